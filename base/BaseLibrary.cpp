@@ -1,0 +1,1 @@
+// placeholder so the base library has a source until its first class lands
