@@ -27,3 +27,82 @@ function(mox_module name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
 endfunction()
+
+# --- Resources -------------------------------------------------------------
+# Resource scripts (.rc, UTF-8) are compiled by the cross resource compiler into
+# the standard 32-bit .res format. The host C preprocessor expands them, so an
+# .rc can #include a header of ids shared with the C++ code.
+find_program(MOX_WINDRES NAMES x86_64-w64-mingw32-windres windres)
+find_program(MOX_RC_CPP NAMES cpp)
+
+# mox_compile_rc(<out.res> <in.rc> [DEPENDS <files...>] [INCLUDE_DIRS <dirs...>])
+# Compiles one .rc into <out.res> (relative paths: out under the current binary
+# dir, in under the current source dir). Headers the .rc includes are tracked
+# through the preprocessor's depfile; list bitmaps, icons and other files it
+# reads under DEPENDS. Include path: the .rc's directory, the repository root,
+# then INCLUDE_DIRS.
+function(mox_compile_rc out_res in_rc)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;INCLUDE_DIRS" ${ARGN})
+  if(NOT MOX_WINDRES OR NOT MOX_RC_CPP)
+    message(FATAL_ERROR "mox_compile_rc: x86_64-w64-mingw32-windres and cpp are needed (binutils-mingw-w64-x86-64, cpp)")
+  endif()
+  get_filename_component(rc_abs "${in_rc}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  get_filename_component(out_abs "${out_res}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  get_filename_component(rc_dir "${rc_abs}" DIRECTORY)
+  get_filename_component(out_dir "${out_abs}" DIRECTORY)
+  set(includes -I "${rc_dir}" -I "${CMAKE_SOURCE_DIR}")
+  foreach(dir IN LISTS ARG_INCLUDE_DIRS)
+    get_filename_component(dir_abs "${dir}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND includes -I "${dir_abs}")
+  endforeach()
+  # windres hands a user-given preprocessor only its own -I/-D options, so the
+  # language, RC_INVOKED and the depfile request are passed one by one.
+  # -c 65001: the scripts are UTF-8 (windres assumes 1252 otherwise).
+  add_custom_command(
+    OUTPUT "${out_abs}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
+    COMMAND "${MOX_WINDRES}"
+            "--preprocessor=${MOX_RC_CPP}"
+            --preprocessor-arg=-xc
+            --preprocessor-arg=-DRC_INVOKED
+            --preprocessor-arg=-MD
+            --preprocessor-arg=-MT --preprocessor-arg=${out_abs}
+            --preprocessor-arg=-MF --preprocessor-arg=${out_abs}.d
+            -c 65001 ${includes}
+            -O res -i "${rc_abs}" -o "${out_abs}"
+    MAIN_DEPENDENCY "${rc_abs}"
+    DEPENDS ${ARG_DEPENDS}
+    DEPFILE "${out_abs}.d"
+    WORKING_DIRECTORY "${rc_dir}"
+    COMMENT "Compiling resources ${in_rc}"
+    VERBATIM)
+endfunction()
+
+# mox_language_library(<BaseNameLANG> <in.rc> [DEPENDS ...] [INCLUDE_DIRS ...])
+# A language resource library: build/bin/<BaseNameLANG>.res beside the modules
+# (e.g. Mox5DEU.res), built by the target <BaseNameLANG>_res as part of ALL.
+function(mox_language_library name in_rc)
+  set(out "${CMAKE_BINARY_DIR}/bin/${name}.res")
+  mox_compile_rc("${out}" "${in_rc}" ${ARGN})
+  add_custom_target(${name}_res ALL DEPENDS "${out}")
+endfunction()
+
+# mox_embed_resources(<target> <in.rc> [DEPENDS ...] [INCLUDE_DIRS ...])
+# Compiles the .rc and places the .res bytes into the ELF file of <target>
+# (an executable or a shared module) as the section ".mox_res", allocated and
+# marked to be retained by the linker. The library platform/resources finds it
+# again from the file's path (loadEmbeddedResources, versionInfoOfFile).
+function(mox_embed_resources target in_rc)
+  set(res "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded.res")
+  set(src "${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded_res.c")
+  mox_compile_rc("${res}" "${in_rc}" ${ARGN})
+  file(WRITE "${src}.in"
+    "/* Generated: embeds ${target}_embedded.res as the section .mox_res. */\n"
+    "__asm__(\".pushsection .mox_res,\\\"aR\\\",@progbits\\n\"\n"
+    "        \".balign 4\\n\"\n"
+    "        \".incbin \\\"${res}\\\"\\n\"\n"
+    "        \".popsection\\n\");\n")
+  configure_file("${src}.in" "${src}" COPYONLY)
+  target_sources(${target} PRIVATE "${src}" "${res}")
+  set_source_files_properties("${src}" PROPERTIES OBJECT_DEPENDS "${res}")
+endfunction()
