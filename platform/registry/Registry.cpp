@@ -1,0 +1,964 @@
+#include "platform/registry/Registry.h"
+
+#include "platform/handles/HandleTable.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace mox::reg {
+namespace {
+
+// ---------------------------------------------------------------- hive model
+
+struct Value {
+    std::string name;   // "" is the default value
+    DWORD type = REG_SZ;
+    std::string text;   // REG_SZ
+    DWORD number = 0;   // REG_DWORD
+};
+
+struct Key {
+    std::string name;
+    std::vector<Value> values;                 // in creation order
+    std::vector<std::unique_ptr<Key>> subKeys; // in creation order
+};
+
+using Path = std::vector<std::string>;
+
+// Keys nest at most this deep (the platform's own limit); it also bounds the
+// recursion over a hive read from a file.
+constexpr std::size_t kMaxDepth = 512;
+
+char fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
+std::size_t findSub(const Key& key, std::string_view name)
+{
+    for (std::size_t i = 0; i < key.subKeys.size(); ++i)
+        if (sameName(key.subKeys[i]->name, name))
+            return i;
+    return key.subKeys.size();
+}
+
+Key* findKey(Key& root, const Path& path, std::size_t depth)
+{
+    Key* key = &root;
+    for (std::size_t i = 0; i < depth; ++i) {
+        std::size_t at = findSub(*key, path[i]);
+        if (at == key->subKeys.size())
+            return nullptr;
+        key = key->subKeys[at].get();
+    }
+    return key;
+}
+
+Key* findKey(Key& root, const Path& path) { return findKey(root, path, path.size()); }
+
+Value* findValue(Key& key, std::string_view name)
+{
+    for (Value& v : key.values)
+        if (sameName(v.name, name))
+            return &v;
+    return nullptr;
+}
+
+// Splits a key path at backslashes and appends its names; empty names (a
+// leading, trailing or doubled backslash) are skipped. Line breaks cannot be
+// part of a key name in the hive file. False for a path that cannot be kept.
+bool appendPath(Path& path, const char* subKey)
+{
+    if (!subKey)
+        return true;
+    std::string_view rest(subKey);
+    if (rest.find_first_of("\r\n") != std::string_view::npos)
+        return false;
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\\');
+        std::string_view name = rest.substr(0, end);
+        if (!name.empty())
+            path.emplace_back(name);
+        if (path.size() > kMaxDepth)
+            return false;
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return true;
+}
+
+bool startsWith(const Path& path, const Path& prefix)
+{
+    if (path.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (!sameName(path[i], prefix[i]))
+            return false;
+    return true;
+}
+
+const char* hiveName(HKEY root)
+{
+    switch (root) {
+    case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
+    case HKEY_CURRENT_USER: return "HKEY_CURRENT_USER";
+    case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
+    default: return nullptr;
+    }
+}
+
+// ------------------------------------------------------------ the file form
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+
+// Quoted text with the regedit escapes \\ and \"; line breaks become \n and
+// \r so that a value always stays on its line.
+void appendQuoted(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    out += '"';
+}
+
+void appendKey(std::string& out, const Key& key, const std::string& path, bool isRoot)
+{
+    if (!isRoot || !key.values.empty()) {
+        out += "\n[" + path + "]\n";
+        for (const Value& v : key.values) {
+            if (v.name.empty())
+                out += '@';
+            else
+                appendQuoted(out, v.name);
+            out += '=';
+            if (v.type == REG_DWORD) {
+                char hex[20];
+                std::snprintf(hex, sizeof hex, "dword:%08x", v.number);
+                out += hex;
+            } else {
+                appendQuoted(out, v.text);
+            }
+            out += '\n';
+        }
+    }
+    for (const auto& sub : key.subKeys)
+        appendKey(out, *sub, path + '\\' + sub->name, false);
+}
+
+std::string serialize(const Key& root, const char* rootName)
+{
+    std::string out(kHeader);
+    out += '\n';
+    appendKey(out, root, rootName, true);
+    return out;
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, const char* rootName) : text_(text), rootName_(rootName) {}
+
+    // Fills root; on a syntax error returns false with line() and error() set.
+    bool parse(Key& root)
+    {
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF")
+            text_.remove_prefix(3);
+        Key* current = nullptr;
+        bool seenContent = false;
+        while (nextLine()) {
+            std::string_view line = trimRight(line_);
+            std::string_view lead = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+            if (lead.empty() || lead[0] == ';')
+                continue;
+            if (!seenContent && (lead == kHeader || lead == "REGEDIT4")) {
+                seenContent = true;
+                continue;
+            }
+            seenContent = true;
+            if (lead[0] == '[') {
+                current = section(root, lead);
+                if (!current)
+                    return false;
+            } else if (!current) {
+                return fail("value outside of a key section");
+            } else if (!value(*current, lead)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    int line() const { return lineNo_; }
+    const std::string& error() const { return error_; }
+
+private:
+    static std::string_view trimRight(std::string_view s)
+    {
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+            s.remove_suffix(1);
+        return s;
+    }
+
+    bool nextLine()
+    {
+        if (pos_ >= text_.size())
+            return false;
+        std::size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos)
+            end = text_.size();
+        line_ = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        ++lineNo_;
+        return true;
+    }
+
+    bool fail(std::string message)
+    {
+        error_ = std::move(message);
+        return false;
+    }
+
+    Key* section(Key& root, std::string_view line)
+    {
+        if (line.size() < 2 || line.back() != ']') {
+            fail("key section without closing ]");
+            return nullptr;
+        }
+        std::string_view inside = line.substr(1, line.size() - 2);
+        std::size_t end = inside.find('\\');
+        if (!sameName(inside.substr(0, end), rootName_)) {
+            fail("key section outside of " + std::string(rootName_));
+            return nullptr;
+        }
+        Key* key = &root;
+        for (std::size_t depth = 0; end != std::string_view::npos; ++depth) {
+            if (depth == kMaxDepth) {
+                fail("keys nested deeper than " + std::to_string(kMaxDepth));
+                return nullptr;
+            }
+            inside.remove_prefix(end + 1);
+            end = inside.find('\\');
+            std::string_view name = inside.substr(0, end);
+            if (name.empty()) {
+                fail("empty key name in key section");
+                return nullptr;
+            }
+            std::size_t at = findSub(*key, name);
+            if (at == key->subKeys.size()) {
+                key->subKeys.push_back(std::make_unique<Key>());
+                key->subKeys.back()->name = name;
+            }
+            key = key->subKeys[at].get();
+        }
+        return key;
+    }
+
+    // A quoted text at s[i]; on success i is behind the closing quote.
+    bool quoted(std::string_view s, std::size_t& i, std::string& out)
+    {
+        if (i >= s.size() || s[i] != '"')
+            return fail("expected a quoted text");
+        for (++i; i < s.size(); ++i) {
+            char c = s[i];
+            if (c == '"') {
+                ++i;
+                return true;
+            }
+            if (c == '\\') {
+                if (++i >= s.size())
+                    break;
+                switch (s[i]) {
+                case '\\': out += '\\'; break;
+                case '"': out += '"'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                default: return fail(std::string("unknown escape \\") + s[i] + " (a backslash is written \\\\)");
+                }
+            } else {
+                out += c;
+            }
+        }
+        return fail("quoted text without closing quote");
+    }
+
+    static void skipBlanks(std::string_view s, std::size_t& i)
+    {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+            ++i;
+    }
+
+    bool value(Key& key, std::string_view s)
+    {
+        Value v;
+        std::size_t i = 0;
+        if (s[0] == '@')
+            i = 1;
+        else if (!quoted(s, i, v.name))
+            return false;
+        skipBlanks(s, i);
+        if (i >= s.size() || s[i] != '=')
+            return fail("expected = after the value name");
+        ++i;
+        skipBlanks(s, i);
+        std::string_view data = s.substr(i);
+        if (data.substr(0, 6) == "dword:") {
+            std::string_view hex = data.substr(6);
+            if (hex.empty() || hex.size() > 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+                return fail("dword value needs 1 to 8 hexadecimal digits");
+            v.type = REG_DWORD;
+            v.number = DWORD(std::strtoul(std::string(hex).c_str(), nullptr, 16));
+        } else if (!data.empty() && data[0] == '"') {
+            if (!quoted(s, i, v.text))
+                return false;
+            if (i != s.size())
+                return fail("unexpected text behind the value");
+        } else {
+            return fail("only text (\"...\") and dword: values are kept");
+        }
+        if (Value* old = findValue(key, v.name))
+            *old = std::move(v);   // the last of two equal names wins, as regedit does
+        else
+            key.values.push_back(std::move(v));
+        return true;
+    }
+
+    std::string_view text_;
+    const char* rootName_;
+    std::size_t pos_ = 0;
+    std::string_view line_;
+    int lineNo_ = 0;
+    std::string error_;
+};
+
+// ------------------------------------------------------------ hive files
+
+thread_local std::string t_lastError;
+
+LONG failWith(LONG code, std::string text)
+{
+    t_lastError = std::move(text);
+    return code;
+}
+
+std::string hiveFile(HKEY root) { return registryDirectory() + '/' + hiveName(root) + ".reg"; }
+
+bool readAll(int fd, std::string& out)
+{
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        out.append(buf, std::size_t(n));
+    }
+}
+
+// Reads and parses a hive; a missing file is an empty hive.
+LONG loadHive(HKEY root, Key& out)
+{
+    const std::string file = hiveFile(root);
+    std::string text;
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ERROR_SUCCESS;
+        return failWith(ERROR_BADDB, file + ": cannot be read: " + std::strerror(errno));
+    }
+    bool ok = readAll(fd, text);
+    int readErrno = errno;
+    ::close(fd);
+    if (!ok)
+        return failWith(ERROR_BADDB, file + ": cannot be read: " + std::strerror(readErrno));
+    Parser parser(text, hiveName(root));
+    if (!parser.parse(out))
+        return failWith(ERROR_BADDB, file + ":" + std::to_string(parser.line()) + ": " + parser.error());
+    return ERROR_SUCCESS;
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Writes the hive completely into a temporary file and renames it over the
+// hive, so a reader sees either the old or the new file, never a part.
+LONG storeHive(HKEY root, const Key& key)
+{
+    const std::string file = hiveFile(root);
+    const std::string temp = file + ".tmp";
+    const std::string text = serialize(key, hiveName(root));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    int err = errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return failWith(ERROR_CANTWRITE, file + ": cannot be written: " + std::strerror(err));
+    }
+    // Make the rename itself durable.
+    int dir = ::open(registryDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return ERROR_SUCCESS;
+}
+
+// Holds the advisory lock of one hive while it lives.
+class HiveLock {
+public:
+    explicit HiveLock(HKEY root)
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(registryDirectory(), ec);
+        const std::string file = hiveFile(root) + ".lock";
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            error_ = file + ": cannot be created: " + std::strerror(errno);
+            return;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                error_ = file + ": cannot be locked: " + std::strerror(errno);
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
+    }
+    ~HiveLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);   // closing releases the lock
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+
+    bool locked() const { return fd_ >= 0; }
+    const std::string& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+// Applies change(root key, changed flag) to the hive as it is on disk now and
+// stores the result when the change reports one. A hive that cannot be parsed
+// is never written.
+template <class Change>
+LONG modifyHive(HKEY root, Change&& change)
+{
+    HiveLock lock(root);
+    if (!lock.locked())
+        return failWith(ERROR_CANTWRITE, lock.error());
+    Key key;
+    if (LONG rc = loadHive(root, key))
+        return rc;
+    bool changed = false;
+    if (LONG rc = change(key, changed))
+        return rc;
+    return changed ? storeHive(root, key) : ERROR_SUCCESS;
+}
+
+// ------------------------------------------------------------ handles
+
+struct OpenKey {
+    HKEY root = 0;
+    Path path;
+    REGSAM access = 0;
+    bool deleted = false;   // deleted through another handle of this process
+};
+
+std::mutex g_mutex;
+HandleTable<OpenKey> g_handles;
+
+// Resolves a handle into what it names, checking that it grants `need`.
+LONG resolve(HKEY handle, REGSAM need, OpenKey& out)
+{
+    if (hiveName(handle)) {
+        out = OpenKey{handle, {}, KEY_ALL_ACCESS, false};
+        return ERROR_SUCCESS;
+    }
+    const OpenKey* key = g_handles.get(handle);
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if ((key->access & need) != need)
+        return ERROR_ACCESS_DENIED;
+    if (key->deleted)
+        return ERROR_FILE_NOT_FOUND;
+    out = *key;
+    return ERROR_SUCCESS;
+}
+
+HKEY addHandle(HKEY root, Path path, REGSAM access)
+{
+    return g_handles.add(new OpenKey{root, std::move(path), access, false});
+}
+
+void markDeleted(HKEY root, const Path& path)
+{
+    g_handles.forEach([&](Handle32, OpenKey* key) {
+        if (key->root == root && startsWith(key->path, path))
+            key->deleted = true;
+    });
+}
+
+// Loads the hive of `ref` and finds its key (plus subKey) in it.
+LONG loadKey(const OpenKey& ref, Key& hive, Key*& key)
+{
+    if (LONG rc = loadHive(ref.root, hive))
+        return rc;
+    key = findKey(hive, ref.path);
+    return key ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+DWORD dataSizeOf(const Value& v) { return v.type == REG_DWORD ? 4 : DWORD(v.text.size() + 1); }
+
+LONG copyData(const Value& v, DWORD* type, unsigned char* data, DWORD* dataSize)
+{
+    if (type)
+        *type = v.type;
+    DWORD need = dataSizeOf(v);
+    if (data && *dataSize < need) {
+        *dataSize = need;
+        return ERROR_MORE_DATA;
+    }
+    if (data) {
+        if (v.type == REG_DWORD)
+            std::memcpy(data, &v.number, 4);
+        else
+            std::memcpy(data, v.text.c_str(), need);
+    }
+    if (dataSize)
+        *dataSize = need;
+    return ERROR_SUCCESS;
+}
+
+LONG copyName(const std::string& from, char* name, DWORD* nameSize)
+{
+    DWORD need = DWORD(from.size() + 1);
+    if (*nameSize < need) {
+        *nameSize = need;
+        return ERROR_MORE_DATA;
+    }
+    std::memcpy(name, from.c_str(), need);
+    *nameSize = need - 1;
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ the interface
+
+std::string registryDirectory()
+{
+    if (const char* dir = std::getenv("QUORIN_REGISTRY"); dir && *dir)
+        return dir;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        return std::string(config) + "/quorin/registry";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* pw = getpwuid(getuid());
+        home = pw && pw->pw_dir ? pw->pw_dir : "/tmp";
+    }
+    return std::string(home) + "/.config/quorin/registry";
+}
+
+std::string regLastErrorText() { return t_lastError; }
+
+LONG regOpenKey(HKEY key, const char* subKey, REGSAM access, HKEY* result)
+{
+    std::lock_guard guard(g_mutex);
+    t_lastError.clear();
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    OpenKey ref;
+    if (LONG rc = resolve(key, 0, ref))
+        return rc;
+    if (!appendPath(ref.path, subKey))
+        return ERROR_INVALID_PARAMETER;
+    Key hive;
+    Key* found = nullptr;
+    if (LONG rc = loadKey(ref, hive, found))
+        return rc;
+    *result = addHandle(ref.root, std::move(ref.path), access);
+    return ERROR_SUCCESS;
+}
+
+LONG regCreateKey(HKEY key, const char* subKey, REGSAM access, HKEY* result, bool* created)
+{
+    std::lock_guard guard(g_mutex);
+    t_lastError.clear();
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    if (created)
+        *created = false;
+    OpenKey ref;
+    if (LONG rc = resolve(key, 0, ref))
+        return rc;
+    Path path = ref.path;
+    if (!appendPath(path, subKey))
+        return ERROR_INVALID_PARAMETER;
+    if (path.size() > ref.path.size() && (ref.access & KEY_CREATE_SUB_KEY) == 0)
+        return ERROR_ACCESS_DENIED;
+
+    // A key that exists already is opened without taking the lock or writing.
+    Key hive;
+    if (LONG rc = loadHive(ref.root, hive))
+        return rc;
+    bool isNew = false;
+    if (!findKey(hive, path)) {
+        LONG rc = modifyHive(ref.root, [&](Key& root, bool& changed) {
+            Key* at = findKey(root, ref.path);
+            if (!at)
+                return ERROR_FILE_NOT_FOUND;   // the key of the handle is gone
+            for (std::size_t i = ref.path.size(); i < path.size(); ++i) {
+                std::size_t sub = findSub(*at, path[i]);
+                isNew = sub == at->subKeys.size();
+                if (isNew) {
+                    at->subKeys.push_back(std::make_unique<Key>());
+                    at->subKeys.back()->name = path[i];
+                    changed = true;
+                }
+                at = at->subKeys[sub].get();
+            }
+            return ERROR_SUCCESS;
+        });
+        if (rc)
+            return rc;
+    }
+    if (created)
+        *created = isNew;
+    *result = addHandle(ref.root, std::move(path), access);
+    return ERROR_SUCCESS;
+}
+
+LONG regCloseKey(HKEY key)
+{
+    std::lock_guard guard(g_mutex);
+    t_lastError.clear();
+    if (hiveName(key))
+        return ERROR_SUCCESS;   // the roots are never closed
+    OpenKey* open = g_handles.get(key);
+    if (!open)
+        return ERROR_INVALID_HANDLE;
+    g_handles.remove(key);
+    delete open;
+    return ERROR_SUCCESS;
+}
+
+LONG regQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* values,
+                     DWORD* maxValueNameLen, DWORD* maxValueLen)
+{
+    std::lock_guard guard(g_mutex);
+    t_lastError.clear();
+    OpenKey ref;
+    if (LONG rc = resolve(key, KEY_QUERY_VALUE, ref))
+        return rc;
+    Key hive;
+    Key* found = nullptr;
+    if (LONG rc = loadKey(ref, hive, found))
+        return rc;
+    DWORD longestKey = 0, longestName = 0, longestData = 0;
+    for (const auto& sub : found->subKeys)
+        longestKey = std::max(longestKey, DWORD(sub->name.size()));
+    for (const Value& v : found->values) {
+        longestName = std::max(longestName, DWORD(v.name.size()));
+        longestData = std::max(longestData, v.type == REG_DWORD ? DWORD(4) : DWORD(v.text.size()));
+    }
+    if (subKeys)
+        *subKeys = DWORD(found->subKeys.size());
+    if (maxSubKeyLen)
+        *maxSubKeyLen = longestKey;
+    if (values)
+        *values = DWORD(found->values.size());
+    if (maxValueNameLen)
+        *maxValueNameLen = longestName;
+    if (maxValueLen)
+        *maxValueLen = longestData;
+    return ERROR_SUCCESS;
+}
+
+LONG regEnumKey(HKEY key, DWORD index, char* name, DWORD* nameSize)
+{
+    std::lock_guard guard(g_mutex);
+    t_lastError.clear();
+    if (!name || !nameSize)
+        return ERROR_INVALID_PARAMETER;
+    OpenKey ref;
+    if (LONG rc = resolve(key, KEY_ENUMERATE_SUB_KEYS, ref))
+        return rc;
+    Key hive;
+    Key* found = nullptr;
+    if (LONG rc = loadKey(ref, hive, found))
+        return rc;
+    if (index >= found->subKeys.size())
+        return ERROR_NO_MORE_ITEMS;
+    return copyName(found->subKeys[index]->name, name, nameSize);
+}
+
+LONG regEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type,
+                  unsigned char* data, DWORD* dataSize)
+{
+    std::lock_guard guard(g_mutex);
+    t_lastError.clear();
+    if (!name || !nameSize || (data && !dataSize))
+        return ERROR_INVALID_PARAMETER;
+    OpenKey ref;
+    if (LONG rc = resolve(key, KEY_QUERY_VALUE, ref))
+        return rc;
+    Key hive;
+    Key* found = nullptr;
+    if (LONG rc = loadKey(ref, hive, found))
+        return rc;
+    if (index >= found->values.size())
+        return ERROR_NO_MORE_ITEMS;
+    const Value& v = found->values[index];
+    if (LONG rc = copyName(v.name, name, nameSize))
+        return rc;
+    return copyData(v, type, data, dataSize);
+}
+
+LONG regQueryValue(HKEY key, const char* name, DWORD* type, unsigned char* data, DWORD* dataSize)
+{
+    std::lock_guard guard(g_mutex);
+    t_lastError.clear();
+    if (data && !dataSize)
+        return ERROR_INVALID_PARAMETER;
+    OpenKey ref;
+    if (LONG rc = resolve(key, KEY_QUERY_VALUE, ref))
+        return rc;
+    Key hive;
+    Key* found = nullptr;
+    if (LONG rc = loadKey(ref, hive, found))
+        return rc;
+    const Value* v = findValue(*found, name ? name : "");
+    if (!v)
+        return ERROR_FILE_NOT_FOUND;
+    return copyData(*v, type, data, dataSize);
+}
+
+LONG regSetValue(HKEY key, const char* name, DWORD type, const unsigned char* data, DWORD dataSize)
+{
+    std::lock_guard guard(g_mutex);
+    t_lastError.clear();
+    Value v;
+    v.name = name ? name : "";
+    v.type = type;
+    if (type == REG_SZ) {
+        if (!data && dataSize != 0)
+            return ERROR_INVALID_PARAMETER;
+        if (data)
+            v.text.assign(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), dataSize));
+    } else if (type == REG_DWORD) {
+        // The first four bytes; a longer block is accepted as the platform's callers size it generously.
+        if (!data || dataSize < 4)
+            return ERROR_INVALID_PARAMETER;
+        std::memcpy(&v.number, data, 4);
+    } else {
+        return ERROR_INVALID_PARAMETER;
+    }
+    OpenKey ref;
+    if (LONG rc = resolve(key, KEY_SET_VALUE, ref))
+        return rc;
+    return modifyHive(ref.root, [&](Key& root, bool& changed) {
+        Key* at = findKey(root, ref.path);
+        if (!at)
+            return ERROR_FILE_NOT_FOUND;
+        Value* old = findValue(*at, v.name);
+        if (!old) {
+            at->values.push_back(v);
+            changed = true;
+        } else if (old->type != v.type || old->text != v.text || old->number != v.number) {
+            old->type = v.type;   // the name keeps the case it was created with
+            old->text = v.text;
+            old->number = v.number;
+            changed = true;
+        }
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG regDeleteValue(HKEY key, const char* name)
+{
+    std::lock_guard guard(g_mutex);
+    t_lastError.clear();
+    OpenKey ref;
+    if (LONG rc = resolve(key, KEY_SET_VALUE, ref))
+        return rc;
+    std::string_view wanted = name ? name : "";
+    return modifyHive(ref.root, [&](Key& root, bool& changed) {
+        Key* at = findKey(root, ref.path);
+        if (!at)
+            return ERROR_FILE_NOT_FOUND;
+        for (auto it = at->values.begin(); it != at->values.end(); ++it) {
+            if (sameName(it->name, wanted)) {
+                at->values.erase(it);
+                changed = true;
+                return ERROR_SUCCESS;
+            }
+        }
+        return ERROR_FILE_NOT_FOUND;
+    });
+}
+
+namespace {
+
+// Removes the key at path (with its whole tree when `tree`).
+LONG deleteKeyAt(const OpenKey& ref, const Path& path, bool tree)
+{
+    if (path.empty())
+        return ERROR_ACCESS_DENIED;   // a hive's root cannot be deleted
+    LONG rc = modifyHive(ref.root, [&](Key& root, bool& changed) {
+        if (!findKey(root, ref.path))
+            return ERROR_FILE_NOT_FOUND;
+        Key* parent = findKey(root, path, path.size() - 1);
+        std::size_t at = parent ? findSub(*parent, path.back()) : 0;
+        if (!parent || at == parent->subKeys.size())
+            return ERROR_FILE_NOT_FOUND;
+        if (!tree && !parent->subKeys[at]->subKeys.empty())
+            return ERROR_ACCESS_DENIED;
+        parent->subKeys.erase(parent->subKeys.begin() + std::ptrdiff_t(at));
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+    if (rc == ERROR_SUCCESS)
+        markDeleted(ref.root, path);
+    return rc;
+}
+
+} // namespace
+
+LONG regDeleteKey(HKEY key, const char* subKey)
+{
+    std::lock_guard guard(g_mutex);
+    t_lastError.clear();
+    OpenKey ref;
+    if (LONG rc = resolve(key, KEY_CREATE_SUB_KEY, ref))
+        return rc;
+    Path path = ref.path;
+    if (!appendPath(path, subKey))
+        return ERROR_INVALID_PARAMETER;
+    return deleteKeyAt(ref, path, false);
+}
+
+bool regDeleteTree(HKEY root, const std::string& path)
+{
+    std::lock_guard guard(g_mutex);
+    t_lastError.clear();
+    OpenKey ref;
+    if (resolve(root, KEY_CREATE_SUB_KEY, ref))
+        return false;
+    Path full = ref.path;
+    if (!appendPath(full, path.c_str()) || full.size() == ref.path.size())
+        return false;   // the key of the handle itself is not deleted this way
+    return deleteKeyAt(ref, full, true) == ERROR_SUCCESS;
+}
+
+namespace {
+
+// Reads a whole value below root\path.
+bool readValue(HKEY root, const std::string& path, const std::string& name, DWORD wantedType,
+               std::string& text, DWORD& number)
+{
+    std::lock_guard guard(g_mutex);
+    t_lastError.clear();
+    OpenKey ref;
+    if (resolve(root, KEY_QUERY_VALUE, ref) || !appendPath(ref.path, path.c_str()))
+        return false;
+    Key hive;
+    Key* found = nullptr;
+    if (loadKey(ref, hive, found))
+        return false;
+    const Value* v = findValue(*found, name);
+    if (!v || v->type != wantedType)
+        return false;
+    text = v->text;
+    number = v->number;
+    return true;
+}
+
+bool writeValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
+                const unsigned char* data, DWORD size)
+{
+    HKEY key = 0;
+    if (regCreateKey(root, path.c_str(), KEY_WRITE, &key))
+        return false;
+    bool ok = regSetValue(key, name.c_str(), type, data, size) == ERROR_SUCCESS;
+    regCloseKey(key);
+    return ok;
+}
+
+} // namespace
+
+bool regGetString(HKEY root, const std::string& path, const std::string& name, std::string& out)
+{
+    DWORD unused = 0;
+    return readValue(root, path, name, REG_SZ, out, unused);
+}
+
+bool regGetDword(HKEY root, const std::string& path, const std::string& name, DWORD& out)
+{
+    std::string unused;
+    return readValue(root, path, name, REG_DWORD, unused, out);
+}
+
+bool regSetString(HKEY root, const std::string& path, const std::string& name, const std::string& value)
+{
+    return writeValue(root, path, name, REG_SZ, reinterpret_cast<const unsigned char*>(value.c_str()),
+                      DWORD(value.size() + 1));
+}
+
+bool regSetDword(HKEY root, const std::string& path, const std::string& name, DWORD value)
+{
+    return writeValue(root, path, name, REG_DWORD, reinterpret_cast<const unsigned char*>(&value), 4);
+}
+
+} // namespace mox::reg
