@@ -1,0 +1,261 @@
+#include "postproc/ProfileFile.h"
+
+#include "postproc/Option.h"
+#include "postproc/ProfileArchive.h"
+#include "postproc/ProfileDocument.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mox::postproc {
+namespace {
+
+// Descriptions go into the message with at most 255 characters.
+std::string limitDescription(const std::string& text)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == 255)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
+void storeChildren(ProfileArchive& ar, const ProfileNode& node)
+{
+    ar.WriteDword(static_cast<std::uint32_t>(node.children.size()));
+    for (const auto& child : node.children)
+        ar.WriteObject(*child);
+}
+
+void loadChildren(ProfileArchive& ar, ProfileTree& tree, ProfileNode& node)
+{
+    // Stored signed; a negative count stands for its absolute value. The count
+    // allocates nothing: each child must be there in the bytes.
+    const auto raw = static_cast<std::int32_t>(ar.ReadDword());
+    const std::uint32_t count = raw < 0 ? 0u - static_cast<std::uint32_t>(raw) : static_cast<std::uint32_t>(raw);
+    for (std::uint32_t i = 0; i < count; ++i)
+        tree.AppendChild(node, ar.ReadObject(ProfileArchive::Require::TreeObject));
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(errno, path);
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int e = errno;
+            ::close(fd);
+            throw FileError(e, path);
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The whole profile goes to a temporary file beside the target, which replaces
+// the target only once it is complete and on disk: a full disk or a crash
+// leaves the former profile as it was.
+void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::string target = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    mode_t mode;
+    if (::stat(target.c_str(), &st) == 0) {
+        mode = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string tmp = dir + "." + base + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        throw FileError(errno, path);
+    auto fail = [&](int e) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw FileError(e, path);
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+        fail(errno);
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        throw FileError(e, path);
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        throw FileError(e, path);
+    }
+    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+} // namespace
+
+void ProfileFile::SerializeTree(ProfileArchive& ar, ProfileTree& tree)
+{
+    if (ar.IsStoring()) {
+        storeChildren(ar, tree.OptionsRoot());
+        storeChildren(ar, tree.WorkpieceRoot());
+        ar.WriteDword(static_cast<std::uint32_t>(tree.TopLevel().size() - 2));
+        for (const ProfileNode& node : tree.TopLevel()) {
+            if (tree.IsRoot(node))
+                continue;
+            ar.WriteObject(*node.section);
+            storeChildren(ar, node);
+        }
+        return;
+    }
+    loadChildren(ar, tree, tree.OptionsRoot());
+    loadChildren(ar, tree, tree.WorkpieceRoot());
+    const std::uint32_t sections = ar.ReadDword();
+    for (std::uint32_t i = 0; i < sections; ++i) {
+        std::unique_ptr<CTreeObject> object = ar.ReadObject(ProfileArchive::Require::Section);
+        std::unique_ptr<CSection> section(static_cast<CSection*>(object.release()));
+        loadChildren(ar, tree, tree.PlaceSection(std::move(section)));
+    }
+}
+
+std::vector<std::uint8_t> ProfileFile::StoreTree(const ProfileTree& tree)
+{
+    ProfileArchive ar;
+    SerializeTree(ar, const_cast<ProfileTree&>(tree));
+    return ar.Bytes();
+}
+
+void ProfileFile::LoadTree(std::span<const std::uint8_t> bytes, ProfileTree& tree)
+{
+    ProfileArchive ar(bytes);
+    SerializeTree(ar, tree);
+}
+
+bool ProfileFile::ReadProfileFile(const std::string& path)
+{
+    if (path.empty()) {
+        m_messages.Log(1, kMsgNoProfile, {});
+        return false;
+    }
+    m_tree.ClearProfile();
+    m_tree.SetModified(false);
+    try {
+        const std::vector<std::uint8_t> bytes = readWholeFile(path);
+        LoadTree(bytes, m_tree);
+        m_tree.SetPath(path);
+        ApplyOptionsToDocument();
+        return true;
+    } catch (const FileError& e) {
+        m_messages.Log(3, kMsgFileAccess, {e.fileName(), long(e.osError()), long(e.cause()),
+                                           limitDescription(e.what())});
+        return false;
+    } catch (const ArchiveError& e) {
+        if (m_iniImport) {
+            const std::optional<int> result = m_iniImport->Offer(path, m_tree);
+            if (result && *result != 0)
+                return true;
+        }
+        m_messages.Log(3, kMsgFileFormat, {e.fileName().empty() ? path : e.fileName(), long(e.cause()),
+                                           limitDescription(e.what())});
+        return false;
+    }
+}
+
+bool ProfileFile::CanOverwrite(bool ask)
+{
+    const std::string& path = m_tree.Path();
+    if (path.empty())
+        return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return true;
+    // Write-protected: no write permission bits (the read-only attribute),
+    // or no write access for this user.
+    const bool protectedFile = (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+    if (!protectedFile)
+        return true;
+    if (!ask || !m_ask || !m_ask(path))
+        return false;
+    ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    return true;
+}
+
+bool ProfileFile::WriteProfileFile()
+{
+    // A refused overwrite is a failed save: the mark stays, so nothing edited
+    // is taken for saved.
+    if (!CanOverwrite(true))
+        return false;
+    const std::string path = m_tree.Path();
+    try {
+        writeFileAtomically(path, StoreTree(m_tree));
+    } catch (const FileError& e) {
+        m_messages.Log(3, kMsgFileAccess, {e.fileName(), long(e.osError()), long(e.cause()),
+                                           limitDescription(e.what())});
+        return false;
+    } catch (const ArchiveError& e) {
+        m_messages.Log(3, kMsgFileFormat, {path, long(e.cause()), limitDescription(e.what())});
+        return false;
+    }
+    m_tree.SetModified(false);
+    return true;
+}
+
+void ProfileFile::ApplyOptionsToDocument()
+{
+    if (!m_document)
+        return;
+    auto option = [this](int id) {
+        OptionVariant v;
+        COption::ToVariant(m_tree.FindOption(id), id, m_document, v);
+        return v.d;
+    };
+    const double ellipse = option(4);
+    if (ellipse != m_document->VtxPrecision(2))
+        m_document->SetVtxPrecision(2, ellipse);
+    const double spline = option(5);
+    if (spline != m_document->VtxPrecision(5))
+        m_document->SetVtxPrecision(5, spline);
+    m_document->SetVtxPrecision(-1, option(6));
+    m_document->SetWidening(option(9));
+    m_document->ViewUpdate(true);
+}
+
+} // namespace mox::postproc

@@ -1,0 +1,53 @@
+#pragma once
+// Loading and storing a profile tree as a profile archive file, with the
+// messages of the module's message log.
+//
+// Layout: DWORD a and the a options; DWORD b and the b children of the
+// workpiece section; DWORD m and m times a section object, DWORD k and its k
+// children. The two root sections themselves are not stored.
+
+#include "postproc/ProfileMessages.h"
+#include "postproc/ProfileTree.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mox::postproc {
+
+class IProfileDocument;
+class ProfileArchive;
+
+class ProfileFile {
+public:
+    ProfileFile(ProfileTree& tree, IProfileMessages& messages) : m_tree(tree), m_messages(messages) {}
+
+    void SetDocument(IProfileDocument* document) { m_document = document; }
+    void SetIniImport(IIniImport* import) { m_iniImport = import; }
+    void SetOverwriteQuestion(OverwriteQuestion ask) { m_ask = std::move(ask); }
+
+    // True when the profile was loaded (or taken over by the old INI import).
+    bool ReadProfileFile(const std::string& path);
+    // True when the profile was written; the modified mark is cleared only then.
+    bool WriteProfileFile();
+    // Whether the profile path may be written; a write-protected file only
+    // when asked and answered Yes.
+    bool CanOverwrite(bool ask);
+    void ApplyOptionsToDocument();
+
+    // The walk of the layout in the archive's direction. Loading throws
+    // ArchiveError and leaves what was read in the tree.
+    static void SerializeTree(ProfileArchive& ar, ProfileTree& tree);
+    static std::vector<std::uint8_t> StoreTree(const ProfileTree& tree);
+    static void LoadTree(std::span<const std::uint8_t> bytes, ProfileTree& tree);
+
+private:
+    ProfileTree& m_tree;
+    IProfileMessages& m_messages;
+    IProfileDocument* m_document = nullptr;
+    IIniImport* m_iniImport = nullptr;
+    OverwriteQuestion m_ask;
+};
+
+} // namespace mox::postproc

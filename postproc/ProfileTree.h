@@ -1,0 +1,74 @@
+#pragma once
+// The profile as the file operations see it: top-level sections in tree order,
+// each with its children in order, the two root sections (options and
+// workpiece), the profile path and the modified mark. The editor control maps
+// its tree items onto these nodes.
+
+#include "postproc/Option.h"
+#include "postproc/Section.h"
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mox::postproc {
+
+class IProfileDocument;
+
+struct ProfileNode {
+    std::unique_ptr<CSection> section;
+    std::vector<std::unique_ptr<CTreeObject>> children;
+};
+
+class ProfileTree {
+public:
+    using Sections = std::list<ProfileNode>;
+
+    ProfileTree() { ClearProfile(); }
+
+    // Empties the path, removes every child and every further section and
+    // makes sure the two root sections stand first.
+    void ClearProfile();
+    // ClearProfile, options 1 and 2, one empty rule in the workpiece section.
+    void NewProfile(IProfileDocument* document);
+
+    const Sections& TopLevel() const { return m_sections; }
+    ProfileNode& OptionsRoot() { return *m_options; }
+    ProfileNode& WorkpieceRoot() { return *m_workpiece; }
+    const ProfileNode& OptionsRoot() const { return *m_options; }
+    const ProfileNode& WorkpieceRoot() const { return *m_workpiece; }
+    bool IsRoot(const ProfileNode& node) const { return &node == m_options || &node == m_workpiece; }
+
+    ProfileNode* FindSection(int id);
+    COption* FindOption(int id);
+    const COption* FindOption(int id) const;
+
+    // The place a section belongs at the top level: it goes behind the
+    // returned node (null: in front of all). Sections with a base priority
+    // stand in descending order behind the roots, behind others of equal priority.
+    Sections::iterator FindInsertPosition(const CSection& section, const ProfileNode* except = nullptr);
+
+    // Edits: each sets the modified mark.
+    COption* AddOption(int id, IProfileDocument* document);
+    ProfileNode& InsertSection(std::unique_ptr<CSection> section);
+    CTreeObject& InsertObject(ProfileNode& parent, std::size_t index, std::unique_ptr<CTreeObject> object);
+
+    // Loading: the same places without the modified mark.
+    ProfileNode& PlaceSection(std::unique_ptr<CSection> section);
+    void AppendChild(ProfileNode& parent, std::unique_ptr<CTreeObject> object);
+
+    const std::string& Path() const { return m_path; }
+    void SetPath(std::string path) { m_path = std::move(path); }
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool on) { m_modified = on; }
+
+private:
+    Sections m_sections;
+    ProfileNode* m_options = nullptr;
+    ProfileNode* m_workpiece = nullptr;
+    std::string m_path;
+    bool m_modified = false;
+};
+
+} // namespace mox::postproc
