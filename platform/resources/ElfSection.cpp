@@ -115,7 +115,7 @@ bool readElfSection(const std::string& path, std::string_view name, std::vector<
         shnum = zero.size;
     if (shstrndx == kShnXindex)
         shstrndx = zero.link;
-    if (shnum > kMaxSectionCount || shnum * shentsize > f.size())
+    if (shnum > kMaxSectionCount || shoff > f.size() || shnum * shentsize > f.size() - shoff)
         return bad(shoff, "ELF section count " + std::to_string(shnum) + " does not fit the file");
     if (shstrndx >= shnum)
         return bad(is64 ? 0x3E : 0x32, "ELF section name table index is out of range");

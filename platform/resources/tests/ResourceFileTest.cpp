@@ -1,5 +1,6 @@
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/StringTable.h"
+#include "platform/resources/VersionInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -208,4 +209,41 @@ TEST(ResourceFile, EveryTruncationFailsCleanly)
             EXPECT_FALSE(err.message.empty()) << n;
         }
     }
+}
+
+// Overwriting any single byte of a valid file with 0x00, 0x7F or 0xFF never
+// crashes a reader: the container, the string blocks or the version data
+// either parse or report an error (the sanitizer build checks the reads).
+TEST(ResourceFile, EveryByteCorruptionIsHandled)
+{
+    const std::vector<std::uint8_t> good = readAll(kLibrary);
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        for (std::uint8_t v : {0x00, 0x7F, 0xFF}) {
+            auto bytes = good;
+            bytes[i] = v;
+            ResourceFile file;
+            ResourceError err;
+            if (!file.loadBytes(bytes, &err)) {
+                ++refused;
+                EXPECT_TRUE(err.hasOffset);
+                continue;
+            }
+            for (std::size_t k = 0; k < file.count(); ++k) {
+                const ResourceEntry& e = file.entry(k);
+                if (e.type == ResType::String) {
+                    StringBlock block;
+                    (void)parseStringBlock(e.data, block);
+                } else if (e.type == ResType::Version) {
+                    VersionInfo info;
+                    if (info.parse(e.data)) {
+                        (void)info.fixedInfo();
+                        (void)info.translations();
+                        (void)info.queryText("\\StringFileInfo\\040704b0\\FileVersion");
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(refused, 0u);
 }
