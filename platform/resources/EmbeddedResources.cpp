@@ -1,6 +1,7 @@
 #include "platform/resources/EmbeddedResources.h"
 
 #include "platform/resources/ElfSection.h"
+#include "platform/resources/StringTable.h"
 
 #include <climits>
 #include <cstdlib>
@@ -84,6 +85,21 @@ bool loadOwnModuleResources(ResourceFile& out, ResourceError* error)
     if (path.empty())
         return fail(error, "the path of the running module is unknown");
     return loadEmbeddedResources(path, out, error);
+}
+
+bool loadOwnModuleString(std::uint32_t id, std::string& out)
+{
+    ResourceFile own;
+    if (id > 0xFFFF || !loadOwnModuleResources(own))
+        return false;
+    const ResourceEntry* block = own.find(ResType::String, stringBlockId(static_cast<std::uint16_t>(id)));
+    if (!block)
+        return false;
+    const auto text = readString(own, id, block->language);
+    if (!text)
+        return false;
+    out = *text;
+    return true;
 }
 
 } // namespace mox::res

@@ -36,4 +36,9 @@ std::string ownModulePath();
 // The resources embedded in the calling module (loadEmbeddedResources of ownModulePath()).
 bool loadOwnModuleResources(ResourceFile& out, ResourceError* error = nullptr);
 
+// String `id` of the calling module's embedded string table, in the first
+// language that has its block; false when there is none. Its shape fits
+// CVersion4::FormatLoader, so a module can hand it to the version formatting.
+bool loadOwnModuleString(std::uint32_t id, std::string& out);
+
 } // namespace mox::res

@@ -73,6 +73,10 @@ TEST(EmbeddedResources, ProgramReadsItsOwnResources)
     ResourceError err;
     ASSERT_TRUE(loadOwnModuleResources(own, &err)) << err.text();
     EXPECT_EQ(readString(own, 100, 0x0407), "Größe ändern");
+    std::string text;
+    EXPECT_TRUE(loadOwnModuleString(111, text));
+    EXPECT_EQ(text, "Maß");
+    EXPECT_FALSE(loadOwnModuleString(5000, text));
     // Embedding keeps the compiled bytes unchanged.
     EXPECT_EQ(own.toBytes(), readAll(MOX_RES_FIXTURE_DIR "/Library.res"));
 }
