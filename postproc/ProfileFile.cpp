@@ -3,6 +3,8 @@
 #include "postproc/Option.h"
 #include "postproc/ProfileArchive.h"
 #include "postproc/ProfileDocument.h"
+#include "platform/registry/RegistryKey.h"
+#include "platform/registry/RegistryValue.h"
 
 #include <cerrno>
 #include <climits>
@@ -236,6 +238,28 @@ bool ProfileFile::WriteProfileFile()
     }
     m_tree.SetModified(false);
     return true;
+}
+
+namespace {
+constexpr const char* kDefaultProfileKey = "Software\\Dorvan\\Mox\\Profile";
+}
+
+std::string ProfileFile::ReadDefaultProfile()
+{
+    for (const auto root : {mox::reg::HKEY_CURRENT_USER, mox::reg::HKEY_LOCAL_MACHINE}) {
+        CRegistryKey key(kDefaultProfileKey, root);
+        CRegistryValue value;
+        if (key.ReadOrWriteDefault(value) && value.GetString() && *value.GetString())
+            return value.GetString();
+    }
+    return {};
+}
+
+bool ProfileFile::WriteDefaultProfile(const std::string& path)
+{
+    CRegistryKey key(kDefaultProfileKey, mox::reg::HKEY_CURRENT_USER);
+    CRegistryValue value;
+    return value.SetString(path.c_str()) && key.ReadOrWriteDefault(value);
 }
 
 void ProfileFile::ApplyOptionsToDocument()

@@ -36,6 +36,13 @@ public:
     bool CanOverwrite(bool ask);
     void ApplyOptionsToDocument();
 
+    // The default profile's path: the default value of
+    // "Software\Dorvan\Mox\Profile", from HKEY_CURRENT_USER, else (absent or
+    // empty) from HKEY_LOCAL_MACHINE; empty when there is none.
+    static std::string ReadDefaultProfile();
+    // Written to HKEY_CURRENT_USER only, the key made when missing.
+    static bool WriteDefaultProfile(const std::string& path);
+
     // The walk of the layout in the archive's direction. Loading throws
     // ArchiveError and leaves what was read in the tree.
     static void SerializeTree(ProfileArchive& ar, ProfileTree& tree);

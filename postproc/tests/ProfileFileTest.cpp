@@ -4,6 +4,8 @@
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
 #include "postproc/tests/TestSupport.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -467,6 +469,32 @@ TEST_F(ProfileFileTest, DirectoryThatDoesNotExistLogs163)
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_EQ(log.messages[0].id, 163);
     EXPECT_EQ(std::get<long>(log.messages[0].args[2]), FileError::fileNotFound);
+}
+
+} // namespace
+} // namespace mox::postproc
+
+namespace mox::postproc {
+namespace {
+
+TEST(DefaultProfileTest, CurrentUserFirstThenLocalMachineWrittenToCurrentUser)
+{
+    mox::testing::ScopedRegistry registry;
+    const std::string key = "Software\\Dorvan\\Mox\\Profile";
+    EXPECT_EQ(ProfileFile::ReadDefaultProfile(), "");
+
+    ASSERT_TRUE(mox::reg::regSetString(mox::reg::HKEY_LOCAL_MACHINE, key, "", "/opt/mox/werk.ini"));
+    EXPECT_EQ(ProfileFile::ReadDefaultProfile(), "/opt/mox/werk.ini");
+
+    // An empty text in HKEY_CURRENT_USER counts as none.
+    ASSERT_TRUE(mox::reg::regSetString(mox::reg::HKEY_CURRENT_USER, key, "", ""));
+    EXPECT_EQ(ProfileFile::ReadDefaultProfile(), "/opt/mox/werk.ini");
+
+    ASSERT_TRUE(ProfileFile::WriteDefaultProfile("/home/anna/Türen.ini"));
+    EXPECT_EQ(ProfileFile::ReadDefaultProfile(), "/home/anna/Türen.ini");
+    std::string machine;
+    ASSERT_TRUE(mox::reg::regGetString(mox::reg::HKEY_LOCAL_MACHINE, key, "", machine));
+    EXPECT_EQ(machine, "/opt/mox/werk.ini");
 }
 
 } // namespace
