@@ -67,6 +67,11 @@ public:
     static constexpr const char* unknownErrorText = "Unknown error received";
     static constexpr const char* unknownToStringErrorText = "Unknown error received (CQBase::ToString)";
 
+protected:
+    // For exceptions whose texts live in their component's language resource
+    // under the error code; none of the library's own exceptions sets it.
+    void setResourceText(bool resourceText) { resourceText_ = resourceText; }
+
 private:
     struct Chain;
 
