@@ -50,6 +50,11 @@ function(mox_compile_rc out_res in_rc)
   get_filename_component(out_abs "${out_res}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   get_filename_component(rc_dir "${rc_abs}" DIRECTORY)
   get_filename_component(out_dir "${out_abs}" DIRECTORY)
+  get_filename_component(out_name "${out_abs}" NAME)
+  string(SHA1 out_hash "${out_abs}")
+  string(SUBSTRING "${out_hash}" 0 8 out_hash)
+  # Depfiles stay out of the output directory (build/bin holds deliverables only).
+  set(depfile "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/mox_rc/${out_name}-${out_hash}.d")
   set(includes -I "${rc_dir}" -I "${CMAKE_SOURCE_DIR}")
   foreach(dir IN LISTS ARG_INCLUDE_DIRS)
     get_filename_component(dir_abs "${dir}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -60,19 +65,19 @@ function(mox_compile_rc out_res in_rc)
   # -c 65001: the scripts are UTF-8 (windres assumes 1252 otherwise).
   add_custom_command(
     OUTPUT "${out_abs}"
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}" "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/mox_rc"
     COMMAND "${MOX_WINDRES}"
             "--preprocessor=${MOX_RC_CPP}"
             --preprocessor-arg=-xc
             --preprocessor-arg=-DRC_INVOKED
             --preprocessor-arg=-MD
             --preprocessor-arg=-MT --preprocessor-arg=${out_abs}
-            --preprocessor-arg=-MF --preprocessor-arg=${out_abs}.d
+            --preprocessor-arg=-MF --preprocessor-arg=${depfile}
             -c 65001 ${includes}
             -O res -i "${rc_abs}" -o "${out_abs}"
     MAIN_DEPENDENCY "${rc_abs}"
     DEPENDS ${ARG_DEPENDS}
-    DEPFILE "${out_abs}.d"
+    DEPFILE "${depfile}"
     WORKING_DIRECTORY "${rc_dir}"
     COMMENT "Compiling resources ${in_rc}"
     VERBATIM)

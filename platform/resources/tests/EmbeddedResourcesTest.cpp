@@ -13,7 +13,7 @@ using namespace mox::res;
 
 namespace {
 
-const std::string kModule = MOX_BIN_DIR "/ResTestModule.so";
+const std::string kModule = MOX_RES_TEST_MODULE;
 
 std::vector<std::uint8_t> readAll(const std::string& path)
 {
@@ -45,7 +45,7 @@ TEST(EmbeddedResources, VersionOfPlainResFile)
 {
     VersionInfo v;
     ResourceError err;
-    ASSERT_TRUE(versionInfoOfFile(MOX_RES_FIXTURE_DIR "/Library.res", v, &err)) << err.text();
+    ASSERT_TRUE(versionInfoOfFile(MOX_RES_LIBRARY, v, &err)) << err.text();
     EXPECT_EQ(v.fixedInfo()->fileVersion(), (std::array<std::uint16_t, 4>{5, 1, 0, 3}));
 }
 
@@ -78,7 +78,7 @@ TEST(EmbeddedResources, ProgramReadsItsOwnResources)
     EXPECT_EQ(text, "Maß");
     EXPECT_FALSE(loadOwnModuleString(5000, text));
     // Embedding keeps the compiled bytes unchanged.
-    EXPECT_EQ(own.toBytes(), readAll(MOX_RES_FIXTURE_DIR "/Library.res"));
+    EXPECT_EQ(own.toBytes(), readAll(MOX_RES_LIBRARY));
 }
 
 TEST(EmbeddedResources, FilesWithoutResourcesFailClearly)

@@ -14,7 +14,7 @@ using namespace mox::res;
 
 namespace {
 
-const std::string kLibrary = MOX_RES_FIXTURE_DIR "/Library.res";
+const std::string kLibrary = MOX_RES_LIBRARY;
 
 std::vector<std::uint8_t> readAll(const std::string& path)
 {

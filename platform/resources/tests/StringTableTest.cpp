@@ -5,7 +5,7 @@
 using namespace mox::res;
 
 namespace {
-const std::string kLibrary = MOX_RES_FIXTURE_DIR "/Library.res";
+const std::string kLibrary = MOX_RES_LIBRARY;
 }
 
 TEST(StringTable, ReadsUmlautsByIdAndLanguage)

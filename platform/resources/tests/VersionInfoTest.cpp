@@ -10,7 +10,7 @@ namespace {
 std::vector<std::uint8_t> libraryVersionBytes()
 {
     ResourceFile file;
-    EXPECT_TRUE(file.load(MOX_RES_FIXTURE_DIR "/Library.res"));
+    EXPECT_TRUE(file.load(MOX_RES_LIBRARY));
     const ResourceEntry* e = file.find(ResType::Version, 1);
     return e ? e->data : std::vector<std::uint8_t>{};
 }
