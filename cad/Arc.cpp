@@ -1,0 +1,66 @@
+#include "cad/Arc.h"
+
+#include "cad/ArcMath.h"
+#include "cad/BoundingBox.h"
+#include "cad/BulgeVertex.h"
+#include "cad/CoordSystem.h"
+
+bool CArc::IsMajor() const { return IsMajorSweep(start, end); }
+
+CPoint3D CArc::Chord() const { return CPoint3D(VectorAt(end) - VectorAt(start), 0.0); }
+
+void CArc::SetAnglesFromPoints(const CPoint3D& p, const CPoint3D& q)
+{
+    start = CPoint2D(p - centre).Angle();
+    end = CPoint2D(q - centre).Angle();
+}
+
+static CAngle DirectionIn(const CCoordSystem* system, const CPoint3D& p, const CPoint3D& centre)
+{
+    return CAngle(CPoint2D(ToWorldOrSelf(system, p) - ToWorldOrSelf(system, centre)));
+}
+
+CAngle CArc::StartAngleIn(const CCoordSystem* system) const { return DirectionIn(system, StartPoint(), centre); }
+
+CAngle CArc::EndAngleIn(const CCoordSystem* system) const { return DirectionIn(system, EndPoint(), centre); }
+
+double CArc::SampleStep(double precision) const { return ::SampleStep(precision * radius); }
+
+double CArc::SamplingRange(double* first, double* last, double precision, bool forward) const
+{
+    const double step = SampleStep(precision);
+    if (forward) {
+        *first = start + step;
+        *last = end < start ? end + TwoPi() : double(end);
+    } else {
+        *first = start - step;
+        *last = end > start ? end - TwoPi() : double(end);
+    }
+    return step;
+}
+
+int CArc::SetFromBulge(const CBulgeVertex& v, const CPoint3D& next, bool swap)
+{
+    const int r = CCircle::SetFromBulge(v, next);
+    if (r == -1 && swap) {
+        SetAnglesFromPoints(next, v);
+        return 1;
+    }
+    if (r != 1 && r != -1) return 0;
+    SetAnglesFromPoints(v, next);
+    return r;
+}
+
+bool CArc::ExtendBox(CBoundingBox* box, const CCoordSystem* system, double, double) const
+{
+    box->ExtendPoint(ToWorldOrSelf(system, StartPoint()));
+    box->ExtendPoint(ToWorldOrSelf(system, EndPoint()));
+    const double s = start, e = end;
+    const bool wraps = e < s;
+    auto inSweep = [&](double theta) { return wraps ? (theta > s || theta < e) : (s < theta && theta < e); };
+    if (wraps) box->ExtendPoint(ToWorldOrSelf(system, centre + CPoint3D(radius, 0, 0)));
+    if (inSweep(HalfPi())) box->ExtendPoint(ToWorldOrSelf(system, centre + CPoint3D(0, radius, 0)));
+    if (inSweep(Pi())) box->ExtendPoint(ToWorldOrSelf(system, centre - CPoint3D(radius, 0, 0)));
+    if (inSweep(ThreeHalfPi())) box->ExtendPoint(ToWorldOrSelf(system, centre - CPoint3D(0, radius, 0)));
+    return true;
+}

@@ -1,0 +1,121 @@
+#include "cad/CoordSystem.h"
+
+#include <cmath>
+
+void CCoordSystem::Reset()
+{
+    SetUnitAxes();
+    origin_.Set(0, 0, 0);
+    sx_ = sy_ = sz_ = mean_ = 1.0;
+}
+
+void CCoordSystem::SetUnitAxes()
+{
+    x_.Set(1, 0, 0);
+    y_.Set(0, 1, 0);
+    z_.Set(0, 0, 1);
+}
+
+void CCoordSystem::ArbitraryAxis(const CPoint3D& n, CPoint3D* ax, CPoint3D* ay, CPoint3D* az)
+{
+    CPoint3D z = n;
+    z.Normalize();
+    // The DXF rule: the threshold 1/64 is tested on the direction as given.
+    constexpr double kLimit = 1.0 / 64.0;
+    const CPoint3D w = (std::fabs(n.x) >= kLimit || std::fabs(n.y) >= kLimit) ? CPoint3D(0, 0, 1) : CPoint3D(0, 1, 0);
+    const CPoint3D x = w.UnitCross(n);
+    const CPoint3D y = n.UnitCross(x);
+    if (ax) *ax = x;
+    if (ay) *ay = y;
+    if (az) *az = z;
+}
+
+void CCoordSystem::SetOcs(const CPoint3D& n)
+{
+    ArbitraryAxis(n, &ax_, &ay_, &az_);
+    ocs_ = true;
+}
+
+void CCoordSystem::RotateZ(double a)
+{
+    const double c = std::cos(a), s = std::sin(a);
+    const CPoint3D x = x_ * c + y_ * s;
+    const CPoint3D y = y_ * c - x_ * s;
+    x_ = x;
+    y_ = y;
+}
+
+void CCoordSystem::Scale(const CPoint3D& s)
+{
+    sx_ *= s.x;
+    sy_ *= s.y;
+    sz_ *= s.z;
+    mean_ = (sx_ + sy_ + sz_) / 3.0;
+}
+
+void CCoordSystem::SetScale(const CPoint3D& s)
+{
+    sx_ = s.x;
+    sy_ = s.y;
+    sz_ = s.z;
+    mean_ = (s.x + s.y + s.z) / 3.0;
+}
+
+int CCoordSystem::GetValues(double* v) const
+{
+    origin_.GetCoords(v);
+    z_.GetCoords(v + 3);
+    (ocs_ ? az_ : CPoint3D(0, 0, 1)).GetCoords(v + 6);
+    v[9] = sx_;
+    v[10] = sy_;
+    v[11] = sz_;
+    return 12;
+}
+
+CPoint3D CCoordSystem::FromOcs(double x, double y, double z) const
+{
+    CPoint3D r = ax_ * x;
+    r += ay_ * y;
+    r += az_ * z;
+    return r;
+}
+
+CPoint3D CCoordSystem::ToWorldXYZ(double x, double y, double z) const
+{
+    if (ocs_) {
+        const CPoint3D r = FromOcs(x, y, z);
+        x = r.x;
+        y = r.y;
+        z = r.z;
+    }
+    CPoint3D r = origin_;
+    r += x_ * x * sx_;
+    r += y_ * y * sy_;
+    r += z_ * z * sz_;
+    return r;
+}
+
+CPoint3D CCoordSystem::DirToWorldXYZ(double x, double y, double z) const
+{
+    if (ocs_) {
+        const CPoint3D r = FromOcs(x, y, z);
+        x = r.x;
+        y = r.y;
+        z = r.z;
+    }
+    CPoint3D r = x_ * x * sx_;
+    r += y_ * y * sy_;
+    r += z_ * z * sz_;
+    return r;
+}
+
+bool CCoordSystem::IsEqual(const CCoordSystem& other, double tolerance) const
+{
+    if (!origin_.IsEqual(other.origin_, tolerance)) return false;
+    if (ocs_ != other.ocs_) return false;
+    if (ocs_ && !(ax_.IsEqual(other.ax_, tolerance) && ay_.IsEqual(other.ay_, tolerance) &&
+                  az_.IsEqual(other.az_, tolerance))) {
+        return false;
+    }
+    return x_.IsEqual(other.x_, tolerance) && y_.IsEqual(other.y_, tolerance) && z_.IsEqual(other.z_, tolerance);
+}

@@ -1,0 +1,407 @@
+#include "cad/SplineCurve.h"
+
+#include "cad/BoundingBox.h"
+#include "cad/Circle.h"
+#include "cad/CoordSystem.h"
+
+#include <Geom_BSplineCurve.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxDegree = 25;  // the evaluator's limit
+// Bound on the declared size, so a corrupt count cannot demand gigabytes.
+constexpr int kMaxCount = 1 << 22;
+
+CPoint3D ToPoint(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
+CPoint3D ToPoint(const gp_Vec& v) { return {v.X(), v.Y(), v.Z()}; }
+
+}  // namespace
+
+struct CSplineCurve::Data {
+    int dimension = 0;
+    bool rational = false;
+    int degree = 0;
+    int count = 0;
+    std::vector<double> knots;
+    std::vector<bool> knotSet;
+    std::vector<CPoint3D> cvs;
+    std::vector<double> weights;
+    std::vector<bool> cvSet;
+
+    mutable bool built = false;
+    mutable Handle(Geom_BSplineCurve) curve;
+
+    void Invalidate() { built = false; curve.Nullify(); }
+    const Geom_BSplineCurve* Curve() const;
+    bool Build() const;
+};
+
+bool CSplineCurve::Data::Build() const
+{
+    if (count < 2 || degree < 1) return false;
+    if (std::find(knotSet.begin(), knotSet.end(), false) != knotSet.end()) return false;
+    if (std::find(cvSet.begin(), cvSet.end(), false) != cvSet.end()) return false;
+    for (size_t i = 0; i < knots.size(); ++i) {
+        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1])) return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const CPoint3D& p = cvs[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+        if (rational && !(weights[i] > 0 && std::isfinite(weights[i]))) return false;
+    }
+    // The full knot vector has one knot more at either end; those never
+    // influence the curve on its domain, so the end knots are repeated.
+    std::vector<double> flat;
+    flat.reserve(knots.size() + 2);
+    flat.push_back(knots.front());
+    flat.insert(flat.end(), knots.begin(), knots.end());
+    flat.push_back(knots.back());
+    std::vector<double> distinct;
+    std::vector<int> mults;
+    for (double k : flat) {
+        if (!distinct.empty() && k == distinct.back()) {
+            ++mults.back();
+        } else {
+            distinct.push_back(k);
+            mults.push_back(1);
+        }
+    }
+    try {
+        TColgp_Array1OfPnt poles(1, count);
+        TColStd_Array1OfReal weightArray(1, count);
+        for (int i = 0; i < count; ++i) {
+            poles.SetValue(i + 1, gp_Pnt(cvs[i].x, cvs[i].y, cvs[i].z));
+            weightArray.SetValue(i + 1, rational ? weights[i] : 1.0);
+        }
+        TColStd_Array1OfReal knotArray(1, int(distinct.size()));
+        TColStd_Array1OfInteger multArray(1, int(mults.size()));
+        for (size_t i = 0; i < distinct.size(); ++i) {
+            knotArray.SetValue(int(i) + 1, distinct[i]);
+            multArray.SetValue(int(i) + 1, mults[i]);
+        }
+        Handle(Geom_BSplineCurve) c = rational ? new Geom_BSplineCurve(poles, weightArray, knotArray, multArray, degree)
+                                               : new Geom_BSplineCurve(poles, knotArray, multArray, degree);
+        // A domain of zero length has no curve to speak of.
+        if (!(c->FirstParameter() < c->LastParameter())) return false;
+        curve = c;
+        return true;
+    } catch (const Standard_Failure&) {
+        return false;  // the evaluator refused the knot vector or the weights
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+const Geom_BSplineCurve* CSplineCurve::Data::Curve() const
+{
+    if (!built) {
+        built = true;
+        if (!Build()) curve.Nullify();
+    }
+    return curve.IsNull() ? nullptr : curve.get();
+}
+
+CSplineCurve::CSplineCurve() : d_(std::make_unique<Data>()) {}
+
+CSplineCurve::~CSplineCurve() = default;
+
+bool CSplineCurve::Create(int dimension, bool rational, int degree, int count)
+{
+    Destroy();
+    if (dimension < 2 || dimension > 3 || degree < 1 || degree > kMaxDegree || count <= degree || count > kMaxCount) {
+        return false;
+    }
+    try {
+        Data d;
+        d.dimension = dimension;
+        d.rational = rational;
+        d.degree = degree;
+        d.count = count;
+        d.knots.assign(count + degree - 1, 0.0);
+        d.knotSet.assign(count + degree - 1, false);
+        d.cvs.assign(count, CPoint3D());
+        d.weights.assign(count, 1.0);
+        d.cvSet.assign(count, false);
+        *d_ = std::move(d);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void CSplineCurve::Destroy() { *d_ = Data(); }
+
+bool CSplineCurve::SetKnot(int number, double value)
+{
+    if (number < 0) return false;
+    if (number == 0 || number > KnotCount()) return true;
+    d_->knots[number - 1] = value;
+    d_->knotSet[number - 1] = true;
+    d_->Invalidate();
+    return true;
+}
+
+bool CSplineCurve::SetCV(int index, const double* xyzw)
+{
+    if (index < 0 || index >= d_->count || !xyzw) return false;
+    d_->cvs[index] = CPoint3D(xyzw[0], xyzw[1], d_->dimension == 3 ? xyzw[2] : 0.0);
+    d_->weights[index] = d_->rational ? xyzw[3] : 1.0;
+    d_->cvSet[index] = true;
+    d_->Invalidate();
+    return true;
+}
+
+void CSplineCurve::TransferTo(CSplineCurve& other)
+{
+    if (&other == this) return;
+    *other.d_ = std::move(*d_);
+    Destroy();
+}
+
+int CSplineCurve::Dimension() const { return d_->dimension; }
+bool CSplineCurve::IsRational() const { return d_->rational; }
+int CSplineCurve::Degree() const { return d_->degree; }
+int CSplineCurve::CVCount() const { return d_->count; }
+int CSplineCurve::KnotCount() const { return int(d_->knots.size()); }
+double CSplineCurve::Knot(int index) const
+{
+    return index >= 0 && index < KnotCount() ? d_->knots[index] : 0.0;
+}
+bool CSplineCurve::IsValid() const { return d_->Curve() != nullptr; }
+
+bool CSplineCurve::GetDomain(double* t0, double* t1) const
+{
+    const Geom_BSplineCurve* c = d_->Curve();
+    if (!c) return false;
+    *t0 = c->FirstParameter();
+    *t1 = c->LastParameter();
+    return true;
+}
+
+double CSplineCurve::NextBreak(int* cursor) const
+{
+    const int n = KnotCount();
+    if (*cursor >= 0 && *cursor < n) {
+        const double at = d_->knots[*cursor];
+        for (int i = *cursor + 1; i < n; ++i) {
+            if (d_->knots[i] > at) {
+                *cursor = i;
+                return d_->knots[i];
+            }
+        }
+    }
+    *cursor = 0;
+    return -1.0;
+}
+
+bool CSplineCurve::ExtendBox(CBoundingBox* box, const CCoordSystem* system, double t0, double t1) const
+{
+    double d0, d1;
+    if (!GetDomain(&d0, &d1)) return false;
+    if (d0 <= t0 && t1 <= d1 && t0 < t1) {
+        box->Extend(ToWorldOrSelf(system, PointAt(t0)), ToWorldOrSelf(system, PointAt(t1)));
+    }
+    double a = std::max(t0, d0);
+    // The spans end when the break cursor wraps to 0; testing the break value
+    // for > 0 instead would skip every span of a curve with negative knots.
+    int cursor = 0;
+    for (;;) {
+        const double k = NextBreak(&cursor);
+        if (cursor == 0) break;
+        const double b = std::min(t1, k);
+        if (a < b) {
+            for (int i = 1; i <= 23; ++i) {
+                box->ExtendPoint(ToWorldOrSelf(system, PointAt(a + i * (b - a) / 24.0)));
+            }
+        }
+        // Knots before the domain (an unclamped curve) must not pull the
+        // sampling outside it.
+        a = std::max(a, k);
+    }
+    return false;
+}
+
+CPoint3D CSplineCurve::PointAt(double t) const
+{
+    const Geom_BSplineCurve* c = d_->Curve();
+    if (!c || !std::isfinite(t)) return {};
+    return ToPoint(c->Value(t));
+}
+
+CPoint3D CSplineCurve::Tangent(double t) const
+{
+    const Geom_BSplineCurve* c = d_->Curve();
+    if (!c || !std::isfinite(t)) return {};
+    gp_Pnt p;
+    gp_Vec v1, v2, v3;
+    c->D3(t, p, v1, v2, v3);
+    // Where the first derivative vanishes (coincident control points) the
+    // direction comes from the next non-zero derivative.
+    CPoint3D d = ToPoint(v1);
+    if (d.Dot(d) == 0.0) d = ToPoint(v2);
+    if (d.Dot(d) == 0.0) d = ToPoint(v3);
+    d.Normalize();
+    return d;
+}
+
+double CSplineCurve::TangentAngle(double t) const { return Tangent(t).Angle(); }
+
+static CPoint3D SplineCurvature(const Geom_BSplineCurve* c, double t)
+{
+    if (!c || !std::isfinite(t)) return {};
+    gp_Pnt p;
+    gp_Vec v1, v2;
+    c->D2(t, p, v1, v2);
+    return CurvatureVector(ToPoint(v1), ToPoint(v2));
+}
+
+double CSplineCurve::SignedCurvature(double t, const CPoint2D* reference) const
+{
+    const CPoint3D k = SplineCurvature(d_->Curve(), t);
+    const CPoint2D k2(k.x, k.y);
+    return reference ? SignedLength(*reference, k2) : SignedLength(Tangent(t).Perpendicular(), k2);
+}
+
+int CSplineCurve::TurnDirection(double t) const
+{
+    const CPoint3D k = SplineCurvature(d_->Curve(), t);
+    return Orientation(Tangent(t).Perpendicular(), CPoint2D(k.x, k.y));
+}
+
+namespace {
+
+double DistanceToLine(const CPoint3D& p, const CPoint3D& a, const CPoint3D& dir)
+{
+    // dir is a unit vector.
+    const CPoint3D w = p - a;
+    return (w - dir * w.Dot(dir)).Length();
+}
+
+// Sample parameters: a few per knot span over the domain, both ends included.
+std::vector<double> SampleParameters(const CSplineCurve& curve, double t0, double t1)
+{
+    std::vector<double> ts{t0};
+    double a = t0;
+    int cursor = 0;
+    for (;;) {
+        const double k = curve.NextBreak(&cursor);
+        if (cursor == 0) break;
+        const double b = std::min(k, t1);
+        if (a < b) {
+            for (int i = 1; i <= 8; ++i) ts.push_back(a + i * (b - a) / 8.0);
+            a = b;
+        }
+    }
+    if (ts.back() != t1) ts.push_back(t1);
+    return ts;
+}
+
+}  // namespace
+
+bool CSplineCurve::IsLinear(double tolerance) const
+{
+    double t0, t1;
+    if (!GetDomain(&t0, &t1)) return false;
+    const CPoint3D a = PointAt(t0);
+    const CPoint3D b = PointAt(t1);
+    CPoint3D dir = b - a;
+    const double length = dir.Length();
+    if (!(length > tolerance)) return false;
+    dir *= 1.0 / length;
+    // The curve lies in the hull of its control points: when they all lie on
+    // the line, so does the curve.
+    for (const CPoint3D& p : d_->cvs) {
+        if (DistanceToLine(p, a, dir) > tolerance) return false;
+    }
+    // A straight line also runs one way only, from start to end.
+    double last = 0.0;
+    for (double t : SampleParameters(*this, t0, t1)) {
+        const double s = (PointAt(t) - a).Dot(dir);
+        if (s < last - tolerance) return false;
+        last = std::max(last, s);
+    }
+    return true;
+}
+
+bool CSplineCurve::IsPlanar(double tolerance) const
+{
+    if (!IsValid()) return false;
+    if (d_->dimension == 2) return true;
+    if (IsLinear(tolerance)) return true;
+    const std::vector<CPoint3D>& cv = d_->cvs;
+    // The largest triangle of control points spans the plane to test against.
+    const CPoint3D& a = cv.front();
+    size_t ib = 0;
+    for (size_t i = 1; i < cv.size(); ++i) {
+        if ((cv[i] - a).Length() > (cv[ib] - a).Length()) ib = i;
+    }
+    CPoint3D dir = cv[ib] - a;
+    if (!(dir.Length() > 0)) return true;  // all control points coincide
+    dir *= 1.0 / dir.Length();
+    size_t ic = 0;
+    double best = -1.0;
+    for (size_t i = 0; i < cv.size(); ++i) {
+        const double d = DistanceToLine(cv[i], a, dir);
+        if (d > best) { best = d; ic = i; }
+    }
+    if (!(best > 0)) return true;  // collinear control points
+    const CPoint3D normal = (cv[ib] - a).UnitCross(cv[ic] - a);
+    for (const CPoint3D& p : cv) {
+        if (std::fabs((p - a).Dot(normal)) > tolerance) return false;
+    }
+    return true;
+}
+
+bool CSplineCurve::IsClosed() const
+{
+    double t0, t1;
+    if (!GetDomain(&t0, &t1)) return false;
+    const CPoint3D a = PointAt(t0);
+    const CPoint3D b = PointAt(t1);
+    const CPoint3D m1 = PointAt(t0 + (t1 - t0) / 3.0);
+    const CPoint3D m2 = PointAt(t0 + 2.0 * (t1 - t0) / 3.0);
+    // Coincidence with a small absolute and a relative part, so that large
+    // drawing coordinates do not make equal end points count as apart.
+    auto coincide = [](const CPoint3D& p, const CPoint3D& q) {
+        const double scale = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z), 1.0});
+        return (p - q).Length() <= 2.3283064365386963e-10 * scale;
+    };
+    // A curve collapsed to a point is not a closed curve.
+    return coincide(a, b) && !(coincide(a, m1) && coincide(a, m2));
+}
+
+bool CSplineCurve::IsArc(double tolerance) const
+{
+    double t0, t1;
+    if (!GetDomain(&t0, &t1)) return false;
+    if (!IsPlanar(tolerance) || IsLinear(tolerance)) return false;
+    // The circle through three points of the curve; every sample must lie on it.
+    const CPoint3D p = PointAt(t0);
+    const CPoint3D q = PointAt(t0 + (t1 - t0) / 3.0);
+    const CPoint3D r = PointAt(t0 + 2.0 * (t1 - t0) / 3.0);
+    const CPoint3D u = q - p, v = r - p;
+    CPoint3D n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+    const double n2 = n.Dot(n);
+    if (!(n2 > 0)) return false;
+    // Circumcentre: p + ((|u|^2 v - |v|^2 u) x n) / (2 |n|^2).
+    const CPoint3D w = v * u.Dot(u) - u * v.Dot(v);
+    const CPoint3D cross(w.y * n.z - w.z * n.y, w.z * n.x - w.x * n.z, w.x * n.y - w.y * n.x);
+    const CPoint3D centre = p + cross * (1.0 / (2.0 * n2));
+    const double radius = (p - centre).Length();
+    n *= 1.0 / std::sqrt(n2);
+    for (double t : SampleParameters(*this, t0, t1)) {
+        const CPoint3D s = PointAt(t);
+        if (std::fabs((s - centre).Length() - radius) > tolerance) return false;
+        if (std::fabs((s - centre).Dot(n)) > tolerance) return false;
+    }
+    return true;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A NURBS curve (DXF SPLINE) as a parametric curve; t is the knot parameter.
+//
+// The knot list is kept as the DXF gives it minus its first and last knot
+// (which never influence the curve on its domain): knot number n of the DXF
+// list (1 .. KnotCount()) is stored at n - 1. Control points are given in
+// plain coordinates; a rational curve takes the weight beside them. The curve
+// is valid (has a domain) only once every declared knot and control point is
+// set and the data form a proper NURBS curve.
+
+#include "cad/Curve.h"
+
+#include <memory>
+
+class CSplineCurve : public CCurve {
+public:
+    CSplineCurve();
+    ~CSplineCurve() override;
+    CSplineCurve(const CSplineCurve&) = delete;
+    CSplineCurve& operator=(const CSplineCurve&) = delete;
+
+    // Discards the old data and declares a curve of that dimension (2 or 3),
+    // rationality, degree (1 .. 25) and control-point count (> degree).
+    bool Create(int dimension, bool rational, int degree, int count);
+    void Destroy();
+    // DXF knot numbering: 0 and numbers above KnotCount() are ignored (true).
+    bool SetKnot(int number, double value);
+    // Control point index from x, y, z (plain coordinates) and the weight w
+    // (used by rational curves only); false for an index out of range.
+    bool SetCV(int index, const double* xyzw);
+    // Hands the curve data to the other curve and empties this one.
+    void TransferTo(CSplineCurve& other);
+
+    int Dimension() const;
+    bool IsRational() const;
+    int Degree() const;
+    int CVCount() const;
+    // Number of knots kept: CVCount() + Degree() - 1.
+    int KnotCount() const;
+    double Knot(int index) const;
+    bool IsValid() const;
+
+    bool GetDomain(double* t0, double* t1) const override;
+    double NextBreak(int* cursor) const override;
+    bool ExtendBox(CBoundingBox* box, const CCoordSystem* system, double t0, double t1) const override;
+    double TangentAngle(double t) const override;
+    CPoint3D Tangent(double t) const override;
+    double SignedCurvature(double t, const CPoint2D* reference) const override;
+    int TurnDirection(double t) const override;
+    CPoint3D PointAt(double t) const override;
+    bool IsPlanar(double tolerance) const override;
+    bool IsClosed() const override;
+    bool IsArc(double tolerance) const override;
+    bool IsLinear(double tolerance) const override;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d_;
+};
