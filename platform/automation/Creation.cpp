@@ -1,0 +1,183 @@
+#include "platform/automation/Creation.h"
+
+#include "platform/automation/ClassFactory.h"
+#include "platform/automation/ObjectMap.h"
+#include "platform/registry/Registry.h"
+
+#include <dlfcn.h>
+
+#include <map>
+#include <mutex>
+
+namespace mox::com {
+
+namespace {
+
+using namespace mox::reg;
+
+thread_local std::string tLastError;
+
+HRESULT fail(HRESULT h, std::string text)
+{
+    tLastError = std::move(text) + " (" + hresultText(h) + ")";
+    return h;
+}
+
+struct LoadedModule {
+    void* handle = nullptr;
+    DllGetClassObjectFn getClassObject = nullptr;
+    DllCanUnloadNowFn canUnloadNow = nullptr;
+};
+
+// Modules loaded by this module, by path. One dlopen reference each.
+std::mutex gModulesMutex;
+std::map<std::string, LoadedModule> gModules;
+
+HRESULT loadModule(const std::string& path, LoadedModule& out)
+{
+    std::lock_guard lock(gModulesMutex);
+    if (auto it = gModules.find(path); it != gModules.end()) {
+        out = it->second;
+        return S_OK;
+    }
+    if (path.empty() || path.front() != '/')
+        return fail(CO_E_DLLNOTFOUND, "module path \"" + path + "\" is not absolute");
+    dlerror();
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+        const char* e = dlerror();
+        return fail(CO_E_DLLNOTFOUND, "cannot load module " + path + ": " + (e ? e : "unknown error"));
+    }
+    LoadedModule m;
+    m.handle = h;
+    m.getClassObject = reinterpret_cast<DllGetClassObjectFn>(dlsym(h, "DllGetClassObject"));
+    m.canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(dlsym(h, "DllCanUnloadNow"));
+    if (!m.getClassObject) {
+        dlclose(h);
+        return fail(CO_E_ERRORINDLL, "module " + path + " has no export DllGetClassObject");
+    }
+    gModules.emplace(path, m);
+    out = m;
+    return S_OK;
+}
+
+} // namespace
+
+std::string lastErrorText() { return tLastError; }
+
+HRESULT clsidFromProgId(std::string_view progId, Guid& clsid)
+{
+    std::string key(progId);
+    std::string text;
+    if (key.empty() || key.find('\\') != std::string::npos)
+        return fail(CO_E_CLASSSTRING, "\"" + key + "\" is no ProgID");
+    if (!regGetString(HKEY_CLASSES_ROOT, key + "\\CLSID", "", text)) {
+        // A version-independent ProgID without a CLSID of its own names its current version.
+        std::string curVer;
+        if (!regGetString(HKEY_CLASSES_ROOT, key + "\\CurVer", "", curVer) || curVer.empty()
+            || curVer.find('\\') != std::string::npos
+            || !regGetString(HKEY_CLASSES_ROOT, curVer + "\\CLSID", "", text))
+            return fail(CO_E_CLASSSTRING, "ProgID \"" + key + "\" is not registered");
+    }
+    auto g = Guid::parse(text);
+    if (!g)
+        return fail(CO_E_CLASSSTRING, "ProgID \"" + key + "\" names the malformed CLSID \"" + text + "\"");
+    clsid = *g;
+    tLastError.clear();
+    return S_OK;
+}
+
+HRESULT clsidFromString(std::string_view name, Guid& clsid)
+{
+    if (!name.empty() && name.front() == '{') {
+        auto g = Guid::parse(name);
+        if (!g)
+            return fail(CO_E_CLASSSTRING, "malformed CLSID \"" + std::string(name) + "\"");
+        clsid = *g;
+        return S_OK;
+    }
+    return clsidFromProgId(name, clsid);
+}
+
+HRESULT serverPathOfClass(const Guid& clsid, std::string& path)
+{
+    const std::string key = "CLSID\\" + clsid.toString();
+    std::string p;
+    if (!regGetString(HKEY_CLASSES_ROOT, key + "\\InprocServer32", "", p) || p.empty())
+        return fail(REGDB_E_CLASSNOTREG, "class " + clsid.toString() + " is not registered");
+    path = p;
+    return S_OK;
+}
+
+HRESULT getClassObject(const Guid& clsid, const Guid& iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    std::string path;
+    HRESULT h = serverPathOfClass(clsid, path);
+    if (failed(h))
+        return h;
+    LoadedModule m;
+    h = loadModule(path, m);
+    if (failed(h))
+        return h;
+    h = m.getClassObject(clsid, iid, object);
+    if (failed(h))
+        return fail(h, "module " + path + " gives no class object of " + clsid.toString());
+    tLastError.clear();
+    return h;
+}
+
+HRESULT createInstance(const Guid& clsid, const Guid& iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    ComPtr<IClassFactory> factory;
+    HRESULT h = getClassObject(clsid, IClassFactory::iid, factory.putVoid());
+    if (failed(h))
+        return h;
+    h = factory->CreateInstance(nullptr, iid, object);
+    if (failed(h))
+        return fail(h, "class " + clsid.toString() + " cannot create an object with interface " + iid.toString());
+    tLastError.clear();
+    return h;
+}
+
+HRESULT createInstance(std::string_view progIdOrClsid, const Guid& iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    Guid clsid;
+    HRESULT h = clsidFromString(progIdOrClsid, clsid);
+    if (failed(h))
+        return h;
+    return createInstance(clsid, iid, object);
+}
+
+int freeUnusedLibraries()
+{
+    std::lock_guard lock(gModulesMutex);
+    int unloaded = 0;
+    for (auto it = gModules.begin(); it != gModules.end();) {
+        // A module without DllCanUnloadNow cannot tell, so it stays.
+        if (it->second.canUnloadNow && it->second.canUnloadNow() == S_OK) {
+            dlclose(it->second.handle);
+            it = gModules.erase(it);
+            ++unloaded;
+        } else {
+            ++it;
+        }
+    }
+    return unloaded;
+}
+
+int loadedLibraryCount()
+{
+    std::lock_guard lock(gModulesMutex);
+    return static_cast<int>(gModules.size());
+}
+
+} // namespace mox::com

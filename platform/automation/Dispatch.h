@@ -1,0 +1,450 @@
+#pragma once
+// IDispatch and the one generic dispatcher behind every automation interface.
+//
+// An interface is written down once, as a table: one line per member with its
+// DISPID, name, kind and the member function it calls. The parameter types
+// come from the member function; the dispatcher converts the Variants to
+// them, checks count and types, calls the member and writes out parameters
+// back. See README.md of this directory for a complete example.
+//
+//   struct IMsgLog {                                      // IMsgLog.h
+//       static constexpr com::Guid iid{"{...}"};
+//       enum : com::DispId { AttachList = 1, AddT = 8, Statistics = 11, LevelTrace = 12 };
+//       template <class T>
+//       static constexpr auto table = com::dispatchTable<T>(
+//           com::method<&T::AttachList>(AttachList, "AttachList"),
+//           com::method<&T::AddT>(AddT, "AddT"),
+//           com::method<&T::Statistics>(Statistics, "Statistics"),
+//           com::propGet<&T::GetLevelTrace>(LevelTrace, "LevelTrace"));
+//   };
+//   class CMsgLog : public com::Object<CMsgLog, com::Dispatch<CMsgLog, IMsgLog>> {
+//       HRESULT AddT(short nType, const std::string& bstrText);
+//       HRESULT Statistics(short* lpnErrorLevel, long* lplErrors, long* lplWarnings);
+//       ...
+//   };
+//
+// Parameters are passed in their natural order (first parameter first).
+//
+// Parameter types a member may take:
+//   in:   short, int, long, double, bool, std::string (by value or const&),
+//         std::optional<std::string> (nullopt for VT_EMPTY: the "null BSTR"),
+//         IDispatch*, IUnknown* (borrowed for the call), Variant (by value or const&)
+//   out:  short*, int*, long*, double*, bool*, std::string*: the argument must be
+//         a by-reference Variant (of that type or VT_BYREF|VT_VARIANT); a null
+//         reference reaches the member as a null pointer.
+//         Variant*: VT_BYREF|VT_VARIANT, or a plain Variant used as input only.
+// propGet: the last parameter is a pointer that receives the property value
+// (the retval); propPut: the last parameter is the new value.
+// A member returns HRESULT (or void for S_OK). Exceptions never leave Invoke:
+// std::bad_alloc gives E_OUTOFMEMORY, any other DISP_E_EXCEPTION.
+
+#include "platform/automation/Unknown.h"
+#include "platform/automation/Variant.h"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace mox::com {
+
+using DispId = std::int32_t;
+
+// Invoke flags; a caller may combine METHOD and PROPERTYGET ("call or get").
+inline constexpr std::uint16_t DISPATCH_METHOD = 1;
+inline constexpr std::uint16_t DISPATCH_PROPERTYGET = 2;
+inline constexpr std::uint16_t DISPATCH_PROPERTYPUT = 4;
+
+struct IDispatch : IUnknown {
+    static constexpr Guid iid{"{3E4B34AB-30E4-47CA-BC73-F2BB740DD286}"};
+    using Parent = IUnknown;
+
+    // The DISPID of a member by name, compared without case; DISP_E_UNKNOWNNAME.
+    virtual HRESULT GetIDsOfNames(std::string_view name, DispId* id) = 0;
+    // Calls member `id` as `flags` says with `args` (first parameter first).
+    // `result` (may be null) receives a property's value or a method's result.
+    virtual HRESULT Invoke(DispId id, std::uint16_t flags, std::span<Variant> args, Variant* result) = 0;
+
+protected:
+    ~IDispatch() = default;
+};
+
+// ---------------------------------------------------------------------------
+// Parameter conversion: one specialisation per C++ parameter type.
+
+namespace detail {
+
+template <class P>
+struct Param;   // unsupported parameter types fail to compile here
+
+// Scalars taken by value or const&.
+template <class Int>
+    requires(std::is_integral_v<Int> && !std::is_same_v<Int, bool>)
+struct Param<Int> {
+    Int value{};
+    HRESULT load(Variant& a)
+    {
+        if constexpr (sizeof(Int) <= 2) {
+            short s = 0;
+            HRESULT h = a.toShort(s);
+            value = static_cast<Int>(s);
+            return h;
+        } else {
+            std::int32_t l = 0;
+            HRESULT h = a.toLong(l);
+            value = static_cast<Int>(l);
+            return h;
+        }
+    }
+    Int get() { return value; }
+    HRESULT store(Variant&) { return S_OK; }
+};
+
+template <>
+struct Param<double> {
+    double value = 0;
+    HRESULT load(Variant& a) { return a.toDouble(value); }
+    double get() { return value; }
+    HRESULT store(Variant&) { return S_OK; }
+};
+
+template <>
+struct Param<bool> {
+    bool value = false;
+    HRESULT load(Variant& a) { return a.toBool(value); }
+    bool get() { return value; }
+    HRESULT store(Variant&) { return S_OK; }
+};
+
+template <>
+struct Param<std::string> {
+    std::string value;
+    HRESULT load(Variant& a) { return a.toText(value); }
+    const std::string& get() { return value; }
+    HRESULT store(Variant&) { return S_OK; }
+};
+
+template <>
+struct Param<std::optional<std::string>> {
+    std::optional<std::string> value;
+    HRESULT load(Variant& a)
+    {
+        if (a.deref().isEmpty())
+            return S_OK;
+        value.emplace();
+        return a.toText(*value);
+    }
+    const std::optional<std::string>& get() { return value; }
+    HRESULT store(Variant&) { return S_OK; }
+};
+
+template <>
+struct Param<IDispatch*> {
+    ComPtr<IDispatch> value;   // keeps a queried interface alive for the call
+    HRESULT load(Variant& a) { return a.toDispatch(value); }
+    IDispatch* get() { return value.get(); }
+    HRESULT store(Variant&) { return S_OK; }
+};
+
+template <>
+struct Param<IUnknown*> {
+    ComPtr<IUnknown> value;
+    HRESULT load(Variant& a) { return a.toUnknown(value); }
+    IUnknown* get() { return value.get(); }
+    HRESULT store(Variant&) { return S_OK; }
+};
+
+template <>
+struct Param<Variant> {
+    Variant* arg = nullptr;
+    HRESULT load(Variant& a) { return arg = &a, S_OK; }
+    const Variant& get() { return *arg; }
+    HRESULT store(Variant&) { return S_OK; }
+};
+
+// The automation type that stores an out parameter of C++ type T.
+template <class T>
+struct OutStorage;
+template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) <= 2)
+struct OutStorage<T> {
+    using type = short;
+};
+template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) > 2)
+struct OutStorage<T> {
+    using type = std::int32_t;
+};
+template <>
+struct OutStorage<double> {
+    using type = double;
+};
+template <>
+struct OutStorage<bool> {
+    using type = bool;
+};
+template <>
+struct OutStorage<std::string> {
+    using type = std::string;
+};
+
+// Converts an out value of C++ type T back into the automation type S.
+template <class S, class T>
+HRESULT narrow(const T& v, S& out)
+{
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        if (v < std::numeric_limits<S>::min() || v > std::numeric_limits<S>::max())
+            return DISP_E_OVERFLOW;
+        out = static_cast<S>(v);
+    } else {
+        out = v;
+    }
+    return S_OK;
+}
+
+// Out parameters: T* with a temporary of T that is written back after the call.
+template <class T>
+struct Param<T*> {
+    using S = typename OutStorage<T>::type;
+    T value{};
+    S* typedRef = nullptr;   // VT_BYREF | the type's own VT
+    Variant* varRef = nullptr;   // VT_BYREF | VT_VARIANT
+    bool null = false;   // a by-reference Variant with a null target
+    HRESULT load(Variant& a)
+    {
+        if (auto slot = a.refSlot<S>()) {
+            typedRef = *slot;
+            null = typedRef == nullptr;
+            if (typedRef)
+                value = static_cast<T>(*typedRef);
+            return S_OK;
+        }
+        if (auto slot = a.refSlot<Variant>()) {
+            varRef = *slot;
+            null = varRef == nullptr;
+            // The start value of an in/out parameter; a pure out parameter
+            // may arrive in a Variant holding anything, so a value that does
+            // not convert starts as T{}.
+            Param<T> in;
+            if (varRef && in.load(*varRef) == S_OK)
+                value = in.value;
+            return S_OK;
+        }
+        return DISP_E_TYPEMISMATCH;
+    }
+    T* get() { return null ? nullptr : &value; }
+    HRESULT store(Variant&)
+    {
+        S s{};
+        if (null)
+            return S_OK;
+        HRESULT h = narrow(value, s);
+        if (h != S_OK)
+            return h;
+        if (typedRef)
+            *typedRef = std::move(s);
+        else if (varRef)
+            *varRef = Variant(std::move(s));
+        return S_OK;
+    }
+};
+
+template <>
+struct Param<Variant*> {
+    Variant* target = nullptr;
+    Variant copy;   // a plain Variant passed for VARIANT*: read-only input
+    HRESULT load(Variant& a)
+    {
+        if (auto slot = a.refSlot<Variant>()) {
+            target = *slot;
+            return S_OK;
+        }
+        if (a.isByRef())
+            return DISP_E_TYPEMISMATCH;
+        copy = a;
+        target = &copy;
+        return S_OK;
+    }
+    Variant* get() { return target; }
+    HRESULT store(Variant&) { return S_OK; }
+};
+
+// The plain parameter type behind a declared one: `const std::string&` -> std::string.
+template <class P>
+using ParamOf = Param<std::conditional_t<std::is_pointer_v<P>, P, std::remove_cvref_t<P>>>;
+
+// Member function signature analysis.
+template <class F>
+struct Signature;
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...)> {
+    using Args = std::tuple<A...>;
+    static constexpr std::size_t arity = sizeof...(A);
+};
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...) noexcept> : Signature<R (C::*)(A...)> {};
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...) const> : Signature<R (C::*)(A...)> {};
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...) const noexcept> : Signature<R (C::*)(A...)> {};
+
+enum class Kind : std::uint16_t { Method = DISPATCH_METHOD, Get = DISPATCH_PROPERTYGET, Put = DISPATCH_PROPERTYPUT };
+
+template <class T, auto F, Kind K>
+HRESULT callMember(T& object, std::span<Variant> args, Variant* result)
+{
+    using Sig = Signature<decltype(F)>;
+    using Args = typename Sig::Args;
+    constexpr bool hasRetval = K == Kind::Get;
+    constexpr std::size_t count = Sig::arity - (hasRetval ? 1 : 0);
+    if constexpr (hasRetval)
+        static_assert(Sig::arity > 0 && std::is_pointer_v<std::tuple_element_t<Sig::arity - 1, Args>>,
+                      "a property get takes the value's pointer as its last parameter");
+    if (args.size() != count)
+        return DISP_E_BADPARAMCOUNT;
+
+    return [&]<std::size_t... I>(std::index_sequence<I...>) -> HRESULT {
+        std::tuple<ParamOf<std::tuple_element_t<I, Args>>...> params;
+        Variant retval;   // stands in for the caller's result when it has none
+        Variant retRef = Variant::byRef(result ? result : &retval);
+        auto argFor = [&](std::size_t i) -> Variant& { return i < count ? args[i] : retRef; };
+        HRESULT h = S_OK;
+        // Loads every parameter in order; the first failure ends the call.
+        ((h == S_OK ? (h = std::get<I>(params).load(argFor(I))) : h), ...);
+        if (h != S_OK)
+            return h;
+        if constexpr (hasRetval)
+            if (result)
+                result->clear();
+        HRESULT call = S_OK;
+        using R = decltype((object.*F)(std::get<I>(params).get()...));
+        if constexpr (std::is_void_v<R>)
+            (object.*F)(std::get<I>(params).get()...);
+        else
+            call = (object.*F)(std::get<I>(params).get()...);
+        ((h == S_OK ? (h = std::get<I>(params).store(argFor(I))) : h), ...);
+        if (!hasRetval && result)
+            result->clear();
+        return h != S_OK ? h : call;
+    }(std::make_index_sequence<Sig::arity>{});
+}
+
+} // namespace detail
+
+// ---------------------------------------------------------------------------
+// Tables.
+
+// One line of an interface table, bound to class T.
+template <class T>
+struct DispMember {
+    DispId id;
+    const char* name;
+    std::uint16_t kind;   // DISPATCH_METHOD, _PROPERTYGET or _PROPERTYPUT
+    HRESULT (*call)(T& object, std::span<Variant> args, Variant* result);
+};
+
+// What method<>, propGet<> and propPut<> describe before dispatchTable binds it to a class.
+template <auto F, detail::Kind K>
+struct MemberSpec {
+    DispId id;
+    const char* name;
+};
+
+template <auto F>
+constexpr MemberSpec<F, detail::Kind::Method> method(DispId id, const char* name)
+{
+    return {id, name};
+}
+template <auto F>
+constexpr MemberSpec<F, detail::Kind::Get> propGet(DispId id, const char* name)
+{
+    return {id, name};
+}
+template <auto F>
+constexpr MemberSpec<F, detail::Kind::Put> propPut(DispId id, const char* name)
+{
+    return {id, name};
+}
+
+template <class T, auto... F, detail::Kind... K>
+constexpr std::array<DispMember<T>, sizeof...(F)> dispatchTable(MemberSpec<F, K>... specs)
+{
+    return {DispMember<T>{specs.id, specs.name, static_cast<std::uint16_t>(K), &detail::callMember<T, F, K>}...};
+}
+
+// The generic dispatcher: finds member `id` of the kind `flags` asks for and calls it.
+template <class T, std::size_t N>
+HRESULT invokeTable(const std::array<DispMember<T>, N>& table, T& object, DispId id, std::uint16_t flags,
+                    std::span<Variant> args, Variant* result)
+{
+    const DispMember<T>* found = nullptr;
+    // A method wins over a property get when the caller allows both.
+    for (std::uint16_t kind : {DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT}) {
+        if (!(flags & kind))
+            continue;
+        for (const auto& m : table)
+            if (m.id == id && m.kind == kind) {
+                found = &m;
+                break;
+            }
+        if (found)
+            break;
+    }
+    if (!found)
+        return DISP_E_MEMBERNOTFOUND;
+    try {
+        return found->call(object, args, result);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return DISP_E_EXCEPTION;
+    }
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+template <class T, std::size_t N>
+HRESULT idOfName(const std::array<DispMember<T>, N>& table, std::string_view name, DispId* id)
+{
+    if (!id)
+        return E_POINTER;
+    for (const auto& m : table)
+        if (equalsNoCase(m.name, name)) {
+            *id = m.id;
+            return S_OK;
+        }
+    return DISP_E_UNKNOWNNAME;
+}
+
+// Implements IDispatch for class T from the table of interface Desc; use it
+// as a base in Object<T, Dispatch<T, Desc>, ...>. A query for Desc::iid or
+// for IDispatch answers this base.
+template <class T, class Desc>
+class Dispatch : public IDispatch {
+public:
+    static constexpr Guid iid = Desc::iid;
+    using Parent = IDispatch;
+    using Interface = IDispatch;
+
+    HRESULT GetIDsOfNames(std::string_view name, DispId* id) override
+    {
+        return idOfName(Desc::template table<T>, name, id);
+    }
+    HRESULT Invoke(DispId id, std::uint16_t flags, std::span<Variant> args, Variant* result) override
+    {
+        return invokeTable(Desc::template table<T>, static_cast<T&>(*this), id, flags, args, result);
+    }
+
+protected:
+    ~Dispatch() = default;
+};
+
+} // namespace mox::com

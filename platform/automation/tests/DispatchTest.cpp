@@ -1,0 +1,292 @@
+#include "platform/automation/Dispatch.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/automation/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace mox::com;
+
+namespace {
+
+// An interface with a member for every kind of parameter the dispatcher converts.
+struct ISample {
+    static constexpr Guid iid{"{70C75168-4CD9-4F15-9D22-35076AE51177}"};
+    enum : DispId { Mix = 1, Outs = 2, Value = 3, Ref = 4, Objects = 5, Nullable = 6, Throws = 7, Level = 8 };
+    template <class T>
+    static constexpr auto table = dispatchTable<T>(
+        method<&T::Mix>(Mix, "Mix"),
+        method<&T::Outs>(Outs, "Outs"),
+        propGet<&T::GetValue>(Value, "Value"),
+        propPut<&T::PutValue>(Value, "Value"),
+        method<&T::Ref>(Ref, "Ref"),
+        method<&T::Objects>(Objects, "Objects"),
+        method<&T::Nullable>(Nullable, "Nullable"),
+        method<&T::Throws>(Throws, "Throws"),
+        propGet<&T::GetLevel>(Level, "Level"));
+};
+
+class Sample : public Object<Sample, Dispatch<Sample, ISample>> {
+public:
+    // What the last call received.
+    short s = 0;
+    long l = 0;
+    double d = 0;
+    bool b = false;
+    std::string text;
+    std::optional<std::string> maybe{"unset"};
+    IDispatch* disp = nullptr;
+    IUnknown* unk = nullptr;
+    Variant var;
+
+    HRESULT Mix(short s_, long l_, double d_, bool b_, const std::string& t_, const Variant& v_)
+    {
+        s = s_, l = l_, d = d_, b = b_, text = t_, var = v_;
+        return S_OK;
+    }
+    // Doubles the long, appends to the text, negates the double, flips the bool.
+    void Outs(long* pl, double* pd, std::string* pt, bool* pb, short* ps)
+    {
+        if (pl)
+            *pl *= 2;
+        if (pd)
+            *pd = -*pd;
+        if (pt)
+            *pt += "!";
+        if (pb)
+            *pb = !*pb;
+        if (ps)
+            *ps = 7;
+    }
+    HRESULT GetValue(long index, double* value)
+    {
+        *value = index * 1.5;
+        return S_OK;
+    }
+    HRESULT PutValue(long index, double value)
+    {
+        l = index, d = value;
+        return S_OK;
+    }
+    HRESULT Ref(Variant* v)
+    {
+        var = *v;
+        *v = Variant(std::vector<std::int32_t>{1, 2, 3});
+        return S_FALSE;
+    }
+    HRESULT Objects(IDispatch* d_, IUnknown* u_)
+    {
+        disp = d_, unk = u_;
+        return S_OK;
+    }
+    HRESULT Nullable(std::optional<std::string> t)
+    {
+        maybe = t;
+        return S_OK;
+    }
+    HRESULT Throws(long what)
+    {
+        if (what == 1)
+            throw std::bad_alloc();
+        if (what == 2)
+            throw std::runtime_error("boom");
+        return S_OK;
+    }
+    HRESULT GetLevel(long* out)
+    {
+        *out = 1L << 40;   // does not fit the 32-bit automation long
+        return S_OK;
+    }
+};
+
+class DispatchTest : public ::testing::Test {
+protected:
+    ComPtr<Sample> obj = Sample::create();
+    ComPtr<IDispatch> disp = obj.query<IDispatch>();
+};
+
+TEST_F(DispatchTest, ConvertsInParameters)
+{
+    ASSERT_TRUE(disp);
+    EXPECT_EQ(invoke(disp, ISample::Mix, short(3), 40000, "2.5", 1, std::string("Text"), Variant(1.5)), S_OK);
+    EXPECT_EQ(obj->s, 3);
+    EXPECT_EQ(obj->l, 40000);
+    EXPECT_EQ(obj->d, 2.5);   // text converted
+    EXPECT_TRUE(obj->b);   // number converted
+    EXPECT_EQ(obj->text, "Text");
+    EXPECT_EQ(obj->var, Variant(1.5));
+}
+
+TEST_F(DispatchTest, RefusesWrongCountsAndTypesWithoutCallingTheMember)
+{
+    struct Case {
+        std::vector<Variant> args;
+        HRESULT hr;
+    };
+    Variant dispArg(disp);
+    const Case cases[] = {
+        {{}, DISP_E_BADPARAMCOUNT},
+        {{short(1), 2, 3.0, true, "x"}, DISP_E_BADPARAMCOUNT},
+        {{short(1), 2, 3.0, true, "x", Variant(), Variant()}, DISP_E_BADPARAMCOUNT},
+        {{"abc", 2, 3.0, true, "x", Variant()}, DISP_E_TYPEMISMATCH},
+        {{40000, 2, 3.0, true, "x", Variant()}, DISP_E_OVERFLOW},   // short out of range
+        {{short(1), std::vector<double>{1}, 3.0, true, "x", Variant()}, DISP_E_TYPEMISMATCH},
+        {{short(1), 2, dispArg, true, "x", Variant()}, DISP_E_TYPEMISMATCH},
+        {{short(1), 2, 3.0, true, std::vector<std::int32_t>{1}, Variant()}, DISP_E_TYPEMISMATCH},
+    };
+    for (const auto& c : cases) {
+        obj->l = -99;
+        std::vector<Variant> args = c.args;
+        EXPECT_EQ(disp->Invoke(ISample::Mix, DISPATCH_METHOD, args, nullptr), c.hr) << args.size();
+        EXPECT_EQ(obj->l, -99);
+    }
+}
+
+TEST_F(DispatchTest, WritesOutParametersBack)
+{
+    long l = 21;
+    double d = 1.5;
+    std::string t = "ja";
+    bool b = false;
+    short s = 0;
+    EXPECT_EQ(invoke(disp, ISample::Outs, &l, &d, &t, &b, &s), S_OK);
+    EXPECT_EQ(l, 42);
+    EXPECT_EQ(d, -1.5);
+    EXPECT_EQ(t, "ja!");
+    EXPECT_TRUE(b);
+    EXPECT_EQ(s, 7);
+}
+
+TEST_F(DispatchTest, OutParametersThroughVariantReferences)
+{
+    // In/out values arrive converted; results come back in the parameter's own type.
+    Variant vl("5"), vd(2), vt(3), vb, vs;
+    std::vector<Variant> args{Variant::byRef(&vl), Variant::byRef(&vd), Variant::byRef(&vt), Variant::byRef(&vb),
+                              Variant::byRef(&vs)};
+    EXPECT_EQ(disp->Invoke(ISample::Outs, DISPATCH_METHOD, args, nullptr), S_OK);
+    EXPECT_EQ(vl, Variant(10));
+    EXPECT_EQ(vd, Variant(-2.0));
+    EXPECT_EQ(vt, Variant("3!"));
+    EXPECT_EQ(vb, Variant(true));
+    EXPECT_EQ(vs, Variant(short(7)));
+}
+
+TEST_F(DispatchTest, OutParameterNeedsAMatchingReference)
+{
+    std::int32_t l = 1;
+    double d = 0;
+    std::string t;
+    bool b = false;
+    short s = 0;
+    // A plain value, or a reference of another type, where a long* is expected.
+    for (Variant wrong : {Variant(1), Variant::byRef(&d)}) {
+        std::vector<Variant> args{wrong, Variant::byRef(&d), Variant::byRef(&t), Variant::byRef(&b),
+                                  Variant::byRef(&s)};
+        EXPECT_EQ(disp->Invoke(ISample::Outs, DISPATCH_METHOD, args, nullptr), DISP_E_TYPEMISMATCH);
+    }
+    // A null reference reaches the member as a null pointer; the others are still written.
+    std::vector<Variant> args{Variant::byRef(static_cast<std::int32_t*>(nullptr)), Variant::byRef(&d),
+                              Variant::byRef(&t), Variant::byRef(&b), Variant::byRef(&s)};
+    EXPECT_EQ(disp->Invoke(ISample::Outs, DISPATCH_METHOD, args, nullptr), S_OK);
+    EXPECT_EQ(s, 7);
+    EXPECT_EQ(l, 1);
+}
+
+TEST_F(DispatchTest, PropertyGetAndPutWithParameters)
+{
+    double v = 0;
+    EXPECT_EQ(getProperty(disp, ISample::Value, v, 4), S_OK);
+    EXPECT_EQ(v, 6.0);
+    Variant r;
+    EXPECT_EQ(getProperty(disp, ISample::Value, r, 1), S_OK);
+    EXPECT_EQ(r, Variant(1.5));
+    EXPECT_EQ(putProperty(disp, ISample::Value, 9, 0.25), S_OK);
+    EXPECT_EQ(obj->l, 9);
+    EXPECT_EQ(obj->d, 0.25);
+    // The kinds are apart: Value is no method, Mix is no property.
+    EXPECT_EQ(invoke(disp, ISample::Value, 1), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(getProperty(disp, ISample::Mix, r), DISP_E_MEMBERNOTFOUND);
+    // "Call or get" finds the property.
+    std::vector<Variant> args{Variant(2)};
+    EXPECT_EQ(disp->Invoke(ISample::Value, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, &r), S_OK);
+    EXPECT_EQ(r, Variant(3.0));
+    EXPECT_EQ(invoke(disp, 99), DISP_E_MEMBERNOTFOUND);
+}
+
+TEST_F(DispatchTest, RetvalThatDoesNotFitIsAnOverflow)
+{
+    long v = 0;
+    EXPECT_EQ(getProperty(disp, ISample::Level, v), DISP_E_OVERFLOW);
+}
+
+TEST_F(DispatchTest, VariantPointerIsInOut)
+{
+    Variant v("in");
+    EXPECT_EQ(invoke(disp, ISample::Ref, &v), S_FALSE);   // the member's own result comes through
+    EXPECT_EQ(obj->var, Variant("in"));
+    EXPECT_EQ(v, Variant(std::vector<std::int32_t>{1, 2, 3}));
+    // A plain Variant is an input only.
+    EXPECT_EQ(invoke(disp, ISample::Ref, Variant(4)), S_FALSE);
+    EXPECT_EQ(obj->var, Variant(4));
+}
+
+TEST_F(DispatchTest, InterfaceParameters)
+{
+    ComPtr<Sample> other = Sample::create();
+    EXPECT_EQ(invoke(disp, ISample::Objects, other.query<IDispatch>(), other->identity()), S_OK);
+    EXPECT_EQ(obj->disp, other.query<IDispatch>().get());
+    EXPECT_EQ(obj->unk, other->identity());
+    // An IUnknown is queried for IDispatch; empty gives null.
+    EXPECT_EQ(invoke(disp, ISample::Objects, Variant(other->identity()), Variant()), S_OK);
+    EXPECT_EQ(obj->disp, other.query<IDispatch>().get());
+    EXPECT_EQ(obj->unk, nullptr);
+    EXPECT_EQ(invoke(disp, ISample::Objects, 5, Variant()), DISP_E_TYPEMISMATCH);
+}
+
+TEST_F(DispatchTest, EmptyIsTheNullText)
+{
+    EXPECT_EQ(invoke(disp, ISample::Nullable, Variant()), S_OK);
+    EXPECT_FALSE(obj->maybe);
+    EXPECT_EQ(invoke(disp, ISample::Nullable, ""), S_OK);
+    EXPECT_EQ(obj->maybe, std::optional<std::string>(""));
+}
+
+TEST_F(DispatchTest, ExceptionsBecomeResults)
+{
+    EXPECT_EQ(invoke(disp, ISample::Throws, 1), E_OUTOFMEMORY);
+    EXPECT_EQ(invoke(disp, ISample::Throws, 2), DISP_E_EXCEPTION);
+    EXPECT_EQ(invoke(disp, ISample::Throws, 0), S_OK);
+}
+
+TEST_F(DispatchTest, NamesResolveWithoutCase)
+{
+    DispId id = 0;
+    EXPECT_EQ(disp->GetIDsOfNames("vALUE", &id), S_OK);
+    EXPECT_EQ(id, ISample::Value);
+    EXPECT_EQ(disp->GetIDsOfNames("Missing", &id), DISP_E_UNKNOWNNAME);
+    long l = 2;
+    double d = 0;
+    std::string t;
+    bool b = false;
+    short s = 0;
+    EXPECT_EQ(invokeByName(disp, "outs", &l, &d, &t, &b, &s), S_OK);
+    EXPECT_EQ(l, 4);
+}
+
+TEST_F(DispatchTest, QueriesAnswerTheInterfaceIdAndIDispatch)
+{
+    void* p = nullptr;
+    EXPECT_EQ(obj->QueryInterface(ISample::iid, &p), S_OK);
+    EXPECT_EQ(static_cast<IDispatch*>(p), disp.get());
+    static_cast<IDispatch*>(p)->Release();
+    EXPECT_EQ(obj->QueryInterface(IUnknown::iid, &p), S_OK);
+    EXPECT_EQ(static_cast<IUnknown*>(p), obj->identity());
+    static_cast<IUnknown*>(p)->Release();
+    EXPECT_EQ(obj->QueryInterface(Guid{"{F2621490-A669-4422-9441-70B624B55946}"}, &p), E_NOINTERFACE);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(obj->QueryInterface(ISample::iid, nullptr), E_POINTER);
+    EXPECT_EQ(invoke(static_cast<IDispatch*>(nullptr), 1), E_POINTER);
+}
+
+} // namespace
