@@ -18,7 +18,10 @@ struct Guid {
 
     constexpr Guid() = default;
     // For identifiers written in code: a malformed literal fails to compile.
-    consteval Guid(const char* text) : Guid(parseOrThrow(text)) {}
+    template <std::size_t N>
+    explicit consteval Guid(const char (&text)[N]) : Guid(parseOrThrow(std::string_view(text, N - 1)))
+    {
+    }
 
     // The text form in braces, upper-case hex digits as the registry keeps it.
     std::string toString() const;
@@ -30,7 +33,7 @@ struct Guid {
     friend constexpr auto operator<=>(const Guid&, const Guid&) = default;
 
 private:
-    static constexpr Guid parseOrThrow(const char* text)
+    static constexpr Guid parseOrThrow(std::string_view text)
     {
         auto g = parse(text);
         if (!g)
