@@ -8,6 +8,8 @@
 #include "platform/automation/ObjectMap.h"
 #include "platform/automation/tests/autotest/IProbe.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/VersionInfo.h"
 #include "platform/testing/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +265,19 @@ TEST_F(CreationTest, UnregisterLeavesAProgIdThatAnotherClassTookOver)
     EXPECT_EQ(classes(std::string(kProbeViProgId) + "\\CLSID"), other);
     EXPECT_EQ(classes(kProbeProgId), "<missing>");
     EXPECT_EQ(classes("CLSID\\" + CLSID_Probe.toString()), "<missing>");
+}
+
+TEST_F(CreationTest, RegisteredModuleCarriesItsVersion)
+{
+    ASSERT_EQ(run({regsvr, module}), 0);
+    std::string path;
+    ASSERT_EQ(serverPathOfClass(CLSID_Probe, path), S_OK);
+    mox::res::VersionInfo info;
+    ASSERT_TRUE(mox::res::versionInfoOfFile(path, info));
+    auto fixed = info.fixedInfo();
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->fileVersion(), (std::array<std::uint16_t, 4>{6, 0, 1, 3}));
+    EXPECT_EQ(info.queryText("\\StringFileInfo\\040704b0\\InternalName"), std::optional<std::string>("AutoTest"));
 }
 
 } // namespace
