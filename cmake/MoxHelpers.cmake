@@ -111,3 +111,27 @@ function(mox_embed_resources target in_rc)
   target_sources(${target} PRIVATE "${src}" "${res}")
   set_source_files_properties("${src}" PROPERTIES OBJECT_DEPENDS "${res}")
 endfunction()
+
+# --- Registration of modules ----------------------------------------------
+# Every mox_module registers itself into the build tree's registry
+# (MOX_BUILD_REGISTRY) right after it is linked, through the regsvr tool of
+# platform/automation, so that programs run from the build tree find its
+# classes. A module without DllRegisterServer (one loaded by file name, such
+# as a tool's library) is passed over. Registration fails the build only when
+# a component server's own DllRegisterServer fails.
+function(mox_register_module name)
+  add_dependencies(${name} regsvr)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${MOX_BUILD_REGISTRY}"
+    COMMAND ${CMAKE_COMMAND} -E env "QUORIN_REGISTRY=${MOX_BUILD_REGISTRY}"
+            $<TARGET_FILE:regsvr> --if-server $<TARGET_FILE:${name}>
+    COMMENT "Registering ${name} in ${MOX_BUILD_REGISTRY}"
+    VERBATIM)
+endfunction()
+
+# mox_module as defined above, followed by the registration. (CMake keeps the
+# previous definition of a redefined command as _mox_module.)
+function(mox_module name)
+  _mox_module(${name} ${ARGN})
+  mox_register_module(${name})
+endfunction()

@@ -8,7 +8,7 @@ mkdir -p "$QUORIN_REGISTRY"
 shopt -s nullglob
 if [ -x build/bin/regsvr ]; then
   for m in build/bin/*.so; do
-    build/bin/regsvr "$m"
+    build/bin/regsvr --if-server "$m"
   done
 fi
 echo "main job: modules registered into $QUORIN_REGISTRY"

@@ -253,6 +253,8 @@ TEST_F(CreationTest, RegsvrExitCodes)
     EXPECT_EQ(run({regsvr, MOX_TEST_DATA_DIR "/../GuidTest.cpp"}), 2);   // not a shared object
     EXPECT_EQ(run({regsvr, kBin + "/AutoTestNoExports.so"}), 3);
     EXPECT_EQ(run({regsvr, "-u", kBin + "/AutoTestNoExports.so"}), 3);
+    EXPECT_EQ(run({regsvr, "--if-server", kBin + "/AutoTestNoExports.so"}), 0);
+    EXPECT_EQ(run({regsvr, "--if-server", "/nonexistent/Missing.so"}), 2);
 }
 
 TEST_F(CreationTest, UnregisterLeavesAProgIdThatAnotherClassTookOver)

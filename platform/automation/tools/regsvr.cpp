@@ -2,13 +2,17 @@
 // (-u, DllUnregisterServer) in the registry that QUORIN_REGISTRY names.
 //
 // Exit codes: 0 done, 1 usage, 2 the module cannot be loaded, 3 it lacks the
-// export, 4 the export reported a failure.
+// export, 4 the export reported a failure. With --if-server a module that
+// lacks the export is passed over with exit code 0 (the build registers every
+// module this way, tools' libraries included).
 
 #include "platform/automation/HResult.h"
 #include "platform/automation/ObjectMap.h"
+#include "platform/registry/Registry.h"
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +26,9 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: regsvr [-u] <module>\n"
-                 "  registers the classes of <module> (or removes them with -u)\n");
+                 "usage: regsvr [-u] [--if-server] <module>\n"
+                 "  registers the classes of <module> in the registry (or removes them with -u)\n"
+                 "  --if-server: a module without the export is no error\n");
     return 1;
 }
 
@@ -32,10 +37,13 @@ int usage()
 int main(int argc, char** argv)
 {
     bool unregister = false;
+    bool ifServer = false;
     const char* module = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-u") == 0 || std::strcmp(argv[i], "/u") == 0)
             unregister = true;
+        else if (std::strcmp(argv[i], "--if-server") == 0)
+            ifServer = true;
         else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
             return usage(), 0;
         else if (!module)
@@ -61,8 +69,12 @@ int main(int argc, char** argv)
     const char* exportName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     auto fn = reinterpret_cast<DllRegisterServerFn>(dlsym(handle, exportName));
     if (!fn) {
-        std::fprintf(stderr, "regsvr: module %s has no export %s\n", resolved, exportName);
         dlclose(handle);
+        if (ifServer) {
+            std::printf("regsvr: %s is no component server (no %s), passed over\n", resolved, exportName);
+            return 0;
+        }
+        std::fprintf(stderr, "regsvr: module %s has no export %s\n", resolved, exportName);
         return 3;
     }
     HRESULT h = fn();
@@ -71,6 +83,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "regsvr: %s of %s failed: %s\n", exportName, resolved, hresultText(h).c_str());
         return 4;
     }
-    std::printf("regsvr: %s %s\n", unregister ? "unregistered" : "registered", resolved);
+    std::printf("regsvr: %s %s %s %s\n", unregister ? "unregistered" : "registered", resolved,
+                unregister ? "from" : "in", mox::reg::registryDirectory().c_str());
     return 0;
 }
