@@ -1,0 +1,153 @@
+#include "base/MessageService.h"
+
+#include "base/Nls.h"
+#include "base/NlsThrow.h"
+
+#if __has_include("base/ExceptionTextSource.h")
+#include "base/ExceptionTextSource.h"
+#define MOX_HAS_EXCEPTION_TEXT_SOURCE 1
+#endif
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+
+namespace Quorin {
+
+namespace {
+
+std::atomic<CQMessageService*> s_instance{nullptr};
+
+std::mutex& creationLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+#ifdef MOX_HAS_EXCEPTION_TEXT_SOURCE
+// Passes the exceptions' requests to the service, creating it on the first one.
+class MessageServiceTextSource : public CQException::IExceptionTextSource {
+public:
+    CQString readText(const CQString& component, std::int32_t textId,
+                      const std::vector<CQString>& parameters) override
+    {
+        CQString out;
+        return service().getExceptionText(out, true, component, textId, CQString(), parameters);
+    }
+    CQString formatText(const CQString& text, const std::vector<CQString>& parameters) override
+    {
+        CQString out;
+        return service().getExceptionText(out, false, CQString(), 0, text, parameters);
+    }
+
+private:
+    static CQMessageService& service()
+    {
+        CQMessageService* s = CQMessageService::Instance();
+        if (s == nullptr)
+            throw std::runtime_error("no message service");
+        return *s;
+    }
+};
+
+#endif
+
+void setOwnLanguage(vCNls* own)
+{
+    CQString code;
+    vCNls::Instance(true)->getLanguage(code);
+    own->requestLanguage(code, 1, CQString());
+}
+
+} // namespace
+
+CQMessageService* CQMessageService::Instance()
+{
+    if (CQMessageService* s = s_instance.load())
+        return s;
+    try {
+        std::lock_guard<std::mutex> guard(creationLock());
+        if (s_instance.load() == nullptr)
+            s_instance.store(new CQMessageService());
+    } catch (...) {
+    }
+    return s_instance.load();
+}
+
+void CQMessageService::installAsExceptionTextSource()
+{
+#ifdef MOX_HAS_EXCEPTION_TEXT_SOURCE
+    static MessageServiceTextSource* source = new MessageServiceTextSource;
+    CQException::setExceptionTextSource(source);
+#endif
+}
+
+// Each step may fail; the service then stays as far as it got.
+CQMessageService::CQMessageService()
+{
+    try {
+        m_nls = std::make_unique<vCNls>();
+        vCNls::Instance(true)->registerListener(this);
+        setOwnLanguage(m_nls.get());
+    } catch (...) {
+    }
+}
+
+CQMessageService::~CQMessageService() = default;
+
+void CQMessageService::updateLanguageChanged(vCNls* /*nls*/)
+{
+    try {
+        if (m_nls)
+            setOwnLanguage(m_nls.get());
+    } catch (...) {
+    }
+}
+
+CQString& CQMessageService::getExceptionText(CQString& out, bool resourceText, const CQString& component,
+                                             std::int32_t code, const CQString& text,
+                                             const std::vector<CQString>& parameters)
+{
+    try {
+        std::array<CQString, vCNlsText::MaxParameters> p;
+        for (std::size_t i = 0; i < p.size() && i < parameters.size(); ++i)
+            p[i] = parameters[i];
+        if (!m_nls)
+            throw std::runtime_error("no language manager");
+        if (resourceText)
+            m_nls->readNlsText(out, findComponent(component), static_cast<std::uint32_t>(code), p[0], p[1], p[2], p[3],
+                               p[4], p[5], p[6], p[7], p[8], p[9]);
+        else
+            m_nls->readNlsText(out, text, 0, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]);
+    } catch (const vCNlsException::BaseException& e) {
+        out = e.getErrorString();
+    } catch (...) {
+        out = UnknownErrorText;
+    }
+    return out;
+}
+
+CQString& CQMessageService::getText(CQString& out, const CQString& component, std::int32_t textId)
+{
+    try {
+        if (!m_nls)
+            throw std::runtime_error("no language manager");
+        m_nls->readNlsText(out, findComponent(component), static_cast<std::uint32_t>(textId));
+    } catch (const vCNlsException::BaseException& e) {
+        out = e.getErrorString();
+    } catch (...) {
+        out = UnknownErrorText;
+    }
+    return out;
+}
+
+vCNlsText* CQMessageService::findComponent(const CQString& component) const
+{
+    for (const Component& c : m_components)
+        if (c.name == component)
+            return c.texts;
+    return nullptr;
+}
+
+} // namespace Quorin

@@ -1,0 +1,21 @@
+# Language support: what the base library needs of the platform stand-ins,
+# the tool that sends "CHANGE_LANGUAGE", and the test libraries.
+target_link_libraries(mox_base PUBLIC mox_registry mox_resources)
+
+add_executable(mox-change-language ${CMAKE_CURRENT_SOURCE_DIR}/tools/ChangeLanguage.cpp)
+target_link_libraries(mox-change-language PRIVATE mox_base)
+
+if(TARGET base_tests)
+  set(nls_dir ${CMAKE_CURRENT_BINARY_DIR}/nls)
+  set(nls_libraries)
+  foreach(lib NlsTestDEU NlsTestENG NlsSecondDEU NlsEqualDEU NlsOlderDEU NlsNewerDEU NlsNoVersionDEU)
+    mox_compile_rc(${nls_dir}/${lib}.res ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/${lib}.rc)
+    list(APPEND nls_libraries ${nls_dir}/${lib}.res)
+  endforeach()
+  add_custom_target(nls_test_libraries DEPENDS ${nls_libraries})
+  add_dependencies(base_tests nls_test_libraries mox-change-language)
+  # The test program carries a version and built-in texts like a real module.
+  mox_embed_resources(base_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/NlsTestProgram.rc)
+  target_link_libraries(base_tests PRIVATE mox_testing)
+  target_compile_definitions(base_tests PRIVATE MOX_NLS_LIBRARY_DIR="${nls_dir}")
+endif()

@@ -1,0 +1,195 @@
+#include "base/NlsMessageWindow.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace Quorin {
+
+namespace {
+
+// Abstract socket address of a language window: a leading zero byte, then the
+// class name without terminator.
+socklen_t abstractAddress(const std::string& name, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    const std::size_t length = std::min(name.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, name.data(), length);
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+}
+
+bool allDigits(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+vCNlsMessageWindow::~vCNlsMessageWindow() { stop(); }
+
+bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
+{
+    if (isRunning())
+        return true;
+    m_handler = std::move(onChangeLanguage);
+    m_stopFd = ::eventfd(0, EFD_CLOEXEC);
+    if (m_stopFd < 0)
+        return false;
+
+    std::promise<std::string> bound;
+    std::future<std::string> name = bound.get_future();
+    try {
+        m_thread = std::thread([this, &bound] {
+            const std::string className = std::string(ClassPrefix) + std::to_string(::getpid()) + "_" +
+                                          std::to_string(static_cast<long>(::syscall(SYS_gettid)));
+            const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address;
+            const socklen_t length = abstractAddress(className, address);
+            const int on = 1;
+            if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
+                ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+                if (fd >= 0)
+                    ::close(fd);
+                bound.set_value(std::string());
+                return;
+            }
+            m_socketFd = fd;
+            bound.set_value(className);
+            run(fd, m_stopFd);
+        });
+    } catch (...) {
+        ::close(m_stopFd);
+        m_stopFd = -1;
+        return false;
+    }
+    m_className = name.get();
+    if (m_className.empty()) {
+        m_thread.join();
+        ::close(m_stopFd);
+        m_stopFd = -1;
+        return false;
+    }
+    return true;
+}
+
+void vCNlsMessageWindow::stop()
+{
+    if (m_thread.joinable()) {
+        const std::uint64_t one = 1;
+        // The write cannot fail short of a closed descriptor; the thread ends on it.
+        [[maybe_unused]] ssize_t written = ::write(m_stopFd, &one, sizeof one);
+        m_thread.join();
+    }
+    if (m_socketFd >= 0)
+        ::close(m_socketFd);
+    if (m_stopFd >= 0)
+        ::close(m_stopFd);
+    m_socketFd = -1;
+    m_stopFd = -1;
+    m_className.clear();
+}
+
+void vCNlsMessageWindow::run(int socketFd, int stopFd)
+{
+    const uid_t self = ::geteuid();
+    for (;;) {
+        pollfd fds[2] = {{socketFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents != 0)
+            return;
+        if ((fds[0].revents & POLLIN) == 0)
+            continue;
+
+        char data[256];
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+        iovec io{data, sizeof data};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t received = ::recvmsg(socketFd, &message, MSG_DONTWAIT);
+        if (received < 0)
+            continue;
+
+        bool trusted = false;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS &&
+                c->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
+                ucred credentials;
+                std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
+                trusted = credentials.uid == self || credentials.uid == 0;
+            }
+        }
+        // The message's parameters (anything after the name) are ignored:
+        // the handler re-reads the language from the registry.
+        const std::string text(data, static_cast<std::size_t>(received));
+        const std::string name(ChangeLanguageMessage);
+        const bool isChange = text.compare(0, name.size(), name) == 0 &&
+                              (text.size() == name.size() || text[name.size()] == '\0' ||
+                               text[name.size()] == ' ' || text[name.size()] == '\n');
+        if (trusted && isChange && m_handler) {
+            try {
+                m_handler();
+            } catch (...) {
+                // a failing hand-over must not end the language thread
+            }
+        }
+    }
+}
+
+std::vector<std::string> vCNlsMessageWindow::windowsOfProcess(int pid)
+{
+    std::vector<std::string> names;
+    std::ifstream table("/proc/net/unix");
+    const std::string prefix = "@" + std::string(ClassPrefix) + std::to_string(pid) + "_";
+    std::string line;
+    std::getline(table, line);   // header
+    while (std::getline(table, line)) {
+        const std::size_t blank = line.rfind(' ');
+        if (blank == std::string::npos)
+            continue;
+        const std::string path = line.substr(blank + 1);
+        if (path.compare(0, prefix.size(), prefix) == 0 && allDigits(path.substr(prefix.size())))
+            names.push_back(path.substr(1));
+    }
+    return names;
+}
+
+int vCNlsMessageWindow::sendChangeLanguage(int pid)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    int sent = 0;
+    const std::string message(ChangeLanguageMessage);
+    for (const std::string& name : windowsOfProcess(pid)) {
+        sockaddr_un address;
+        const socklen_t length = abstractAddress(name, address);
+        if (::sendto(fd, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&address), length) ==
+            static_cast<ssize_t>(message.size()))
+            ++sent;
+    }
+    ::close(fd);
+    return sent;
+}
+
+} // namespace Quorin

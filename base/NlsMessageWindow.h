@@ -1,0 +1,58 @@
+#pragma once
+// vCNlsMessageWindow: the language thread's "hidden window". A thread that
+// listens on a per-process local datagram socket in the abstract namespace,
+// named like the window class "vCNls<pid>_<tid>", for the registered message
+// "CHANGE_LANGUAGE". The thread touches nothing of the language manager: it
+// only calls the handler it was given, which hands the request to the thread
+// that owns the manager.
+//
+// Only datagrams from a process of the same user (or root) count: the abstract
+// namespace is visible to every local user.
+
+#include <functional>
+#include <vector>
+#include <string>
+#include <thread>
+
+namespace Quorin {
+
+class vCNlsMessageWindow {
+public:
+    static constexpr const char* ChangeLanguageMessage = "CHANGE_LANGUAGE";
+    static constexpr const char* ClassPrefix = "vCNls";
+
+    vCNlsMessageWindow() = default;
+    ~vCNlsMessageWindow();
+    vCNlsMessageWindow(const vCNlsMessageWindow&) = delete;
+    vCNlsMessageWindow& operator=(const vCNlsMessageWindow&) = delete;
+
+    // Starts the thread; it binds its socket and calls onChangeLanguage (on
+    // the listening thread) for each "CHANGE_LANGUAGE" received. Returns
+    // false when the thread or the socket cannot be made.
+    bool start(std::function<void()> onChangeLanguage);
+    // Ends the thread and closes the socket (safe to call when not started).
+    void stop();
+    bool isRunning() const { return m_thread.joinable(); }
+
+    // "vCNls<pid>_<tid>" of the listening thread; empty while not running.
+    std::string className() const { return m_className; }
+
+    // Sends "CHANGE_LANGUAGE" to every language window of process pid (one
+    // per module that runs the language support). Returns how many windows
+    // received it; 0 when the process has none.
+    static int sendChangeLanguage(int pid);
+    // The class names of the language windows of process pid, read from the
+    // kernel's table of local sockets.
+    static std::vector<std::string> windowsOfProcess(int pid);
+
+private:
+    void run(int socketFd, int stopFd);
+
+    std::thread m_thread;
+    std::function<void()> m_handler;
+    std::string m_className;
+    int m_socketFd = -1;
+    int m_stopFd = -1;   // eventfd that wakes the thread to end it
+};
+
+} // namespace Quorin

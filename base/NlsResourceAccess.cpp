@@ -1,0 +1,79 @@
+#include "base/NlsResourceAccess.h"
+
+#include "base/NlsResource.h"
+
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ResourceFile.h"
+#include "platform/resources/StringTable.h"
+#include "platform/resources/VersionInfo.h"
+
+#include <unistd.h>
+
+namespace Quorin::nls {
+
+namespace {
+
+bool endsWith(const CQString& text, const char* suffix)
+{
+    const CQString s(suffix);
+    return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
+}
+
+} // namespace
+
+std::int32_t loadModuleResources(const CQString& path, mox::res::ResourceFile& out)
+{
+    if (path.empty() || ::access(path.c_str(), F_OK) != 0)
+        return vCNlsResource::ErrorFileNotFound;
+    if (endsWith(path, ".res"))
+        return out.load(path) ? 0 : vCNlsResource::ErrorInvalidData;
+    // A program or module without a readable resource section has no resource data.
+    return mox::res::loadEmbeddedResources(path, out) ? 0 : vCNlsResource::ErrorResourceDataNotFound;
+}
+
+std::int32_t readFileVersion(const CQString& path, std::uint16_t parts[4])
+{
+    mox::res::ResourceFile file;
+    if (const std::int32_t error = loadModuleResources(path, file); error != 0)
+        return error;
+    const mox::res::ResourceEntry* entry = nullptr;
+    for (std::size_t i = 0; i < file.count() && entry == nullptr; ++i)
+        if (file.entry(i).type == mox::res::ResId(mox::res::ResType::Version))
+            entry = &file.entry(i);
+    if (entry == nullptr)
+        return vCNlsResource::ErrorResourceTypeNotFound;
+    mox::res::VersionInfo info;
+    if (!info.parse(entry->data))
+        return vCNlsResource::ErrorInvalidData;
+    const std::optional<mox::res::FixedFileInfo> fixed = info.fixedInfo();
+    if (!fixed)
+        return vCNlsResource::ErrorResourceDataNotFound;
+    const auto version = fixed->fileVersion();
+    for (int i = 0; i < 4; ++i)
+        parts[i] = version[i];
+    return 0;
+}
+
+bool readText(const mox::res::ResourceFile& file, std::uint32_t id, CQString& out, std::int32_t& error)
+{
+    error = vCNlsResource::ErrorResourceNameNotFound;
+    if (id > 0xFFFF)
+        return false;
+    const mox::res::ResourceEntry* block = file.find(
+        mox::res::ResType::String, mox::res::ResId(mox::res::stringBlockId(static_cast<std::uint16_t>(id))));
+    if (block == nullptr)
+        return false;
+    mox::res::ResourceError damage;
+    std::optional<std::string> text = mox::res::readString(file, id, block->language, &damage);
+    if (!text) {
+        error = vCNlsResource::ErrorInvalidData;
+        return false;
+    }
+    if (text->empty())
+        return false;
+    out = *text;
+    error = 0;
+    return true;
+}
+
+} // namespace Quorin::nls

@@ -1,0 +1,25 @@
+#pragma once
+// The language support's few needs of the resources library, in one place:
+// read a language library or a module's built-in resources, read a string by
+// id, read a file version. Results are platform error codes (0 success).
+
+#include "base/NlsText.h"
+
+#include <cstdint>
+
+namespace mox::res {
+class ResourceFile;
+}
+
+namespace Quorin::nls {
+
+// A ".res" file is a language library; any other file is a program or module
+// whose built-in resources are read.
+std::int32_t loadModuleResources(const CQString& path, mox::res::ResourceFile& out);
+// The four 16-bit parts of the file version of a library, program or module.
+std::int32_t readFileVersion(const CQString& path, std::uint16_t parts[4]);
+// The string of that id in whatever language the library holds it; false
+// (with error set) when it is missing, empty or its block is damaged.
+bool readText(const mox::res::ResourceFile& file, std::uint32_t id, CQString& out, std::int32_t& error);
+
+} // namespace Quorin::nls
