@@ -2,15 +2,12 @@
 
 #include "base/Nls.h"
 #include "base/NlsThrow.h"
+#include "base/QSemaphoreLock.h"
 
-#if __has_include("base/ExceptionTextSource.h")
 #include "base/ExceptionTextSource.h"
-#define MOX_HAS_EXCEPTION_TEXT_SOURCE 1
-#endif
 
 #include <array>
 #include <atomic>
-#include <mutex>
 #include <stdexcept>
 
 namespace Quorin {
@@ -19,13 +16,12 @@ namespace {
 
 std::atomic<CQMessageService*> s_instance{nullptr};
 
-std::mutex& creationLock()
+CQSemaphore& creationLock()
 {
-    static std::mutex* lock = new std::mutex;
+    static CQSemaphore* lock = new CQSemaphore;
     return *lock;
 }
 
-#ifdef MOX_HAS_EXCEPTION_TEXT_SOURCE
 // Passes the exceptions' requests to the service, creating it on the first one.
 class MessageServiceTextSource : public CQException::IExceptionTextSource {
 public:
@@ -51,8 +47,6 @@ private:
     }
 };
 
-#endif
-
 void setOwnLanguage(vCNls* own)
 {
     CQString code;
@@ -67,7 +61,7 @@ CQMessageService* CQMessageService::Instance()
     if (CQMessageService* s = s_instance.load())
         return s;
     try {
-        std::lock_guard<std::mutex> guard(creationLock());
+        CQSemaphoreLock guard(creationLock());
         if (s_instance.load() == nullptr)
             s_instance.store(new CQMessageService());
     } catch (...) {
@@ -77,10 +71,8 @@ CQMessageService* CQMessageService::Instance()
 
 void CQMessageService::installAsExceptionTextSource()
 {
-#ifdef MOX_HAS_EXCEPTION_TEXT_SOURCE
     static MessageServiceTextSource* source = new MessageServiceTextSource;
     CQException::setExceptionTextSource(source);
-#endif
 }
 
 // Each step may fail; the service then stays as far as it got.

@@ -6,6 +6,7 @@
 #include "base/NlsMessageWindow.h"
 #include "base/NlsResource.h"
 #include "base/NlsThrow.h"
+#include "base/QSemaphoreLock.h"
 
 #include "platform/registry/Registry.h"
 
@@ -21,7 +22,7 @@ namespace {
 // running while the process exits finds it intact.
 struct ManagerState {
     std::atomic<vCNls*> instance{nullptr};
-    std::mutex lock;   // the manager's lock; not recursive
+    CQSemaphore lock;   // the manager's lock; not recursive
     std::atomic<bool> versionCheck{true};
 
     std::mutex requestMutex;
@@ -36,7 +37,7 @@ ManagerState& state()
     return *s;
 }
 
-using Lock = std::lock_guard<std::mutex>;
+using Lock = CQSemaphoreLock;
 
 } // namespace
 

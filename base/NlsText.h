@@ -8,11 +8,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("base/QString.h")
 #include "base/QString.h"
-#else
-using CQString = std::string;
-#endif
 
 namespace Quorin {
 
