@@ -115,6 +115,25 @@ TEST(SplineCurve, NextBreakWalksDistinctKnots)
     EXPECT_EQ(cursor, 0);
 }
 
+TEST(SplineCurve, UnclampedCurveKeepsToItsProperDomain)
+{
+    // Uniform cubic: the curve lives between the third and fourth kept knot,
+    // and starts at (P0 + 4 P1 + P2) / 6.
+    CSplineCurve c;
+    ASSERT_TRUE(Fill(c, 3, {0, 1, 2, 3, 4, 5, 6, 7}, {{0, 0, 0}, {6, 6, 0}, {12, 0, 0}, {18, 6, 0}}));
+    double t0, t1;
+    ASSERT_TRUE(c.GetDomain(&t0, &t1));
+    EXPECT_EQ(t0, 3.0);
+    EXPECT_EQ(t1, 4.0);
+    EXPECT_TRUE(c.PointAt(3.0).IsEqual(CPoint3D(6, 4, 0), 1e-12));
+    EXPECT_TRUE(c.PointAt(4.0).IsEqual(CPoint3D(12, 2, 0), 1e-12));
+    // The box holds the curve only, not the extrapolation beyond its domain.
+    CBoundingBox box;
+    c.ExtendBox(&box, nullptr, t0, t1);
+    EXPECT_NEAR(box.Min().x, 6.0, 1e-12);
+    EXPECT_NEAR(box.Max().x, 12.0, 1e-12);
+}
+
 TEST(SplineCurve, ShapeTests)
 {
     CSplineCurve line;

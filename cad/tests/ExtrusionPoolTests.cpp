@@ -1,5 +1,4 @@
-#include "cad/CoordSystem.h"
-#include "cad/ExtrusionPool.h"
+#include "cad/CadLibrary.h"  // the overview header includes every public header
 
 #include <gtest/gtest.h>
 
