@@ -52,6 +52,9 @@ public:
     // every profile object has exactly one place in the tree.
     std::unique_ptr<CTreeObject> ReadObject(Require required);
     std::size_t Position() const { return m_pos; }
+    std::size_t Remaining() const { return m_in.size() - m_pos; }
+    // Fewest bytes an object takes: its tag and its type field.
+    static constexpr std::size_t kMinObjectSize = 6;
 
 private:
     void need(std::size_t n) const;

@@ -34,12 +34,19 @@ void storeChildren(ProfileArchive& ar, const ProfileNode& node)
         ar.WriteObject(*child);
 }
 
+void checkCount(const ProfileArchive& ar, std::uint32_t count)
+{
+    if (count > ar.Remaining() / ProfileArchive::kMinObjectSize)
+        throw ArchiveError(ArchiveError::endOfFile,
+                           "Anzahl " + std::to_string(count) + " der Objekte übersteigt das Dateiende");
+}
+
 void loadChildren(ProfileArchive& ar, ProfileTree& tree, ProfileNode& node)
 {
-    // Stored signed; a negative count stands for its absolute value. The count
-    // allocates nothing: each child must be there in the bytes.
+    // Stored signed; a negative count stands for its absolute value.
     const auto raw = static_cast<std::int32_t>(ar.ReadDword());
     const std::uint32_t count = raw < 0 ? 0u - static_cast<std::uint32_t>(raw) : static_cast<std::uint32_t>(raw);
+    checkCount(ar, count);
     for (std::uint32_t i = 0; i < count; ++i)
         tree.AppendChild(node, ar.ReadObject(ProfileArchive::Require::TreeObject));
 }
@@ -150,6 +157,7 @@ void ProfileFile::SerializeTree(ProfileArchive& ar, ProfileTree& tree)
     loadChildren(ar, tree, tree.OptionsRoot());
     loadChildren(ar, tree, tree.WorkpieceRoot());
     const std::uint32_t sections = ar.ReadDword();
+    checkCount(ar, sections);
     for (std::uint32_t i = 0; i < sections; ++i) {
         std::unique_ptr<CTreeObject> object = ar.ReadObject(ProfileArchive::Require::Section);
         std::unique_ptr<CSection> section(static_cast<CSection*>(object.release()));

@@ -53,9 +53,6 @@ double LeadingDouble(std::string_view text)
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument)
         return 0.0;
-    // Out of range keeps the conversion's own limit, as the standard conversion does.
-    if (r.ec == std::errc::result_out_of_range && v == 0.0 && r.ptr != text.data())
-        v = 0.0;
     return negative ? -v : v;
 }
 
