@@ -212,6 +212,11 @@ struct RemoveCase {
     int cursorValueAfter; // -1: no cursor
 };
 
+void PrintTo(const RemoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class NodeListRemove : public testing::TestWithParam<RemoveCase> {};
 
 TEST_P(NodeListRemove, CursorFollowsTheRule)
