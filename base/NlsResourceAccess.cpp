@@ -2,6 +2,7 @@
 
 #include "base/NlsResource.h"
 
+#include "platform/resources/ElfSection.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/StringTable.h"
@@ -11,24 +12,14 @@
 
 namespace Quorin::nls {
 
-namespace {
-
-bool endsWith(const CQString& text, const char* suffix)
-{
-    const CQString s(suffix);
-    return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
-}
-
-} // namespace
-
 std::int32_t loadModuleResources(const CQString& path, mox::res::ResourceFile& out)
 {
     if (path.empty() || ::access(path.c_str(), F_OK) != 0)
         return vCNlsResource::ErrorFileNotFound;
-    if (endsWith(path, ".res"))
-        return out.load(path) ? 0 : vCNlsResource::ErrorInvalidData;
     // A program or module without a readable resource section has no resource data.
-    return mox::res::loadEmbeddedResources(path, out) ? 0 : vCNlsResource::ErrorResourceDataNotFound;
+    if (mox::res::isElfFile(path))
+        return mox::res::loadEmbeddedResources(path, out) ? 0 : vCNlsResource::ErrorResourceDataNotFound;
+    return out.load(path) ? 0 : vCNlsResource::ErrorInvalidData;
 }
 
 std::int32_t readFileVersion(const CQString& path, std::uint16_t parts[4])

@@ -13,8 +13,8 @@ class ResourceFile;
 
 namespace Quorin::nls {
 
-// A ".res" file is a language library; any other file is a program or module
-// whose built-in resources are read.
+// An ELF file is a program or module whose built-in resources are read; any
+// other file is read as a language library (.res).
 std::int32_t loadModuleResources(const CQString& path, mox::res::ResourceFile& out);
 // The four 16-bit parts of the file version of a library, program or module.
 std::int32_t readFileVersion(const CQString& path, std::uint16_t parts[4]);
