@@ -174,7 +174,8 @@ bool CRegistryKey::DeleteTree(HKEY parent, HKEY key, const char* name)
         if (rc == ERROR_NO_MORE_ITEMS)
             break;
         HKEY child = 0;
-        if (rc != ERROR_SUCCESS || regOpenKey(key, sub.c_str(), KEY_ALL_ACCESS, &child) != ERROR_SUCCESS ||
+        // An empty name would open key itself again.
+        if (rc != ERROR_SUCCESS || sub[0] == '\0' || regOpenKey(key, sub.c_str(), KEY_ALL_ACCESS, &child) != ERROR_SUCCESS ||
             !DeleteTree(key, child, sub.c_str())) {
             ok = false;
             break;

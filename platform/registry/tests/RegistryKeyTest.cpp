@@ -17,6 +17,14 @@ class RegistryKeyTest : public ::testing::Test {
 protected:
     ScopedRegistry registry;
 
+    // Creates root\path of key and closes the handle again.
+    static bool make(const CRegistryKey& key)
+    {
+        HKEY handle = key.Create();
+        regCloseKey(handle);
+        return handle != 0;
+    }
+
     // True when the handle has been closed (a closed handle names nothing).
     static bool isClosed(HKEY key) { return regCloseKey(key) == ERROR_INVALID_HANDLE; }
 
@@ -176,7 +184,7 @@ TEST_F(RegistryKeyTest, FindsAComponentServerPathThroughTheClassRegistry)
 TEST_F(RegistryKeyTest, EnumeratesSubKeysAndValues)
 {
     CRegistryKey key("Software\\Dorvan\\Mox", HKEY_CURRENT_USER);
-    ASSERT_NE(key.Create(), 0u);
+    ASSERT_TRUE(make(key));
     for (const char* name : {"Context\\Beta", "Context\\alpha", "Context\\A much longer name"})
         ASSERT_TRUE(key.CreateKey(name));
     EXPECT_EQ(keyNames(key, "Context"), (std::vector<std::string>{"Beta", "alpha", "A much longer name"}));
@@ -224,7 +232,7 @@ TEST_F(RegistryKeyTest, EnumeratesSubKeysAndValues)
 TEST_F(RegistryKeyTest, EnumerationEdgeCases)
 {
     CRegistryKey key("Software\\Leaf", HKEY_LOCAL_MACHINE);
-    ASSERT_NE(key.Create(), 0u);
+    ASSERT_TRUE(make(key));
     CRegistryValue value;
     EXPECT_FALSE(key.EnumKeys(value));           // an empty value needs a sub-key name
     EXPECT_FALSE(key.EnumKeys(value, ""));       // the key itself has no sub-keys
@@ -252,7 +260,7 @@ TEST_F(RegistryKeyTest, WritesNamedEntries)
     EXPECT_EQ(entry.GetEnumKey(), 0u);
     EXPECT_STREQ(entry.GetString(), "/data/mpr");
     EXPECT_FALSE(key.WriteValue(entry, "Default"));   // the context key itself is missing
-    ASSERT_NE(key.Create(), 0u);
+    ASSERT_TRUE(make(key));
     ASSERT_TRUE(key.WriteValue(entry, "Default"));
     HKEY held = entry.GetEnumKey();
     EXPECT_NE(held, 0u);
@@ -278,7 +286,7 @@ TEST_F(RegistryKeyTest, WritesNamedEntries)
 TEST_F(RegistryKeyTest, DeletesWholeTrees)
 {
     CRegistryKey key("Software\\Dorvan\\Mox\\Context", HKEY_LOCAL_MACHINE);
-    ASSERT_NE(key.Create(), 0u);
+    ASSERT_TRUE(make(key));
     for (const char* name : {"Shop\\A\\1", "Shop\\A\\2", "Shop\\B", "Office\\X"})
         ASSERT_TRUE(key.CreateKey(name));
     ASSERT_TRUE(regSetString(HKEY_LOCAL_MACHINE, "Software\\Dorvan\\Mox\\Context\\Shop\\A", "v", "x"));
@@ -305,9 +313,7 @@ TEST_F(RegistryKeyTest, CreatePathNeedsTheKeyAndMakesEachName)
     CRegistryKey key("Software\\Quorin", HKEY_CURRENT_USER);
     EXPECT_EQ(key.CreatePath("A", "B"), 0u);
     EXPECT_FALSE(key.CreateKey("A"));
-    HKEY created = key.Create();
-    ASSERT_NE(created, 0u);
-    regCloseKey(created);
+    ASSERT_TRUE(make(key));
     HKEY last = key.CreatePath("A", "B", nullptr, "ignored");
     ASSERT_NE(last, 0u);
     regCloseKey(last);

@@ -14,6 +14,7 @@
 using namespace mox::reg;
 using mox::testing::ScopedRegistry;
 using mox::testing::ScopedTempDir;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -352,7 +353,7 @@ TEST_F(RegistryTest, ReportsAWriteThatFails)
 
 struct BadHive {
     const char* name;
-    const char* text;
+    std::string_view text;
     int line;   // where the error is reported
 };
 
@@ -364,7 +365,7 @@ protected:
 TEST_P(DamagedHive, FailsEveryCallAndIsNeverOverwritten)
 {
     const auto file = registry.path() / "HKEY_CURRENT_USER.reg";
-    const std::string text = GetParam().text;
+    const std::string text(GetParam().text);
     writeFile(file, text);
 
     HKEY key = 0;
@@ -397,6 +398,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadHive{"TrailingText", "[HKEY_CURRENT_USER\\Software]\n\"v\"=\"x\" trailing\n", 2},
         BadHive{"UnquotedName", "[HKEY_CURRENT_USER\\Software]\nv=\"x\"\n", 2},
         BadHive{"EmptyKeyName", "[HKEY_CURRENT_USER\\\\Software]\n", 1},
+        BadHive{"NulByte", "[HKEY_CURRENT_USER\\Software\\\0]\n"sv, 1},
+        BadHive{"InnerCarriageReturn", "[HKEY_CURRENT_USER\\Software]\n\"a\rb\"=\"x\"\r\n", 2},
         BadHive{"MissingEquals", "[HKEY_CURRENT_USER\\Software]\n@\"x\"\n", 2}),
     [](const ::testing::TestParamInfo<BadHive>& info) { return std::string(info.param.name); });
 
