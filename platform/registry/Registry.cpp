@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -135,6 +136,10 @@ LONG storeHive(HKEY root, const Key& key)
     const std::string temp = file + ".tmp";
     const std::string text = serialize(key, hiveName(root));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The hive keeps the permissions its owner gave it.
+    struct stat old;
+    if (fd >= 0 && ::stat(file.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
     bool ok = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0;
     int err = errno;
     if (fd >= 0 && ::close(fd) != 0 && ok) {

@@ -53,6 +53,12 @@ inline constexpr DWORD REG_SZ = 1;
 inline constexpr DWORD REG_DWORD = 4;
 
 // Opens root\subKey (subKey empty or null: a new handle of the key itself).
+// A sub-key path may name several levels ("A\B\C"). Every call checks its
+// handle: 0, closed or foreign handles and HKEY_USERS give
+// ERROR_INVALID_HANDLE; a handle whose key has been deleted gives
+// ERROR_FILE_NOT_FOUND. Reading needs KEY_QUERY_VALUE (enumerating sub-keys
+// KEY_ENUMERATE_SUB_KEYS), writing values KEY_SET_VALUE, creating and deleting
+// sub-keys KEY_CREATE_SUB_KEY; else ERROR_ACCESS_DENIED.
 LONG regOpenKey(HKEY key, const char* subKey, REGSAM access, HKEY* result);
 // Creates root\subKey and every missing key of its path, or opens it.
 // *created (may be null) tells whether the last key was new.
@@ -64,9 +70,9 @@ LONG regQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* value
                      DWORD* maxValueNameLen, DWORD* maxValueLen);
 
 // Sub-key at index (in the order the keys were created). *nameSize: buffer size
-// in, length without terminator out.
+// in, length without terminator out (on ERROR_MORE_DATA: the buffer size needed).
 LONG regEnumKey(HKEY key, DWORD index, char* name, DWORD* nameSize);
-// Value at index; name "" is the default value. *dataSize includes the
+// Value at index (in the order the values were created); name "" is the default value. *dataSize includes the
 // terminator for REG_SZ, as the platform reports it. data may be null to ask for sizes.
 LONG regEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type,
                   unsigned char* data, DWORD* dataSize);
@@ -74,12 +80,16 @@ LONG regEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* typ
 // Reads a value (name null or "" is the default value). data may be null to ask for size.
 LONG regQueryValue(HKEY key, const char* name, DWORD* type, unsigned char* data, DWORD* dataSize);
 // Writes a value. REG_SZ data is text; a terminator inside dataSize ends it.
+// REG_DWORD takes the first four bytes (dataSize at least 4). Other types:
+// ERROR_INVALID_PARAMETER.
 LONG regSetValue(HKEY key, const char* name, DWORD type, const unsigned char* data, DWORD dataSize);
 LONG regDeleteValue(HKEY key, const char* name);
-// Deletes subKey of key; fails with ERROR_ACCESS_DENIED when it still has sub-keys.
+// Deletes subKey of key (null or "": the key itself; a root never); fails with
+// ERROR_ACCESS_DENIED when it still has sub-keys.
 LONG regDeleteKey(HKEY key, const char* subKey);
 
-// Convenience for C++ callers (tests, tools): whole text values.
+// Convenience for C++ callers (tests, tools): whole text values. Set creates
+// the path; DeleteTree removes path with all keys below it (false when missing).
 bool regGetString(HKEY root, const std::string& path, const std::string& name, std::string& out);
 bool regSetString(HKEY root, const std::string& path, const std::string& name, const std::string& value);
 bool regGetDword(HKEY root, const std::string& path, const std::string& name, DWORD& out);
