@@ -25,6 +25,8 @@ public:
     bool IsEqual(const CAngle& other, double tolerance) const;
     bool IsEqual(double radians, double tolerance) const;
     bool operator==(const CAngle& other) const { return value_ == other.value_; }
+    // Spares callers the ambiguity between the two conversions.
+    bool operator==(double radians) const { return value_ == radians; }
 
 private:
     double value_ = 0.0;

@@ -28,6 +28,16 @@ int Allocate(int bytes, CHeapString& s)
 
 CHeapString::~CHeapString() { Free(); }
 
+CHeapString& CHeapString::operator=(CHeapString&& other) noexcept
+{
+    if (this != &other) {
+        Free();
+        buf_ = other.buf_;
+        other.buf_ = nullptr;
+    }
+    return *this;
+}
+
 void CHeapString::Free()
 {
     std::free(buf_);

@@ -15,6 +15,8 @@ public:
     ~CHeapString();
     CHeapString(const CHeapString&) = delete;
     CHeapString& operator=(const CHeapString&) = delete;
+    CHeapString(CHeapString&& other) noexcept : buf_(other.buf_) { other.buf_ = nullptr; }
+    CHeapString& operator=(CHeapString&& other) noexcept;
 
     // The whole text (n = 0), its first n bytes (n > 0) or its last |n| bytes
     // (n < 0); null frees the buffer. False when the allocation fails.

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -207,6 +208,47 @@ TEST_F(TextFileTest, Windows1252AtTheBorder)
     EXPECT_TRUE(out.WriteLine("Ma\xc3\x9f 20\xe2\x82\xac \xe4\xb8\xad"));
     EXPECT_TRUE(out.Close());
     EXPECT_EQ(Read("o.txt"), "Ma\xdf 20\x80 ?\n");
+}
+
+TEST_F(TextFileTest, RandomEndingsSplitLikeAReferenceSplitter)
+{
+    // Lines, their positions and the endings together cover the file exactly.
+    unsigned state = 99;
+    auto next = [&state]() { return (state = state * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 50; ++round) {
+        std::string bytes;
+        const int n = int(next() % 400);
+        for (int i = 0; i < n; ++i) {
+            const unsigned r = next() % 10;
+            bytes += r == 0 ? '\r' : r == 1 ? '\n' : char('a' + r);
+        }
+        if (round % 7 == 0) bytes += std::string(300, 'z');  // longer than the buffer
+        Write("r.txt", bytes);
+        std::vector<std::string> expected;
+        size_t i = 0;
+        while (i < bytes.size()) {
+            const size_t e = bytes.find_first_of("\r\n", i);
+            if (e == std::string::npos) {
+                expected.push_back(bytes.substr(i));
+                break;
+            }
+            expected.push_back(bytes.substr(i, e - i));
+            i = e + 1;
+            if (i < bytes.size() && (bytes[i] == '\r' || bytes[i] == '\n') && bytes[i] != bytes[e]) ++i;
+        }
+        CTextFile f;
+        ASSERT_TRUE(f.OpenRead(dir_.c_str(), "r", ".txt", 8));
+        std::vector<std::string> got;
+        long position = 0;
+        while (f.ReadLine()) {
+            EXPECT_EQ(f.LineStart(), position);
+            position = f.NextLinePosition();
+            got.emplace_back(f.Text());
+            ASSERT_LE(got.size(), bytes.size() + 1);
+        }
+        EXPECT_EQ(got, expected) << round;
+        EXPECT_EQ(position, long(bytes.size())) << round;
+    }
 }
 
 TEST_F(TextFileTest, FailedWriteIsReported)

@@ -318,3 +318,35 @@ TEST(TokenMatcher, MalformedPatternsEnd)
 }
 
 }  // namespace
+
+namespace {
+
+// Deterministic sweep over texts made of the grammar's special characters:
+// every text ends in a token list or an error code, never a loop or a crash.
+TEST(Token, RandomTextsAlwaysEnd)
+{
+    const char alphabet[] = "CircleLayrEED19.=+,'\" \t*#Num-x";
+    unsigned state = 12345;
+    auto next = [&state]() { return state = state * 1103515245u + 12345u; };
+    CTokenMatcher m;
+    m.SetSeparator('_');
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int length = int(next() >> 16) % 24;
+        for (int k = 0; k < length; ++k) text += alphabet[(next() >> 16) % (sizeof(alphabet) - 1)];
+        const std::string walked = Walk(text.c_str());
+        ASSERT_EQ(walked.find("endless"), std::string::npos) << text;
+        const size_t at = walked.find("error ");
+        if (at != std::string::npos) {
+            const int code = std::stoi(walked.substr(at + 6));
+            EXPECT_GE(code, 2) << text;
+            EXPECT_LE(code, 9) << text;
+            const int offset = std::stoi(walked.substr(walked.find('@', at) + 1));
+            EXPECT_GE(offset, 0) << text;
+            EXPECT_LE(offset, int(text.size())) << text;
+        }
+        m.IsMatch(text.c_str(), text.c_str() + length / 2);
+    }
+}
+
+}  // namespace
