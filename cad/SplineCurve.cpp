@@ -114,15 +114,24 @@ CSplineCurve::CSplineCurve() : d_(std::make_unique<Data>()) {}
 
 CSplineCurve::~CSplineCurve() = default;
 
+// The evaluator's curve is never changed once built, only replaced, so copies may share it.
+CSplineCurve::CSplineCurve(const CSplineCurve& other) : d_(std::make_unique<Data>(*other.d_)) {}
+
+CSplineCurve& CSplineCurve::operator=(const CSplineCurve& other)
+{
+    if (this != &other) *d_ = *other.d_;
+    return *this;
+}
+
 bool CSplineCurve::Create(int dimension, bool rational, int degree, int count)
 {
     Destroy();
-    if (dimension < 2 || dimension > 3 || degree < 1 || degree > kMaxDegree || count <= degree || count > kMaxCount) {
+    if (dimension < 2 || dimension > 4 || degree < 1 || degree > kMaxDegree || count <= degree || count > kMaxCount) {
         return false;
     }
     try {
         Data d;
-        d.dimension = dimension;
+        d.dimension = dimension == 4 ? 3 : dimension;
         d.rational = rational;
         d.degree = degree;
         d.count = count;

@@ -16,11 +16,12 @@ class CSplineCurve : public CCurve {
 public:
     CSplineCurve();
     ~CSplineCurve() override;
-    CSplineCurve(const CSplineCurve&) = delete;
-    CSplineCurve& operator=(const CSplineCurve&) = delete;
+    CSplineCurve(const CSplineCurve& other);
+    CSplineCurve& operator=(const CSplineCurve& other);
 
-    // Discards the old data and declares a curve of that dimension (2 or 3),
-    // rationality, degree (1 .. 25) and control-point count (> degree).
+    // Discards the old data and declares a curve of that dimension, rationality,
+    // degree (1 .. 25) and control-point count (> degree). Dimension 2 keeps
+    // x and y; 3 and 4 (the DXF reader's "x, y, z and weight") are curves in space.
     bool Create(int dimension, bool rational, int degree, int count);
     void Destroy();
     // DXF knot numbering: 0 and numbers above KnotCount() are ignored (true).

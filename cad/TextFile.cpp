@@ -73,11 +73,11 @@ bool CTextFile::ReadLine()
     long length = 0;
     int ending = 0;
     int c;
-    while ((c = std::getc(stream_)) != EOF) {
+    while ((c = getc_unlocked(stream_)) != EOF) {
         if (c == '\n' || c == '\r') {
             ending = 1;
             const int partner = c == '\n' ? '\r' : '\n';
-            const int d = std::getc(stream_);
+            const int d = getc_unlocked(stream_);
             if (d == partner) ending = 2;
             else if (d != EOF) std::ungetc(d, stream_);
             break;

@@ -68,6 +68,7 @@ public:
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     static bool IsNumberChar(char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.'; }
 
+    CError Error() const { return CError(errorCode_, errorPosition_); }
     int ErrorCode() const { return errorCode_; }
     const char* ErrorPosition() const { return errorPosition_; }
     bool HasError() const { return errorCode_ != 0; }

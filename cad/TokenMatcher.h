@@ -35,6 +35,5 @@ private:
     long integer_ = 0;
     double number_ = 0.0;
     int occurrences_ = 0;
-    int found_ = 0;
     char separator_ = '\0';
 };

@@ -184,6 +184,36 @@ TEST(SplineCurve, TwoDimensionalCurveIgnoresZ)
     EXPECT_TRUE(c.IsPlanar(0));
 }
 
+TEST(SplineCurve, DimensionFourIsACurveInSpace)
+{
+    // The DXF reader creates its curves with dimension 4 (x, y, z and weight).
+    CSplineCurve c;
+    ASSERT_TRUE(c.Create(4, true, 2, 3));
+    EXPECT_EQ(c.Dimension(), 3);
+    const double cvs[3][4] = {{0, 0, 1, 1}, {0, 1, 1, kW}, {-1, 1, 1, 1}};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(c.SetCV(i, cvs[i]));
+    for (int k = 0; k < 6; ++k) ASSERT_TRUE(c.SetKnot(k, k < 3 ? 0.0 : 1.0));
+    const CPoint3D p = c.PointAt(0.5);
+    EXPECT_NEAR(p.z, 1.0, 1e-12);
+    EXPECT_NEAR(std::hypot(p.x + 1, p.y), 1.0, 1e-12);
+}
+
+TEST(SplineCurve, CopiesAreIndependent)
+{
+    CSplineCurve a;
+    QuarterCircle(a);
+    CSplineCurve b(a);
+    a.Destroy();
+    double t0, t1;
+    ASSERT_TRUE(b.GetDomain(&t0, &t1));
+    EXPECT_NEAR(b.PointAt(0.5).Length(), 1.0, 1e-12);
+    a = b;
+    const double xyzw[4] = {2, 0, 0, 1};
+    ASSERT_TRUE(a.SetCV(0, xyzw));
+    EXPECT_TRUE(a.PointAt(0).IsEqual(CPoint3D(2, 0, 0), 1e-12));
+    EXPECT_TRUE(b.PointAt(0).IsEqual(CPoint3D(1, 0, 0), 1e-12));
+}
+
 TEST(SplineCurve, TransferToMovesTheData)
 {
     CSplineCurve a, b;
@@ -201,7 +231,8 @@ TEST(SplineCurve, CreateRefusesImpossibleSizes)
     CSplineCurve c;
     EXPECT_FALSE(c.Create(3, false, 0, 4));
     EXPECT_FALSE(c.Create(3, false, 3, 3));
-    EXPECT_FALSE(c.Create(4, false, 2, 4));
+    EXPECT_FALSE(c.Create(5, false, 2, 4));
+    EXPECT_FALSE(c.Create(1, false, 2, 4));
     EXPECT_FALSE(c.Create(3, false, 2, -1));
     EXPECT_FALSE(c.Create(3, false, 26, 40));
     EXPECT_FALSE(c.Create(3, false, 3, std::numeric_limits<int>::max()));
