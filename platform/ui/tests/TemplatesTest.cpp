@@ -1,5 +1,4 @@
-#include "ResFixture.h"
-
+#include "platform/resources/ResourceFile.h"
 #include "platform/ui/AcceleratorTable.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DialogTemplate.h"
@@ -23,18 +22,25 @@
 #include <gtest/gtest.h>
 
 using namespace mox::ui;
-using namespace mox::ui::test;
 
 namespace {
 
+constexpr int kDialog = 5, kMenu = 4, kAccelerator = 9;
+
+// tests/data/templates.rc, compiled by the resource compiler at build time.
 class Templates : public ::testing::Test {
 protected:
     static std::vector<std::uint8_t> resource(int type, int id)
     {
-        static const auto res = readFile(std::string(MOX_TEST_DATA_DIR) + "/templates.res");
-        auto data = findResource(res, type, id);
-        EXPECT_FALSE(data.empty()) << "resource " << type << "/" << id;
-        return data;
+        static const mox::res::ResourceFile file = [] {
+            mox::res::ResourceFile f;
+            mox::res::ResourceError error;
+            EXPECT_TRUE(f.load(MOX_UI_TEMPLATES_RES, &error));
+            return f;
+        }();
+        const auto* entry = file.find(mox::res::ResId(std::uint16_t(type)), mox::res::ResId(std::uint16_t(id)));
+        EXPECT_TRUE(entry) << "resource " << type << "/" << id;
+        return entry ? entry->data : std::vector<std::uint8_t>{};
     }
 };
 
