@@ -24,9 +24,9 @@ std::atomic<IExceptionTextSource*> installedSource{nullptr};
 
 } // namespace
 
-void setExceptionTextSource(IExceptionTextSource* source)
+IExceptionTextSource* setExceptionTextSource(IExceptionTextSource* source)
 {
-    installedSource.store(source);
+    return installedSource.exchange(source);
 }
 
 IExceptionTextSource& exceptionTextSource()

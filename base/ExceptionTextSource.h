@@ -27,9 +27,10 @@ public:
     virtual CQString formatText(const CQString& text, const std::vector<CQString>& parameters) = 0;
 };
 
-// Installs the module's source (null: back to the fallback). The source must
-// outlive every exception text asked for while it is installed.
-void setExceptionTextSource(IExceptionTextSource* source);
+// Installs the module's source (null: back to the fallback) and returns the
+// one installed before. The source must outlive every exception text asked
+// for while it is installed.
+IExceptionTextSource* setExceptionTextSource(IExceptionTextSource* source);
 // The installed source, or the fallback; never null.
 IExceptionTextSource& exceptionTextSource();
 

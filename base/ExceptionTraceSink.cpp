@@ -10,9 +10,9 @@ std::atomic<IExceptionTraceSink*> installedSink{nullptr};
 
 } // namespace
 
-void setExceptionTraceSink(IExceptionTraceSink* sink)
+IExceptionTraceSink* setExceptionTraceSink(IExceptionTraceSink* sink)
 {
-    installedSink.store(sink);
+    return installedSink.exchange(sink);
 }
 
 IExceptionTraceSink* exceptionTraceSink()

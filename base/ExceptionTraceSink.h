@@ -19,8 +19,9 @@ public:
                              std::int32_t line, const CQString& source, const CQString& text) = 0;
 };
 
-// Installs the module's sink (null: none, records are dropped).
-void setExceptionTraceSink(IExceptionTraceSink* sink);
+// Installs the module's sink (null: none, records are dropped) and returns
+// the one installed before.
+IExceptionTraceSink* setExceptionTraceSink(IExceptionTraceSink* sink);
 // The installed sink, or null.
 IExceptionTraceSink* exceptionTraceSink();
 

@@ -63,22 +63,24 @@ public:
     std::vector<Record> records;
 };
 
-// Installs a fake for one test and removes it again.
-template <class Fake, void (*install)(Fake*)>
-struct Installed : Fake {
-    Installed() { install(this); }
-    ~Installed() { install(nullptr); }
+// Installs a fake for one test and puts back what was installed before.
+struct InstalledSource : FakeTextSource {
+    InstalledSource() : previous(CQException::setExceptionTextSource(this)) {}
+    ~InstalledSource() { CQException::setExceptionTextSource(previous); }
+    CQException::IExceptionTextSource* previous;
 };
-void installSource(FakeTextSource* s)
-{
-    CQException::setExceptionTextSource(s);
-}
-void installSink(FakeTraceSink* s)
-{
-    CQException::setExceptionTraceSink(s);
-}
-using InstalledSource = Installed<FakeTextSource, installSource>;
-using InstalledSink = Installed<FakeTraceSink, installSink>;
+struct InstalledSink : FakeTraceSink {
+    InstalledSink() : previous(CQException::setExceptionTraceSink(this)) {}
+    ~InstalledSink() { CQException::setExceptionTraceSink(previous); }
+    CQException::IExceptionTraceSink* previous;
+};
+
+// Takes whatever source is installed away for one test: the fallback answers.
+struct WithoutSource {
+    WithoutSource() : previous(CQException::setExceptionTextSource(nullptr)) {}
+    ~WithoutSource() { CQException::setExceptionTextSource(previous); }
+    CQException::IExceptionTextSource* previous;
+};
 
 // An exception whose text lives in a language resource under its code.
 class ResourceTextException : public vCNlsException::BaseException {
@@ -277,7 +279,10 @@ TEST(NlsException, ErrorStringFromCodeTextAndSource)
 TEST(QBase, ToStringWithoutParametersIsTheTextUnchanged)
 {
     vCNlsException::BaseException e(1, "100% #1# %1 %d", "f", 1, "m 1");
-    EXPECT_EQ(e.ToString(), "100% #1# %1 %d");
+    {
+        WithoutSource fallback;
+        EXPECT_EQ(e.ToString(), "100% #1# %1 %d");
+    }
     InstalledSource source;
     EXPECT_EQ(e.ToString(), "100% #1# %1 %d");
 }
@@ -303,6 +308,7 @@ TEST(QBase, ResourceTextIsLookedUpByCode)
         EXPECT_EQ(source.lookups, (std::vector<CQString>{"Nls:7", "Nls:7", "Nls:8"}));
     }
     // Without a message service no resource holds any text.
+    WithoutSource fallback;
     const CQString text = found.ToString();
     EXPECT_EQ(text.rfind("Error: Rc = (1/0x0001); there is no resource available; Source = <", 0), 0u) << text;
     EXPECT_EQ(found.getText(), text);
@@ -323,7 +329,6 @@ TEST(QBase, FailuresOfTheTextSourceBecomeFallbackTexts)
 TEST(QBase, WriteTraceSendsOneRecordPerChainEntry)
 {
     auto e = vCNlsException::OperatingSystemException(5, "::LoadString 100%d", "f.cpp", 12, "vCNlsResource::load 1");
-    e.writeTrace(0); // no sink: nothing happens
     InstalledSink sink;
     e.writeTrace(-1);
     ASSERT_EQ(sink.records.size(), 1u);
