@@ -1,5 +1,8 @@
 #include "platform/automation/ConnectionPoint.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/automation/EventSink.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,40 @@ TEST_F(ConnectionPointTest, ConnectionPointKeepsSinksAlive)
     EXPECT_EQ(source->scroll(+1, field, ok), S_OK);
     EXPECT_EQ(raw->calls, 1);
     EXPECT_EQ(unadvise(source->identity(), IScrollEvents::iid, cookie), S_OK);
+}
+
+// A host that takes the events in its own members, not in a COM object.
+struct Host {
+    long field = 0;
+    HRESULT ScrollField(long, long, long lDirection, long* lplField, long* lpbOk)
+    {
+        field += lDirection;
+        *lplField = field;
+        *lpbOk = 1;
+        return S_OK;
+    }
+};
+
+TEST_F(ConnectionPointTest, EventConnectionBindsTheHostsMembersUntilItEnds)
+{
+    Host host;
+    std::int32_t field = 0, ok = 0;
+    {
+        EventConnection<Host, IScrollEvents> connection;
+        ASSERT_EQ(connection.connect(source->identity(), host), S_OK);
+        EXPECT_TRUE(connection.connected());
+        EXPECT_EQ(source->scroll(+5, field, ok), S_OK);
+        EXPECT_EQ(field, 5);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(source->events.sinkCount(), 1u);
+    }
+    EXPECT_EQ(source->events.sinkCount(), 0u);
+    EXPECT_EQ(source->scroll(+5, field, ok), S_OK);
+    EXPECT_EQ(host.field, 5);
+
+    EventConnection<Host, IScrollEvents> refused;
+    EXPECT_EQ(refused.connect(sink->identity(), host), E_NOINTERFACE);
+    EXPECT_FALSE(refused.connected());
 }
 
 } // namespace
