@@ -289,4 +289,42 @@ TEST_F(DispatchTest, QueriesAnswerTheInterfaceIdAndIDispatch)
     EXPECT_EQ(invoke(static_cast<IDispatch*>(nullptr), 1), E_POINTER);
 }
 
+// A second interface with the same DISPIDs, on the same object.
+struct ISecond {
+    static constexpr Guid iid{"{0C4E5F61-3B2A-4D8C-9E7F-1A2B3C4D5E6F}"};
+    enum : DispId { Mix = 1 };
+    template <class T>
+    static constexpr auto table = dispatchTable<T>(method<&T::Twice>(Mix, "Twice"));
+};
+
+class TwoFaced : public Object<TwoFaced, Dispatch<TwoFaced, ISample>, Dispatch<TwoFaced, ISecond>> {
+public:
+    long last = 0;
+    HRESULT Mix(short, long l, double, bool, const std::string&, const Variant&) { return last = l, S_OK; }
+    void Outs(long*, double*, std::string*, bool*, short*) {}
+    HRESULT GetValue(long, double*) { return S_OK; }
+    HRESULT PutValue(long, double) { return S_OK; }
+    HRESULT Ref(Variant*) { return S_OK; }
+    HRESULT Objects(IDispatch*, IUnknown*) { return S_OK; }
+    HRESULT Nullable(std::optional<std::string>) { return S_OK; }
+    HRESULT Throws(long) { return S_OK; }
+    HRESULT GetLevel(long*) { return S_OK; }
+    HRESULT Twice(long l) { return last = 2 * l, S_OK; }
+};
+
+TEST(DispatchInterfaces, EachInterfaceOfAnObjectDispatchesItsOwnTable)
+{
+    ComPtr<TwoFaced> obj = TwoFaced::create();
+    ComPtr<IDispatch> first, second, plain;
+    ASSERT_EQ(obj->QueryInterface(ISample::iid, first.putVoid()), S_OK);
+    ASSERT_EQ(obj->QueryInterface(ISecond::iid, second.putVoid()), S_OK);
+    ASSERT_EQ(obj->QueryInterface(IDispatch::iid, plain.putVoid()), S_OK);
+    EXPECT_EQ(plain, first);   // plain IDispatch is the first interface
+    EXPECT_NE(first, second);
+    EXPECT_EQ(invoke(second, ISecond::Mix, 21), S_OK);
+    EXPECT_EQ(obj->last, 42);
+    EXPECT_EQ(invoke(first, ISample::Mix, short(0), 5, 0.0, false, "", Variant()), S_OK);
+    EXPECT_EQ(obj->last, 5);
+}
+
 } // namespace
