@@ -108,3 +108,36 @@ TEST(NlsText, DetectedStyleStaysUntilANewLibrary)
     text.setResource(nullptr);
     EXPECT_EQ(text.getStyle(), 0);
 }
+
+// Every short text over the placeholder characters, with up to three
+// parameters: substitution stays inside the text and only ever puts the
+// parameters in (run under the address sanitizer, this is the bounds check).
+TEST(NlsText, SubstitutionOfEveryShortTextStaysInBounds)
+{
+    const char alphabet[] = {'%', '#', '1', '0', ' ', 'a'};
+    const CQString params[] = {"%", "#1#", "xy"};
+    std::string text;
+    for (int length = 0; length <= 5; ++length) {
+        int combinations = 1;
+        for (int i = 0; i < length; ++i)
+            combinations *= 6;
+        for (int n = 0; n < combinations; ++n) {
+            text.clear();
+            for (int i = 0, v = n; i < length; ++i, v /= 6)
+                text += alphabet[v % 6];
+            for (std::size_t count = 0; count <= 3; ++count) {
+                vCNlsText handle;
+                CQString out;
+                handle.formatText(out, text, 0, count > 0 ? params[0] : "", count > 1 ? params[1] : "",
+                                  count > 2 ? params[2] : "", "", "", "", "", "", "", "");
+                std::size_t limit = text.size() + (text.empty() ? count : 0);
+                for (std::size_t i = 0; i < count; ++i)
+                    limit += params[i].size();
+                ASSERT_LE(out.size(), limit) << text;
+                if (count == 0) {
+                    ASSERT_EQ(out, text);
+                }
+            }
+        }
+    }
+}
