@@ -6,21 +6,31 @@
 // registry and tells its listeners about changes.
 //
 // A module uses it like this:
-//   vCNls* nls = vCNls::Instance(true);            // starts the language thread
-//   HINSTANCE own = ...;                            // the module's built-in resources, or null
-//   vCNlsText* texts = nls->addResource(dir + "/Mox5", own);   // reads <dir>/Mox5<code>.res
-//   nls->registerListener(&myListener);
+//   vCNls* nls = vCNls::Instance(true);             // starts the language thread
+//   // The module's built-in resources serve while no library is loaded; a
+//   // program may pass null (its own are then found from /proc/self/exe).
+//   static mox::res::ResourceFile own;              // mox::res::loadOwnModuleResources(own)
+//   HINSTANCE builtIn = &own;
+//   vCNlsText* texts = nls->addResource(moduleDir + "/Figura60", builtIn);   // reads Figura60<code>.res
+//   HINSTANCE resources = nls->getModuleHandle(texts);   // null: no library loaded
+//   nls->registerListener(&listener);              // listener re-fetches getModuleHandle
 //   CQString text;
-//   nls->readNlsText(text, texts, 61209, "IContext", "MoxIf60");
+//   nls->readNlsText(text, texts, 1001, "a.dxf");  // "Datei #1# fehlt" gives "Datei a.dxf fehlt"
+//   nls->readNlsText(text, texts, 1001);           // raw, placeholders kept
 //   ...
-//   nls->unregisterListener(&myListener);
+//   nls->unregisterListener(&listener);
 //   vCNls::releaseInstance();
+// Failures are vCNlsException exceptions; a module catches them as
+// vCNlsException::BaseException at its boundary and runs on its built-in texts.
 //
 // Language changes. "CHANGE_LANGUAGE" arrives on the language thread, which
 // only hands the request over: to the dispatcher set with
 // setLanguageRequestDispatcher (a program with a UI posts it into its event
-// loop), else into a queue that the owning thread drains with
+// loop, e.g. QMetaObject::invokeMethod(qApp, task, Qt::QueuedConnection)),
+// else into a queue that the owning thread drains with
 // processLanguageRequests(). The reload and every listener call run there.
+// The dispatcher must not wait for the owning thread. Each module has its own
+// manager and so sets its own dispatcher.
 
 #include "base/NlsListener.h"
 #include "base/NlsResource.h"
@@ -81,7 +91,7 @@ public:
     // program has no version information.
     static void switchOffVersionCheck();
 
-    // Listeners (Part of every module's language protocol).
+    // Listeners: called on the owning thread, see below.
     void registerListener(vCNlsListener* listener);
     void unregisterListener(vCNlsListener* listener);
     void notifyLanguageChanged();
