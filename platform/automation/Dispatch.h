@@ -27,9 +27,10 @@
 //
 // Parameter types a member may take:
 //   in:   short, int, long, double, bool, std::string (by value or const&),
+//         unsigned (a 32-bit handle: the VT_I4 bit pattern),
 //         std::optional<std::string> (nullopt for VT_EMPTY: the "null BSTR"),
 //         IDispatch*, IUnknown* (borrowed for the call), Variant (by value or const&)
-//   out:  short*, int*, long*, double*, bool*, std::string*: the argument must be
+//   out:  short*, int*, long*, unsigned*, double*, bool*, std::string*: the argument must be
 //         a by-reference Variant (of that type or VT_BYREF|VT_VARIANT); a null
 //         reference reaches the member as a null pointer.
 //         Variant*: VT_BYREF|VT_VARIANT, or a plain Variant used as input only.
@@ -200,8 +201,10 @@ struct OutStorage<std::string> {
 template <class S, class T>
 HRESULT narrow(const T& v, S& out)
 {
-    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
-        if (v < std::numeric_limits<S>::min() || v > std::numeric_limits<S>::max())
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) == sizeof(S)) {
+        out = static_cast<S>(v);   // a 32-bit handle travels as its bit pattern
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        if (std::cmp_less(v, std::numeric_limits<S>::min()) || std::cmp_greater(v, std::numeric_limits<S>::max()))
             return DISP_E_OVERFLOW;
         out = static_cast<S>(v);
     } else {

@@ -44,6 +44,8 @@ public:
     Variant() = default;
     Variant(short v) : v_(v) {}
     Variant(int v) : v_(std::int32_t(v)) {}
+    // A 32-bit handle (Handle32): VT_I4 with the same bits.
+    Variant(unsigned v) : v_(static_cast<std::int32_t>(v)) {}
     Variant(long v);
     Variant(double v) : v_(v) {}
     Variant(bool v) : v_(v) {}

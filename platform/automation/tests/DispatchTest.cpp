@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 using namespace mox::com;
@@ -13,7 +14,7 @@ namespace {
 // An interface with a member for every kind of parameter the dispatcher converts.
 struct ISample {
     static constexpr Guid iid{"{70C75168-4CD9-4F15-9D22-35076AE51177}"};
-    enum : DispId { Mix = 1, Outs = 2, Value = 3, Ref = 4, Objects = 5, Nullable = 6, Throws = 7, Level = 8 };
+    enum : DispId { Mix = 1, Outs = 2, Value = 3, Ref = 4, Objects = 5, Nullable = 6, Throws = 7, Level = 8, Handle = 9 };
     template <class T>
     static constexpr auto table = dispatchTable<T>(
         method<&T::Mix>(Mix, "Mix"),
@@ -24,7 +25,8 @@ struct ISample {
         method<&T::Objects>(Objects, "Objects"),
         method<&T::Nullable>(Nullable, "Nullable"),
         method<&T::Throws>(Throws, "Throws"),
-        propGet<&T::GetLevel>(Level, "Level"));
+        propGet<&T::GetLevel>(Level, "Level"),
+        method<&T::Handle>(Handle, "Handle"));
 };
 
 class Sample : public Object<Sample, Dispatch<Sample, ISample>> {
@@ -96,6 +98,12 @@ public:
     HRESULT GetLevel(long* out)
     {
         *out = 1L << 40;   // does not fit the 32-bit automation long
+        return S_OK;
+    }
+    // Hands back the next handle.
+    HRESULT Handle(std::uint32_t h, std::uint32_t* next)
+    {
+        *next = h + 1;
         return S_OK;
     }
 };
@@ -220,6 +228,14 @@ TEST_F(DispatchTest, RetvalThatDoesNotFitIsAnOverflow)
     EXPECT_EQ(getProperty(disp, ISample::Level, v), DISP_E_OVERFLOW);
 }
 
+TEST_F(DispatchTest, HandlesTravelAsTheirBitPattern)
+{
+    std::uint32_t next = 0;
+    EXPECT_EQ(invoke(disp, ISample::Handle, 0xFFFFFFFEu, &next), S_OK);
+    EXPECT_EQ(next, 0xFFFFFFFFu);
+    EXPECT_EQ(Variant(0x80000000u), Variant(std::numeric_limits<std::int32_t>::min()));
+}
+
 TEST_F(DispatchTest, VariantPointerIsInOut)
 {
     Variant v("in");
@@ -309,6 +325,7 @@ public:
     HRESULT Nullable(std::optional<std::string>) { return S_OK; }
     HRESULT Throws(long) { return S_OK; }
     HRESULT GetLevel(long*) { return S_OK; }
+    HRESULT Handle(std::uint32_t, std::uint32_t*) { return S_OK; }
     HRESULT Twice(long l) { return last = 2 * l, S_OK; }
 };
 
