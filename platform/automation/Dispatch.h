@@ -35,7 +35,8 @@
 //         reference reaches the member as a null pointer.
 //         Variant*: VT_BYREF|VT_VARIANT, or a plain Variant used as input only.
 // propGet: the last parameter is a pointer that receives the property value
-// (the retval); propPut: the last parameter is the new value.
+// (the retval); methodRet: likewise for a method that answers a value;
+// propPut: the last parameter is the new value.
 // A member returns HRESULT (or void for S_OK). Exceptions never leave Invoke:
 // std::bad_alloc gives E_OUTOFMEMORY, any other DISP_E_EXCEPTION.
 
@@ -299,18 +300,23 @@ struct Signature<R (C::*)(A...) const> : Signature<R (C::*)(A...)> {};
 template <class C, class R, class... A>
 struct Signature<R (C::*)(A...) const noexcept> : Signature<R (C::*)(A...)> {};
 
-enum class Kind : std::uint16_t { Method = DISPATCH_METHOD, Get = DISPATCH_PROPERTYGET, Put = DISPATCH_PROPERTYPUT };
+enum class Kind : std::uint16_t { Method, MethodRet, Get, Put };
+
+constexpr std::uint16_t invokeFlagOf(Kind k)
+{
+    return k == Kind::Get ? DISPATCH_PROPERTYGET : k == Kind::Put ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD;
+}
 
 template <class T, auto F, Kind K>
 HRESULT callMember(T& object, std::span<Variant> args, Variant* result)
 {
     using Sig = Signature<decltype(F)>;
     using Args = typename Sig::Args;
-    constexpr bool hasRetval = K == Kind::Get;
+    constexpr bool hasRetval = K == Kind::Get || K == Kind::MethodRet;
     constexpr std::size_t count = Sig::arity - (hasRetval ? 1 : 0);
     if constexpr (hasRetval)
         static_assert(Sig::arity > 0 && std::is_pointer_v<std::tuple_element_t<Sig::arity - 1, Args>>,
-                      "a property get takes the value's pointer as its last parameter");
+                      "a property get or methodRet takes the result's pointer as its last parameter");
     if (args.size() != count)
         return DISP_E_BADPARAMCOUNT;
 
@@ -366,6 +372,13 @@ constexpr MemberSpec<F, detail::Kind::Method> method(DispId id, const char* name
 {
     return {id, name};
 }
+// A method whose last parameter (a pointer) receives its result: the retval,
+// read by the caller with invokeResult.
+template <auto F>
+constexpr MemberSpec<F, detail::Kind::MethodRet> methodRet(DispId id, const char* name)
+{
+    return {id, name};
+}
 template <auto F>
 constexpr MemberSpec<F, detail::Kind::Get> propGet(DispId id, const char* name)
 {
@@ -380,7 +393,7 @@ constexpr MemberSpec<F, detail::Kind::Put> propPut(DispId id, const char* name)
 template <class T, auto... F, detail::Kind... K>
 constexpr std::array<DispMember<T>, sizeof...(F)> dispatchTable(MemberSpec<F, K>... specs)
 {
-    return {DispMember<T>{specs.id, specs.name, static_cast<std::uint16_t>(K), &detail::callMember<T, F, K>}...};
+    return {DispMember<T>{specs.id, specs.name, detail::invokeFlagOf(K), &detail::callMember<T, F, K>}...};
 }
 
 // The generic dispatcher: finds member `id` of the kind `flags` asks for and calls it.

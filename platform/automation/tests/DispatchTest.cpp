@@ -14,7 +14,7 @@ namespace {
 // An interface with a member for every kind of parameter the dispatcher converts.
 struct ISample {
     static constexpr Guid iid{"{70C75168-4CD9-4F15-9D22-35076AE51177}"};
-    enum : DispId { Mix = 1, Outs = 2, Value = 3, Ref = 4, Objects = 5, Nullable = 6, Throws = 7, Level = 8, Handle = 9 };
+    enum : DispId { Mix = 1, Outs = 2, Value = 3, Ref = 4, Objects = 5, Nullable = 6, Throws = 7, Level = 8, Handle = 9, Sum = 10 };
     template <class T>
     static constexpr auto table = dispatchTable<T>(
         method<&T::Mix>(Mix, "Mix"),
@@ -26,7 +26,8 @@ struct ISample {
         method<&T::Nullable>(Nullable, "Nullable"),
         method<&T::Throws>(Throws, "Throws"),
         propGet<&T::GetLevel>(Level, "Level"),
-        method<&T::Handle>(Handle, "Handle"));
+        method<&T::Handle>(Handle, "Handle"),
+        methodRet<&T::Sum>(Sum, "Sum"));
 };
 
 class Sample : public Object<Sample, Dispatch<Sample, ISample>> {
@@ -104,6 +105,16 @@ public:
     HRESULT Handle(std::uint32_t h, std::uint32_t* next)
     {
         *next = h + 1;
+        return S_OK;
+    }
+    HRESULT Sum(const Variant& values, double* total)
+    {
+        const auto* v = values.doubles();
+        if (!v)
+            return E_INVALIDARG;
+        *total = 0;
+        for (double d : *v)
+            *total += d;
         return S_OK;
     }
 };
@@ -228,6 +239,19 @@ TEST_F(DispatchTest, RetvalThatDoesNotFitIsAnOverflow)
     EXPECT_EQ(getProperty(disp, ISample::Level, v), DISP_E_OVERFLOW);
 }
 
+TEST_F(DispatchTest, MethodWithResult)
+{
+    double total = 0;
+    EXPECT_EQ(invokeResult(disp, ISample::Sum, total, Variant(std::vector<double>{1.5, 2.0})), S_OK);
+    EXPECT_EQ(total, 3.5);
+    std::string text;
+    EXPECT_EQ(invokeResult(disp, ISample::Sum, text, Variant(std::vector<double>{0.25})), S_OK);
+    EXPECT_EQ(text, "0.25");
+    EXPECT_EQ(invokeResult(disp, ISample::Sum, total, 1.0), E_INVALIDARG);
+    EXPECT_EQ(invokeResult(disp, ISample::Sum, total), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(getProperty(disp, ISample::Sum, total, Variant()), DISP_E_MEMBERNOTFOUND);
+}
+
 TEST_F(DispatchTest, HandlesTravelAsTheirBitPattern)
 {
     std::uint32_t next = 0;
@@ -326,6 +350,7 @@ public:
     HRESULT Throws(long) { return S_OK; }
     HRESULT GetLevel(long*) { return S_OK; }
     HRESULT Handle(std::uint32_t, std::uint32_t*) { return S_OK; }
+    HRESULT Sum(const Variant&, double*) { return S_OK; }
     HRESULT Twice(long l) { return last = 2 * l, S_OK; }
 };
 
