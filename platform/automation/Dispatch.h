@@ -215,7 +215,9 @@ HRESULT narrow(const T& v, S& out)
 }
 
 // Out parameters: T* with a temporary of T that is written back after the call.
+// (`const char*` and the like are no out parameters: they fail to compile.)
 template <class T>
+    requires(!std::is_const_v<T> && !std::is_same_v<T, char>)
 struct Param<T*> {
     using S = typename OutStorage<T>::type;
     T value{};
