@@ -6,6 +6,10 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -155,6 +159,32 @@ HRESULT createInstance(std::string_view progIdOrClsid, const Guid& iid, void** o
     if (failed(h))
         return h;
     return createInstance(clsid, iid, object);
+}
+
+HRESULT registerModule(const std::string& path, bool unregister)
+{
+    // dlopen searches the library path for a bare name; a module is named by its file.
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved))
+        return fail(CO_E_DLLNOTFOUND, "cannot find module " + path + ": " + std::strerror(errno));
+    dlerror();
+    void* handle = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* e = dlerror();
+        return fail(CO_E_DLLNOTFOUND, std::string("cannot load module ") + resolved + ": " + (e ? e : "unknown error"));
+    }
+    const char* exportName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    auto fn = reinterpret_cast<DllRegisterServerFn>(dlsym(handle, exportName));
+    if (!fn) {
+        dlclose(handle);
+        return fail(CO_E_ERRORINDLL, std::string("module ") + resolved + " has no export " + exportName);
+    }
+    HRESULT h = fn();
+    dlclose(handle);
+    if (failed(h))
+        return fail(h, std::string(exportName) + " of " + resolved + " failed");
+    tLastError.clear();
+    return h;
 }
 
 int freeUnusedLibraries()

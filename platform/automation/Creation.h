@@ -46,6 +46,13 @@ HRESULT createInstance(std::string_view progIdOrClsid, ComPtr<I>& out)
     return createInstance(progIdOrClsid, I::iid, out.putVoid());
 }
 
+// Loads the module file (an absolute or relative path), calls its
+// DllRegisterServer (DllUnregisterServer with `unregister`) and unloads it
+// again: what regsvr and the installation checker do. CO_E_DLLNOTFOUND when
+// the file cannot be loaded, CO_E_ERRORINDLL when it lacks the export, else
+// the export's own result; lastErrorText() tells the details.
+HRESULT registerModule(const std::string& path, bool unregister = false);
+
 // Asks every module that this module loaded whether it can be unloaded
 // (DllCanUnloadNow) and unloads those that say S_OK. Returns how many were unloaded.
 int freeUnusedLibraries();

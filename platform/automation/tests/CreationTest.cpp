@@ -255,6 +255,14 @@ TEST_F(CreationTest, RegsvrExitCodes)
     EXPECT_EQ(run({regsvr, "-u", kBin + "/AutoTestNoExports.so"}), 3);
     EXPECT_EQ(run({regsvr, "--if-server", kBin + "/AutoTestNoExports.so"}), 0);
     EXPECT_EQ(run({regsvr, "--if-server", "/nonexistent/Missing.so"}), 2);
+
+    // The same work as a library call, for the installation checker.
+    EXPECT_EQ(registerModule(kBin + "/AutoTestNoExports.so"), CO_E_ERRORINDLL);
+    EXPECT_NE(lastErrorText().find("DllRegisterServer"), std::string::npos);
+    EXPECT_EQ(registerModule(module), S_OK);
+    EXPECT_EQ(classes(kProbeProgId), "Probe Class");
+    EXPECT_EQ(registerModule(module, true), S_OK);
+    EXPECT_EQ(classes(kProbeProgId), "<missing>");
 }
 
 TEST_F(CreationTest, UnregisterLeavesAProgIdThatAnotherClassTookOver)

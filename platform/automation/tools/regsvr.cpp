@@ -6,16 +6,11 @@
 // lacks the export is passed over with exit code 0 (the build registers every
 // module this way, tools' libraries included).
 
+#include "platform/automation/Creation.h"
 #include "platform/automation/HResult.h"
-#include "platform/automation/ObjectMap.h"
 #include "platform/registry/Registry.h"
 
-#include <dlfcn.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -23,9 +18,9 @@ using namespace mox::com;
 
 namespace {
 
-int usage()
+int usage(FILE* to)
 {
-    std::fprintf(stderr,
+    std::fprintf(to,
                  "usage: regsvr [-u] [--if-server] <module>\n"
                  "  registers the classes of <module> in the registry (or removes them with -u)\n"
                  "  --if-server: a module without the export is no error\n");
@@ -45,45 +40,25 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--if-server") == 0)
             ifServer = true;
         else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
-            return usage(), 0;
-        else if (!module)
+            return usage(stdout), 0;
+        else if (!module && argv[i][0] != '-')
             module = argv[i];
         else
-            return usage();
+            return usage(stderr);
     }
     if (!module)
-        return usage();
+        return usage(stderr);
 
-    // dlopen searches the library path for a bare name; a module is named by its file.
-    char resolved[PATH_MAX];
-    if (!realpath(module, resolved)) {
-        std::fprintf(stderr, "regsvr: cannot find module %s: %s\n", module, std::strerror(errno));
-        return 2;
+    HRESULT h = registerModule(module, unregister);
+    if (h == CO_E_ERRORINDLL && ifServer) {
+        std::printf("regsvr: %s is no component server, passed over\n", module);
+        return 0;
     }
-    void* handle = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* e = dlerror();
-        std::fprintf(stderr, "regsvr: cannot load module %s: %s\n", resolved, e ? e : "unknown error");
-        return 2;
-    }
-    const char* exportName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    auto fn = reinterpret_cast<DllRegisterServerFn>(dlsym(handle, exportName));
-    if (!fn) {
-        dlclose(handle);
-        if (ifServer) {
-            std::printf("regsvr: %s is no component server (no %s), passed over\n", resolved, exportName);
-            return 0;
-        }
-        std::fprintf(stderr, "regsvr: module %s has no export %s\n", resolved, exportName);
-        return 3;
-    }
-    HRESULT h = fn();
-    dlclose(handle);
     if (failed(h)) {
-        std::fprintf(stderr, "regsvr: %s of %s failed: %s\n", exportName, resolved, hresultText(h).c_str());
-        return 4;
+        std::fprintf(stderr, "regsvr: %s\n", lastErrorText().c_str());
+        return h == CO_E_DLLNOTFOUND ? 2 : h == CO_E_ERRORINDLL ? 3 : 4;
     }
-    std::printf("regsvr: %s %s %s %s\n", unregister ? "unregistered" : "registered", resolved,
+    std::printf("regsvr: %s %s %s %s\n", unregister ? "unregistered" : "registered", module,
                 unregister ? "from" : "in", mox::reg::registryDirectory().c_str());
     return 0;
 }
