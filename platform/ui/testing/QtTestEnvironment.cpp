@@ -1,5 +1,6 @@
-// One QApplication for the whole test program (fonts and widgets need it);
-// tests run under the offscreen platform.
+// One QApplication for a whole test program (fonts and widgets need it),
+// under the offscreen platform. Link mox_ui_testing into a test program to
+// get it.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ public:
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         static int argc = 1;
-        static char name[] = "ui_tests";
+        static char name[] = "mox_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
     }
