@@ -328,13 +328,12 @@ HRESULT callMember(T& object, std::span<Variant> args, Variant* result)
         Variant retRef = Variant::byRef(result ? result : &retval);
         auto argFor = [&](std::size_t i) -> Variant& { return i < count ? args[i] : retRef; };
         HRESULT h = S_OK;
+        if (hasRetval && result)
+            result->clear();   // the retval starts empty, whatever the caller's Variant held
         // Loads every parameter in order; the first failure ends the call.
         ((h == S_OK ? (h = std::get<I>(params).load(argFor(I))) : h), ...);
         if (h != S_OK)
             return h;
-        if constexpr (hasRetval)
-            if (result)
-                result->clear();
         HRESULT call = S_OK;
         using R = decltype((object.*F)(std::get<I>(params).get()...));
         if constexpr (std::is_void_v<R>)

@@ -14,7 +14,7 @@ namespace {
 // An interface with a member for every kind of parameter the dispatcher converts.
 struct ISample {
     static constexpr Guid iid{"{70C75168-4CD9-4F15-9D22-35076AE51177}"};
-    enum : DispId { Mix = 1, Outs = 2, Value = 3, Ref = 4, Objects = 5, Nullable = 6, Throws = 7, Level = 8, Handle = 9, Sum = 10 };
+    enum : DispId { Mix = 1, Outs = 2, Value = 3, Ref = 4, Objects = 5, Nullable = 6, Throws = 7, Level = 8, Handle = 9, Sum = 10, Count = 11 };
     template <class T>
     static constexpr auto table = dispatchTable<T>(
         method<&T::Mix>(Mix, "Mix"),
@@ -27,7 +27,8 @@ struct ISample {
         method<&T::Throws>(Throws, "Throws"),
         propGet<&T::GetLevel>(Level, "Level"),
         method<&T::Handle>(Handle, "Handle"),
-        methodRet<&T::Sum>(Sum, "Sum"));
+        methodRet<&T::Sum>(Sum, "Sum"),
+        propGet<&T::GetCount>(Count, "Count"));
 };
 
 class Sample : public Object<Sample, Dispatch<Sample, ISample>> {
@@ -107,6 +108,7 @@ public:
         *next = h + 1;
         return S_OK;
     }
+    HRESULT GetCount(long*) { return S_OK; }   // leaves the value alone
     HRESULT Sum(const Variant& values, double* total)
     {
         const auto* v = values.doubles();
@@ -220,6 +222,11 @@ TEST_F(DispatchTest, PropertyGetAndPutWithParameters)
     Variant r;
     EXPECT_EQ(getProperty(disp, ISample::Value, r, 1), S_OK);
     EXPECT_EQ(r, Variant(1.5));
+    // A member that leaves its retval alone answers an empty value, not what the caller's Variant held.
+    std::vector<Variant> none;
+    r = Variant("stale");
+    EXPECT_EQ(disp->Invoke(ISample::Count, DISPATCH_PROPERTYGET, none, &r), S_OK);
+    EXPECT_EQ(r, Variant(0));
     EXPECT_EQ(putProperty(disp, ISample::Value, 9, 0.25), S_OK);
     EXPECT_EQ(obj->l, 9);
     EXPECT_EQ(obj->d, 0.25);
@@ -351,6 +358,7 @@ public:
     HRESULT GetLevel(long*) { return S_OK; }
     HRESULT Handle(std::uint32_t, std::uint32_t*) { return S_OK; }
     HRESULT Sum(const Variant&, double*) { return S_OK; }
+    HRESULT GetCount(long*) { return S_OK; }
     HRESULT Twice(long l) { return last = 2 * l, S_OK; }
 };
 
