@@ -1,0 +1,33 @@
+#pragma once
+// A block definition: its entities, layer and base point.
+
+#include "base/NodeList.h"
+#include "cad/NamedEntry.h"
+#include "cad/Point3D.h"
+
+class CDrawing;
+class CDxfGroupReader;
+class CLayer;
+
+class CBlock : public CNamedEntry {
+public:
+    ~CBlock() override;
+
+    CNodeList& Entities() { return entities_; }
+    const CNodeList& Entities() const { return entities_; }
+    CLayer* Layer() const { return layer_; }
+    void SetLayer(CLayer* layer) { layer_ = layer; }
+    const CPoint3D& BasePoint() const { return base_; }
+
+    // One group of the BLOCK header: 2 name, 8 layer, 10/20/30 base point.
+    void ReadHeaderGroup(CDrawing& drawing, CDxfGroupReader& group);
+    // Moves every entity to the end of the target's list (the target becomes
+    // their block), hands over base point, layer and name, then clears this block.
+    void TakeOver(CBlock& target);
+    void Clear();
+
+private:
+    CNodeList entities_;
+    CLayer* layer_ = nullptr;
+    CPoint3D base_;
+};

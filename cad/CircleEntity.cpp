@@ -1,0 +1,15 @@
+#include "cad/CircleEntity.h"
+
+#include "cad/DxfGroupReader.h"
+
+void CCircleEntity::Reset()
+{
+    CPointEntity::Reset();
+    radius_ = 0.0;
+}
+
+void CCircleEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+{
+    if (group.Code() == 40) radius_ = group.Real();
+    else CPointEntity::ReadGroup(drawing, group);
+}

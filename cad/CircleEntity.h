@@ -1,0 +1,15 @@
+#pragma once
+// Prototype of a CIRCLE: centre (in the object coordinate system) and radius.
+
+#include "cad/PointEntity.h"
+
+class CCircleEntity : public CPointEntity {
+public:
+    void Reset() override;
+    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    int Kind() const override { return kCircle; }
+    double Radius() const { return radius_; }
+
+protected:
+    double radius_ = 0.0;
+};

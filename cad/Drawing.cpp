@@ -1,0 +1,182 @@
+#include "cad/Drawing.h"
+
+#include "cad/Block.h"
+#include "cad/DxfGroupReader.h"
+#include "cad/EntityAttributes.h"
+#include "cad/Layer.h"
+#include "cad/Selector.h"
+
+#include <string>
+#include <strings.h>
+
+namespace {
+
+// deleteAll starts at the cursor; a list whose cursor was moved off would keep nodes.
+void DeleteAllNodes(CNodeList& list)
+{
+    list.first();
+    list.deleteAll();
+}
+
+}  // namespace
+
+CDrawing::~CDrawing()
+{
+    DeleteAllNodes(*this);
+    DeleteAllNodes(blocks_);
+    DeleteAllNodes(layers_);
+}
+
+void CDrawing::Reset()
+{
+    dimTxt_ = 0.0;
+    dimClrt_ = 7;
+    dimDec_ = 3;
+    selected_ = 0;
+    box_.Reset();
+    DeleteAllNodes(*this);
+    DeleteAllNodes(blocks_);
+    DeleteAllNodes(layers_);
+}
+
+bool CDrawing::SetHeaderVariable(const char* name, CDxfGroupReader& group)
+{
+    if (!name) return false;
+    const int code = group.Code();
+    if (strcasecmp(name, "$DIMTXT") == 0 && code == 40) {
+        dimTxt_ = group.Real();
+        return true;
+    }
+    if (strcasecmp(name, "$DIMTXSTY") == 0 && code == 7) return true;
+    if (strcasecmp(name, "$DIMCLRT") == 0 && code == 70) {
+        dimClrt_ = group.Int();
+        return true;
+    }
+    if (strcasecmp(name, "$DIMDEC") == 0 && code == 70) {
+        dimDec_ = group.Int();
+        return true;
+    }
+    return false;
+}
+
+CBlock* CDrawing::FindBlock(const char* name) const
+{
+    return static_cast<CBlock*>(CNamedEntry::Find(blocks_.getHead(), name));
+}
+
+CBlock* CDrawing::FindOrAddBlock(const char* name)
+{
+    if (CBlock* b = FindBlock(name)) return b;
+    auto* b = new CBlock;
+    b->SetName(name);
+    blocks_.add(b, 1);
+    return b;
+}
+
+CLayer* CDrawing::FindLayer(const char* name) const
+{
+    return static_cast<CLayer*>(CNamedEntry::Find(layers_.getHead(), name));
+}
+
+CLayer* CDrawing::FindOrAddLayer(const char* name)
+{
+    if (CLayer* l = FindLayer(name)) return l;
+    auto* l = new CLayer;
+    if (name) l->SetName(name);
+    layers_.add(l, 1);
+    return l;
+}
+
+void CDrawing::AddEntity(CEntityAttributes* entity, CBlock* block)
+{
+    if (!entity) return;
+    if (block) {
+        block->Entities().add(entity, 1);
+        return;
+    }
+    scratch_.Reset();
+    entity->ExtendBox(box_, scratch_);
+    add(entity, 1);
+}
+
+CEntityAttributes* CDrawing::EntityAt(std::uint32_t index) const
+{
+    if (index == 0) return static_cast<CEntityAttributes*>(getHead());
+    if (index < getCount()) return static_cast<CEntityAttributes*>(getAt(index));
+    return static_cast<CEntityAttributes*>(getTail());
+}
+
+bool CDrawing::NextEntity(CEntityAttributes*& entity, CBlock*& block, bool withBlocks) const
+{
+    CListNode* next;
+    if (!entity) {
+        block = nullptr;
+        next = getHead();
+    } else {
+        next = entity->getNext();
+    }
+    CListNode* b = block;
+    if (!next && withBlocks) {
+        // Past the end of the drawing or of a block: the next non-empty block.
+        b = block ? block->getNext() : blocks_.getHead();
+        while (b && !static_cast<CBlock*>(b)->Entities().getHead()) b = b->getNext();
+        if (b) next = static_cast<CBlock*>(b)->Entities().getHead();
+    }
+    if (!next) return false;
+    entity = static_cast<CEntityAttributes*>(next);
+    block = static_cast<CBlock*>(b);
+    return true;
+}
+
+void CDrawing::SetSelectionState(std::uint32_t value)
+{
+    selected_ = 0;
+    for (CListNode* n = layers_.getHead(); n; n = n->getNext()) static_cast<CLayer*>(n)->SetState(value);
+    for (CListNode* n = blocks_.getHead(); n; n = n->getNext()) {
+        auto* b = static_cast<CBlock*>(n);
+        b->SetState(value);
+        for (CListNode* e = b->Entities().getHead(); e; e = e->getNext()) {
+            static_cast<CEntityAttributes*>(e)->State().Set(value);
+        }
+    }
+    for (CListNode* e = getHead(); e; e = e->getNext()) static_cast<CEntityAttributes*>(e)->State().Set(value);
+}
+
+bool CDrawing::Select(CSelector& selector)
+{
+    auto resetNames = [this] {
+        for (CListNode* n = layers_.getHead(); n; n = n->getNext()) static_cast<CLayer*>(n)->SetState(0);
+        for (CListNode* n = blocks_.getHead(); n; n = n->getNext()) static_cast<CBlock*>(n)->SetState(0);
+    };
+    resetNames();
+    selector.Restart();
+    while (selector.Next()) {
+        const int k = selector.KeywordIndex();
+        if (k != CSelector::kBlock && k != CSelector::kLayer) continue;
+        const std::string filter = selector.FieldValue();
+        CNodeList& list = k == CSelector::kBlock ? blocks_ : layers_;
+        for (CListNode* n = list.getHead(); n; n = n->getNext()) {
+            static_cast<CNamedEntry*>(n)->MatchFilter(filter.c_str(), CSelectState::kSelected);
+        }
+    }
+    if (selector.HasError()) {
+        resetNames();
+        return false;
+    }
+    auto test = [&](CListNode* first, const CBlock* block) {
+        for (CListNode* n = first; n; n = n->getNext()) {
+            auto* e = static_cast<CEntityAttributes*>(n);
+            if (!e->State().IsCandidate()) continue;
+            if (selector.Matches(*e, block)) {
+                e->State().SetSelected();
+                ++selected_;
+            }
+        }
+    };
+    test(getHead(), nullptr);
+    for (CListNode* n = blocks_.getHead(); n; n = n->getNext()) {
+        auto* b = static_cast<CBlock*>(n);
+        test(b->Entities().getHead(), b);
+    }
+    return true;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// One loaded DXF drawing: header variables, layers, block definitions, the
+// top-level entities and their bounding box. The stored entity classes are
+// the owner's: its ten factories build them from the reader's prototypes.
+
+#include "base/NodeList.h"
+#include "cad/BoundingBox.h"
+
+#include <cstdint>
+
+class CArcEntity;
+class CBlock;
+class CCircleEntity;
+class CDimensionEntity;
+class CDxfGroupReader;
+class CEllipseEntity;
+class CEntityAttributes;
+class CInsertEntity;
+class CLayer;
+class CLineEntity;
+class CPolylineEntity;
+class CSelector;
+class CSolidEntity;
+class CSplineEntity;
+class CTextEntity;
+
+class CDrawing : public CNodeList {
+public:
+    CDrawing() = default;
+    ~CDrawing() override;
+
+    // The factories: a new stored entity from the prototype, or null.
+    virtual CEntityAttributes* CreateText(CTextEntity& prototype) = 0;
+    virtual CEntityAttributes* CreateSolid(CSolidEntity& prototype) = 0;
+    virtual CEntityAttributes* CreateDimension(CDimensionEntity& prototype) = 0;
+    virtual CEntityAttributes* CreateSpline(CSplineEntity& prototype) = 0;
+    virtual CEntityAttributes* CreateLine(CLineEntity& prototype) = 0;
+    virtual CEntityAttributes* CreatePolyline(CPolylineEntity& prototype) = 0;
+    virtual CEntityAttributes* CreateInsert(CInsertEntity& prototype) = 0;
+    virtual CEntityAttributes* CreateEllipse(CEllipseEntity& prototype) = 0;
+    virtual CEntityAttributes* CreateCircle(CCircleEntity& prototype) = 0;
+    virtual CEntityAttributes* CreateArc(CArcEntity& prototype) = 0;
+
+    // Header defaults, nothing selected, empty box, no layers, blocks or entities.
+    void Reset();
+    // $DIMTXT (40), $DIMCLRT (70), $DIMDEC (70), $DIMTXSTY (7, ignored);
+    // names compare without case. False for anything else.
+    bool SetHeaderVariable(const char* name, CDxfGroupReader& group);
+
+    CBlock* FindBlock(const char* name) const;
+    CBlock* FindOrAddBlock(const char* name);
+    CLayer* FindLayer(const char* name) const;
+    // A null name always appends a new unnamed layer.
+    CLayer* FindOrAddLayer(const char* name);
+    // Into the block's list, or (without a block) into the drawing, whose box
+    // then grows by the entity.
+    void AddEntity(CEntityAttributes* entity, CBlock* block);
+    // 0 the first; beyond the count the last.
+    CEntityAttributes* EntityAt(std::uint32_t index) const;
+    // The next entity after entity (the first top-level one for null); with
+    // withBlocks the entities of every block follow, block after block.
+    bool NextEntity(CEntityAttributes*& entity, CBlock*& block, bool withBlocks) const;
+    void SetSelectionState(std::uint32_t value);
+    // Runs a selection criterion over the drawing; false on a syntax error.
+    bool Select(CSelector& selector);
+
+    double DimTxt() const { return dimTxt_; }
+    int DimClrt() const { return dimClrt_; }
+    int DimDec() const { return dimDec_; }
+    CNodeList& Layers() { return layers_; }
+    const CNodeList& Layers() const { return layers_; }
+    CNodeList& Blocks() { return blocks_; }
+    const CNodeList& Blocks() const { return blocks_; }
+    CBoundingBox& Box() { return box_; }
+    const CBoundingBox& Box() const { return box_; }
+    std::uint32_t SelectedCount() const { return selected_; }
+
+private:
+    class CLayerList : public CNodeList {
+    public:
+        ~CLayerList() override { deleteAll(); }
+    };
+
+    double dimTxt_ = 0.0;
+    int dimClrt_ = 7;
+    int dimDec_ = 3;
+    CLayerList layers_;
+    CLayerList blocks_;
+    CBoundingBox box_;
+    CBoundingBox scratch_;
+    std::uint32_t selected_ = 0;
+};

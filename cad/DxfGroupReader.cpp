@@ -1,0 +1,245 @@
+#include "cad/DxfGroupReader.h"
+
+#include "cad/AppName.h"
+#include "cad/Cp1252.h"
+#include "cad/DxfReader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <iconv.h>
+
+namespace {
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A code line: optional leading blanks, then decimal digits only.
+bool ParseCode(const char* line, int* code)
+{
+    while (IsBlank(*line)) ++line;
+    const char* p = line;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p == line || *p != '\0') return false;
+    const auto r = std::from_chars(line, p, *code);
+    return r.ec == std::errc() && r.ptr == p;
+}
+
+// The value without surrounding blanks and without a leading "+".
+void Trim(const char*& b, const char*& e)
+{
+    while (b < e && IsBlank(*b)) ++b;
+    while (e > b && IsBlank(e[-1])) --e;
+    if (b < e && *b == '+' && b + 1 < e && b[1] != '-') ++b;
+}
+
+bool ParseDouble(const char* b, const char* e, double* v)
+{
+    if (b == e) return false;
+    const auto r = std::from_chars(b, e, *v, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+void AppendUtf8(std::string& out, unsigned long c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xc0 | (c >> 6));
+        out += char(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += char(0xe0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    } else {
+        out += char(0xf0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3f));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    }
+}
+
+// Resolves "\U+XXXX" (four hex digits) into UTF-8; other text is copied.
+std::string ResolveUnicodeEscapes(const std::string& in)
+{
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '\\' && i + 7 <= in.size() && (in[i + 1] == 'U' || in[i + 1] == 'u') && in[i + 2] == '+') {
+            unsigned long c = 0;
+            const auto r = std::from_chars(in.data() + i + 3, in.data() + i + 7, c, 16);
+            if (r.ec == std::errc() && r.ptr == in.data() + i + 7) {
+                // A lone surrogate is no character: keep the escape as it stands.
+                if (c < 0xd800 || c > 0xdfff) {
+                    AppendUtf8(out, c);
+                    i += 6;
+                    continue;
+                }
+            }
+        }
+        out += in[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+CDxfGroupReader::~CDxfGroupReader()
+{
+    if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
+}
+
+void CDxfGroupReader::Init()
+{
+    position_ = 0;
+    app_ = nullptr;
+    code_ = -1;
+    valueLine_ = 0;
+    decoded_ = false;
+}
+
+bool CDxfGroupReader::Next(bool registerApps)
+{
+    code_ = -1;
+    decoded_ = false;
+    CTextFile& file = *reader_;
+    for (;;) {
+        if (!file.ReadLine()) return false;
+        const char* line = file.Text();
+        // A byte-order mark before the first code line.
+        if (file.LineStart() == 0 && std::strncmp(line, "\xEF\xBB\xBF", 3) == 0) line += 3;
+        int code;
+        if (!ParseCode(line, &code)) continue;
+        const long position = file.LineStart();
+        if (!file.ReadLine()) {
+            // A code line without its value line: the file was cut off.
+            reader_->SetError(CDxfReader::kTruncated, file.LineNumber());
+            return false;
+        }
+        code_ = code;
+        position_ = position;
+        valueLine_ = file.LineNumber();
+        break;
+    }
+    if (code_ == 0) {
+        app_ = nullptr;
+    } else if (code_ == 1001 && registerApps) {
+        app_ = CAppName::Register(Text());
+    }
+    return true;
+}
+
+const char* CDxfGroupReader::RawText() const { return reader_->Text(); }
+
+const char* CDxfGroupReader::Text()
+{
+    if (code_ < 0) return "";
+    if (decoded_) return text_.c_str();
+    const char* raw = reader_->Text();
+    bool high = false, escape = false;
+    for (const char* p = raw; *p; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80) high = true;
+        else if (*p == '\\') escape = true;
+    }
+    if (!(legacy_ && high) && !escape) return raw;
+    std::string utf8;
+    if (legacy_ && high) {
+        if (iconv_) {
+            const size_t n = std::strlen(raw);
+            utf8.resize(n * 4 + 4);
+            char* in = const_cast<char*>(raw);
+            size_t inLeft = n;
+            char* out = utf8.data();
+            size_t outLeft = utf8.size();
+            iconv(static_cast<iconv_t>(iconv_), nullptr, nullptr, nullptr, nullptr);
+            while (inLeft > 0) {
+                if (iconv(static_cast<iconv_t>(iconv_), &in, &inLeft, &out, &outLeft) == size_t(-1)) {
+                    if (outLeft < 4) break;
+                    // A byte the code page does not define: the replacement character.
+                    std::memcpy(out, "\xEF\xBF\xBD", 3);
+                    out += 3;
+                    outLeft -= 3;
+                    ++in;
+                    --inLeft;
+                }
+            }
+            utf8.resize(utf8.size() - outLeft);
+        } else {
+            utf8 = Cp1252ToUtf8(raw);
+        }
+    } else {
+        utf8 = raw;
+    }
+    text_ = escape ? ResolveUnicodeEscapes(utf8) : std::move(utf8);
+    decoded_ = true;
+    return text_.c_str();
+}
+
+int CDxfGroupReader::TextLength() { return int(std::strlen(Text())); }
+
+void CDxfGroupReader::CopyText(char* buffer, int size)
+{
+    if (!buffer || size < 1) return;
+    const char* t = Text();
+    const size_t n = std::min(std::strlen(t), size_t(size - 1));
+    std::memcpy(buffer, t, n);
+    buffer[n] = '\0';
+}
+
+bool CDxfGroupReader::Is(const char* keyword) const
+{
+    return code_ >= 0 && keyword && std::strcmp(reader_->Text(), keyword) == 0;
+}
+
+void CDxfGroupReader::Fail(int line) { reader_->SetError(CDxfReader::kBadNumber, line); }
+
+int CDxfGroupReader::Int()
+{
+    if (code_ < 0) return 0;
+    const char* b = reader_->Text();
+    const char* e = b + reader_->LineLength();
+    Trim(b, e);
+    long long v = 0;
+    const auto r = std::from_chars(b, e, v);
+    if (b != e && r.ec == std::errc() && r.ptr == e) {
+        // 32-bit groups (90-99) may be written unsigned.
+        return int(std::uint32_t(std::uint64_t(v)));
+    }
+    // Some writers put integer groups in decimal form ("1.0").
+    double d;
+    if (ParseDouble(b, e, &d) && std::isfinite(d) && std::fabs(d) < 4294967296.0) return int(std::int64_t(d));
+    Fail(valueLine_);
+    return 0;
+}
+
+double CDxfGroupReader::Real()
+{
+    if (code_ < 0) return 0.0;
+    const char* b = reader_->Text();
+    const char* e = b + reader_->LineLength();
+    Trim(b, e);
+    double v = 0.0;
+    if (ParseDouble(b, e, &v)) return v;
+    Fail(valueLine_);
+    return 0.0;
+}
+
+bool CDxfGroupReader::SetCodePage(const char* name)
+{
+    if (iconv_) {
+        iconv_close(static_cast<iconv_t>(iconv_));
+        iconv_ = nullptr;
+    }
+    decoded_ = false;
+    if (!name) return true;
+    // "ANSI_1251", "DOS850": the number is the code page.
+    const char* digits = name;
+    while (*digits && !(*digits >= '0' && *digits <= '9')) ++digits;
+    if (!*digits) return false;
+    const std::string page = digits;
+    if (page == "1252") return true;
+    const std::string charset = "CP" + page;
+    iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    if (cd == iconv_t(-1)) return false;
+    iconv_ = cd;
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// One DXF group at a time: a code line and its value line, read through the
+// owning reader's text file. Values are converted on request without the
+// user's locale; a value that is not a number is a read error kept with its
+// line number. Texts come out as UTF-8: files older than AC1021 are decoded
+// from their code page ($DWGCODEPAGE, Windows-1252 by default), and "\U+XXXX"
+// escapes are resolved in every version.
+
+#include <cstdint>
+#include <string>
+
+class CAppName;
+class CDxfReader;
+
+class CDxfGroupReader {
+public:
+    explicit CDxfGroupReader(CDxfReader* reader) : reader_(reader) {}
+    ~CDxfGroupReader();
+    CDxfGroupReader(const CDxfGroupReader&) = delete;
+    CDxfGroupReader& operator=(const CDxfGroupReader&) = delete;
+
+    // Forgets the current group and application (the text decoding stays).
+    void Init();
+    // The next group; false at the end of the file. With registerApps a group
+    // 1001 registers its name and makes it the current application; a group 0
+    // clears the current application.
+    bool Next(bool registerApps = true);
+
+    std::int16_t Code() const { return std::int16_t(code_); }
+    int FullCode() const { return code_; }
+    long Position() const { return position_; }
+    // Line number of the value line of the current group.
+    int ValueLine() const { return valueLine_; }
+    // The value as UTF-8.
+    const char* Text();
+    int TextLength();
+    void CopyText(char* buffer, int size);
+    // The raw value line as the file holds it.
+    const char* RawText() const;
+    int Int();
+    int Byte() { return Int() & 0xff; }
+    double Real();
+    bool Is(const char* keyword) const;
+    CAppName* CurrentApp() const { return app_; }
+
+    // Text decoding: true for files older than AC1021.
+    void SetLegacyEncoding(bool legacy) { legacy_ = legacy; decoded_ = false; }
+    bool LegacyEncoding() const { return legacy_; }
+    // A $DWGCODEPAGE name such as "ANSI_1252"; false (and Windows-1252 kept)
+    // for a code page the system cannot convert.
+    bool SetCodePage(const char* name);
+
+private:
+    void Fail(int line);
+
+    long position_ = 0;
+    CAppName* app_ = nullptr;
+    CDxfReader* reader_;
+    int code_ = -1;
+    int valueLine_ = 0;
+    bool legacy_ = true;
+    bool decoded_ = false;
+    std::string text_;
+    void* iconv_ = nullptr;  // iconv_t of a code page other than 1252
+};

@@ -1,0 +1,385 @@
+#include "cad/DxfReader.h"
+
+#include "cad/Block.h"
+#include "cad/Drawing.h"
+#include "cad/EntityAttributes.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const kSectionNames[4] = {"HEADER", "TABLES", "BLOCKS", "ENTITIES"};
+
+// "AC1021" and later store their texts in UTF-8.
+bool IsLegacyVersion(const char* version)
+{
+    if (!version || std::strncmp(version, "AC", 2) != 0) return true;
+    return std::atoi(version + 2) < 1021;
+}
+
+}  // namespace
+
+CDxfReader::CDxfReader() : group_(this) {}
+
+CDxfReader::~CDxfReader()
+{
+    current_ = nullptr;
+    Close();
+}
+
+void CDxfReader::Reset()
+{
+    Close();
+    for (int i = 0; i < 4; ++i) {
+        sectionLine_[i] = -1;
+        sectionPosition_[i] = 0;
+    }
+    indexPosition_ = 0;
+    indexLine_ = 0;
+    indexComplete_ = false;
+    group_.Init();
+}
+
+void CDxfReader::SetError(int code, int line)
+{
+    if (error_ != kOk) return;
+    error_ = code;
+    errorLine_ = line;
+}
+
+void CDxfReader::SetBaseName(const char* name)
+{
+    Reset();
+    if (!name) {
+        baseName_.Free();
+        return;
+    }
+    const char* point = std::strchr(name, '.');
+    baseName_.Assign(name, point ? int(point - name) : 0);
+    if (point == name) baseName_.Assign("");
+}
+
+void CDxfReader::SetPath(const char* path)
+{
+    Reset();
+    directory_.Assign(path);
+}
+
+bool CDxfReader::Open()
+{
+    Reset();
+    if (!directory_.IsSet()) return false;
+    if (baseName_.IsSet()) return OpenRead(directory_.CStr(), baseName_.CStr(), ".dxf", 80);
+    return OpenRead(directory_.CStr(), nullptr, nullptr, 80);
+}
+
+bool CDxfReader::IsBinaryFile()
+{
+    // "AutoCAD Binary DXF" CR LF SUB NUL opens every binary DXF file.
+    if (!Rewind() || !ReadLine()) return false;
+    const bool binary = std::strncmp(Text(), "AutoCAD Binary DXF", 18) == 0;
+    Rewind();
+    return binary;
+}
+
+bool CDxfReader::IndexSections(int wanted)
+{
+    if (sectionLine_[wanted] >= 0) return true;
+    if (indexComplete_ || !IsOpen()) return false;
+    if (indexPosition_ == 0) {
+        if (!Rewind()) return false;
+    } else {
+        if (!Seek(indexPosition_)) return false;
+        SetLineNumber(indexLine_);
+    }
+    // A section is "0 SECTION" directly followed by "2 <name>".
+    bool afterSection = false;
+    while (group_.Next(false)) {
+        if (afterSection && group_.Code() == 2) {
+            for (int i = 0; i < 4; ++i) {
+                if (sectionLine_[i] < 0 && group_.Is(kSectionNames[i])) {
+                    sectionLine_[i] = LineNumber();
+                    sectionPosition_[i] = NextLinePosition();
+                }
+            }
+            if (sectionLine_[wanted] >= 0) {
+                indexPosition_ = NextLinePosition();
+                indexLine_ = LineNumber();
+                return true;
+            }
+        }
+        afterSection = group_.Code() == 0 && group_.Is("SECTION");
+    }
+    indexComplete_ = true;
+    return false;
+}
+
+bool CDxfReader::SeekSection(int section)
+{
+    if (sectionLine_[section] < 0 && !IndexSections(section)) return false;
+    if (sectionLine_[section] < 0 || !Seek(sectionPosition_[section])) return false;
+    SetLineNumber(sectionLine_[section]);
+    group_.Init();
+    return true;
+}
+
+int CDxfReader::Read(CDrawing& drawing)
+{
+    error_ = kOk;
+    errorLine_ = 0;
+    group_.Init();
+    group_.SetLegacyEncoding(true);
+    group_.SetCodePage(nullptr);
+    block_ = nullptr;
+    current_ = nullptr;
+    if (!IsOpen() && !Open()) return kCannotOpen;
+    if (IsBinaryFile()) {
+        SetError(kBinary, 1);
+        return error_;
+    }
+    if (SeekSection(kHeader)) ReadHeader(drawing);
+    if (!Failed() && SeekSection(kTables)) ReadTables(drawing);
+    if (!Failed() && SeekSection(kBlocks)) ReadBlocks(drawing);
+    if (Failed()) return error_;
+    if (!SeekSection(kEntities)) {
+        // A code line cut off at the end of the file while looking for it.
+        if (!Failed()) SetError(kNoEntities, LineNumber() > 0 ? LineNumber() : 0);
+        return error_;
+    }
+    ReadEntities(drawing);
+    return error_;
+}
+
+void CDxfReader::ReadHeader(CDrawing& drawing)
+{
+    std::string name;
+    while (group_.Next()) {
+        if (group_.Code() == 0 && group_.Is("ENDSEC")) return;
+        if (group_.Code() != 9) continue;
+        name.assign(group_.Text(), 0, 255);
+        if (!group_.Next()) break;
+        if (group_.Code() == 0) {
+            if (group_.Is("ENDSEC")) return;
+            continue;
+        }
+        // The text encoding of the whole file is decided here, before any name is read.
+        if (name == "$ACADVER" && group_.Code() == 1) group_.SetLegacyEncoding(IsLegacyVersion(group_.RawText()));
+        else if (name == "$DWGCODEPAGE" && group_.Code() == 3) group_.SetCodePage(group_.RawText());
+        else drawing.SetHeaderVariable(name.c_str(), group_);
+        if (Failed()) return;
+    }
+    if (!Failed()) SetError(kTruncated, LineNumber());
+}
+
+void CDxfReader::ReadEncoding()
+{
+    // Listing groups again needs the file's text encoding, which the header holds.
+    group_.SetLegacyEncoding(true);
+    group_.SetCodePage(nullptr);
+    if (!SeekSection(kHeader)) return;
+    std::string name;
+    while (group_.Next(false)) {
+        if (group_.Code() == 0) {
+            if (group_.Is("ENDSEC")) return;
+        } else if (group_.Code() == 9) {
+            name = group_.RawText();
+        } else if (name == "$ACADVER" && group_.Code() == 1) {
+            group_.SetLegacyEncoding(IsLegacyVersion(group_.RawText()));
+        } else if (name == "$DWGCODEPAGE" && group_.Code() == 3) {
+            group_.SetCodePage(group_.RawText());
+        }
+    }
+}
+
+void CDxfReader::ReadTables(CDrawing& drawing)
+{
+    CLayer* layer = nullptr;
+    while (group_.Next()) {
+        const int code = group_.Code();
+        if (code == 0) {
+            if (group_.Is("ENDSEC")) return;
+            layer = group_.Is("LAYER") ? drawing.FindOrAddLayer(nullptr) : nullptr;
+            continue;
+        }
+        if (!layer) continue;
+        switch (code) {
+        case 2: layer->SetName(group_.Text()); break;
+        case 62: layer->SetColour(group_.Int()); break;
+        case 70: layer->SetFlags(std::uint32_t(group_.Int())); break;
+        default: break;
+        }
+        if (Failed()) return;
+    }
+    if (!Failed()) SetError(kTruncated, LineNumber());
+}
+
+CDxfEntity* CDxfReader::IdentifyEntity(const char* name)
+{
+    struct Type {
+        const char* name;
+        CDxfEntity* prototype;
+    };
+    const Type types[] = {
+        {"ARC", &arc_},         {"LINE", &line_},     {"CIRCLE", &circle_},       {"POLYLINE", &polyline_},
+        {"LWPOLYLINE", &polyline_}, {"SPLINE", &spline_}, {"ELLIPSE", &ellipse_}, {"INSERT", &insert_},
+        {"DIMENSION", &dimension_}, {"SOLID", &solid_},
+    };
+    for (const Type& t : types) {
+        if (std::strcmp(name, t.name) == 0) return t.prototype;
+    }
+    // TEXT never qualifies: text entities are skipped like unknown ones.
+    if (CTextEntity::IsTypeName(name)) return &text_;
+    return &generic_;
+}
+
+void CDxfReader::BeginEntity(CDrawing& drawing, const char* name)
+{
+    if (current_ && current_->AcceptsSubEntity(name)) return;
+    DeliverEntity(drawing);
+    entityLine_ = LineNumber() - 1;
+    entityPosition_ = group_.Position();
+    current_ = IdentifyEntity(name);
+}
+
+void CDxfReader::DeliverEntity(CDrawing& drawing)
+{
+    CDxfEntity* p = current_;
+    if (!p) return;
+    p->Complete();
+    CEntityAttributes* entity = nullptr;
+    if (p != &generic_) {
+        // No read entity is without a layer.
+        p->EnsureLayer(drawing);
+        if (p == &arc_) entity = drawing.CreateArc(arc_);
+        else if (p == &circle_) entity = drawing.CreateCircle(circle_);
+        else if (p == &ellipse_) entity = drawing.CreateEllipse(ellipse_);
+        else if (p == &line_) entity = drawing.CreateLine(line_);
+        else if (p == &polyline_) entity = drawing.CreatePolyline(polyline_);
+        else if (p == &spline_) entity = drawing.CreateSpline(spline_);
+        else if (p == &insert_) entity = drawing.CreateInsert(insert_);
+        else if (p == &dimension_) entity = drawing.CreateDimension(dimension_);
+        else if (p == &solid_) entity = drawing.CreateSolid(solid_);
+        else if (p == &text_) entity = drawing.CreateText(text_);
+    }
+    if (entity) {
+        entity->SetFilePosition(entityPosition_, entityLine_);
+        drawing.AddEntity(entity, block_);
+    }
+    p->Reset();
+}
+
+void CDxfReader::ReadEntities(CDrawing& drawing)
+{
+    current_ = nullptr;
+    bool ended = false;
+    while (group_.Next()) {
+        if (group_.Code() != 0) {
+            if (current_ && current_ != &generic_) current_->ReadGroup(drawing, group_);
+        } else if (group_.Is("ENDSEC")) {
+            ended = true;
+            break;
+        } else {
+            BeginEntity(drawing, group_.RawText());
+            current_->ReadGroup(drawing, group_);
+        }
+        if (Failed()) break;
+    }
+    if (!Failed()) DeliverEntity(drawing);
+    else if (current_) current_->Reset();
+    current_ = nullptr;
+    if (!ended && !Failed()) SetError(kTruncated, LineNumber());
+}
+
+void CDxfReader::ReadBlocks(CDrawing& drawing)
+{
+    CBlock scratch;
+    bool header = false;
+    current_ = nullptr;
+    auto endBlock = [&] {
+        DeliverEntity(drawing);
+        current_ = &generic_;
+        if (scratch.HasName()) {
+            CBlock* target = drawing.FindOrAddBlock(scratch.Name());
+            scratch.TakeOver(*target);
+        }
+        scratch.Clear();
+        block_ = nullptr;
+        header = false;
+    };
+    bool ended = false;
+    while (group_.Next()) {
+        const int code = group_.Code();
+        if (code == 0) {
+            if (group_.Is("ENDSEC")) {
+                ended = true;
+                break;
+            }
+            if (group_.Is("BLOCK")) {
+                // A block without ENDBLK ends where the next one begins.
+                if (block_) endBlock();
+                block_ = &scratch;
+                header = true;
+                current_ = &generic_;
+            } else if (group_.Is("ENDBLK")) {
+                if (block_) endBlock();
+                header = false;
+            } else {
+                header = false;
+                if (block_) {
+                    BeginEntity(drawing, group_.RawText());
+                    current_->ReadGroup(drawing, group_);
+                } else {
+                    current_ = &generic_;
+                }
+            }
+        } else if (header) {
+            scratch.ReadHeaderGroup(drawing, group_);
+        } else if (current_ && current_ != &generic_) {
+            current_->ReadGroup(drawing, group_);
+        }
+        if (Failed()) break;
+    }
+    if (Failed()) {
+        if (current_) current_->Reset();
+        current_ = nullptr;
+        block_ = nullptr;
+        return;
+    }
+    if (block_) endBlock();
+    current_ = nullptr;
+    if (!ended) SetError(kTruncated, LineNumber());
+}
+
+const char* CDxfReader::ReadGroupAt(long position, int* code)
+{
+    if (!IsOpen()) {
+        if (!Open()) {
+            Reset();
+            return nullptr;
+        }
+        ReadEncoding();
+        if (!Seek(position) || !group_.Next(false) || group_.Code() != 0) {
+            Reset();
+            return nullptr;
+        }
+        current_ = IdentifyEntity(group_.RawText());
+        if (code) *code = 0;
+        return group_.Text();
+    }
+    if (group_.Next(false)) {
+        if (group_.Code() != 0) {
+            if (code) *code = group_.Code();
+            return group_.Text();
+        }
+        if (current_ && current_->AcceptsSubEntity(group_.RawText())) {
+            if (code) *code = 0;
+            return group_.Text();
+        }
+    }
+    if (current_) current_->Reset();
+    current_ = nullptr;
+    Reset();
+    return nullptr;
+}

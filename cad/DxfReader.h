@@ -1,0 +1,101 @@
+#pragma once
+// Reads an ASCII DXF file into a drawing: header variables, the layer table,
+// block definitions and the entities of ten types (ARC, CIRCLE, ELLIPSE,
+// LINE, POLYLINE/LWPOLYLINE, SPLINE, INSERT, DIMENSION, SOLID); everything
+// else is skipped. The sections are found through an index, so their order
+// in the file does not matter. For each delivered entity the file offset of
+// its first group is kept, so its groups can be listed again (ReadGroupAt).
+//
+// Read results: 0 success, 1 the file cannot be opened, 2 no ENTITIES
+// section, 3 a value that should be a number is none (a decimal comma, a
+// code line without its value), 4 the file ends inside a section or inside a
+// group, 5 a binary DXF file (not supported). ErrorLine names the line.
+
+#include "cad/ArcEntity.h"
+#include "cad/CircleEntity.h"
+#include "cad/DimensionEntity.h"
+#include "cad/DxfEntity.h"
+#include "cad/DxfGroupReader.h"
+#include "cad/EllipseEntity.h"
+#include "cad/HeapString.h"
+#include "cad/InsertEntity.h"
+#include "cad/LineEntity.h"
+#include "cad/PolylineEntity.h"
+#include "cad/SolidEntity.h"
+#include "cad/SplineEntity.h"
+#include "cad/TextEntity.h"
+#include "cad/TextFile.h"
+
+class CBlock;
+class CDrawing;
+
+class CDxfReader : public virtual CTextFile {
+public:
+    enum Result { kOk = 0, kCannotOpen = 1, kNoEntities = 2, kBadNumber = 3, kTruncated = 4, kBinary = 5 };
+    enum Section { kHeader = 0, kTables = 1, kBlocks = 2, kEntities = 3 };
+
+    CDxfReader();
+    ~CDxfReader() override;
+
+    // Reset, then the file name without its extension (null clears it).
+    void SetBaseName(const char* name);
+    // Reset, then the directory (with a base name set) or the whole file name.
+    void SetPath(const char* path);
+    bool Open();
+    // The whole load into the drawing (filled in place).
+    int Read(CDrawing& drawing);
+    // Lists one entity's groups again from its stored position: the first call
+    // gives the type name with code 0, the following ones the entity's groups
+    // (sub-entities included), then null.
+    const char* ReadGroupAt(long position, int* code);
+    virtual void Reset();
+
+    int ErrorCode() const { return error_; }
+    int ErrorLine() const { return errorLine_; }
+    // The first error of a read wins.
+    void SetError(int code, int line);
+    int SectionLine(int section) const { return sectionLine_[section & 3]; }
+
+private:
+    bool IndexSections(int wanted);
+    bool SeekSection(int section);
+    bool IsBinaryFile();
+    void ReadHeader(CDrawing& drawing);
+    void ReadTables(CDrawing& drawing);
+    void ReadBlocks(CDrawing& drawing);
+    void ReadEntities(CDrawing& drawing);
+    void ReadEncoding();
+    void BeginEntity(CDrawing& drawing, const char* name);
+    CDxfEntity* IdentifyEntity(const char* name);
+    void DeliverEntity(CDrawing& drawing);
+    bool Failed() const { return error_ != kOk; }
+
+    CDxfGroupReader group_;
+    CPolylineEntity polyline_;
+    CSplineEntity spline_;
+    CLineEntity line_;
+    CArcEntity arc_;
+    CEllipseEntity ellipse_;
+    CCircleEntity circle_;
+    CInsertEntity insert_;
+    CDimensionEntity dimension_;
+    CSolidEntity solid_;
+    CTextEntity text_;
+    CDxfEntity generic_;
+    int entityLine_ = 0;
+    long entityPosition_ = 0;
+    int sectionLine_[4] = {-1, -1, -1, -1};
+    long sectionPosition_[4] = {0, 0, 0, 0};
+    CBlock* block_ = nullptr;
+    CDxfEntity* current_ = nullptr;
+    CHeapString baseName_;
+    CHeapString directory_;
+
+    // How far the section index has walked, so that a later search goes on
+    // from there instead of reading the file from its start again.
+    long indexPosition_ = 0;
+    int indexLine_ = 0;
+    bool indexComplete_ = false;
+    int error_ = kOk;
+    int errorLine_ = 0;
+};

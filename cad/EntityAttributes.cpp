@@ -1,0 +1,132 @@
+#include "cad/EntityAttributes.h"
+
+#include "cad/AppName.h"
+#include "cad/AttribRecord.h"
+#include "cad/AttributeValue.h"
+#include "cad/Block.h"
+#include "cad/DxfEntity.h"
+#include "cad/EedGroup.h"
+#include "cad/ExtrusionPool.h"
+#include "cad/Layer.h"
+
+#include <cstdlib>
+
+CEntityAttributes::CEntityAttributes(CDxfEntity& prototype)
+    : kind_(prototype.Kind()),
+      extrusion_(CExtrusionPool::Acquire(prototype.Extrusion())),
+      thickness_(prototype.Thickness()),
+      colour_(prototype.Colour()),
+      layer_(prototype.Layer())
+{
+    prototype.TakeRecords(records_);
+}
+
+CEntityAttributes::~CEntityAttributes()
+{
+    if (extrusion_) CExtrusionPool::Release(extrusion_);
+    records_.deleteAll();
+}
+
+std::uint32_t CEntityAttributes::LayerFlags(std::uint32_t mask) const
+{
+    std::uint32_t flags = layer_ ? layer_->StatusFlags() : 0;
+    if (block_ && block_->Layer()) flags |= block_->Layer()->StatusFlags();
+    return mask & flags;
+}
+
+int CEntityAttributes::CountRecords(int type) const
+{
+    int n = 0;
+    for (CSimpleNode* p = records_.getFirst(); p; p = p->getNext()) {
+        if (static_cast<CEntityRecord*>(p)->RecordType() == type) ++n;
+    }
+    return n;
+}
+
+bool CEntityAttributes::NextRecord(int type, const CEntityRecord*& cursor) const
+{
+    CSimpleNode* p = cursor ? cursor->getNext() : records_.getFirst();
+    for (; p; p = p->getNext()) {
+        auto* r = static_cast<CEntityRecord*>(p);
+        if (r->RecordType() == type) {
+            cursor = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+int CEntityAttributes::ResolveColour(int* how) const
+{
+    int h = 0;
+    int index = colour_.Index();
+    if (colour_.IsByLayer()) {
+        h = 2;
+        index = layer_ ? layer_->Colour().Index() : 0;
+    } else if (colour_.IsByBlock()) {
+        h = 1;
+        index = block_ && block_->Layer() ? block_->Layer()->Colour().Index() : 0;
+    }
+    if (how) *how = h;
+    return index;
+}
+
+bool CEntityAttributes::GetValue(int code, CAttributeValue& value) const
+{
+    switch (std::abs(code)) {
+    case 0: value.SetLong(kind_); return true;
+    case 8:
+        if (!layer_ || !layer_->Name()) return false;
+        value.SetString(layer_->Name());
+        return true;
+    case 39: value.SetDouble(thickness_); return true;
+    case 210: value.SetDouble(CExtrusionPool::X(extrusion_)); return true;
+    case 220: value.SetDouble(CExtrusionPool::Y(extrusion_)); return true;
+    case 230: value.SetDouble(CExtrusionPool::Z(extrusion_)); return true;
+    case 10000: {
+        const CPoint3D& d = extrusion_ ? extrusion_->Direction() : CExtrusionPool::Default();
+        value.SetPoint(&d.x);
+        return true;
+    }
+    case 10010:
+        if (block_) {
+            if (!block_->Name()) return false;
+            value.SetString(block_->Name());
+            return true;
+        }
+        [[fallthrough]];  // outside a block it is answered as 1001
+    case 1001: {
+        // The input must carry the name as text: any other payload is no name.
+        if (!value.IsText() || !value.String()) return false;
+        const CAppName* app = CAppName::Lookup(value.String(), 0);
+        value.SetLong(app ? std::int32_t(app->Handle()) : 0);
+        return true;
+    }
+    default: break;
+    }
+    if (!value.IsLong()) return false;
+    if (IsEedCode(code)) {
+        for (CSimpleNode* p = records_.getFirst(); p; p = p->getNext()) {
+            auto* r = static_cast<CEntityRecord*>(p);
+            if (r->RecordType() == CEntityRecord::kEedGroup && static_cast<CEedGroup*>(r)->Match(code, value)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const int c = std::abs(code);
+    if (c == 10028 || c == 10029) {
+        int index = value.Long();
+        if (index < 0) return false;
+        for (CSimpleNode* p = records_.getFirst(); p; p = p->getNext()) {
+            auto* r = static_cast<CEntityRecord*>(p);
+            if (r->RecordType() != CEntityRecord::kAttribute) continue;
+            if (index-- == 0) {
+                auto* a = static_cast<CAttribRecord*>(r);
+                value.SetString(c == 10028 ? a->value.CStr() : a->tag.CStr());
+                return true;
+            }
+        }
+    }
+    return false;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// What every stored entity of a drawing shares: kind, selection state,
+// layer, colour, thickness, extrusion direction, owning block and the
+// attached records (extended data, block attributes). Stored entities derive
+// from it; their values are asked for by group code through GetValue.
+
+#include "base/ListNode.h"
+#include "base/SimpleList.h"
+#include "cad/DxfColor.h"
+#include "cad/SelectState.h"
+
+#include <cstdint>
+
+class CAttributeValue;
+class CBlock;
+class CBoundingBox;
+class CDxfEntity;
+class CEntityRecord;
+class CExtrusionEntry;
+class CLayer;
+
+class CEntityAttributes : public CListNode {
+public:
+    // Copies kind, colour, layer and thickness of the prototype, acquires its
+    // extrusion direction and takes over its records.
+    explicit CEntityAttributes(CDxfEntity& prototype);
+    ~CEntityAttributes() override;
+    CEntityAttributes(const CEntityAttributes&) = delete;
+    CEntityAttributes& operator=(const CEntityAttributes&) = delete;
+
+    // The value of a group code (or of the library's own ids 10000 and
+    // above); false when the entity has none.
+    virtual bool GetValue(int code, CAttributeValue& value) const;
+    // Extends the drawing box by the entity (scratch is the caller's box to work in).
+    virtual bool ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch) = 0;
+    virtual void SetFilePosition(long /*position*/, int /*line*/) {}
+
+    CSelectState& State() { return state_; }
+    const CSelectState& State() const { return state_; }
+    int Kind() const { return kind_; }
+    const CExtrusionEntry* Extrusion() const { return extrusion_; }
+    double Thickness() const { return thickness_; }
+    const CDxfColor& Colour() const { return colour_; }
+    CLayer* Layer() const { return layer_; }
+    CBlock* Block() const { return block_; }
+    void SetBlock(CBlock* block) { block_ = block; }
+
+    // mask & the layer's status flags (with the owning block's layer's for
+    // entities in a block).
+    std::uint32_t LayerFlags(std::uint32_t mask) const;
+    int CountRecords(int type) const;
+    // The next record of that type after cursor (the first for a null cursor).
+    bool NextRecord(int type, const CEntityRecord*& cursor) const;
+    // The colour index; how: 0 own, 1 by block, 2 by layer.
+    int ResolveColour(int* how) const;
+
+private:
+    CSelectState state_;
+    std::int32_t kind_;
+    CExtrusionEntry* extrusion_;
+    double thickness_;
+    CDxfColor colour_;
+    CLayer* layer_;
+    CBlock* block_ = nullptr;
+    CSimpleList records_;
+};

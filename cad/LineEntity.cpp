@@ -1,0 +1,19 @@
+#include "cad/LineEntity.h"
+
+#include "cad/DxfGroupReader.h"
+
+void CLineEntity::Reset()
+{
+    CPointEntity::Reset();
+    end_ = CPoint3D();
+}
+
+void CLineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+{
+    switch (group.Code()) {
+    case 11: end_.x = group.Real(); break;
+    case 21: end_.y = group.Real(); break;
+    case 31: end_.z = group.Real(); break;
+    default: CPointEntity::ReadGroup(drawing, group); break;
+    }
+}

@@ -1,0 +1,110 @@
+#include "cad/PolylineEntity.h"
+
+#include "cad/DxfGroupReader.h"
+
+#include <cstring>
+
+void CPolylineEntity::Reset()
+{
+    CDxfEntity::Reset();
+    vertices_.clear();
+    hasPending_ = false;
+    pending_ = CBulgeVertex();
+    flags_ = 0;
+    elevation_ = 0.0;
+}
+
+void CPolylineEntity::FlushPending()
+{
+    if (hasPending_ && !(flags_ & kFaceRecord)) vertices_.push_back(pending_);
+    hasPending_ = false;
+}
+
+bool CPolylineEntity::AcceptsSubEntity(const char* name)
+{
+    if (flags_ & kLightWeight) return false;
+    FlushPending();
+    if (name && std::strcmp(name, "VERTEX") == 0) {
+        flags_ |= kVertexMode;
+        pending_ = CBulgeVertex();
+        hasPending_ = true;
+        return true;
+    }
+    return false;
+}
+
+void CPolylineEntity::VertexGroup(int code, CDxfGroupReader& group)
+{
+    std::uint32_t bit;
+    switch (code) {
+    case 10: bit = kHaveX; break;
+    case 20: bit = kHaveY; break;
+    case 30: bit = kHaveZ; break;
+    case 42: bit = kHaveBulge; break;
+    default: return;
+    }
+    const double v = group.Real();
+    CBulgeVertex* target;
+    if (flags_ & kLightWeight) {
+        // A coordinate met again begins the next vertex.
+        if (vertices_.empty() || (flags_ & bit)) {
+            vertices_.emplace_back();
+            flags_ &= ~(kHaveMask | kFaceRecord);
+        }
+        flags_ |= bit;
+        target = &vertices_.back();
+    } else {
+        if (!hasPending_) return;
+        target = &pending_;
+    }
+    switch (code) {
+    case 10: target->x = v; break;
+    case 20: target->y = v; break;
+    case 30: target->z = v; break;
+    default: target->bulge = v; break;
+    }
+}
+
+void CPolylineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+{
+    const int code = group.Code();
+    if (code == 0) {
+        if (group.Is("POLYLINE")) flags_ = 0;
+        else if (group.Is("LWPOLYLINE")) flags_ = kLightWeight;
+        else if (group.Is("VERTEX")) flags_ |= kVertexMode;
+        return;
+    }
+    if (!(flags_ & kVertexMode)) {
+        if (flags_ & kLightWeight) {
+            switch (code) {
+            case 38: elevation_ = group.Real(); return;
+            case 70: flags_ = (flags_ & ~kClosed) | (group.Int() & 1); return;
+            case 10: case 20: case 40: case 41: case 42:
+                flags_ |= kVertexMode;
+                break;  // handled as a vertex group below
+            default: CDxfEntity::ReadGroup(drawing, group); return;
+            }
+        } else {
+            switch (code) {
+            case 30: elevation_ = group.Real(); return;
+            case 70: flags_ = (flags_ & ~kClosed) | (group.Int() & 1); return;
+            case 10: case 20: return;  // the header's dummy point
+            default: CDxfEntity::ReadGroup(drawing, group); return;
+            }
+        }
+    }
+    switch (code) {
+    case 10: case 20: case 30: case 42: VertexGroup(code, group); return;
+    case 70: {
+        const int v = group.Int();
+        // 128 alone marks a face record of a polyface mesh; 128 with 64 a mesh vertex.
+        if (v & 128) {
+            flags_ |= kFaceRecord;
+            if (v & 64) flags_ ^= kFaceRecord;
+        }
+        return;
+    }
+    case 40: case 41: return;  // widths are not kept
+    default: CDxfEntity::ReadGroup(drawing, group); return;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Prototype of a POLYLINE (with VERTEX sub-entities up to SEQEND) and of an
+// LWPOLYLINE (vertices inline): the vertices with their bulges, the closed
+// flag and the elevation. Faces of a polyface mesh are not vertices and are
+// dropped.
+
+#include "cad/BulgeVertex.h"
+#include "cad/DxfEntity.h"
+
+#include <cstdint>
+#include <vector>
+
+class CPolylineEntity : public CDxfEntity {
+public:
+    enum : std::uint32_t {
+        kClosed = 1,
+        kHaveX = 256, kHaveY = 512, kHaveZ = 1024, kHaveBulge = 2048, kHaveMask = 3840,
+        kLightWeight = 4096, kVertexMode = 8192, kFaceRecord = 16384,
+    };
+
+    bool AcceptsSubEntity(const char* name) override;
+    void Reset() override;
+    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    int Kind() const override { return kPolyline; }
+
+    const std::vector<CBulgeVertex>& Vertices() const { return vertices_; }
+    // Hands the vertices to the stored entity; the prototype keeps none.
+    void TakeVertices(std::vector<CBulgeVertex>& target) { target.swap(vertices_); vertices_.clear(); }
+    std::uint32_t Flags() const { return flags_; }
+    bool IsClosed() const { return (flags_ & kClosed) != 0; }
+    bool IsLightWeight() const { return (flags_ & kLightWeight) != 0; }
+    double Elevation() const { return elevation_; }
+
+private:
+    void VertexGroup(int code, CDxfGroupReader& group);
+    void FlushPending();
+
+    std::vector<CBulgeVertex> vertices_;
+    CBulgeVertex pending_;
+    bool hasPending_ = false;
+    std::uint32_t flags_ = 0;
+    double elevation_ = 0.0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// Prototype of a SPLINE: header counts and flags, then the knots and control
+// points (with weights) that build the NURBS curve. Fit points are counted
+// but not kept.
+
+#include "cad/DxfEntity.h"
+#include "cad/SplineCurve.h"
+
+#include <cstdint>
+
+class CSplineEntity : public CDxfEntity {
+public:
+    enum : std::uint32_t { kClosed = 1, kPeriodic = 2, kRational = 4, kPlanar = 8, kLinear = 16 };
+
+    void Reset() override;
+    void Complete() override { StorePending(); }
+    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    int Kind() const override { return kSpline; }
+
+    int FitPointCount() const { return fitCount_; }
+    int ControlPointCount() const { return controlCount_; }
+    int KnotCount() const { return knotCount_; }
+    int Degree() const { return degree_; }
+    std::uint32_t Flags() const { return flags_; }
+    // Control points stored so far.
+    int ControlPointsRead() const { return controlIndex_; }
+    CSplineCurve& Curve() { return curve_; }
+
+private:
+    void StorePending();
+
+    int fitCount_ = 0;
+    int controlCount_ = 0;
+    int knotCount_ = 0;
+    int degree_ = 0;
+    std::uint32_t flags_ = 0;
+    int controlIndex_ = 0;
+    int knotIndex_ = 0;
+    bool headerMode_ = true;
+    double pending_[4] = {0, 0, 0, 1.0};
+    unsigned pendingSet_ = 0;  // bits 1, 2, 4, 8: x, y, z, weight
+    CSplineCurve curve_;
+};
