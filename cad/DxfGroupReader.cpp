@@ -97,7 +97,7 @@ void CDxfGroupReader::Init()
     decoded_ = false;
 }
 
-bool CDxfGroupReader::Next(bool registerApps)
+bool CDxfGroupReader::Next(Mode mode)
 {
     code_ = -1;
     decoded_ = false;
@@ -112,7 +112,7 @@ bool CDxfGroupReader::Next(bool registerApps)
         const long position = file.LineStart();
         if (!file.ReadLine()) {
             // A code line without its value line: the file was cut off.
-            reader_->SetError(CDxfReader::kTruncated, file.LineNumber());
+            if (mode == kRead) reader_->SetError(CDxfReader::kTruncated, file.LineNumber());
             return false;
         }
         code_ = code;
@@ -122,7 +122,7 @@ bool CDxfGroupReader::Next(bool registerApps)
     }
     if (code_ == 0) {
         app_ = nullptr;
-    } else if (code_ == 1001 && registerApps) {
+    } else if (code_ == 1001 && mode == kRead) {
         app_ = CAppName::Register(Text());
     }
     return true;

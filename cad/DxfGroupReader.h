@@ -21,10 +21,12 @@ public:
 
     // Forgets the current group and application (the text decoding stays).
     void Init();
-    // The next group; false at the end of the file. With registerApps a group
-    // 1001 registers its name and makes it the current application; a group 0
-    // clears the current application.
-    bool Next(bool registerApps = true);
+    // The next group; false at the end of the file. When reading, a group
+    // 1001 registers its name and makes it the current application, a group
+    // 0 clears it, and a code line without its value line is an error. A scan
+    // (the section index, listing groups again) only walks the groups.
+    enum Mode { kRead, kScan };
+    bool Next(Mode mode = kRead);
 
     std::int16_t Code() const { return std::int16_t(code_); }
     int FullCode() const { return code_; }

@@ -3,6 +3,7 @@
 #include "cad/Block.h"
 #include "cad/Drawing.h"
 #include "cad/EntityAttributes.h"
+#include "cad/Layer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -96,7 +97,7 @@ bool CDxfReader::IndexSections(int wanted)
     }
     // A section is "0 SECTION" directly followed by "2 <name>".
     bool afterSection = false;
-    while (group_.Next(false)) {
+    while (group_.Next(CDxfGroupReader::kScan)) {
         if (afterSection && group_.Code() == 2) {
             for (int i = 0; i < 4; ++i) {
                 if (sectionLine_[i] < 0 && group_.Is(kSectionNames[i])) {
@@ -180,7 +181,7 @@ void CDxfReader::ReadEncoding()
     group_.SetCodePage(nullptr);
     if (!SeekSection(kHeader)) return;
     std::string name;
-    while (group_.Next(false)) {
+    while (group_.Next(CDxfGroupReader::kScan)) {
         if (group_.Code() == 0) {
             if (group_.Is("ENDSEC")) return;
         } else if (group_.Code() == 9) {
@@ -360,7 +361,7 @@ const char* CDxfReader::ReadGroupAt(long position, int* code)
             return nullptr;
         }
         ReadEncoding();
-        if (!Seek(position) || !group_.Next(false) || group_.Code() != 0) {
+        if (!Seek(position) || !group_.Next(CDxfGroupReader::kScan) || group_.Code() != 0) {
             Reset();
             return nullptr;
         }
@@ -368,7 +369,7 @@ const char* CDxfReader::ReadGroupAt(long position, int* code)
         if (code) *code = 0;
         return group_.Text();
     }
-    if (group_.Next(false)) {
+    if (group_.Next(CDxfGroupReader::kScan)) {
         if (group_.Code() != 0) {
             if (code) *code = group_.Code();
             return group_.Text();

@@ -44,7 +44,7 @@ void CSplineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         }
         headerMode_ = false;
         controlIndex_ = knotIndex_ = 0;
-        if (controlCount_ > 0) curve_.Create(3, (flags_ & kRational) != 0, degree_, controlCount_);
+        if (controlCount_ > 0) curve_.Create(4, (flags_ & kRational) != 0, degree_, controlCount_);
     }
     int slot;
     switch (code) {

@@ -1,0 +1,576 @@
+// The DXF reader over fixtures written by an independent DXF writer and over
+// small inline drawings for the edge cases and the bad inputs.
+
+#include "DxfTestSupport.h"
+
+#include "cad/AppName.h"
+#include "cad/AttribRecord.h"
+#include "cad/EedGroup.h"
+#include "cad/ExtrusionPool.h"
+#include "cad/Layer.h"
+
+#include <array>
+#include <clocale>
+#include <cstring>
+
+using namespace dxftest;
+
+namespace {
+
+constexpr int kCircle = CDxfEntity::kCircle, kArc = CDxfEntity::kArc, kEllipse = CDxfEntity::kEllipse,
+              kLine = CDxfEntity::kLine, kPolyline = CDxfEntity::kPolyline, kSpline = CDxfEntity::kSpline,
+              kInsert = CDxfEntity::kInsert, kDimension = CDxfEntity::kDimension;
+
+std::string LayerOf(const CEntityAttributes& e) { return TextOf(e, 8); }
+
+void ExpectVertices(const std::vector<CBulgeVertex>& v, std::initializer_list<std::array<double, 3>> want)
+{
+    ASSERT_EQ(v.size(), want.size());
+    size_t i = 0;
+    for (const auto& w : want) {
+        EXPECT_DOUBLE_EQ(v[i].x, w[0]) << "vertex " << i;
+        EXPECT_DOUBLE_EQ(v[i].y, w[1]) << "vertex " << i;
+        EXPECT_DOUBLE_EQ(v[i].bulge, w[2]) << "vertex " << i;
+        ++i;
+    }
+}
+
+}  // namespace
+
+TEST(DxfFixtures, ExtrusionDownwardsIsKeptPerEntityAndShared)
+{
+    CPlainDrawing d;
+    ASSERT_EQ(Load(d, Fixture("extrusion.dxf")).code, 0);
+    auto arcs = Entities<CPlainCurve>(d, kArc);
+    auto circles = Entities<CPlainCurve>(d, kCircle);
+    auto polys = Entities<CPlainPolyline>(d, kPolyline);
+    auto inserts = Entities<CPlainInsert>(d, kInsert);
+    auto ellipses = Entities<CPlainCurve>(d, kEllipse);
+    ASSERT_EQ(arcs.size(), 1u);
+    ASSERT_EQ(circles.size(), 2u);
+    ASSERT_EQ(polys.size(), 1u);
+    ASSERT_EQ(inserts.size(), 1u);
+    ASSERT_EQ(ellipses.size(), 1u);
+
+    for (CPlainEntity* e : {static_cast<CPlainEntity*>(arcs[0]), static_cast<CPlainEntity*>(circles[0]),
+                            static_cast<CPlainEntity*>(polys[0]), static_cast<CPlainEntity*>(inserts[0]),
+                            static_cast<CPlainEntity*>(ellipses[0])}) {
+        EXPECT_EQ(Real(*e, 210), 0.0);
+        EXPECT_EQ(Real(*e, 220), 0.0);
+        EXPECT_EQ(Real(*e, 230), -1.0) << "kind " << e->Kind();
+        EXPECT_EQ(LayerOf(*e), "OCS");
+        // One shared pool entry for the one direction.
+        EXPECT_EQ(e->Extrusion(), arcs[0]->Extrusion());
+    }
+    ASSERT_NE(arcs[0]->Extrusion(), nullptr);
+    CAttributeValue v;
+    ASSERT_TRUE(arcs[0]->GetValue(10000, v));
+    EXPECT_EQ(v.Point()[2], -1.0);
+
+    // Coordinates stay in the object coordinate system, as written.
+    EXPECT_EQ(Real(*arcs[0], 10), 10.0);
+    EXPECT_EQ(Real(*arcs[0], 20), 5.0);
+    EXPECT_EQ(Real(*arcs[0], 40), 2.0);
+    EXPECT_EQ(Real(*arcs[0], 50), 0.0);
+    EXPECT_EQ(Real(*arcs[0], 51), 90.0);
+    EXPECT_EQ(Real(*circles[0], 10), -4.0);
+    EXPECT_EQ(Real(*circles[0], 40), 1.5);
+    EXPECT_DOUBLE_EQ(polys[0]->elevation, 2.5);
+    EXPECT_EQ(polys[0]->vertices.size(), 3u);
+    EXPECT_EQ(TextOf(*inserts[0], 2), "MARK");
+    EXPECT_EQ(Real(*ellipses[0], 11), 3.0);
+    EXPECT_EQ(Real(*ellipses[0], 40), 0.5);
+    EXPECT_EQ(Real(*ellipses[0], 41), 0.5);
+    EXPECT_EQ(Real(*ellipses[0], 42), 2.0);
+
+    // The circle without groups 210-230 has the default direction and no entry.
+    EXPECT_EQ(circles[1]->Extrusion(), nullptr);
+    EXPECT_EQ(Real(*circles[1], 230), 1.0);
+}
+
+TEST(DxfFixtures, BulgesNegativeMajorClosingAndMissing)
+{
+    CPlainDrawing d;
+    ASSERT_EQ(Load(d, Fixture("bulges.dxf")).code, 0);
+    auto polys = Entities<CPlainPolyline>(d, kPolyline);
+    ASSERT_EQ(polys.size(), 2u);
+    EXPECT_TRUE(polys[0]->lightWeight);
+    EXPECT_TRUE(polys[0]->closed);
+    ExpectVertices(polys[0]->vertices, {{0, 0, -0.5}, {10, 0, 2.5}, {10, 10, 0}, {0, 10, 1.0}});
+    EXPECT_FALSE(polys[1]->lightWeight);
+    EXPECT_TRUE(polys[1]->closed);
+    EXPECT_EQ(LayerOf(*polys[1]), "P2D");
+    ExpectVertices(polys[1]->vertices, {{0, 0, -0.25}, {20, 0, 1.5}, {20, 20, 0.75}});
+
+    CPlainDrawing plain;
+    ASSERT_EQ(Load(plain, Fixture("lwpolyline_no_bulge.dxf")).code, 0);
+    auto lw = Entities<CPlainPolyline>(plain, kPolyline);
+    ASSERT_EQ(lw.size(), 1u);
+    EXPECT_FALSE(lw[0]->closed);
+    ExpectVertices(lw[0]->vertices, {{1, 1, 0}, {2, 1, 0}, {2, 3, 0}});
+}
+
+TEST(DxfFixtures, SplinesOpenPeriodicRationalAndFitPointsOnly)
+{
+    CPlainDrawing d;
+    ASSERT_EQ(Load(d, Fixture("splines.dxf")).code, 0);
+    auto s = Entities<CPlainSpline>(d, kSpline);
+    ASSERT_EQ(s.size(), 4u);
+
+    EXPECT_EQ(LayerOf(*s[0]), "OPEN");
+    EXPECT_EQ(s[0]->degree, 3);
+    EXPECT_EQ(s[0]->controlCount, 5);
+    EXPECT_EQ(s[0]->knotCount, 9);
+    EXPECT_EQ(s[0]->curve.CVCount(), 5);
+    EXPECT_EQ(s[0]->curve.KnotCount(), 7);  // the outer two knots are not kept
+    EXPECT_TRUE(s[0]->curve.IsValid());
+    double t0, t1;
+    ASSERT_TRUE(s[0]->curve.GetDomain(&t0, &t1));
+    const CPoint3D start = s[0]->curve.PointAt(t0), end = s[0]->curve.PointAt(t1);
+    EXPECT_NEAR(start.x, 0.0, 1e-9);  // clamped: the curve runs from the first to the last point
+    EXPECT_NEAR(end.x, 10.0, 1e-9);
+
+    EXPECT_EQ(LayerOf(*s[1]), "PERIODIC");
+    EXPECT_EQ(s[1]->flags & (CSplineEntity::kClosed | CSplineEntity::kPeriodic), 3u);
+    EXPECT_EQ(s[1]->controlCount, 7);
+    EXPECT_EQ(s[1]->controlRead, 7);
+    EXPECT_EQ(s[1]->curve.KnotCount(), 9);
+    EXPECT_TRUE(s[1]->curve.IsValid());
+
+    EXPECT_EQ(LayerOf(*s[2]), "RATIONAL");
+    EXPECT_TRUE(s[2]->flags & CSplineEntity::kRational);
+    EXPECT_TRUE(s[2]->curve.IsRational());
+    EXPECT_EQ(s[2]->curve.CVCount(), 4);
+    EXPECT_TRUE(s[2]->curve.IsValid());
+
+    EXPECT_EQ(LayerOf(*s[3]), "FIT");
+    EXPECT_EQ(s[3]->fitCount, 4);
+    EXPECT_EQ(s[3]->controlCount, 0);
+    EXPECT_EQ(s[3]->curve.CVCount(), 0);  // fit points are not kept: no curve
+    EXPECT_FALSE(s[3]->curve.IsValid());
+}
+
+TEST(DxfFixtures, InsertsScaledRotatedMirroredNestedWithAttributesAndArrays)
+{
+    CPlainDrawing d;
+    ASSERT_EQ(Load(d, Fixture("inserts.dxf")).code, 0);
+    auto ins = Entities<CPlainInsert>(d, kInsert);
+    ASSERT_EQ(ins.size(), 7u);
+    struct Want {
+        const char* block;
+        double sx, sy, sz, rotation;
+    } const want[] = {
+        {"INNER", 2, 2, 2, 0}, {"INNER", 1, 1, 1, 30}, {"INNER", -1, 1, 1, 0}, {"INNER", 3, 0.5, 1, 0},
+        {"OUTER", 1, 1, 1, 0}, {"TAGGED", 1, 1, 1, 0}, {"INNER", 1, 1, 1, 0},
+    };
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(TextOf(*ins[i], 2), want[i].block);
+        EXPECT_EQ(Real(*ins[i], 41), want[i].sx);
+        EXPECT_EQ(Real(*ins[i], 42), want[i].sy);
+        EXPECT_EQ(Real(*ins[i], 43), want[i].sz);
+        EXPECT_EQ(Real(*ins[i], 50), want[i].rotation);
+    }
+    // Array of 3 rows and 4 columns.
+    EXPECT_EQ(ins[6]->rows, 3);
+    EXPECT_EQ(ins[6]->columns, 4);
+    EXPECT_EQ(ins[6]->rowSpacing, 10.0);
+    EXPECT_EQ(ins[6]->columnSpacing, 20.0);
+
+    // Attributes by index: 10028 the value, 10029 the tag.
+    CPlainInsert& tagged = *ins[5];
+    EXPECT_EQ(tagged.CountRecords(CEntityRecord::kAttribute), 2);
+    CAttributeValue v;
+    v.SetLong(1);
+    ASSERT_TRUE(tagged.GetValue(10029, v));
+    EXPECT_STREQ(v.String(), "DEPTH");
+    v.SetLong(0);
+    ASSERT_TRUE(tagged.GetValue(10028, v));
+    EXPECT_STREQ(v.String(), "Platte");
+    v.SetLong(2);
+    EXPECT_FALSE(tagged.GetValue(10029, v));
+    v.SetLong(-1);
+    EXPECT_FALSE(tagged.GetValue(10028, v));
+
+    // Nesting: OUTER holds an INSERT of INNER and a line; their block is OUTER.
+    CBlock* outer = d.FindBlock("OUTER");
+    ASSERT_NE(outer, nullptr);
+    auto inOuter = Entities(outer->Entities());
+    ASSERT_EQ(inOuter.size(), 2u);
+    EXPECT_EQ(inOuter[0]->Kind(), kInsert);
+    EXPECT_EQ(TextOf(*inOuter[0], 2), "INNER");
+    EXPECT_EQ(inOuter[0]->Block(), outer);
+    EXPECT_EQ(TextOf(*inOuter[0], 10010), "OUTER");
+    EXPECT_EQ(inOuter[1]->Kind(), kLine);
+    CBlock* inner = d.FindBlock("INNER");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(inner->Entities().getCount(), 1u);
+    EXPECT_EQ(LayerOf(*static_cast<CPlainEntity*>(inner->Entities().getHead())), "IN");
+}
+
+TEST(DxfFixtures, ExtendedDataOfSeveralApplications)
+{
+    CPlainDrawing d;
+    ASSERT_EQ(Load(d, Fixture("eed.dxf")).code, 0);
+    const CAppName* a = CAppName::Find("MOXA");
+    const CAppName* b = CAppName::Find("MOXB");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a->Handle(), b->Handle());
+
+    auto lines = Entities(d, kLine);
+    auto circles = Entities(d, kCircle);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(circles.size(), 2u);
+    struct Case {
+        CPlainEntity* entity;
+        const CAppName* app;
+        int code;
+        CAttributeValue::Type type;
+        double number;
+        const char* text;
+    } const cases[] = {
+        // MOXB's 1040 comes first in the file; the query for MOXA skips it.
+        {lines[0], a, 1040, CAttributeValue::kDouble, 2.25, nullptr},
+        {lines[0], b, 1040, CAttributeValue::kDouble, 9.5, nullptr},
+        {lines[0], a, 1070, CAttributeValue::kLong, 5, nullptr},
+        {lines[0], b, 1070, CAttributeValue::kLong, 3, nullptr},
+        {lines[0], a, 1071, CAttributeValue::kLong, 70000, nullptr},
+        {lines[0], a, 1000, CAttributeValue::kText, 0, "Bohrung"},
+        {circles[0], a, 1070, CAttributeValue::kLong, 7, nullptr},
+        {circles[0], a, 1010, CAttributeValue::kDouble, 1.0, nullptr},
+        {circles[0], a, 1020, CAttributeValue::kDouble, 2.0, nullptr},
+        {circles[0], b, 1070, CAttributeValue::kNone, 0, nullptr},
+        {circles[1], a, 1070, CAttributeValue::kNone, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        CAttributeValue v;
+        v.SetLong(std::int32_t(c.app->Handle()));
+        const bool found = c.entity->GetValue(c.code, v);
+        ASSERT_EQ(found, c.type != CAttributeValue::kNone);
+        if (!found) continue;
+        ASSERT_EQ(v.GetType(), c.type);
+        if (c.type == CAttributeValue::kDouble) {
+            EXPECT_EQ(v.Double(), c.number);
+        } else if (c.type == CAttributeValue::kLong) {
+            EXPECT_EQ(v.Long(), c.number);
+        } else {
+            EXPECT_STREQ(v.String(), c.text);
+        }
+    }
+    // The application name asked for by 1001 answers its handle, not an address.
+    CAttributeValue name;
+    name.SetString("MOXA");
+    ASSERT_TRUE(lines[0]->GetValue(1001, name));
+    EXPECT_EQ(std::uint32_t(name.Long()), a->Handle());
+    EXPECT_EQ(CAppName::FromHandle(a->Handle()), a);
+    name.SetString("NOT-THERE");
+    ASSERT_TRUE(lines[0]->GetValue(1001, name));
+    EXPECT_EQ(name.Long(), 0);
+}
+
+TEST(DxfFixtures, R12PolylineAndCodePageLayerNames)
+{
+    CPlainDrawing d;
+    ASSERT_EQ(Load(d, Fixture("r12_cp1252.dxf")).code, 0);
+    EXPECT_NE(d.FindLayer("Bohrung_\xC3\x98" "8"), nullptr);  // "Ø" from byte 0xD8
+    EXPECT_NE(d.FindLayer("S\xC3\xA4ge"), nullptr);          // "ä" from byte 0xE4
+    auto polys = Entities<CPlainPolyline>(d, kPolyline);
+    ASSERT_EQ(polys.size(), 1u);  // VERTEX and SEQEND start no entity of their own
+    EXPECT_EQ(LayerOf(*polys[0]), "S\xC3\xA4ge");
+    EXPECT_FALSE(polys[0]->closed);
+    ExpectVertices(polys[0]->vertices, {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}});
+    auto circles = Entities(d, kCircle);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(LayerOf(*circles[0]), "Bohrung_\xC3\x98" "8");
+    EXPECT_EQ(d.FindLayer("Bohrung_\xC3\x98" "8")->Colour().Index(), 1);
+}
+
+TEST(DxfFixtures, R2007Utf8AndUnicodeEscapes)
+{
+    CPlainDrawing d;
+    ASSERT_EQ(Load(d, Fixture("r2007_utf8.dxf")).code, 0);
+    auto lines = Entities(d, kLine);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(LayerOf(*lines[0]), "Fr\xC3\xA4sen_\xCE\xA9");
+    EXPECT_EQ(LayerOf(*lines[1]), "L\xC3\x84nge_\xE2\x82\xAC");
+    EXPECT_NE(d.FindLayer("L\xC3\x84nge_\xE2\x82\xAC"), nullptr);
+}
+
+TEST(DxfFixtures, SampleWorkpieceReads)
+{
+    CPlainDrawing d;
+    ASSERT_EQ(Load(d, std::string(MOX_TEST_DATA_DIR) + "/../../../samples/Werkstueck.dxf").code, 0);
+    auto polys = Entities<CPlainPolyline>(d, kPolyline);
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(LayerOf(*polys[0]), "KONTUR");
+    EXPECT_TRUE(polys[0]->closed);
+    EXPECT_EQ(polys[0]->vertices.size(), 4u);
+    int drill8 = 0, drill5 = 0;
+    for (CPlainEntity* c : Entities(d, kCircle)) {
+        if (LayerOf(*c) == "BOHRUNG_8" && Real(*c, 40) == 4.0) ++drill8;
+        if (LayerOf(*c) == "BOHRUNG_5" && Real(*c, 40) == 2.5) ++drill5;
+    }
+    EXPECT_EQ(drill8, 4);
+    EXPECT_EQ(drill5, 3);
+    auto lines = Entities(d, kLine);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(LayerOf(*lines[0]), "SAEGE");
+    EXPECT_DOUBLE_EQ(d.Box().Max().x, 600.0);
+    EXPECT_DOUBLE_EQ(d.Box().Max().y, 400.0);
+}
+
+// --- inline drawings -------------------------------------------------------
+
+namespace {
+
+std::string EntitiesSection(std::initializer_list<const char*> body)
+{
+    std::string s = Dxf({"0", "SECTION", "2", "ENTITIES"});
+    s += Dxf(body);
+    s += Dxf({"0", "ENDSEC", "0", "EOF"});
+    return s;
+}
+
+}  // namespace
+
+TEST(DxfReader, SectionOrderDoesNotMatter)
+{
+    const std::string blocks = Dxf({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "8", "BL", "10", "1", "20",
+                                    "2", "30", "3", "0", "LINE", "8", "X", "10", "0", "20", "0", "11", "1", "21", "1",
+                                    "0", "ENDBLK", "0", "ENDSEC"});
+    const std::string entities = Dxf({"0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B", "8", "0", "10", "5",
+                                      "20", "5", "0", "DIMENSION", "2", "B", "8", "0", "0", "ENDSEC"});
+    for (const std::string& text : {blocks + entities + "0\nEOF\n", entities + blocks + "0\nEOF\n"}) {
+        CPlainDrawing d;
+        ASSERT_EQ(LoadText(d, text).code, 0);
+        CBlock* b = d.FindBlock("B");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->Entities().getCount(), 1u);
+        EXPECT_EQ(b->BasePoint().z, 3.0);
+        ASSERT_NE(b->Layer(), nullptr);
+        EXPECT_STREQ(b->Layer()->Name(), "BL");
+        auto ins = ::dxftest::Entities<CPlainInsert>(d, kInsert);
+        ASSERT_EQ(ins.size(), 1u);
+        EXPECT_EQ(ins[0]->block, b);
+        // Block definitions are read before the entities, so a DIMENSION finds its block.
+        auto dims = ::dxftest::Entities<CPlainOther>(d, kDimension);
+        ASSERT_EQ(dims.size(), 1u);
+        EXPECT_EQ(dims[0]->block, b);
+    }
+}
+
+TEST(DxfReader, HeaderVariablesAndDefaults)
+{
+    CPlainDrawing plain;
+    ASSERT_EQ(LoadText(plain, EntitiesSection({"0", "LINE", "8", "0"})).code, 0);
+    EXPECT_EQ(plain.DimTxt(), 0.0);
+    EXPECT_EQ(plain.DimClrt(), 7);
+    EXPECT_EQ(plain.DimDec(), 3);
+
+    CPlainDrawing d;
+    const std::string header = Dxf({"0", "SECTION", "2", "HEADER", "9", "$dimtxt", "40", "2.5", "9", "$DIMDEC", "70",
+                                    "1", "9", "$DIMCLRT", "40", "4", "9", "$DIMTXSTY", "7", "ISO", "0", "ENDSEC"});
+    ASSERT_EQ(LoadText(d, header + EntitiesSection({})).code, 0);
+    EXPECT_EQ(d.DimTxt(), 2.5);
+    EXPECT_EQ(d.DimDec(), 1);
+    EXPECT_EQ(d.DimClrt(), 7);  // code 40 is not the code of $DIMCLRT
+}
+
+TEST(DxfReader, CodeLinesWithBlanksBeforeAreAcceptedOthersSkipped)
+{
+    CPlainDrawing d;
+    // "10 " (trailing blank) and "+20" are no code lines: they are skipped and
+    // the lines after them are tried as code lines in turn.
+    const std::string text = EntitiesSection({"0", "LINE", "8", "0", "   10", "4.5", "20 ", "+20", "20", "7", "21", "9"});
+    ASSERT_EQ(LoadText(d, text).code, 0);
+    auto lines = ::dxftest::Entities(d, kLine);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Real(*lines[0], 10), 4.5);
+    EXPECT_EQ(Real(*lines[0], 20), 7.0);
+    EXPECT_EQ(Real(*lines[0], 21), 9.0);
+    // A LINE without 11/21/31 ends at the origin.
+    EXPECT_EQ(Real(*lines[0], 11), 0.0);
+}
+
+TEST(DxfReader, ExtendedDataNeedsAnApplication)
+{
+    CPlainDrawing d;
+    ASSERT_EQ(LoadText(d, EntitiesSection({"0", "LINE", "8", "0", "1000", "dropped", "1001", "APP_ONE", "1000", "kept",
+                                     "1040", "1.5", "1001", "APP_TWO", "1070", "4", "1099", "no type", "0",
+                                     "CIRCLE", "8", "0", "1000", "again dropped"}))
+                  .code,
+              0);
+    auto lines = ::dxftest::Entities(d, kLine);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->CountRecords(CEntityRecord::kEedGroup), 3);
+    const CEntityRecord* r = nullptr;
+    std::vector<std::pair<std::string, int>> got;
+    while (lines[0]->NextRecord(CEntityRecord::kEedGroup, r)) {
+        auto* g = static_cast<const CEedGroup*>(r);
+        got.emplace_back(g->App()->Name(), g->Code());
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"APP_ONE", 1000}, {"APP_ONE", 1040}, {"APP_TWO", 1070}}));
+    auto circles = ::dxftest::Entities(d, kCircle);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(circles[0]->CountRecords(CEntityRecord::kEedGroup), 0);  // group 0 clears the application
+}
+
+TEST(DxfReader, PolylinesLightWeightPolyfaceAndInBlocks)
+{
+    CPlainDrawing d;
+    const std::string blocks = Dxf({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "LWB", "0", "LWPOLYLINE", "8",
+                                    "0", "90", "2", "10", "1", "20", "2", "10", "3", "20", "4", "0", "ENDBLK", "0",
+                                    "ENDSEC"});
+    const std::string ents = EntitiesSection({
+        // 10, 20, 42, 10, 20, 10, 20: three vertices, the bulge on the first.
+        "0", "LWPOLYLINE", "8", "0", "70", "1", "10", "0", "20", "0", "42", "0.5", "10", "1", "20", "0", "10", "1",
+        "20", "1",
+        // A polyface mesh: two mesh vertices (128 + 64), then a face record (128).
+        "0", "POLYLINE", "8", "0", "70", "64", "0", "VERTEX", "8", "0", "10", "1", "20", "1", "70", "192", "0",
+        "VERTEX", "8", "0", "10", "2", "20", "2", "70", "192", "0", "VERTEX", "8", "0", "10", "0", "20", "0", "70",
+        "128", "71", "1", "72", "2", "0", "SEQEND", "8", "0",
+        "0", "LINE", "8", "0"});
+    ASSERT_EQ(LoadText(d, blocks + ents).code, 0);
+    auto polys = ::dxftest::Entities<CPlainPolyline>(d, kPolyline);
+    ASSERT_EQ(polys.size(), 2u);
+    EXPECT_TRUE(polys[0]->closed);
+    ExpectVertices(polys[0]->vertices, {{0, 0, 0.5}, {1, 0, 0}, {1, 1, 0}});
+    ExpectVertices(polys[1]->vertices, {{1, 1, 0}, {2, 2, 0}});
+    EXPECT_EQ(::dxftest::Entities(d, kLine).size(), 1u);
+    auto inBlock = ::dxftest::Entities<CPlainPolyline>(d.FindBlock("LWB")->Entities(), kPolyline);
+    ASSERT_EQ(inBlock.size(), 1u);
+    ExpectVertices(inBlock[0]->vertices, {{1, 2, 0}, {3, 4, 0}});
+}
+
+TEST(DxfReader, SplineKnotsControlPointsAndWeights)
+{
+    CPlainDrawing d;
+    const std::string text = EntitiesSection({
+        "0", "SPLINE", "8", "0", "70", "8", "71", "3", "72", "11", "73", "7", "74", "0",
+        "40", "0", "40", "0", "40", "0", "40", "0", "40", "1", "40", "2", "40", "3", "40", "4", "40", "4", "40",
+        "4", "40", "4",
+        "10", "0", "20", "0", "30", "0", "10", "1", "20", "1", "30", "0", "10", "2", "20", "0", "30", "0", "10", "3",
+        "20", "1", "30", "0", "10", "4", "20", "0", "30", "0", "10", "5", "20", "1", "30", "0", "10", "6", "20", "0",
+        "30", "0",
+        // Weights before points: the second 41 stores the first pending point.
+        "0", "SPLINE", "8", "0", "70", "4", "71", "1", "72", "4", "73", "2", "41", "2", "41", "3", "10", "5", "20",
+        "6"});
+    ASSERT_EQ(LoadText(d, text).code, 0);
+    auto s = ::dxftest::Entities<CPlainSpline>(d, kSpline);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0]->curve.Degree(), 3);
+    EXPECT_EQ(s[0]->curve.CVCount(), 7);
+    ASSERT_EQ(s[0]->curve.KnotCount(), 9);
+    const double inner[] = {0, 0, 0, 1, 2, 3, 4, 4, 4};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(s[0]->curve.Knot(i), inner[i]) << i;
+    EXPECT_TRUE(s[0]->curve.IsValid());
+    EXPECT_EQ(s[1]->controlRead, 2);
+}
+
+TEST(DxfReader, UnknownEntitiesAndSectionsAreSkipped)
+{
+    CPlainDrawing d;
+    const std::string unknown = Dxf({"0", "SECTION", "2", "OBJECTS", "0", "DICTIONARY", "10", "x", "0", "ENDSEC"});
+    const std::string text = unknown + EntitiesSection({"0", "TEXT", "8", "T", "10", "not a number", "0", "MTEXT", "10",
+                                                  "1,5", "0", "POINT", "10", "1", "0", "HATCH", "10", "1", "0",
+                                                  "CIRCLE", "8", "0", "40", "3"});
+    const LoadResult r = LoadText(d, text);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(d.getCount(), 1u);
+    EXPECT_EQ(::dxftest::Entities(d, kCircle).size(), 1u);
+    // Only the entities' own layers were created.
+    EXPECT_EQ(d.FindLayer("T"), nullptr);
+}
+
+TEST(DxfReader, GroupsOfAnInsertAreListedAgainWithItsAttributes)
+{
+    const std::string text =
+        EntitiesSection({"0", "LINE", "8", "0", "0", "INSERT", "8", "0", "66", "1", "2", "B", "10", "1", "0", "ATTRIB", "2",
+                  "T1", "1", "V1", "0", "ATTRIB", "2", "T2", "1", "V2", "0", "SEQEND", "8", "0", "0", "LINE", "8", "0"});
+    TempFile f(text);
+    CPlainDrawing d;
+    ASSERT_EQ(Load(d, f.Path()).code, 0);
+    auto ins = ::dxftest::Entities(d, kInsert);
+    ASSERT_EQ(ins.size(), 1u);
+    EXPECT_EQ(ins[0]->FileLine(), 9);  // the code line of its group 0
+
+    CDxfReader reader;
+    reader.SetPath(f.Path().c_str());
+    std::vector<std::string> got;
+    int code = -1;
+    for (const char* v = reader.ReadGroupAt(ins[0]->FilePosition(), &code); v;
+         v = reader.ReadGroupAt(ins[0]->FilePosition(), &code)) {
+        got.push_back(std::to_string(code) + "=" + v);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"0=INSERT", "8=0", "66=1", "2=B", "10=1", "0=ATTRIB", "2=T1", "1=V1",
+                                             "0=ATTRIB", "2=T2", "1=V2"}));
+    EXPECT_FALSE(reader.IsOpen());
+    // A position that is no group 0 gives nothing.
+    EXPECT_EQ(reader.ReadGroupAt(ins[0]->FilePosition() + 2, &code), nullptr);
+}
+
+// --- bad input -------------------------------------------------------------
+
+TEST(DxfReader, BadInputGivesItsCodeAndLine)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int code;
+        int line;  // 0: not checked
+        size_t entities;
+    };
+    const std::string head = Dxf({"0", "SECTION", "2", "ENTITIES", "0", "CIRCLE", "8", "0", "40", "2"});
+    std::string binary("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0", 32);
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += char((i * 7919 + 13) % 256);
+    const Case cases[] = {
+        {"empty file", "", CDxfReader::kNoEntities, 0, 0},
+        {"no ENTITIES", Dxf({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "EOF"}), CDxfReader::kNoEntities, 0, 0},
+        {"cut off inside ENTITIES", head, CDxfReader::kTruncated, 10, 1},
+        {"group code without value", head + "0\nLINE\n8\n0\n10", CDxfReader::kTruncated, 15, 1},
+        {"decimal comma", head + Dxf({"0", "LINE", "8", "0", "10", "1,5", "0", "ENDSEC"}), CDxfReader::kBadNumber,
+         16, 1},
+        {"text for a number", EntitiesSection({"0", "CIRCLE", "40", "abc"}), CDxfReader::kBadNumber, 8, 0},
+        {"cut off header", Dxf({"0", "SECTION", "2", "HEADER", "9", "$DIMTXT", "40", "1"}), CDxfReader::kTruncated,
+         8, 0},
+        {"binary DXF", binary, CDxfReader::kBinary, 1, 0},
+        {"garbage bytes", garbage, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlainDrawing d;
+        const LoadResult r = LoadText(d, c.text);
+        if (c.code >= 0) {
+            EXPECT_EQ(r.code, c.code);
+        } else {
+            EXPECT_NE(r.code, CDxfReader::kOk);
+        }
+        if (c.line) {
+            EXPECT_EQ(r.line, c.line);
+        }
+        EXPECT_EQ(d.getCount(), c.entities);
+    }
+    CPlainDrawing d;
+    EXPECT_EQ(Load(d, "/nonexistent/dir/file.dxf").code, CDxfReader::kCannotOpen);
+}
+
+TEST(DxfReader, NumbersIgnoreTheUserLocale)
+{
+    // A decimal comma locale must not change how "2.5" reads.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    CPlainDrawing d;
+    const LoadResult r = LoadText(d, EntitiesSection({"0", "CIRCLE", "8", "0", "40", "  2.5  ", "10", "1e+2", "20", "-.5"}));
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_EQ(r.code, 0);
+    auto c = ::dxftest::Entities(d, kCircle);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(Real(*c[0], 40), 2.5);
+    EXPECT_EQ(Real(*c[0], 10), 100.0);
+    EXPECT_EQ(Real(*c[0], 20), -0.5);
+    if (!german) GTEST_LOG_(INFO) << "de_DE.UTF-8 not installed; read in the C locale only";
+}
