@@ -19,13 +19,15 @@ function(mox_add_gtest name)
 endfunction()
 
 # mox_module(<name> SOURCES <files...> LIBS <targets...>)
-# A run-time loaded module: <name>.so in build/bin without the "lib" prefix.
+# A run-time loaded module: <name>.so in build/bin without the "lib" prefix,
+# registered into the build tree's registry after linking.
 function(mox_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  mox_register_module(${name})
 endfunction()
 
 # --- Resources -------------------------------------------------------------
@@ -129,9 +131,3 @@ function(mox_register_module name)
     VERBATIM)
 endfunction()
 
-# mox_module as defined above, followed by the registration. (CMake keeps the
-# previous definition of a redefined command as _mox_module.)
-function(mox_module name)
-  _mox_module(${name} ${ARGN})
-  mox_register_module(${name})
-endfunction()
