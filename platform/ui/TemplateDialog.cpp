@@ -343,3 +343,6 @@ std::unique_ptr<TemplateDialog> buildDialog(const std::vector<std::uint8_t>& byt
 }
 
 } // namespace mox::ui
+
+// The class's meta-object code, generated from its header.
+#include "moc_TemplateDialog.cpp"

@@ -330,3 +330,6 @@ void Window::onVScroll(int, int) {}
 void Window::onTimer(int) {}
 
 } // namespace mox::ui
+
+// The class's meta-object code, generated from its header.
+#include "moc_Window.cpp"
