@@ -326,7 +326,7 @@ HRESULT callMember(T& object, std::span<Variant> args, Variant* result)
         std::tuple<ParamOf<std::tuple_element_t<I, Args>>...> params;
         Variant retval;   // stands in for the caller's result when it has none
         Variant retRef = Variant::byRef(result ? result : &retval);
-        auto argFor = [&](std::size_t i) -> Variant& { return i < count ? args[i] : retRef; };
+        [[maybe_unused]] auto argFor = [&](std::size_t i) -> Variant& { return i < count ? args[i] : retRef; };
         HRESULT h = S_OK;
         if (hasRetval && result)
             result->clear();   // the retval starts empty, whatever the caller's Variant held

@@ -1,0 +1,100 @@
+#include "controls/msglog/Ledra60ListCtrl.h"
+
+#include "controls/msglog/LogModuleHandle.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/ui/CommonDialogs.h"
+
+namespace mox::msglog {
+
+CLedra60ListCtrl::CLedra60ListCtrl() = default;
+
+CLedra60ListCtrl::~CLedra60ListCtrl()
+{
+    // The window goes first; its records go with it.
+    delete m_widget.data();
+    m_model.clear();
+}
+
+com::HRESULT CLedra60ListCtrl::AddMessage(short nType, const std::string& szMessage, short nMarkLine,
+                                          short nMarkChar, long hSource, long lSource, long* result)
+{
+    const bool added = m_model.add(nType, szMessage, nMarkLine, nMarkChar, static_cast<std::int32_t>(hSource),
+                                   static_cast<std::int32_t>(lSource));
+    if (added)
+        // Callers log during long operations without letting events be
+        // processed: the entry is painted before the call returns.
+        changed(true);
+    if (result)
+        *result = added ? 1 : 0;
+    return com::S_OK;
+}
+
+com::HRESULT CLedra60ListCtrl::DelMessage(long lIndex, long* result)
+{
+    const std::int32_t handle = m_model.remove(static_cast<std::int32_t>(lIndex));
+    if (handle != -1)
+        changed(false);
+    if (result)
+        *result = handle;
+    return com::S_OK;
+}
+
+com::HRESULT CLedra60ListCtrl::DelContent()
+{
+    m_model.clear();
+    changed(false);
+    return com::S_OK;
+}
+
+com::HRESULT CLedra60ListCtrl::GetMessage(long lIndex, long* result)
+{
+    if (result)
+        *result = m_model.handleAt(static_cast<std::int32_t>(lIndex));
+    return com::S_OK;
+}
+
+com::HRESULT CLedra60ListCtrl::GetSelectedMessage(long* result)
+{
+    if (result)
+        *result = m_model.selectedHandle();
+    return com::S_OK;
+}
+
+com::HRESULT CLedra60ListCtrl::AboutBox()
+{
+    std::string text = loadModuleString(res::ownModulePath(), 1).value_or("Ledra60List Control");
+    ui::dialogs().messageBox(m_widget.data(), text, "Ledra60", ui::MB_OK | ui::MB_ICONINFORMATION);
+    return com::S_OK;
+}
+
+QWidget* CLedra60ListCtrl::CreateWidget(QWidget* parent)
+{
+    if (!m_widget) {
+        m_widget = new CLedra60ListWidget(m_model, parent);
+        m_widget->onDoubleClick = [this] { fireDoubleClick(); };
+        // Destroying the window deletes every entry and record.
+        QObject::connect(m_widget.data(), &QObject::destroyed, [model = &m_model] { model->clear(); });
+    } else {
+        m_widget->setParent(parent);
+    }
+    return m_widget.data();
+}
+
+void CLedra60ListCtrl::fireDoubleClick()
+{
+    const std::int32_t index = m_model.selected();
+    const Msg60* record = m_model.record(index);
+    if (!record)
+        return;
+    // A sink may delete entries during the call: the values are taken first.
+    m_events.fire(DLedra60ListEvents::OwnerLButtonDblClick, static_cast<std::int32_t>(index), record->MarkLine(),
+                  record->MarkChar(), record->SourceH(), record->SourceL());
+}
+
+void CLedra60ListCtrl::changed(bool scrollToSelection)
+{
+    if (m_widget)
+        m_widget->refresh(scrollToSelection);
+}
+
+} // namespace mox::msglog

@@ -1,0 +1,127 @@
+#include "controls/msglog/Ledra60ListWidget.h"
+
+#include "controls/msglog/Ledra60ListPainter.h"
+#include "platform/ui/SysColors.h"
+
+#include <algorithm>
+
+namespace mox::msglog {
+
+CLedra60ListWidget::CLedra60ListWidget(CMsgListModel& model, QWidget* parent) : ui::Window(parent), m_model(model)
+{
+    m_model.setAscent(ui::Font::defaultGui().metrics().ascent);
+    setFocusPolicy(Qt::StrongFocus);
+    showScrollBar(true);
+    updateScrollBar();
+}
+
+ui::Rect CLedra60ListWidget::entryRect(std::int32_t index) const
+{
+    const ui::Rect client = clientRect();
+    const int top = m_model.entryTop(index);
+    return {client.left, client.top + top, client.right, client.top + top + m_model.entryHeight(index)};
+}
+
+void CLedra60ListWidget::refresh(bool scrollToSelection)
+{
+    if (scrollToSelection)
+        m_model.ensureVisible(m_model.selected(), clientRect().height());
+    updateScrollBar();
+    invalidate(nullptr, true);
+    updateNow();
+}
+
+void CLedra60ListWidget::updateScrollBar()
+{
+    const int n = m_model.count();
+    ui::ScrollInfo info;
+    info.max = std::max(0, n - 1);
+    info.page = std::max(1, m_model.visibleCount(clientRect().height()));
+    info.pos = m_model.topIndex();
+    setScrollInfo(info);
+}
+
+void CLedra60ListWidget::onPaint(ui::DeviceContext& dc, const ui::Rect& invalid)
+{
+    const ui::Rect client = clientRect();
+    dc.fillSolidRect(invalid, ui::sysColor(ui::COLOR_WINDOW));
+    const bool focus = hasFocus();
+    const bool disabled = !isEnabled();
+    int y = client.top;
+    for (std::int32_t i = m_model.topIndex(); i < m_model.count() && y < client.bottom; ++i) {
+        const ui::Rect r{client.left, y, client.right, y + m_model.entryHeight(i)};
+        y = r.bottom;
+        if (!r.intersects(invalid))
+            continue;
+        EntryState state;
+        state.selected = i == m_model.selected();
+        state.focus = focus && state.selected;
+        state.disabled = disabled;
+        drawEntry(dc, *m_model.record(i), r, state);
+    }
+}
+
+void CLedra60ListWidget::selectAt(ui::Point p)
+{
+    const std::int32_t hit = m_model.hitTest(p.y - clientRect().top, clientRect().height());
+    if (hit >= 0 && hit != m_model.selected()) {
+        m_model.select(hit);
+        refresh(true);
+    }
+}
+
+void CLedra60ListWidget::onLButtonDown(ui::Point p, unsigned)
+{
+    takeFocus();
+    selectAt(p);
+}
+
+void CLedra60ListWidget::onLButtonDblClk(ui::Point p, unsigned)
+{
+    selectAt(p);
+    if (onDoubleClick)
+        onDoubleClick();
+}
+
+void CLedra60ListWidget::onVScroll(int code, int thumbPos)
+{
+    const int page = std::max(1, m_model.visibleCount(clientRect().height()));
+    std::int32_t top = m_model.topIndex();
+    switch (code) {
+    case ui::SB_LINEUP: --top; break;
+    case ui::SB_LINEDOWN: ++top; break;
+    case ui::SB_PAGEUP: top -= page; break;
+    case ui::SB_PAGEDOWN: top += page; break;
+    case ui::SB_THUMBPOSITION:
+    case ui::SB_THUMBTRACK: top = thumbPos; break;
+    case ui::SB_TOP: top = 0; break;
+    case ui::SB_BOTTOM: top = m_model.count() - 1; break;
+    default: return;
+    }
+    m_model.setTopIndex(top);
+    refresh(false);
+}
+
+bool CLedra60ListWidget::onKeyDown(const ui::KeyInfo& key)
+{
+    std::int32_t sel = m_model.selected();
+    if (key.vk == ui::VK_UP)
+        sel = std::max(0, sel - 1);
+    else if (key.vk == ui::VK_DOWN)
+        sel = std::min(m_model.count() - 1, sel + 1);
+    else if (key.vk == ui::VK_HOME)
+        sel = 0;
+    else if (key.vk == ui::VK_END)
+        sel = m_model.count() - 1;
+    else
+        return false;
+    m_model.select(sel);
+    refresh(true);
+    return true;
+}
+
+void CLedra60ListWidget::onSize(int, int) { refresh(m_model.selected() >= 0); }
+void CLedra60ListWidget::onSetFocus() { refresh(false); }
+void CLedra60ListWidget::onKillFocus() { refresh(false); }
+
+} // namespace mox::msglog

@@ -1,0 +1,19 @@
+// The object map of Ledra60: the message log and the message-list control.
+
+#include "controls/msglog/DLedra60List.h"
+#include "controls/msglog/IMsgLog.h"
+#include "controls/msglog/Ledra60ListCtrl.h"
+#include "controls/msglog/MsgLog.h"
+#include "platform/automation/ObjectMap.h"
+
+namespace mox::msglog {
+
+const com::ClassEntry kClasses[] = {
+    {CLSID_MsgLog, kMsgLogProgId, kMsgLogViProgId, "MsgLog Class", com::creator<CMsgLog>},
+    {CLSID_Ledra60List, kListProgId, kListViProgId, "Ledra60List Control", com::creator<CLedra60ListCtrl>,
+     com::kClassControl},
+};
+
+} // namespace mox::msglog
+
+MOX_MODULE_EXPORTS(mox::msglog::kClasses)

@@ -1,0 +1,263 @@
+#include "controls/msglog/MsgLog.h"
+
+#include "base/SafeFormat.h"
+#include "controls/msglog/DLedra60List.h"
+#include "controls/msglog/LogModuleHandle.h"
+#include "controls/msglog/MsgListModel.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/resources/EmbeddedResources.h"
+
+namespace mox::msglog {
+
+namespace {
+
+constexpr std::uint32_t kCannotOpenLogfile = 201;   // "Logfile [%s] kann nicht geöffnet werden."
+
+} // namespace
+
+void CMsgLog::Log(short level, const std::string& text, short markLine, short markChar, std::int32_t hSource,
+                  std::int32_t lSource)
+{
+    if (level > m_highest)
+        m_highest = level;
+    if (level == kLevelWarning)
+        ++m_warnings;
+    else if (level >= kLevelError)
+        ++m_errors;
+    if (m_file.isOpen() && m_fileOn)
+        m_file.write(text);
+    if (level != kLevelTrace && m_list && m_listOn) {
+        long added = 0;
+        com::getProperty(m_list, DLedra60List::AddMessage, added, level, text, markLine, markChar, hSource, lSource);
+    }
+}
+
+com::HRESULT CMsgLog::AttachList(com::IUnknown* lpunkLD60List)
+{
+    if (!lpunkLD60List)
+        return com::S_OK;
+    com::ComPtr<com::IDispatch> list;
+    if (com::succeeded(lpunkLD60List->QueryInterface(DLedra60List::iid, list.putVoid())) && list)
+        m_list = list;
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::DetachList()
+{
+    m_list.reset();
+    return com::S_OK;
+}
+
+void CMsgLog::openFile(const std::string& path, bool reopen)
+{
+    const bool opened = reopen ? m_file.reset() : m_file.open(path);
+    if (opened)
+        return;
+    // Reported once, as a warning to the list; later messages reach the list only.
+    const std::string format = loadModuleString(res::ownModulePath(), kCannotOpenLogfile)
+                                   .value_or("Logfile [%s] kann nicht geöffnet werden.");
+    const std::string text = CSafeFormat::format(format, {CSafeFormat::Arg(m_file.path())}).value_or(format);
+    Log(kLevelWarning, text, -1, -1, 0, 0);
+}
+
+com::HRESULT CMsgLog::File(const std::optional<std::string>& bstrLogfile,
+                           const std::optional<std::string>& bstrLogwhat)
+{
+    m_file.close(true);
+    m_logWhat = bstrLogwhat;
+    if (bstrLogfile)
+        openFile(*bstrLogfile, false);
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::ListReset()
+{
+    if (m_list)
+        com::invoke(m_list, DLedra60List::DelContent);
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::ListEnable(long bEnable)
+{
+    m_listOn = bEnable != 0;
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::FileEnable(long bEnable)
+{
+    m_fileOn = bEnable != 0;
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::AddR(short nType, long hInstance, long lResId)
+{
+    const short level = clampLevel(nType);
+    const std::string module = modulePathOfHandle(static_cast<std::int32_t>(hInstance));
+    std::optional<std::string> text;
+    if (lResId >= 0)
+        text = loadModuleString(module, static_cast<std::uint32_t>(lResId));
+    if (!text) {
+        const std::string note = CSafeFormat::format("Error loading Stringresource #%d", {lResId}).value_or("");
+        Log(kLevelTrace, note, -1, -1, 0, 0);
+    }
+    Log(level, text.value_or(""), -1, -1, 0, 0);
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::AddT(short nType, const std::string& bstrText)
+{
+    Log(clampLevel(nType), bstrText, -1, -1, 0, 0);
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::AddTM(short nType, const std::string& bstrText, short nLine, short nChar)
+{
+    Log(clampLevel(nType), bstrText, nLine, nChar, 0, 0);
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::AddTMS(short nType, const std::string& bstrText, short nLine, short nChar, long hSource,
+                             long lSource)
+{
+    Log(clampLevel(nType), bstrText, nLine, nChar, static_cast<std::int32_t>(hSource),
+        static_cast<std::int32_t>(lSource));
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::AddTS(short nType, const std::string& bstrText, long hSource, long lSource)
+{
+    Log(clampLevel(nType), bstrText, -1, -1, static_cast<std::int32_t>(hSource), static_cast<std::int32_t>(lSource));
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::StatisticReset()
+{
+    m_highest = 0;
+    m_warnings = 0;
+    m_errors = 0;
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::Statistics(short* lpnErrorLevel, long* lplErrors, long* lplWarnings)
+{
+    if (lpnErrorLevel)
+        *lpnErrorLevel = m_highest;
+    if (lplErrors)
+        *lplErrors = m_errors;
+    if (lplWarnings)
+        *lplWarnings = m_warnings;
+    return com::S_OK;
+}
+
+namespace {
+com::HRESULT level(short* pVal, short value)
+{
+    if (pVal)
+        *pVal = value;
+    return com::S_OK;
+}
+} // namespace
+
+com::HRESULT CMsgLog::GetLevelTrace(short* pVal) { return level(pVal, kLevelTrace); }
+com::HRESULT CMsgLog::GetLevelText(short* pVal) { return level(pVal, kLevelText); }
+com::HRESULT CMsgLog::GetLevelInfo(short* pVal) { return level(pVal, kLevelInfo); }
+com::HRESULT CMsgLog::GetLevelWarning(short* pVal) { return level(pVal, kLevelWarning); }
+com::HRESULT CMsgLog::GetLevelError(short* pVal) { return level(pVal, kLevelError); }
+com::HRESULT CMsgLog::GetLevelFatal(short* pVal) { return level(pVal, kLevelFatal); }
+
+com::HRESULT CMsgLog::GetModuleHandles(com::Variant* varHandles)
+{
+    if (varHandles)
+        *varHandles = com::Variant(static_cast<int>(ownModuleHandle()));
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::GetLogging(const std::optional<std::string>& bstrWhat, long* pVal)
+{
+    if (pVal)
+        *pVal = m_logWhat && bstrWhat && m_logWhat->find(*bstrWhat) != std::string::npos ? 1 : 0;
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::GetMsg60(long lIndex, long* lphMsg60)
+{
+    if (!m_list || !lphMsg60)
+        return com::S_OK;
+    long handle = 0;
+    if (lIndex < 0)
+        com::getProperty(m_list, DLedra60List::GetSelectedMessage, handle);
+    else
+        com::getProperty(m_list, DLedra60List::GetMessage, handle, static_cast<std::int32_t>(lIndex));
+    *lphMsg60 = handle;
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::GetSplitted(long hMsg60, short* lpnType, std::string* lpbstrMsg, std::string* lpbstrErr,
+                                  short* lpnChar)
+{
+    // A handle that names no record (0, or one whose entry is gone) reads as "no record".
+    const Msg60* record = recordOfHandle(static_cast<std::int32_t>(hMsg60));
+    if (!record) {
+        if (lpnType)
+            *lpnType = -9999;
+        if (lpnChar)
+            *lpnChar = -1;
+        if (lpbstrMsg)
+            lpbstrMsg->clear();
+        if (lpbstrErr)
+            lpbstrErr->clear();
+        return com::S_OK;
+    }
+    if (lpnType)
+        *lpnType = record->level();
+    if (lpnChar)
+        *lpnChar = record->MarkChar();
+    if (!lpbstrMsg && !lpbstrErr)
+        return com::S_OK;
+    std::string message;
+    std::string error;
+    const std::string& text = record->text();
+    const int markLine = record->MarkLine();
+    std::size_t start = 0;
+    for (int k = 0;; ++k) {
+        std::size_t end = text.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (k == markLine) {
+            error += line;
+        } else {
+            if (!message.empty())
+                message += '\n';
+            message += line;
+        }
+        if (last)
+            break;
+        start = end + 1;
+    }
+    if (lpbstrMsg)
+        *lpbstrMsg = std::move(message);
+    if (lpbstrErr)
+        *lpbstrErr = std::move(error);
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::GetSource(long hMsg60, long* lphSource, long* lplSource)
+{
+    const Msg60* record = recordOfHandle(static_cast<std::int32_t>(hMsg60));
+    if (lphSource)
+        *lphSource = record ? record->SourceH() : 0;
+    if (lplSource)
+        *lplSource = record ? record->SourceL() : 0;
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::FileReset()
+{
+    if (m_file.isOpen())
+        openFile(m_file.path(), true);
+    return com::S_OK;
+}
+
+} // namespace mox::msglog

@@ -1,0 +1,83 @@
+#include "controls/msglog/MsgLogFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace mox::msglog {
+
+namespace {
+
+std::tm localNow()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return t;
+}
+
+const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+} // namespace
+
+CMsgLogFile::CMsgLogFile() : m_clock(localNow) {}
+
+CMsgLogFile::~CMsgLogFile() { close(false); }
+
+void CMsgLogFile::setClock(Clock clock) { m_clock = clock ? std::move(clock) : Clock(localNow); }
+
+bool CMsgLogFile::openStamped(const std::string& path, const char* stampWord)
+{
+    close(false);
+    m_error.clear();
+    // The path is kept so that reset() opens this file again, whatever the file holds by then.
+    m_path = path;
+    m_file = std::fopen(path.c_str(), "w+");
+    if (!m_file) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+    std::fputs("Logfile: ", m_file);
+    std::fputs(path.c_str(), m_file);
+    std::fputs("\n", m_file);
+    stamp(stampWord);
+    return true;
+}
+
+void CMsgLogFile::stamp(const char* word)
+{
+    const std::tm t = m_clock();
+    const char* day = t.tm_wday >= 0 && t.tm_wday < 7 ? kWeekdays[t.tm_wday] : "";
+    // Constant formats; only numbers and the fixed weekday names go in.
+    std::fprintf(m_file, "%s%s,%02d.%02d at %02d:%02d:%02d\n", word, day, t.tm_mday, t.tm_mon + 1, t.tm_hour,
+                 t.tm_min, t.tm_sec);
+    std::fflush(m_file);
+}
+
+void CMsgLogFile::close(bool withStamp)
+{
+    if (!m_file)
+        return;
+    if (withStamp)
+        stamp("closed: ");
+    std::fclose(m_file);
+    m_file = nullptr;
+}
+
+bool CMsgLogFile::reset()
+{
+    if (!m_file)
+        return true;
+    const std::string path = m_path;
+    return openStamped(path, "reopened:");
+}
+
+void CMsgLogFile::write(const std::string& text)
+{
+    if (!m_file)
+        return;
+    std::fwrite(text.data(), 1, text.size(), m_file);
+    std::fputc('\n', m_file);
+    std::fflush(m_file);
+}
+
+} // namespace mox::msglog

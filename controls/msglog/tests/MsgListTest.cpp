@@ -1,0 +1,321 @@
+// The message list: records and marks, entry layout, painting, selection and
+// the double-click event through a real event connection.
+
+#include "controls/msglog/DLedra60List.h"
+#include "controls/msglog/Ledra60ListCtrl.h"
+#include "controls/msglog/Ledra60ListPainter.h"
+#include "controls/msglog/MsgListModel.h"
+#include "platform/automation/ConnectionPoint.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/ui/SysColors.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mox;
+using namespace mox::msglog;
+using ui::rgb;
+
+namespace {
+
+constexpr ui::ColorRef kWarning = rgb(255, 200, 0);
+constexpr ui::ColorRef kFatal = rgb(128, 0, 0);
+
+long addMessage(com::IDispatch* list, short type, const std::string& text, short line = -1, short chr = -1,
+                long h = 0, long l = 0)
+{
+    long added = -1;
+    EXPECT_EQ(com::getProperty(list, DLedra60List::AddMessage, added, type, text, line, chr, h, l), com::S_OK);
+    return added;
+}
+
+TEST(MsgListModelTest, RecordKindFollowsMarkAndSource)
+{
+    struct Case {
+        short line, chr;
+        long h, l;
+        short markLine, markChar;
+        bool source;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0, 1, 1, false},  {2, 4, 0, 0, 2, 4, false},  {1, 0, 0, 0, -1, -1, false},
+        {0, 5, 0, 0, -1, -1, false}, {0, 0, 0, 0, -1, -1, false}, {-1, -1, 0, 0, -1, -1, false},
+        {-3, 7, 0, 0, -1, -1, false}, {-1, -1, 5, 0, -1, -1, true}, {-1, -1, 0, 6, -1, -1, true},
+        {3, 2, 5, 6, 3, 2, true},
+    };
+    for (const Case& c : cases) {
+        auto r = makeMsg60(1, "t", c.line, c.chr, c.h, c.l);
+        SCOPED_TRACE(testing::Message() << c.line << "," << c.chr << "," << c.h << "," << c.l);
+        EXPECT_EQ(r->MarkLine(), c.markLine);
+        EXPECT_EQ(r->MarkChar(), c.markChar);
+        EXPECT_EQ(r->SourceH(), c.source ? c.h : 0);
+        EXPECT_EQ(r->SourceL(), c.source ? c.l : 0);
+        EXPECT_EQ(dynamic_cast<Msg60Mark*>(r.get()) != nullptr, c.markLine >= 0);
+        EXPECT_EQ(dynamic_cast<Msg60Source*>(r.get()) != nullptr, c.source);
+    }
+    Msg60Mark m(1, "t", 2, 3);
+    m.SetMarkChar(-1);
+    EXPECT_EQ(m.MarkLine(), -1) << "a negative value clears the whole mark";
+}
+
+TEST(MsgListModelTest, EntryHeightsFollowTheFontAscent)
+{
+    const int a = 11;
+    EXPECT_EQ(CMsgListModel::entryHeight(*makeMsg60(1, "one line", -1, -1, 0, 0), a), a + 6);
+    EXPECT_EQ(CMsgListModel::entryHeight(*makeMsg60(1, "a\nb\nc", -1, -1, 0, 0), a), a + 6 + 2 * (a + 2));
+    EXPECT_EQ(CMsgListModel::entryHeight(*makeMsg60(1, "a\nb", 1, 1, 0, 0), a), a + 6 + (a + 2) + 5);
+    EXPECT_EQ(CMsgListModel::entryHeight(*makeMsg60(1, "a\nb", 1, 0, 0, 0), a), a + 6 + (a + 2))
+        << "a dropped mark adds nothing";
+}
+
+TEST(MsgListModelTest, HandlesIndexesAndDeletion)
+{
+    auto ctl = CLedra60ListCtrl::create();
+    com::IDispatch* list = ctl.get();
+    long h = 5;
+    com::getProperty(list, DLedra60List::GetMessage, h, -1L);
+    EXPECT_EQ(h, 0) << "empty list";
+    com::getProperty(list, DLedra60List::GetSelectedMessage, h);
+    EXPECT_EQ(h, 0);
+    for (const char* t : {"a", "b", "c"})
+        EXPECT_EQ(addMessage(list, 7, t), 1);
+    EXPECT_EQ(ctl->model().record(2)->level(), 4) << "level 7 is stored as 4";
+    long last = 0, third = 0, sel = 0, out = 0;
+    com::getProperty(list, DLedra60List::GetMessage, last, -1L);
+    com::getProperty(list, DLedra60List::GetMessage, third, 2L);
+    com::getProperty(list, DLedra60List::GetSelectedMessage, sel);
+    EXPECT_NE(last, 0);
+    EXPECT_EQ(last, third);
+    EXPECT_EQ(sel, third);
+    EXPECT_EQ(recordOfHandle(static_cast<std::int32_t>(third))->text(), "c");
+    com::getProperty(list, DLedra60List::GetMessage, out, 3L);
+    EXPECT_EQ(out, 0);
+
+    long removed = 0;
+    com::getProperty(list, DLedra60List::DelMessage, removed, 2L);
+    EXPECT_EQ(removed, third);
+    EXPECT_EQ(recordOfHandle(static_cast<std::int32_t>(third)), nullptr) << "the handle names nothing now";
+    com::getProperty(list, DLedra60List::DelMessage, removed, 7L);
+    EXPECT_EQ(removed, -1);
+    com::getProperty(list, DLedra60List::DelMessage, removed, -1L);
+    EXPECT_EQ(removed, -1);
+    EXPECT_EQ(ctl->model().count(), 2);
+    com::getProperty(list, DLedra60List::GetSelectedMessage, sel);
+    EXPECT_EQ(sel, 0) << "the selected entry went";
+
+    long first = 0;
+    com::getProperty(list, DLedra60List::GetMessage, first, 0L);
+    com::invoke(list, DLedra60List::DelContent);
+    EXPECT_EQ(ctl->model().count(), 0);
+    EXPECT_EQ(recordOfHandle(static_cast<std::int32_t>(first)), nullptr);
+    com::getProperty(list, DLedra60List::GetSelectedMessage, sel);
+    EXPECT_EQ(sel, 0);
+}
+
+TEST(MsgListModelTest, RecordsGoWithTheControl)
+{
+    long h = 0;
+    {
+        auto ctl = CLedra60ListCtrl::create();
+        addMessage(ctl.get(), 1, "x");
+        com::getProperty(ctl.get(), DLedra60List::GetMessage, h, 0L);
+        ASSERT_NE(recordOfHandle(static_cast<std::int32_t>(h)), nullptr);
+    }
+    EXPECT_EQ(recordOfHandle(static_cast<std::int32_t>(h)), nullptr);
+}
+
+// Painting one entry into a bitmap.
+class EntryPaintTest : public ::testing::Test {
+protected:
+    ui::Rect paint(const Msg60& r, EntryState state = {})
+    {
+        const int h = CMsgListModel::entryHeight(r, ui::Font::defaultGui().metrics().ascent);
+        bitmap = ui::Bitmap(300, h + 20, false, rgb(1, 2, 3));
+        dc = std::make_unique<ui::DeviceContext>(&bitmap);
+        const ui::Rect rect{0, 10, 300, 10 + h};
+        drawEntry(*dc, r, rect, state);
+        return rect;
+    }
+    ui::ColorRef iconCentre(const ui::Rect& r) { return bitmap.pixel(r.left + 2 + 5, r.top + 2 + 5); }
+
+    ui::Bitmap bitmap;
+    std::unique_ptr<ui::DeviceContext> dc;
+};
+
+TEST_F(EntryPaintTest, LevelIconsAndBackground)
+{
+    struct Case {
+        int level;
+        ui::ColorRef centre;
+    };
+    for (Case c : {Case{-1, rgb(255, 255, 255)}, Case{0, rgb(255, 255, 255)}, Case{1, rgb(0, 0, 255)},
+                   Case{2, kWarning}, Case{3, rgb(255, 0, 0)}, Case{4, kFatal}, Case{7, kFatal}}) {
+        ui::Rect r = paint(*makeMsg60(c.level, "x", -1, -1, 0, 0));
+        EXPECT_EQ(iconCentre(r), c.centre) << c.level;
+        EXPECT_EQ(bitmap.pixel(r.left + 2, r.top + 2), rgb(255, 255, 255)) << "icon corner is transparent";
+        EXPECT_EQ(bitmap.pixel(5, 5), rgb(1, 2, 3)) << "nothing outside the entry";
+        EXPECT_EQ(bitmap.pixel(5, r.bottom), rgb(1, 2, 3));
+    }
+}
+
+TEST_F(EntryPaintTest, SelectionColours)
+{
+    auto rec = makeMsg60(0, "x", -1, -1, 0, 0);
+    struct Case {
+        EntryState state;
+        ui::ColorRef back;
+    };
+    for (Case c : {Case{{true, true, false}, ui::sysColor(ui::COLOR_HIGHLIGHT)},
+                   Case{{true, false, false}, ui::sysColor(ui::COLOR_BTNFACE)},
+                   Case{{false, false, false}, ui::sysColor(ui::COLOR_WINDOW)}}) {
+        ui::Rect r = paint(*rec, c.state);
+        EXPECT_EQ(bitmap.pixel(r.right - 5, r.top + 5), c.back);
+    }
+}
+
+TEST_F(EntryPaintTest, MarkTriangleUnderTheMarkedCharacter)
+{
+    // Mark line 2, character 4 on three lines: under the fifth character of the third line.
+    auto marked = makeMsg60(1, "first\nsecond\nthird line", 2, 4, 0, 0);
+    ui::Rect r = paint(*marked);
+    ui::Point tip = markTip(*dc, *marked, r);
+    dc->selectFont(ui::Font::defaultGui());
+    const int lineHeight = dc->textExtent("x").cy;
+    EXPECT_EQ(tip.x, r.left + kTextLeft + dc->textExtent("thir").cx);
+    EXPECT_EQ(tip.y, r.top + kTextTop + 3 * lineHeight);
+    EXPECT_EQ(bitmap.pixel(tip.x, tip.y + 3), rgb(0, 0, 0));
+    EXPECT_EQ(bitmap.pixel(tip.x - 3, tip.y + 3), rgb(0, 0, 0));
+    EXPECT_EQ(bitmap.pixel(tip.x + 6, tip.y + 3), rgb(255, 255, 255));
+    for (int y = tip.y + 5; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            ASSERT_EQ(bitmap.pixel(x, y), rgb(255, 255, 255)) << "nothing follows the triangle, " << x << "," << y;
+
+    // Character 0 drops the mark: no triangle there.
+    auto dropped = makeMsg60(1, "first\nsecond\nthird line", 2, 0, 0, 0);
+    r = paint(*dropped);
+    EXPECT_EQ(markTip(*dc, *dropped, r).x, -1);
+    EXPECT_EQ(r.height(), CMsgListModel::entryHeight(*marked, ui::Font::defaultGui().metrics().ascent) - 5);
+    const QImage droppedImage = bitmap.image().copy();
+    paint(*makeMsg60(1, "first\nsecond\nthird line", -1, -1, 0, 0));
+    EXPECT_EQ(droppedImage, bitmap.image()) << "drawn exactly as a message without mark";
+}
+
+// The widget and its event, hosted as the main program hosts it.
+class DblClickSink : public com::Object<DblClickSink, com::Dispatch<DblClickSink, DLedra60ListEvents>> {
+public:
+    struct Event {
+        long index;
+        short line, chr;
+        long h, l;
+    };
+    com::HRESULT OwnerLButtonDblClick(long lIndex, short nLine, short nChar, long hSource, long lSource)
+    {
+        events.push_back({lIndex, nLine, nChar, hSource, lSource});
+        return com::S_OK;
+    }
+    std::vector<Event> events;
+};
+
+class ListWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctl = CLedra60ListCtrl::create();
+        auto widgetControl = ctl.query<com::IWidgetControl>();
+        ASSERT_TRUE(widgetControl);
+        host.resize(400, 300);
+        widget = widgetControl->CreateWidget(&host);
+        ASSERT_NE(widget, nullptr);
+        widget->setGeometry(0, 0, 400, 300);
+        host.show();
+        sink = DblClickSink::create();
+        ASSERT_EQ(com::advise(ctl->identity(), DLedra60ListEvents::iid, sink->identity(), cookie), com::S_OK);
+    }
+    void TearDown() override { com::unadvise(ctl->identity(), DLedra60ListEvents::iid, cookie); }
+    QPoint centreOf(std::int32_t index)
+    {
+        ui::Rect r = ctl->widget()->entryRect(index);
+        ui::Point o = ctl->widget()->clientOrigin();
+        return QPoint(o.x + (r.left + r.right) / 2, o.y + (r.top + r.bottom) / 2);
+    }
+
+    QWidget host;
+    com::ComPtr<CLedra60ListCtrl> ctl;
+    QWidget* widget = nullptr;
+    com::ComPtr<DblClickSink> sink;
+    std::uint32_t cookie = 0;
+};
+
+TEST_F(ListWidgetTest, NewEntryIsPaintedBeforeAddMessageReturns)
+{
+    addMessage(ctl.get(), 2, "Warnung");
+    ui::Rect r = ctl->widget()->entryRect(0);
+    ui::Point o = ctl->widget()->clientOrigin();
+    const ui::Bitmap& s = ctl->widget()->surface();
+    EXPECT_EQ(s.pixel(o.x + r.left + 7, o.y + r.top + 7), kWarning);
+    EXPECT_EQ(s.pixel(o.x + r.right - 3, o.y + r.top + 4), ui::sysColor(ui::COLOR_BTNFACE))
+        << "selected, without focus";
+}
+
+TEST_F(ListWidgetTest, NewestEntryIsScrolledIntoView)
+{
+    for (int i = 0; i < 200; ++i)
+        addMessage(ctl.get(), 1, "Zeile " + std::to_string(i));
+    const auto& model = ctl->model();
+    EXPECT_EQ(model.selected(), 199);
+    EXPECT_GT(model.topIndex(), 0);
+    ui::Rect r = ctl->widget()->entryRect(199);
+    EXPECT_LE(r.bottom, ctl->widget()->clientRect().bottom);
+    EXPECT_EQ(ctl->widget()->scrollInfo().pos, model.topIndex());
+}
+
+TEST_F(ListWidgetTest, DoubleClickReportsMarkAndSource)
+{
+    addMessage(ctl.get(), 3, "Regel\nx = 1 +", 1, 6, 4711, 2);
+    addMessage(ctl.get(), 1, "ohne Quelle");
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    ASSERT_EQ(sink->events.size(), 1u);
+    EXPECT_EQ(sink->events[0].index, 0);
+    EXPECT_EQ(sink->events[0].line, 1);
+    EXPECT_EQ(sink->events[0].chr, 6);
+    EXPECT_EQ(sink->events[0].h, 4711);
+    EXPECT_EQ(sink->events[0].l, 2);
+    EXPECT_EQ(ctl->model().selected(), 0);
+
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, centreOf(1));
+    ASSERT_EQ(sink->events.size(), 2u);
+    EXPECT_EQ(sink->events[1].index, 1);
+    EXPECT_EQ(sink->events[1].line, -1);
+    EXPECT_EQ(sink->events[1].h, 0);
+}
+
+TEST_F(ListWidgetTest, DoubleClickOnEmptyPartWithoutSelectionFiresNothing)
+{
+    addMessage(ctl.get(), 1, "a");
+    addMessage(ctl.get(), 1, "b");
+    long removed = 0;
+    com::getProperty(ctl.get(), DLedra60List::DelMessage, removed, 1L);   // the selected one
+    ASSERT_EQ(ctl->model().selected(), -1);
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(100, 250));
+    EXPECT_TRUE(sink->events.empty());
+    // With an entry selected, a double click on the empty part reports that entry.
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(100, 250));
+    ASSERT_EQ(sink->events.size(), 1u);
+    EXPECT_EQ(sink->events[0].index, 0);
+}
+
+TEST_F(ListWidgetTest, DestroyingTheWindowDeletesTheRecords)
+{
+    addMessage(ctl.get(), 1, "a");
+    long h = 0;
+    com::getProperty(ctl.get(), DLedra60List::GetMessage, h, 0L);
+    delete widget;
+    EXPECT_EQ(ctl->model().count(), 0);
+    EXPECT_EQ(recordOfHandle(static_cast<std::int32_t>(h)), nullptr);
+    EXPECT_EQ(addMessage(ctl.get(), 1, "after"), 1) << "the control still takes messages";
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// The log file: its content after a session, FileReset and files that cannot be opened.
+
+#include "controls/msglog/IMsgLog.h"
+#include "controls/msglog/Ledra60ListCtrl.h"
+#include "controls/msglog/MsgLog.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/testing/ScopedRegistry.h"
+#include "platform/testing/ScopedTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace mox;
+using namespace mox::msglog;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::tm at(int wday, int mday, int mon, int h, int m, int s)
+{
+    std::tm t{};
+    t.tm_wday = wday;
+    t.tm_mday = mday;
+    t.tm_mon = mon - 1;
+    t.tm_hour = h;
+    t.tm_min = m;
+    t.tm_sec = s;
+    return t;
+}
+
+class MsgLogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        log = CMsgLog::create();
+        disp = com::ComPtr<com::IDispatch>(static_cast<com::IDispatch*>(log.get()));
+        list = CLedra60ListCtrl::create();
+        com::invoke(disp, IMsgLog::AttachList, com::ComPtr<com::IUnknown>(list->identity()));
+        // Each stamp takes the next time.
+        log->setClock([this] { return times.at(std::min(next++, times.size() - 1)); });
+    }
+    std::vector<std::tm> times{at(1, 5, 3, 14, 2, 9), at(1, 5, 3, 14, 5, 31), at(2, 6, 3, 8, 0, 0)};
+    std::size_t next = 0;
+    mox::testing::ScopedRegistry registry;
+    mox::testing::ScopedTempDir dir{"msglog-file"};
+    com::ComPtr<CMsgLog> log;
+    com::ComPtr<com::IDispatch> disp;
+    com::ComPtr<CLedra60ListCtrl> list;
+};
+
+TEST_F(MsgLogFileTest, SessionMatchesTheFixtureByteForByte)
+{
+    const auto path = dir.path() / "session.log";
+    com::invoke(disp, IMsgLog::File, path.string(), "0001");
+    com::invoke(disp, IMsgLog::AddT, short(1), "Start");
+    com::invoke(disp, IMsgLog::AddT, short(-1), "trace only in the file");
+    com::invoke(disp, IMsgLog::AddTM, short(2), "Zeile 1\nZeile 2", short(1), short(3));
+    com::invoke(disp, IMsgLog::FileEnable, 0L);
+    com::invoke(disp, IMsgLog::AddT, short(1), "only in the list");
+    com::invoke(disp, IMsgLog::FileEnable, 1L);
+    com::invoke(disp, IMsgLog::AddTS, short(3), "Größe %s 100%", 1L, 2L);
+    com::invoke(disp, IMsgLog::AddT, short(0), com::Variant());   // a null text is an empty one
+    // Written as the messages arrive: the file holds them before it is closed.
+    EXPECT_NE(readFile(path).find("100%\n\n"), std::string::npos);
+    com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
+
+    std::string expected = readFile(std::string(MOX_TEST_DATA_DIR) + "/session.log");
+    expected.replace(expected.find("@LOGFILE@"), 9, path.string());
+    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(list->model().count(), 5);
+}
+
+TEST_F(MsgLogFileTest, FileTwiceClosesTheFirstWithItsStamp)
+{
+    const auto first = dir.path() / "a.log";
+    const auto second = dir.path() / "b.log";
+    com::invoke(disp, IMsgLog::File, first.string(), com::Variant());
+    com::invoke(disp, IMsgLog::AddT, short(1), "one");
+    com::invoke(disp, IMsgLog::File, second.string(), com::Variant());
+    com::invoke(disp, IMsgLog::AddT, short(1), "two");
+    EXPECT_EQ(readFile(first), "Logfile: " + first.string() +
+                                   "\ncreated: Monday,05.03 at 14:02:09\none\nclosed: Monday,05.03 at 14:05:31\n");
+    EXPECT_EQ(readFile(second), "Logfile: " + second.string() + "\ncreated: Tuesday,06.03 at 08:00:00\ntwo\n");
+    // The last release closes without a stamp.
+    log.reset();
+    disp.reset();
+    EXPECT_EQ(readFile(second), "Logfile: " + second.string() + "\ncreated: Tuesday,06.03 at 08:00:00\ntwo\n");
+}
+
+TEST_F(MsgLogFileTest, FileResetStartsTheOpenFileAnew)
+{
+    com::invoke(disp, IMsgLog::FileReset);   // no file: nothing happens
+    EXPECT_EQ(list->model().count(), 0);
+    EXPECT_EQ(next, 0u);
+
+    const auto path = dir.path() / "reset.log";
+    com::invoke(disp, IMsgLog::File, path.string(), com::Variant());
+    com::invoke(disp, IMsgLog::AddT, short(1), "gone after the reset");
+    com::invoke(disp, IMsgLog::FileReset);
+    EXPECT_EQ(readFile(path), "Logfile: " + path.string() + "\nreopened:Monday,05.03 at 14:05:31\n");
+    com::invoke(disp, IMsgLog::AddT, short(1), "after");
+    EXPECT_EQ(readFile(path), "Logfile: " + path.string() + "\nreopened:Monday,05.03 at 14:05:31\nafter\n");
+}
+
+// The path is kept in memory: a path that the first line of the file cannot
+// give back (longer than 259 bytes, or holding a line break) still resets
+// that file and creates no other one.
+TEST_F(MsgLogFileTest, FileResetResetsThePathItWasOpenedOn)
+{
+    std::filesystem::path deep = dir.path();
+    for (int i = 0; i < 6; ++i)
+        deep /= std::string(50, char('a' + i));
+    std::filesystem::create_directories(deep);
+    for (const std::filesystem::path& path : std::vector<std::filesystem::path>{deep / "long.log", dir.path() / "line\nbreak.log"}) {
+        SCOPED_TRACE(path.string());
+        ASSERT_GT(path.string().size(), 9u);
+        com::invoke(disp, IMsgLog::File, path.string(), com::Variant());
+        com::invoke(disp, IMsgLog::AddT, short(1), "before");
+        com::invoke(disp, IMsgLog::FileReset);
+        const std::string content = readFile(path);
+        EXPECT_EQ(content.find("before"), std::string::npos) << content;
+        EXPECT_NE(content.find("\nreopened:"), std::string::npos) << content;
+        com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
+    }
+    std::size_t files = 0;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u);
+    for (std::int32_t i = 0; i < list->model().count(); ++i)
+        EXPECT_EQ(list->model().record(i)->text(), "before") << "no failure reported";
+}
+
+TEST_F(MsgLogFileTest, UnopenableFileIsReportedOnceAndTheLogGoesOn)
+{
+    const auto plainFile = dir.path() / "plain";
+    std::ofstream(plainFile) << "x";
+    const std::string paths[] = {(dir.path() / "missing" / "x.log").string(), (plainFile / "x.log").string(), ""};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        com::invoke(disp, IMsgLog::ListReset);
+        com::invoke(disp, IMsgLog::StatisticReset);
+        com::invoke(disp, IMsgLog::File, path, com::Variant());
+        com::invoke(disp, IMsgLog::AddT, short(1), "still logging");
+        ASSERT_EQ(list->model().count(), 2);
+        EXPECT_EQ(list->model().record(0)->text(), "Logfile [" + path + "] kann nicht geöffnet werden.");
+        EXPECT_EQ(list->model().record(0)->level(), 2);
+        EXPECT_EQ(list->model().record(1)->text(), "still logging");
+        short level = 0;
+        long errors = 0, warnings = 0;
+        com::invoke(disp, IMsgLog::Statistics, &level, &errors, &warnings);
+        EXPECT_EQ(warnings, 1);
+        com::invoke(disp, IMsgLog::FileReset);   // no file open: nothing
+        EXPECT_EQ(list->model().count(), 2);
+    }
+}
+
+} // namespace
