@@ -13,12 +13,10 @@ inline constexpr const char* kListViProgId = "LEDRA60.Ledra60ListCtrl";
 inline constexpr const char* kPropPageProgId = "LEDRA60.Ledra60ListPropPage.1";
 inline constexpr const char* kPropPageViProgId = "LEDRA60.Ledra60ListPropPage";
 
-// The automation layer's methods hand back no result value, so the members
-// that answer one (AddMessage, DelMessage, GetMessage, GetSelectedMessage)
-// are table entries whose last parameter receives it, read by the caller
-// with com::getProperty:
+// The members that answer a value (AddMessage, DelMessage, GetMessage,
+// GetSelectedMessage) take it as their last parameter:
 //   long added = 0;
-//   com::getProperty(list, DLedra60List::AddMessage, added, short(2), "Text", short(-1), short(-1), 0L, 0L);
+//   com::invokeResult(list, DLedra60List::AddMessage, added, short(2), "Text", short(-1), short(-1), 0L, 0L);
 struct DLedra60List {
     static constexpr com::Guid iid{"{4762B3FA-E337-4514-996E-E2A413C40F43}"};
     enum : com::DispId {
@@ -27,11 +25,11 @@ struct DLedra60List {
 
     template <class T>
     static constexpr auto table = com::dispatchTable<T>(
-        com::propGet<&T::AddMessage>(AddMessage, "AddMessage"),
-        com::propGet<&T::DelMessage>(DelMessage, "DelMessage"),
+        com::methodRet<&T::AddMessage>(AddMessage, "AddMessage"),
+        com::methodRet<&T::DelMessage>(DelMessage, "DelMessage"),
         com::method<&T::DelContent>(DelContent, "DelContent"),
-        com::propGet<&T::GetMessage>(GetMessage, "GetMessage"),
-        com::propGet<&T::GetSelectedMessage>(GetSelectedMessage, "GetSelectedMessage"),
+        com::methodRet<&T::GetMessage>(GetMessage, "GetMessage"),
+        com::methodRet<&T::GetSelectedMessage>(GetSelectedMessage, "GetSelectedMessage"),
         com::method<&T::AboutBox>(AboutBox, "AboutBox"));
 };
 

@@ -28,7 +28,7 @@ void CMsgLog::Log(short level, const std::string& text, short markLine, short ma
         m_file.write(text);
     if (level != kLevelTrace && m_list && m_listOn) {
         long added = 0;
-        com::getProperty(m_list, DLedra60List::AddMessage, added, level, text, markLine, markChar, hSource, lSource);
+        com::invokeResult(m_list, DLedra60List::AddMessage, added, level, text, markLine, markChar, hSource, lSource);
     }
 }
 
@@ -185,9 +185,9 @@ com::HRESULT CMsgLog::GetMsg60(long lIndex, long* lphMsg60)
         return com::S_OK;
     long handle = 0;
     if (lIndex < 0)
-        com::getProperty(m_list, DLedra60List::GetSelectedMessage, handle);
+        com::invokeResult(m_list, DLedra60List::GetSelectedMessage, handle);
     else
-        com::getProperty(m_list, DLedra60List::GetMessage, handle, static_cast<std::int32_t>(lIndex));
+        com::invokeResult(m_list, DLedra60List::GetMessage, handle, static_cast<std::int32_t>(lIndex));
     *lphMsg60 = handle;
     return com::S_OK;
 }

@@ -27,7 +27,7 @@ long addMessage(com::IDispatch* list, short type, const std::string& text, short
                 long h = 0, long l = 0)
 {
     long added = -1;
-    EXPECT_EQ(com::getProperty(list, DLedra60List::AddMessage, added, type, text, line, chr, h, l), com::S_OK);
+    EXPECT_EQ(com::invokeResult(list, DLedra60List::AddMessage, added, type, text, line, chr, h, l), com::S_OK);
     return added;
 }
 
@@ -75,42 +75,42 @@ TEST(MsgListModelTest, HandlesIndexesAndDeletion)
     auto ctl = CLedra60ListCtrl::create();
     com::IDispatch* list = ctl.get();
     long h = 5;
-    com::getProperty(list, DLedra60List::GetMessage, h, -1L);
+    com::invokeResult(list, DLedra60List::GetMessage, h, -1L);
     EXPECT_EQ(h, 0) << "empty list";
-    com::getProperty(list, DLedra60List::GetSelectedMessage, h);
+    com::invokeResult(list, DLedra60List::GetSelectedMessage, h);
     EXPECT_EQ(h, 0);
     for (const char* t : {"a", "b", "c"})
         EXPECT_EQ(addMessage(list, 7, t), 1);
     EXPECT_EQ(ctl->model().record(2)->level(), 4) << "level 7 is stored as 4";
     long last = 0, third = 0, sel = 0, out = 0;
-    com::getProperty(list, DLedra60List::GetMessage, last, -1L);
-    com::getProperty(list, DLedra60List::GetMessage, third, 2L);
-    com::getProperty(list, DLedra60List::GetSelectedMessage, sel);
+    com::invokeResult(list, DLedra60List::GetMessage, last, -1L);
+    com::invokeResult(list, DLedra60List::GetMessage, third, 2L);
+    com::invokeResult(list, DLedra60List::GetSelectedMessage, sel);
     EXPECT_NE(last, 0);
     EXPECT_EQ(last, third);
     EXPECT_EQ(sel, third);
     EXPECT_EQ(recordOfHandle(static_cast<std::int32_t>(third))->text(), "c");
-    com::getProperty(list, DLedra60List::GetMessage, out, 3L);
+    com::invokeResult(list, DLedra60List::GetMessage, out, 3L);
     EXPECT_EQ(out, 0);
 
     long removed = 0;
-    com::getProperty(list, DLedra60List::DelMessage, removed, 2L);
+    com::invokeResult(list, DLedra60List::DelMessage, removed, 2L);
     EXPECT_EQ(removed, third);
     EXPECT_EQ(recordOfHandle(static_cast<std::int32_t>(third)), nullptr) << "the handle names nothing now";
-    com::getProperty(list, DLedra60List::DelMessage, removed, 7L);
+    com::invokeResult(list, DLedra60List::DelMessage, removed, 7L);
     EXPECT_EQ(removed, -1);
-    com::getProperty(list, DLedra60List::DelMessage, removed, -1L);
+    com::invokeResult(list, DLedra60List::DelMessage, removed, -1L);
     EXPECT_EQ(removed, -1);
     EXPECT_EQ(ctl->model().count(), 2);
-    com::getProperty(list, DLedra60List::GetSelectedMessage, sel);
+    com::invokeResult(list, DLedra60List::GetSelectedMessage, sel);
     EXPECT_EQ(sel, 0) << "the selected entry went";
 
     long first = 0;
-    com::getProperty(list, DLedra60List::GetMessage, first, 0L);
+    com::invokeResult(list, DLedra60List::GetMessage, first, 0L);
     com::invoke(list, DLedra60List::DelContent);
     EXPECT_EQ(ctl->model().count(), 0);
     EXPECT_EQ(recordOfHandle(static_cast<std::int32_t>(first)), nullptr);
-    com::getProperty(list, DLedra60List::GetSelectedMessage, sel);
+    com::invokeResult(list, DLedra60List::GetSelectedMessage, sel);
     EXPECT_EQ(sel, 0);
 }
 
@@ -120,7 +120,7 @@ TEST(MsgListModelTest, RecordsGoWithTheControl)
     {
         auto ctl = CLedra60ListCtrl::create();
         addMessage(ctl.get(), 1, "x");
-        com::getProperty(ctl.get(), DLedra60List::GetMessage, h, 0L);
+        com::invokeResult(ctl.get(), DLedra60List::GetMessage, h, 0L);
         ASSERT_NE(recordOfHandle(static_cast<std::int32_t>(h)), nullptr);
     }
     EXPECT_EQ(recordOfHandle(static_cast<std::int32_t>(h)), nullptr);
@@ -296,7 +296,7 @@ TEST_F(ListWidgetTest, DoubleClickOnEmptyPartWithoutSelectionFiresNothing)
     addMessage(ctl.get(), 1, "a");
     addMessage(ctl.get(), 1, "b");
     long removed = 0;
-    com::getProperty(ctl.get(), DLedra60List::DelMessage, removed, 1L);   // the selected one
+    com::invokeResult(ctl.get(), DLedra60List::DelMessage, removed, 1L);   // the selected one
     ASSERT_EQ(ctl->model().selected(), -1);
     QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(100, 250));
     EXPECT_TRUE(sink->events.empty());
@@ -311,7 +311,7 @@ TEST_F(ListWidgetTest, DestroyingTheWindowDeletesTheRecords)
 {
     addMessage(ctl.get(), 1, "a");
     long h = 0;
-    com::getProperty(ctl.get(), DLedra60List::GetMessage, h, 0L);
+    com::invokeResult(ctl.get(), DLedra60List::GetMessage, h, 0L);
     delete widget;
     EXPECT_EQ(ctl->model().count(), 0);
     EXPECT_EQ(recordOfHandle(static_cast<std::int32_t>(h)), nullptr);
