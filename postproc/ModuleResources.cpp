@@ -1,0 +1,102 @@
+#include "postproc/ModuleResources.h"
+
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/StringTable.h"
+
+namespace mox::postproc {
+
+std::int32_t ModuleHandleOfPath(const std::string& absolutePath)
+{
+    // FNV-1a over the path, as the message log computes it; 0 means "no module".
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : absolutePath) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return static_cast<std::int32_t>(h == 0 ? 1 : h);
+}
+
+ModuleResources& ModuleResources::Instance()
+{
+    static ModuleResources instance;
+    return instance;
+}
+
+ModuleResources::ModuleResources()
+{
+    SetModulePath(res::ownModulePath());
+}
+
+std::string ModuleResources::ModulePath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_modulePath;
+}
+
+void ModuleResources::SetModulePath(std::string path)
+{
+    std::lock_guard lock(m_mutex);
+    m_modulePath = std::move(path);
+    // A module without resources of its own still runs; its texts are then missing.
+    if (!res::loadEmbeddedResources(m_modulePath, m_own))
+        m_own.clear();
+}
+
+std::int32_t ModuleResources::Handle() const
+{
+    std::lock_guard lock(m_mutex);
+    return ModuleHandleOfPath(m_library ? m_libraryPath : m_modulePath);
+}
+
+std::int32_t ModuleResources::OwnHandle() const
+{
+    std::lock_guard lock(m_mutex);
+    return ModuleHandleOfPath(m_modulePath);
+}
+
+bool ModuleResources::UsesLibrary() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_library != nullptr;
+}
+
+void ModuleResources::AttachLibrary(const res::ResourceFile* library, const std::string& libraryPath)
+{
+    std::lock_guard lock(m_mutex);
+    m_library = library;
+    m_libraryPath = library ? libraryPath : std::string();
+}
+
+const res::ResourceFile& ModuleResources::current() const
+{
+    return m_library ? *m_library : m_own;
+}
+
+std::optional<std::string> ModuleResources::LoadString(std::uint32_t id) const
+{
+    std::lock_guard lock(m_mutex);
+    if (id > 0xFFFF)
+        return std::nullopt;
+    const res::ResourceFile& file = current();
+    // The block in whatever language the resources hold it.
+    const res::ResourceEntry* block =
+        file.find(res::ResType::String, res::stringBlockId(static_cast<std::uint16_t>(id)));
+    if (!block)
+        return std::nullopt;
+    auto text = res::readString(file, id, block->language);
+    if (!text || text->empty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<std::vector<std::uint8_t>> ModuleResources::LoadData(const res::ResId& type,
+                                                                   const res::ResId& name) const
+{
+    std::lock_guard lock(m_mutex);
+    const res::ResourceEntry* entry = current().find(type, name);
+    if (!entry)
+        return std::nullopt;
+    return entry->data;
+}
+
+} // namespace mox::postproc

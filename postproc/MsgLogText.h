@@ -1,0 +1,45 @@
+#pragma once
+// CMsgLogText: how every class of the module writes its messages into the
+// message log (an IMsgLog dispatch interface that the caller keeps alive):
+// texts of the module's string table by id, formatted printf-style with
+// checked arguments. A missing string is reported at level -1 ("Error loading
+// Stringresource #<id>", line 0, character 30) and an empty text is logged at
+// the requested level instead, so the message still counts.
+
+#include "platform/automation/Dispatch.h"
+#include "postproc/ProfileMessages.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace mox::postproc {
+
+class CMsgLogText {
+public:
+    using Args = std::vector<MessageArg>;
+
+    // IMsgLog::AddT with the formatted string.
+    static void LogId(com::IDispatch* log, int level, std::uint32_t id, const Args& args = {});
+    // IMsgLog::AddTMS with the formatted string, a mark and a source.
+    static void LogIdAt(com::IDispatch* log, int level, std::uint32_t id, int nLine, int nChar,
+                        std::int32_t hSource, std::int32_t lSource, const Args& args = {});
+    // IMsgLog::AddTS with the string as it stands and a source.
+    static void LogIdSource(com::IDispatch* log, int level, std::uint32_t id, std::int32_t hSource,
+                            std::int32_t lSource);
+    // IMsgLog::AddR: the log loads string `id` of this module itself.
+    static void LogResource(com::IDispatch* log, int level, std::uint32_t id);
+};
+
+// The profile file's messages, into a message log.
+class CMsgLogMessages : public IProfileMessages {
+public:
+    // The log is kept without a reference of its own; null logs nothing.
+    explicit CMsgLogMessages(com::IDispatch* log = nullptr) : m_log(log) {}
+    void SetLog(com::IDispatch* log) { m_log = log; }
+    void Log(int level, int stringId, const std::vector<MessageArg>& args) override;
+
+private:
+    com::IDispatch* m_log;
+};
+
+} // namespace mox::postproc

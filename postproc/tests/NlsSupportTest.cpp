@@ -1,0 +1,103 @@
+// The language protocol in-process: the module's resources are pointed at a
+// copy of MoxIf60.so in a temporary directory, beside which a language library
+// may or may not lie.
+
+#include "postproc/NlsSupportObj.h"
+
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/StringTable.h"
+#include "platform/testing/ScopedRegistry.h"
+#include "platform/testing/ScopedTempDir.h"
+#include "postproc/ModuleResources.h"
+#include "postproc/MoxIf60Ids.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace mox::postproc {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NlsSupportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy_file(fs::path(MOX_BIN_DIR) / "MoxIf60.so", dir.path() / "MoxIf60.so");
+        ModuleResources::Instance().SetModulePath((dir.path() / "MoxIf60.so").string());
+    }
+    void TearDown() override
+    {
+        nls->Activate(0);
+        ModuleResources::Instance().SetModulePath(res::ownModulePath());
+    }
+    // The German library with string 118 changed, so its texts are told apart from the module's.
+    std::string writeLibrary()
+    {
+        res::ResourceFile library;
+        EXPECT_TRUE(library.load(std::string(MOX_BIN_DIR) + "/MoxIf60DEU.res"));
+        EXPECT_TRUE(res::setString(library, IDS_OPTION_MPRHEADER, 0x407, "MPR - Kopfoptionen"));
+        const std::string path = (dir.path() / "MoxIf60DEU.res").string();
+        EXPECT_TRUE(library.save(path));
+        return path;
+    }
+    long handle()
+    {
+        long h = 0;
+        EXPECT_EQ(nls->GetLanguageModuleHandle(&h), com::S_OK);
+        return h;
+    }
+    std::string text118() { return ModuleResources::Instance().LoadString(IDS_OPTION_MPRHEADER).value_or("<none>"); }
+
+    mox::testing::ScopedRegistry registry;
+    mox::testing::ScopedTempDir dir{"moxif-nls"};
+    com::ComPtr<CNlsSupportObj> nls = CNlsSupportObj::create();
+    const long own = ModuleHandleOfPath((dir.path() / "MoxIf60.so").string());
+};
+
+TEST_F(NlsSupportTest, ActivateTakesTextsFromTheLibraryUntilDeactivated)
+{
+    const std::string library = writeLibrary();
+    EXPECT_EQ(text118(), "MPR - Headeroptionen");
+    EXPECT_EQ(handle(), own);
+
+    EXPECT_EQ(nls->Activate(1), com::S_OK);
+    EXPECT_EQ(text118(), "MPR - Kopfoptionen");
+    EXPECT_EQ(handle(), ModuleHandleOfPath(library));
+    // Texts the library has unchanged still come from it.
+    EXPECT_EQ(ModuleResources::Instance().LoadString(IDS_MSG_NOPROFILE), "Kein Profil geladen ...");
+
+    EXPECT_EQ(nls->Activate(0), com::S_OK);
+    EXPECT_EQ(text118(), "MPR - Headeroptionen");
+    EXPECT_EQ(handle(), own);
+}
+
+TEST_F(NlsSupportTest, WithoutALibraryTheModuleKeepsItsOwnTexts)
+{
+    EXPECT_EQ(nls->Activate(1), com::S_OK);
+    EXPECT_EQ(text118(), "MPR - Headeroptionen");
+    EXPECT_EQ(handle(), own);
+    EXPECT_FALSE(ModuleResources::Instance().UsesLibrary());
+}
+
+TEST_F(NlsSupportTest, DamagedLibraryIsNotUsed)
+{
+    std::FILE* f = std::fopen((dir.path() / "MoxIf60DEU.res").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("no resources", f);
+    std::fclose(f);
+    EXPECT_EQ(nls->Activate(1), com::S_OK);
+    EXPECT_EQ(text118(), "MPR - Headeroptionen");
+    EXPECT_EQ(handle(), own);
+}
+
+TEST_F(NlsSupportTest, DeactivateWithoutActivateIsHarmless)
+{
+    EXPECT_EQ(nls->Activate(0), com::S_OK);
+    EXPECT_EQ(handle(), own);
+    EXPECT_EQ(text118(), "MPR - Headeroptionen");
+}
+
+} // namespace
+} // namespace mox::postproc
