@@ -115,8 +115,12 @@ QWidget* TemplateDialog::createControl(const DialogItem& item, const DialogBuild
     QWidget* w = nullptr;
 
     if (cls.size() > 2 && cls.front() == '{') {
+        std::vector<DialogInitEntry> init;
+        for (const DialogInitEntry& e : options.dialogInit)
+            if (e.controlId == (item.id & 0xFFFF) && !e.isString())
+                init.push_back(e);
         if (options.hosted)
-            w = options.hosted(item.className(), item, this);
+            w = options.hosted(item.className(), item, init, this);
         if (!w)
             problems_.push_back("hosted control " + item.className() + " (id " + std::to_string(id)
                                 + ") could not be created");
@@ -238,6 +242,15 @@ QWidget* TemplateDialog::createControl(const DialogItem& item, const DialogBuild
     } else {
         problems_.push_back("unknown control class " + item.className() + " (id " + std::to_string(id) + ")");
     }
+    // List and combo boxes get their strings from the dialog-init data.
+    for (const DialogInitEntry& e : options.dialogInit) {
+        if (e.controlId != (item.id & 0xFFFF) || !e.isString())
+            continue;
+        if (auto* list = qobject_cast<QListWidget*>(w))
+            list->addItem(QString::fromStdString(e.text()));
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            combo->addItem(QString::fromStdString(e.text()));
+    }
     if (!w) {   // a placeholder keeps ids and layout intact
         auto* frame = new QFrame(this);
         frame->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -334,12 +347,19 @@ bool TemplateDialog::setChecked(int id, bool checked)
 }
 
 std::unique_ptr<TemplateDialog> buildDialog(const std::vector<std::uint8_t>& bytes, const DialogBuildOptions& options,
-                                            std::string* error)
+                                            std::string* error, const std::vector<std::uint8_t>& dialogInitBytes)
 {
     auto t = parseDialogTemplate(bytes, error);
     if (!t)
         return nullptr;
-    return std::make_unique<TemplateDialog>(*t, options);
+    if (dialogInitBytes.empty())
+        return std::make_unique<TemplateDialog>(*t, options);
+    auto init = parseDialogInit(dialogInitBytes, error);
+    if (!init)
+        return nullptr;
+    DialogBuildOptions withInit = options;
+    withInit.dialogInit.insert(withInit.dialogInit.end(), init->begin(), init->end());
+    return std::make_unique<TemplateDialog>(*t, withInit);
 }
 
 } // namespace mox::ui

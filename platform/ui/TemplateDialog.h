@@ -5,6 +5,7 @@
 // (a class that is a class identifier in braces) and classes beyond the
 // standard ones come from factory callbacks.
 
+#include "platform/ui/DialogInit.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Font.h"
 
@@ -29,8 +30,12 @@ struct DialogUnits {
     int toPixelsY(int units) const;
 };
 
-// Creates a hosted control's widget (parent given); null when it cannot.
-using HostedControlFactory = std::function<QWidget*(const std::string& clsid, const DialogItem& item, QWidget* parent)>;
+// Creates a hosted control's widget (parent given) with the dialog-init
+// records of its id (its initial properties); null when it cannot. The class
+// identifier is as the template holds it (the resource compiler writes it in
+// capitals): compare without case.
+using HostedControlFactory = std::function<QWidget*(const std::string& clsid, const DialogItem& item,
+                                                    const std::vector<DialogInitEntry>& init, QWidget* parent)>;
 // Creates a control of a further window class.
 using ControlClassFactory = std::function<QWidget*(const DialogItem& item, QWidget* parent)>;
 
@@ -38,6 +43,9 @@ struct DialogBuildOptions {
     QWidget* parent = nullptr;
     HostedControlFactory hosted;
     std::map<std::string, ControlClassFactory> classes;   // by lower-case class name
+    // The dialog's dialog-init data: strings for its list and combo boxes,
+    // initial properties for its hosted controls.
+    std::vector<DialogInitEntry> dialogInit;
 };
 
 class TemplateDialog : public QDialog {
@@ -86,10 +94,11 @@ private:
     std::vector<std::string> problems_;
 };
 
-// Convenience: the dialog from template bytes; null (and the error) when they
-// do not parse.
+// Convenience: the dialog from template bytes and, when not empty, its
+// dialog-init bytes; null (and the error) when they do not parse.
 std::unique_ptr<TemplateDialog> buildDialog(const std::vector<std::uint8_t>& bytes,
                                             const DialogBuildOptions& options = {},
-                                            std::string* error = nullptr);
+                                            std::string* error = nullptr,
+                                            const std::vector<std::uint8_t>& dialogInitBytes = {});
 
 } // namespace mox::ui

@@ -16,6 +16,7 @@
 //   InputHook.h        application-wide mouse and keyboard hooks
 //   Clipboard.h        clipboard formats registered by name
 //   DialogTemplate.h   DIALOG/DIALOGEX template bytes <-> description
+//   DialogInit.h       dialog-init data (type 240): list and combo strings, hosted controls' properties
 //   TemplateDialog.h   a QDialog built from a template: dialog units, controls by id, hosted controls
 //   MenuTemplate.h     MENU/MENUEX template bytes <-> items; QMenuBar/QMenu from them
 //   AcceleratorTable.h accelerator tables and key translation
@@ -30,6 +31,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/DialogInit.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/EditWindow.h"
 #include "platform/ui/Font.h"

@@ -1,6 +1,7 @@
 #include "platform/resources/ResourceFile.h"
 #include "platform/ui/AcceleratorTable.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/DialogInit.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/TemplateDialog.h"
@@ -25,7 +26,7 @@ using namespace mox::ui;
 
 namespace {
 
-constexpr int kDialog = 5, kMenu = 4, kAccelerator = 9;
+constexpr int kDialog = 5, kMenu = 4, kAccelerator = 9, kDialogInit = 240;
 
 // tests/data/templates.rc, compiled by the resource compiler at build time.
 class Templates : public ::testing::Test {
@@ -185,12 +186,15 @@ TEST_F(Templates, BuildsDialogWithControlsByIdInDialogUnits)
 {
     std::vector<std::string> hostedAsked;
     DialogBuildOptions options;
-    options.hosted = [&](const std::string& clsid, const DialogItem& item, QWidget* parent) -> QWidget* {
+    std::vector<DialogInitEntry> hostedInit;
+    options.hosted = [&](const std::string& clsid, const DialogItem& item, const std::vector<DialogInitEntry>& init,
+                         QWidget* parent) -> QWidget* {
         hostedAsked.push_back(clsid + "#" + std::to_string(item.id));
+        hostedInit = init;
         return new QLabel("hosted", parent);
     };
     std::string error;
-    auto dlg = buildDialog(resource(kDialog, 1), options, &error);
+    auto dlg = buildDialog(resource(kDialog, 1), options, &error, resource(kDialogInit, 1));
     ASSERT_TRUE(dlg) << error;
     const DialogUnits& u = dlg->units();
     ASSERT_GT(u.baseX, 0);
@@ -208,7 +212,14 @@ TEST_F(Templates, BuildsDialogWithControlsByIdInDialogUnits)
     EXPECT_EQ(dlg->controlText(102), "&Pfade merken");
     EXPECT_TRUE(dlg->setChecked(102, true));
     EXPECT_TRUE(dlg->isChecked(102));
-    EXPECT_FALSE(qobject_cast<QComboBox*>(dlg->control(106))->isEditable());
+    auto* combo = qobject_cast<QComboBox*>(dlg->control(106));
+    ASSERT_TRUE(combo);
+    EXPECT_FALSE(combo->isEditable());
+    ASSERT_EQ(combo->count(), 2);   // strings from the dialog-init data
+    EXPECT_EQ(combo->itemText(1), "Zwölf");
+    ASSERT_EQ(hostedInit.size(), 1u);
+    EXPECT_EQ(hostedInit[0].message, OCC_LOADFROMSTREAM);
+    EXPECT_EQ(hostedInit[0].data, (std::vector<std::uint8_t>{1, 2, 3, 4}));
     EXPECT_TRUE(qobject_cast<QTabBar*>(dlg->control(107)));
     EXPECT_TRUE(qobject_cast<QProgressBar*>(dlg->control(108)));
     EXPECT_EQ(dlg->control(999), nullptr);
@@ -300,6 +311,28 @@ TEST_F(Templates, MenuBarAndPopupsCarryCommandIds)
     EXPECT_EQ(popup->actions().size(), 4);
     fillMenu(popup.get(), t->items[0].children[2].children);
     EXPECT_EQ(popup->actions().size(), 1);
+}
+
+TEST_F(Templates, DialogInitDataRoundTripsAndRefusesTruncation)
+{
+    auto bytes = resource(kDialogInit, 1);
+    auto entries = parseDialogInit(bytes);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 3u);
+    EXPECT_EQ((*entries)[0].controlId, 106);
+    EXPECT_EQ((*entries)[0].text(), "Eins");
+    EXPECT_TRUE((*entries)[1].isString());
+    EXPECT_FALSE((*entries)[2].isString());
+    // The resource compiler pads the data; what we write is the records and the end mark.
+    auto written = writeDialogInit(*entries);
+    ASSERT_LE(written.size(), bytes.size());
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), bytes.begin()));
+    std::string error;
+    EXPECT_FALSE(parseDialogInit(bytes.data(), 11, &error));
+    EXPECT_FALSE(error.empty());
+    // Bytes that are not UTF-8 are Windows-1252 text.
+    DialogInitEntry legacy{106, CB_ADDSTRING_16, {'M', 0xE4, 'r', 0x80, 0}};
+    EXPECT_EQ(legacy.text(), "Mär€");
 }
 
 TEST(DialogUnits, ConvertWithRounding)

@@ -1,0 +1,66 @@
+#include "platform/ui/DialogInit.h"
+
+#include "platform/ui/TemplateReader.h"
+
+#include <QStringDecoder>
+
+namespace mox::ui {
+
+std::string DialogInitEntry::text() const
+{
+    std::size_t n = 0;
+    while (n < data.size() && data[n] != 0)
+        ++n;
+    const QByteArray bytes(reinterpret_cast<const char*>(data.data()), qsizetype(n));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return s.toStdString();
+    QStringDecoder cp1252("windows-1252");
+    if (cp1252.isValid())
+        return QString(cp1252.decode(bytes)).toStdString();
+    return QString::fromLatin1(bytes).toStdString();
+}
+
+std::optional<std::vector<DialogInitEntry>> parseDialogInit(const std::uint8_t* data, std::size_t size,
+                                                            std::string* error)
+{
+    if (!data)
+        size = 0;
+    TemplateReader r(data, size);
+    std::vector<DialogInitEntry> entries;
+    while (!r.atEnd()) {
+        DialogInitEntry e;
+        if (!r.u16(e.controlId)) {
+            if (error)
+                *error = "dialog-init data: truncated record at byte " + std::to_string(r.offset());
+            return std::nullopt;
+        }
+        if (e.controlId == 0)
+            return entries;
+        std::uint32_t length = 0;
+        if (!r.u16(e.message) || !r.u32(length) || !r.bytes(length, e.data)) {
+            if (error)
+                *error = "dialog-init data: truncated record at byte " + std::to_string(r.offset());
+            return std::nullopt;
+        }
+        entries.push_back(std::move(e));
+    }
+    // Data that ends without the closing zero is taken as complete.
+    return entries;
+}
+
+std::vector<std::uint8_t> writeDialogInit(const std::vector<DialogInitEntry>& entries)
+{
+    TemplateWriter w;
+    for (const DialogInitEntry& e : entries) {
+        w.u16(e.controlId);
+        w.u16(e.message);
+        w.u32(std::uint32_t(e.data.size()));
+        w.bytes(e.data);
+    }
+    w.u16(0);
+    return std::move(w.data());
+}
+
+} // namespace mox::ui
