@@ -1,7 +1,7 @@
 #include "controls/msglog/MsgLog.h"
 
-#include "base/SafeFormat.h"
 #include "controls/msglog/DLedra60List.h"
+#include "controls/msglog/LogFormat.h"
 #include "controls/msglog/LogModuleHandle.h"
 #include "controls/msglog/MsgListModel.h"
 #include "platform/automation/DispatchDriver.h"
@@ -56,7 +56,7 @@ void CMsgLog::openFile(const std::string& path, bool reopen)
     // Reported once, as a warning to the list; later messages reach the list only.
     const std::string format = loadModuleString(res::ownModulePath(), kCannotOpenLogfile)
                                    .value_or("Logfile [%s] kann nicht geöffnet werden.");
-    const std::string text = CSafeFormat::format(format, {CSafeFormat::Arg(m_file.path())}).value_or(format);
+    const std::string text = formatLogText(format, {CSafeFormat::Arg(m_file.path())});
     Log(kLevelWarning, text, -1, -1, 0, 0);
 }
 
@@ -97,7 +97,7 @@ com::HRESULT CMsgLog::AddR(short nType, long hInstance, long lResId)
     if (lResId >= 0)
         text = loadModuleString(module, static_cast<std::uint32_t>(lResId));
     if (!text) {
-        const std::string note = CSafeFormat::format("Error loading Stringresource #%d", {lResId}).value_or("");
+        const std::string note = formatLogText("Error loading Stringresource #%d", {lResId});
         Log(kLevelTrace, note, -1, -1, 0, 0);
     }
     Log(level, text.value_or(""), -1, -1, 0, 0);
