@@ -165,9 +165,15 @@ DeviceContext::~DeviceContext() = default;
 DeviceContext::DeviceContext(Bitmap* target, Point deviceOrigin, Rect deviceArea)
     : target_(target), deviceOrigin_(deviceOrigin), deviceArea_(deviceArea)
 {
+    updateVisible();
 }
 
-Bitmap* DeviceContext::selectBitmap(Bitmap* bitmap) { return std::exchange(target_, bitmap); }
+Bitmap* DeviceContext::selectBitmap(Bitmap* bitmap)
+{
+    Bitmap* old = std::exchange(target_, bitmap);
+    updateVisible();
+    return old;
+}
 Pen DeviceContext::selectPen(const Pen& pen) { return std::exchange(pen_, pen); }
 Brush DeviceContext::selectBrush(const Brush& brush) { return std::exchange(brush_, brush); }
 Font DeviceContext::selectFont(const Font& font) { return std::exchange(font_, font); }
@@ -191,16 +197,29 @@ Rect DeviceContext::toDevice(const Rect& r) const
     return n.offset(o.x, o.y);
 }
 
-Rect DeviceContext::visibleArea() const
+void DeviceContext::updateVisible()
 {
+    visible_ = {};
+    visibleForWidth_ = visibleForHeight_ = -1;
     if (!target_ || target_->isNull())
-        return {};
+        return;
     Rect a{0, 0, target_->width(), target_->height()};
     if (!deviceArea_.isEmpty())
         a = a.intersected(deviceArea_);
     if (hasClip_)
         a = a.intersected(clip_);
-    return a;
+    visible_ = a;
+    visibleForWidth_ = target_->width();
+    visibleForHeight_ = target_->height();
+}
+
+Rect DeviceContext::visibleArea() const
+{
+    // The bitmap may have been replaced by one of another size since.
+    const int w = target_ ? target_->width() : -1, h = target_ ? target_->height() : -1;
+    if (w != visibleForWidth_ || h != visibleForHeight_ || !target_)
+        const_cast<DeviceContext*>(this)->updateVisible();
+    return visible_;
 }
 
 bool DeviceContext::visible(int bx, int by) const { return visibleArea().contains({bx, by}); }
@@ -210,12 +229,14 @@ void DeviceContext::intersectClipRect(const Rect& r)
     Rect d = toDevice(r);
     clip_ = hasClip_ ? clip_.intersected(d) : d;
     hasClip_ = true;
+    updateVisible();
 }
 
 void DeviceContext::resetClip()
 {
     hasClip_ = false;
     clip_ = {};
+    updateVisible();
 }
 
 Rect DeviceContext::clipBox() const
@@ -258,6 +279,7 @@ bool DeviceContext::restore(int level)
     fillMode_ = s.fillMode;
     textAlign_ = s.textAlign;
     pos_ = s.pos;
+    updateVisible();
     return true;
 }
 
@@ -286,6 +308,16 @@ void DeviceContext::fillDeviceRect(const Rect& devRect, const Brush& brush)
     if (brush.kind == Brush::Kind::Null)
         return;
     Rect a = devRect.intersected(visibleArea());
+    if (a.isEmpty())
+        return;
+    if (brush.kind == Brush::Kind::Solid && !target_->isMonochrome()) {
+        const QRgb c = qRgb(redOf(brush.color), greenOf(brush.color), blueOf(brush.color));
+        for (int y = a.top; y < a.bottom; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(target_->image().scanLine(y));
+            std::fill(line + a.left, line + a.right, c);
+        }
+        return;
+    }
     for (int y = a.top; y < a.bottom; ++y)
         for (int x = a.left; x < a.right; ++x)
             target_->setPixel(x, y, brushColorAt(brush, x, y));
@@ -333,30 +365,50 @@ void DeviceContext::drawLineSegment(Point from, Point to)
     }
 }
 
-void DeviceContext::fillMask(const QImage& mask, const Brush& brush)
+void DeviceContext::fillMask(const QImage& mask, Point origin, const Brush& brush)
 {
-    if (brush.kind == Brush::Kind::Null)
+    if (brush.kind == Brush::Kind::Null || mask.isNull())
         return;
-    Rect a = visibleArea();
+    Rect a = Rect{origin.x, origin.y, origin.x + mask.width(), origin.y + mask.height()}.intersected(visibleArea());
     for (int y = a.top; y < a.bottom; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y - origin.y));
         for (int x = a.left; x < a.right; ++x)
-            if (qAlpha(line[x]) != 0)
+            if (qAlpha(line[x - origin.x]) != 0)
                 mix(x, y, brushColorAt(brush, x, y));
     }
+}
+
+QImage DeviceContext::maskFor(const std::vector<Point>& devicePoints, int margin, Point& origin) const
+{
+    if (devicePoints.empty())
+        return {};
+    Rect bounds{devicePoints[0].x, devicePoints[0].y, devicePoints[0].x + 1, devicePoints[0].y + 1};
+    for (const Point& p : devicePoints)
+        bounds = {std::min(bounds.left, p.x), std::min(bounds.top, p.y), std::max(bounds.right, p.x + 1),
+                  std::max(bounds.bottom, p.y + 1)};
+    Rect area = bounds.inflated(margin, margin).intersected(visibleArea());
+    if (area.isEmpty())
+        return {};
+    origin = {area.left, area.top};
+    QImage mask(area.width(), area.height(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    return mask;
 }
 
 void DeviceContext::strokeWide(const std::vector<Point>& points, bool closed)
 {
     if (!target_ || points.size() < 2)
         return;
-    QImage mask(target_->width(), target_->height(), QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
+    std::vector<Point> device;
+    for (const Point& p : points)
+        device.push_back(toDevice(p.x, p.y));
+    Point origin;
+    QImage mask = maskFor(device, pen_.width, origin);
+    if (mask.isNull())
+        return;
     QPolygon poly;
-    for (const Point& p : points) {
-        Point d = toDevice(p.x, p.y);
-        poly << QPoint(d.x, d.y);
-    }
+    for (const Point& d : device)
+        poly << QPoint(d.x - origin.x, d.y - origin.y);
     {
         QPainter painter(&mask);
         QPen qpen(Qt::white, pen_.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -366,7 +418,7 @@ void DeviceContext::strokeWide(const std::vector<Point>& points, bool closed)
         else
             painter.drawPolyline(poly);
     }
-    fillMask(mask, Brush::solid(pen_.color));
+    fillMask(mask, origin, Brush::solid(pen_.color));
 }
 
 void DeviceContext::lineTo(int x, int y)
@@ -398,20 +450,21 @@ void DeviceContext::polygon(const std::vector<Point>& points)
     if (!target_ || points.size() < 2)
         return;
     if (brush_.kind != Brush::Kind::Null && points.size() >= 3) {
-        QImage mask(target_->width(), target_->height(), QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
+        std::vector<Point> device;
+        for (const Point& p : points)
+            device.push_back(toDevice(p.x, p.y));
+        Point origin;
+        QImage mask = maskFor(device, 1, origin);
         QPolygon poly;
-        for (const Point& p : points) {
-            Point d = toDevice(p.x, p.y);
-            poly << QPoint(d.x, d.y);
-        }
-        {
+        for (const Point& d : device)
+            poly << QPoint(d.x - origin.x, d.y - origin.y);
+        if (!mask.isNull()) {
             QPainter painter(&mask);
             painter.setPen(Qt::NoPen);
             painter.setBrush(Qt::white);
             painter.drawPolygon(poly, fillMode_ == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
         }
-        fillMask(mask, brush_);
+        fillMask(mask, origin, brush_);
     }
     if (pen_.style == PS_NULL)
         return;

@@ -142,7 +142,14 @@ private:
     void fillDeviceRect(const Rect& devRect, const Brush& brush);
     void drawLineSegment(Point from, Point to);
     void strokeWide(const std::vector<Point>& points, bool closed);
-    void fillMask(const QImage& mask, const Brush& brush);
+    // Applies the brush where mask (whose top-left lies at origin in bitmap
+    // coordinates) is not transparent.
+    void fillMask(const QImage& mask, Point origin, const Brush& brush);
+    // A transparent mask over the visible part of the points' bounds (grown by
+    // margin); its top-left in bitmap coordinates goes to origin. Null when
+    // nothing of it is visible.
+    QImage maskFor(const std::vector<Point>& devicePoints, int margin, Point& origin) const;
+    void updateVisible();
 
     Bitmap* target_ = nullptr;
     Point deviceOrigin_;
@@ -150,6 +157,8 @@ private:
     Point viewportOrg_;
     Rect clip_;          // bitmap coordinates; empty rect with hasClip_ means nothing visible
     bool hasClip_ = false;
+    Rect visible_;       // cached visible area, bitmap coordinates
+    int visibleForWidth_ = -1, visibleForHeight_ = -1;
     Pen pen_;
     Brush brush_;
     Font font_;

@@ -273,6 +273,23 @@ TEST_F(Canvas, PolygonFillModes)
     EXPECT_EQ(at(16, 17), kRed);
 }
 
+TEST_F(Canvas, WidePensAndShapesReachingOutOfTheBitmap)
+{
+    dc.selectPen(Pen{PS_SOLID, 3, kRed});
+    dc.moveTo(4, 10);
+    dc.lineTo(20, 10);
+    EXPECT_EQ(at(4, 9), kRed);
+    EXPECT_EQ(at(12, 11), kRed);
+    EXPECT_EQ(at(12, 13), kWhite);
+    dc.selectPen(Pen::stock(NULL_PEN));
+    dc.selectBrush(Brush::solid(kBlue));
+    dc.polygon({{-50, 20}, {80, 20}, {80, 90}, {-50, 90}});
+    EXPECT_EQ(at(0, 31), kBlue);
+    EXPECT_EQ(at(31, 20), kBlue);
+    EXPECT_EQ(at(31, 19), kWhite);
+    dc.polygon({{100, 100}, {120, 100}, {120, 120}});   // wholly outside: nothing, no failure
+}
+
 TEST_F(Canvas, ClipAndViewportOrigin)
 {
     dc.setViewportOrg({10, 10});
