@@ -212,6 +212,15 @@ QMenu* buildPopupMenu(const std::vector<MenuItem>& items, QWidget* parent)
 QMenuBar* buildMenuBar(const MenuTemplate& t, QWidget* parent)
 {
     auto* bar = new QMenuBar(parent);
+    fillMenuBar(bar, t);
+    return bar;
+}
+
+void fillMenuBar(QMenuBar* bar, const MenuTemplate& t)
+{
+    if (!bar)
+        return;
+    bar->clear();
     for (const MenuItem& item : t.items) {
         if (item.popup) {
             QMenu* menu = bar->addMenu(QString::fromStdString(item.text));
@@ -221,7 +230,6 @@ QMenuBar* buildMenuBar(const MenuTemplate& t, QWidget* parent)
             bar->addAction(makeAction(item, bar));
         }
     }
-    return bar;
 }
 
 int commandId(const QAction* action)

@@ -65,6 +65,9 @@ std::vector<std::uint8_t> writeMenuTemplate(const MenuTemplate& t);
 // top-level items become the bar's menus (a top-level command becomes an
 // action on the bar).
 QMenuBar* buildMenuBar(const MenuTemplate& t, QWidget* parent = nullptr);
+// Rebuilds an existing bar from a template (its old menus are removed first),
+// as a language change does with the menus of open windows.
+void fillMenuBar(QMenuBar* bar, const MenuTemplate& t);
 // A popup from a list of items (e.g. the children of one top-level popup).
 QMenu* buildPopupMenu(const std::vector<MenuItem>& items, QWidget* parent = nullptr);
 // Fills an existing menu (its old entries are removed first).

@@ -1,6 +1,7 @@
 #include "platform/ui/TemplateDialog.h"
 
 #include "platform/ui/WindowStyles.h"
+#include "platform/ui/WindowText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -95,7 +96,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& t, const DialogBuildOptions
             w->resize(w->width(), w->sizeHint().height());
         w->setVisible(item.style & WS_VISIBLE);
         w->setEnabled(!(item.style & WS_DISABLED));
-        w->setProperty("moxControlId", int(item.id));
+        setControlId(w, int(item.id));
         if (w->focusPolicy() != Qt::NoFocus) {
             if (previous)
                 setTabOrder(previous, w);
@@ -295,39 +296,14 @@ std::vector<QWidget*> TemplateDialog::controls() const
     return all;
 }
 
-std::string TemplateDialog::controlText(int id) const
-{
-    QWidget* w = control(id);
-    if (!w)
-        return {};
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text().toStdString();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        return e->toPlainText().toStdString();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText().toStdString();
-    return w->property(kTextProperty).toString().toStdString();
-}
+std::string TemplateDialog::controlText(int id) const { return windowText(control(id)); }
 
 bool TemplateDialog::setControlText(int id, const std::string& text)
 {
     QWidget* w = control(id);
     if (!w)
         return false;
-    const QString q = QString::fromStdString(text);
-    w->setProperty(kTextProperty, q);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->setText(q);
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        e->setPlainText(q);
-    else if (auto* c = qobject_cast<QComboBox*>(w))
-        c->setEditText(q);
-    else if (auto* b = qobject_cast<QAbstractButton*>(w))
-        b->setText(q);
-    else if (auto* g = qobject_cast<QGroupBox*>(w))
-        g->setTitle(q);
-    else if (auto* l = qobject_cast<QLabel*>(w))
-        l->setText(withoutMnemonics(q));
+    setWindowText(w, text);
     return true;
 }
 

@@ -15,6 +15,7 @@
 //   EditWindow.h       the borderless one-line edit for editing in place
 //   InputHook.h        application-wide mouse and keyboard hooks
 //   Clipboard.h        clipboard formats registered by name
+//   WindowText.h       window texts and control ids of live widgets, template texts onto open dialogs
 //   DialogTemplate.h   DIALOG/DIALOGEX template bytes <-> description
 //   DialogInit.h       dialog-init data (type 240): list and combo strings, hosted controls' properties
 //   TemplateDialog.h   a QDialog built from a template: dialog units, controls by id, hosted controls
@@ -43,3 +44,4 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowStyles.h"
+#include "platform/ui/WindowText.h"

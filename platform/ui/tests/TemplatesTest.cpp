@@ -6,6 +6,7 @@
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/TemplateDialog.h"
 #include "platform/ui/WindowStyles.h"
+#include "platform/ui/WindowText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -371,6 +372,67 @@ TEST(CommonDialogs, TestsReplaceTheProvider)
     EXPECT_EQ(fake.asked, "Weiter?");
     setDialogProvider(nullptr);
     EXPECT_NE(&dialogs(), &fake);
+}
+
+} // namespace
+
+namespace {
+
+using namespace mox::ui;
+
+TEST(WindowText, TemplateTextsReachAnOpenDialogInParallelOrById)
+{
+    DialogTemplate german;
+    german.caption = "Einstellungen";
+    german.items = {{0, 0, 0, 0, 0, 0, 0, 10, NameOrOrdinal::number(0x80), NameOrOrdinal::name("&Neu"), {}},
+                    {0, 0, 0, 0, 0, 0, 0, 0xFFFF, NameOrOrdinal::number(0x82), NameOrOrdinal::name("Name:"), {}},
+                    {0, 0, 0, 0, 0, 0, 0, 0xFFFF, NameOrOrdinal::number(0x82), NameOrOrdinal::name("Wert:"), {}},
+                    {0, 0, 0, 0, 0, 0, 0, 11, NameOrOrdinal::number(0x80), NameOrOrdinal::name(""), {}}};
+    TemplateDialog live(german);
+    DialogTemplate english = german;
+    english.caption = "Settings";
+    english.items[0].text.text = "&New";
+    english.items[1].text.text = "Name:";
+    english.items[2].text.text = "Value:";
+    setWindowText(live.control(11), "unchanged");
+
+    copyDialogTexts(english, &live, false);
+    EXPECT_EQ(live.windowTitle(), "Settings");
+    EXPECT_EQ(live.controlText(10), "&New");
+    EXPECT_EQ(windowText(live.controls()[2]), "Value:");
+    EXPECT_EQ(live.controlText(11), "unchanged");   // an empty template text changes nothing
+
+    // By id, the first of several controls with the same id ends with the
+    // text of the last template control with that id.
+    copyDialogTexts(german, &live, true);
+    EXPECT_EQ(windowText(live.controls()[1]), "Wert:");
+    EXPECT_EQ(windowText(live.controls()[2]), "Value:");
+    EXPECT_EQ(findControl(&live, -1), live.controls()[1]);
+
+    // Parallel mode: an extra live control in front shifts every place.
+    QWidget shifted;
+    auto* extra = new QLabel(&shifted);
+    setControlId(extra, 99);
+    auto* button = new QPushButton("alt", &shifted);
+    setControlId(button, 10);
+    copyDialogTexts(english, &shifted, false);
+    EXPECT_EQ(button->text(), "alt");
+}
+
+TEST(MenuTemplate, RebuildingABarReplacesItsMenus)
+{
+    MenuTemplate first;
+    first.items = {{0, 0, 0, 0, "&Datei", true, {{200, 0, 0, 0, "&Öffnen", false, {}}}}};
+    MenuTemplate second;
+    second.items = {{0, 0, 0, 0, "&File", true, {{200, 0, 0, 0, "&Open", false, {}}, {201, 0, 0, 0, "E&xit", false, {}}}},
+                    {0, 0, 0, 0, "&Help", true, {}}};
+    std::unique_ptr<QMenuBar> bar(buildMenuBar(first));
+    fillMenuBar(bar.get(), second);
+    ASSERT_EQ(bar->actions().size(), 2);
+    EXPECT_EQ(bar->actions()[0]->text(), "&File");
+    EXPECT_EQ(findCommand(bar.get(), 201)->text(), "E&xit");
+    fillMenuBar(bar.get(), MenuTemplate{});
+    EXPECT_TRUE(bar->actions().isEmpty());
 }
 
 } // namespace
