@@ -1,0 +1,55 @@
+#pragma once
+// Identifiers of the CAD drawing module Figura60: class, interface and
+// library GUIDs, ProgIDs and the string ids of its texts. Shared by the
+// module's C++ code and its resource scripts (only the #defines are seen by
+// the resource compiler).
+
+// String table of the module (German texts; the language library holds them,
+// the module itself carries the same ones for use before the language support
+// is active).
+#define IDS_CTRTRACE_NOMEM 201
+#define IDS_LOAD_NONAME 202
+#define IDS_LOAD_FAILED 203
+#define IDS_LOAD_NOENTITIES 204
+#define IDS_SEL_NOTEXTFIELD 205
+#define IDS_SEL_UNKNOWNTOKEN 206
+#define IDS_SEL_FIELDNOTALLOWED 207
+#define IDS_SEL_FIELDMISSING 208
+#define IDS_SEL_VALUEEMPTY 209
+#define IDS_SEL_NOTNUMERIC 210
+#define IDS_SEL_SEPARATOR 211
+#define IDS_SEL_QUOTEMISSING 212
+#define IDS_SEL_QUOTENOTALLOWED 213
+#define IDS_SEL_GENERAL 214
+#define IDS_OPEN_DRAWING 221
+#define IDS_LOAD_START 231
+#define IDS_LOAD_ERRORS 232
+#define IDS_LOAD_OK 233
+#define IDS_CTRTRACE_NOENTITY 250
+
+#ifndef RC_INVOKED
+
+#include "platform/automation/Guid.h"
+
+namespace mox::caddoc {
+
+inline constexpr com::Guid LIBID_FIGURA60Lib{"{34A8A775-2E8D-40B0-B329-63FA76E7629D}"};
+
+inline constexpr com::Guid CLSID_CadDoc60{"{30F210BB-313A-47F8-A684-D27ADB368FDD}"};
+inline constexpr const char* kCadDoc60ProgId = "Figura60.CadDoc60.1";
+inline constexpr const char* kCadDoc60ViProgId = "Figura60.CadDoc60";
+
+inline constexpr com::Guid CLSID_NlsSupport{"{DAC3B0A7-E9A4-4080-856F-32129D33F51E}"};
+inline constexpr const char* kNlsSupportProgId = "Figura60.NlsSupport.1";
+inline constexpr const char* kNlsSupportViProgId = "Figura60.NlsSupport";
+
+inline constexpr com::Guid CLSID_CadInfo60Ctrl{"{9C7A65CD-5E24-4BE5-8D8A-FB4EC6CF41D7}"};
+inline constexpr const char* kCadInfo60ProgId = "Figura60.CadInfo60Ctrl.1";
+inline constexpr const char* kCadInfo60ViProgId = "Figura60.CadInfo60Ctrl";
+
+// Base name of the module and of its language libraries (Figura60DEU.res).
+inline constexpr const char* kModuleBaseName = "Figura60";
+
+} // namespace mox::caddoc
+
+#endif

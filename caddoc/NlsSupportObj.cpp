@@ -1,0 +1,68 @@
+#include "caddoc/NlsSupportObj.h"
+
+#include "base/Nls.h"
+#include "base/NlsException.h"
+#include "caddoc/ModuleResources.h"
+#include "caddoc/NlsClient.h"
+#include "platform/automation/ObjectMap.h"
+
+#include <filesystem>
+
+namespace mox::caddoc {
+
+namespace {
+
+// Module-wide: one activation at a time, so a second Activate (1) neither
+// registers the listener twice nor takes a second manager reference that no
+// Activate (0) would give back.
+bool gActive = false;
+
+void activate()
+{
+    Quorin::vCNls* nls = Quorin::vCNls::Instance(true);
+    std::filesystem::path module(com::modulePath());
+    CQString base = (module.parent_path() / kModuleBaseName).string();
+    Quorin::HINSTANCE own = ownResources();
+    nls->addResource(base, own);
+    adoptLanguageResources(nls);
+    nls->registerListener(&CNlsClient::instance());
+    gActive = true;
+}
+
+void deactivate()
+{
+    if (Quorin::vCNls* nls = Quorin::vCNls::Instance(false))
+        nls->unregisterListener(&CNlsClient::instance());
+    // The language library goes with the manager's last reference; the
+    // module's texts come from the module itself again, never from freed data.
+    setCurrentResources(nullptr);
+    gActive = false;
+    Quorin::vCNls::releaseInstance();
+}
+
+} // namespace
+
+bool CNlsSupportObj::IsActive() { return gActive; }
+
+com::HRESULT CNlsSupportObj::Activate(long bYes)
+{
+    try {
+        if (bYes && !gActive)
+            activate();
+        else if (!bYes && gActive)
+            deactivate();
+    } catch (const Quorin::vCNlsException::BaseException& e) {
+        e.writeTrace(0);
+    } catch (...) {
+    }
+    return com::S_OK;
+}
+
+com::HRESULT CNlsSupportObj::GetLanguageModuleHandle(long* lphModule)
+{
+    if (lphModule)
+        *lphModule = static_cast<long>(resourceModuleHandle(currentResources()));
+    return com::S_OK;
+}
+
+} // namespace mox::caddoc
