@@ -20,6 +20,12 @@ public:
         colour_.Set(value);
     }
     void SetFlags(std::uint32_t value) { flags_ |= value & kStatusMask; }
+    // Sets or clears status flags (frozen, locked, off), as the layer switches of the drawing module do.
+    void SetStatusFlag(std::uint32_t flag, bool on)
+    {
+        flag &= kStatusMask;
+        flags_ = on ? flags_ | flag : flags_ & ~flag;
+    }
 
 private:
     std::uint32_t flags_ = 0;
