@@ -5,12 +5,12 @@
 #include "cad/Drawing.h"
 #include "cad/DxfReader.h"
 #include "cad/EntityAttributes.h"
+#include "cad/InstanceTable.h"
 #include "cad/Token.h"
 #include "caddoc/DocLog.h"
 #include "caddoc/Figura60Ids.h"
 #include "platform/handles/HandleTable.h"
 
-#include <map>
 
 namespace mox::caddoc {
 
@@ -19,23 +19,11 @@ namespace {
 constexpr double kDegreesPerRadian = 57.29577951307999939;
 constexpr std::uint32_t kGripBit = 64;
 
-// Live documents of the module by number; a new document takes the lowest free number.
-std::map<std::uint32_t, CCadDocument*>& documents()
+// Live documents of the module by number (a freed number is handed out again).
+CInstanceTable& documents()
 {
-    static std::map<std::uint32_t, CCadDocument*> table;
+    static CInstanceTable table;
     return table;
-}
-
-std::uint32_t takeNumber(CCadDocument* document)
-{
-    std::uint32_t n = 1;
-    for (const auto& [number, doc] : documents()) {
-        if (number != n)
-            break;
-        ++n;
-    }
-    documents().emplace(n, document);
-    return n;
 }
 
 // Entity handles of every document, with the document that owns each.
@@ -62,19 +50,18 @@ CCadDocument::CCadDocument()
 {
     if (auto make = entityAccess().makeDrawing)
         drawing_ = make();
-    number_ = takeNumber(this);
+    number_ = documents().add(&registration_, this);
 }
 
 CCadDocument::~CCadDocument()
 {
     DropHandles();
-    documents().erase(number_);
+    documents().remove(&registration_);
 }
 
 CCadDocument* CCadDocument::FromNumber(std::uint32_t number)
 {
-    auto it = documents().find(number);
-    return it == documents().end() ? nullptr : it->second;
+    return number ? static_cast<CCadDocument*>(documents().findOwner(number)) : nullptr;
 }
 
 std::unique_ptr<CCadDocument> CCadDocument::Create(com::IDispatch* log, const std::string& path)

@@ -7,9 +7,10 @@
 // class hands out and withdraws when the drawing is emptied.
 
 #include "base/ListNode.h"
+#include "cad/RegisteredItem.h"
 #include "caddoc/DocumentSelector.h"
 #include "caddoc/EntityAccess.h"
-#include "platform/automation/Variant.h"
+#include "platform/automation/Dispatch.h"
 
 #include <cstdint>
 #include <memory>
@@ -81,6 +82,7 @@ private:
     CDocumentSelector selector_;
     com::IDispatch* loadLog_ = nullptr;   // borrowed, only during Load
     std::string path_;
+    CRegisteredItem registration_;   // entry in the module's document table; its id is the number
     std::uint32_t number_ = 0;
     double origin_[3] = {0, 0, 0};
     double angle_ = 0;   // degrees

@@ -53,6 +53,11 @@ private:
         std::size_t last;
     };
     enum class Joined { None, Appended, Prepended };
+    struct Entry {
+        std::unique_ptr<CTraceItem> item;
+        std::uint32_t handle = 0;
+    };
+
 
     bool Start(CTraceValues& values, const CTraceItem& item, com::Variant& out) const;
     bool End(CTraceValues& values, const CTraceItem& item, com::Variant& out) const;
@@ -66,11 +71,6 @@ private:
     void Merge(CTraceValues& values, std::size_t at, Joined how, long search);
     // Moves items [first, last] to stand before `target` (an index outside the range), reversed when asked.
     void MoveChain(Chain chain, std::size_t target, bool reversed);
-
-    struct Entry {
-        std::unique_ptr<CTraceItem> item;
-        std::uint32_t handle = 0;
-    };
 
     long number_;
     std::vector<Entry> items_;

@@ -10,7 +10,7 @@
 #include "cad/BoundingBox.h"
 #include "cad/CoordSystem.h"
 #include "cad/Point3D.h"
-#include "platform/automation/Variant.h"
+#include "platform/automation/Dispatch.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 // caller's extra data. A reversed item answers start and end, and the segment
 // ids, the other way round.
 
-#include "platform/automation/Variant.h"
+#include "platform/automation/Dispatch.h"
 
 #include <cstdint>
 
