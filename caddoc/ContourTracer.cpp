@@ -215,11 +215,13 @@ void CContourTracer::Merge(CTraceValues& values, std::size_t at, Joined how, lon
             bool backward = !forward && End(values, *items_[chain.last].item, last) && Meets(last, point);
             if (!forward && !backward)
                 continue;
-            CTraceItem* oldFirst = items_[chain.first].item.get();
-            CTraceItem* oldLast = items_[chain.last].item.get();
             MoveChain(chain, at + 1, backward);
-            // The moved chain continues the item's chain: its new first item starts nothing.
-            (backward ? oldLast : oldFirst)->SetFlag(CTraceItem::kChainStart, false);
+            // The moved chain continues the item's chain: none of its items
+            // starts a chain any more, whichever way round it arrived.
+            std::size_t count = chain.last - chain.first + 1;
+            std::size_t from = chain.first > at ? at + 1 : at + 1 - count;
+            for (std::size_t i = from; i < from + count; ++i)
+                items_[i].item->SetFlag(CTraceItem::kChainStart, false);
             return;
         }
     } else if (how == Joined::Prepended && !item.Has(CTraceItem::kNoPredecessor)) {
@@ -231,14 +233,13 @@ void CContourTracer::Merge(CTraceValues& values, std::size_t at, Joined how, lon
             bool backward = !forward && Start(values, *items_[chain.first].item, first) && Meets(first, point);
             if (!forward && !backward)
                 continue;
-            CTraceItem* oldFirst = items_[chain.first].item.get();
-            CTraceItem* oldLast = items_[chain.last].item.get();
             MoveChain(chain, at, backward);
             item.SetFlag(CTraceItem::kChainStart, false);
-            CTraceItem* newFirst = backward ? oldLast : oldFirst;
-            CTraceItem* newLast = backward ? oldFirst : oldLast;
-            newLast->SetFlag(CTraceItem::kChainStart, false);
-            newFirst->SetFlag(CTraceItem::kChainStart, true);
+            // The moved chain now leads: its new first item starts the chain, no other one does.
+            std::size_t count = chain.last - chain.first + 1;
+            std::size_t from = chain.first > at ? at : at - count;
+            for (std::size_t i = from; i < from + count; ++i)
+                items_[i].item->SetFlag(CTraceItem::kChainStart, i == from);
             return;
         }
     }

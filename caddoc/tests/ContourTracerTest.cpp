@@ -128,6 +128,8 @@ struct OrderCase {
     const char* chain;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
 class TracerOrders : public Tracer, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(TracerOrders, ChainsInContourDirection)
@@ -142,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OrderCase{"ABC", {A, B, C}, "A:4096 B:8192 C:0"},
         OrderCase{"BAC", {B, A, C}, "C:12288 B:0 A:8192"},
-        OrderCase{"CBA", {C, B, A}, "C:12288 B:0 A:8192"},
+        OrderCase{"CBA", {C, B, A}, "A:4096 B:8192 C:0"},
         // E between B and C joins the chains A-B and C-D.
         OrderCase{"JoinByThird",
                   {{"A", {0, 0}, {1, 0}}, {"B", {1, 0}, {2, 0}}, {"C", {3, 0}, {4, 0}}, {"D", {4, 0}, {5, 0}},
@@ -174,7 +176,7 @@ TEST_F(Tracer, StandAloneItemIsNeverLinked)
     add(A);
     add(B, CTraceItem::kStandAlone);
     add({"C2", {10, 0}, {20, 5}});
-    EXPECT_EQ(read(), "A:4096 B:4096 C2:0");
+    EXPECT_EQ(read(), "A:4096 C2:0 B:4096");
 }
 
 TEST_F(Tracer, SearchCountZeroMakesEveryItemItsOwnChain)
@@ -190,8 +192,8 @@ TEST_F(Tracer, NoPredecessorKeepsItemsFromBeingPutBefore)
     add({"A", {0, 0}, {10, 0}}, CTraceItem::kNoPredecessor);
     // Its end meets A's start: without the property it would go in front.
     add({"Z", {-10, 0}, {0, 0}});
-    // A one-item chain with the property may turn round to take an item at its start.
-    EXPECT_EQ(read(), "A:12288 Z:0");
+    // A one-item chain with the property turns round instead, and the item follows it reversed.
+    EXPECT_EQ(read(), "A:12288 Z:8192");
 }
 
 TEST_F(Tracer, DuplicatesAreFoundWithOtherPropertyBits)
