@@ -131,7 +131,7 @@ void CCadDoc60::DetachControls()
     info_ = 0;
 }
 
-void CCadDoc60::Log(short level, std::uint32_t id) { logText(log_, level, id); }
+void CCadDoc60::Log(short level, std::uint32_t id) { LogText(log_, level, id); }
 
 bool CCadDoc60::AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, CCoordSystem* system)
 {

@@ -120,10 +120,10 @@ std::string CCadDocument::DisplayName() const
 bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
 {
     logStatisticReset(log);
-    logText(log, 1, IDS_LOAD_START, {path});
+    LogText(log, 1, IDS_LOAD_START, path);
     bool read = false;
     if (path.empty()) {
-        logText(log, 3, IDS_LOAD_NONAME);
+        LogText(log, 3, IDS_LOAD_NONAME);
     } else {
         loadLog_ = log;
         path_ = path;
@@ -136,19 +136,19 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
             result = reader.Read(*drawing_);
         }
         if (result == CDxfReader::kNoEntities)
-            logText(log, 3, IDS_LOAD_NOENTITIES, {path});
+            LogText(log, 3, IDS_LOAD_NOENTITIES, path);
         else if (result != CDxfReader::kOk)
             // Every failed read is reported, also a damaged or binary file.
-            logText(log, 3, IDS_LOAD_FAILED, {path});
+            LogText(log, 3, IDS_LOAD_FAILED, path);
         read = result == CDxfReader::kOk;
     }
     short level = 0;
     long errors = 0, warnings = 0;
     logStatistics(log, level, errors, warnings);
     if (level < 2)
-        logText(log, 1, IDS_LOAD_OK);
+        LogText(log, 1, IDS_LOAD_OK);
     else
-        logText(log, 1, IDS_LOAD_ERRORS, {errors, warnings});
+        LogText(log, 1, IDS_LOAD_ERRORS, errors, warnings);
     logStatisticReset(log);
     loadLog_ = nullptr;
     // Without a log the read result alone decides.
@@ -187,7 +187,7 @@ short CCadDocument::ReportSelectorError(com::IDispatch* log, long source1, long 
         id = IDS_SEL_NOTEXTFIELD + std::uint32_t(code == 1 ? 0 : code - 2);
     else
         level = 4;
-    logMarked(log, level, id, 1, position, source1, source2, {criterion});
+    LogMarked(log, level, id, 1, position, source1, source2, criterion);
     return level;
 }
 

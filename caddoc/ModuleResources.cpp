@@ -1,18 +1,15 @@
 #include "caddoc/ModuleResources.h"
 
+#include "caddoc/msglogclient/MsgLogClient.h"
 #include "platform/handles/HandleTable.h"
 #include "platform/resources/EmbeddedResources.h"
-#include "platform/resources/StringTable.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 
 namespace mox::caddoc {
 
 namespace {
-
-std::atomic<ResourceModule> gCurrent{nullptr};
 
 HandleTable<const mox::res::ResourceFile>& handles()
 {
@@ -36,27 +33,11 @@ ResourceModule ownResources()
 
 ResourceModule currentResources()
 {
-    ResourceModule m = gCurrent.load();
+    ResourceModule m = resourceModule();
     return m ? m : ownResources();
 }
 
-void setCurrentResources(ResourceModule module) { gCurrent.store(module); }
-
-bool loadModuleString(std::uint32_t id, std::string& out)
-{
-    ResourceModule m = currentResources();
-    if (!m)
-        return false;
-    for (std::uint16_t language : {std::uint16_t(0x0407), std::uint16_t(0x0409), std::uint16_t(0)}) {
-        if (auto text = mox::res::readString(*m, id, language)) {
-            if (text->empty())
-                return false;
-            out = *text;
-            return true;
-        }
-    }
-    return false;
-}
+void setCurrentResources(ResourceModule module) { setResourceModule(module); }
 
 std::uint32_t resourceModuleHandle(ResourceModule module)
 {
