@@ -13,6 +13,7 @@
 //                      non-client frame, scroll codes, virtual keys, capture and timers
 //   VirtualKeys.h      virtual-key codes and key flags from Qt key events
 //   EditWindow.h       the borderless one-line edit for editing in place
+//   OwnerDrawListBox.h a list box whose entries the owner measures and draws
 //   InputHook.h        application-wide mouse and keyboard hooks
 //   Clipboard.h        clipboard formats registered by name
 //   WindowText.h       window texts and control ids of live widgets, template texts onto open dialogs
@@ -39,6 +40,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/InputHook.h"
 #include "platform/ui/MenuTemplate.h"
+#include "platform/ui/OwnerDrawListBox.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/TemplateDialog.h"
 #include "platform/ui/VirtualKeys.h"
