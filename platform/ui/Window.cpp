@@ -298,9 +298,14 @@ bool Window::event(QEvent* event)
             return true;
         }
     }
+    // Plain keys belong to the window; with Control or Alt they stay
+    // available to the application's accelerators.
     if (wantsAllKeys_ && event->type() == QEvent::ShortcutOverride) {
-        event->accept();
-        return true;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            event->accept();
+            return true;
+        }
     }
     return QWidget::event(event);
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -98,6 +99,28 @@ TEST(Window, KeysArriveAsVirtualKeysIncludingTab)
     }
     EXPECT_TRUE(w.keyInfos.back().control);
     EXPECT_EQ(w.keyInfos[0].flags & KF_EXTENDED, unsigned(KF_EXTENDED));
+}
+
+TEST(Window, PlainKeysBeatShortcutsButAcceleratorsStillWork)
+{
+    QWidget top;
+    auto* w = new Probe;
+    w->setParent(&top);
+    w->setWantsAllKeys(true);
+    int plain = 0, accel = 0;
+    auto* home = new QShortcut(QKeySequence(Qt::Key_Home), &top);
+    QObject::connect(home, &QShortcut::activated, [&] { ++plain; });
+    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &top);
+    QObject::connect(open, &QShortcut::activated, [&] { ++accel; });
+    top.show();
+    QApplication::setActiveWindow(&top);
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Home);
+    QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(plain, 0);
+    EXPECT_EQ(accel, 1);
+    ASSERT_FALSE(w->keys.empty());
+    EXPECT_EQ(w->keys.front(), VK_HOME);
 }
 
 TEST(Window, ScrollBarActionsArriveAsScrollCodesAndTheWindowKeepsThePosition)
