@@ -3,6 +3,7 @@
 #include "cad/AppName.h"
 #include "cad/Cp1252.h"
 #include "cad/DxfReader.h"
+#include "cad/DxfLineReader.h"
 
 #include <charconv>
 #include <cmath>
@@ -101,7 +102,7 @@ bool CDxfGroupReader::Next(Mode mode)
 {
     code_ = -1;
     decoded_ = false;
-    CTextFile& file = *reader_;
+    CDxfLineReader& file = reader_->Lines();
     for (;;) {
         if (!file.ReadLine()) return false;
         const char* line = file.Text();
@@ -128,13 +129,13 @@ bool CDxfGroupReader::Next(Mode mode)
     return true;
 }
 
-const char* CDxfGroupReader::RawText() const { return reader_->Text(); }
+const char* CDxfGroupReader::RawText() const { return reader_->Lines().Text(); }
 
 const char* CDxfGroupReader::Text()
 {
     if (code_ < 0) return "";
     if (decoded_) return text_.c_str();
-    const char* raw = reader_->Text();
+    const char* raw = reader_->Lines().Text();
     bool high = false, escape = false;
     for (const char* p = raw; *p; ++p) {
         if (static_cast<unsigned char>(*p) >= 0x80) high = true;
@@ -187,7 +188,7 @@ void CDxfGroupReader::CopyText(char* buffer, int size)
 
 bool CDxfGroupReader::Is(const char* keyword) const
 {
-    return code_ >= 0 && keyword && std::strcmp(reader_->Text(), keyword) == 0;
+    return code_ >= 0 && keyword && std::strcmp(reader_->Lines().Text(), keyword) == 0;
 }
 
 void CDxfGroupReader::Fail(int line) { reader_->SetError(CDxfReader::kBadNumber, line); }
@@ -195,8 +196,8 @@ void CDxfGroupReader::Fail(int line) { reader_->SetError(CDxfReader::kBadNumber,
 int CDxfGroupReader::Int()
 {
     if (code_ < 0) return 0;
-    const char* b = reader_->Text();
-    const char* e = b + reader_->LineLength();
+    const char* b = reader_->Lines().Text();
+    const char* e = b + reader_->Lines().LineLength();
     Trim(b, e);
     long long v = 0;
     const auto r = std::from_chars(b, e, v);
@@ -214,8 +215,8 @@ int CDxfGroupReader::Int()
 double CDxfGroupReader::Real()
 {
     if (code_ < 0) return 0.0;
-    const char* b = reader_->Text();
-    const char* e = b + reader_->LineLength();
+    const char* b = reader_->Lines().Text();
+    const char* e = b + reader_->Lines().LineLength();
     Trim(b, e);
     double v = 0.0;
     if (ParseDouble(b, e, &v)) return v;

@@ -24,15 +24,11 @@ bool IsLegacyVersion(const char* version)
 
 CDxfReader::CDxfReader() : group_(this) {}
 
-CDxfReader::~CDxfReader()
-{
-    current_ = nullptr;
-    Close();
-}
+CDxfReader::~CDxfReader() { current_ = nullptr; }
 
 void CDxfReader::Reset()
 {
-    Close();
+    lines_.Close();
     for (int i = 0; i < 4; ++i) {
         sectionLine_[i] = -1;
         sectionPosition_[i] = 0;
@@ -72,16 +68,17 @@ bool CDxfReader::Open()
 {
     Reset();
     if (!directory_.IsSet()) return false;
-    if (baseName_.IsSet()) return OpenRead(directory_.CStr(), baseName_.CStr(), ".dxf", 80);
-    return OpenRead(directory_.CStr(), nullptr, nullptr, 80);
+    if (!baseName_.IsSet()) return lines_.Open(directory_.CStr());
+    const std::string path = std::string(directory_.CStr()) + "/" + baseName_.CStr() + ".dxf";
+    return lines_.Open(path.c_str());
 }
 
 bool CDxfReader::IsBinaryFile()
 {
     // "AutoCAD Binary DXF" CR LF SUB NUL opens every binary DXF file.
-    if (!Rewind() || !ReadLine()) return false;
-    const bool binary = std::strncmp(Text(), "AutoCAD Binary DXF", 18) == 0;
-    Rewind();
+    if (!lines_.Rewind() || !lines_.ReadLine()) return false;
+    const bool binary = std::strncmp(lines_.Text(), "AutoCAD Binary DXF", 18) == 0;
+    lines_.Rewind();
     return binary;
 }
 
@@ -90,10 +87,10 @@ bool CDxfReader::IndexSections(int wanted)
     if (sectionLine_[wanted] >= 0) return true;
     if (indexComplete_ || !IsOpen()) return false;
     if (indexPosition_ == 0) {
-        if (!Rewind()) return false;
+        if (!lines_.Rewind()) return false;
     } else {
-        if (!Seek(indexPosition_)) return false;
-        SetLineNumber(indexLine_);
+        if (!lines_.Seek(indexPosition_)) return false;
+        lines_.SetLineNumber(indexLine_);
     }
     // A section is "0 SECTION" directly followed by "2 <name>".
     bool afterSection = false;
@@ -101,13 +98,13 @@ bool CDxfReader::IndexSections(int wanted)
         if (afterSection && group_.Code() == 2) {
             for (int i = 0; i < 4; ++i) {
                 if (sectionLine_[i] < 0 && group_.Is(kSectionNames[i])) {
-                    sectionLine_[i] = LineNumber();
-                    sectionPosition_[i] = NextLinePosition();
+                    sectionLine_[i] = lines_.LineNumber();
+                    sectionPosition_[i] = lines_.NextLinePosition();
                 }
             }
             if (sectionLine_[wanted] >= 0) {
-                indexPosition_ = NextLinePosition();
-                indexLine_ = LineNumber();
+                indexPosition_ = lines_.NextLinePosition();
+                indexLine_ = lines_.LineNumber();
                 return true;
             }
         }
@@ -120,8 +117,8 @@ bool CDxfReader::IndexSections(int wanted)
 bool CDxfReader::SeekSection(int section)
 {
     if (sectionLine_[section] < 0 && !IndexSections(section)) return false;
-    if (sectionLine_[section] < 0 || !Seek(sectionPosition_[section])) return false;
-    SetLineNumber(sectionLine_[section]);
+    if (sectionLine_[section] < 0 || !lines_.Seek(sectionPosition_[section])) return false;
+    lines_.SetLineNumber(sectionLine_[section]);
     group_.Init();
     return true;
 }
@@ -135,7 +132,7 @@ int CDxfReader::Read(CDrawing& drawing)
     group_.SetCodePage(nullptr);
     block_ = nullptr;
     current_ = nullptr;
-    if (!IsOpen() && !Open()) return kCannotOpen;
+    if (!lines_.IsOpen() && !Open()) return kCannotOpen;
     if (IsBinaryFile()) {
         SetError(kBinary, 1);
         return error_;
@@ -146,7 +143,7 @@ int CDxfReader::Read(CDrawing& drawing)
     if (Failed()) return error_;
     if (!SeekSection(kEntities)) {
         // A code line cut off at the end of the file while looking for it.
-        if (!Failed()) SetError(kNoEntities, LineNumber() > 0 ? LineNumber() : 0);
+        if (!Failed()) SetError(kNoEntities, lines_.LineNumber() > 0 ? lines_.LineNumber() : 0);
         return error_;
     }
     ReadEntities(drawing);
@@ -171,7 +168,7 @@ void CDxfReader::ReadHeader(CDrawing& drawing)
         else drawing.SetHeaderVariable(name.c_str(), group_);
         if (Failed()) return;
     }
-    if (!Failed()) SetError(kTruncated, LineNumber());
+    if (!Failed()) SetError(kTruncated, lines_.LineNumber());
 }
 
 void CDxfReader::ReadEncoding()
@@ -213,7 +210,7 @@ void CDxfReader::ReadTables(CDrawing& drawing)
         }
         if (Failed()) return;
     }
-    if (!Failed()) SetError(kTruncated, LineNumber());
+    if (!Failed()) SetError(kTruncated, lines_.LineNumber());
 }
 
 CDxfEntity* CDxfReader::IdentifyEntity(const char* name)
@@ -239,7 +236,7 @@ void CDxfReader::BeginEntity(CDrawing& drawing, const char* name)
 {
     if (current_ && current_->AcceptsSubEntity(name)) return;
     DeliverEntity(drawing);
-    entityLine_ = LineNumber() - 1;
+    entityLine_ = lines_.LineNumber() - 1;
     entityPosition_ = group_.Position();
     current_ = IdentifyEntity(name);
 }
@@ -290,7 +287,7 @@ void CDxfReader::ReadEntities(CDrawing& drawing)
     if (!Failed()) DeliverEntity(drawing);
     else if (current_) current_->Reset();
     current_ = nullptr;
-    if (!ended && !Failed()) SetError(kTruncated, LineNumber());
+    if (!ended && !Failed()) SetError(kTruncated, lines_.LineNumber());
 }
 
 void CDxfReader::ReadBlocks(CDrawing& drawing)
@@ -350,7 +347,7 @@ void CDxfReader::ReadBlocks(CDrawing& drawing)
     }
     if (block_) endBlock();
     current_ = nullptr;
-    if (!ended) SetError(kTruncated, LineNumber());
+    if (!ended) SetError(kTruncated, lines_.LineNumber());
 }
 
 const char* CDxfReader::ReadGroupAt(long position, int* code)
@@ -361,7 +358,7 @@ const char* CDxfReader::ReadGroupAt(long position, int* code)
             return nullptr;
         }
         ReadEncoding();
-        if (!Seek(position) || !group_.Next(CDxfGroupReader::kScan) || group_.Code() != 0) {
+        if (!lines_.Seek(position) || !group_.Next(CDxfGroupReader::kScan) || group_.Code() != 0) {
             Reset();
             return nullptr;
         }

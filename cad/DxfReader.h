@@ -24,18 +24,20 @@
 #include "cad/SolidEntity.h"
 #include "cad/SplineEntity.h"
 #include "cad/TextEntity.h"
-#include "cad/TextFile.h"
+#include "cad/DxfLineReader.h"
 
 class CBlock;
 class CDrawing;
 
-class CDxfReader : public virtual CTextFile {
+class CDxfReader {
 public:
     enum Result { kOk = 0, kCannotOpen = 1, kNoEntities = 2, kBadNumber = 3, kTruncated = 4, kBinary = 5 };
     enum Section { kHeader = 0, kTables = 1, kBlocks = 2, kEntities = 3 };
 
     CDxfReader();
-    ~CDxfReader() override;
+    virtual ~CDxfReader();
+    CDxfReader(const CDxfReader&) = delete;
+    CDxfReader& operator=(const CDxfReader&) = delete;
 
     // Reset, then the file name without its extension (null clears it).
     void SetBaseName(const char* name);
@@ -55,6 +57,9 @@ public:
     // The first error of a read wins.
     void SetError(int code, int line);
     int SectionLine(int section) const { return sectionLine_[section & 3]; }
+    bool IsOpen() const { return lines_.IsOpen(); }
+    // The file's lines (the group reader reads through them).
+    CDxfLineReader& Lines() { return lines_; }
 
 private:
     bool IndexSections(int wanted);
@@ -70,6 +75,7 @@ private:
     void DeliverEntity(CDrawing& drawing);
     bool Failed() const { return error_ != kOk; }
 
+    CDxfLineReader lines_;
     CDxfGroupReader group_;
     CPolylineEntity polyline_;
     CSplineEntity spline_;

@@ -90,11 +90,9 @@ bool CPlainSpline::GetValue(int code, CAttributeValue& value) const
     }
 }
 
-void CPlainSpline::ExtendPoints(CBoundingBox& box) const
-{
-    double t0, t1;
-    if (curve.GetDomain(&t0, &t1)) curve.ExtendBox(&box, nullptr, t0, t1);
-}
+// The curve is not evaluated here (that is the drawing module's entity view):
+// a spline does not extend this drawing's box.
+void CPlainSpline::ExtendPoints(CBoundingBox&) const {}
 
 bool CPlainInsert::GetValue(int code, CAttributeValue& value) const
 {
@@ -182,7 +180,7 @@ CEntityAttributes* CPlainDrawing::CreateLine(CLineEntity& p)
 CEntityAttributes* CPlainDrawing::CreatePolyline(CPolylineEntity& p)
 {
     auto* e = new CPlainPolyline(p);
-    p.TakeVertices(e->vertices);
+    e->vertices.assign(p.Vertices().begin(), p.Vertices().end());  // exactly sized
     e->closed = p.IsClosed();
     e->lightWeight = p.IsLightWeight();
     e->elevation = p.Elevation();

@@ -1,0 +1,137 @@
+#include "cad/DxfLineReader.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kBlock = 1 << 18;
+
+}  // namespace
+
+CDxfLineReader::~CDxfLineReader() { Close(); }
+
+bool CDxfLineReader::Open(const char* path)
+{
+    Close();
+    if (!path) return false;
+    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    buffer_.resize(kBlock + 1);
+    return Rewind();
+}
+
+void CDxfLineReader::Close()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    begin_ = end_ = 0;
+    bufferOffset_ = 0;
+    eof_ = false;
+    line_ = empty_;
+    length_ = start_ = 0;
+    ending_ = 0;
+    lineNumber_ = 0;
+}
+
+bool CDxfLineReader::Seek(long offset)
+{
+    lineNumber_ = -1;
+    line_ = empty_;
+    length_ = 0;
+    ending_ = 0;
+    if (fd_ < 0 || offset < 0 || ::lseek(fd_, offset, SEEK_SET) != offset) {
+        start_ = 0;
+        return false;
+    }
+    begin_ = end_ = 0;
+    bufferOffset_ = offset;
+    start_ = offset;
+    eof_ = false;
+    return true;
+}
+
+bool CDxfLineReader::Rewind()
+{
+    if (!Seek(0)) return false;
+    lineNumber_ = 0;
+    return true;
+}
+
+bool CDxfLineReader::Fill()
+{
+    if (eof_) return false;
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        bufferOffset_ += long(begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    // A line longer than the buffer: grow it.
+    if (end_ + kBlock / 2 > buffer_.size() - 1) {
+        if (buffer_.size() > size_t(INT_MAX)) {  // no line of 2 GB is text
+            eof_ = true;
+            return false;
+        }
+        buffer_.resize(buffer_.size() * 2);
+    }
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - 1 - end_);
+        if (n > 0) {
+            end_ += size_t(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        eof_ = true;
+        return false;
+    }
+}
+
+bool CDxfLineReader::ReadLine()
+{
+    if (fd_ < 0) return false;
+    for (;;) {
+        char* b = buffer_.data() + begin_;
+        char* e = buffer_.data() + end_;
+        // A sentinel behind the data ends the scan without a bound check;
+        // DXF lines are short, so a byte loop beats a library call per line.
+        *e = '\n';
+        char* stop = b;
+        while (*stop != '\n' && *stop != '\r') ++stop;
+        // The ending's partner (CR LF, LF CR) may lie in the next block.
+        if (stop + 1 >= e && !eof_) {
+            Fill();  // moves the buffer: look again
+            continue;
+        }
+        if (stop == e) {
+            *e = '\0';
+            start_ = bufferOffset_ + long(begin_);
+            line_ = b;
+            length_ = long(e - b);
+            ending_ = 0;
+            if (b == e) {
+                line_ = empty_;
+                return false;
+            }
+            // The last line without an ending.
+            begin_ = end_;
+            ++lineNumber_;
+            return true;
+        }
+        const char partner = *stop == '\n' ? '\r' : '\n';
+        const int ending = stop + 1 < e && stop[1] == partner ? 2 : 1;
+        *stop = '\0';
+        line_ = b;
+        length_ = long(stop - b);
+        ending_ = ending;
+        start_ = bufferOffset_ + long(begin_);
+        begin_ += size_t(length_) + size_t(ending);
+        ++lineNumber_;
+        return true;
+    }
+}
