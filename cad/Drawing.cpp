@@ -6,6 +6,7 @@
 #include "cad/Layer.h"
 #include "cad/Selector.h"
 
+#include <cstring>
 #include <string>
 #include <strings.h>
 
@@ -34,6 +35,7 @@ void CDrawing::Reset()
     dimDec_ = 3;
     selected_ = 0;
     box_.Reset();
+    lastLayer_ = nullptr;
     DeleteAllNodes(*this);
     DeleteAllNodes(blocks_);
     DeleteAllNodes(layers_);
@@ -80,7 +82,8 @@ CLayer* CDrawing::FindLayer(const char* name) const
 
 CLayer* CDrawing::FindOrAddLayer(const char* name)
 {
-    if (CLayer* l = FindLayer(name)) return l;
+    if (name && lastLayer_ && lastLayer_->HasName() && std::strcmp(lastLayer_->Name(), name) == 0) return lastLayer_;
+    if (CLayer* l = FindLayer(name)) return lastLayer_ = l;
     auto* l = new CLayer;
     if (name) l->SetName(name);
     layers_.add(l, 1);

@@ -89,4 +89,5 @@ private:
     CBoundingBox box_;
     CBoundingBox scratch_;
     std::uint32_t selected_ = 0;
+    CLayer* lastLayer_ = nullptr;  // entities in a row mostly share their layer
 };

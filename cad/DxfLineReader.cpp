@@ -20,7 +20,8 @@ bool CDxfLineReader::Open(const char* path)
     if (!path) return false;
     fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return false;
-    buffer_.resize(kBlock + 1);
+    buffer_.resize(kBlock + 2);  // room for a line's zero and the sentinel behind the data
+    data_ = buffer_.data();
     return Rewind();
 }
 
@@ -30,6 +31,7 @@ void CDxfLineReader::Close()
     fd_ = -1;
     buffer_.clear();
     buffer_.shrink_to_fit();
+    data_ = sentinel_;
     begin_ = end_ = 0;
     bufferOffset_ = 0;
     eof_ = false;
@@ -50,6 +52,7 @@ bool CDxfLineReader::Seek(long offset)
         return false;
     }
     begin_ = end_ = 0;
+    data_[0] = '\n';
     bufferOffset_ = offset;
     start_ = offset;
     eof_ = false;
@@ -73,33 +76,34 @@ bool CDxfLineReader::Fill()
         begin_ = 0;
     }
     // A line longer than the buffer: grow it.
-    if (end_ + kBlock / 2 > buffer_.size() - 1) {
+    if (end_ + kBlock / 2 > buffer_.size() - 2) {
         if (buffer_.size() > size_t(INT_MAX)) {  // no line of 2 GB is text
             eof_ = true;
             return false;
         }
         buffer_.resize(buffer_.size() * 2);
+        data_ = buffer_.data();
     }
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - 1 - end_);
+        const ssize_t n = ::read(fd_, data_ + end_, buffer_.size() - 2 - end_);
         if (n > 0) {
             end_ += size_t(n);
+            data_[end_] = '\n';
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
+        data_[end_] = '\n';
         eof_ = true;
         return false;
     }
 }
 
-bool CDxfLineReader::ReadLine()
+bool CDxfLineReader::ReadLineSlow()
 {
     if (fd_ < 0) return false;
     for (;;) {
-        char* b = buffer_.data() + begin_;
-        char* e = buffer_.data() + end_;
-        // A sentinel behind the data ends the scan without a bound check;
-        // DXF lines are short, so a byte loop beats a library call per line.
+        char* b = data_ + begin_;
+        char* e = data_ + end_;
         *e = '\n';
         char* stop = b;
         while (*stop != '\n' && *stop != '\r') ++stop;
@@ -116,10 +120,13 @@ bool CDxfLineReader::ReadLine()
             ending_ = 0;
             if (b == e) {
                 line_ = empty_;
+                *e = '\n';
                 return false;
             }
-            // The last line without an ending.
+            // The last line without an ending; the sentinel goes behind its zero.
+            ++end_;
             begin_ = end_;
+            data_[end_] = '\n';
             ++lineNumber_;
             return true;
         }

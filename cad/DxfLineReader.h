@@ -20,7 +20,26 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
 
     // The next line; false at the end of the file (or on a read error).
-    bool ReadLine();
+    bool ReadLine()
+    {
+        // Fast path, inline: a whole line and its ending inside the block.
+        // DXF lines are short, so a byte loop beats a library call per line;
+        // the '\n' kept behind the data ends the loop without a bound check.
+        char* b = data_ + begin_;
+        char* e = data_ + end_;
+        char* stop = b;
+        while (*stop != '\n' && *stop != '\r') ++stop;
+        if (stop + 1 >= e) return ReadLineSlow();
+        const int ending = stop[1] == (*stop == '\n' ? '\r' : '\n') ? 2 : 1;
+        *stop = '\0';
+        line_ = b;
+        length_ = long(stop - b);
+        ending_ = ending;
+        start_ = bufferOffset_ + long(begin_);
+        begin_ += size_t(length_) + size_t(ending);
+        ++lineNumber_;
+        return true;
+    }
     // The current line without its ending, zero-terminated.
     const char* Text() const { return line_; }
     long LineLength() const { return length_; }
@@ -36,14 +55,17 @@ public:
 private:
     // Moves the unread rest to the front and reads more; false when nothing came.
     bool Fill();
+    bool ReadLineSlow();
 
     int fd_ = -1;
     std::vector<char> buffer_;
+    char* data_ = sentinel_;  // buffer_.data(), or the sentinel while closed
     size_t begin_ = 0;      // first unread byte in the buffer
     size_t end_ = 0;        // end of the valid bytes
     long bufferOffset_ = 0; // file offset of buffer_[0]
     bool eof_ = false;
     char empty_[1] = {0};
+    char sentinel_[2] = {'\n', 0};
     const char* line_ = empty_;
     long length_ = 0;
     long start_ = 0;

@@ -215,17 +215,24 @@ void CDxfReader::ReadTables(CDrawing& drawing)
 
 CDxfEntity* CDxfReader::IdentifyEntity(const char* name)
 {
-    struct Type {
-        const char* name;
-        CDxfEntity* prototype;
-    };
-    const Type types[] = {
-        {"ARC", &arc_},         {"LINE", &line_},     {"CIRCLE", &circle_},       {"POLYLINE", &polyline_},
-        {"LWPOLYLINE", &polyline_}, {"SPLINE", &spline_}, {"ELLIPSE", &ellipse_}, {"INSERT", &insert_},
-        {"DIMENSION", &dimension_}, {"SOLID", &solid_},
-    };
-    for (const Type& t : types) {
-        if (std::strcmp(name, t.name) == 0) return t.prototype;
+    // The names compare exactly; the first letter only picks the candidates.
+    auto is = [name](const char* type) { return std::strcmp(name, type) == 0; };
+    switch (name[0]) {
+    case 'A': if (is("ARC")) return &arc_; break;
+    case 'C': if (is("CIRCLE")) return &circle_; break;
+    case 'D': if (is("DIMENSION")) return &dimension_; break;
+    case 'E': if (is("ELLIPSE")) return &ellipse_; break;
+    case 'I': if (is("INSERT")) return &insert_; break;
+    case 'L':
+        if (is("LINE")) return &line_;
+        if (is("LWPOLYLINE")) return &polyline_;
+        break;
+    case 'P': if (is("POLYLINE")) return &polyline_; break;
+    case 'S':
+        if (is("SPLINE")) return &spline_;
+        if (is("SOLID")) return &solid_;
+        break;
+    default: break;
     }
     // TEXT never qualifies: text entities are skipped like unknown ones.
     if (CTextEntity::IsTypeName(name)) return &text_;
