@@ -4,10 +4,20 @@
 //                                   mixed types once into a temporary file and
 //                                   measures a full read into the drawing model
 //                                   against a bare streaming parse of the file
+//                                   (and a read whose factories keep nothing)
 //   dxf_bench <file.dxf>            reads that file, prints the entity counts by
 //                                   type, the read time and the result code
 
+#include "cad/ArcEntity.h"
 #include "cad/Block.h"
+#include "cad/CircleEntity.h"
+#include "cad/DimensionEntity.h"
+#include "cad/EllipseEntity.h"
+#include "cad/InsertEntity.h"
+#include "cad/LineEntity.h"
+#include "cad/PolylineEntity.h"
+#include "cad/SolidEntity.h"
+#include "cad/SplineEntity.h"
 #include "cad/DxfReader.h"
 #include "cad/Selector.h"
 #include "cad/testing/PlainDrawing.h"
@@ -386,7 +396,39 @@ void BM_BareStreamingParse(benchmark::State& state)
     state.counters["groups"] = double(groups);
 }
 
+// The reader with factories that keep nothing: the parse and the prototypes
+// without the cost of building and storing the entities.
+class CDiscardingDrawing : public CPlainDrawing {
+public:
+    CEntityAttributes* CreateSolid(CSolidEntity&) override { return nullptr; }
+    CEntityAttributes* CreateDimension(CDimensionEntity&) override { return nullptr; }
+    CEntityAttributes* CreateSpline(CSplineEntity&) override { return nullptr; }
+    CEntityAttributes* CreateLine(CLineEntity&) override { return nullptr; }
+    CEntityAttributes* CreatePolyline(CPolylineEntity&) override { return nullptr; }
+    CEntityAttributes* CreateInsert(CInsertEntity&) override { return nullptr; }
+    CEntityAttributes* CreateEllipse(CEllipseEntity&) override { return nullptr; }
+    CEntityAttributes* CreateCircle(CCircleEntity&) override { return nullptr; }
+    CEntityAttributes* CreateArc(CArcEntity&) override { return nullptr; }
+};
+
+void BM_ReadDiscardingEntities(benchmark::State& state)
+{
+    BenchFile& file = TheFile();
+    if (file.path.empty()) {
+        state.SkipWithError("the drawing could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        CDiscardingDrawing drawing;
+        CDxfReader reader;
+        reader.SetPath(file.path.c_str());
+        if (reader.Read(drawing) != 0) state.SkipWithError("read failed");
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * file.megabytes * 1024 * 1024));
+}
+
 BENCHMARK(BM_BareStreamingParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadDiscardingEntities)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadIntoModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // --- checking one drawing ----------------------------------------------------------
