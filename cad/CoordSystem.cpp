@@ -117,5 +117,11 @@ bool CCoordSystem::IsEqual(const CCoordSystem& other, double tolerance) const
                   az_.IsEqual(other.az_, tolerance))) {
         return false;
     }
+    // The scales count too: a mirrored insertion (scale -1) must not share the
+    // system of an unmirrored one with the same axes.
+    if (std::fabs(sx_ - other.sx_) > tolerance || std::fabs(sy_ - other.sy_) > tolerance ||
+        std::fabs(sz_ - other.sz_) > tolerance) {
+        return false;
+    }
     return x_.IsEqual(other.x_, tolerance) && y_.IsEqual(other.y_, tolerance) && z_.IsEqual(other.z_, tolerance);
 }

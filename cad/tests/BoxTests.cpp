@@ -183,7 +183,9 @@ TEST(CoordSystem, GetValuesAndIsEqual)
     const double expected[12] = {0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(v[i], expected[i]) << i;
     CCoordSystem b;
-    b.SetScale(CPoint3D(3, 3, 3));  // scales are not compared
+    b.SetScale(CPoint3D(3, 3, 3));
+    EXPECT_FALSE(a.IsEqual(b, 0));  // the scales differ
+    a.SetScale(CPoint3D(3, 3, 3));
     EXPECT_TRUE(a.IsEqual(b, 0));
     b.SetOcs(CPoint3D(0, 0, 1));
     EXPECT_FALSE(a.IsEqual(b, 1));  // the flags differ

@@ -240,3 +240,25 @@ TEST(InstanceTable, BroadcastReachesEveryItemInIdOrder)
     EXPECT_EQ(b.calls, (std::vector<int>{304}));
     EXPECT_EQ(CRegisteredItem().getOwner() != nullptr, true);  // unregistered: the item itself
 }
+
+TEST(CoordSystemCompare, ScalesCount)
+{
+    // Two insertions at the same place and rotation, one mirrored in x and one
+    // scaled non-uniformly: neither may reuse the plain one's system.
+    struct Case {
+        CPoint3D scale;
+        bool equal;
+    } const cases[] = {{{1, 1, 1}, true}, {{-1, 1, 1}, false}, {{1, -1, 1}, false}, {{3, 0.5, 1}, false},
+                       {{1, 1, 1 + 1e-9}, true}};
+    CCoordSystem plain;
+    plain.SetOrigin(CPoint3D(5, 5, 0));
+    plain.RotateZ(0.5);
+    for (const Case& c : cases) {
+        CCoordSystem other;
+        other.SetOrigin(CPoint3D(5, 5, 0));
+        other.RotateZ(0.5);
+        other.Scale(c.scale);
+        EXPECT_EQ(plain.IsEqual(other, 1e-6), c.equal) << c.scale.x << " " << c.scale.y;
+        EXPECT_EQ(other.IsEqual(plain, 1e-6), c.equal);
+    }
+}
