@@ -1,20 +1,10 @@
 #include "postproc/ModuleResources.h"
 
+#include "controls/msglog/LogModuleHandle.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/StringTable.h"
 
 namespace mox::postproc {
-
-std::int32_t ModuleHandleOfPath(const std::string& absolutePath)
-{
-    // FNV-1a over the path, as the message log computes it; 0 means "no module".
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : absolutePath) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return static_cast<std::int32_t>(h == 0 ? 1 : h);
-}
 
 ModuleResources& ModuleResources::Instance()
 {
@@ -45,13 +35,13 @@ void ModuleResources::SetModulePath(std::string path)
 std::int32_t ModuleResources::Handle() const
 {
     std::lock_guard lock(m_mutex);
-    return ModuleHandleOfPath(m_library ? m_libraryPath : m_modulePath);
+    return msglog::moduleHandleOfPath(m_library ? m_libraryPath : m_modulePath);
 }
 
 std::int32_t ModuleResources::OwnHandle() const
 {
     std::lock_guard lock(m_mutex);
-    return ModuleHandleOfPath(m_modulePath);
+    return msglog::moduleHandleOfPath(m_modulePath);
 }
 
 bool ModuleResources::UsesLibrary() const

@@ -3,8 +3,8 @@
 // its own (built into MoxIf60.so) until a language library is attached by the
 // language support, then the library's, and its own again once the library is
 // released. Handles that cross modules are 32-bit numbers: the hash of the
-// absolute path of the file the resources come from (the scheme by which the
-// message log finds a module again).
+// absolute path of the file the resources come from (msglog::moduleHandleOfPath,
+// the scheme by which the message log finds a module again).
 
 #include "platform/resources/ResId.h"
 #include "platform/resources/ResourceFile.h"
@@ -16,9 +16,6 @@
 #include <vector>
 
 namespace mox::postproc {
-
-// 32-bit handle of the file at this absolute path; never 0.
-std::int32_t ModuleHandleOfPath(const std::string& absolutePath);
 
 class ModuleResources {
 public:

@@ -1,9 +1,9 @@
 #include "postproc/MsgLogText.h"
 
 #include "base/SafeFormat.h"
+#include "controls/msglog/IMsgLog.h"
 #include "platform/automation/DispatchDriver.h"
 #include "postproc/ModuleResources.h"
-#include "postproc/MsgLogDispIds.h"
 
 #include <algorithm>
 #include <optional>
@@ -24,7 +24,7 @@ std::optional<std::string> loadOrReport(com::IDispatch* log, std::uint32_t id)
     if (auto text = ModuleResources::Instance().LoadString(id))
         return text;
     const std::string missing = "Error loading Stringresource #" + std::to_string(id);
-    com::invoke(log, msglog::AddTM, short(-1), missing, short(0), short(30));
+    com::invoke(log, msglog::IMsgLog::AddTM, msglog::kLevelTrace, missing, short(0), short(30));
     return std::nullopt;
 }
 
@@ -49,7 +49,7 @@ void CMsgLogText::LogId(com::IDispatch* log, int level, std::uint32_t id, const 
     if (!log)
         return;
     const auto text = loadOrReport(log, id);
-    com::invoke(log, msglog::AddT, levelArg(level), text ? format(*text, args) : std::string());
+    com::invoke(log, msglog::IMsgLog::AddT, levelArg(level), text ? format(*text, args) : std::string());
 }
 
 void CMsgLogText::LogIdAt(com::IDispatch* log, int level, std::uint32_t id, int nLine, int nChar,
@@ -58,7 +58,7 @@ void CMsgLogText::LogIdAt(com::IDispatch* log, int level, std::uint32_t id, int 
     if (!log)
         return;
     const auto text = loadOrReport(log, id);
-    com::invoke(log, msglog::AddTMS, levelArg(level), text ? format(*text, args) : std::string(),
+    com::invoke(log, msglog::IMsgLog::AddTMS, levelArg(level), text ? format(*text, args) : std::string(),
                 levelArg(nLine), levelArg(nChar), hSource, lSource);
 }
 
@@ -68,7 +68,7 @@ void CMsgLogText::LogIdSource(com::IDispatch* log, int level, std::uint32_t id, 
     if (!log)
         return;
     const auto text = loadOrReport(log, id);
-    com::invoke(log, msglog::AddTS, levelArg(level), text.value_or(std::string()), hSource, lSource);
+    com::invoke(log, msglog::IMsgLog::AddTS, levelArg(level), text.value_or(std::string()), hSource, lSource);
 }
 
 void CMsgLogText::LogResource(com::IDispatch* log, int level, std::uint32_t id)
@@ -77,7 +77,7 @@ void CMsgLogText::LogResource(com::IDispatch* log, int level, std::uint32_t id)
         return;
     // The log resolves a handle to a loaded module and takes the text from that
     // module's language library itself, so it gets the module's own handle.
-    com::invoke(log, msglog::AddR, levelArg(level), ModuleResources::Instance().OwnHandle(),
+    com::invoke(log, msglog::IMsgLog::AddR, levelArg(level), ModuleResources::Instance().OwnHandle(),
                 static_cast<std::int32_t>(id));
 }
 

@@ -2,6 +2,7 @@
 // A message log that records what reaches it through the DISPIDs of IMsgLog's
 // logging members, for tests of the module's message texts.
 
+#include "controls/msglog/IMsgLog.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Object.h"
 
@@ -11,13 +12,14 @@
 namespace mox::postproc::testing {
 
 struct FakeMsgLogDesc {
-    static constexpr com::Guid iid{"{39B8E9B3-22A6-4040-9E42-CD24C026EDAE}"};
+    using I = msglog::IMsgLog;
+    static constexpr com::Guid iid = I::iid;
     template <class T>
-    static constexpr auto table = com::dispatchTable<T>(com::method<&T::AddR>(7, "AddR"),
-                                                        com::method<&T::AddT>(8, "AddT"),
-                                                        com::method<&T::AddTM>(9, "AddTM"),
-                                                        com::method<&T::AddTMS>(20, "AddTMS"),
-                                                        com::method<&T::AddTS>(21, "AddTS"));
+    static constexpr auto table = com::dispatchTable<T>(com::method<&T::AddR>(I::AddR, "AddR"),
+                                                        com::method<&T::AddT>(I::AddT, "AddT"),
+                                                        com::method<&T::AddTM>(I::AddTM, "AddTM"),
+                                                        com::method<&T::AddTMS>(I::AddTMS, "AddTMS"),
+                                                        com::method<&T::AddTS>(I::AddTS, "AddTS"));
 };
 
 struct LogEntry {

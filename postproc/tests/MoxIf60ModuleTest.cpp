@@ -8,6 +8,7 @@
 #include "platform/resources/StringTable.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "postproc/INlsSupport.h"
+#include "controls/msglog/LogModuleHandle.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/MoxIf60Ids.h"
@@ -94,11 +95,11 @@ TEST_F(MoxIf60ModuleTest, LanguageSupportByProgIdLoadsTheLanguageLibrary)
 
     long handle = 0;
     EXPECT_EQ(com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &handle), com::S_OK);
-    EXPECT_EQ(handle, ModuleHandleOfPath(module));
+    EXPECT_EQ(handle, msglog::moduleHandleOfPath(module));
 
     EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 1L), com::S_OK);
     EXPECT_EQ(com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &handle), com::S_OK);
-    ASSERT_EQ(handle, ModuleHandleOfPath(library));
+    ASSERT_EQ(handle, msglog::moduleHandleOfPath(library));
     // The handle names the library; its texts are the module's German ones.
     res::ResourceFile texts;
     ASSERT_TRUE(texts.load(library));
@@ -106,7 +107,7 @@ TEST_F(MoxIf60ModuleTest, LanguageSupportByProgIdLoadsTheLanguageLibrary)
 
     EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 0L), com::S_OK);
     EXPECT_EQ(com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &handle), com::S_OK);
-    EXPECT_EQ(handle, ModuleHandleOfPath(module));
+    EXPECT_EQ(handle, msglog::moduleHandleOfPath(module));
 }
 
 TEST_F(MoxIf60ModuleTest, ClassesNotYetBuiltFailCleanly)

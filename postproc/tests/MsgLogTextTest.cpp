@@ -1,12 +1,22 @@
 #include "postproc/MsgLogText.h"
 
+#include "controls/msglog/IMsgLog.h"
+#include "platform/automation/Creation.h"
+#include "platform/automation/DispatchDriver.h"
+
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
+#include "controls/msglog/LogModuleHandle.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/ProfileFile.h"
 #include "postproc/tests/FakeMsgLog.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace mox::postproc {
 namespace {
@@ -86,6 +96,43 @@ TEST_F(MsgLogTextTest, ProfileFileMessagesReachTheLog)
     EXPECT_EQ(log->entries[1].level, 3);
     EXPECT_EQ(log->entries[1].text.rfind("Fehler beim Dateizugriff:\nDatei [" + missing + "]\nFehler [OS2 / ", 0), 0u)
         << log->entries[1].text;
+}
+
+// Through the real message log, created by ProgID: texts, the fallback and the
+// statistics as the log keeps them, read back from its log file.
+TEST(MsgLogTextRealLogTest, LogsIntoLedra60)
+{
+    using msglog::IMsgLog;
+    mox::testing::ScopedRegistry registry;
+    mox::testing::ScopedTempDir dir("moxif-ledra");
+    const std::string command = std::string(MOX_BIN_DIR) + "/regsvr '" + MOX_BIN_DIR + "/Ledra60.so' >/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    com::ComPtr<com::IDispatch> log;
+    ASSERT_EQ(com::createInstance("Ledra60.MsgLog", log), com::S_OK) << com::lastErrorText();
+    const std::string path = dir.str() + "/mox.log";
+    ASSERT_EQ(com::invoke(log, IMsgLog::File, path, com::Variant()), com::S_OK);
+
+    CMsgLogText::LogId(log.get(), 2, 164, {std::string("a.ini"), 5L, std::string("kaputt")});
+    CMsgLogText::LogIdAt(log.get(), 3, 4000, 1, 5, 7, 0);
+    // The log loads string 118 of this program itself, by its module handle.
+    CMsgLogText::LogResource(log.get(), 1, 118);
+
+    short highest = 0;
+    long errors = 0, warnings = 0;
+    ASSERT_EQ(com::invoke(log, IMsgLog::Statistics, &highest, &errors, &warnings), com::S_OK);
+    EXPECT_EQ(highest, 3);
+    EXPECT_EQ(errors, 1);   // the empty text of the missing string still counts
+    EXPECT_EQ(warnings, 1);
+    ASSERT_EQ(com::invoke(log, IMsgLog::File, com::Variant(), com::Variant()), com::S_OK);
+
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_NE(content.str().find("\nFehler beim Dateiformat:\nDatei [a.ini]\nFehler [5 : kaputt]\n"
+                                 "Error loading Stringresource #4000\n\nMPR - Headeroptionen\n"),
+              std::string::npos)
+        << content.str();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/resources/StringTable.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
+#include "controls/msglog/LogModuleHandle.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
 
@@ -53,7 +54,7 @@ protected:
     mox::testing::ScopedRegistry registry;
     mox::testing::ScopedTempDir dir{"moxif-nls"};
     com::ComPtr<CNlsSupportObj> nls = CNlsSupportObj::create();
-    const long own = ModuleHandleOfPath((dir.path() / "MoxIf60.so").string());
+    const long own = msglog::moduleHandleOfPath((dir.path() / "MoxIf60.so").string());
 };
 
 TEST_F(NlsSupportTest, ActivateTakesTextsFromTheLibraryUntilDeactivated)
@@ -64,7 +65,7 @@ TEST_F(NlsSupportTest, ActivateTakesTextsFromTheLibraryUntilDeactivated)
 
     EXPECT_EQ(nls->Activate(1), com::S_OK);
     EXPECT_EQ(text118(), "MPR - Kopfoptionen");
-    EXPECT_EQ(handle(), ModuleHandleOfPath(library));
+    EXPECT_EQ(handle(), msglog::moduleHandleOfPath(library));
     // Texts the library has unchanged still come from it.
     EXPECT_EQ(ModuleResources::Instance().LoadString(IDS_MSG_NOPROFILE), "Kein Profil geladen ...");
 
