@@ -3,12 +3,16 @@
 // context and the rule query are registered under their final identifiers
 // but are not part of this build yet, so creating them fails with
 // CLASS_E_CLASSNOTAVAILABLE and a line on the error output that names them.
+// Beyond what every module registers, each class key names the type library,
+// and the two editor controls carry the keys that control containers read.
 
 #include "platform/automation/ObjectMap.h"
+#include "platform/registry/Registry.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/NlsSupportObj.h"
 
 #include <cstdio>
+#include <string>
 
 namespace mox::postproc {
 namespace {
@@ -39,7 +43,48 @@ const com::ClassEntry kClasses[] = {
     entry<kNlsSupportClass>(com::creator<CNlsSupportObj>),
 };
 
+bool writeClassExtras(const MoxIf60Class& c, int toolboxBitmap, const std::string& modulePath)
+{
+    using namespace mox::reg;
+    const std::string key = "CLSID\\" + c.clsid.toString();
+    auto set = [](const std::string& k, const std::string& name, const std::string& value) {
+        return regSetString(HKEY_CLASSES_ROOT, k, name, value);
+    };
+    bool ok = set(key + "\\TypeLib", "", LIBID_MOXIF60Lib.toString());
+    if (c.control) {
+        HKEY insertable = 0;
+        ok = ok && regCreateKey(HKEY_CLASSES_ROOT, (key + "\\Insertable").c_str(), KEY_WRITE, &insertable) == ERROR_SUCCESS;
+        if (insertable)
+            regCloseKey(insertable);
+        ok = ok && set(key + "\\ToolboxBitmap32", "", modulePath + ", " + std::to_string(toolboxBitmap))
+             && set(key + "\\MiscStatus", "", "0") && set(key + "\\MiscStatus\\1", "", "131473")
+             && set(key + "\\Version", "", "1.0");
+    }
+    return ok;
+}
+
 } // namespace
 } // namespace mox::postproc
 
-MOX_MODULE_EXPORTS(mox::postproc::kClasses)
+MOX_EXPORT mox::com::HRESULT DllRegisterServer()
+{
+    using namespace mox::postproc;
+    const mox::com::HRESULT h = mox::com::moduleRegisterServer(kClasses);
+    if (mox::com::failed(h))
+        return h;
+    const std::string path = mox::com::modulePath();
+    const bool ok = writeClassExtras(kEdProfileClass, 102, path) && writeClassExtras(kEdContextClass, 157, path)
+                    && writeClassExtras(kContextClass, 0, path) && writeClassExtras(kQueryEntitiesClass, 0, path)
+                    && writeClassExtras(kNlsSupportClass, 0, path);
+    return ok ? mox::com::S_OK : mox::com::SELFREG_E_CLASS;
+}
+
+// Unregistration deletes the class keys whole, these keys with them.
+MOX_EXPORT mox::com::HRESULT DllUnregisterServer() { return mox::com::moduleUnregisterServer(mox::postproc::kClasses); }
+
+MOX_EXPORT mox::com::HRESULT DllGetClassObject(const mox::com::Guid& clsid, const mox::com::Guid& iid, void** object)
+{
+    return mox::com::moduleGetClassObject(mox::postproc::kClasses, clsid, iid, object);
+}
+
+MOX_EXPORT mox::com::HRESULT DllCanUnloadNow() { return mox::com::moduleCanUnloadNow(); }

@@ -77,8 +77,18 @@ TEST_F(MoxIf60ModuleTest, RegistersItsFiveClassesAndRemovesThemAgain)
         EXPECT_EQ(classes(key + "\\InprocServer32"), module);
         EXPECT_EQ(classes(key + "\\InprocServer32", "ThreadingModel"), "Apartment");
         EXPECT_TRUE(keyExists(key + "\\Programmable"));
+        EXPECT_EQ(classes(key + "\\TypeLib"), LIBID_MOXIF60Lib.toString());
         EXPECT_EQ(keyExists(key + "\\Control"), c->control) << c->progId;
+        EXPECT_EQ(keyExists(key + "\\Insertable"), c->control) << c->progId;
+        if (c->control) {
+            EXPECT_EQ(classes(key + "\\MiscStatus"), "0");
+            EXPECT_EQ(classes(key + "\\MiscStatus\\1"), "131473");
+            EXPECT_EQ(classes(key + "\\Version"), "1.0");
+        }
     }
+    EXPECT_EQ(classes("CLSID\\" + kEdProfileClass.clsid.toString() + "\\ToolboxBitmap32"), module + ", 102");
+    EXPECT_EQ(classes("CLSID\\" + kEdContextClass.clsid.toString() + "\\ToolboxBitmap32"), module + ", 157");
+
     ASSERT_EQ(regsvr({"-u", module}), 0);
     for (const MoxIf60Class* c : kAll) {
         EXPECT_FALSE(keyExists(c->progId));
