@@ -33,6 +33,57 @@ Bitmap Bitmap::fromMonoBits(int width, int height, const unsigned char* bits, in
     return b;
 }
 
+Bitmap Bitmap::fromDib(const std::uint8_t* data, std::size_t size)
+{
+    auto u16 = [&](std::size_t o) { return std::uint32_t(data[o] | data[o + 1] << 8); };
+    auto u32 = [&](std::size_t o) { return u16(o) | (u16(o + 2) << 16); };
+    if (!data || size < 12)
+        return {};
+    const std::uint32_t headerSize = u32(0);
+    if (headerSize < 12 || headerSize > size)
+        return {};
+    std::uint32_t bitCount = 0, colours = 0, masks = 0;
+    if (headerSize == 12) {   // the old core header
+        bitCount = u16(10);
+        colours = bitCount <= 8 ? (1u << bitCount) : 0;
+        colours *= 3;         // entries of 3 bytes
+    } else {
+        if (headerSize < 40)
+            return {};
+        bitCount = u16(14);
+        const std::uint32_t compression = u32(16);
+        const std::uint32_t used = u32(32);
+        if (used > 256 && bitCount <= 8)
+            return {};
+        colours = (used ? used : (bitCount <= 8 ? (1u << bitCount) : 0)) * 4;
+        if (headerSize == 40 && (compression == 3 || compression == 6))   // bit-field masks follow the header
+            masks = compression == 3 ? 12 : 16;
+    }
+    const std::size_t offset = 14 + std::size_t(headerSize) + masks + colours;
+    if (offset - 14 > size)
+        return {};
+    // Qt reads the file form: a 14-byte file header in front of the same bytes.
+    QByteArray file;
+    file.reserve(qsizetype(size + 14));
+    const std::uint32_t fileSize = std::uint32_t(size + 14);
+    const char header[14] = {'B', 'M', char(fileSize & 0xFF), char((fileSize >> 8) & 0xFF), char((fileSize >> 16) & 0xFF),
+                             char(fileSize >> 24), 0, 0, 0, 0, char(offset & 0xFF), char((offset >> 8) & 0xFF),
+                             char((offset >> 16) & 0xFF), char(offset >> 24)};
+    file.append(header, 14);
+    file.append(reinterpret_cast<const char*>(data), qsizetype(size));
+    QImage image;
+    if (!image.loadFromData(file, "BMP") || image.isNull())
+        return {};
+    Bitmap b = fromImage(image);
+    if (bitCount == 1) {
+        b.mono_ = true;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                b.setPixel(x, y, b.pixel(x, y));
+    }
+    return b;
+}
+
 ColorRef Bitmap::pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width() || y >= height())

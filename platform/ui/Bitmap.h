@@ -9,6 +9,9 @@
 
 #include <QImage>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace mox::ui {
 
 class Bitmap {
@@ -20,6 +23,10 @@ public:
     // A monochrome bitmap from rows of bits, the most significant bit of each
     // byte leftmost, rowBytes bytes per row (padded as the source format pads).
     static Bitmap fromMonoBits(int width, int height, const unsigned char* bits, int rowBytes);
+    // A bitmap resource's data (a device-independent bitmap: info header,
+    // colour table, pixels, as RT_BITMAP holds it). 1-bit pixels give a
+    // monochrome bitmap. Null for data that is not such a bitmap.
+    static Bitmap fromDib(const std::uint8_t* data, std::size_t size);
 
     bool isNull() const { return image_.isNull(); }
     bool isMonochrome() const { return mono_; }

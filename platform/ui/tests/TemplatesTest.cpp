@@ -1,5 +1,6 @@
 #include "platform/resources/ResourceFile.h"
 #include "platform/ui/AcceleratorTable.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DialogInit.h"
 #include "platform/ui/DialogTemplate.h"
@@ -27,7 +28,7 @@ using namespace mox::ui;
 
 namespace {
 
-constexpr int kDialog = 5, kMenu = 4, kAccelerator = 9, kDialogInit = 240;
+constexpr int kBitmap = 2, kDialog = 5, kMenu = 4, kAccelerator = 9, kDialogInit = 240;
 
 // tests/data/templates.rc, compiled by the resource compiler at build time.
 class Templates : public ::testing::Test {
@@ -334,6 +335,34 @@ TEST_F(Templates, DialogInitDataRoundTripsAndRefusesTruncation)
     // Bytes that are not UTF-8 are Windows-1252 text.
     DialogInitEntry legacy{106, CB_ADDSTRING_16, {'M', 0xE4, 'r', 0x80, 0}};
     EXPECT_EQ(legacy.text(), "Mär€");
+}
+
+TEST_F(Templates, BitmapResourcesInColourAndMonochrome)
+{
+    auto colourData = resource(kBitmap, 10);
+    Bitmap colour = Bitmap::fromDib(colourData.data(), colourData.size());
+    ASSERT_FALSE(colour.isNull());
+    EXPECT_FALSE(colour.isMonochrome());
+    EXPECT_EQ(colour.width(), 4);
+    EXPECT_EQ(colour.height(), 2);
+    EXPECT_EQ(colour.pixel(0, 0), rgb(255, 0, 0));
+    EXPECT_EQ(colour.pixel(2, 0), rgb(0, 0, 255));
+    EXPECT_EQ(colour.pixel(3, 1), 0u);
+
+    auto monoData = resource(kBitmap, 11);
+    Bitmap mono = Bitmap::fromDib(monoData.data(), monoData.size());
+    ASSERT_FALSE(mono.isNull());
+    EXPECT_TRUE(mono.isMonochrome());
+    EXPECT_EQ(mono.width(), 9);
+    EXPECT_EQ(mono.pixel(0, 0), rgb(255, 255, 255));
+    EXPECT_EQ(mono.pixel(1, 0), 0u);
+    EXPECT_EQ(mono.pixel(8, 1), rgb(255, 255, 255));
+
+    // Cut or foreign data gives no bitmap.
+    EXPECT_TRUE(Bitmap::fromDib(colourData.data(), 20).isNull());
+    EXPECT_TRUE(Bitmap::fromDib(nullptr, 0).isNull());
+    const std::vector<std::uint8_t> junk(64, 0xFF);
+    EXPECT_TRUE(Bitmap::fromDib(junk.data(), junk.size()).isNull());
 }
 
 TEST(DialogUnits, ConvertWithRounding)
