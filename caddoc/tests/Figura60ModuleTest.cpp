@@ -1,0 +1,190 @@
+// The module as its clients see it: registered with regsvr into a temporary
+// registry, created by ProgID, driven through its DISPIDs, logging into a real
+// "Ledra60.MsgLog" and taking its texts from its language library once its
+// language support is active.
+
+#include "caddoc/Figura60Ids.h"
+#include "caddoc/ICadDoc60.h"
+#include "caddoc/INlsSupport.h"
+#include "caddoc/tests/TestControls.h"
+#include "controls/msglog/IMsgLog.h"
+#include "platform/automation/Creation.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/automation/ObjectMap.h"
+#include "platform/registry/Registry.h"
+#include "platform/resources/ResourceFile.h"
+#include "platform/resources/StringTable.h"
+#include "platform/testing/ScopedRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+using namespace mox;
+using namespace mox::caddoc;
+using namespace mox::caddoc::testing;
+
+extern char** environ;
+
+namespace {
+
+const std::string kBin = MOX_BIN_DIR;
+const std::string kData = MOX_TEST_DATA_DIR;
+namespace fs = std::filesystem;
+
+int run(std::vector<std::string> argv)
+{
+    std::vector<char*> args;
+    for (auto& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+com::HRESULT canUnloadNow(const std::string& path)
+{
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!h)
+        return com::E_UNEXPECTED;
+    auto fn = reinterpret_cast<com::DllCanUnloadNowFn>(dlsym(h, "DllCanUnloadNow"));
+    com::HRESULT r = fn ? fn() : com::E_FAIL;
+    dlclose(h);
+    return r;
+}
+
+// A copy of the module beside a language library whose text 202 differs
+// from the module's own, both registered in a temporary registry.
+class Figura60Module : public ::testing::Test {
+protected:
+    mox::testing::ScopedRegistry registry;
+    mox::testing::ScopedTempDir dir{"figura60"};
+    std::string module = (dir / "Figura60.so").string();
+
+    void SetUp() override
+    {
+        com::freeUnusedLibraries();
+        fs::copy_file(kBin + "/Figura60.so", module);
+        res::ResourceFile library;
+        ASSERT_TRUE(library.load(kBin + "/Figura60DEU.res"));
+        ASSERT_TRUE(res::setString(library, IDS_LOAD_NONAME, 0x0407, "Kein Zeichnungsname (Sprachbibliothek)"));
+        ASSERT_TRUE(library.save((dir / "Figura60DEU.res").string()));
+        ASSERT_EQ(run({kBin + "/regsvr", module}), 0);
+        ASSERT_EQ(run({kBin + "/regsvr", kBin + "/Ledra60.so"}), 0);
+    }
+    void TearDown() override { com::freeUnusedLibraries(); }
+
+    com::ComPtr<com::IDispatch> create(const char* progId)
+    {
+        com::ComPtr<com::IDispatch> d;
+        EXPECT_EQ(com::createInstance(progId, d), com::S_OK) << com::lastErrorText();
+        return d;
+    }
+};
+
+TEST_F(Figura60Module, RegistersItsClassesWithTheTypeLibrary)
+{
+    std::string v;
+    ASSERT_TRUE(reg::regGetString(reg::HKEY_CLASSES_ROOT, "Figura60.CadDoc60\\CLSID", "", v));
+    EXPECT_EQ(v, CLSID_CadDoc60.toString());
+    ASSERT_TRUE(reg::regGetString(reg::HKEY_CLASSES_ROOT, "Figura60.NlsSupport\\CurVer", "", v));
+    EXPECT_EQ(v, "Figura60.NlsSupport.1");
+    ASSERT_TRUE(reg::regGetString(reg::HKEY_CLASSES_ROOT, "CLSID\\" + CLSID_CadDoc60.toString() + "\\TypeLib", "", v));
+    EXPECT_EQ(v, LIBID_FIGURA60Lib.toString());
+    ASSERT_TRUE(reg::regGetString(reg::HKEY_CLASSES_ROOT, "CLSID\\" + CLSID_CadDoc60.toString() + "\\InprocServer32",
+                                  "ThreadingModel", v));
+    EXPECT_EQ(v, "Apartment");
+    ASSERT_EQ(run({kBin + "/regsvr", "-u", module}), 0);
+    EXPECT_FALSE(reg::regGetString(reg::HKEY_CLASSES_ROOT, "Figura60.CadDoc60\\CLSID", "", v));
+}
+
+TEST_F(Figura60Module, StaysLoadedWhileADocumentLives)
+{
+    {
+        auto doc = create("Figura60.CadDoc60");
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(canUnloadNow(module), com::S_FALSE);
+        long h = 0;
+        com::invoke(doc, ICadDoc60::DocumentLoad, &h, kData + "/missing.dxf");
+        EXPECT_EQ(h, 0);
+        EXPECT_EQ(canUnloadNow(module), com::S_FALSE);
+    }
+    EXPECT_EQ(canUnloadNow(module), com::S_OK);
+}
+
+TEST_F(Figura60Module, LoadingMessagesReachTheMessageLog)
+{
+    auto doc = create("Figura60.CadDoc60");
+    auto log = create("Ledra60.MsgLog");
+    auto list = RecordingList::create();
+    ASSERT_TRUE(doc && log);
+    com::invoke(log, msglog::IMsgLog::AttachList, list->identity());
+    com::invoke(doc, ICadDoc60::SetLedra60, log);
+    long h = -1;
+    com::invoke(doc, ICadDoc60::DocumentLoad, &h, kData + "/missing.dxf");
+    EXPECT_EQ(h, 0);
+    h = -1;
+    com::invoke(doc, ICadDoc60::DocumentLoad, &h, "");
+    EXPECT_EQ(h, 0);
+    std::vector<std::pair<short, std::string>> got;
+    for (const auto& m : list->messages)
+        got.emplace_back(m.level, m.text);
+    EXPECT_EQ(got, (std::vector<std::pair<short, std::string>>{
+                       {1, "Lade Datei: " + kData + "/missing.dxf ..."},
+                       {3, "[" + kData + "/missing.dxf]\nkann nicht geladen werden da\n"},
+                       {1, "1 Fehler 0 Warnungen"},
+                       {1, "Lade Datei:  ..."},
+                       {3, "Kein Zeichnungsname angegeben !"},
+                       {1, "1 Fehler 0 Warnungen"}}));
+    com::invoke(doc, ICadDoc60::Reset);
+    com::invoke(log, msglog::IMsgLog::DetachList);
+}
+
+TEST_F(Figura60Module, LanguageSupportSwitchesTheModulesTexts)
+{
+    auto nls = create("Figura60.NlsSupport");
+    auto doc = create("Figura60.CadDoc60");
+    auto log = create("Ledra60.MsgLog");
+    auto list = RecordingList::create();
+    com::invoke(log, msglog::IMsgLog::AttachList, list->identity());
+    com::invoke(doc, ICadDoc60::SetLedra60, log);
+    auto emptyLoadText = [&] {
+        list->messages.clear();
+        long h = 0;
+        com::invoke(doc, ICadDoc60::DocumentLoad, &h, "");
+        return list->messages.size() > 1 ? list->messages[1].text : std::string();
+    };
+
+    long own = 0, active = 0, again = 0;
+    com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &own);
+    EXPECT_NE(own, 0);
+    EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname angegeben !");
+
+    EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 1L), com::S_OK);
+    EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 1L), com::S_OK);   // once is enough
+    com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &active);
+    EXPECT_NE(active, own);
+    EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname (Sprachbibliothek)");
+
+    EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 0L), com::S_OK);
+    com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &again);
+    EXPECT_EQ(again, own);
+    EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname angegeben !");
+    com::invoke(log, msglog::IMsgLog::DetachList);
+}
+
+} // namespace
