@@ -1,0 +1,23 @@
+#pragma once
+// The narrow logging interface of the drawing module's geometry parts (curve
+// sampling, entity views): a message of the module's string table by id,
+// with at most one text argument (the entity keyword). The drawing document
+// hands in an adapter over its message-log client; tests use a recorder.
+
+class CLogSink {
+public:
+    virtual ~CLogSink() = default;
+    // Logs string `id` at `level`, printf-formatted with `argument` (may be null).
+    virtual void LogText(int level, int id, const char* argument) = 0;
+};
+
+// String ids of the module's string table used by these parts.
+enum : int {
+    kMsgCurveNotPlanar = 229,     // "[%s] Kurve liegt nicht komplett in der XY-Ebene"
+    kMsgCurveNoDomain = 230,      // "[%s] Kurve ist nicht initialisiert"
+    kMsgInterpolationError = 239, // "Interner Interpolationsfehler bei Vertexkonturerstellung"
+    kMsgNoMemory = 240,           // "Nicht genug Speicher für Vertexkonturgenerierung"
+    // "[%s] Abtastgenauigkeit zu klein, 0.0001 wird verwendet": a sampling
+    // asked for a tolerance that would never let it end.
+    kMsgPrecisionTooSmall = 241,
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The module-wide curve-sampling settings of the drawing module: the general
+// precision (the smallest distance at which two contour points count as
+// different), the ELLIPSE and SPLINE precisions (tolerances of the sampling;
+// a negative SPLINE precision selects polygon mode) and the step-display
+// switch. One thread (the module's apartment), no locking.
+
+class CSamplingPrecision {
+public:
+    static constexpr double kStart = 0.01;
+    // Below this a sampling could halve its sections for ever.
+    static constexpr double kMinimum = 0.0001;
+    enum : int { kGeneral = -1, kEllipse = 2, kSpline = 5 };
+
+    // The stored precision of type -1, 2 or 5; false (value untouched) for others.
+    static bool Get(int type, double* value);
+    // General and ELLIPSE keep |value|, SPLINE keeps the sign. A value whose
+    // absolute value is below kMinimum (or not a number) is refused: false,
+    // the old value stays. Other types: false.
+    static bool Set(int type, double value);
+    static double General();
+    static double Ellipse();
+    static double Spline();
+    static bool StepDisplay();
+    static void SetStepDisplay(bool on);
+    // Back to the start values (tests).
+    static void Reset();
+};

@@ -1,0 +1,356 @@
+#include "TestSupport.h"
+
+#include "cad/Angle.h"
+#include "cad/EllipseCurve.h"
+#include "cad/SplineCurve.h"
+#include "caddoc/SamplingContext.h"
+#include "caddoc/SamplingPrecision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A spline filled as the DXF reader fills one: the full DXF knot list and
+// the control points.
+void Fill(CSplineCurve& c, int degree, const std::vector<double>& dxfKnots, const std::vector<CPoint3D>& cvs)
+{
+    ASSERT_TRUE(c.Create(3, false, degree, int(cvs.size())));
+    for (size_t i = 0; i < dxfKnots.size(); ++i) c.SetKnot(int(i), dxfKnots[i]);
+    for (size_t i = 0; i < cvs.size(); ++i) {
+        const double xyzw[4] = {cvs[i].x, cvs[i].y, cvs[i].z, 1.0};
+        ASSERT_TRUE(c.SetCV(int(i), xyzw));
+    }
+}
+
+// Clamped uniform knots for count control points of that degree.
+std::vector<double> Clamped(int degree, int count, double scale = 1.0, double offset = 0.0)
+{
+    std::vector<double> k;
+    const int spans = count - degree;
+    for (int i = 0; i <= degree; ++i) k.push_back(offset);
+    for (int i = 1; i < spans; ++i) k.push_back(offset + scale * i / spans);
+    for (int i = 0; i <= degree; ++i) k.push_back(offset + scale);
+    return k;
+}
+
+// Distance from p to the contour segment from v to q.
+double SegmentDistance(const CPoint3D& p, const CBulgeVertex& v, const CPoint3D& q)
+{
+    CPoint3D centre;
+    double radius, sweep;
+    if (v.bulge != 0 && v.ArcGeometry(q, &centre, &radius, &sweep)) {
+        const double a0 = CPoint2D(v - centre).Angle();
+        double a = CPoint2D(p - centre).Angle() - a0;
+        // Is p's direction inside the sweep?
+        if (sweep > 0) a = std::fmod(a + 4 * Pi(), TwoPi());
+        else a = -std::fmod(-a + 4 * Pi(), TwoPi());
+        if ((sweep > 0 && a <= sweep) || (sweep < 0 && a >= sweep)) {
+            return std::fabs((CPoint2D(p) - CPoint2D(centre)).Length() - radius);
+        }
+        return std::min(CPoint2D(p - v).Length(), CPoint2D(p - q).Length());
+    }
+    double t = 0;
+    const double d = CPoint2D(p).DistanceToLine(v, CPoint2D(q - v), &t);
+    if (t < 0) return CPoint2D(p - v).Length();
+    if (t > 1) return CPoint2D(p - q).Length();
+    return d;
+}
+
+double ContourDistance(const CVertexContour& c, const CPoint3D& p)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (CListNode* n = c.getHead(); n && n->getNext(); n = n->getNext()) {
+        best = std::min(best, SegmentDistance(p, *CVertexContour::Node(n), CVertexContour::Node(n->getNext())->Point()));
+    }
+    return best;
+}
+
+// The largest distance of dense curve points from the contour.
+double MaxDeviation(const CVertexContour& c, const CCurve& curve, int samples = 2000)
+{
+    double t0, t1;
+    curve.GetDomain(&t0, &t1);
+    double worst = 0;
+    for (int i = 0; i <= samples; ++i) worst = std::max(worst, ContourDistance(c, curve.PointAt(t0 + (t1 - t0) * i / samples)));
+    return worst;
+}
+
+// And the other way: points on the contour's segments from the curve.
+double MaxContourDeviation(const CVertexContour& c, const CCurve& curve, int samples = 4000)
+{
+    double t0, t1;
+    curve.GetDomain(&t0, &t1);
+    std::vector<CPoint3D> dense;
+    for (int i = 0; i <= samples; ++i) dense.push_back(curve.PointAt(t0 + (t1 - t0) * i / samples));
+    double worst = 0;
+    for (CListNode* n = c.getHead(); n && n->getNext(); n = n->getNext()) {
+        const CVertexNode* v = CVertexContour::Node(n);
+        const CPoint3D q = CVertexContour::Node(n->getNext())->Point();
+        for (int k = 0; k <= 8; ++k) {
+            const CPoint3D p = v->PointAt(q, k / 8.0);
+            double best = std::numeric_limits<double>::infinity();
+            for (size_t i = 0; i + 1 < dense.size(); ++i) {
+                best = std::min(best, CPoint2D(p).DistanceToLine(dense[i], CPoint2D(dense[i + 1] - dense[i]), nullptr));
+            }
+            worst = std::max(worst, best);
+        }
+    }
+    return worst;
+}
+
+class CurveSampling : public ::testing::Test {
+protected:
+    void SetUp() override { CSamplingPrecision::Reset(); }
+    void TearDown() override { CSamplingPrecision::Reset(); }
+};
+
+TEST_F(CurveSampling, CircleLikeEllipseBecomesArcsOnTheCircle)
+{
+    const CPoint3D centre(5, -3, 0);
+    CEllipseCurve circle(centre, CPoint3D(10, 0, 0), 1.0, 0.0, TwoPi());
+    RecordingLog log;
+    CSamplingContext context(CSamplingContext::kEllipse, 0.01, &log);
+    CVertexContour c;
+    ASSERT_TRUE(c.Sample(circle, context));
+    EXPECT_TRUE(log.entries.empty());
+    ASSERT_GE(c.getCount(), 3u);
+    EXPECT_FALSE(c.IsClosed());
+    EXPECT_TRUE(c.Tail()->Point().IsEqual(c.Head()->Point(), 1e-9));
+    EXPECT_TRUE(c.Head()->Point().IsEqual(CPoint3D(15, -3, 0), 1e-9));   // the first section starts at t = 0
+    for (CListNode* n = c.getHead(); n; n = n->getNext()) {
+        const CVertexNode* v = CVertexContour::Node(n);
+        EXPECT_NEAR((v->Point() - centre).Length(), 10.0, 0.01);
+        if (!n->getNext()) break;
+        CPoint3D m;
+        double r, sweep;
+        ASSERT_TRUE(v->ArcGeometry(CVertexContour::Node(n->getNext())->Point(), &m, &r, &sweep));
+        EXPECT_TRUE(m.IsEqual(centre, 0.01));
+        EXPECT_NEAR(r, 10.0, 0.01);
+        EXPECT_GT(sweep, 0);
+    }
+    EXPECT_LE(MaxDeviation(c, circle), 0.01);
+}
+
+TEST_F(CurveSampling, EllipseContourStaysWithinThePrecision)
+{
+    for (double precision : {0.1, 0.01, 0.001}) {
+        CEllipseCurve ellipse(CPoint3D(0, 0, 0), CPoint3D(30, 40, 0), 0.3, 0.5, 5.0);
+        CSamplingContext context(CSamplingContext::kEllipse, precision, nullptr);
+        CVertexContour c;
+        ASSERT_TRUE(c.Sample(ellipse, context));
+        EXPECT_TRUE(c.Head()->Point().IsEqual(ellipse.StartPoint(), 1e-9));
+        EXPECT_TRUE(c.Tail()->Point().IsEqual(ellipse.EndPoint(), 1e-9));
+        EXPECT_LE(MaxDeviation(c, ellipse), precision) << precision;
+        EXPECT_LE(MaxContourDeviation(c, ellipse), precision * 1.05) << precision;
+    }
+}
+
+TEST_F(CurveSampling, SplineContourStaysWithinThePrecision)
+{
+    struct Case {
+        const char* name;
+        int degree;
+        std::vector<CPoint3D> cvs;
+    } cases[] = {
+        {"s-curve", 3, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 10, 0}, {20, 0, 0}, {35, -5, 0}}},
+        {"wave", 3, {{0, 0, 0}, {5, 8, 0}, {10, -8, 0}, {15, 8, 0}, {20, -8, 0}, {25, 8, 0}, {30, 0, 0}}},
+        {"quadratic", 2, {{0, 0, 0}, {50, 100, 0}, {100, 0, 0}}},
+        {"loop", 3, {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, {0, 5, 0}, {30, 5, 0}}},
+    };
+    for (const Case& k : cases) {
+        for (double precision : {0.05, 0.01}) {
+            CSplineCurve spline;
+            Fill(spline, k.degree, Clamped(k.degree, int(k.cvs.size())), k.cvs);
+            CSamplingContext context(CSamplingContext::kSpline, precision, nullptr);
+            CVertexContour c;
+            ASSERT_TRUE(c.Sample(spline, context)) << k.name;
+            EXPECT_TRUE(c.Head()->Point().IsEqual(k.cvs.front(), 1e-9)) << k.name;
+            EXPECT_TRUE(c.Tail()->Point().IsEqual(k.cvs.back(), 1e-9)) << k.name;
+            EXPECT_LE(MaxDeviation(c, spline), precision * 1.05) << k.name << " " << precision;
+            EXPECT_LE(MaxContourDeviation(c, spline), precision * 1.05) << k.name << " " << precision;
+        }
+    }
+}
+
+TEST_F(CurveSampling, StraightSplineGivesItsTwoEndPoints)
+{
+    CSplineCurve line;
+    Fill(line, 3, Clamped(3, 4), {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}});
+    CSamplingContext context(CSamplingContext::kSpline, 0.01, nullptr);
+    CVertexContour c;
+    ASSERT_TRUE(c.Sample(line, context));
+    ASSERT_EQ(c.getCount(), 2u);
+    EXPECT_EQ(c.Head()->Point(), CPoint3D(0, 0, 0));
+    EXPECT_EQ(c.Tail()->Point(), CPoint3D(3, 3, 0));
+    EXPECT_EQ(c.Head()->bulge, 0.0);
+}
+
+TEST_F(CurveSampling, PolygonModeAddsStartAndMiddleOfEachSection)
+{
+    CEllipseCurve ellipse(CPoint3D(0, 0, 0), CPoint3D(20, 0, 0), 0.5, 0.0, Pi());
+    CSamplingContext context(CSamplingContext::kSpline, -0.01, nullptr);
+    ASSERT_TRUE(context.polygon);
+    EXPECT_EQ(context.tolerance, 0.01);
+    CVertexContour c;
+    ASSERT_TRUE(c.Sample(ellipse, context));
+    EXPECT_TRUE(c.IsPolygonMode());
+    // Pairs (section start, middle point) and the curve's end point.
+    EXPECT_EQ(c.getCount() % 2, 1u);
+    int i = 0;
+    for (CListNode* n = c.getHead(); n; n = n->getNext(), ++i) {
+        const CVertexNode* v = CVertexContour::Node(n);
+        EXPECT_EQ(v->bulge, 0.0);
+        // Every point lies on the ellipse.
+        EXPECT_NEAR(v->x * v->x / 400 + v->y * v->y / 100, 1.0, 1e-9) << i;
+    }
+}
+
+TEST_F(CurveSampling, CurveWithoutDomainIsReported)
+{
+    CSplineCurve empty;
+    RecordingLog log;
+    CSamplingContext context(CSamplingContext::kSpline, 0.01, &log);
+    CVertexContour c;
+    c.AddVertex(CPoint3D(1, 1, 1), 0);
+    EXPECT_FALSE(c.Sample(empty, context));
+    EXPECT_TRUE(c.isEmpty());
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].level, 2);
+    EXPECT_EQ(log.entries[0].id, kMsgCurveNoDomain);
+    EXPECT_EQ(log.entries[0].argument, "Spline");
+}
+
+// A precision of 0 would never end; the sampling takes the smallest one the
+// precision settings allow and says so. The settings refuse it outright.
+TEST_F(CurveSampling, ZeroPrecisionIsReplacedWithAMessage)
+{
+    CEllipseCurve ellipse(CPoint3D(0, 0, 0), CPoint3D(10, 0, 0), 0.5, 0.0, TwoPi());
+    RecordingLog log;
+    CSamplingContext context(CSamplingContext::kEllipse, 0.0, &log);
+    CVertexContour c;
+    ASSERT_TRUE(c.Sample(ellipse, context));
+    EXPECT_TRUE(log.Has(2, kMsgPrecisionTooSmall));
+    EXPECT_EQ(context.tolerance, CSamplingPrecision::kMinimum);
+    EXPECT_LE(MaxDeviation(c, ellipse, 500), CSamplingPrecision::kMinimum * 1.05);
+
+    EXPECT_FALSE(CSamplingPrecision::Set(CSamplingPrecision::kGeneral, 0.0));
+    EXPECT_FALSE(CSamplingPrecision::Set(CSamplingPrecision::kSpline, -0.00005));
+    EXPECT_FALSE(CSamplingPrecision::Set(CSamplingPrecision::kEllipse, std::nan("")));
+    EXPECT_EQ(CSamplingPrecision::General(), 0.01);
+}
+
+TEST_F(CurveSampling, PrecisionsKeepOrDropTheirSign)
+{
+    double v = 0;
+    EXPECT_TRUE(CSamplingPrecision::Set(CSamplingPrecision::kSpline, -0.01));
+    EXPECT_TRUE(CSamplingPrecision::Set(CSamplingPrecision::kEllipse, -0.02));
+    ASSERT_TRUE(CSamplingPrecision::Get(CSamplingPrecision::kSpline, &v));
+    EXPECT_EQ(v, -0.01);
+    ASSERT_TRUE(CSamplingPrecision::Get(CSamplingPrecision::kEllipse, &v));
+    EXPECT_EQ(v, 0.02);
+    v = 42;
+    EXPECT_FALSE(CSamplingPrecision::Get(7, &v));
+    EXPECT_EQ(v, 42);
+}
+
+// Awkward curves: every sampling ends, and where the curve has extent the
+// contour runs from its start to its end close to the curve.
+TEST_F(CurveSampling, EveryCurveTerminates)
+{
+    struct Case {
+        const char* name;
+        int degree;
+        std::vector<double> knots;
+        std::vector<CPoint3D> cvs;
+        bool checkDeviation;
+    } cases[] = {
+        {"all points equal", 3, Clamped(3, 4), {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, false},
+        {"tiny", 3, Clamped(3, 5), {{0, 0, 0}, {1e-6, 0, 0}, {1e-6, 1e-6, 0}, {0, 1e-6, 0}, {0, 2e-6, 0}}, false},
+        {"huge", 3, Clamped(3, 5), {{0, 0, 0}, {1e6, 0, 0}, {1e6, 1e6, 0}, {0, 1e6, 0}, {0, 2e6, 0}}, true},
+        {"kink (repeated knot)", 2, {0, 0, 0, 0.5, 0.5, 1, 1, 1},
+         {{0, 0, 0}, {10, 10, 0}, {20, 0, 0}, {30, 10, 0}, {40, 0, 0}}, true},
+        {"cusp", 3, Clamped(3, 4), {{0, 0, 0}, {10, 10, 0}, {0, 10, 0}, {10, 0, 0}}, true},
+        {"back and forth", 2, Clamped(2, 3), {{0, 0, 0}, {10, 0, 0}, {0, 0, 0}}, false},
+        {"closed periodic", 3, {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7},
+         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, true},
+        {"domain below zero", 3, Clamped(3, 5, 2.0, -5.0),
+         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 10, 0}, {20, 0, 0}}, true},
+        {"unclamped", 2, {0, 1, 2, 3, 4, 5, 6, 7}, {{0, 0, 0}, {10, 5, 0}, {20, 0, 0}, {30, 5, 0}, {40, 0, 0}}, true},
+        {"tight zigzag", 1, Clamped(1, 6), {{0, 0, 0}, {1, 5, 0}, {2, 0, 0}, {3, 5, 0}, {4, 0, 0}, {5, 5, 0}}, true},
+    };
+    for (const Case& k : cases) {
+        CSplineCurve spline;
+        Fill(spline, k.degree, k.knots, k.cvs);
+        double t0, t1;
+        ASSERT_TRUE(spline.GetDomain(&t0, &t1)) << k.name;
+        RecordingLog log;
+        CSamplingContext context(CSamplingContext::kSpline, 0.01, &log);
+        CVertexContour c;
+        EXPECT_TRUE(c.Sample(spline, context)) << k.name;
+        EXPECT_LT(c.getCount(), 100000u) << k.name;
+        EXPECT_FALSE(log.Has(3, kMsgInterpolationError)) << k.name;
+        if (k.checkDeviation) {
+            ASSERT_FALSE(c.isEmpty()) << k.name;
+            EXPECT_TRUE(c.Head()->Point().IsEqual(spline.PointAt(t0), 1e-6)) << k.name;
+            EXPECT_TRUE(c.Tail()->Point().IsEqual(spline.PointAt(t1), 1e-6)) << k.name;
+            // Where the curve stops (a cusp) a piece shorter than the general
+            // precision is stepped over: the bound is tolerance plus that.
+            EXPECT_LE(MaxDeviation(c, spline, 1000), 0.01 + CSamplingPrecision::General()) << k.name;
+        }
+    }
+    // Degenerate ellipses: no minor axis, no major axis.
+    for (double ratio : {0.0, 1e-9}) {
+        CEllipseCurve flat(CPoint3D(0, 0, 0), CPoint3D(10, 0, 0), ratio, 0.0, TwoPi());
+        CSamplingContext context(CSamplingContext::kEllipse, 0.01, nullptr);
+        CVertexContour c;
+        c.Sample(flat, context);
+        EXPECT_LT(c.getCount(), 100000u);
+    }
+    CEllipseCurve point(CPoint3D(3, 3, 0), CPoint3D(0, 0, 0), 1.0, 0.0, TwoPi());
+    CSamplingContext context(CSamplingContext::kEllipse, 0.01, nullptr);
+    CVertexContour c;
+    c.Sample(point, context);
+    EXPECT_LT(c.getCount(), 10u);
+}
+
+struct RecordingViewer : CStepViewer {
+    void ShowOverview(int) override { ++overviews; }
+    void ShowStep(int, int level, bool fit, const std::string& text) override
+    {
+        steps.push_back({level, fit, text});
+    }
+    struct Step {
+        int level;
+        bool fit;
+        std::string text;
+    };
+    int overviews = 0;
+    std::vector<Step> steps;
+};
+
+TEST_F(CurveSampling, StepViewerFollowsTheSections)
+{
+    CEllipseCurve ellipse(CPoint3D(0, 0, 0), CPoint3D(10, 0, 0), 0.5, 0.0, TwoPi());
+    RecordingViewer viewer;
+    CSamplingContext context(CSamplingContext::kEllipse, 0.01, nullptr);
+    context.viewer = &viewer;
+    CVertexContour c;
+    ASSERT_TRUE(c.Sample(ellipse, context));
+    ASSERT_FALSE(viewer.steps.empty());
+    EXPECT_EQ(viewer.steps[0].text, "Curve [0..max]");
+    EXPECT_EQ(viewer.steps[0].level, 1);
+    // An ellipse breaks at 0.5 and 1.0: at most two candidate sections.
+    int sections = 0;
+    for (const auto& s : viewer.steps) {
+        if (s.level == 2) ++sections;
+    }
+    EXPECT_GE(sections, 1);
+    EXPECT_LE(sections, 2);
+    EXPECT_EQ(viewer.steps[1].text.rfind("Section 0..", 0), 0u) << viewer.steps[1].text;
+    EXPECT_EQ(viewer.steps.back().text.rfind("MaxDelta ", 0), 0u);
+    EXPECT_GE(viewer.overviews, 2);
+}
+
+} // namespace
