@@ -1,10 +1,7 @@
 #include "caddoc/CadRenderer.h"
 
 #include "cad/BoundingBox.h"
-#if __has_include("cad/DxfColor.h")
 #include "cad/DxfColor.h"
-#define MOX_HAVE_DXFCOLOR 1
-#endif
 #include "platform/ui/Bitmap.h"
 
 #include <cmath>
@@ -48,9 +45,7 @@ CCadRenderer::CCadRenderer()
 {
     for (int i = 0; i < 256; ++i) {
         int r = 0, g = 0, b = 0;
-#ifdef MOX_HAVE_DXFCOLOR
         CDxfColor::ToRgb(i, &r, &g, &b);
-#endif
         colours_[i] = rgb(r, g, b);
     }
     SetBackground(rgb(0, 0, 0));

@@ -166,10 +166,13 @@ TEST(CadRenderer, PaintResults)
 }
 
 // A small drawing painted offscreen: background, zero-point cross and
-// symbol, a red line and a grip.
+// symbol, a red line and a grip. The drawing's lower-left corner (10, 10)
+// becomes the view origin; the dotted cross of the world origin lies apart.
 TEST(CadRenderer, PaintsTheExpectedPixels)
 {
     FakeDocuments docs;
+    docs.min = CPoint3D(10, 10, 0);
+    docs.max = CPoint3D(110, 110, 0);
     docs.draw = [](CCadRenderer& r) {
         r.SelectColour(1);
         r.MoveTo(CPoint3D(20, 50, 0));
@@ -185,7 +188,7 @@ TEST(CadRenderer, PaintsTheExpectedPixels)
     ASSERT_EQ(r.Draw(&dc, all, all), CCadRenderer::kPainted);
     EXPECT_EQ(docs.draws, 1);
     EXPECT_EQ(r.OriginDevice(), (Point{58, 108}));
-    const ColorRef grey = rgb(128, 128, 128), black = rgb(0, 0, 0);
+    const ColorRef grey = rgb(128, 128, 128), black = rgb(0, 0, 0), red = rgb(255, 0, 0), blue = rgb(0, 0, 255);
     struct Case {
         const char* what;
         int x, y;
@@ -197,13 +200,13 @@ TEST(CadRenderer, PaintsTheExpectedPixels)
         {"zero cross horizontal", 190, 108, grey},
         {"zero symbol", 54, 104, grey},
         {"zero symbol", 62, 112, grey},
-        {"line", 78, 58, rgb(255, 0, 0)},
-        {"line", 120, 58, rgb(255, 0, 0)},
-        {"line end not painted", 138, 58, black},
-        {"grip centre", 158, 8, rgb(0, 0, 255)},
-        {"grip corner", 155, 5, rgb(0, 0, 255)},
-        {"grip corner", 161, 11, rgb(0, 0, 255)},
-        {"beside the grip", 162, 8, black},
+        {"line", 68, 68, red},
+        {"line", 110, 68, red},
+        {"line end not painted", 128, 68, black},
+        {"grip centre", 148, 18, blue},
+        {"grip corner", 145, 15, blue},
+        {"grip corner", 151, 21, blue},
+        {"beside the grip", 152, 18, black},
     };
     for (const Case& k : cases) EXPECT_EQ(bitmap.pixel(k.x, k.y), k.colour) << k.what << " " << k.x << "," << k.y;
     // Zero-point colour equal to the background: no crosses, no symbol.
