@@ -1,20 +1,17 @@
 #include "caddoc/SamplingPrecision.h"
 
+#include "caddoc/ModuleSettings.h"
+
 #include <cmath>
 
-namespace {
-double general = CSamplingPrecision::kStart;
-double ellipse = CSamplingPrecision::kStart;
-double spline = CSamplingPrecision::kStart;
-bool stepDisplay = false;
-} // namespace
+using mox::caddoc::moduleSettings;
 
 bool CSamplingPrecision::Get(int type, double* value)
 {
     switch (type) {
-    case kGeneral: *value = general; return true;
-    case kEllipse: *value = ellipse; return true;
-    case kSpline: *value = spline; return true;
+    case kGeneral: *value = moduleSettings().samplingPrecision; return true;
+    case kEllipse: *value = moduleSettings().ellipsePrecision; return true;
+    case kSpline: *value = moduleSettings().splinePrecision; return true;
     default: return false;
     }
 }
@@ -25,21 +22,23 @@ bool CSamplingPrecision::Set(int type, double value)
     // and let the halving of an unfittable section run on without end.
     if (!(std::fabs(value) >= kMinimum) || !std::isfinite(value)) return false;
     switch (type) {
-    case kGeneral: general = std::fabs(value); return true;
-    case kEllipse: ellipse = std::fabs(value); return true;
-    case kSpline: spline = value; return true;
+    case kGeneral: moduleSettings().samplingPrecision = std::fabs(value); return true;
+    case kEllipse: moduleSettings().ellipsePrecision = std::fabs(value); return true;
+    case kSpline: moduleSettings().splinePrecision = value; return true;
     default: return false;
     }
 }
 
-double CSamplingPrecision::General() { return general; }
-double CSamplingPrecision::Ellipse() { return ellipse; }
-double CSamplingPrecision::Spline() { return spline; }
-bool CSamplingPrecision::StepDisplay() { return stepDisplay; }
-void CSamplingPrecision::SetStepDisplay(bool on) { stepDisplay = on; }
+double CSamplingPrecision::General() { return moduleSettings().samplingPrecision; }
+double CSamplingPrecision::Ellipse() { return moduleSettings().ellipsePrecision; }
+double CSamplingPrecision::Spline() { return moduleSettings().splinePrecision; }
+bool CSamplingPrecision::StepDisplay() { return moduleSettings().stepDisplay != 0; }
+void CSamplingPrecision::SetStepDisplay(bool on) { moduleSettings().stepDisplay = on ? 1 : 0; }
 
 void CSamplingPrecision::Reset()
 {
-    general = ellipse = spline = kStart;
-    stepDisplay = false;
+    moduleSettings().samplingPrecision = kStart;
+    moduleSettings().ellipsePrecision = kStart;
+    moduleSettings().splinePrecision = kStart;
+    moduleSettings().stepDisplay = 0;
 }

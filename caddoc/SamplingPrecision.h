@@ -3,7 +3,8 @@
 // precision (the smallest distance at which two contour points count as
 // different), the ELLIPSE and SPLINE precisions (tolerances of the sampling;
 // a negative SPLINE precision selects polygon mode) and the step-display
-// switch. One thread (the module's apartment), no locking.
+// switch, kept in the module settings shared with the drawing document. One
+// thread (the module's apartment), no locking.
 
 class CSamplingPrecision {
 public:
