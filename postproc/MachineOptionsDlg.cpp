@@ -2,7 +2,6 @@
 
 #include "platform/ui/TemplateDialog.h"
 #include "platform/ui/WindowStyles.h"
-#include "postproc/DialogInit.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
 
@@ -65,17 +64,16 @@ bool CMachineOptionsDlg::Create(std::string* error)
     const auto bytes = resources.LoadData(res::ResType::Dialog, IDD_MACHINE_OPTIONS);
     if (!bytes)
         return fail("Dialog " + std::to_string(IDD_MACHINE_OPTIONS) + " fehlt in den Ressourcen");
+    // The machine types and angles come from the dialog-init data.
+    const auto init = resources.LoadData(res::ResType::DlgInit, IDD_MACHINE_OPTIONS);
+    if (!init)
+        return fail("Die Einträge der Auswahllisten von Dialog " + std::to_string(IDD_MACHINE_OPTIONS) + " fehlen");
     ui::DialogBuildOptions options;
     options.parent = m_parent;
     std::string why;
-    auto dialog = ui::buildDialog(*bytes, options, &why);
+    auto dialog = ui::buildDialog(*bytes, options, &why, *init);
     if (!dialog)
         return fail("Dialog " + std::to_string(IDD_MACHINE_OPTIONS) + ": " + why);
-    const auto init = resources.LoadData(res::ResType::DlgInit, IDD_MACHINE_OPTIONS);
-    const auto strings = init ? ParseDialogInit(*init) : std::nullopt;
-    if (!strings || !ApplyDialogInit(*dialog, *strings))
-        return fail("Die Einträge der Auswahllisten von Dialog " + std::to_string(IDD_MACHINE_OPTIONS)
-                    + " fehlen oder sind beschädigt");
     for (int id : {IDC_MO_MAT, IDC_MO_DW, IDC_MO_OP, IDC_MO_FM})
         if (!qobject_cast<QComboBox*>(dialog->control(id)))
             return fail("Dialog " + std::to_string(IDD_MACHINE_OPTIONS) + " hat keine Auswahlliste "
