@@ -497,5 +497,20 @@ TEST(DefaultProfileTest, CurrentUserFirstThenLocalMachineWrittenToCurrentUser)
     EXPECT_EQ(machine, "/opt/mox/werk.ini");
 }
 
+TEST(DefaultProfileTest, WritingMakesTheCurrentUsersKeyOnly)
+{
+    mox::testing::ScopedRegistry registry;
+    const std::string key = "Software\\Dorvan\\Mox\\Profile";
+    ASSERT_TRUE(ProfileFile::WriteDefaultProfile("/home/anna/Fenster.ini"));
+    std::string user, machine;
+    ASSERT_TRUE(mox::reg::regGetString(mox::reg::HKEY_CURRENT_USER, key, "", user));
+    EXPECT_EQ(user, "/home/anna/Fenster.ini");
+    EXPECT_FALSE(mox::reg::regGetString(mox::reg::HKEY_LOCAL_MACHINE, key, "", machine));
+    // An empty path written means no default profile, and the machine's one shows through.
+    ASSERT_TRUE(mox::reg::regSetString(mox::reg::HKEY_LOCAL_MACHINE, key, "", "/opt/mox/werk.ini"));
+    ASSERT_TRUE(ProfileFile::WriteDefaultProfile(""));
+    EXPECT_EQ(ProfileFile::ReadDefaultProfile(), "/opt/mox/werk.ini");
+}
+
 } // namespace
 } // namespace mox::postproc
