@@ -27,6 +27,12 @@ void CNlsClient::AttachFirstLibrary(Quorin::vCNls* nls)
         module, library->getName() + (language ? language->getLanguage() : ::CQString()) + ".res");
 }
 
+CInstanceTable& CNlsClient::Instances()
+{
+    static CInstanceTable table;
+    return table;
+}
+
 void CNlsClient::updateLanguageChanged(Quorin::vCNls* nls)
 {
     try {
@@ -35,6 +41,7 @@ void CNlsClient::updateLanguageChanged(Quorin::vCNls* nls)
         // No library left: the module's own texts.
         ModuleResources::Instance().DetachLibrary();
     }
+    Instances().broadcast(0, 0);
 }
 
 } // namespace mox::postproc

@@ -1,9 +1,11 @@
 #pragma once
 // CNlsClient: the module's listener on its language manager. After a language
 // switch the module's texts come from the manager's first library again (it
-// was reloaded for the new language).
+// was reloaded for the new language), and every object registered in the
+// module's instance table hears of it (broadcast 0, 0) to reload its texts.
 
 #include "base/NlsListener.h"
+#include "cad/InstanceTable.h"
 
 namespace mox::postproc {
 
@@ -27,6 +29,9 @@ public:
     // leaves the module's own ones when it has none loaded. Throws the
     // manager's ResourceNotFound when it holds no library at all.
     static void AttachFirstLibrary(Quorin::vCNls* nls);
+
+    // The module's instance table, in which its editor controls register.
+    static CInstanceTable& Instances();
 };
 
 } // namespace mox::postproc

@@ -4,6 +4,9 @@
 
 #include "postproc/NlsSupportObj.h"
 
+#include "base/Nls.h"
+#include "postproc/NlsClient.h"
+
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/StringTable.h"
 #include "platform/testing/ScopedRegistry.h"
@@ -34,12 +37,12 @@ protected:
         ModuleResources::Instance().SetModulePath(res::ownModulePath());
     }
     // The German library with string 118 changed, so its texts are told apart from the module's.
-    std::string writeLibrary()
+    std::string writeLibrary(const std::string& code = "DEU", const std::string& text118 = "MPR - Kopfoptionen")
     {
         res::ResourceFile library;
         EXPECT_TRUE(library.load(std::string(MOX_BIN_DIR) + "/MoxIf60DEU.res"));
-        EXPECT_TRUE(res::setString(library, IDS_OPTION_MPRHEADER, 0x407, "MPR - Kopfoptionen"));
-        const std::string path = (dir.path() / "MoxIf60DEU.res").string();
+        EXPECT_TRUE(res::setString(library, IDS_OPTION_MPRHEADER, 0x407, text118));
+        const std::string path = (dir.path() / ("MoxIf60" + code + ".res")).string();
         EXPECT_TRUE(library.save(path));
         return path;
     }
@@ -72,6 +75,31 @@ TEST_F(NlsSupportTest, ActivateTakesTextsFromTheLibraryUntilDeactivated)
     EXPECT_EQ(nls->Activate(0), com::S_OK);
     EXPECT_EQ(text118(), "MPR - Headeroptionen");
     EXPECT_EQ(handle(), own);
+}
+
+struct LanguageListener : CRegisteredItem {
+    void Notify(std::int32_t a, std::int32_t b) override { heard.push_back({a, b}); }
+    std::vector<std::pair<std::int32_t, std::int32_t>> heard;
+};
+
+TEST_F(NlsSupportTest, LanguageChangeSwitchesTheTextsAndTellsTheRegisteredObjects)
+{
+    writeLibrary();
+    const std::string english = writeLibrary("ENG", "MPR header options");
+    LanguageListener listener;
+    CNlsClient::Instances().add(&listener, nullptr);
+
+    ASSERT_EQ(nls->Activate(1), com::S_OK);
+    EXPECT_EQ(text118(), "MPR - Kopfoptionen");
+    Quorin::vCNls::Instance(false)->changeLanguage("ENG");
+    EXPECT_EQ(text118(), "MPR header options");
+    EXPECT_EQ(handle(), msglog::moduleHandleOfPath(english));
+    EXPECT_EQ(listener.heard, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}}));
+
+    // A language without a library changes nothing.
+    Quorin::vCNls::Instance(false)->changeLanguage("FRA");
+    EXPECT_EQ(text118(), "MPR header options");
+    CNlsClient::Instances().remove(&listener);
 }
 
 TEST_F(NlsSupportTest, WithoutALibraryTheModuleKeepsItsOwnTexts)
