@@ -5,6 +5,7 @@
 #include "cad/AttributeValue.h"
 #include "cad/Block.h"
 #include "cad/DxfReader.h"
+#include "cad/Selector.h"
 #include "cad/testing/PlainDrawing.h"
 
 #include <gtest/gtest.h>
