@@ -574,3 +574,45 @@ TEST(DxfReader, NumbersIgnoreTheUserLocale)
     EXPECT_EQ(Real(*c[0], 20), -0.5);
     if (!german) GTEST_LOG_(INFO) << "de_DE.UTF-8 not installed; read in the C locale only";
 }
+
+TEST(DxfReader, CodePagesOfOlderFiles)
+{
+    struct Case {
+        const char* version;
+        const char* codePage;
+        const char* rawLayer;
+        const char* layer;
+    } const cases[] = {
+        {"AC1009", "ANSI_1252", "S\xE4ge", "S\xC3\xA4ge"},
+        {"AC1015", "ANSI_1251", "\xC4\xE5\xF0\xE5\xE2\xEE", "\xD0\x94\xD0\xB5\xD1\x80\xD0\xB5\xD0\xB2\xD0\xBE"},
+        {"AC1015", "ANSI_9999", "S\xE4ge", "S\xC3\xA4ge"},  // unknown code page: Windows-1252
+        {"AC1021", "ANSI_1252", "S\xC3\xA4ge", "S\xC3\xA4ge"},  // UTF-8 from AC1021 on
+        {"AC1015", "ANSI_1252", "A\\U+00C4\\U+D800x", "A\xC3\x84\\U+D800x"},  // a lone surrogate stays as written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        const std::string text =
+            Dxf({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", c.version, "9", "$DWGCODEPAGE", "3", c.codePage,
+                 "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", c.rawLayer, "0", "ENDSEC"});
+        CPlainDrawing d;
+        ASSERT_EQ(LoadText(d, text).code, 0);
+        EXPECT_NE(d.FindLayer(c.layer), nullptr);
+    }
+}
+
+TEST(DxfReader, BaseNameAndDirectory)
+{
+    const std::string dir = std::string(MOX_TEST_DATA_DIR) + "/dxf";
+    CPlainDrawing d;
+    CDxfReader reader;
+    reader.SetBaseName("eed.anything");  // the extension is dropped; ".dxf" is used
+    reader.SetPath(dir.c_str());
+    EXPECT_EQ(reader.Read(d), 0);
+    EXPECT_EQ(d.getCount(), 3u);
+
+    CPlainDrawing none;
+    CDxfReader missing;
+    missing.SetBaseName("no_such_drawing");
+    missing.SetPath(dir.c_str());
+    EXPECT_EQ(missing.Read(none), CDxfReader::kCannotOpen);
+}
