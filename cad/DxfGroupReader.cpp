@@ -22,7 +22,8 @@ bool ParseCode(const char* line, int* code)
     while (*p >= '0' && *p <= '9') ++p;
     if (p == line || *p != '\0') return false;
     const auto r = std::from_chars(line, p, *code);
-    return r.ec == std::errc() && r.ptr == p;
+    // Codes are 16-bit: a larger number would be read as some other code.
+    return r.ec == std::errc() && r.ptr == p && *code <= 32767;
 }
 
 // The value without surrounding blanks and without a leading "+".

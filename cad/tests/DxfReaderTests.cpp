@@ -381,9 +381,11 @@ TEST(DxfReader, HeaderVariablesAndDefaults)
 TEST(DxfReader, CodeLinesWithBlanksBeforeAreAcceptedOthersSkipped)
 {
     CPlainDrawing d;
-    // "10 " (trailing blank) and "+20" are no code lines: they are skipped and
-    // the lines after them are tried as code lines in turn.
-    const std::string text = EntitiesSection({"0", "LINE", "8", "0", "   10", "4.5", "20 ", "+20", "20", "7", "21", "9"});
+    // "10 " (trailing blank), "+20" and 65557 (no 16-bit code; it would wrap
+    // to 21) are no code lines: they are skipped and the lines after them are
+    // tried as code lines in turn.
+    const std::string text =
+        EntitiesSection({"0", "LINE", "8", "0", "   10", "4.5", "20 ", "+20", "20", "7", "65557", "21", "9"});
     ASSERT_EQ(LoadText(d, text).code, 0);
     auto lines = ::dxftest::Entities(d, kLine);
     ASSERT_EQ(lines.size(), 1u);
