@@ -20,10 +20,11 @@ com::HRESULT CLedra60ListCtrl::AddMessage(short nType, const std::string& szMess
 {
     const bool added = m_model.add(nType, szMessage, nMarkLine, nMarkChar, static_cast<std::int32_t>(hSource),
                                    static_cast<std::int32_t>(lSource));
-    if (added)
-        // Callers log during long operations without letting events be
-        // processed: the entry is painted before the call returns.
-        changed(true);
+    // Callers log during long operations without letting events be
+    // processed: the window paints before the call returns (at most once per
+    // paint interval, so that thousands of messages keep it responsive).
+    if (added && m_widget)
+        m_widget->messageAdded();
     if (result)
         *result = added ? 1 : 0;
     return com::S_OK;

@@ -3,6 +3,8 @@
 #include "controls/msglog/Ledra60ListPainter.h"
 #include "platform/ui/SysColors.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace mox::msglog {
@@ -11,6 +13,12 @@ CLedra60ListWidget::CLedra60ListWidget(CMsgListModel& model, QWidget* parent) : 
 {
     m_model.setAscent(ui::Font::defaultGui().metrics().ascent);
     setFocusPolicy(Qt::StrongFocus);
+    m_deferred = new QTimer(this);
+    m_deferred->setSingleShot(true);
+    QObject::connect(m_deferred, &QTimer::timeout, this, [this] {
+        paintNow();
+        m_lastPaint = std::chrono::steady_clock::now();
+    });
     showScrollBar(true);
     updateScrollBar();
 }
@@ -26,8 +34,26 @@ void CLedra60ListWidget::refresh(bool scrollToSelection)
 {
     if (scrollToSelection)
         m_model.ensureVisible(m_model.selected(), clientRect().height());
+    invalidate(nullptr, false);
+    paintNow();
+}
+
+void CLedra60ListWidget::messageAdded()
+{
+    m_model.ensureVisible(m_model.selected(), clientRect().height());
+    invalidate(nullptr, false);   // every entry paints its own background
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastPaint >= kPaintInterval) {
+        paintNow();
+        m_lastPaint = std::chrono::steady_clock::now();
+    } else if (!m_deferred->isActive())
+        m_deferred->start(std::chrono::duration_cast<std::chrono::milliseconds>(kPaintInterval - (now - m_lastPaint)));
+}
+
+void CLedra60ListWidget::paintNow()
+{
+    m_deferred->stop();
     updateScrollBar();
-    invalidate(nullptr, true);
     updateNow();
 }
 
@@ -44,7 +70,6 @@ void CLedra60ListWidget::updateScrollBar()
 void CLedra60ListWidget::onPaint(ui::DeviceContext& dc, const ui::Rect& invalid)
 {
     const ui::Rect client = clientRect();
-    dc.fillSolidRect(invalid, ui::sysColor(ui::COLOR_WINDOW));
     const bool focus = hasFocus();
     const bool disabled = !isEnabled();
     int y = client.top;
@@ -59,6 +84,8 @@ void CLedra60ListWidget::onPaint(ui::DeviceContext& dc, const ui::Rect& invalid)
         state.disabled = disabled;
         drawEntry(dc, *m_model.record(i), r, state);
     }
+    if (y < client.bottom)
+        dc.fillSolidRect({client.left, y, client.right, client.bottom}, ui::sysColor(ui::COLOR_WINDOW));
 }
 
 void CLedra60ListWidget::selectAt(ui::Point p)

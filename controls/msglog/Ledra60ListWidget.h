@@ -5,7 +5,10 @@
 #include "controls/msglog/MsgListModel.h"
 #include "platform/ui/Window.h"
 
+#include <chrono>
 #include <functional>
+
+class QTimer;
 
 namespace mox::msglog {
 
@@ -18,6 +21,13 @@ public:
 
     // Brings the scroll bar in line with the model and paints at once.
     void refresh(bool scrollToSelection);
+    // After AddMessage: scrolls the new entry into view and paints it before
+    // returning, unless the last such paint is less than kPaintInterval ago;
+    // then the paint follows when the interval is over (or when events are
+    // processed), so a burst of messages costs a paint per interval, not per
+    // message.
+    void messageAdded();
+    static constexpr std::chrono::milliseconds kPaintInterval{25};
     // The client rectangle of a visible entry.
     ui::Rect entryRect(std::int32_t index) const;
 
@@ -34,8 +44,11 @@ protected:
 private:
     void selectAt(ui::Point p);
     void updateScrollBar();
+    void paintNow();
 
     CMsgListModel& m_model;
+    QTimer* m_deferred = nullptr;
+    std::chrono::steady_clock::time_point m_lastPaint{};
 };
 
 } // namespace mox::msglog

@@ -38,15 +38,20 @@ CMsgListModel::~CMsgListModel() { clear(); }
 bool CMsgListModel::add(int level, const std::string& text, short markLine, short markChar,
                         std::int32_t hSource, std::int32_t lSource)
 {
+    Handle32 handle = 0;
     try {
         auto record = makeMsg60(level, text, markLine, markChar, hSource, lSource);
         const int height = entryHeight(*record, m_ascent);
-        m_records.reserve(m_records.size() + 1);
-        m_heights.reserve(m_heights.size() + 1);
-        record->setHandle(recordTable().add(record.get()));
-        m_records.push_back(std::move(record));
+        handle = recordTable().add(record.get());
+        record->setHandle(handle);
         m_heights.push_back(height);
+        m_records.push_back(std::move(record));
     } catch (const std::bad_alloc&) {
+        // Nothing of the refused entry stays.
+        if (handle != 0)
+            recordTable().remove(handle);
+        if (m_heights.size() > m_records.size())
+            m_heights.pop_back();
         return false;
     }
     m_selected = count() - 1;

@@ -262,13 +262,18 @@ TEST_F(ListWidgetTest, NewEntryIsPaintedBeforeAddMessageReturns)
 TEST_F(ListWidgetTest, NewestEntryIsScrolledIntoView)
 {
     for (int i = 0; i < 200; ++i)
-        addMessage(ctl.get(), 1, "Zeile " + std::to_string(i));
+        addMessage(ctl.get(), i == 199 ? 2 : 1, "Zeile " + std::to_string(i));
+    // A burst paints once per interval; the last paint follows when events are processed.
+    QTest::qWait(3 * CLedra60ListWidget::kPaintInterval.count());
     const auto& model = ctl->model();
     EXPECT_EQ(model.selected(), 199);
     EXPECT_GT(model.topIndex(), 0);
     ui::Rect r = ctl->widget()->entryRect(199);
     EXPECT_LE(r.bottom, ctl->widget()->clientRect().bottom);
     EXPECT_EQ(ctl->widget()->scrollInfo().pos, model.topIndex());
+    ui::Point o = ctl->widget()->clientOrigin();
+    EXPECT_EQ(ctl->widget()->surface().pixel(o.x + r.left + 7, o.y + r.top + 7), kWarning)
+        << "the newest entry is on the screen";
 }
 
 TEST_F(ListWidgetTest, DoubleClickReportsMarkAndSource)
