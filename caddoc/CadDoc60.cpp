@@ -15,10 +15,12 @@
 #include "caddoc/ModuleSettings.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/handles/HandleTable.h"
+#include "platform/ui/CommonDialogs.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 
 namespace mox::caddoc {
 
@@ -620,11 +622,35 @@ com::HRESULT CCadDoc60::PutDocumentDefaultPath(const std::string& newVal)
     return com::S_OK;
 }
 
-com::HRESULT CCadDoc60::DocumentDialog(const std::optional<std::string>&, long* lplChangedFiles)
+std::string CCadDoc60::StartDirectory(const std::optional<std::string>& path) const
 {
-    // The drawing dialogs are not part of this module yet: nothing changes.
+    std::string start = !documents_.empty() && !documents_.front()->Path().empty() ? documents_.front()->Path()
+                        : path && !path->empty()                                    ? *path
+                                                                                    : defaultPath_;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(start, ec))
+        start = std::filesystem::path(start).parent_path().string();
+    return start;
+}
+
+com::HRESULT CCadDoc60::DocumentDialog(const std::optional<std::string>& bstrPath, long* lplChangedFiles)
+{
+    long changed = 0;
+    ui::FileDialogOptions options;
+    options.directory = StartDirectory(bstrPath);
+    if (multiple_) {
+        // The manage-drawings dialog is not part of this module yet.
+        WithInfo([](CCadInfoLink& c) { c.RebuildTree(); });
+    } else {
+        options.title = loadModuleText(IDS_OPEN_DRAWING).value_or("");
+        if (std::optional<std::string> file = ui::dialogs().openFileName(nullptr, options)) {
+            long h = -1;
+            DocumentLoad(&h, *file);   // replaces the current drawing
+            changed = 1;
+        }
+    }
     if (lplChangedFiles)
-        *lplChangedFiles = 0;
+        *lplChangedFiles = changed;
     return com::S_OK;
 }
 

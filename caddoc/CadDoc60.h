@@ -109,6 +109,9 @@ private:
     void DetachControls();
     bool AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, CCoordSystem* system);
     void Log(short level, std::uint32_t id);
+    // The file dialogs' start: the first document's file, else the given path,
+    // else the default path; a regular file stands for its directory.
+    std::string StartDirectory(const std::optional<std::string>& path) const;
 
     double widening_ = 1.0;
     std::string defaultPath_ = ".";

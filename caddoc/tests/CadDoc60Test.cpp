@@ -10,6 +10,7 @@
 #include "caddoc/tests/TestControls.h"
 #include "controls/msglog/MsgLog.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/ui/CommonDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -489,6 +490,45 @@ TEST_F(CadDoc, LanguageSwitchReachesTheInformationControls)
     auto info = FakeInfo::create();
     CNlsClient::instance().updateLanguageChanged(nullptr);
     EXPECT_EQ(info->calls, (std::vector<std::string>{"notify 0 0"}));
+}
+
+} // namespace
+
+namespace {
+
+class ChoosingDialogs : public mox::ui::DialogProvider {
+public:
+    std::optional<std::string> answer;
+    mox::ui::FileDialogOptions seen;
+    std::optional<std::string> openFileName(QWidget*, const mox::ui::FileDialogOptions& options) override
+    {
+        seen = options;
+        return answer;
+    }
+};
+
+TEST_F(CadDoc, FileDialogOfTheSingleDocumentModeReplacesTheDrawing)
+{
+    ChoosingDialogs dialogs;
+    mox::ui::setDialogProvider(&dialogs);
+    com::putProperty(d, ICadDoc60::DocumentMultiple, 0L);
+    long changed = -1;
+    com::invoke(d, ICadDoc60::DocumentDialog, kData, &changed);   // cancelled
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(dialogs.seen.title, "Zeichnung Öffnen ...");
+    EXPECT_EQ(dialogs.seen.directory, kData);
+    load(kPart);
+    dialogs.answer = kSecond;
+    com::invoke(d, ICadDoc60::DocumentDialog, "/nowhere", &changed);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(dialogs.seen.directory, kData);   // the directory of the loaded drawing
+    std::string file;
+    long ok = 0;
+    com::getProperty(d, ICadDoc60::DocumentNrFile, ok, 0L, &file);
+    EXPECT_EQ(file, kSecond);
+    com::getProperty(d, ICadDoc60::DocumentNrFile, ok, 1L, &file);
+    EXPECT_EQ(ok, 0);
+    mox::ui::setDialogProvider(nullptr);
 }
 
 } // namespace
