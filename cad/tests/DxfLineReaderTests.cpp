@@ -90,7 +90,7 @@ TEST(DxfLineReader, DrawingsReadTheSameWithEveryLineEnding)
         codeLine = !codeLine;
     }
     for (const char* ending : {"\r\n", "\r", "\n\r"}) {
-        std::string text;
+        std::string text = "\xEF\xBB\xBF";  // a byte-order mark before the first code line
         for (char c : lf) text += c == '\n' ? std::string(ending) : std::string(1, c);
         CPlainDrawing d;
         ASSERT_EQ(LoadText(d, text).code, 0);
