@@ -1,7 +1,8 @@
 #include "caddoc/ModuleResources.h"
 
 #include "caddoc/msglogclient/MsgLogClient.h"
-#include "platform/handles/HandleTable.h"
+#include "controls/msglog/LogModuleHandle.h"
+#include "platform/automation/ObjectMap.h"
 #include "platform/resources/EmbeddedResources.h"
 
 #include <memory>
@@ -11,11 +12,7 @@ namespace mox::caddoc {
 
 namespace {
 
-HandleTable<const mox::res::ResourceFile>& handles()
-{
-    static HandleTable<const mox::res::ResourceFile> t;
-    return t;
-}
+std::string g_libraryPath;   // of the current language library; on the UI thread only
 
 } // namespace
 
@@ -37,15 +34,16 @@ ResourceModule currentResources()
     return m ? m : ownResources();
 }
 
-void setCurrentResources(ResourceModule module) { setResourceModule(module); }
-
-std::uint32_t resourceModuleHandle(ResourceModule module)
+void setCurrentResources(ResourceModule module, const std::string& libraryPath)
 {
-    if (!module)
-        return 0;
-    if (Handle32 h = handles().find(module))
-        return h;
-    return handles().add(module);
+    bool library = module && module != ownResources();
+    setResourceModule(library ? module : nullptr);
+    g_libraryPath = library ? libraryPath : std::string();
+}
+
+std::int32_t currentResourceHandle()
+{
+    return msglog::moduleHandleOfPath(resourceModule() ? g_libraryPath : com::modulePath());
 }
 
 } // namespace mox::caddoc

@@ -6,6 +6,7 @@
 #include "base/NlsResource.h"
 
 #include <cstdint>
+#include <string>
 
 namespace mox::caddoc {
 
@@ -15,11 +16,13 @@ using ResourceModule = Quorin::HINSTANCE;
 ResourceModule ownResources();
 // The current resource module; the module's own when no language library is set.
 ResourceModule currentResources();
-// Null goes back to the module's own resources.
-void setCurrentResources(ResourceModule module);
+// A language library and the path it was read from; null goes back to the
+// module's own resources.
+void setCurrentResources(ResourceModule module, const std::string& libraryPath = {});
 
-// The 32-bit handle under which a resource module is named outside the module
-// (INlsSupport::GetLanguageModuleHandle); 0 for null.
-std::uint32_t resourceModuleHandle(ResourceModule module);
+// The 32-bit module handle of the current resource module, as the message log
+// resolves it (IMsgLog::AddR): of the language library's file once one is
+// set, else of the module's own file.
+std::int32_t currentResourceHandle();
 
 } // namespace mox::caddoc

@@ -1,6 +1,8 @@
 #include "caddoc/NlsClient.h"
 
 #include "base/Nls.h"
+#include "base/NlsLanguage.h"
+#include "base/NlsResource.h"
 #include "caddoc/CadInfoLink.h"
 #include "caddoc/ModuleResources.h"
 
@@ -20,7 +22,10 @@ bool adoptLanguageResources(Quorin::vCNls* nls)
     Quorin::HINSTANCE module = text ? nls->getModuleHandle(text) : nullptr;
     if (!module)
         return false;
-    setCurrentResources(module);
+    Quorin::vCNlsResource* library = text->getResource();
+    const Quorin::vCNlsLanguage* language = library ? library->getNlsLanguage() : nullptr;
+    setCurrentResources(module, library ? library->getName() + (language ? language->getLanguage() : CQString()) + ".res"
+                                        : std::string());
     return true;
 }
 

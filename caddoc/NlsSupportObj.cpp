@@ -61,7 +61,7 @@ com::HRESULT CNlsSupportObj::Activate(long bYes)
 com::HRESULT CNlsSupportObj::GetLanguageModuleHandle(long* lphModule)
 {
     if (lphModule)
-        *lphModule = static_cast<long>(resourceModuleHandle(currentResources()));
+        *lphModule = currentResourceHandle();
     return com::S_OK;
 }
 

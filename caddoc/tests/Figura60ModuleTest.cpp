@@ -8,6 +8,7 @@
 #include "caddoc/INlsSupport.h"
 #include "caddoc/tests/TestControls.h"
 #include "controls/msglog/IMsgLog.h"
+#include "controls/msglog/LogModuleHandle.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/ObjectMap.h"
@@ -171,13 +172,13 @@ TEST_F(Figura60Module, LanguageSupportSwitchesTheModulesTexts)
 
     long own = 0, active = 0, again = 0;
     com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &own);
-    EXPECT_NE(own, 0);
+    EXPECT_EQ(own, msglog::moduleHandleOfPath(module));
     EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname angegeben !");
 
     EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 1L), com::S_OK);
     EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 1L), com::S_OK);   // once is enough
     com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &active);
-    EXPECT_NE(active, own);
+    EXPECT_EQ(active, msglog::moduleHandleOfPath((dir / "Figura60DEU.res").string()));
     EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname (Sprachbibliothek)");
 
     EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 0L), com::S_OK);
