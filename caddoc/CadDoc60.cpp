@@ -11,6 +11,8 @@
 #include "caddoc/CoordSysStore.h"
 #include "caddoc/DCadView60.h"
 #include "caddoc/DocLog.h"
+#include "caddoc/EntityValue.h"
+#include "caddoc/SamplingPrecision.h"
 #include "caddoc/ICadInfo60.h"
 #include "caddoc/ModuleSettings.h"
 #include "platform/automation/DispatchDriver.h"
@@ -166,48 +168,12 @@ void CCadDoc60::Widen(com::Variant& value, short nId, double factor)
 {
     if (factor == 1.0)
         return;
-    if (value.vt() == com::VT_R8) {
-        // The radius -40 is the world radius: scaled like the centre it belongs to.
-        if (nId == 40 || nId == -40 || nId == 10013) {
-            double d = 0;
-            value.toDouble(d);
-            value = com::Variant(d * factor);
-        }
-        return;
-    }
-    const std::vector<double>* in = value.doubles();
-    if (!in)
-        return;
-    std::vector<double> v = *in;
-    const std::size_t n = v.size();
-    auto scale = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i <= to && i < n; ++i)
-            v[i] *= factor;
-    };
-    switch (nId) {
-    case 10001: case 10002: case 10003: case 10004:
-        if (n > 2)
-            scale(0, 2);
-        break;
-    case 10011: case 10012:
-        if (n >= 6)
-            scale(0, 5);
-        break;
-    case 10005: case 10006: case 10007: case 10017:
-        if (n > 6)
-            for (std::size_t k = 3; k + 2 < n; k += 4)
-                scale(k, k + 2);
-        break;
-    case 10015: case 10016: case 10018: case 10019:
-        if (n > 9) {
-            scale(3, 5);
-            scale(7, 9);
-        }
-        break;
-    default:
-        return;
-    }
-    value = com::Variant(std::move(v));
+    // The world radius -40 belongs to the scaled centre: it is scaled too.
+    double radius = 0;
+    if (nId == -40 && value.vt() == com::VT_R8 && value.toDouble(radius) == com::S_OK)
+        value = com::Variant(radius * factor);
+    else
+        ScaleByWidening(value, nId, factor);
 }
 
 // --- links -------------------------------------------------------------------
@@ -674,29 +640,15 @@ com::HRESULT CCadDoc60::ViewUpdate(long bBackground)
 
 com::HRESULT CCadDoc60::GetVtxPrecision(long lEntityType, double* pVal)
 {
-    if (!pVal)
-        return com::S_OK;
-    const ModuleSettings& s = moduleSettings();
-    if (lEntityType == -1)
-        *pVal = s.samplingPrecision;
-    else if (lEntityType == 2)
-        *pVal = s.ellipsePrecision;
-    else if (lEntityType == 5)
-        *pVal = s.splinePrecision;
+    if (pVal)
+        CSamplingPrecision::Get(int(lEntityType), pVal);
     return com::S_OK;
 }
 
 com::HRESULT CCadDoc60::PutVtxPrecision(long lEntityType, double newVal)
 {
-    ModuleSettings& s = moduleSettings();
-    if (lEntityType == -1)
-        s.samplingPrecision = std::fabs(newVal);
-    else if ((lEntityType == 2 || lEntityType == 5) && std::fabs(newVal) >= 0.0001) {
-        if (lEntityType == 2)
-            s.ellipsePrecision = std::fabs(newVal);
-        else
-            s.splinePrecision = newVal;   // a negative one samples in polygon mode
-    }
+    // Refused values (below 0.0001) leave the precision as it was.
+    CSamplingPrecision::Set(int(lEntityType), newVal);
     for (const auto& d : documents_)
         d->ResampleCurves(lEntityType, log_);
     return com::S_OK;
@@ -731,7 +683,7 @@ com::HRESULT CCadDoc60::PutWidening(double newVal)
 
 com::HRESULT CCadDoc60::PutVtxCreateVisual(long newVal)
 {
-    moduleSettings().stepDisplay = newVal;
+    CSamplingPrecision::SetStepDisplay(newVal != 0);
     return com::S_OK;
 }
 

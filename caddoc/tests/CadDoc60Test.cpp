@@ -222,6 +222,7 @@ TEST_F(CadDoc, ValuesWithStoredSystemAndWidening)
 
     com::putProperty(d, ICadDoc60::Widening, 2.0);
     EXPECT_EQ(value(40).deref(), Variant(4.0));
+    EXPECT_EQ(value(-40).deref(), Variant(4.0));   // the world radius, scaled with its centre
     EXPECT_EQ(point(10002), (std::vector<double>{100, 50, 0}));
     // Raw: the block's own coordinates; with the stored system: placed again.
     Variant v;
