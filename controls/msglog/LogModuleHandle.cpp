@@ -52,6 +52,26 @@ bool readFrom(const res::ResourceFile& file, std::uint32_t id, std::string& out)
     return Quorin::nls::readText(file, id, out, error);
 }
 
+// The module's language library (first) and its own resources, as far as they load.
+std::vector<res::ResourceFile> moduleResources(const std::string& modulePath)
+{
+    std::vector<res::ResourceFile> files;
+    if (modulePath.empty())
+        return files;
+    const std::string code = Quorin::vCNls::readRegistryLanguage();
+    if (Quorin::vCNls::isLanguageCode(code)) {
+        std::filesystem::path base(modulePath);
+        base.replace_extension();
+        res::ResourceFile library;
+        if (library.load(base.string() + code + ".res"))
+            files.push_back(std::move(library));
+    }
+    res::ResourceFile own;
+    if (res::loadEmbeddedResources(modulePath, own))
+        files.push_back(std::move(own));
+    return files;
+}
+
 } // namespace
 
 std::int32_t moduleHandleOfPath(const std::string& absolutePath)
@@ -80,20 +100,19 @@ std::string modulePathOfHandle(std::int32_t handle)
 
 std::optional<std::string> loadModuleString(const std::string& modulePath, std::uint32_t id)
 {
-    if (modulePath.empty())
-        return std::nullopt;
     std::string text;
-    const std::string code = Quorin::vCNls::readRegistryLanguage();
-    if (Quorin::vCNls::isLanguageCode(code)) {
-        std::filesystem::path base(modulePath);
-        base.replace_extension();
-        res::ResourceFile library;
-        if (library.load(base.string() + code + ".res") && readFrom(library, id, text))
+    for (const res::ResourceFile& file : moduleResources(modulePath))
+        if (readFrom(file, id, text))
             return text;
-    }
-    res::ResourceFile own;
-    if (res::loadEmbeddedResources(modulePath, own) && readFrom(own, id, text))
-        return text;
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> loadModuleResource(const std::string& modulePath, std::uint16_t type,
+                                                            std::uint16_t id)
+{
+    for (const res::ResourceFile& file : moduleResources(modulePath))
+        if (const res::ResourceEntry* entry = file.find(res::ResId(type), res::ResId(id)))
+            return entry->data;
     return std::nullopt;
 }
 

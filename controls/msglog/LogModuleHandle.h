@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mox::msglog {
 
@@ -26,5 +27,10 @@ std::string modulePathOfHandle(std::int32_t handle);
 // that holds it, else from the module's own resources; nullopt when neither
 // has it (a missing or empty string).
 std::optional<std::string> loadModuleString(const std::string& modulePath, std::uint32_t id);
+
+// The data of resource (type, id) of the module, from its language library
+// when that holds it, else from the module's own resources.
+std::optional<std::vector<std::uint8_t>> loadModuleResource(const std::string& modulePath, std::uint16_t type,
+                                                            std::uint16_t id);
 
 } // namespace mox::msglog

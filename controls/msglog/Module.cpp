@@ -3,6 +3,7 @@
 #include "controls/msglog/DLedra60List.h"
 #include "controls/msglog/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
+#include "controls/msglog/Ledra60ListPropPage.h"
 #include "controls/msglog/MsgLog.h"
 #include "platform/automation/ObjectMap.h"
 
@@ -12,6 +13,8 @@ const com::ClassEntry kClasses[] = {
     {CLSID_MsgLog, kMsgLogProgId, kMsgLogViProgId, "MsgLog Class", com::creator<CMsgLog>},
     {CLSID_Ledra60List, kListProgId, kListViProgId, "Ledra60List Control", com::creator<CLedra60ListCtrl>,
      com::kClassControl},
+    {CLSID_Ledra60ListPropPage, kPropPageProgId, kPropPageViProgId, "Ledra60List Property Page",
+     com::creator<CLedra60ListPropPage>},
 };
 
 } // namespace mox::msglog

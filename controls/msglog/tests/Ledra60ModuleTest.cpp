@@ -13,6 +13,7 @@
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,21 @@ TEST_F(Ledra60ModuleTest, LogAndListCreatedByProgIdAndClsidWorkTogether)
     com::invoke(log, IMsgLog::DetachList);
     log.reset();
     control.reset();
+}
+
+TEST_F(Ledra60ModuleTest, PropertyPageShowsItsPlaceholderText)
+{
+    EXPECT_EQ(classes("LEDRA60.Ledra60ListPropPage.1"), "Ledra60List Property Page");
+    com::ComPtr<com::IWidgetControl> page;
+    ASSERT_EQ(com::createInstance("LEDRA60.Ledra60ListPropPage.1", page), com::S_OK) << com::lastErrorText();
+    QWidget host;
+    QWidget* widget = page->CreateWidget(&host);
+    ASSERT_NE(widget, nullptr);
+    auto* label = widget->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), "ZU ERLEDIGEN: Steuerelemente zum Bearbeiten der Eigenschaften von "
+                                           "Ledra60List Control in dieses Dialogfeld platzieren.");
+    page.reset();
 }
 
 TEST_F(Ledra60ModuleTest, CarriesVersionInformation)

@@ -139,6 +139,21 @@ TEST_F(MsgLogFileTest, FileResetResetsThePathItWasOpenedOn)
         EXPECT_EQ(list->model().record(i)->text(), "before") << "no failure reported";
 }
 
+TEST_F(MsgLogFileTest, FileResetThatCannotReopenReportsIt)
+{
+    const auto sub = dir.path() / "sub";
+    std::filesystem::create_directory(sub);
+    const std::string path = (sub / "x.log").string();
+    com::invoke(disp, IMsgLog::File, path, com::Variant());
+    std::filesystem::remove_all(sub);
+    com::invoke(disp, IMsgLog::FileReset);
+    com::invoke(disp, IMsgLog::AddT, short(1), "in memory");
+    ASSERT_EQ(list->model().count(), 2);
+    EXPECT_EQ(list->model().record(0)->text(), "Logfile [" + path + "] kann nicht geöffnet werden.");
+    EXPECT_EQ(list->model().record(1)->text(), "in memory");
+    EXPECT_FALSE(std::filesystem::exists(sub));
+}
+
 TEST_F(MsgLogFileTest, UnopenableFileIsReportedOnceAndTheLogGoesOn)
 {
     const auto plainFile = dir.path() / "plain";
