@@ -7,7 +7,9 @@
 #include "controls/msglog/MsgListModel.h"
 #include "platform/automation/ConnectionPoint.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/SysColors.h"
+#include "platform/testing/ScopedRegistry.h"
 
 #include <QApplication>
 #include <QTest>
@@ -241,6 +243,7 @@ protected:
         return QPoint(o.x + (r.left + r.right) / 2, o.y + (r.top + r.bottom) / 2);
     }
 
+    mox::testing::ScopedRegistry registry;   // the about box reads the language setting
     QWidget host;
     com::ComPtr<CLedra60ListCtrl> ctl;
     QWidget* widget = nullptr;
@@ -310,6 +313,26 @@ TEST_F(ListWidgetTest, DoubleClickOnEmptyPartWithoutSelectionFiresNothing)
     QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(100, 250));
     ASSERT_EQ(sink->events.size(), 1u);
     EXPECT_EQ(sink->events[0].index, 0);
+}
+
+TEST_F(ListWidgetTest, AboutBoxIsModalOnTheControl)
+{
+    struct FakeDialogs : ui::DialogProvider {
+        int messageBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned) override
+        {
+            shown.push_back(caption + ": " + text);
+            owner = parent;
+            return 1;
+        }
+        std::vector<std::string> shown;
+        QWidget* owner = nullptr;
+    } fake;
+    ui::setDialogProvider(&fake);
+    EXPECT_EQ(com::invoke(ctl.get(), DLedra60List::AboutBox), com::S_OK);
+    ui::setDialogProvider(nullptr);
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0], "Ledra60: Ledra60List Control");
+    EXPECT_EQ(fake.owner, widget);
 }
 
 TEST_F(ListWidgetTest, DestroyingTheWindowDeletesTheRecords)
