@@ -49,7 +49,7 @@ TEST(MsgListModelTest, RecordKindFollowsMarkAndSource)
     };
     for (const Case& c : cases) {
         auto r = makeMsg60(1, "t", c.line, c.chr, c.h, c.l);
-        SCOPED_TRACE(testing::Message() << c.line << "," << c.chr << "," << c.h << "," << c.l);
+        SCOPED_TRACE(::testing::Message() << c.line << "," << c.chr << "," << c.h << "," << c.l);
         EXPECT_EQ(r->MarkLine(), c.markLine);
         EXPECT_EQ(r->MarkChar(), c.markChar);
         EXPECT_EQ(r->SourceH(), c.source ? c.h : 0);
