@@ -8,6 +8,8 @@
 #include "cad/InstanceTable.h"
 #include "cad/Token.h"
 #include "caddoc/DocLog.h"
+#include "caddoc/MsgLogSink.h"
+#include "caddoc/ViewDrawing.h"
 #include "caddoc/Figura60Ids.h"
 #include "platform/handles/HandleTable.h"
 
@@ -130,10 +132,17 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
         Clear();
         int result = CDxfReader::kCannotOpen;
         if (drawing_) {
+            // Curve sampling of the views built now reports to the same log.
+            CMsgLogSink sink(log);
+            auto* views = dynamic_cast<CViewDrawing*>(drawing_.get());
+            if (views)
+                views->SetLog(&sink);
             CDxfReader reader;
             reader.SetBaseName(nullptr);
             reader.SetPath(path.c_str());
             result = reader.Read(*drawing_);
+            if (views)
+                views->SetLog(nullptr);
         }
         if (result == CDxfReader::kNoEntities)
             LogText(log, 3, IDS_LOAD_NOENTITIES, path);

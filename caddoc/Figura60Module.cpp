@@ -4,6 +4,7 @@
 // described by the module's one type library.
 
 #include "caddoc/CadDoc60.h"
+#include "caddoc/EntityViewAccess.h"
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/NlsSupportObj.h"
 #include "platform/automation/ObjectMap.h"
@@ -16,6 +17,9 @@ const com::ClassEntry kClasses[] = {
     {CLSID_CadDoc60, kCadDoc60ProgId, kCadDoc60ViProgId, "CadDoc60 Class", com::creator<CCadDoc60>},
     {CLSID_NlsSupport, kNlsSupportProgId, kNlsSupportViProgId, "NlsSupport Class", com::creator<CNlsSupportObj>},
 };
+
+// Loaded drawings are built from the entity views from the module's start on.
+const bool kViewsInstalled = (installEntityViews(), true);
 
 com::HRESULT registerServer()
 {

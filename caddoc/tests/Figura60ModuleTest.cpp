@@ -24,6 +24,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace mox;
@@ -186,6 +187,151 @@ TEST_F(Figura60Module, LanguageSupportSwitchesTheModulesTexts)
     EXPECT_EQ(again, own);
     EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname angegeben !");
     com::invoke(log, msglog::IMsgLog::DetachList);
+}
+
+} // namespace
+
+namespace {
+
+// The document as the conversion drives it: two drawings, selections by
+// criterion, the walk through blocks and the values of its entities.
+class Figura60Drawings : public Figura60Module {
+protected:
+    com::ComPtr<com::IDispatch> doc, log;
+    com::ComPtr<RecordingList> list = RecordingList::create();
+
+    void SetUp() override
+    {
+        Figura60Module::SetUp();
+        doc = create("Figura60.CadDoc60");
+        log = create("Ledra60.MsgLog");
+        ASSERT_TRUE(doc && log);
+        com::invoke(log, msglog::IMsgLog::AttachList, list->identity());
+        com::invoke(doc, ICadDoc60::SetLedra60, log);
+    }
+    void TearDown() override
+    {
+        com::invoke(doc, ICadDoc60::Reset);
+        com::invoke(log, msglog::IMsgLog::DetachList);
+        doc.reset();
+        log.reset();
+        Figura60Module::TearDown();
+    }
+
+    long load(const std::string& path)
+    {
+        long h = 0;
+        com::invoke(doc, ICadDoc60::DocumentLoad, &h, path);
+        return h;
+    }
+    long get(com::DispId id)
+    {
+        long v = -99;
+        com::getProperty(doc, id, v);
+        return v;
+    }
+    std::vector<double> point(short id, com::DispId member = ICadDoc60::SelectedValue)
+    {
+        com::Variant v;
+        long ok = 0;
+        com::getProperty(doc, member, ok, &v, id);
+        return ok && v.doubles() ? *v.doubles() : std::vector<double>{};
+    }
+    static std::string xy(const std::vector<double>& p)
+    {
+        if (p.size() < 2)
+            return "-";
+        auto r = [](double d) { return std::round(d * 1e6) / 1e6 + 0.0; };
+        char buf[64];
+        snprintf(buf, sizeof buf, "%g,%g", r(p[0]), r(p[1]));
+        return buf;
+    }
+    std::vector<std::string> walk(short id)
+    {
+        std::vector<std::string> out;
+        for (long more = get(ICadDoc60::SelectedFirst); more; more = get(ICadDoc60::SelectedNext))
+            out.push_back(std::to_string(get(ICadDoc60::SelectedType)) + ":" + xy(point(id)));
+        return out;
+    }
+    long select(const std::string& criterion)
+    {
+        long ok = -1;
+        com::invoke(doc, ICadDoc60::Select, criterion, &ok);
+        return ok;
+    }
+};
+
+TEST_F(Figura60Drawings, WalksSelectionsThroughBlocksOfBothDrawings)
+{
+    EXPECT_EQ(load(kData + "/part.dxf"), 1);
+    EXPECT_EQ(load(kData + "/second.dxf"), 2);
+    EXPECT_EQ(select("Circle"), 1);
+    EXPECT_EQ(get(ICadDoc60::SelectedEntities), 3);   // a block's circle counts once
+    // The circle of HOLE sits on the block's base point, so every insert
+    // places it exactly on its insertion point, nested and rotated ones too.
+    EXPECT_EQ(walk(10002), (std::vector<std::string>{"0:20,20", "0:50,25", "0:200,0", "0:200,10", "0:3,3"}));
+    com::invoke(doc, ICadDoc60::SelectReset);
+    EXPECT_EQ(select("Line, Layer.AUX"), 1);
+    EXPECT_EQ(walk(10003), (std::vector<std::string>{"3:50,30", "3:200,5", "3:195,10"}));
+}
+
+TEST_F(Figura60Drawings, ValuesWithAndWithoutStoredSystemAndWidening)
+{
+    load(kData + "/part.dxf");
+    select("Circle");
+    get(ICadDoc60::SelectedFirst);
+    ASSERT_EQ(get(ICadDoc60::SelectedNext), 1);   // the circle of HOLE at (50, 25)
+    long entity = get(ICadDoc60::SelectedHandle), system = 0;
+    com::invoke(doc, ICadDoc60::CoorSysSelectedStore, &system);
+    ASSERT_NE(system, 0);
+    com::Variant v;
+    long ok = 0;
+    com::getProperty(doc, ICadDoc60::SelectedValue, ok, &v, short(8));
+    EXPECT_EQ(v.deref(), com::Variant("BOHR_8"));
+
+    com::putProperty(doc, ICadDoc60::Widening, 2.0);
+    EXPECT_EQ(xy(point(10002)), "100,50");
+    com::getProperty(doc, ICadDoc60::SelectedValue, ok, &v, short(40));
+    EXPECT_EQ(v.deref(), com::Variant(4.0));
+    // Raw: the block's own coordinates, not widened (group codes are not scaled).
+    com::getProperty(doc, ICadDoc60::PureValue, ok, &v, short(10), entity);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(v.deref(), com::Variant(10.0));
+    // In the stored system, after the walk has moved on.
+    com::invoke(doc, ICadDoc60::SelectReset);
+    com::getProperty(doc, ICadDoc60::EntityValue, ok, &v, short(10002), system, entity);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(xy(*v.doubles()), "100,50");
+    com::putProperty(doc, ICadDoc60::Widening, 1.0);
+    com::getProperty(doc, ICadDoc60::EntityValue, ok, &v, short(10002), system, entity);
+    EXPECT_EQ(xy(*v.doubles()), "50,25");
+    com::invoke(doc, ICadDoc60::CoorSysRemove, system);
+    // Closing the drawing withdraws its entity handles.
+    com::invoke(doc, ICadDoc60::DocumentClose, 1L);
+    com::getProperty(doc, ICadDoc60::PureValue, ok, &v, short(10), entity);
+    EXPECT_EQ(ok, 0);
+    EXPECT_TRUE(v.isEmpty());
+}
+
+TEST_F(Figura60Drawings, LayerStatusOverEveryDrawing)
+{
+    load(kData + "/part.dxf");
+    load(kData + "/second.dxf");
+    com::putProperty(doc, ICadDoc60::LayerStatus, "A*, B1", -1L, 1L, 1L);
+    long flags = -1;
+    for (auto [layer, expected] : {std::pair{"A1", 1L}, {"A2", 1L}, {"AUX", 1L}, {"B1", 1L}, {"KONTUR", 0L}}) {
+        com::getProperty(doc, ICadDoc60::LayerStatus, flags, layer, -1L, 13L);
+        EXPECT_EQ(flags, expected) << layer;
+    }
+}
+
+TEST_F(Figura60Drawings, DrawingWithoutEntitiesIsNotLoaded)
+{
+    EXPECT_EQ(load(kData + "/noentities.dxf"), 0);
+    ASSERT_EQ(list->messages.size(), 3u);
+    EXPECT_EQ(list->messages[1].level, 3);
+    EXPECT_EQ(list->messages[1].text, "Entity-Sektion in [" + kData + "/noentities.dxf] fehlt.");
+    EXPECT_EQ(list->messages[2].text, "1 Fehler 0 Warnungen");
 }
 
 } // namespace
