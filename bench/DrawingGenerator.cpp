@@ -1,0 +1,183 @@
+#include "DrawingGenerator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class Writer {
+public:
+    explicit Writer(FILE* f) : f_(f) {}
+    void Group(int code, const char* value) { std::fprintf(f_, "%3d\n%s\n", code, value); }
+    void Group(int code, int value) { std::fprintf(f_, "%3d\n%d\n", code, value); }
+    void Real(int code, double value) { std::fprintf(f_, "%3d\n%.6f\n", code, value); }
+    void Point(int code, double x, double y, double z = 0.0)
+    {
+        Real(code, x);
+        Real(code + 10, y);
+        Real(code + 20, z);
+    }
+
+private:
+    FILE* f_;
+};
+
+void WriteEntity(Writer& w, unsigned i, double x, double y)
+{
+    static const char* const kLayers[] = {"KONTUR", "BOHRUNG_8", "BOHRUNG_5", "SAEGE", "NUT", "0"};
+    const char* layer = kLayers[i % 6];
+    switch (i % 12) {
+    case 0: case 1: case 2:
+        w.Group(0, "LINE");
+        w.Group(8, layer);
+        w.Point(10, x, y);
+        w.Point(11, x + 50, y + 25);
+        break;
+    case 3: case 4:
+        w.Group(0, "CIRCLE");
+        w.Group(8, layer);
+        w.Group(62, int(i % 255) + 1);
+        w.Point(10, x, y);
+        w.Real(40, 4.0);
+        break;
+    case 5:
+        w.Group(0, "ARC");
+        w.Group(8, layer);
+        w.Point(10, x, y);
+        w.Real(40, 12.5);
+        w.Real(50, 15.0);
+        w.Real(51, 195.0);
+        break;
+    case 6: case 7:
+        w.Group(0, "LWPOLYLINE");
+        w.Group(8, layer);
+        w.Group(90, 8);
+        w.Group(70, 1);
+        for (int v = 0; v < 8; ++v) {
+            w.Real(10, x + v * 10.0);
+            w.Real(20, y + (v & 1) * 10.0);
+            if (v % 3 == 0) w.Real(42, -0.41421356);
+        }
+        break;
+    case 8:
+        w.Group(0, "POLYLINE");
+        w.Group(8, layer);
+        w.Group(66, 1);
+        w.Point(10, 0, 0);
+        w.Group(70, 0);
+        for (int v = 0; v < 4; ++v) {
+            w.Group(0, "VERTEX");
+            w.Group(8, layer);
+            w.Point(10, x + v * 5.0, y - v * 5.0);
+            if (v == 1) w.Real(42, 0.5);
+        }
+        w.Group(0, "SEQEND");
+        w.Group(8, layer);
+        break;
+    case 9:
+        w.Group(0, "SPLINE");
+        w.Group(8, layer);
+        w.Point(210, 0, 0, 1);
+        w.Group(70, 8);
+        w.Group(71, 3);
+        w.Group(72, 10);
+        w.Group(73, 6);
+        w.Group(74, 0);
+        for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 2.0, 3.0, 3.0, 3.0, 3.0}) w.Real(40, k);
+        for (int v = 0; v < 6; ++v) w.Point(10, x + v * 8.0, y + (v % 2) * 6.0);
+        break;
+    case 10:
+        w.Group(0, "ELLIPSE");
+        w.Group(8, layer);
+        w.Point(10, x, y);
+        w.Point(11, 20, 0);
+        w.Point(210, 0, 0, -1);
+        w.Real(40, 0.5);
+        w.Real(41, 0.0);
+        w.Real(42, 6.283185307);
+        break;
+    default:
+        w.Group(0, "INSERT");
+        w.Group(8, layer);
+        w.Group(66, 1);
+        w.Group(2, (i / 12) % 2 ? "DUEBEL" : "BESCHLAG");
+        w.Point(10, x, y);
+        w.Real(41, (i / 12) % 3 ? 1.0 : -1.0);
+        w.Real(50, double(i % 360));
+        w.Group(1001, "MOX_BENCH");
+        w.Group(1070, int(i % 7));
+        w.Group(1000, "Bohrbild");
+        w.Group(0, "ATTRIB");
+        w.Group(8, layer);
+        w.Point(10, x, y);
+        w.Real(40, 2.5);
+        w.Group(1, "19");
+        w.Group(2, "TIEFE");
+        w.Group(70, 0);
+        w.Group(0, "SEQEND");
+        w.Group(8, layer);
+        break;
+    }
+}
+
+} // namespace
+
+std::string GenerateDrawing(unsigned entities)
+{
+    char path[] = "/tmp/mox_dxf_bench_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    FILE* f = fdopen(fd, "w");
+    std::vector<char> buffer(1 << 20);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+    Writer w(f);
+    w.Group(0, "SECTION");
+    w.Group(2, "HEADER");
+    w.Group(9, "$ACADVER");
+    w.Group(1, "AC1015");
+    w.Group(9, "$DWGCODEPAGE");
+    w.Group(3, "ANSI_1252");
+    w.Group(9, "$DIMTXT");
+    w.Real(40, 2.5);
+    w.Group(0, "ENDSEC");
+    w.Group(0, "SECTION");
+    w.Group(2, "TABLES");
+    w.Group(0, "TABLE");
+    w.Group(2, "LAYER");
+    int colour = 1;
+    for (const char* name : {"0", "KONTUR", "BOHRUNG_8", "BOHRUNG_5", "SAEGE", "NUT"}) {
+        w.Group(0, "LAYER");
+        w.Group(2, name);
+        w.Group(70, 0);
+        w.Group(62, colour++);
+    }
+    w.Group(0, "ENDTAB");
+    w.Group(0, "ENDSEC");
+    w.Group(0, "SECTION");
+    w.Group(2, "BLOCKS");
+    for (const char* name : {"DUEBEL", "BESCHLAG"}) {
+        w.Group(0, "BLOCK");
+        w.Group(2, name);
+        w.Group(8, "0");
+        w.Point(10, 0, 0);
+        for (unsigned i = 0; i < 12; ++i) WriteEntity(w, i, i * 3.0, 0.0);
+        w.Group(0, "ENDBLK");
+    }
+    w.Group(0, "ENDSEC");
+    w.Group(0, "SECTION");
+    w.Group(2, "ENTITIES");
+    for (unsigned i = 0; i < entities; ++i) WriteEntity(w, i, double(i % 1000) * 60.0, double(i / 1000) * 40.0);
+    w.Group(0, "ENDSEC");
+    w.Group(0, "EOF");
+    const bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    std::fclose(f);
+    if (!ok) {
+        std::remove(path);
+        return {};
+    }
+    return path;
+}
+
