@@ -349,7 +349,7 @@ TEST_F(ViewValues, CharacteristicPoints)
     }
 }
 
-TEST(ViewDrawing, PrecisionsAndPlanarity)
+TEST(ViewPrecisions, ReportedAsStoredAndUsedForSampling)
 {
     CSamplingPrecision::Reset();
     ASSERT_TRUE(CSamplingPrecision::Set(CSamplingPrecision::kSpline, -0.01));

@@ -52,3 +52,26 @@ eed.set_xdata("MOXA", [(1000, "Bohrung"), (1040, 2.25), (1070, 5)])
 
 doc.header["$HANDSEED"] = "FFFF"
 doc.saveas(os.path.join(out, "views.dxf"))
+
+# pick.dxf: a small drawing for painting and picking: a line with its grips
+# on a red layer, a tiny circle, a triangle, a line on a frozen layer and one
+# on a layer that is off, and an insert of a block holding a line.
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+doc.layers.add("RED", color=1)
+doc.layers.add("FROZEN", color=3).freeze()
+doc.layers.add("OFF", color=4).off()
+doc.layers.add("BYBLOCK", color=5)
+blk = doc.blocks.new("PART")
+blk.add_line((0, 0), (10, 0), dxfattribs={"layer": "BYBLOCK", "color": 0})
+msp.add_line((10, 10), (90, 10), dxfattribs={"layer": "RED"})
+msp.add_circle((50, 50), 0.1, dxfattribs={"layer": "RED"})
+msp.add_solid([(60, 60), (80, 60), (60, 80)], dxfattribs={"layer": "RED"})
+msp.add_line((10, 30), (90, 30), dxfattribs={"layer": "FROZEN"})
+msp.add_line((10, 40), (90, 40), dxfattribs={"layer": "OFF"})
+msp.add_blockref("PART", (10, 90), dxfattribs={"layer": "RED", "color": 2})
+# two short grey lines span the extents (0, 0) to (100, 100)
+msp.add_line((0, 0), (1, 0), dxfattribs={"layer": "0", "color": 8})
+msp.add_line((99, 100), (100, 100), dxfattribs={"layer": "0", "color": 8})
+doc.header["$HANDSEED"] = "FFFF"
+doc.saveas(os.path.join(out, "pick.dxf"))

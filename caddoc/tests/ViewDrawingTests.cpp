@@ -1,0 +1,168 @@
+// Painting and picking entity views through the renderer, on a drawing
+// written by an independent DXF writer (tests/data/make_views.py).
+#include "TestSupport.h"
+
+#include "cad/BoundingBox.h"
+#include "cad/DxfReader.h"
+#include "cad/Layer.h"
+#include "caddoc/CadRenderer.h"
+#include "caddoc/EntityView.h"
+#include "caddoc/InsertView.h"
+#include "cad/Block.h"
+#include "caddoc/PickContext.h"
+#include "caddoc/SamplingPrecision.h"
+#include "caddoc/ViewDrawing.h"
+#include "platform/ui/Bitmap.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace mox::ui;
+
+namespace {
+
+// One loaded drawing as the renderer's document source.
+struct ViewDocuments : CRenderDocuments {
+    explicit ViewDocuments(CViewDrawing& d) : drawing(d) {}
+    bool HasLoadedDocument() const override { return true; }
+    void ExtendVisible(CBoundingBox& box) override
+    {
+        for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
+            CEntityView* v = CEntityView::From(n);
+            if (!v->LayerFlags(CLayer::kFrozen | CLayer::kOff)) v->ExtendBox(&box, nullptr);
+        }
+    }
+    void DrawDocuments(CCadRenderer& r) override
+    {
+        for (CListNode* n = drawing.getHead(); n; n = n->getNext()) CEntityView::From(n)->DrawNormal(r);
+    }
+    void ResetSelection() override {}
+    CViewDrawing& drawing;
+};
+
+class ViewDrawing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CSamplingPrecision::Reset();
+        CDxfReader reader;
+        reader.SetPath((std::string(MOX_TEST_DATA_DIR) + "/pick.dxf").c_str());
+        ASSERT_EQ(reader.Read(drawing), CDxfReader::kOk);
+        renderer.SetDocumentSource(&documents);
+    }
+    CEntityView* Find(const char* layer, int kind)
+    {
+        for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
+            CEntityView* v = CEntityView::From(n);
+            if (v->Kind() == kind && std::strcmp(v->Layer()->Name(), layer) == 0) return v;
+        }
+        ADD_FAILURE() << layer;
+        return nullptr;
+    }
+    // World (x, y) lands on device (58 + x, 108 - y) in a 216 x 116 window.
+    void Paint()
+    {
+        ASSERT_EQ(renderer.Draw(&dc, kClient, kClient), CCadRenderer::kPainted);
+        ASSERT_EQ(renderer.OriginDevice(), (Point{58, 108}));
+        ASSERT_EQ(renderer.ScaleX(), 1.0);
+    }
+
+    const Rect kClient{0, 0, 216, 116};
+    CViewDrawing drawing;
+    ViewDocuments documents{drawing};
+    CCadRenderer renderer;
+    Bitmap bitmap{216, 116, false, rgb(9, 9, 9)};
+    DeviceContext dc{&bitmap};
+};
+
+TEST_F(ViewDrawing, PaintsEntitiesInTheirColours)
+{
+    CEntityView* red = Find("RED", 3);
+    red->State().Set(red->State().Get() | CEntityView::kGripBit);
+    Paint();
+    const ColorRef black = rgb(0, 0, 0), blue = rgb(0, 0, 255);
+    struct Case {
+        const char* what;
+        int x, y;
+        ColorRef colour;
+    } cases[] = {
+        {"line on the red layer", 100, 98, rgb(255, 0, 0)},
+        {"its end grip", 148, 98, blue},
+        {"grip corner", 151, 101, blue},
+        {"beside the grip", 152, 98, black},
+        {"tiny circle: one pixel", 108, 58, rgb(255, 0, 0)},
+        {"triangle inside (the brush)", 123, 43, rgb(255, 255, 255)},
+        {"triangle edge", 128, 48, rgb(255, 0, 0)},
+        {"outside the triangle", 133, 33, black},
+        {"frozen layer: drawn", 100, 78, rgb(0, 255, 0)},
+        {"layer off: not drawn", 100, 68, black},
+        {"BYBLOCK line in a yellow insert", 72, 18, rgb(255, 255, 0)},
+        {"insert marker", 67, 17, rgb(255, 255, 0)},
+        {"background", 200, 60, black},
+    };
+    for (const Case& k : cases) EXPECT_EQ(bitmap.pixel(k.x, k.y), k.colour) << k.what;
+}
+
+TEST_F(ViewDrawing, MarkingPassesDimTheUnselected)
+{
+    renderer.ApplyCommand(16);
+    ASSERT_TRUE(renderer.Mode() & CCadRenderer::kSelectionMarking);
+    CEntityView* red = Find("RED", 3);
+    red->State().SetSelected();
+    ASSERT_EQ(renderer.Draw(&dc, kClient, kClient), CCadRenderer::kPainted);
+    for (CListNode* n = drawing.getHead(); n; n = n->getNext()) CEntityView::From(n)->DrawMarked(renderer, 0);
+    // DrawMarked outside a paint draws nothing; paint the passes through a document source.
+    struct Marking : ViewDocuments {
+        using ViewDocuments::ViewDocuments;
+        void DrawDocuments(CCadRenderer& r) override
+        {
+            for (int pass = 0; pass < 2; ++pass) {
+                for (CListNode* n = drawing.getHead(); n; n = n->getNext()) CEntityView::From(n)->DrawMarked(r, pass);
+            }
+        }
+    } marking(drawing);
+    renderer.SetDocumentSource(&marking);
+    renderer.ApplyCommand(1024);
+    Paint();
+    EXPECT_EQ(bitmap.pixel(100, 98), rgb(255, 255, 255));   // selected: colour 7
+    EXPECT_EQ(bitmap.pixel(100, 78), rgb(127, 127, 127));   // unselected: dimmed
+}
+
+TEST_F(ViewDrawing, PickingSelectsWhatIsHit)
+{
+    renderer.SetClientRect(kClient);
+    ASSERT_EQ(renderer.OriginDevice(), (Point{58, 108}));
+    struct Case {
+        const char* what;
+        double x, y;
+        const char* layer;
+        int kind;
+        bool selected;
+    } cases[] = {
+        {"line", 100, 96, "RED", 3, true},
+        {"frozen layer is never picked", 100, 78, "FROZEN", 3, false},
+        {"layer off can be picked", 100, 68, "OFF", 3, true},
+        {"tiny circle at its point at angle 0", 108, 58, "RED", 0, true},
+        {"insert", 73, 18, "RED", 6, false},
+    };
+    for (const Case& k : cases) {
+        CEntityView* v = Find(k.layer, k.kind);
+        v->State().Set(0);
+        const bool hit = v->SelectIfHit(CPickContext(renderer, k.x, k.y, 5));
+        EXPECT_EQ(v->State().IsSelected(), k.selected) << k.what;
+        if (k.kind == 6) {
+            EXPECT_TRUE(hit) << k.what;
+        }
+    }
+    // The insert's hit selected the line of its block, not the insert.
+    CEntityView* insert = Find("RED", 6);
+    CBlock* block = static_cast<CInsertView*>(insert)->block;
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(CEntityView::From(block->Entities().getHead())->State().IsSelected());
+    CEntityView* circle = Find("RED", 0);
+    circle->State().Set(0);
+    EXPECT_FALSE(circle->SelectIfHit(CPickContext(renderer, 108, 70, 5)));
+}
+
+} // namespace
