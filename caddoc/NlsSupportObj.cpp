@@ -6,7 +6,12 @@
 #include "caddoc/NlsClient.h"
 #include "platform/automation/ObjectMap.h"
 
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+
 #include <filesystem>
+#include <memory>
 
 namespace mox::caddoc {
 
@@ -16,9 +21,26 @@ namespace {
 // registers the listener twice nor takes a second manager reference that no
 // Activate (0) would give back.
 bool gActive = false;
+// Lives on the thread that activated the language support (the user-interface
+// thread): language changes that the language thread receives are posted to it,
+// so the reload and every listener (the information controls) run there.
+std::unique_ptr<QObject> gUiThread;
+
+void dispatchToUiThread()
+{
+    if (!QCoreApplication::instance())
+        return;   // no event loop to post into: requests wait in the manager's queue
+    gUiThread = std::make_unique<QObject>();
+    QPointer<QObject> target(gUiThread.get());
+    Quorin::vCNls::setLanguageRequestDispatcher([target](Quorin::vCNls::Task task) {
+        if (target)
+            QMetaObject::invokeMethod(target.data(), std::move(task), Qt::QueuedConnection);
+    });
+}
 
 void activate()
 {
+    dispatchToUiThread();
     Quorin::vCNls* nls = Quorin::vCNls::Instance(true);
     std::filesystem::path module(com::modulePath());
     CQString base = (module.parent_path() / kModuleBaseName).string();
@@ -38,6 +60,8 @@ void deactivate()
     setCurrentResources(nullptr);
     gActive = false;
     Quorin::vCNls::releaseInstance();
+    Quorin::vCNls::setLanguageRequestDispatcher(nullptr);
+    gUiThread.reset();   // posted changes still pending are dropped with it
 }
 
 } // namespace

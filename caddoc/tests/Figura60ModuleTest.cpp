@@ -3,6 +3,7 @@
 // "Ledra60.MsgLog" and taking its texts from its language library once its
 // language support is active.
 
+#include "base/NlsMessageWindow.h"
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/ICadDoc60.h"
 #include "caddoc/INlsSupport.h"
@@ -25,7 +26,12 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <QCoreApplication>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <unistd.h>
 
 using namespace mox;
 using namespace mox::caddoc;
@@ -186,6 +192,52 @@ TEST_F(Figura60Module, LanguageSupportSwitchesTheModulesTexts)
     com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &again);
     EXPECT_EQ(again, own);
     EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname angegeben !");
+    com::invoke(log, msglog::IMsgLog::DetachList);
+}
+
+// "CHANGE_LANGUAGE" arrives on the module's language thread; the change itself
+// runs on the thread that activated the language support, through its event loop.
+TEST_F(Figura60Module, LanguageChangeRunsOnTheActivatingThread)
+{
+    int argc = 1;
+    char name[] = "figura60_module_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    res::ResourceFile english;
+    ASSERT_TRUE(english.load(kBin + "/Figura60DEU.res"));
+    ASSERT_TRUE(res::setString(english, IDS_LOAD_NONAME, 0x0407, "No drawing name given !"));
+    ASSERT_TRUE(english.save((dir / "Figura60ENG.res").string()));
+
+    auto nls = create("Figura60.NlsSupport");
+    auto doc = create("Figura60.CadDoc60");
+    auto log = create("Ledra60.MsgLog");
+    auto list = RecordingList::create();
+    com::invoke(log, msglog::IMsgLog::AttachList, list->identity());
+    com::invoke(doc, ICadDoc60::SetLedra60, log);
+    auto emptyLoadText = [&] {
+        list->messages.clear();
+        long h = 0;
+        com::invoke(doc, ICadDoc60::DocumentLoad, &h, "");
+        return list->messages.size() > 1 ? list->messages[1].text : std::string();
+    };
+    com::invoke(nls, INlsSupport::Activate, 1L);
+    EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname (Sprachbibliothek)");
+
+    ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, "Software\\Quorin", "Language", "ENG"));
+    ASSERT_EQ(Quorin::vCNlsMessageWindow::sendChangeLanguage(getpid()), 1);
+    // Nothing changes until the activating thread's event loop runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname (Sprachbibliothek)");
+    std::string text;
+    for (int i = 0; i < 200 && text != "No drawing name given !"; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        text = emptyLoadText();
+    }
+    EXPECT_EQ(text, "No drawing name given !");
+    long active = 0;
+    com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &active);
+    EXPECT_EQ(active, msglog::moduleHandleOfPath((dir / "Figura60ENG.res").string()));
+    com::invoke(nls, INlsSupport::Activate, 0L);
     com::invoke(log, msglog::IMsgLog::DetachList);
 }
 
