@@ -30,6 +30,8 @@ com::HRESULT CNlsSupportObj::Activate(long bYes)
             Quorin::HINSTANCE own = resources.OwnResources();
             nls->addResource(base.string(), own);
             CNlsClient::AttachFirstLibrary(nls);
+            // Once, however often the module is activated.
+            nls->unregisterListener(&CNlsClient::Instance());
             nls->registerListener(&CNlsClient::Instance());
         } else {
             // Texts come from the module again before the library goes away with the manager.

@@ -90,6 +90,7 @@ TEST_F(NlsSupportTest, LanguageChangeSwitchesTheTextsAndTellsTheRegisteredObject
     CNlsClient::Instances().add(&listener, nullptr);
 
     ASSERT_EQ(nls->Activate(1), com::S_OK);
+    ASSERT_EQ(nls->Activate(1), com::S_OK);   // activated twice, told once
     EXPECT_EQ(text118(), "MPR - Kopfoptionen");
     Quorin::vCNls::Instance(false)->changeLanguage("ENG");
     EXPECT_EQ(text118(), "MPR header options");
