@@ -8,7 +8,6 @@
 #include "platform/ui/WindowStyles.h"
 #include "postproc/MoxIf60Ids.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -19,15 +18,6 @@ namespace {
 
 class MachineOptionsDlgTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "moxif_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
 
     // Opens the dialog on `text`; the dialog lives until the next open.
     ui::TemplateDialog& open(const std::string& text)

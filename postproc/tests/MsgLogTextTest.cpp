@@ -3,6 +3,7 @@
 #include "controls/msglog/IMsgLog.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/automation/ObjectMap.h"
 
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
@@ -13,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <dlfcn.h>
 
 #include <fstream>
 #include <sstream>
@@ -105,9 +106,12 @@ TEST(MsgLogTextRealLogTest, LogsIntoLedra60)
     using msglog::IMsgLog;
     mox::testing::ScopedRegistry registry;
     mox::testing::ScopedTempDir dir("moxif-ledra");
-    const std::string command = std::string(MOX_BIN_DIR) + "/regsvr '" + MOX_BIN_DIR + "/Ledra60.so' >/dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The log's module registers itself, as regsvr would have it do.
+    void* module = dlopen(MOX_BIN_DIR "/Ledra60.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto registerServer = reinterpret_cast<com::DllRegisterServerFn>(dlsym(module, "DllRegisterServer"));
+    ASSERT_NE(registerServer, nullptr);
+    ASSERT_EQ(registerServer(), com::S_OK);
     com::ComPtr<com::IDispatch> log;
     ASSERT_EQ(com::createInstance("Ledra60.MsgLog", log), com::S_OK) << com::lastErrorText();
     const std::string path = dir.str() + "/mox.log";
@@ -125,6 +129,9 @@ TEST(MsgLogTextRealLogTest, LogsIntoLedra60)
     EXPECT_EQ(errors, 1);   // the empty text of the missing string still counts
     EXPECT_EQ(warnings, 1);
     ASSERT_EQ(com::invoke(log, IMsgLog::File, com::Variant(), com::Variant()), com::S_OK);
+
+    log.reset();
+    dlclose(module);
 
     std::ifstream in(path);
     std::stringstream content;

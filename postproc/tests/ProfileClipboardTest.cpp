@@ -1,4 +1,5 @@
-// Profile objects through the real clipboard of the offscreen platform.
+// Profile objects through the real clipboard of the offscreen platform (the
+// test program has one application object for all its tests).
 
 #include "postproc/ProfileClipboard.h"
 
@@ -7,7 +8,7 @@
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QMimeData>
 
@@ -16,26 +17,8 @@
 namespace mox::postproc {
 namespace {
 
-TEST(ProfileClipboardWithoutApplicationTest, NothingIsRegisteredOrCopied)
-{
-    if (QCoreApplication::instance())
-        GTEST_SKIP() << "an application object exists already in this run";
-    EXPECT_EQ(ClipboardFormat(ClipboardKind::Rule), 0u);
-    EXPECT_FALSE(CopyToClipboard(CRule("Circle", "Macro=102")));
-    EXPECT_EQ(PasteFromClipboard(ClipboardKind::Rule), nullptr);
-}
-
 class ProfileClipboardTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "moxif_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
     void SetUp() override { QGuiApplication::clipboard()->clear(); }
 
     static void putRaw(ClipboardKind kind, QByteArray bytes)
