@@ -5,6 +5,8 @@
 #include "postproc/NlsSupportObj.h"
 
 #include "base/Nls.h"
+#include "base/NlsMessageWindow.h"
+#include "platform/registry/Registry.h"
 #include "postproc/NlsClient.h"
 
 #include "platform/resources/EmbeddedResources.h"
@@ -17,7 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include <unistd.h>
 
 namespace mox::postproc {
 namespace {
@@ -101,6 +109,24 @@ TEST_F(NlsSupportTest, LanguageChangeSwitchesTheTextsAndTellsTheRegisteredObject
     Quorin::vCNls::Instance(false)->changeLanguage("FRA");
     EXPECT_EQ(text118(), "MPR header options");
     CNlsClient::Instances().remove(&listener);
+}
+
+// "CHANGE_LANGUAGE" arrives on the language thread; the switch runs on the
+// thread that activated the language support, in its event loop.
+TEST_F(NlsSupportTest, ChangeLanguageMessageSwitchesOnTheActivatingThread)
+{
+    writeLibrary();
+    writeLibrary("ENG", "MPR header options");
+    ASSERT_EQ(nls->Activate(1), com::S_OK);
+    ASSERT_EQ(text118(), "MPR - Kopfoptionen");
+
+    ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, "Software\\Quorin", "Language", "ENG"));
+    ASSERT_EQ(Quorin::vCNlsMessageWindow::sendChangeLanguage(getpid()), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(text118(), "MPR - Kopfoptionen");   // not before the event loop runs
+    for (int i = 0; i < 200 && text118() != "MPR header options"; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(text118(), "MPR header options");
 }
 
 TEST_F(NlsSupportTest, WithoutALibraryTheModuleKeepsItsOwnTexts)
