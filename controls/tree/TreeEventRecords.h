@@ -3,6 +3,8 @@
 // in the documented 32-bit layout. Device contexts travel as 32-bit handles
 // of the control's module, never as addresses.
 
+#include "platform/automation/Dispatch.h"
+
 #include <cstdint>
 
 namespace mox::tree {
@@ -57,5 +59,19 @@ struct Ar60SC {
     std::int32_t lDataPrevious = 0;
 };
 static_assert(sizeof(Ar60SC) == 12);
+
+// In-place edit data. The value is a Variant here (the documented layout
+// keeps a 16-byte VARIANT at offset 32); the other fields keep their order.
+struct Ar60IPED {
+    std::int32_t lData = 0;
+    std::int32_t lType = 0;
+    std::int32_t lField = -1;      // host writes the field it accepts, or -1 to refuse
+    Ar60Rect edit{};               // host writes it relative to the text area's top-left corner
+    std::int32_t textHeight = 0;
+    com::Variant value;            // host writes type and start value; holds the edited value afterwards
+    std::uint8_t invalidate = 0;   // host writes non-zero to repaint the text area when editing ends
+    std::int32_t charWidth = 0;
+    std::int32_t modified = 0;
+};
 
 } // namespace mox::tree

@@ -20,6 +20,23 @@
 
 namespace mox::tree {
 
+// Item handles of every store of the module from one counter, so that the
+// handle of another control's item never names an item of this one.
+class ItemHandleTable {
+public:
+    Handle32 add(TreeItem* item);
+    TreeItem* get(Handle32 h) const
+    {
+        auto it = items_.find(h);
+        return it == items_.end() ? nullptr : it->second;
+    }
+    bool remove(Handle32 h) { return items_.erase(h) != 0; }
+    std::size_t size() const { return items_.size(); }
+
+private:
+    std::unordered_map<Handle32, TreeItem*> items_;
+};
+
 class TreeStore {
 public:
     TreeStore() = default;
@@ -75,7 +92,7 @@ public:
 private:
     TreeItem* attach(std::unique_ptr<TreeItem> item, Handle32 behind, Handle32 parent);
 
-    HandleTable<TreeItem> items_;
+    ItemHandleTable items_;
     HandleTable<TreeItem> texts_;   // text handle -> text item
     std::unordered_map<TreeItem*, std::unique_ptr<TreeItem>> owned_;
     TreeItem* root_ = nullptr;

@@ -1,0 +1,90 @@
+#include "controls/tree/InplaceValue.h"
+
+#include <cctype>
+#include <cstdio>
+#include <limits>
+
+namespace mox::tree {
+
+std::string trimNumberText(std::string text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i])))
+            digits = true;
+        else if (text[i] == '.' && !point)
+            point = true;
+        else
+            return text;
+    }
+    if (!digits || !point)
+        return text;
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+std::string editTextOf(const com::Variant& value)
+{
+    const com::Variant& v = value.deref();
+    char buffer[400];
+    switch (v.vt()) {
+    case com::VT_I4:
+    case com::VT_I2: {
+        std::int32_t n = 0;
+        v.toLong(n);
+        std::snprintf(buffer, sizeof buffer, "%d", n);
+        return buffer;
+    }
+    case com::VT_R8: {
+        double d = 0;
+        v.toDouble(d);
+        std::snprintf(buffer, sizeof buffer, "%f", d);
+        return trimNumberText(buffer);
+    }
+    case com::VT_BSTR:
+        return *v.text();
+    default:
+        return {};
+    }
+}
+
+bool acceptsChar(std::uint16_t type, char32_t ch)
+{
+    if (type == com::VT_BSTR)
+        return true;
+    if (ch == 8 || ch == '-' || (ch >= '0' && ch <= '9'))
+        return true;
+    return ch == '.' && type != com::VT_I4 && type != com::VT_I2;
+}
+
+std::optional<com::Variant> valueFromEditText(std::uint16_t type, const std::string& text)
+{
+    if (type == com::VT_R8)
+        return com::Variant(trimNumberText(text));
+    if (type != com::VT_I4)
+        return com::Variant(text);
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    // Accumulated as a negative number so that the lowest value fits.
+    std::int64_t n = 0;
+    const std::int64_t limit = negative ? -std::int64_t(std::numeric_limits<std::int32_t>::min())
+                                        : std::numeric_limits<std::int32_t>::max();
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        n = n * 10 + (text[i] - '0');
+        if (n > limit)
+            return std::nullopt;
+    }
+    return com::Variant(static_cast<std::int32_t>(negative ? -n : n));
+}
+
+} // namespace mox::tree

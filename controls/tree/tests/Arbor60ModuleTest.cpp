@@ -1,0 +1,464 @@
+// Arbor60.so as its hosts meet it: registered with regsvr into a private
+// registry, hosted by CLSID, called by DISPID only, its events received by a
+// host class with the records read and written through IArbor60Native.
+
+#include "controls/tree/DArbor60.h"
+#include "platform/automation/Creation.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/automation/EventSink.h"
+#include "platform/automation/WidgetControl.h"
+#include "platform/registry/Registry.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/testing/ScopedRegistry.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/EditWindow.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/SysColors.h"
+#include "platform/ui/TemplateDialog.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowText.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace mox;
+using namespace mox::tree;
+
+namespace {
+
+const std::string kModule = std::string(MOX_BIN_DIR) + "/Arbor60.so";
+
+struct Event {
+    std::string name;
+    std::vector<long> args;
+};
+
+// A host of the tree: records every event and lets a test answer them.
+class Host {
+public:
+    explicit Host(com::IUnknown* control) : native(com::ComPtr<com::IUnknown>(control).query<IArbor60Native>())
+    {
+        events.connect(control, *this);
+    }
+
+    com::HRESULT OwnerDrawItem(long lp)
+    {
+        Ar60DI di;
+        EXPECT_TRUE(readRecord(native.get(), lp, di));
+        log("OwnerDrawItem", {di.lData});
+        if (ui::DeviceContext* dc = native->DeviceContextOf(Handle32(di.hDC)))
+            dc->fillRect({di.text.left, di.text.top, di.text.left + 5, di.text.bottom},
+                         ui::Brush::solid(ui::rgb(255, 0, 0)));
+        else
+            ADD_FAILURE() << "no device context";
+        return com::S_OK;
+    }
+    com::HRESULT OwnerMeasureItem(long lp)
+    {
+        Ar60MI mi;
+        EXPECT_TRUE(readRecord(native.get(), lp, mi));
+        log("OwnerMeasureItem", {mi.lData, mi.itemHeight});
+        EXPECT_NE(native->DeviceContextOf(Handle32(mi.hDC)), nullptr);
+        if (measuredHeight) {
+            mi.itemHeight = measuredHeight;
+            writeRecord(native.get(), lp, mi);
+        }
+        return com::S_OK;
+    }
+    com::HRESULT click(const char* name, long lpDI, long lpCI)
+    {
+        Ar60DI di;
+        Ar60CI ci;
+        EXPECT_TRUE(readRecord(native.get(), lpDI, di));
+        EXPECT_TRUE(readRecord(native.get(), lpCI, ci));
+        log(name, {di.lData, ci.hItem, ci.x, ci.y});
+        lastText = di.text;
+        if (invalidateOnClick) {
+            ci.invalidate = 1;
+            writeRecord(native.get(), lpCI, ci);
+        }
+        return com::S_OK;
+    }
+    com::HRESULT OwnerLButtonClick(long a, long b) { return click("OwnerLButtonClick", a, b); }
+    com::HRESULT OwnerRButtonClick(long a, long b) { return click("OwnerRButtonClick", a, b); }
+    com::HRESULT OwnerLButtonDblClick(long a, long b) { return click("OwnerLButtonDblClick", a, b); }
+    com::HRESULT OwnerDeleteItem(long lData, long lId)
+    {
+        log("OwnerDeleteItem", {lData, lId});
+        return com::S_OK;
+    }
+    com::HRESULT InplaceEditSetup(long lp)
+    {
+        Ar60IPED iped;
+        EXPECT_TRUE(readRecord(native.get(), lp, iped));
+        log("InplaceEditSetup", {iped.lData, iped.lField});
+        if (setup) {
+            setup(iped);
+            writeRecord(native.get(), lp, iped);
+        }
+        return com::S_OK;
+    }
+    com::HRESULT InplaceEditScrollInto(long lData, long, long lDirection, long* lplField, long* lpbOk)
+    {
+        log("InplaceEditScrollInto", {lData, lDirection, *lplField});
+        if (acceptInto) {
+            *lplField = 0;
+            *lpbOk = 1;
+        }
+        return com::S_OK;
+    }
+    com::HRESULT InplaceEditScrollField(long lData, long, long lDirection, long* lplField, long* lpbOk)
+    {
+        log("InplaceEditScrollField", {lData, lDirection, *lplField});
+        if (*lplField + lDirection >= 0 && *lplField + lDirection < fields) {
+            *lplField += lDirection;
+            *lpbOk = 1;
+        }
+        return com::S_OK;
+    }
+    com::HRESULT OwnerSelectChanged(long lp)
+    {
+        Ar60SC sc;
+        EXPECT_TRUE(readRecord(native.get(), lp, sc));
+        log("OwnerSelectChanged", {sc.lData, sc.hItem, sc.lDataPrevious});
+        return com::S_OK;
+    }
+    com::HRESULT InplaceEditChanged(long lp, long bStayOnItem)
+    {
+        Ar60IPED iped;
+        EXPECT_TRUE(readRecord(native.get(), lp, iped));
+        log("InplaceEditChanged", {iped.lData, iped.lField, bStayOnItem});
+        changedValues.push_back(iped.value);
+        return com::S_OK;
+    }
+    com::HRESULT OwnerVKeyDown(long lCode, long lRepCnt, long)
+    {
+        log("OwnerVKeyDown", {lCode, lRepCnt});
+        return com::S_OK;
+    }
+    com::HRESULT CtrlGotFocus(long lp)
+    {
+        Ar60SC sc;
+        EXPECT_TRUE(readRecord(native.get(), lp, sc));
+        log("CtrlGotFocus", {sc.lData});
+        return com::S_OK;
+    }
+    com::HRESULT CtrlLostFocus(long lp)
+    {
+        Ar60SC sc;
+        EXPECT_TRUE(readRecord(native.get(), lp, sc));
+        log("CtrlLostFocus", {sc.lData});
+        return com::S_OK;
+    }
+
+    std::vector<Event> take(const std::string& name)
+    {
+        std::vector<Event> out, rest;
+        for (Event& e : received)
+            (e.name == name ? out : rest).push_back(std::move(e));
+        received = std::move(rest);
+        return out;
+    }
+
+    com::ComPtr<IArbor60Native> native;
+    std::vector<Event> received;
+    int measuredHeight = 0;
+    bool invalidateOnClick = false;
+    std::function<void(Ar60IPED&)> setup;
+    bool acceptInto = false;
+    int fields = 1;
+    std::vector<com::Variant> changedValues;
+    Ar60Rect lastText{};
+
+private:
+    void log(const std::string& name, std::vector<long> args) { received.push_back({name, std::move(args)}); }
+    com::EventConnection<Host, DArbor60Events> events;
+};
+
+class Arbor60Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string command = std::string(MOX_BIN_DIR) + "/regsvr " + kModule;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(com::createInstance(CLSID_Arbor60, control), com::S_OK) << com::lastErrorText();
+        tree = control.query<com::IDispatch>();
+        host = std::make_unique<Host>(control.get());
+        parent.resize(300, 200);
+        widget = control->CreateWidget(&parent);
+        ASSERT_NE(widget, nullptr);
+        widget->setGeometry(0, 0, 300, 120);
+        parent.show();
+        parent.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&parent));
+        window = dynamic_cast<ui::Window*>(widget);
+        ASSERT_NE(window, nullptr);
+        rowHeight = ui::Font::defaultGui().metrics().ascent + 2;
+    }
+    void TearDown() override
+    {
+        host.reset();
+        tree.reset();
+        control.reset();
+    }
+
+    unsigned insertText(const char* text, unsigned behind = 0, unsigned parentItem = 0, long flags = 0, long type = 0)
+    {
+        unsigned h = 0;
+        EXPECT_EQ(com::invokeResult(tree, DArbor60::InsertText, h, type, text, behind, parentItem, flags), com::S_OK);
+        return h;
+    }
+    unsigned insertData(long data, unsigned behind = 0, unsigned parentItem = 0, long flags = 0)
+    {
+        unsigned h = 0;
+        EXPECT_EQ(com::invokeResult(tree, DArbor60::InsertData, h, 0L, data, behind, parentItem, flags), com::S_OK);
+        return h;
+    }
+    template <class R = unsigned, class... A>
+    R call(com::DispId id, A... args)
+    {
+        R r{};
+        EXPECT_EQ(com::invokeResult(tree, id, r, args...), com::S_OK);
+        return r;
+    }
+    unsigned selected() { return call(DArbor60::GetSelected); }
+    // The centre of the n-th row (rows of one text height + 2) in widget coordinates.
+    QPoint rowPoint(int row, int x = 100)
+    {
+        const ui::Point o = window->clientOrigin();
+        return {o.x + x, o.y + row * rowHeight + rowHeight / 2};
+    }
+    void key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : widget;
+        QTest::keyClick(focus, Qt::Key(qtKey), mods);
+    }
+
+    mox::testing::ScopedRegistry registry;
+    com::ComPtr<com::IWidgetControl> control;
+    com::ComPtr<com::IDispatch> tree;
+    std::unique_ptr<Host> host;
+    QWidget parent;
+    QWidget* widget = nullptr;
+    ui::Window* window = nullptr;
+    int rowHeight = 0;
+};
+
+TEST_F(Arbor60Test, RegsvrRegistersTheControlAndItsPropertyPage)
+{
+    std::string v;
+    ASSERT_TRUE(reg::regGetString(reg::HKEY_CLASSES_ROOT, kArbor60ProgId, "", v));
+    EXPECT_EQ(v, "Arbor60 Control");
+    const std::string key = "CLSID\\" + CLSID_Arbor60.toString();
+    ASSERT_TRUE(reg::regGetString(reg::HKEY_CLASSES_ROOT, key + "\\InprocServer32", "ThreadingModel", v));
+    EXPECT_EQ(v, "Apartment");
+    ASSERT_TRUE(reg::regGetString(reg::HKEY_CLASSES_ROOT, kArbor60PropPageProgId, "", v));
+    EXPECT_EQ(v, "Arbor60 Property Page");
+
+    res::VersionInfo info;
+    EXPECT_TRUE(res::versionInfoOfFile(kModule, info));
+    EXPECT_TRUE(res::versionInfoOfFile(std::string(MOX_BIN_DIR) + "/Arbor60DEU.res", info));
+}
+
+TEST_F(Arbor60Test, InsertExpandSelectMoveAndRemoveThroughTheDispatchInterface)
+{
+    host->measuredHeight = 30;
+    const unsigned a = insertText("A");
+    const unsigned a1 = insertData(11, 0, a);
+    const unsigned a2 = insertData(12, a1);
+    const unsigned b = insertText("B", a);
+
+    // Data items are measured through the host, which sets their height.
+    auto measured = host->take("OwnerMeasureItem");
+    ASSERT_EQ(measured.size(), 2u);
+    EXPECT_EQ(measured[0].args[0], 11);
+    EXPECT_GT(measured[0].args[1], 0) << "proposed height";
+    // The first item became the selection without an event.
+    EXPECT_EQ(selected(), a);
+    EXPECT_TRUE(host->take("OwnerSelectChanged").empty());
+
+    EXPECT_EQ(call(DArbor60::GetRoot), a);
+    EXPECT_EQ(call(DArbor60::GetFirstChild, a), a1);
+    EXPECT_EQ(call(DArbor60::GetLastChild, a), a2);
+    EXPECT_EQ(call(DArbor60::GetNextSameParent, a), b);
+    EXPECT_EQ(call(DArbor60::GetPrevSameParent, b), a);
+    EXPECT_EQ(call(DArbor60::GetParent, a2), a);
+    EXPECT_EQ(call(DArbor60::GetNext, a), a1);
+    EXPECT_EQ(call(DArbor60::GetTopmost, a2), a);
+    EXPECT_EQ(call(DArbor60::FindItem, 12L), a2);
+    EXPECT_EQ(call<long>(DArbor60::GetData, a1), 11);
+    EXPECT_EQ(call<long>(DArbor60::CountItems, 0u, short(0)), 2);
+    EXPECT_EQ(call<long>(DArbor60::CountItems, 0u, short(3)), 2) << "children collapsed";
+
+    EXPECT_TRUE(call<bool>(DArbor60::ShowItem, a, short(5)));
+    EXPECT_EQ(call<long>(DArbor60::CountItems, 0u, short(3)), 4);
+
+    EXPECT_TRUE(call<bool>(DArbor60::SelectItem, a2, true));
+    auto sel = host->take("OwnerSelectChanged");
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_EQ(sel[0].args, (std::vector<long>{12, long(a2), call<long>(DArbor60::GetData, a)}))
+        << "a text item's value is the handle of its text";
+
+    // A move into its own subtree is refused and the list stays whole.
+    EXPECT_FALSE(call<bool>(DArbor60::MoveItem, a, a2));
+    EXPECT_EQ(call<long>(DArbor60::CountItems, 0u, short(3)), 4);
+    EXPECT_TRUE(call<bool>(DArbor60::MoveItem, a1, b));
+    EXPECT_EQ(call(DArbor60::GetNextSameParent, b), a1);
+    EXPECT_EQ(call(DArbor60::GetParent, a1), 0u);
+
+    // Removing a subtree reports every item and moves the selection past it.
+    EXPECT_TRUE(call<bool>(DArbor60::RemoveItem, a));
+    auto deleted = host->take("OwnerDeleteItem");
+    ASSERT_EQ(deleted.size(), 2u);
+    EXPECT_EQ(deleted[1].args[0], 12);
+    EXPECT_EQ(selected(), b);
+    EXPECT_EQ(call(DArbor60::GetRoot), b);
+}
+
+TEST_F(Arbor60Test, HandlesThatNameNoItemAreRefused)
+{
+    const unsigned a = insertText("A");
+    const unsigned gone = insertText("gone", a);
+    EXPECT_TRUE(call<bool>(DArbor60::RemoveItem, gone));
+
+    // An item of another control.
+    com::ComPtr<com::IDispatch> other;
+    ASSERT_EQ(com::createInstance(CLSID_Arbor60, other), com::S_OK);
+    unsigned foreign = 0;
+    com::invokeResult(other, DArbor60::InsertText, foreign, 0L, "X", 0u, 0u, 0L);
+    ASSERT_NE(foreign, 0u);
+
+    for (unsigned bad : {gone, foreign, 0x7FFFFFF0u}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(call<long>(DArbor60::GetData, bad), 0);
+        EXPECT_EQ(call(DArbor60::GetParent, bad), 0u);
+        EXPECT_EQ(call(DArbor60::GetNext, bad), 0u);
+        EXPECT_FALSE(call<bool>(DArbor60::RemoveItem, bad));
+        EXPECT_FALSE(call<bool>(DArbor60::RemoveAllChilds, bad));
+        EXPECT_FALSE(call<bool>(DArbor60::SelectItem, bad, true));
+        EXPECT_FALSE(call<bool>(DArbor60::MoveItem, bad, a));
+        EXPECT_FALSE(call<bool>(DArbor60::MoveItem, a, bad));
+        EXPECT_FALSE(call<bool>(DArbor60::SwapItem, a, bad));
+        EXPECT_EQ(insertText("Y", bad), 0u);
+        EXPECT_EQ(insertText("Y", 0, bad), 0u);
+        EXPECT_EQ(call<long>(DArbor60::CountItems, bad, short(0)), 0);
+    }
+    EXPECT_EQ(selected(), a);
+    EXPECT_EQ(call<long>(DArbor60::CountItems, 0u, short(0)), 1);
+    EXPECT_EQ(call<long>(DArbor60::CountItems, foreign, short(0)), 0);
+}
+
+TEST_F(Arbor60Test, OwnerDrawnItemsArePaintedByTheHostIntoTheEventsDeviceContext)
+{
+    const unsigned t = insertText("Text");
+    insertData(77, t);
+    window->updateNow();
+    auto drawn = host->take("OwnerDrawItem");
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn[0].args[0], 77);
+    // The host's red stroke lies at the left of the data item's text area (the first row).
+    bool red = false;
+    const ui::Point o = window->clientOrigin();
+    for (int x = 0; x < 60 && !red; ++x)
+        red = window->surface().pixel(o.x + x, o.y + rowHeight + 5) == ui::rgb(255, 0, 0);
+    EXPECT_TRUE(red);
+}
+
+TEST_F(Arbor60Test, MouseSelectsClicksAndTogglesThroughTheButton)
+{
+    const unsigned a = insertText("A");
+    const unsigned a1 = insertText("A1", 0, a);
+    const unsigned b = insertText("B", a);
+    (void)a1;
+    host->invalidateOnClick = true;
+
+    QTest::mouseClick(widget, Qt::LeftButton, {}, rowPoint(1));
+    EXPECT_EQ(selected(), b);
+    auto clicks = host->take("OwnerLButtonClick");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].args[1], long(b));
+    EXPECT_EQ(clicks[0].args[2], 100 - host->lastText.left) << "x relative to the text area";
+    EXPECT_EQ(host->take("CtrlGotFocus").size(), 1u);
+
+    QTest::mouseClick(widget, Qt::RightButton, {}, rowPoint(0));
+    EXPECT_EQ(selected(), a);
+    EXPECT_EQ(host->take("OwnerRButtonClick").size(), 1u);
+
+    // The expand button of A (line x = indent / 2 = 7, line y = 5) toggles without a click event.
+    const ui::Point o = window->clientOrigin();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(o.x + 7 + 4, o.y + 5));
+    EXPECT_EQ(call<long>(DArbor60::CountItems, 0u, short(3)), 3);
+    EXPECT_EQ(host->take("OwnerLButtonClick").size(), 0u);
+    // A locked item does not toggle there.
+    call<bool>(DArbor60::ShowItem, a, short(3));
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(o.x + 7 + 4, o.y + 5));
+    EXPECT_EQ(call<long>(DArbor60::CountItems, 0u, short(3)), 3);
+
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, rowPoint(2));
+    EXPECT_EQ(selected(), b);
+    EXPECT_FALSE(host->take("OwnerLButtonDblClick").empty());
+}
+
+TEST_F(Arbor60Test, KeysMoveTheSelectionAndLeftRightNeverBlankTheView)
+{
+    const unsigned a = insertText("A");
+    const unsigned a1 = insertText("A1", 0, a);
+    const unsigned b = insertText("B", a);
+    const unsigned leaf = insertText("leaf", b);
+    widget->setFocus();
+    QApplication::processEvents();
+
+    key(Qt::Key_Down);
+    EXPECT_EQ(selected(), b);
+    key(Qt::Key_Home);
+    EXPECT_EQ(selected(), a);
+    key(Qt::Key_Right);   // expands A
+    EXPECT_EQ(call<long>(DArbor60::CountItems, 0u, short(3)), 4);
+    key(Qt::Key_Right);   // to its first child
+    EXPECT_EQ(selected(), a1);
+    key(Qt::Key_Left);    // to the parent
+    EXPECT_EQ(selected(), a);
+    key(Qt::Key_Left);    // collapses A, even when locked
+    EXPECT_EQ(call<long>(DArbor60::CountItems, 0u, short(3)), 3);
+
+    // Left on a collapsed top-level item and Right on an expanded leaf do
+    // nothing; the view keeps its rows instead of going blank.
+    const ui::Point o = window->clientOrigin();
+    auto firstRowPainted = [&] {
+        window->updateNow();
+        for (int x = 0; x < 100; ++x)
+            for (int y = 0; y < rowHeight; ++y)
+                if (window->surface().pixel(o.x + x, o.y + y) != ui::sysColor(ui::COLOR_WINDOW))
+                    return true;
+        return false;
+    };
+    host->received.clear();
+    key(Qt::Key_Left);
+    EXPECT_EQ(selected(), a);
+    EXPECT_TRUE(host->take("OwnerSelectChanged").empty());
+    EXPECT_TRUE(firstRowPainted());
+    call<bool>(DArbor60::ShowItem, b, short(5));
+    call<bool>(DArbor60::ShowItem, leaf, short(5));   // the expanded bit on an item without children
+    EXPECT_TRUE(call<bool>(DArbor60::SelectItem, leaf, false));
+    key(Qt::Key_Right);
+    EXPECT_EQ(selected(), leaf);
+    EXPECT_TRUE(firstRowPainted());
+    key(Qt::Key_Up);
+    EXPECT_EQ(selected(), b);
+
+    key(Qt::Key_F2);
+    auto keys = host->take("OwnerVKeyDown");
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].args[0], 0x71);
+}
+
+} // namespace
