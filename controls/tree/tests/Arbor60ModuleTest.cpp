@@ -3,6 +3,7 @@
 // host class with the records read and written through IArbor60Native.
 
 #include "controls/tree/DArbor60.h"
+#include "controls/tree/FrameStyle.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/EventSink.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -459,6 +461,168 @@ TEST_F(Arbor60Test, KeysMoveTheSelectionAndLeftRightNeverBlankTheView)
     auto keys = host->take("OwnerVKeyDown");
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].args[0], 0x71);
+}
+
+// The open in-place edit window, or null.
+QLineEdit* openEditor(QWidget* tree)
+{
+    for (QLineEdit* e : tree->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+std::vector<std::string> names(const std::vector<Event>& events)
+{
+    std::vector<std::string> out;
+    for (const Event& e : events)
+        out.push_back(e.name);
+    return out;
+}
+
+TEST_F(Arbor60Test, InplaceEditorOpensOnAFieldOnlyWhenTheHostAcceptsOne)
+{
+    const unsigned a = insertData(1);
+    const unsigned gray = insertText("grau", a, 0, 0x20);
+
+    EXPECT_FALSE(call<bool>(DArbor60::InplaceEditItem)) << "the host left the field at -1";
+    EXPECT_EQ(host->take("InplaceEditSetup").size(), 1u);
+    EXPECT_EQ(openEditor(widget), nullptr);
+
+    call<bool>(DArbor60::SelectItem, gray, false);
+    EXPECT_FALSE(call<bool>(DArbor60::InplaceEditItem));
+    EXPECT_TRUE(host->take("InplaceEditSetup").empty()) << "a grayed item is never edited";
+}
+
+TEST_F(Arbor60Test, InplaceEditorReportsTheEditedValueByItsType)
+{
+    insertData(1);
+    host->setup = [](Ar60IPED& e) {
+        e.lField = 0;
+        e.edit = {0, 0, 80, e.textHeight + 2};
+        e.value = com::Variant(std::int32_t(12));
+    };
+    ASSERT_TRUE(call<bool>(DArbor60::InplaceEditField, -1L, 2L));
+    QLineEdit* edit = openEditor(widget);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "12");
+    QTest::keyClicks(edit, "3.4");   // the point is swallowed in an integer field
+    EXPECT_EQ(edit->text(), "1234");
+    QTest::keyClick(edit, Qt::Key_Return);
+    auto changed = host->take("InplaceEditChanged");
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].args, (std::vector<long>{1, 0, -1}));
+    EXPECT_EQ(host->changedValues.at(0), com::Variant(std::int32_t(1234)));
+    EXPECT_EQ(openEditor(widget), nullptr);
+
+    // Escape drops the edit.
+    ASSERT_TRUE(call<bool>(DArbor60::InplaceEditField, 0L, 0L));
+    QTest::keyClicks(openEditor(widget), "9");
+    QTest::keyClick(openEditor(widget), Qt::Key_Escape);
+    EXPECT_TRUE(host->take("InplaceEditChanged").empty());
+    EXPECT_EQ(openEditor(widget), nullptr);
+
+    // An integer beyond 32 bits is not cut: nothing is reported and the editor stays.
+    ASSERT_TRUE(call<bool>(DArbor60::InplaceEditField, 0L, 0L));
+    edit = openEditor(widget);
+    edit->selectAll();
+    QTest::keyClicks(edit, "4294967308");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(host->take("InplaceEditChanged").empty());
+    EXPECT_EQ(openEditor(widget), edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, "-2147483648");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(host->take("InplaceEditChanged").size(), 1u);
+    EXPECT_EQ(host->changedValues.back(), com::Variant(std::int32_t(-2147483647 - 1)));
+}
+
+TEST_F(Arbor60Test, TabMovesTheEditorToTheNextItemWithTheHostsConsent)
+{
+    const unsigned a = insertData(1);
+    const unsigned b = insertData(2, a);
+    host->setup = [](Ar60IPED& e) {
+        e.lField = 0;
+        e.edit = {0, 0, 80, e.textHeight + 2};
+        e.value = com::Variant(2.5);
+    };
+    host->fields = 1;   // the field step is refused
+    host->acceptInto = true;
+    ASSERT_TRUE(call<bool>(DArbor60::InplaceEditItem));
+    QLineEdit* edit = openEditor(widget);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "2.5");
+    edit->end(false);
+    QTest::keyClicks(edit, "0");
+    host->received.clear();
+    QTest::keyClick(edit, Qt::Key_Tab);
+
+    // The edit is reported twice: once refused on its item, once moving on.
+    EXPECT_EQ(names(host->received),
+              (std::vector<std::string>{"InplaceEditScrollField", "InplaceEditChanged", "InplaceEditScrollInto",
+                                        "InplaceEditChanged", "OwnerSelectChanged", "InplaceEditSetup"}));
+    auto changed = host->take("InplaceEditChanged");
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(changed[0].args[2], 0);
+    EXPECT_EQ(changed[1].args[2], -1);
+    EXPECT_EQ(host->changedValues.at(0), com::Variant(std::string("2.5"))) << "a double comes back as its text";
+    EXPECT_EQ(selected(), b);
+    ASSERT_NE(openEditor(widget), nullptr);
+
+    // On the last visible item a refused field step closes the editor.
+    QTest::keyClick(openEditor(widget), Qt::Key_Tab);
+    EXPECT_EQ(openEditor(widget), nullptr);
+    EXPECT_EQ(selected(), b);
+
+    // Up moves back with the host's consent.
+    ASSERT_TRUE(call<bool>(DArbor60::InplaceEditItem));
+    QTest::keyClick(openEditor(widget), Qt::Key_Up);
+    EXPECT_EQ(selected(), a);
+    EXPECT_NE(openEditor(widget), nullptr);
+}
+
+TEST_F(Arbor60Test, PropertyPageAndAboutBoxOpenFromTheirTemplates)
+{
+    com::ComPtr<com::IWidgetControl> page;
+    ASSERT_EQ(com::createInstance(kArbor60PropPageProgId, page), com::S_OK) << com::lastErrorText();
+    QWidget* w = page->CreateWidget(&parent);
+    ASSERT_NE(w, nullptr);
+    com::putProperty(tree, DArbor60::FrameCtrl, short(3));   // sunken takes the button shadow colour
+    auto pageDisp = page.query<com::IDispatch>();
+    ASSERT_EQ(com::invoke(pageDisp, DArbor60PropPage::SetObject, tree), com::S_OK);
+
+    auto* styles = qobject_cast<QComboBox*>(ui::findControl(w, 203));
+    ASSERT_NE(styles, nullptr);
+    EXPECT_EQ(styles->count(), 14);
+    EXPECT_EQ(styles->currentIndex(), 3);
+    EXPECT_EQ(ui::windowText(ui::findControl(w, 208)), "808080");
+    ASSERT_NE(ui::findControl(w, 204), nullptr);
+    ASSERT_NE(ui::findControl(w, 207), nullptr);
+
+    styles->setCurrentIndex(13);
+    ui::setWindowText(ui::findControl(w, 208), "00FF00");
+    ASSERT_EQ(com::invoke(pageDisp, DArbor60PropPage::Apply), com::S_OK);
+    short style = 0;
+    long colour = 0;
+    com::getProperty(tree, DArbor60::FrameCtrl, style);
+    com::getProperty(tree, DArbor60::FrameCtrlColor, colour);
+    EXPECT_EQ(style, 13);
+    EXPECT_EQ(colour, long(ui::rgb(0, 255, 0)));
+    EXPECT_STREQ(CFrameStyle::name(0), "None");
+    EXPECT_STREQ(CFrameStyle::name(13), "1/4 color");
+
+    // The about box is modal: look at it from inside its event loop, then close it.
+    std::string caption, line;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            caption = ui::windowText(box);
+            line = ui::windowText(ui::findControl(box, 101));
+            box->close();
+        }
+    });
+    ASSERT_EQ(com::invoke(tree, DArbor60::AboutBox), com::S_OK);
+    EXPECT_EQ(caption, "Info über Arbor60");
+    EXPECT_EQ(line, "Arbor60-Steuerelement, Version 6.0");
 }
 
 } // namespace
