@@ -19,3 +19,19 @@ if(TARGET base_tests)
   target_link_libraries(base_tests PRIVATE mox_testing)
   target_compile_definitions(base_tests PRIVATE MOX_NLS_LIBRARY_DIR="${nls_dir}")
 endif()
+
+# Menu and dialog texts of live windows through the UI layer.
+add_library(mox_nls_ui STATIC ${CMAKE_CURRENT_SOURCE_DIR}/ui/NlsWindowTransfer.cpp)
+target_link_libraries(mox_nls_ui PUBLIC mox_base mox_ui)
+
+if(MOX_BUILD_TESTS)
+  set(nls_ui_dir ${CMAKE_CURRENT_BINARY_DIR}/nls_ui)
+  foreach(code DEU ENG)
+    mox_compile_rc(${nls_ui_dir}/NlsWindows${code}.res ${CMAKE_CURRENT_SOURCE_DIR}/ui/tests/data/NlsWindows${code}.rc)
+  endforeach()
+  add_custom_target(nls_ui_test_libraries DEPENDS ${nls_ui_dir}/NlsWindowsDEU.res ${nls_ui_dir}/NlsWindowsENG.res)
+  mox_add_gtest(nls_ui_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ui/tests/NlsWindowTextsTest.cpp
+    LIBS mox_nls_ui mox_ui_testing mox_testing)
+  add_dependencies(nls_ui_tests nls_ui_test_libraries)
+  target_compile_definitions(nls_ui_tests PRIVATE MOX_NLS_UI_LIBRARY_DIR="${nls_ui_dir}")
+endif()

@@ -221,6 +221,30 @@ HINSTANCE vCNls::getModuleHandle(vCNlsText* handle)
     return m_resources[getResourceId(handle)]->getResource()->getModuleHandle();
 }
 
+void vCNls::attachMenu(vCNlsText* handle, HWND window, std::uint32_t menuId)
+{
+    Lock guard(state().lock);
+    m_resources[getResourceId(handle)]->getResource()->attachMenu(window, menuId);
+}
+
+void vCNls::attachDialog(vCNlsText* handle, HWND dialog, std::uint32_t dialogId, bool matchById)
+{
+    Lock guard(state().lock);
+    m_resources[getResourceId(handle)]->getResource()->attachDialog(dialog, dialogId, matchById);
+}
+
+bool vCNls::detachMenu(vCNlsText* handle, HWND window)
+{
+    Lock guard(state().lock);
+    return m_resources[getResourceId(handle)]->getResource()->detachMenu(window);
+}
+
+bool vCNls::detachDialog(vCNlsText* handle, HWND dialog)
+{
+    Lock guard(state().lock);
+    return m_resources[getResourceId(handle)]->getResource()->detachDialog(dialog);
+}
+
 CQString& vCNls::readNlsText(CQString& out, const CQString& text, std::int32_t style, const CQString& p1,
                              const CQString& p2, const CQString& p3, const CQString& p4, const CQString& p5,
                              const CQString& p6, const CQString& p7, const CQString& p8, const CQString& p9,

@@ -83,6 +83,13 @@ public:
     // Text id as the library holds it, placeholders untouched.
     CQString& readNlsText(CQString& out, vCNlsText* handle, std::uint32_t id);
 
+    // Menus and dialogs of the library behind a text handle whose texts
+    // follow its loads (vCNlsResource::attachMenu ...).
+    void attachMenu(vCNlsText* handle, HWND window, std::uint32_t menuId);
+    void attachDialog(vCNlsText* handle, HWND dialog, std::uint32_t dialogId, bool matchById);
+    bool detachMenu(vCNlsText* handle, HWND window);
+    bool detachDialog(vCNlsText* handle, HWND dialog);
+
     CQString& getLanguage(CQString& code);
     void setVersionCheck(bool on);
     static bool isVersionCheck();

@@ -161,6 +161,23 @@ void vCNlsResource::load()
         m_module = std::move(library);
         m_loaded = true;
     }
+    reattach();
+}
+
+void vCNlsResource::attachMenu(HWND window, std::uint32_t menuId) { m_windowTexts.attachMenu(window, menuId); }
+
+void vCNlsResource::attachDialog(HWND dialog, std::uint32_t dialogId, bool matchById)
+{
+    m_windowTexts.attachDialog(dialog, dialogId, matchById);
+    setImageMode(true);
+}
+
+bool vCNlsResource::detachMenu(HWND window) { return m_windowTexts.detachMenu(window); }
+bool vCNlsResource::detachDialog(HWND dialog) { return m_windowTexts.detachDialog(dialog); }
+
+void vCNlsResource::reattach()
+{
+    m_windowTexts.reattach(m_module ? m_module.get() : getDefaultModule());
 }
 
 void vCNlsResource::unload()

@@ -7,6 +7,7 @@
 // module itself).
 
 #include "base/NlsText.h"
+#include "base/NlsWindowTexts.h"
 
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,16 @@ public:
     static bool parseBuildNumber(const CQString& text, std::int32_t& build);
     static void getAndCheckExeVersionInfo();
 
+    // Menus and dialogs whose texts follow every load of the library
+    // (NlsWindowTexts.h). Attaching a dialog switches to image mode, which
+    // loads a library that was in data-file mode and so applies at once.
+    void attachMenu(HWND window, std::uint32_t menuId);
+    void attachDialog(HWND dialog, std::uint32_t dialogId, bool matchById);
+    bool detachMenu(HWND window);
+    bool detachDialog(HWND dialog);
+    // Called by load after every load attempt: the library's resources, else the default module's.
+    void reattach();
+
     // The text of string id from the library, else from the default module;
     // at most MaxTextLength bytes. A missing or empty text throws.
     CQString& loadNlsText(CQString& out, std::uint32_t id);
@@ -84,6 +95,7 @@ private:
     bool m_loaded = false;
     bool m_imageMode = false;
     std::unique_ptr<mox::res::ResourceFile> m_module;
+    vCNlsWindowTexts m_windowTexts;
 };
 
 } // namespace Quorin

@@ -1,0 +1,121 @@
+// Menus and dialogs attached to a language library show its texts, and the
+// other library's texts after a language change.
+
+#include "base/Nls.h"
+#include "base/NlsThrow.h"
+#include "base/ui/NlsWindowTransfer.h"
+
+#include "platform/resources/ResourceFile.h"
+#include "platform/testing/ScopedRegistry.h"
+#include "platform/ui/TemplateDialog.h"
+#include "platform/ui/WindowText.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+using namespace Quorin;
+
+namespace {
+
+const std::string kBase = std::string(MOX_NLS_UI_LIBRARY_DIR) + "/NlsWindows";
+
+std::unique_ptr<mox::ui::TemplateDialog> englishDialog()
+{
+    mox::res::ResourceFile file;
+    EXPECT_TRUE(file.load(kBase + "ENG.res"));
+    const mox::res::ResourceEntry* e = file.find(mox::res::ResType::Dialog, mox::res::ResId(std::uint16_t(101)));
+    EXPECT_NE(e, nullptr);
+    return e ? mox::ui::buildDialog(e->data) : nullptr;
+}
+
+std::vector<std::string> menuTexts(QMenuBar* bar)
+{
+    std::vector<std::string> out;
+    for (QAction* top : bar->actions()) {
+        out.push_back(top->text().toStdString());
+        if (top->menu())
+            for (QAction* a : top->menu()->actions())
+                out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    }
+    return out;
+}
+
+class NlsWindowTexts : public ::testing::Test {
+protected:
+    void SetUp() override { installQtWindowTransfer(); }
+    void TearDown() override { vCNls::releaseInstance(); }
+
+    mox::testing::ScopedRegistry registry;
+    vCNls* nls = vCNls::Instance(false);
+    HINSTANCE none = nullptr;
+};
+
+TEST_F(NlsWindowTexts, AttachedMenuAndDialogFollowTheLanguage)
+{
+    vCNlsText* texts = nls->addResource(kBase, none);
+    QMainWindow main;
+    main.menuBar()->addMenu("alt");
+    nls->attachMenu(texts, &main, 100);
+    EXPECT_EQ(menuTexts(main.menuBar()), std::vector<std::string>{"alt"}) << "applied at the next load only";
+
+    auto dialog = englishDialog();
+    ASSERT_TRUE(dialog);
+    mox::ui::setWindowText(dialog->control(203), "bleibt");
+    // Attaching a dialog loads the library in image mode: both get the German texts at once.
+    nls->attachDialog(texts, dialog.get(), 101, true);
+    EXPECT_EQ(mox::ui::windowText(dialog.get()), "Einstellungen");
+    EXPECT_EQ(dialog->controlText(202), "Wert:");
+    EXPECT_EQ(dialog->controlText(2), "Abbrechen");
+    EXPECT_EQ(dialog->controlText(203), "bleibt") << "an empty template text leaves the live one";
+    EXPECT_EQ(menuTexts(main.menuBar()),
+              (std::vector<std::string>{"&Datei", "Ö&ffnen", "-", "&Beenden"}));
+
+    nls->changeLanguage("ENG");
+    EXPECT_EQ(mox::ui::windowText(dialog.get()), "Settings");
+    EXPECT_EQ(dialog->controlText(202), "Value:");
+    EXPECT_EQ(menuTexts(main.menuBar()), (std::vector<std::string>{"&File", "&Open", "-", "E&xit"}));
+
+    // Detached windows keep what they show; a detached menu is emptied.
+    EXPECT_TRUE(nls->detachMenu(texts, &main));
+    EXPECT_TRUE(menuTexts(main.menuBar()).empty());
+    EXPECT_FALSE(nls->detachMenu(texts, &main));
+    EXPECT_TRUE(nls->detachDialog(texts, dialog.get()));
+    EXPECT_FALSE(nls->detachDialog(texts, dialog.get()));
+    nls->changeLanguage("DEU");
+    EXPECT_EQ(mox::ui::windowText(dialog.get()), "Settings");
+    EXPECT_TRUE(menuTexts(main.menuBar()).empty());
+}
+
+TEST_F(NlsWindowTexts, DialogsInParallelModeTakeTextsOnlyWhereTheTreesAgree)
+{
+    vCNlsText* texts = nls->addResource(kBase, none);
+    auto dialog = englishDialog();
+    ASSERT_TRUE(dialog);
+    nls->attachDialog(texts, dialog.get(), 101, false);
+    EXPECT_EQ(mox::ui::windowText(dialog.get()), "Einstellungen");
+    EXPECT_EQ(dialog->controlText(201), "Name:");
+    EXPECT_EQ(dialog->controlText(202), "Wert:");
+}
+
+TEST_F(NlsWindowTexts, NullWindowsAreRefused)
+{
+    vCNlsText* texts = nls->addResource(kBase, none);
+    try {
+        nls->attachMenu(texts, nullptr, 100);
+        ADD_FAILURE() << "no exception";
+    } catch (const vCNlsException::InvalidParameter& e) {
+        EXPECT_EQ(e.getErrorCode(), 1);
+        EXPECT_EQ(e.getMethod(), "vCNlsResource::attachMenu 1");
+    }
+    try {
+        nls->attachDialog(texts, nullptr, 101, true);
+        ADD_FAILURE() << "no exception";
+    } catch (const vCNlsException::InvalidParameter& e) {
+        EXPECT_EQ(e.getMethod(), "vCNlsResource::attachDialog 1");
+    }
+}
+
+} // namespace
