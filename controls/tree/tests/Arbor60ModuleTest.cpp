@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -623,6 +624,71 @@ TEST_F(Arbor60Test, PropertyPageAndAboutBoxOpenFromTheirTemplates)
     ASSERT_EQ(com::invoke(tree, DArbor60::AboutBox), com::S_OK);
     EXPECT_EQ(caption, "Info über Arbor60");
     EXPECT_EQ(line, "Arbor60-Steuerelement, Version 6.0");
+}
+
+TEST_F(Arbor60Test, ControlFrameLiesInTheNonClientAreaAndPropertiesKeepTheirRules)
+{
+    com::putProperty(tree, DArbor60::FrameCtrl, short(6));
+    com::putProperty(tree, DArbor60::FrameCtrlColor, long(ui::rgb(255, 0, 0)));
+    window->updateNow();
+    EXPECT_EQ(window->clientOrigin().x, 1);
+    EXPECT_EQ(window->surface().pixel(0, 0), ui::rgb(255, 0, 0));
+    EXPECT_EQ(window->surface().pixel(widget->width() - 1, 50), ui::rgb(255, 0, 0));
+    EXPECT_EQ(window->surface().pixel(1, 1), ui::sysColor(ui::COLOR_WINDOW));
+    // A system colour index is resolved to its present colour.
+    com::putProperty(tree, DArbor60::FrameTypeIconsColor, long(std::int32_t(0x80000000u | ui::COLOR_HIGHLIGHT)));
+    long colour = 0;
+    com::getProperty(tree, DArbor60::FrameTypeIconsColor, colour);
+    EXPECT_EQ(colour, long(ui::sysColor(ui::COLOR_HIGHLIGHT)));
+
+    com::putProperty(tree, DArbor60::Indent, short(5));
+    short indent = 0;
+    com::getProperty(tree, DArbor60::Indent, indent);
+    EXPECT_EQ(indent, 13);
+}
+
+TEST_F(Arbor60Test, InsertFlagsGraySelectScrollAndOpenTheEditor)
+{
+    const unsigned a = insertText("A");
+    host->setup = [](Ar60IPED& e) {
+        e.lField = 0;
+        e.value = com::Variant(std::string("x"));
+    };
+    // Edit and gray: a grayed, selected item without editor.
+    const unsigned g = insertText("grau", a, 0, 0x30);
+    EXPECT_EQ(selected(), g);
+    EXPECT_EQ(openEditor(widget), nullptr);
+    EXPECT_TRUE(host->take("InplaceEditSetup").empty());
+    // Edit alone: selected and opened on the new item.
+    const unsigned e = insertText("neu", g, 0, 0x10);
+    EXPECT_EQ(selected(), e);
+    ASSERT_NE(openEditor(widget), nullptr);
+    EXPECT_EQ(openEditor(widget)->text(), "x");
+    // A vertical scroll closes the editor without reporting it.
+    QTest::keyClicks(openEditor(widget), "y");
+    window->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(openEditor(widget), nullptr);
+    EXPECT_TRUE(host->take("InplaceEditChanged").empty());
+}
+
+TEST_F(Arbor60Test, FocusEventsCarryTheSelection)
+{
+    insertData(42);
+    QLineEdit other(&parent);
+    other.show();
+    other.setFocus();
+    QApplication::processEvents();
+    host->received.clear();
+    widget->setFocus();
+    QApplication::processEvents();
+    other.setFocus();
+    QApplication::processEvents();
+    auto got = host->take("CtrlGotFocus");
+    auto lost = host->take("CtrlLostFocus");
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(got[0].args[0], 42);
+    EXPECT_EQ(lost[0].args[0], 42);
 }
 
 } // namespace

@@ -271,4 +271,45 @@ TEST_F(Painting, GrayedTextAndOwnerDrawnItems)
     EXPECT_TRUE(drawn.empty());
 }
 
+TEST_F(Painting, LockedButtonsRowIconsAndAncestorLines)
+{
+    Bitmap strip = makeStrip();
+    ASSERT_TRUE(icons.createFromStrip(&strip, 16, true, true, 0));
+    TreeItem* a = text("A", nullptr, nullptr);
+    a->type = 0;
+    a->height = 16;   // the icon cell
+    TreeItem* a1 = text("a1", nullptr, a);
+    TreeItem* a11 = text("b", nullptr, a1);
+    TreeItem* l = text("L", a, nullptr);
+    text("l1", nullptr, l);
+    a->setFlag(TreeItem::kExpanded, true);
+    a1->setFlag(TreeItem::kExpanded, true);
+    l->setFlag(TreeItem::kLocked, true);
+    (void)a11;
+    store.setSelected(nullptr);
+    state.top = a;
+    paint();
+    // Rows: A 0-18, a1 18-34, b 34-50, L 50-66.
+    const int lineX = 7;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) {
+            // A expanded and unlocked: x 9, y 0; L collapsed and locked: x 0, y 9.
+            ASSERT_EQ(surface.pixel(lineX - 4 + x, 1 + y), buttonBitmap().pixel(9 + x, y)) << x << "," << y;
+            ASSERT_EQ(surface.pixel(lineX - 4 + x, 51 + y), buttonBitmap().pixel(x, 9 + y)) << x << "," << y;
+        }
+    // A's icon at (icon x, icon y) = (16, 1): the image where the mask is opaque, the row elsewhere.
+    EXPECT_EQ(surface.pixel(16, 1), rgb(0, 0, 255));
+    EXPECT_EQ(surface.pixel(16 + 7, 16), rgb(0, 0, 255));
+    EXPECT_EQ(surface.pixel(16 + 12, 5), kWhite);
+    // In b's row (depth 2) the line of A, which has a later sibling, runs
+    // through the whole row; a1 has none, so its column stays empty there.
+    int dotsA = 0, dotsA1 = 0;
+    for (int y = 34; y < 50; ++y) {
+        dotsA += surface.pixel(lineX, y) == 0u;
+        dotsA1 += surface.pixel(lineX + 15, y) == 0u;
+    }
+    EXPECT_GE(dotsA, 7);
+    EXPECT_EQ(dotsA1, 0);
+}
+
 } // namespace
