@@ -137,6 +137,12 @@ void CCadDoc60::DetachControls()
 
 void CCadDoc60::Log(short level, std::uint32_t id) { LogText(log_, level, id); }
 
+// A handle that names nothing is a caller's mistake: noted in the log file
+// (level -1), answered with the member's "none" result.
+void CCadDoc60::BadHandle(const char* member, long handle) { LogText(log_, -1, IDS_BAD_HANDLE, member, handle); }
+
+void CCadDoc60::BadArgument(const char* member) { LogText(log_, -1, IDS_BAD_ARGUMENT, member); }
+
 bool CCadDoc60::AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, CCoordSystem* system)
 {
     auto getValue = entityAccess().getValue;
@@ -234,7 +240,11 @@ com::HRESULT CCadDoc60::SetLedra60(com::IDispatch* lpdisp)
 com::HRESULT CCadDoc60::Align(long hDocument, short nGetSetType, com::Variant* lpData)
 {
     CCadDocument* doc = FindDocument(hDocument);
-    if (doc && doc->Placement(nGetSetType, lpData) && nGetSetType == 1 && doc == documents_.front().get())
+    if (!doc)
+        BadHandle("Align", hDocument);
+    else if (!doc->Placement(nGetSetType, lpData))
+        BadArgument("Align");
+    else if (nGetSetType == 1 && doc == documents_.front().get())
         Perform(0, kViewFit);
     return com::S_OK;
 }
@@ -382,6 +392,8 @@ com::HRESULT CCadDoc60::GetSelectedValue(com::Variant* lpResult, short nId, long
 com::HRESULT CCadDoc60::GetPureValue(com::Variant* lpResult, short nId, long hEntity, long* pVal)
 {
     CEntityAttributes* entity = hEntity == 0 ? Current() : CCadDocument::EntityFromHandle(asHandle(hEntity));
+    if (hEntity != 0 && !entity)
+        BadHandle("PureValue", hEntity);
     bool ok = AnswerValue(entity, lpResult, nId, nullptr);
     if (pVal)
         *pVal = ok ? 1 : 0;
@@ -394,6 +406,10 @@ com::HRESULT CCadDoc60::GetEntityValue(com::Variant* lpResult, short nId, long h
         return GetPureValue(lpResult, nId, hEntity, pVal);
     CCoordSystem* stored = CoordSysStore::Find(asHandle(hCoorSys));
     CEntityAttributes* entity = CCadDocument::EntityFromHandle(asHandle(hEntity));
+    if (!stored)
+        BadHandle("EntityValue", hCoorSys);
+    else if (!entity)
+        BadHandle("EntityValue", hEntity);
     bool ok = false;
     if (stored) {
         CCoordSystem system = *stored;
@@ -441,6 +457,8 @@ com::HRESULT CCadDoc60::SelectInDocuments(com::Variant* lpvarDocuments, const st
             for (std::int32_t n : *list)   // each document once, in array order
                 if (std::find(numbers.begin(), numbers.end(), n) == numbers.end())
                     numbers.push_back(n);
+        } else {
+            BadArgument("SelectInDocuments");
         }
     }
     const std::string* criterion = bstrCriterion ? &*bstrCriterion : nullptr;
@@ -752,6 +770,8 @@ com::HRESULT CCadDoc60::GetCtrTraceValue(long hCtrTraceItem, com::Variant* lpRes
 {
     bool ok = false;
     CTraceItem* item = CContourTracer::Item(asHandle(hCtrTraceItem));
+    if (!item)
+        BadHandle("CtrTraceValue", hCtrTraceItem);
     if (item && lpResult) {
         ok = item->GetValue(*this, lpResult, nId);
         if (ok)
@@ -767,6 +787,8 @@ com::HRESULT CCadDoc60::GetCtrTraceValue(long hCtrTraceItem, com::Variant* lpRes
 com::HRESULT CCadDoc60::GetCtrTraceExtData(long hCtrTraceItem, long* pVal)
 {
     CTraceItem* item = CContourTracer::Item(asHandle(hCtrTraceItem));
+    if (!item)
+        BadHandle("CtrTraceExtData", hCtrTraceItem);
     if (pVal)
         *pVal = item ? item->ExtraData() : 0;
     return com::S_OK;
@@ -786,6 +808,8 @@ com::HRESULT CCadDoc60::CoorSysSelectedStore(long* lphCoorSys)
 
 com::HRESULT CCadDoc60::CoorSysRemove(long hCoorSys)
 {
+    if (hCoorSys != 0 && !CoordSysStore::Find(asHandle(hCoorSys)))
+        BadHandle("CoorSysRemove", hCoorSys);
     CoordSysStore::Remove(asHandle(hCoorSys));
     return com::S_OK;
 }

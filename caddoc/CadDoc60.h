@@ -109,6 +109,8 @@ private:
     void DetachControls();
     bool AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, CCoordSystem* system);
     void Log(short level, std::uint32_t id);
+    void BadHandle(const char* member, long handle);
+    void BadArgument(const char* member);
     // The file dialogs' start: the first document's file, else the given path,
     // else the default path; a regular file stands for its directory.
     std::string StartDirectory(const std::optional<std::string>& path) const;

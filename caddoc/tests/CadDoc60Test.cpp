@@ -10,11 +10,14 @@
 #include "caddoc/tests/TestControls.h"
 #include "controls/msglog/MsgLog.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/CommonDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 using namespace mox;
@@ -244,6 +247,30 @@ TEST_F(CadDoc, ValuesWithStoredSystemAndWidening)
     EXPECT_EQ(CoordSysStore::Find(std::uint32_t(system)), nullptr);
 }
 
+TEST_F(CadDoc, CubeOfTheSelectionIsWidened)
+{
+    load(kPart);
+    Variant cube;
+    long any = -1;
+    com::getProperty(d, ICadDoc60::SelectedCube, any, &cube, -1L);
+    EXPECT_EQ(any, 0);
+    select("Layer.KONTUR");
+    com::putProperty(d, ICadDoc60::Widening, 2.0);
+    com::getProperty(d, ICadDoc60::SelectedCube, any, &cube, 1L);
+    EXPECT_EQ(any, 1);
+    EXPECT_EQ(*cube.doubles(), (std::vector<double>{0, 0, 0, 200, 100, 0}));
+}
+
+TEST_F(CadDoc, ApplicationHandlesOfExtendedData)
+{
+    load(kData + "/../../../cad/tests/data/dxf/eed.dxf");
+    long moxa = 0, none = -1;
+    com::getProperty(d, ICadDoc60::EedAppIdHandle, moxa, "MOXA");
+    com::getProperty(d, ICadDoc60::EedAppIdHandle, none, "NIEMAND");
+    EXPECT_NE(moxa, 0);
+    EXPECT_EQ(none, 0);
+}
+
 TEST_F(CadDoc, LayerStatusWithWildcards)
 {
     load(kPart);
@@ -313,6 +340,11 @@ TEST_F(CadDoc, ContourTracerChainsTheSelection)
     long ext = 0;
     com::getProperty(d, ICadDoc60::CtrTraceExtData, ext, item);
     EXPECT_EQ(ext, 33);
+    Variant start;
+    long delivered = 0;
+    com::getProperty(d, ICadDoc60::CtrTraceValue, delivered, item, &start, short(10001));
+    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(*start.doubles(), (std::vector<double>{0, 50, 0}));   // the last side, as added
     com::putProperty(d, ICadDoc60::Widening, 0.5);
     std::vector<std::vector<double>> segments;
     std::vector<long> flags;
@@ -335,7 +367,7 @@ TEST_F(CadDoc, ContourTracerChainsTheSelection)
     EXPECT_EQ(h, 0);
     Variant v;
     long ok = 1;
-    com::getProperty(d, ICadDoc60::CtrTraceValue, ok, &v, item, short(10001));
+    com::getProperty(d, ICadDoc60::CtrTraceValue, ok, item, &v, short(10001));
     EXPECT_EQ(ok, 0);
 }
 
@@ -356,6 +388,9 @@ TEST_F(CadDoc, TracerWithoutCurrentEntitySaysSo)
 // (never issued, or of a document that has been closed).
 TEST_F(CadDoc, StaleHandlesGetNoneAnswers)
 {
+    mox::testing::ScopedTempDir files("caddoc-log");
+    const std::string logFile = (files / "log.txt").string();
+    log->File(logFile, std::nullopt);
     long number = load(kPart);
     select("Circle");
     get(ICadDoc60::SelectedFirst);
@@ -379,9 +414,9 @@ TEST_F(CadDoc, StaleHandlesGetNoneAnswers)
     com::getProperty(d, ICadDoc60::EntityValue, ok, &v, short(10002), 999999L, entity);
     EXPECT_EQ(ok, 0);
     // The tracer's item outlives its entity's document: it answers nothing.
-    com::getProperty(d, ICadDoc60::CtrTraceValue, ok, &v, item, short(10002));
+    com::getProperty(d, ICadDoc60::CtrTraceValue, ok, item, &v, short(10002));
     EXPECT_EQ(ok, 0);
-    com::getProperty(d, ICadDoc60::CtrTraceValue, ok, &v, 987654L, short(10002));
+    com::getProperty(d, ICadDoc60::CtrTraceValue, ok, 987654L, &v, short(10002));
     EXPECT_EQ(ok, 0);
     long ext = 1;
     com::getProperty(d, ICadDoc60::CtrTraceExtData, ext, 987654L);
@@ -401,6 +436,16 @@ TEST_F(CadDoc, StaleHandlesGetNoneAnswers)
     long relation = 99;
     com::invoke(d, ICadDoc60::SelectedRelation, 0.0, 0.0, 0.0, &n, &relation);
     EXPECT_EQ(relation, 99);
+    // Each refusal is noted in the log file only (level -1): the list saw none of them.
+    log->File(std::nullopt, std::nullopt);
+    std::ifstream in(logFile);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& note : std::vector<std::string>{"PureValue: ungültiges Handle " + std::to_string(entity),
+                             "EntityValue: ungültiges Handle 999999", "CtrTraceValue: ungültiges Handle 987654",
+                             "CtrTraceExtData: ungültiges Handle 987654", "CoorSysRemove: ungültiges Handle 424242"})
+        EXPECT_NE(text.find(note), std::string::npos) << note;
+    for (const auto& m : list->messages)
+        EXPECT_EQ(m.text.find("ungültig"), std::string::npos);
 }
 
 TEST_F(CadDoc, WrongVariantsAndShortArraysAreRefused)
@@ -416,6 +461,7 @@ TEST_F(CadDoc, WrongVariantsAndShortArraysAreRefused)
     com::invoke(d, ICadDoc60::Align, -1L, short(-1), &four);
     EXPECT_EQ(*four.doubles(), (std::vector<double>{0, 0, 0, 0, 7}));
     com::invoke(d, ICadDoc60::Align, 42L, short(-1), &four);   // no such document
+    EXPECT_EQ(*four.doubles(), (std::vector<double>{0, 0, 0, 0, 7}));
     // A placement moves and turns every walk.
     Variant place(std::vector<double>{10, 0, 0, 90});
     com::invoke(d, ICadDoc60::Align, -1L, short(1), &place);
@@ -458,6 +504,12 @@ TEST_F(CadDoc, ResetAndDestructionTellTheControls)
     EXPECT_EQ(info->calls, (std::vector<std::string>{"attach", "rebuild", "rebuild", "sync"}));
     EXPECT_EQ(view->performs.front(), (std::pair<short, short>{1, 64}));
     EXPECT_EQ(view->performs.back(), (std::pair<short, short>{0, 16}));
+
+    view->performs.clear();
+    com::invoke(d, ICadDoc60::ViewLock, 1L);
+    com::invoke(d, ICadDoc60::ViewUpdate, 1L);
+    com::invoke(d, ICadDoc60::ViewUpdate, 0L);
+    EXPECT_EQ(view->performs, (std::vector<std::pair<short, short>>{{0, 512}, {1, 32}, {1, 2}}));
 
     com::invoke(d, ICadDoc60::Reset);
     EXPECT_EQ(view->document, 0);
