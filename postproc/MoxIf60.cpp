@@ -3,8 +3,9 @@
 // context and the rule query are registered under their final identifiers
 // but are not part of this build yet, so creating them fails with
 // CLASS_E_CLASSNOTAVAILABLE and a line on the error output that names them.
-// Beyond what every module registers, each class key names the type library,
-// and the two editor controls carry the keys that control containers read.
+// Beyond what every module registers, the type library is entered under
+// TypeLib (its help string and the module that holds it), each class key names
+// it, and the two editor controls carry the keys that control containers read.
 
 #include "platform/automation/ObjectMap.h"
 #include "platform/registry/Registry.h"
@@ -73,14 +74,29 @@ MOX_EXPORT mox::com::HRESULT DllRegisterServer()
     if (mox::com::failed(h))
         return h;
     const std::string path = mox::com::modulePath();
-    const bool ok = writeClassExtras(kEdProfileClass, 102, path) && writeClassExtras(kEdContextClass, 157, path)
+    const std::string typeLib = "TypeLib\\" + LIBID_MOXIF60Lib.toString() + "\\1.0";
+    const bool ok = mox::reg::regSetString(mox::reg::HKEY_CLASSES_ROOT, typeLib, "", kTypeLibraryHelp)
+                    && mox::reg::regSetString(mox::reg::HKEY_CLASSES_ROOT, typeLib + "\\0\\linux64", "", path)
+                    && writeClassExtras(kEdProfileClass, 102, path) && writeClassExtras(kEdContextClass, 157, path)
                     && writeClassExtras(kContextClass, 0, path) && writeClassExtras(kQueryEntitiesClass, 0, path)
                     && writeClassExtras(kNlsSupportClass, 0, path);
     return ok ? mox::com::S_OK : mox::com::SELFREG_E_CLASS;
 }
 
-// Unregistration deletes the class keys whole, these keys with them.
-MOX_EXPORT mox::com::HRESULT DllUnregisterServer() { return mox::com::moduleUnregisterServer(mox::postproc::kClasses); }
+// Unregistration deletes the class keys whole, the extra keys with them.
+MOX_EXPORT mox::com::HRESULT DllUnregisterServer()
+{
+    using namespace mox::reg;
+    const std::string typeLib = "TypeLib\\" + mox::postproc::LIBID_MOXIF60Lib.toString();
+    HKEY k = 0;
+    bool ok = true;
+    if (regOpenKey(HKEY_CLASSES_ROOT, typeLib.c_str(), KEY_READ, &k) == ERROR_SUCCESS) {
+        regCloseKey(k);
+        ok = regDeleteTree(HKEY_CLASSES_ROOT, typeLib);
+    }
+    const mox::com::HRESULT h = mox::com::moduleUnregisterServer(mox::postproc::kClasses);
+    return mox::com::failed(h) ? h : ok ? mox::com::S_OK : mox::com::SELFREG_E_TYPELIB;
+}
 
 MOX_EXPORT mox::com::HRESULT DllGetClassObject(const mox::com::Guid& clsid, const mox::com::Guid& iid, void** object)
 {

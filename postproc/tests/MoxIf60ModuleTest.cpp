@@ -89,7 +89,12 @@ TEST_F(MoxIf60ModuleTest, RegistersItsFiveClassesAndRemovesThemAgain)
     EXPECT_EQ(classes("CLSID\\" + kEdProfileClass.clsid.toString() + "\\ToolboxBitmap32"), module + ", 102");
     EXPECT_EQ(classes("CLSID\\" + kEdContextClass.clsid.toString() + "\\ToolboxBitmap32"), module + ", 157");
 
+    const std::string typeLib = "TypeLib\\" + LIBID_MOXIF60Lib.toString();
+    EXPECT_EQ(classes(typeLib + "\\1.0"), "MoxIF60 1.0 Typbibliothek");
+    EXPECT_EQ(classes(typeLib + "\\1.0\\0\\linux64"), module);
+
     ASSERT_EQ(regsvr({"-u", module}), 0);
+    EXPECT_FALSE(keyExists(typeLib));
     for (const MoxIf60Class* c : kAll) {
         EXPECT_FALSE(keyExists(c->progId));
         EXPECT_FALSE(keyExists(c->versionIndependentProgId));
