@@ -25,6 +25,12 @@
 #define IDS_LOAD_START 231
 #define IDS_LOAD_ERRORS 232
 #define IDS_LOAD_OK 233
+// Curve sampling and the SPLINE view (caddoc/LogSink.h uses the same numbers).
+#define IDS_CURVE_NOT_PLANAR 229
+#define IDS_CURVE_NO_DOMAIN 230
+#define IDS_VTX_INTERPOLATION 239
+#define IDS_VTX_NOMEM 240
+#define IDS_VTX_PRECISION 241
 #define IDS_CTRTRACE_NOENTITY 250
 #define IDS_BAD_HANDLE 251
 #define IDS_BAD_ARGUMENT 252

@@ -4,6 +4,8 @@
 // with at most one text argument (the entity keyword). The drawing document
 // hands in an adapter over its message-log client; tests use a recorder.
 
+#include "caddoc/Figura60Ids.h"
+
 class CLogSink {
 public:
     virtual ~CLogSink() = default;
@@ -13,11 +15,11 @@ public:
 
 // String ids of the module's string table used by these parts.
 enum : int {
-    kMsgCurveNotPlanar = 229,     // "[%s] Kurve liegt nicht komplett in der XY-Ebene"
-    kMsgCurveNoDomain = 230,      // "[%s] Kurve ist nicht initialisiert"
-    kMsgInterpolationError = 239, // "Interner Interpolationsfehler bei Vertexkonturerstellung"
-    kMsgNoMemory = 240,           // "Nicht genug Speicher für Vertexkonturgenerierung"
+    kMsgCurveNotPlanar = IDS_CURVE_NOT_PLANAR,     // "[%s] Kurve liegt nicht komplett in der XY-Ebene"
+    kMsgCurveNoDomain = IDS_CURVE_NO_DOMAIN,       // "[%s] Kurve ist nicht initialisiert"
+    kMsgInterpolationError = IDS_VTX_INTERPOLATION, // "Interner Interpolationsfehler bei Vertexkonturerstellung"
+    kMsgNoMemory = IDS_VTX_NOMEM,                  // "Nicht genug Speicher für Vertexkonturgenerierung"
     // "[%s] Abtastgenauigkeit zu klein, 0.0001 wird verwendet": a sampling
     // asked for a tolerance that would never let it end.
-    kMsgPrecisionTooSmall = 241,
+    kMsgPrecisionTooSmall = IDS_VTX_PRECISION,
 };
