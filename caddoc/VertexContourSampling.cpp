@@ -346,10 +346,12 @@ bool CVertexContour::FindTangentParameter(CCurve& curve, CSamplingContext& c, do
     const int s0 = dir.Side(curve.Tangent(atA ? a : b), 1e-8);
     double t = (a + b) / 2;
     // The search ends when the tangent is parallel to the segment, or when
-    // the interval no longer shrinks.
+    // the interval is a millionth of where it began (the curve point no
+    // longer moves measurably), or no longer shrinks.
+    const double resolution = (b - a) * 1e-6;
     for (int i = 0; i < kMaxTangentSteps; ++i) {
         t = (a + b) / 2;
-        if (!(t > a && t < b)) break;
+        if (!(t > a && t < b) || !(b - a > resolution)) break;
         const int s = dir.Side(curve.Tangent(t), 1e-8);
         if (s == 0) break;
         if ((s == s0) == atA) a = t;
