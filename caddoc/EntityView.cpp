@@ -15,6 +15,7 @@
 #include "caddoc/PickContext.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -250,4 +251,80 @@ bool WalkArc(const CArc& arc, double precision, const std::function<bool(const C
         from = p;
     }
     return chord(from, arc.EndPoint());
+}
+
+std::vector<std::string> CEntityView::InfoLines(unsigned flags)
+{
+    std::vector<std::string> lines;
+    char text[512];
+    if (flags & kInfoExtendedData) {
+        const CEntityRecord* cursor = nullptr;
+        while (NextRecord(CEntityRecord::kEedGroup, cursor)) {
+            const CEedGroup* g = static_cast<const CEedGroup*>(cursor);
+            const char* app = g->App() && g->App()->Name() ? g->App()->Name() : "";
+            CAttributeValue v;
+            g->GetValue(v);
+            switch (v.GetType()) {
+            case CAttributeValue::kText:
+                std::snprintf(text, sizeof text, "%04d %s [%s]", g->Code(), v.String() ? v.String() : "", app);
+                break;
+            case CAttributeValue::kDouble:
+                std::snprintf(text, sizeof text, "%04d %f [%s]", g->Code(), v.Double(), app);
+                break;
+            default:
+                std::snprintf(text, sizeof text, "%04d %ld [%s]", g->Code(), long(v.Long()), app);
+                break;
+            }
+            lines.emplace_back(text);
+        }
+    }
+    if (flags & kInfoAttributes) {
+        const CEntityRecord* cursor = nullptr;
+        while (NextRecord(CEntityRecord::kAttribute, cursor)) {
+            const CAttribRecord* a = static_cast<const CAttribRecord*>(cursor);
+            std::snprintf(text, sizeof text, "[%s] [%s]", a->tag.IsSet() ? a->tag.CStr() : "",
+                          a->value.IsSet() ? a->value.CStr() : "");
+            lines.emplace_back(text);
+        }
+    }
+    if (flags & kInfoOcs) {
+        std::snprintf(text, sizeof text, "OCS X %-1.3f  Y %-1.3f  Z %-1.3f", CExtrusionPool::X(Extrusion()),
+                      CExtrusionPool::Y(Extrusion()), CExtrusionPool::Z(Extrusion()));
+        lines.emplace_back(text);
+    }
+    if (flags & kInfoPoints) {
+        Variant points;
+        const CCoordSystem identity;
+        if (GetValue(&points, 10011, &identity) && points.doubles() && points.doubles()->size() >= 6) {
+            const std::vector<double>& p = *points.doubles();
+            std::snprintf(text, sizeof text, "P0 :X %f  Y %f  Z %f", p[0], p[1], p[2]);
+            lines.emplace_back(text);
+            std::snprintf(text, sizeof text, "P1 :X %f  Y %f  Z %f", p[3], p[4], p[5]);
+            lines.emplace_back(text);
+        }
+    }
+    return lines;
+}
+
+void CEntityView::DrawInfoLines(mox::ui::DeviceContext& dc, const mox::ui::Rect& item, unsigned flags, int* y)
+{
+    const int step = dc.textMetrics().height + 2;
+    for (const std::string& line : InfoLines(flags)) {
+        dc.save();
+        dc.intersectClipRect(item);
+        dc.textOut(item.left, *y, line);
+        dc.restore();
+        *y += step;
+    }
+}
+
+int CEntityView::MeasureInfoLines(int textHeight, unsigned flags) const
+{
+    const int line = textHeight + 2;
+    int lines = 1;
+    if (flags & kInfoExtendedData) lines += CountRecords(CEntityRecord::kEedGroup);
+    if (flags & kInfoAttributes) lines += CountRecords(CEntityRecord::kAttribute);
+    if (flags & kInfoOcs) lines += 1;
+    if (flags & kInfoPoints) lines += 2;
+    return lines * line;
 }

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 class CBlock;
 class CCoordSystem;
@@ -68,6 +70,18 @@ public:
     // Layer flags of the entity and of every INSERT on the walk's path.
     std::uint32_t PathStatus(const CWalkState& state, std::uint32_t mask) const;
     bool GripsShown() const { return (State().Get() & kGripBit) != 0; }
+
+    // The lines of the entity's row in the drawing information tree, by the
+    // row's flags: 2 extended data, 1 block attributes, 4 object coordinate
+    // system, 8 the points P0 and P1 (value 10011 in an identity system).
+    enum : unsigned { kInfoAttributes = 1, kInfoExtendedData = 2, kInfoOcs = 4, kInfoPoints = 8 };
+    std::vector<std::string> InfoLines(unsigned flags);
+    // Draws them from y on, each clipped to the item rectangle, advancing y
+    // by the text height plus 2 per line.
+    void DrawInfoLines(mox::ui::DeviceContext& dc, const mox::ui::Rect& item, unsigned flags, int* y);
+    // The row's height: its first line, one per extended-data group and
+    // attribute, one for the object coordinate system, two for the points.
+    int MeasureInfoLines(int textHeight, unsigned flags) const;
     static CEntityView* From(CListNode* node) { return static_cast<CEntityView*>(node); }
 
 protected:

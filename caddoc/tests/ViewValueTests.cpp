@@ -370,3 +370,31 @@ TEST(ViewPrecisions, ReportedAsStoredAndUsedForSampling)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ViewInfoLines, LinesOfTheInformationTree)
+{
+    CSamplingPrecision::Reset();
+    std::unique_ptr<CViewDrawing> d = Load("views.dxf");
+    struct Case {
+        const char* layer;
+        unsigned flags;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"EED", CEntityView::kInfoExtendedData, {"1000 Bohrung [MOXA]", "1040 2.250000 [MOXA]", "1070 5 [MOXA]"}},
+        {"TAGGED", CEntityView::kInfoAttributes | CEntityView::kInfoExtendedData, {"[NAME] [Platte]", "[DEPTH] [19]"}},
+        {"ARCDOWN", CEntityView::kInfoOcs, {"OCS X 0.000  Y 0.000  Z -1.000"}},
+        {"LINE", CEntityView::kInfoPoints,
+         {"P0 :X 1.000000  Y 2.000000  Z 0.000000", "P1 :X 4.000000  Y 6.000000  Z 0.000000"}},
+        {"DIM", CEntityView::kInfoPoints,
+         {"P0 :X 0.000000  Y 5.000000  Z 0.000000", "P1 :X 0.000000  Y 0.000000  Z 0.000000"}},
+        {"SOLID", CEntityView::kInfoPoints, {}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(OnLayer(*d, k.layer)->InfoLines(k.flags), k.lines) << k.layer;
+    // First line, two attributes, the OCS line and two point lines, 12 pixels each.
+    EXPECT_EQ(OnLayer(*d, "TAGGED")->MeasureInfoLines(10, 15), 12 * 6);
+    EXPECT_EQ(OnLayer(*d, "EED")->MeasureInfoLines(10, 2), 12 * 4);
+}
+
+} // namespace
