@@ -7,6 +7,7 @@
 // results and failures travel in the out parameters and the message log.
 
 #include "caddoc/CadDocument.h"
+#include "caddoc/DocumentSource.h"
 #include "caddoc/ICadDoc60.h"
 #include "caddoc/TraceItem.h"
 #include "platform/automation/ConnectionPoint.h"
@@ -32,6 +33,8 @@ public:
     static CCadDoc60* FromLinkHandle(std::uint32_t handle);
     // The loaded documents in load order (the view's and information control's source).
     const std::vector<std::unique_ptr<CCadDocument>>& Documents() const { return documents_; }
+    // The same documents as the view control's renderer draws them.
+    CRenderDocuments& RenderSource() { return renderSource_; }
 
     com::HRESULT SetCadView60(com::IUnknown* lpiunk);
     com::HRESULT SetCadInfo60(com::IUnknown* lpiunk);
@@ -126,6 +129,7 @@ private:
     std::vector<std::unique_ptr<CCadDocument>> documents_;
     long source1_ = 0;
     long source2_ = 0;
+    CDocumentSource renderSource_{documents_};
     std::uint32_t linkHandle_ = 0;
     com::ConnectionPoint& events_ = addConnectionPoint(ICadDoc60Events::iid);
 };

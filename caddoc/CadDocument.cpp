@@ -7,7 +7,10 @@
 #include "cad/EntityAttributes.h"
 #include "cad/InstanceTable.h"
 #include "cad/Token.h"
+#include "caddoc/CadRenderer.h"
 #include "caddoc/DocLog.h"
+#include "caddoc/EntityView.h"
+#include "caddoc/PickContext.h"
 #include "caddoc/MsgLogSink.h"
 #include "caddoc/ViewDrawing.h"
 #include "caddoc/Figura60Ids.h"
@@ -323,6 +326,49 @@ bool CCadDocument::MarkGrips(CEntityAttributes* on, CEntityAttributes* off, long
     return touched;
 }
 
-std::uint32_t CCadDocument::SelectedCount() const { return drawing_ ? drawing_->SelectedCount() : 0; }
+// Counted from the entities' states, so picks in the view count as well.
+std::uint32_t CCadDocument::SelectedCount() const
+{
+    std::uint32_t n = 0;
+    ForEachEntity([&](CEntityAttributes& e) { n += isSelected(e) ? 1 : 0; });
+    return n;
+}
+
+void CCadDocument::Draw(CCadRenderer& renderer) const
+{
+    if (!drawing_)
+        return;
+    CCoordSystem saved;
+    ApplyPlacement(renderer.System(), &saved);
+    auto pass = [&](auto&& f) {
+        for (CListNode* n = drawing_->getHead(); n; n = n->getNext())
+            if (auto* view = dynamic_cast<CEntityView*>(static_cast<CEntityAttributes*>(n)))
+                f(*view);
+    };
+    if (renderer.Mode() & CCadRenderer::kSelectionMarking) {
+        pass([&](CEntityView& v) { v.DrawMarked(renderer, 0); });
+        pass([&](CEntityView& v) { v.DrawMarked(renderer, 1); });
+    } else if (renderer.Mode() & CCadRenderer::kNormalDrawing) {
+        pass([&](CEntityView& v) { v.DrawNormal(renderer); });
+    }
+    renderer.System() = saved;
+}
+
+bool CCadDocument::HitSelect(CCadRenderer& renderer, double x, double y, double tolerance)
+{
+    if (!drawing_)
+        return false;
+    CCoordSystem saved;
+    ApplyPlacement(renderer.System(), &saved);
+    CPickContext pick(renderer, x, y, tolerance);
+    bool hit = false;
+    // Block entities are reached through their inserts only: tested at their
+    // own block coordinates they would be picked where nothing is drawn.
+    for (CListNode* n = drawing_->getHead(); n; n = n->getNext())
+        if (auto* view = dynamic_cast<CEntityView*>(static_cast<CEntityAttributes*>(n)))
+            hit = view->SelectIfHit(pick) || hit;
+    renderer.System() = saved;
+    return hit;
+}
 
 } // namespace mox::caddoc

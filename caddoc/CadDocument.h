@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 class CBoundingBox;
+class CCadRenderer;
 class CDrawing;
 class CEntityAttributes;
 class CToken;
@@ -59,6 +60,13 @@ public:
     // Bit 64 (grips): flag 1 sets it on `on` (every entity for null), flag 2
     // clears it on `off` (every entity for null); true when any was touched.
     bool MarkGrips(CEntityAttributes* on, CEntityAttributes* off, long flags);
+
+    // Draws the drawing-level entities under the placement: the marking passes
+    // 0 and 1 while the renderer marks the selection, else the normal pass.
+    void Draw(CCadRenderer& renderer) const;
+    // Picks at a device point: every drawing-level entity that is hit is
+    // selected (an INSERT selects the hit entities of its block, placed).
+    bool HitSelect(CCadRenderer& renderer, double x, double y, double tolerance);
 
     std::uint32_t Number() const { return number_; }
     const std::string& Path() const { return path_; }

@@ -1,0 +1,91 @@
+// The loaded drawing with the real entity views: drawn and picked through the
+// renderer that the view control will own, with the document's placement.
+
+#include "caddoc/CadDoc60.h"
+#include "caddoc/CadRenderer.h"
+#include "caddoc/EntityViewAccess.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/DeviceContext.h"
+
+#include <gtest/gtest.h>
+
+using namespace mox;
+using namespace mox::caddoc;
+
+namespace {
+
+const std::string kData = MOX_TEST_DATA_DIR;
+
+class DocumentViews : public ::testing::Test {
+protected:
+    CEntityAccess previous = entityAccess();
+    com::ComPtr<CCadDoc60> doc;
+    com::IDispatch* d = nullptr;
+    CCadRenderer renderer;
+
+    void SetUp() override
+    {
+        installEntityViews();
+        doc = CCadDoc60::create();
+        d = static_cast<com::Dispatch<CCadDoc60, ICadDoc60>*>(doc.get());
+        long h = 0;
+        com::invoke(d, ICadDoc60::DocumentLoad, &h, kData + "/part.dxf");
+        ASSERT_EQ(h, 1);
+        renderer.SetDocumentSource(&doc->RenderSource());
+        renderer.Resize(400, 200);   // fits the drawing
+    }
+    void TearDown() override
+    {
+        doc.reset();
+        setEntityAccess(previous);
+    }
+    bool pick(double wx, double wy)
+    {
+        double x = 0, y = 0;
+        renderer.WorldToDeviceExact(CPoint3D{wx, wy, 0}, &x, &y);
+        return doc->Documents().front()->HitSelect(renderer, x, y, 5);
+    }
+    long selected()
+    {
+        long n = 0;
+        com::getProperty(d, ICadDoc60::SelectedEntities, n);
+        return n;
+    }
+};
+
+TEST_F(DocumentViews, PickSelectsWhatIsDrawnThere)
+{
+    EXPECT_FALSE(pick(150, 40));   // nothing there
+    EXPECT_EQ(selected(), 0);
+    EXPECT_TRUE(pick(50, 0));   // the bottom side of the rectangle
+    EXPECT_EQ(selected(), 1);
+    // The circle of the block HOLE, placed by the rotated insert at (50, 25).
+    EXPECT_TRUE(pick(52, 25));
+    EXPECT_EQ(selected(), 2);
+    com::invoke(d, ICadDoc60::SelectReset);
+    EXPECT_EQ(selected(), 0);
+}
+
+TEST_F(DocumentViews, PlacementMovesWhatIsPicked)
+{
+    com::Variant place(std::vector<double>{0, 1000, 0, 0});
+    com::invoke(d, ICadDoc60::Align, -1L, short(1), &place);
+    renderer.Fit();
+    EXPECT_FALSE(pick(50, 0));
+    EXPECT_TRUE(pick(50, 1000));
+}
+
+TEST_F(DocumentViews, DrawsTheDrawingIntoTheView)
+{
+    ui::Bitmap bitmap(400, 200, false, 0);
+    ui::DeviceContext dc(&bitmap);
+    const ui::Rect all{0, 0, 400, 200};
+    ASSERT_EQ(renderer.Draw(&dc, all, all), CCadRenderer::kPainted);
+    ui::Point at = renderer.WorldToDevice(CPoint3D{50, 50, 0});   // the top side of the rectangle
+    EXPECT_NE(bitmap.pixel(at.x, at.y), renderer.Background());
+    ui::Point empty = renderer.WorldToDevice(CPoint3D{150, 40, 0});
+    EXPECT_EQ(bitmap.pixel(empty.x, empty.y), renderer.Background());
+}
+
+} // namespace
