@@ -741,7 +741,7 @@ com::HRESULT CArbor60Ctrl::GetTopmost(unsigned hItem, unsigned* result)
 
 com::HRESULT CArbor60Ctrl::GetModuleHandles(com::Variant* result)
 {
-    *result = com::Variant(msglog::moduleHandleOfPath(res::ownModulePath()));
+    *result = com::Variant(msglog::ownModuleHandle());
     return com::S_OK;
 }
 

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -645,6 +646,25 @@ TEST_F(Arbor60Test, ControlFrameLiesInTheNonClientAreaAndPropertiesKeepTheirRule
     short indent = 0;
     com::getProperty(tree, DArbor60::Indent, indent);
     EXPECT_EQ(indent, 13);
+
+    // Type icons from a strip handed over as a bitmap handle: the indent becomes the icon cell width.
+    QImage strip(60, 40, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    const Handle32 bitmap = host->native->AddBitmap(strip, false);
+    bool ok = false;
+    com::invokeResult(tree, DArbor60::TypeIconsCreateM, ok, long(bitmap), 20L);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(host->native->DeleteBitmap(bitmap)) << "the icon list keeps copies of its own";
+    com::getProperty(tree, DArbor60::Indent, indent);
+    EXPECT_EQ(indent, 30);
+    com::invokeResult(tree, DArbor60::TypeIconsCreateM, ok, long(bitmap), 20L);
+    EXPECT_FALSE(ok) << "a deleted bitmap names nothing";
+    com::getProperty(tree, DArbor60::Indent, indent);
+    EXPECT_EQ(indent, 15);
+
+    com::Variant module;
+    com::invokeResult(tree, DArbor60::GetModuleHandles, module);
+    EXPECT_EQ(module.vt(), com::VT_I4);
 }
 
 TEST_F(Arbor60Test, InsertFlagsGraySelectScrollAndOpenTheEditor)
