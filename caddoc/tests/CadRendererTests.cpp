@@ -217,3 +217,63 @@ TEST(CadRenderer, PaintsTheExpectedPixels)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CadRenderer, LoadingPaintsOnlyItsTextInsideTheWindow)
+{
+    FakeDocuments docs;
+    CCadRenderer r;
+    r.SetDocumentSource(&docs);
+    Bitmap bitmap(216, 116, false, rgb(0, 0, 0));
+    DeviceContext dc(&bitmap);
+    const Rect all{0, 0, 216, 116};
+    r.ApplyCommand(64);
+    ASSERT_EQ(r.Draw(&dc, all, all), CCadRenderer::kPainted);
+    EXPECT_EQ(docs.draws, 0);
+    // White text on black, kept inside: it ends near the bottom-right corner.
+    int white = 0, whiteOutside = 0;
+    for (int y = 0; y < 116; ++y) {
+        for (int x = 0; x < 216; ++x) {
+            if (bitmap.pixel(x, y) != rgb(255, 255, 255)) continue;
+            (x > 60 && y > 80 ? white : whiteOutside)++;
+        }
+    }
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(whiteOutside, 0);
+    // The next paint draws the drawing again.
+    r.Draw(&dc, all, all);
+    EXPECT_EQ(docs.draws, 1);
+}
+
+TEST(CadRenderer, DirectionsAndArrowsInDevicePixels)
+{
+    CCadRenderer r;
+    r.Resize(100, 100);   // nothing to fit: scale 1 around the centre (50, 50)
+    Bitmap bitmap(100, 100, false, rgb(0, 0, 0));
+    DeviceContext dc(&bitmap);
+    struct Painting : CRenderDocuments {
+        bool HasLoadedDocument() const override { return true; }
+        void ExtendVisible(CBoundingBox&) override {}
+        void ResetSelection() override {}
+        void DrawDocuments(CCadRenderer& r) override
+        {
+            r.SelectColour(3);
+            r.MoveTo(CPoint3D(0, 0, 0));
+            r.DrawDirection(CPoint3D(0, 5, 0), 20);   // 20 pixels up, whatever the length
+            r.SelectColour(1);
+            r.DrawMarker(CPoint3D(-30, -30, 0), 5, 5);
+            r.Dot(CPoint3D(30, -30, 0));
+        }
+    } painting;
+    r.SetDocumentSource(&painting);
+    const Rect all{0, 0, 100, 100};
+    r.Draw(&dc, all, all);
+    EXPECT_EQ(bitmap.pixel(50, 31), rgb(0, 255, 0));
+    EXPECT_NE(bitmap.pixel(50, 29), rgb(0, 255, 0));
+    EXPECT_EQ(bitmap.pixel(18, 78), rgb(255, 0, 0));   // marker frame around (20, 80)
+    EXPECT_NE(bitmap.pixel(20, 80), rgb(255, 0, 0));   // hollow
+    EXPECT_EQ(bitmap.pixel(80, 80), rgb(255, 0, 0));   // the dot
+}
+
+} // namespace

@@ -11,6 +11,8 @@
 #include "cad/Block.h"
 #include "caddoc/PickContext.h"
 #include "caddoc/SamplingPrecision.h"
+#include "caddoc/SamplingContext.h"
+#include "caddoc/SplineView.h"
 #include "caddoc/ViewDrawing.h"
 #include "platform/ui/Bitmap.h"
 
@@ -163,6 +165,50 @@ TEST_F(ViewDrawing, PickingSelectsWhatIsHit)
     CEntityView* circle = Find("RED", 0);
     circle->State().Set(0);
     EXPECT_FALSE(circle->SelectIfHit(CPickContext(renderer, 108, 70, 5)));
+}
+
+} // namespace
+
+namespace {
+
+// The step viewer's pane: a spline attached as preview is fitted by its
+// curve and drawn by the sampling step (step 0: the whole curve in colour 5).
+TEST(ViewPreview, SplineStepFitsAndDrawsTheCurve)
+{
+    CSamplingPrecision::Reset();
+    CViewDrawing drawing;
+    CDxfReader reader;
+    reader.SetPath((std::string(MOX_TEST_DATA_DIR) + "/views.dxf").c_str());
+    ASSERT_EQ(reader.Read(drawing), CDxfReader::kOk);
+    CSplineView* spline = nullptr;
+    for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
+        if (CEntityView::From(n)->Kind() == 5) spline = static_cast<CSplineView*>(CEntityView::From(n));
+    }
+    ASSERT_NE(spline, nullptr);
+    CSamplingContext context(CSamplingContext::kSpline, 0.01, nullptr);
+    CVertexContour scratch;
+    ASSERT_TRUE(scratch.Sample(spline->curve, context));
+
+    CCadRenderer r;
+    ASSERT_TRUE(r.AttachPreview(spline, 0, &context));
+    Bitmap bitmap(216, 116, false, rgb(0, 0, 0));
+    DeviceContext dc(&bitmap);
+    const Rect all{0, 0, 216, 116};
+    ASSERT_EQ(r.Draw(&dc, all, all), CCadRenderer::kPainted);
+    EXPECT_FALSE(r.Mode() & CCadRenderer::kFitPending);
+    // The curve runs from (0, 0) to (10, 0) and is wider than high: its ends
+    // lie on the window's 8-pixel margins.
+    double x0, y0, x1, y1;
+    r.WorldToDeviceExact(CPoint3D(0, 0, 0), &x0, &y0);
+    r.WorldToDeviceExact(CPoint3D(10, 0, 0), &x1, &y1);
+    EXPECT_NEAR(x0, 8, 1e-6);
+    EXPECT_NEAR(x1 - x0, 200, 1e-6);
+    int blue = 0;
+    for (int y = 0; y < 116; ++y) {
+        for (int x = 0; x < 216; ++x) blue += bitmap.pixel(x, y) == rgb(0, 0, 255);
+    }
+    EXPECT_GT(blue, 100);
+    EXPECT_EQ(bitmap.pixel(int(x0), int(y0)), rgb(0, 0, 255));
 }
 
 } // namespace
