@@ -14,6 +14,7 @@
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/EditWindow.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/MenuTemplate.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/TemplateDialog.h"
 #include "platform/ui/Window.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -134,6 +136,7 @@ public:
         Ar60SC sc;
         EXPECT_TRUE(readRecord(native.get(), lp, sc));
         log("OwnerSelectChanged", {sc.lData, sc.hItem, sc.lDataPrevious});
+        lastRecord = lp;
         return com::S_OK;
     }
     com::HRESULT InplaceEditChanged(long lp, long bStayOnItem)
@@ -182,6 +185,7 @@ public:
     int fields = 1;
     std::vector<com::Variant> changedValues;
     Ar60Rect lastText{};
+    long lastRecord = 0;
 
 private:
     void log(const std::string& name, std::vector<long> args) { received.push_back({name, std::move(args)}); }
@@ -709,6 +713,69 @@ TEST_F(Arbor60Test, FocusEventsCarryTheSelection)
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(got[0].args[0], 42);
     EXPECT_EQ(lost[0].args[0], 42);
+}
+
+TEST_F(Arbor60Test, RecordsLiveOnlyDuringTheEventCall)
+{
+    const unsigned a = insertData(1);
+    const unsigned b = insertData(2, a);
+    host->received.clear();
+    call<bool>(DArbor60::SelectItem, b, false);
+    // The handle the event passed names nothing once the call returned.
+    Ar60SC sc;
+    auto events = host->take("OwnerSelectChanged");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].args[1], long(b));
+    ASSERT_NE(host->lastRecord, 0);
+    EXPECT_FALSE(readRecord(host->native.get(), host->lastRecord, sc));
+}
+
+TEST_F(Arbor60Test, MeasuredHeightsPlaceTheRowsAndRemoveContentReportsEveryItem)
+{
+    host->measuredHeight = 30;   // rows of 32
+    const unsigned a = insertData(1);
+    const unsigned b = insertData(2, a);
+    const unsigned c = insertData(3, b);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(100, window->clientOrigin().y + 40));
+    EXPECT_EQ(selected(), b);
+    // Measured again without an answer: the proposed height, one text line.
+    host->measuredHeight = 0;
+    ASSERT_EQ(com::invoke(tree, DArbor60::MeasureItems), com::S_OK);
+    EXPECT_EQ(host->take("OwnerMeasureItem").size(), 3u + 3u);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(100, window->clientOrigin().y + 2 * rowHeight + 2));
+    EXPECT_EQ(selected(), c);
+
+    EXPECT_TRUE(call<bool>(DArbor60::SwapItem, a, c));
+    EXPECT_EQ(call(DArbor60::GetRoot), c);
+    EXPECT_EQ(call(DArbor60::GetNextSameParent, b), a);
+
+    host->received.clear();
+    ASSERT_EQ(com::invoke(tree, DArbor60::RemoveContent), com::S_OK);
+    auto deleted = host->take("OwnerDeleteItem");
+    ASSERT_EQ(deleted.size(), 3u);
+    EXPECT_EQ(deleted[0].args[0], 3);
+    EXPECT_EQ(selected(), 0u);
+    EXPECT_EQ(call(DArbor60::GetRoot), 0u);
+    EXPECT_TRUE(host->take("OwnerSelectChanged").empty());
+}
+
+TEST_F(Arbor60Test, PopupMenuAnswersTheChosenCommand)
+{
+    ui::MenuItem item;
+    item.id = 4711;
+    item.text = "&Bearbeiten";
+    QMenu* menu = ui::buildPopupMenu({item}, &parent);
+    const Handle32 h = host->native->AddMenu(menu);
+    ASSERT_NE(h, 0u);
+    QTimer::singleShot(0, [] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            popup->setActiveAction(popup->actions().at(0));
+            QTest::keyClick(popup, Qt::Key_Return);
+        }
+    });
+    EXPECT_EQ(call<long>(DArbor60::TrackPopupMenu, long(h), 0L), 4711);
+    EXPECT_TRUE(host->native->RemoveMenu(h));
+    EXPECT_EQ(call<long>(DArbor60::TrackPopupMenu, long(h), 0L), 0) << "a removed menu names nothing";
 }
 
 } // namespace
