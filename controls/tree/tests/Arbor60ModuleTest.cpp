@@ -11,6 +11,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/testing/ScopedRegistry.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/EditWindow.h"
 #include "platform/ui/Font.h"
@@ -24,6 +25,8 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -604,6 +607,34 @@ TEST_F(Arbor60Test, PropertyPageAndAboutBoxOpenFromTheirTemplates)
     EXPECT_EQ(ui::windowText(ui::findControl(w, 208)), "808080");
     ASSERT_NE(ui::findControl(w, 204), nullptr);
     ASSERT_NE(ui::findControl(w, 207), nullptr);
+
+    // An entry as the list draws it: the style's frame as a preview, its name 30 pixels in.
+    auto entry = [&](QComboBox* list, int style) {
+        QImage image(120, 28, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 120, 28);
+        option.state = QStyle::State_Enabled;
+        list->itemDelegate()->paint(&painter, option, list->model()->index(style, 0));
+        painter.end();
+        return ui::Bitmap::fromImage(image);
+    };
+    const ui::Bitmap black = entry(styles, 1);
+    EXPECT_EQ(black.pixel(3, 3), ui::rgb(0, 0, 0));
+    EXPECT_EQ(black.pixel(24, 24), ui::rgb(0, 0, 0));
+    EXPECT_EQ(black.pixel(1, 1), ui::sysColor(ui::COLOR_WINDOW));
+    EXPECT_EQ(black.pixel(4, 4), ui::sysColor(ui::COLOR_WINDOW));
+    int ink = 0;
+    for (int y = 0; y < 28; ++y)
+        for (int x = 30; x < 120; ++x)
+            ink += black.pixel(x, y) == ui::sysColor(ui::COLOR_WINDOWTEXT);
+    EXPECT_GT(ink, 10) << "the name";
+    const ui::Bitmap none = entry(styles, 0);
+    EXPECT_EQ(none.pixel(3, 3), ui::sysColor(ui::COLOR_WINDOW));
+    // The images list puts the sample icon inside the frame.
+    const ui::Bitmap icon = entry(qobject_cast<QComboBox*>(ui::findControl(w, 204)), 1);
+    EXPECT_EQ(icon.pixel(4 + 8, 4 + 8), ui::rgb(40, 80, 200));
 
     styles->setCurrentIndex(13);
     ui::setWindowText(ui::findControl(w, 208), "00FF00");
