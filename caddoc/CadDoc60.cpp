@@ -23,6 +23,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <new>
 
 namespace mox::caddoc {
 
@@ -715,9 +716,13 @@ com::HRESULT CCadDoc60::CtrTraceAddSelected(long hTracer, long lProperties, long
     if (!entity) {
         Log(3, IDS_CTRTRACE_NOENTITY);
     } else {
-        CContourTracer* tracer = CContourTracer::FindOrCreate(hTracer);
-        item = tracer->AddSelected(*this, walkDocument_->HandleOf(entity), walk_.coordSystem, lProperties,
-                                   bDoubles != 0, lSearch, hExtData);
+        try {
+            CContourTracer* tracer = CContourTracer::FindOrCreate(hTracer);
+            item = tracer->AddSelected(*this, walkDocument_->HandleOf(entity), walk_.coordSystem, lProperties,
+                                       bDoubles != 0, lSearch, hExtData);
+        } catch (const std::bad_alloc&) {
+            item = 0;
+        }
         if (!item)
             Log(3, IDS_CTRTRACE_NOMEM);
     }

@@ -4,6 +4,7 @@
 #include "base/NlsException.h"
 #include "caddoc/ModuleResources.h"
 #include "caddoc/NlsClient.h"
+#include "platform/automation/Object.h"
 #include "platform/automation/ObjectMap.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,9 @@ void activate()
     adoptLanguageResources(nls);
     nls->registerListener(&CNlsClient::instance());
     gActive = true;
+    // The language thread and the listener live in this module: it must not
+    // be unloaded while they run, though the NlsSupport object is long gone.
+    com::moduleLock();
 }
 
 void deactivate()
@@ -62,6 +66,7 @@ void deactivate()
     Quorin::vCNls::releaseInstance();
     Quorin::vCNls::setLanguageRequestDispatcher(nullptr);
     gUiThread.reset();   // posted changes still pending are dropped with it
+    com::moduleUnlock();
 }
 
 } // namespace

@@ -134,6 +134,17 @@ TEST_F(Figura60Module, StaysLoadedWhileADocumentLives)
     EXPECT_EQ(canUnloadNow(module), com::S_OK);
 }
 
+TEST_F(Figura60Module, StaysLoadedWhileItsLanguageSupportIsActive)
+{
+    // As the main program does it: activate, release the object, and at the end the same with 0.
+    EXPECT_EQ(com::invoke(create("Figura60.NlsSupport"), INlsSupport::Activate, 1L), com::S_OK);
+    EXPECT_EQ(canUnloadNow(module), com::S_FALSE);
+    com::freeUnusedLibraries();
+    EXPECT_EQ(canUnloadNow(module), com::S_FALSE);   // still loaded
+    com::invoke(create("Figura60.NlsSupport"), INlsSupport::Activate, 0L);
+    EXPECT_EQ(canUnloadNow(module), com::S_OK);
+}
+
 TEST_F(Figura60Module, LoadingMessagesReachTheMessageLog)
 {
     auto doc = create("Figura60.CadDoc60");
