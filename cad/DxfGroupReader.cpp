@@ -14,16 +14,20 @@ namespace {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// A code line: optional leading blanks, then decimal digits only.
+// A code line: optional leading blanks, then decimal digits only. The value
+// is built while the digits are checked; codes are 16-bit, so a larger number
+// (which would be read as some other code) is no code line.
 bool ParseCode(const char* line, int* code)
 {
     while (IsBlank(*line)) ++line;
     const char* p = line;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (p == line || *p != '\0') return false;
-    const auto r = std::from_chars(line, p, *code);
-    // Codes are 16-bit: a larger number would be read as some other code.
-    return r.ec == std::errc() && r.ptr == p && *code <= 32767;
+    int v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (v <= 32767) v = v * 10 + (*p - '0');
+    }
+    if (p == line || *p != '\0' || v > 32767) return false;
+    *code = v;
+    return true;
 }
 
 // The value without surrounding blanks and without a leading "+".
@@ -34,11 +38,58 @@ void Trim(const char*& b, const char*& e)
     if (b < e && *b == '+' && b + 1 < e && b[1] != '-') ++b;
 }
 
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Exact powers of ten as doubles (10^22 is the last one a double holds exactly).
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain decimal numbers DXF writers put out ("-12.5", "1234.000000"),
+// without a library call: with at most 19 digits, a mantissa up to 2^53 and
+// at most 22 decimals, mantissa / 10^decimals divides two exact doubles, and
+// the one rounding of that division gives the correctly rounded value, the
+// same one from_chars gives. False for anything else (exponents, long
+// mantissas, words): the caller then asks from_chars.
+bool ParsePlainDecimal(const char* b, const char* e, double* v)
+{
+    const bool negative = b < e && *b == '-';
+    if (negative) ++b;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    const char* p = b;
+    for (; p < e && IsDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    if (p < e && *p == '.') {
+        for (++p; p < e && IsDigit(*p); ++p, ++digits, ++decimals) mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    }
+    if (p != e || digits == 0 || digits > 19 || decimals > 22 || mantissa > (std::uint64_t(1) << 53)) return false;
+    const double d = double(mantissa) / kPowersOfTen[decimals];
+    *v = negative ? -d : d;
+    return true;
+}
+
 bool ParseDouble(const char* b, const char* e, double* v)
 {
     if (b == e) return false;
+    if (ParsePlainDecimal(b, e, v)) return true;
     const auto r = std::from_chars(b, e, *v, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == e;
+}
+
+// A plain integer of up to 18 digits (no overflow possible) without a library
+// call; false for anything else.
+bool ParsePlainInteger(const char* b, const char* e, long long* v)
+{
+    const bool negative = b < e && *b == '-';
+    if (negative) ++b;
+    if (b == e || e - b > 18) return false;
+    long long n = 0;
+    for (const char* p = b; p < e; ++p) {
+        if (!IsDigit(*p)) return false;
+        n = n * 10 + (*p - '0');
+    }
+    *v = negative ? -n : n;
+    return true;
 }
 
 void AppendUtf8(std::string& out, unsigned long c)
@@ -201,8 +252,12 @@ int CDxfGroupReader::Int()
     const char* e = b + reader_->Lines().LineLength();
     Trim(b, e);
     long long v = 0;
-    const auto r = std::from_chars(b, e, v);
-    if (b != e && r.ec == std::errc() && r.ptr == e) {
+    bool whole = ParsePlainInteger(b, e, &v);
+    if (!whole && b != e) {
+        const auto r = std::from_chars(b, e, v);
+        whole = r.ec == std::errc() && r.ptr == e;
+    }
+    if (whole) {
         // 32-bit groups (90-99) may be written unsigned.
         return int(std::uint32_t(std::uint64_t(v)));
     }

@@ -20,7 +20,7 @@ bool CDxfLineReader::Open(const char* path)
     if (!path) return false;
     fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return false;
-    buffer_.resize(kBlock + 2);  // room for a line's zero and the sentinel behind the data
+    buffer_.resize(kBlock + kPad);
     data_ = buffer_.data();
     return Rewind();
 }
@@ -76,7 +76,7 @@ bool CDxfLineReader::Fill()
         begin_ = 0;
     }
     // A line longer than the buffer: grow it.
-    if (end_ + kBlock / 2 > buffer_.size() - 2) {
+    if (end_ + kBlock / 2 > buffer_.size() - kPad) {
         if (buffer_.size() > size_t(INT_MAX)) {  // no line of 2 GB is text
             eof_ = true;
             return false;
@@ -85,7 +85,7 @@ bool CDxfLineReader::Fill()
         data_ = buffer_.data();
     }
     for (;;) {
-        const ssize_t n = ::read(fd_, data_ + end_, buffer_.size() - 2 - end_);
+        const ssize_t n = ::read(fd_, data_ + end_, buffer_.size() - kPad - end_);
         if (n > 0) {
             end_ += size_t(n);
             data_[end_] = '\n';

@@ -5,6 +5,9 @@
 // end at LF, CR, CR LF or LF CR, as in every text file of the system; the
 // byte offset of each line is kept so the reader can seek back to it.
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,12 +26,10 @@ public:
     bool ReadLine()
     {
         // Fast path, inline: a whole line and its ending inside the block.
-        // DXF lines are short, so a byte loop beats a library call per line;
-        // the '\n' kept behind the data ends the loop without a bound check.
+        // The '\n' kept behind the data ends the search without a bound check.
         char* b = data_ + begin_;
         char* e = data_ + end_;
-        char* stop = b;
-        while (*stop != '\n' && *stop != '\r') ++stop;
+        char* stop = FindLineEnd(b);
         if (stop + 1 >= e) return ReadLineSlow();
         const int ending = stop[1] == (*stop == '\n' ? '\r' : '\n') ? 2 : 1;
         *stop = '\0';
@@ -52,7 +53,34 @@ public:
     bool Seek(long offset);
     bool Rewind();
 
+    // Bytes kept free behind the data: the line's zero, the sentinel and room
+    // for reading a whole word past the sentinel.
+    static constexpr std::size_t kPad = 16;
+
 private:
+    // The first '\n' or '\r' at or after p. DXF lines are short: eight bytes
+    // are tested at once (a byte is a match when it XORs to zero with '\n' or
+    // '\r'; the lowest flagged byte is always a true match). The words read
+    // stay inside the buffer, which keeps kPad bytes behind the sentinel.
+    static char* FindLineEnd(char* p)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+            constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+            for (;; p += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p, 8);
+                const std::uint64_t lf = w ^ (kOnes * '\n');
+                const std::uint64_t cr = w ^ (kOnes * '\r');
+                const std::uint64_t hit = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
+                if (hit) return p + (std::countr_zero(hit) >> 3);
+            }
+        } else {
+            while (*p != '\n' && *p != '\r') ++p;
+            return p;
+        }
+    }
+
     // Moves the unread rest to the front and reads more; false when nothing came.
     bool Fill();
     bool ReadLineSlow();
@@ -65,7 +93,7 @@ private:
     long bufferOffset_ = 0; // file offset of buffer_[0]
     bool eof_ = false;
     char empty_[1] = {0};
-    char sentinel_[2] = {'\n', 0};
+    char sentinel_[kPad] = {'\n'};
     const char* line_ = empty_;
     long length_ = 0;
     long start_ = 0;

@@ -47,6 +47,26 @@ TEST(DxfLineReader, EveryLineEnding)
     }
 }
 
+TEST(DxfLineReader, LinesOfEveryShortLengthWithEveryEnding)
+{
+    // Line ends are searched a word at a time: every length up to three
+    // words, each ending, and the ending at every place within a word.
+    for (const char* ending : {"\n", "\r\n", "\r", "\n\r"}) {
+        std::string text;
+        std::vector<std::string> want;
+        for (int n = 0; n <= 24; ++n) {
+            want.push_back(std::string(size_t(n), char('a' + n % 26)));
+            text += want.back() + ending;
+        }
+        EXPECT_EQ(AllLines(text), want) << "ending " << int(ending[0]) << " " << int(ending[1]);
+        // The same without an ending after the last line.
+        text.resize(text.size() - std::strlen(ending));
+        want.pop_back();
+        want.push_back(std::string(24, char('a' + 24)));
+        EXPECT_EQ(AllLines(text), want);
+    }
+}
+
 TEST(DxfLineReader, LinesAcrossBlocksAndLongerThanABlock)
 {
     // CR LF pairs fall on every position around the 256 KiB block edge.

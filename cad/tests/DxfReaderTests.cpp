@@ -10,7 +10,9 @@
 #include "cad/Layer.h"
 
 #include <array>
+#include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 
 using namespace dxftest;
@@ -575,6 +577,56 @@ TEST(DxfReader, NumbersIgnoreTheUserLocale)
     EXPECT_EQ(Real(*c[0], 10), 100.0);
     EXPECT_EQ(Real(*c[0], 20), -0.5);
     if (!german) GTEST_LOG_(INFO) << "de_DE.UTF-8 not installed; read in the C locale only";
+}
+
+TEST(DxfReader, NumbersReadExactlyAsTheLibraryConvertsThem)
+{
+    // Plain decimals take a shortcut past from_chars; the result must be the
+    // same double in every case, also at the edges of the shortcut (19
+    // digits, 2^53, 22 decimals) and beyond them.
+    std::vector<std::string> values = {
+        "0", "-0", "-0.000000", "5.", ".5", "-.5", "0.1", "0.3", "1234.000000", "-98765.432100",
+        "9007199254740992", "9007199254740993", "9007199254740992.5", "1234567890123456789", "12345678901234567890",
+        "0.1234567890123456789", "0.0000000000000000000001", "0.00000000000000000000001", "179769313486231570000",
+        "1e-5", "2.5E+3", "000000000000000000012.5", "+7.25", "  3.5  ",
+    };
+    std::uint64_t seed = 88172645463325252ull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 400; ++i) {
+        // Random digits with a point somewhere: from short coordinates to
+        // mantissas too long for the shortcut.
+        const int digits = 1 + int(next() % 21);
+        const int point = int(next() % unsigned(digits + 1));
+        std::string v = next() % 2 ? "-" : "";
+        for (int k = 0; k < digits; ++k) {
+            if (k == point) v += '.';
+            v += char('0' + next() % 10);
+        }
+        if (point == digits) v += '.';
+        values.push_back(v);
+    }
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (const std::string& v : values) text.append("0\nCIRCLE\n8\n0\n40\n").append(v).append("\n");
+    text += "0\nENDSEC\n0\nEOF\n";
+    CPlainDrawing d;
+    ASSERT_EQ(LoadText(d, text).code, 0);
+    const auto circles = ::dxftest::Entities(d, kCircle);
+    ASSERT_EQ(circles.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::string v = values[i];
+        while (!v.empty() && v.back() == ' ') v.pop_back();
+        size_t b = v.find_first_not_of(' ');
+        if (v[b] == '+') ++b;
+        double want = 0;
+        ASSERT_EQ(std::from_chars(v.data() + b, v.data() + v.size(), want).ec, std::errc()) << values[i];
+        const double got = Real(*circles[i], 40);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << values[i] << " gives " << got << ", not " << want;
+    }
 }
 
 TEST(DxfReader, CodePagesOfOlderFiles)
