@@ -1,5 +1,6 @@
 #include "cad/EntityAttributes.h"
 
+#include "base/SimpleList.h"
 #include "cad/AppName.h"
 #include "cad/AttribRecord.h"
 #include "cad/AttributeValue.h"
@@ -12,19 +13,21 @@
 #include <cstdlib>
 
 CEntityAttributes::CEntityAttributes(CDxfEntity& prototype)
-    : kind_(prototype.Kind()),
+    : kind_(std::int16_t(prototype.Kind())),
+      colour_(prototype.Colour()),
       extrusion_(CExtrusionPool::Acquire(prototype.Extrusion())),
       thickness_(prototype.Thickness()),
-      colour_(prototype.Colour()),
       layer_(prototype.Layer())
 {
-    prototype.TakeRecords(records_);
+    CSimpleList taken;
+    prototype.TakeRecords(taken);
+    records_ = taken.getFirst();  // a list deletes no nodes when it goes
 }
 
 CEntityAttributes::~CEntityAttributes()
 {
     if (extrusion_) CExtrusionPool::Release(extrusion_);
-    records_.deleteAll();
+    CSimpleList(records_).deleteAll();
 }
 
 std::uint32_t CEntityAttributes::LayerFlags(std::uint32_t mask) const
@@ -37,7 +40,7 @@ std::uint32_t CEntityAttributes::LayerFlags(std::uint32_t mask) const
 int CEntityAttributes::CountRecords(int type) const
 {
     int n = 0;
-    for (CSimpleNode* p = records_.getFirst(); p; p = p->getNext()) {
+    for (CSimpleNode* p = records_; p; p = p->getNext()) {
         if (static_cast<CEntityRecord*>(p)->RecordType() == type) ++n;
     }
     return n;
@@ -45,7 +48,7 @@ int CEntityAttributes::CountRecords(int type) const
 
 bool CEntityAttributes::NextRecord(int type, const CEntityRecord*& cursor) const
 {
-    CSimpleNode* p = cursor ? cursor->getNext() : records_.getFirst();
+    CSimpleNode* p = cursor ? cursor->getNext() : records_;
     for (; p; p = p->getNext()) {
         auto* r = static_cast<CEntityRecord*>(p);
         if (r->RecordType() == type) {
@@ -106,7 +109,7 @@ bool CEntityAttributes::GetValue(int code, CAttributeValue& value) const
     }
     if (!value.IsLong()) return false;
     if (IsEedCode(code)) {
-        for (CSimpleNode* p = records_.getFirst(); p; p = p->getNext()) {
+        for (CSimpleNode* p = records_; p; p = p->getNext()) {
             auto* r = static_cast<CEntityRecord*>(p);
             if (r->RecordType() == CEntityRecord::kEedGroup && static_cast<CEedGroup*>(r)->Match(code, value)) {
                 return true;
@@ -118,7 +121,7 @@ bool CEntityAttributes::GetValue(int code, CAttributeValue& value) const
     if (c == 10028 || c == 10029) {
         int index = value.Long();
         if (index < 0) return false;
-        for (CSimpleNode* p = records_.getFirst(); p; p = p->getNext()) {
+        for (CSimpleNode* p = records_; p; p = p->getNext()) {
             auto* r = static_cast<CEntityRecord*>(p);
             if (r->RecordType() != CEntityRecord::kAttribute) continue;
             if (index-- == 0) {

@@ -6,6 +6,7 @@
 
 #include "base/ListNode.h"
 #include "base/SimpleList.h"
+#include "base/SimpleNode.h"
 #include "cad/DxfColor.h"
 #include "cad/SelectState.h"
 
@@ -55,12 +56,15 @@ public:
     int ResolveColour(int* how) const;
 
 private:
+    // Kept compact (every stored entity carries these): state, kind and
+    // colour share one word, the kind numbers fit 16 bits, and the records
+    // are held by the first node of their chain.
     CSelectState state_;
-    std::int32_t kind_;
+    std::int16_t kind_;
+    CDxfColor colour_;
     CExtrusionEntry* extrusion_;
     double thickness_;
-    CDxfColor colour_;
     CLayer* layer_;
     CBlock* block_ = nullptr;
-    CSimpleList records_;
+    CSimpleNode* records_ = nullptr;  // in file order; owned
 };

@@ -2,6 +2,7 @@
 
 #include "cad/DxfGroupReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 void CPolylineEntity::Reset()
@@ -79,6 +80,13 @@ void CPolylineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
             switch (code) {
             case 38: elevation_ = group.Real(); return;
             case 70: flags_ = (flags_ & ~kClosed) | (group.Int() & 1); return;
+            case 90: {
+                // The vertex count: room for them at once (a corrupt count
+                // reserves no more than a bounded amount; more still fit).
+                const int count = group.Int();
+                if (count > 0) vertices_.reserve(std::size_t(std::min(count, kMaxReserve)));
+                return;
+            }
             case 10: case 20: case 40: case 41: case 42:
                 flags_ |= kVertexMode;
                 break;  // handled as a vertex group below

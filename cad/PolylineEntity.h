@@ -32,6 +32,8 @@ public:
     double Elevation() const { return elevation_; }
 
 private:
+    static constexpr int kMaxReserve = 1 << 16;
+
     void VertexGroup(int code, CDxfGroupReader& group);
     void FlushPending();
 

@@ -32,10 +32,10 @@ struct CSplineCurve::Data {
     int degree = 0;
     int count = 0;
     std::vector<double> knots;
-    std::vector<bool> knotSet;
     std::vector<CPoint3D> cvs;
-    std::vector<double> weights;
-    std::vector<bool> cvSet;
+    std::vector<double> weights;  // rational curves only
+    // Which knots (first) and control points (after them) were set.
+    std::vector<bool> isSet;
 
     mutable bool built = false;
     mutable Handle(Geom_BSplineCurve) curve;
@@ -48,8 +48,7 @@ struct CSplineCurve::Data {
 bool CSplineCurve::Data::Build() const
 {
     if (count < 2 || degree < 1) return false;
-    if (std::find(knotSet.begin(), knotSet.end(), false) != knotSet.end()) return false;
-    if (std::find(cvSet.begin(), cvSet.end(), false) != cvSet.end()) return false;
+    if (std::find(isSet.begin(), isSet.end(), false) != isSet.end()) return false;
     for (size_t i = 0; i < knots.size(); ++i) {
         if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1])) return false;
     }
@@ -136,10 +135,9 @@ bool CSplineCurve::Create(int dimension, bool rational, int degree, int count)
         d.degree = degree;
         d.count = count;
         d.knots.assign(count + degree - 1, 0.0);
-        d.knotSet.assign(count + degree - 1, false);
         d.cvs.assign(count, CPoint3D());
-        d.weights.assign(count, 1.0);
-        d.cvSet.assign(count, false);
+        if (rational) d.weights.assign(count, 1.0);
+        d.isSet.assign(d.knots.size() + count, false);
         *d_ = std::move(d);
     } catch (const std::bad_alloc&) {
         return false;
@@ -154,7 +152,7 @@ bool CSplineCurve::SetKnot(int number, double value)
     if (number < 0) return false;
     if (number == 0 || number > KnotCount()) return true;
     d_->knots[number - 1] = value;
-    d_->knotSet[number - 1] = true;
+    d_->isSet[number - 1] = true;
     d_->Invalidate();
     return true;
 }
@@ -163,8 +161,8 @@ bool CSplineCurve::SetCV(int index, const double* xyzw)
 {
     if (index < 0 || index >= d_->count || !xyzw) return false;
     d_->cvs[index] = CPoint3D(xyzw[0], xyzw[1], d_->dimension == 3 ? xyzw[2] : 0.0);
-    d_->weights[index] = d_->rational ? xyzw[3] : 1.0;
-    d_->cvSet[index] = true;
+    if (d_->rational) d_->weights[index] = xyzw[3];
+    d_->isSet[d_->knots.size() + index] = true;
     d_->Invalidate();
     return true;
 }
