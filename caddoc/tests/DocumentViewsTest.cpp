@@ -1,6 +1,8 @@
 // The loaded drawing with the real entity views: drawn and picked through the
 // renderer that the view control will own, with the document's placement.
 
+#include "cad/Drawing.h"
+#include "cad/EntityAttributes.h"
 #include "caddoc/CadDoc60.h"
 #include "caddoc/CadRenderer.h"
 #include "caddoc/EntityViewAccess.h"
@@ -86,6 +88,22 @@ TEST_F(DocumentViews, DrawsTheDrawingIntoTheView)
     EXPECT_NE(bitmap.pixel(at.x, at.y), renderer.Background());
     ui::Point empty = renderer.WorldToDevice(CPoint3D{150, 40, 0});
     EXPECT_EQ(bitmap.pixel(empty.x, empty.y), renderer.Background());
+}
+
+// Matches by extended data of the post-processor's applications carry the mark
+// bit 128; the selection itself is the selector's.
+TEST_F(DocumentViews, PostProcessorDataMarksTheEntity)
+{
+    long h = 1, ok = 0;
+    com::invoke(d, ICadDoc60::DocumentLoad, &h, kData + "/marked.dxf");   // replaces part.dxf
+    com::invoke(d, ICadDoc60::DocumentClose, 2L);
+    com::invoke(d, ICadDoc60::Select, "EED1070.DORVAN_POST=5", &ok);
+    com::invoke(d, ICadDoc60::Select, "EED1070.OTHER=5", &ok);
+    EXPECT_EQ(selected(), 2);
+    std::vector<std::uint32_t> states;
+    for (CListNode* n = doc->Documents().front()->Drawing()->getHead(); n; n = n->getNext())
+        states.push_back(static_cast<CEntityAttributes*>(n)->State().Get());
+    EXPECT_EQ(states, (std::vector<std::uint32_t>{2 | 128, 2}));
 }
 
 } // namespace

@@ -58,6 +58,20 @@ def no_entities():
         f.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nEOF\n")
 
 
+def marked():
+    # Two lines with extended data: one of the post-processor's application, one of another.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for app in ("DORVAN_POST", "OTHER"):
+        doc.appids.new(app)
+    a = msp.add_line((0, 0), (1, 0))
+    a.set_xdata("DORVAN_POST", [(1070, 5)])
+    b = msp.add_line((0, 1), (1, 1))
+    b.set_xdata("OTHER", [(1070, 5)])
+    save(doc, "marked.dxf")
+
+
 part()
 second()
+marked()
 no_entities()
