@@ -16,6 +16,8 @@
 #include "caddoc/Figura60Ids.h"
 #include "platform/handles/HandleTable.h"
 
+#include <exception>
+
 
 namespace mox::caddoc {
 
@@ -143,7 +145,13 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
             CDxfReader reader;
             reader.SetBaseName(nullptr);
             reader.SetPath(path.c_str());
-            result = reader.Read(*drawing_);
+            try {
+                result = reader.Read(*drawing_);
+            } catch (const std::exception&) {
+                // Out of memory inside the reader: the drawing is emptied and the load fails.
+                drawing_->Reset();
+                result = CDxfReader::kCannotOpen;
+            }
             if (views)
                 views->SetLog(nullptr);
         }
