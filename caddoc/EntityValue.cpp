@@ -41,7 +41,8 @@ bool PutInteger(Variant& result, long value)
 
 bool PutFlag(Variant& result, bool value)
 {
-    result = Variant(value);
+    // The value protocol delivers true as 1, not as automation's -1.
+    result = Variant::boolValue(value ? 1 : 0);
     return true;
 }
 

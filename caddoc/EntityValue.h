@@ -4,7 +4,7 @@
 //
 //   number            VT_R8      one double
 //   integer           VT_I4      one 32-bit integer
-//   flag              VT_BOOL    true / false
+//   flag              VT_BOOL    true as 1, false as 0
 //   text              VT_BSTR    UTF-8
 //   point             doubles[3]   x, y, z
 //   two points        doubles[6]

@@ -60,6 +60,13 @@ TEST(EntityValue, ScalarKinds)
     bool b = false;
     ASSERT_EQ(r.toBool(b), mox::com::S_OK);
     EXPECT_TRUE(b);
+    // A true flag is delivered as 1, not automation's -1.
+    std::int32_t asNumber = 0;
+    ASSERT_EQ(r.toLong(asNumber), mox::com::S_OK);
+    EXPECT_EQ(asNumber, 1);
+    ASSERT_TRUE(PutFlag(r, false));
+    ASSERT_EQ(r.toLong(asNumber), mox::com::S_OK);
+    EXPECT_EQ(asNumber, 0);
     ASSERT_TRUE(PutInteger(r, 4));
     EXPECT_EQ(r.vt(), VT_I4);
     ASSERT_TRUE(PutNumber(r, 2.5));

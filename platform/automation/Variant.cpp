@@ -155,8 +155,8 @@ HRESULT Variant::number(double& out) const
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, std::monostate>)
                 out = 0;
-            else if constexpr (std::is_same_v<T, bool>)
-                out = x ? -1.0 : 0.0;
+            else if constexpr (std::is_same_v<T, VariantBool>)
+                out = x.raw;
             else if constexpr (std::is_same_v<T, short> || std::is_same_v<T, std::int32_t>
                                || std::is_same_v<T, double>)
                 out = x;
@@ -240,8 +240,8 @@ HRESULT Variant::toText(std::string& out) const
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, std::monostate>)
                 out.clear();
-            else if constexpr (std::is_same_v<T, bool>)
-                out = x ? "True" : "False";
+            else if constexpr (std::is_same_v<T, VariantBool>)
+                out = x.raw ? "True" : "False";
             else if constexpr (std::is_same_v<T, short> || std::is_same_v<T, std::int32_t>)
                 out = std::to_string(x);
             else if constexpr (std::is_same_v<T, double>)

@@ -25,6 +25,14 @@ namespace mox::com {
 
 struct IDispatch;
 
+// The stored form of VT_BOOL: its 16-bit value. Automation's own true is -1;
+// some interfaces deliver true as 1, and a reader converting to a number must
+// see that value, so it is kept as it was given.
+struct VariantBool {
+    short raw = 0;
+    friend bool operator==(VariantBool a, VariantBool b) { return a.raw == b.raw; }
+};
+
 enum VarType : std::uint16_t {
     VT_EMPTY = 0,
     VT_I2 = 2,
@@ -48,7 +56,9 @@ public:
     Variant(unsigned v) : v_(static_cast<std::int32_t>(v)) {}
     Variant(long v);
     Variant(double v) : v_(v) {}
-    Variant(bool v) : v_(v) {}
+    Variant(bool v) : v_(VariantBool{short(v ? -1 : 0)}) {}
+    // VT_BOOL with the given 16-bit value (non-zero is true).
+    static Variant boolValue(short raw) { return Variant(Storage(VariantBool{raw})); }
     Variant(const char* text) : v_(std::string(text ? text : "")) {}
     Variant(std::string text) : v_(std::move(text)) {}
     Variant(std::string_view text) : v_(std::string(text)) {}
@@ -74,7 +84,8 @@ public:
     void clear() { v_ = std::monostate{}; }
 
     // Conversions with the automation rules: numbers and booleans convert into
-    // each other (true is -1, doubles round half to even), texts parse as
+    // each other (a VT_BOOL gives its stored value, -1 unless built otherwise;
+    // a number converts to bool as non-zero, doubles round half to even), texts parse as
     // numbers with "." ("" and VT_EMPTY are 0, false, ""), a value out of the
     // target's range gives DISP_E_OVERFLOW, anything else (interfaces,
     // arrays, text that is no number) DISP_E_TYPEMISMATCH. A by-reference
@@ -114,7 +125,7 @@ public:
     friend std::ostream& operator<<(std::ostream& os, const Variant& v);
 
 private:
-    using Storage = std::variant<std::monostate, short, std::int32_t, double, bool, std::string, ComPtr<IDispatch>,
+    using Storage = std::variant<std::monostate, short, std::int32_t, double, VariantBool, std::string, ComPtr<IDispatch>,
                                  ComPtr<IUnknown>, std::vector<double>, std::vector<std::int32_t>, short*,
                                  std::int32_t*, double*, bool*, std::string*, Variant*>;
     explicit Variant(Storage s) : v_(std::move(s)) {}

@@ -71,6 +71,18 @@ TEST(Variant, ConvertsToDoubleBoolAndText)
     EXPECT_FALSE(b);
     EXPECT_EQ(Variant("yes").toBool(b), DISP_E_TYPEMISMATCH);
 
+    // VT_BOOL keeps its 16-bit value: automation's true is -1, a value built
+    // as 1 converts to 1, and both are true.
+    std::int32_t n = 0;
+    EXPECT_EQ(Variant(true).toLong(n), S_OK);
+    EXPECT_EQ(n, -1);
+    Variant one = Variant::boolValue(1);
+    EXPECT_EQ(one.vt(), VT_BOOL);
+    EXPECT_EQ(one.toLong(n), S_OK);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(one.toBool(b), S_OK);
+    EXPECT_TRUE(b);
+
     std::string t;
     EXPECT_EQ(Variant(0.1).toText(t), S_OK);
     EXPECT_EQ(t, "0.1");   // shortest round-trip form, always with "."
