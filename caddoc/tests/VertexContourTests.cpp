@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+// The value protocol delivers a flag as VT_BOOL with true as 1.
+static Variant Flag(bool value) { return Variant::boolValue(value ? 1 : 0); }
+
 namespace {
 
 void Fill(CVertexContour& c, const std::vector<CBulgeVertex>& vs, bool closed)
@@ -153,9 +156,9 @@ TEST(VertexContour, PointAndCountValues)
         ASSERT_TRUE(c.GetValue(&v, 10014, nullptr));
         EXPECT_EQ(v, Variant(4));
         ASSERT_TRUE(c.GetValue(&v, 10008, nullptr));
-        EXPECT_EQ(v, Variant(closed));
+        EXPECT_EQ(v, Flag(closed));
         ASSERT_TRUE(c.GetValue(&v, 20001, nullptr));
-        EXPECT_EQ(v, Variant(true));
+        EXPECT_EQ(v, Flag(true));
         EXPECT_FALSE(c.GetValue(&v, 10, nullptr));
     }
     CVertexContour empty;

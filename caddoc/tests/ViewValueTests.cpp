@@ -20,6 +20,9 @@
 #include <optional>
 #include <string>
 
+// The value protocol delivers a flag as VT_BOOL with true as 1.
+static Variant Flag(bool value) { return Variant::boolValue(value ? 1 : 0); }
+
 namespace {
 
 using mox::com::VT_BOOL;
@@ -111,21 +114,21 @@ TEST_F(ViewValues, TypeByIdWithAndWithoutSystem)
         {"CIRCLE", 10002, kPlacement, {}, V({120, 40, 0})},
         {"CIRCLE", 10001, kPlacement, {}, V({130, 40, 0})},
         {"CIRCLE", 10002, kNone, {}, kNothing},
-        {"CIRCLE", 10008, kNone, {}, Variant(true)},
+        {"CIRCLE", 10008, kNone, {}, Flag(true)},
         {"CIRCLE", 10014, kPlacement, {}, Variant(4)},
         {"CIRCLE", 10012, kPlacement, {}, V({110, 30, 0, 130, 50, 0})},
         {"CIRCLE", 10012, kNone, {}, kNothing},
         {"CIRCLE", 10030, kPlacement, {}, V({100, 0, 0, 0, 0, 1, 0, 0, 1, 2, 2, 2, 0, 0, 0})},
         {"CIRCLE", 8, kNone, {}, Variant("CIRCLE")},
         {"CIRCLE", 0, kPlacement, {}, Variant(0)},
-        {"CIRCLE", 20001, kPlacement, {}, Variant(false)},
+        {"CIRCLE", 20001, kPlacement, {}, Flag(false)},
         {"CIRCLE", 20000, kPlacement, {}, kNothing},
         {"CIRCLE", 10000, kPlacement, {}, V({0, 0, 1})},
         // ARC (0, 0) radius 10 from 0 to 90 degrees
         {"ARC", 50, kNone, {}, Variant(0.0)},
         {"ARC", 51, kNone, {}, Variant(HalfPi())},
-        {"ARC", 10008, kNone, {}, Variant(false)},
-        {"ARC", 10009, kNone, {}, Variant(false)},
+        {"ARC", 10008, kNone, {}, Flag(false)},
+        {"ARC", 10009, kNone, {}, Flag(false)},
         {"ARC", 10001, kPlacement, {}, V({120, 0, 0})},
         {"ARC", 10003, kPlacement, {}, V({100, 20, 0})},
         {"ARC", 10011, kPlacement, {}, V({120, 0, 0, 100, 20, 0})},
@@ -147,9 +150,9 @@ TEST_F(ViewValues, TypeByIdWithAndWithoutSystem)
         {"ELLIPSE", -10, kPlacement, {}, Variant(102.0)},
         {"ELLIPSE", 10002, kPlacement, {}, V({102, 4, 0})},
         {"ELLIPSE", 10001, kIdentity, {}, V({4, 2, 0})},
-        {"ELLIPSE", 10008, kIdentity, {}, Variant(false)},
+        {"ELLIPSE", 10008, kIdentity, {}, Flag(false)},
         {"ELLIPSE", 20000, kIdentity, {}, Variant(0.01)},
-        {"ELLIPSE", 20001, kNone, {}, Variant(true)},
+        {"ELLIPSE", 20001, kNone, {}, Flag(true)},
         {"ELLIPSE", 41, kNone, {}, Variant(0.0)},
         // ELLIPSE with (0, 0, -1), written in world coordinates: it runs clockwise
         {"ELLDOWN", 10, kNone, {}, Variant(1.0)},
@@ -168,8 +171,8 @@ TEST_F(ViewValues, TypeByIdWithAndWithoutSystem)
         // LWPOLYLINE, closed, bulge 0.5 on its second vertex
         // closed with its last vertex away from the first: the first point is appended
         {"LWPOLY", 10014, kIdentity, {}, Variant(5)},
-        {"LWPOLY", 10008, kNone, {}, Variant(true)},
-        {"LWPOLY", 20001, kNone, {}, Variant(true)},
+        {"LWPOLY", 10008, kNone, {}, Flag(true)},
+        {"LWPOLY", 20001, kNone, {}, Flag(true)},
         {"LWPOLY", 10011, kIdentity, {}, V({0, 0, 0, 0, 0, 0})},
         {"LWPOLY", 10002, kPlacement, {}, V({108, 8, 0})},
         {"LWPOLY", 10005, kPlacement, Variant(1), V({0, 0, 1, 120, 0, 0, 0.5})},
@@ -182,9 +185,9 @@ TEST_F(ViewValues, TypeByIdWithAndWithoutSystem)
         // SPLINE
         {"SPLINE", 10001, kIdentity, {}, V({0, 0, 0})},
         {"SPLINE", 10003, kPlacement, {}, V({120, 0, 0})},
-        {"SPLINE", 10008, kNone, {}, Variant(false)},
+        {"SPLINE", 10008, kNone, {}, Flag(false)},
         {"SPLINE", 20000, kNone, {}, Variant(0.01)},
-        {"SPLINE", 20001, kIdentity, {}, Variant(true)},
+        {"SPLINE", 20001, kIdentity, {}, Flag(true)},
         {"SPLINE", 10, kNone, {}, kNothing},
         // INSERT of BLK (base (1, 1), a line (1, 1)-(2, 1)) at (50, 50), turned 90 degrees, scale 2
         {"INSERT", 2, kNone, {}, Variant("BLK")},
@@ -258,9 +261,9 @@ TEST_F(ViewValues, ArcFlagsFollowTheSweep)
         arc->arc.end = k.end;
         Variant r;
         ASSERT_TRUE(arc->GetValue(&r, 10008, nullptr));
-        EXPECT_EQ(r, Variant(k.equal));
+        EXPECT_EQ(r, Flag(k.equal));
         ASSERT_TRUE(arc->GetValue(&r, 10009, nullptr));
-        EXPECT_EQ(r, Variant(k.major)) << k.start << " " << k.end;
+        EXPECT_EQ(r, Flag(k.major)) << k.start << " " << k.end;
     }
     arc->arc.start = saved[0];
     arc->arc.end = saved[1];
