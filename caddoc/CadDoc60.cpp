@@ -173,14 +173,9 @@ bool CCadDoc60::EntityValue(std::uint32_t entity, com::Variant* result, short nI
 
 void CCadDoc60::Widen(com::Variant& value, short nId, double factor)
 {
-    if (factor == 1.0)
-        return;
-    // The world radius -40 belongs to the scaled centre: it is scaled too.
-    double radius = 0;
-    if (nId == -40 && value.vt() == com::VT_R8 && value.toDouble(radius) == com::S_OK)
-        value = com::Variant(radius * factor);
-    else
-        ScaleByWidening(value, nId, factor);
+    // The value ids and parts that the value protocol scales; the world values
+    // of negative ids (-10 ... -40) stay as the view answered them.
+    ScaleByWidening(value, nId, factor);
 }
 
 // --- links -------------------------------------------------------------------
@@ -666,8 +661,17 @@ com::HRESULT CCadDoc60::GetVtxPrecision(long lEntityType, double* pVal)
 
 com::HRESULT CCadDoc60::PutVtxPrecision(long lEntityType, double newVal)
 {
-    // Refused values (below 0.0001) leave the precision as it was.
-    CSamplingPrecision::Set(int(lEntityType), newVal);
+    // A precision below the smallest one sampling allows (0 included) is
+    // replaced by that one, with a message; other refused values (an unknown
+    // type, NaN, infinity) leave the precision as it was.
+    if (!CSamplingPrecision::Set(int(lEntityType), newVal)) {
+        if (std::isfinite(newVal)
+            && CSamplingPrecision::Set(int(lEntityType),
+                                       std::copysign(CSamplingPrecision::kMinimum, newVal)))
+            LogText(log_, 2, IDS_VTX_PRECISION, "VtxPrecision");
+        else
+            BadArgument("VtxPrecision");
+    }
     for (const auto& d : documents_)
         d->ResampleCurves(lEntityType, log_);
     return com::S_OK;

@@ -225,7 +225,7 @@ TEST_F(CadDoc, ValuesWithStoredSystemAndWidening)
 
     com::putProperty(d, ICadDoc60::Widening, 2.0);
     EXPECT_EQ(value(40).deref(), Variant(4.0));
-    EXPECT_EQ(value(-40).deref(), Variant(4.0));   // the world radius, scaled with its centre
+    EXPECT_EQ(value(-40).deref(), Variant(2.0));   // world values of negative ids are not widened
     EXPECT_EQ(point(10002), (std::vector<double>{100, 50, 0}));
     // Raw: the block's own coordinates; with the stored system: placed again.
     Variant v;
@@ -382,6 +382,20 @@ TEST_F(CadDoc, TracerWithoutCurrentEntitySaysSo)
     EXPECT_EQ(list->messages[0].level, 3);
     EXPECT_EQ(list->messages[0].text, "Kein aktuelles Entity für Konturverfolgung !");
     EXPECT_EQ(CContourTracer::Find(9), nullptr);
+}
+
+TEST_F(CadDoc, SamplingPrecisionBelowTheSmallestIsReplacedWithAMessage)
+{
+    double before = 0, after = 0;
+    com::getProperty(d, ICadDoc60::VtxPrecision, before, -1L);
+    list->messages.clear();
+    com::putProperty(d, ICadDoc60::VtxPrecision, -1L, 0.0);
+    com::getProperty(d, ICadDoc60::VtxPrecision, after, -1L);
+    EXPECT_EQ(after, 0.0001);
+    ASSERT_EQ(list->messages.size(), 1u);
+    EXPECT_EQ(list->messages[0].level, 2);
+    EXPECT_EQ(list->messages[0].text, "[VtxPrecision] Abtastgenauigkeit zu klein, 0.0001 wird verwendet");
+    com::putProperty(d, ICadDoc60::VtxPrecision, -1L, before);
 }
 
 // Every member that takes a handle answers "none" for one that names nothing
