@@ -50,17 +50,32 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 // the one rounding of that division gives the correctly rounded value, the
 // same one from_chars gives. False for anything else (exponents, long
 // mantissas, words): the caller then asks from_chars.
+// Appends the digits from p on to m (wrapping when there are too many: the
+// caller counts them); two at a time where it can, which halves the chain of
+// dependent multiplications. Returns the first byte after them.
+const char* AppendDigits(const char* p, const char* e, std::uint64_t& m)
+{
+    while (e - p >= 2 && IsDigit(p[0]) && IsDigit(p[1])) {
+        m = m * 100 + std::uint64_t((p[0] - '0') * 10 + (p[1] - '0'));
+        p += 2;
+    }
+    if (p < e && IsDigit(*p)) m = m * 10 + std::uint64_t(*p++ - '0');
+    return p;
+}
+
 bool ParsePlainDecimal(const char* b, const char* e, double* v)
 {
     const bool negative = b < e && *b == '-';
     if (negative) ++b;
     std::uint64_t mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    const char* p = b;
-    for (; p < e && IsDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    const char* p = AppendDigits(b, e, mantissa);
+    long digits = p - b;
+    long decimals = 0;
     if (p < e && *p == '.') {
-        for (++p; p < e && IsDigit(*p); ++p, ++digits, ++decimals) mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+        const char* f = p + 1;
+        p = AppendDigits(f, e, mantissa);
+        decimals = p - f;
+        digits += decimals;
     }
     if (p != e || digits == 0 || digits > 19 || decimals > 22 || mantissa > (std::uint64_t(1) << 53)) return false;
     const double d = double(mantissa) / kPowersOfTen[decimals];

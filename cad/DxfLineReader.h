@@ -29,9 +29,9 @@ public:
         // The '\n' kept behind the data ends the search without a bound check.
         char* b = data_ + begin_;
         char* e = data_ + end_;
-        char* stop = FindLineEnd(b);
+        int ending;
+        char* stop = FindLineEnd(b, ending);
         if (stop + 1 >= e) return ReadLineSlow();
-        const int ending = stop[1] == (*stop == '\n' ? '\r' : '\n') ? 2 : 1;
         *stop = '\0';
         line_ = b;
         length_ = long(stop - b);
@@ -58,11 +58,13 @@ public:
     static constexpr std::size_t kPad = 16;
 
 private:
-    // The first '\n' or '\r' at or after p. DXF lines are short: eight bytes
-    // are tested at once (a byte is a match when it XORs to zero with '\n' or
-    // '\r'; the lowest flagged byte is always a true match). The words read
+    // The first '\n' or '\r' at or after p, and the length of the ending
+    // that starts there (2 for CR LF and LF CR). DXF lines are short: eight
+    // bytes are tested at once (a byte is a match when it XORs to zero with
+    // '\n' or '\r'; the lowest flagged byte is always a true match), and the
+    // ending's second byte mostly comes from the same word. The words read
     // stay inside the buffer, which keeps kPad bytes behind the sentinel.
-    static char* FindLineEnd(char* p)
+    static char* FindLineEnd(char* p, int& ending)
     {
         if constexpr (std::endian::native == std::endian::little) {
             constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -73,10 +75,17 @@ private:
                 const std::uint64_t lf = w ^ (kOnes * '\n');
                 const std::uint64_t cr = w ^ (kOnes * '\r');
                 const std::uint64_t hit = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
-                if (hit) return p + (std::countr_zero(hit) >> 3);
+                if (hit) {
+                    const int i = std::countr_zero(hit) >> 3;
+                    const unsigned next = i < 7 ? unsigned(w >> (8 * i + 8)) : unsigned(p[8]);
+                    // The ending's bytes are '\n' and '\r' in either order.
+                    ending = ((unsigned(w >> (8 * i)) ^ next) & 0xff) == ('\n' ^ '\r') ? 2 : 1;
+                    return p + i;
+                }
             }
         } else {
             while (*p != '\n' && *p != '\r') ++p;
+            ending = p[1] == (*p == '\n' ? '\r' : '\n') ? 2 : 1;
             return p;
         }
     }
