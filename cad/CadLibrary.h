@@ -7,8 +7,8 @@
 //              ExtrusionPool.h (shared extrusion directions)
 //   curves     Curve.h (CCurve), EllipseCurve.h, SplineCurve.h (NURBS,
 //              evaluated with Open CASCADE inside SplineCurve.cpp only)
-//   text       HeapString.h, TextFile.h (line reader, Windows-1252 border),
-//              Cp1252.h, NumberText.h (locale-free number reading)
+//   text       HeapString.h, TextFile.h (line reader, Windows-1252 border
+//              through platform/text), NumberText.h (locale-free number reading)
 //   criteria   Token.h (CToken, CToken::CError), TokenMatcher.h (wildcards)
 //
 // Nothing here reports to a log: results and error codes go to the caller.
@@ -20,7 +20,6 @@
 #include "cad/BulgeVertex.h"
 #include "cad/Circle.h"
 #include "cad/CoordSystem.h"
-#include "cad/Cp1252.h"
 #include "cad/Curve.h"
 #include "cad/EllipseCurve.h"
 #include "cad/ExtrusionPool.h"

@@ -1,9 +1,9 @@
 #include "cad/DxfGroupReader.h"
 
 #include "cad/AppName.h"
-#include "cad/Cp1252.h"
 #include "cad/DxfReader.h"
 #include "cad/DxfLineReader.h"
+#include "platform/text/Cp1252.h"
 
 #include <charconv>
 #include <cmath>
@@ -232,7 +232,7 @@ const char* CDxfGroupReader::Text()
             }
             utf8.resize(utf8.size() - outLeft);
         } else {
-            utf8 = Cp1252ToUtf8(raw);
+            utf8 = mox::text::cp1252ToUtf8(raw);
         }
     } else {
         utf8 = raw;

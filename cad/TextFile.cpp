@@ -1,6 +1,6 @@
 #include "cad/TextFile.h"
 
-#include "cad/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <climits>
 #include <cstring>
@@ -51,7 +51,7 @@ bool CTextFile::WriteLine(const char* text)
     const char* t = text ? text : "";
     std::string converted;
     if (encoding_ == Encoding::Windows1252) {
-        converted = Utf8ToCp1252(t);
+        converted = mox::text::utf8ToCp1252(t, '?');
         t = converted.c_str();
     }
     const bool ok = std::fputs(t, stream_) >= 0 && std::fputc('\n', stream_) != EOF && std::fflush(stream_) == 0;
@@ -118,7 +118,7 @@ const char* CTextFile::Text()
                 if (static_cast<unsigned char>(*p) >= 0x80) { high = true; break; }
             }
             if (!high) return raw;
-            converted_.Assign(Cp1252ToUtf8(raw).c_str());
+            converted_.Assign(mox::text::cp1252ToUtf8(raw).c_str());
         }
         return converted_.CStr();
     }

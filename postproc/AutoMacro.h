@@ -42,7 +42,7 @@ public:
     void SetErrorPos(std::int16_t p) { m_errorPos = p; }
 
     // Clipboard block "QUORIN_MOXIF60_AUTOMACRO": DWORD flags; value + 0;
-    // result text + 0; WORD position. Throws Cp1252Error like CRule.
+    // result text + 0; WORD position. Throws text::EncodingError like CRule.
     std::vector<std::uint8_t> CopyToBlock() const;
     static std::unique_ptr<CAutoMacro> FromBlock(std::span<const std::uint8_t> block);
 

@@ -1,6 +1,6 @@
 #include "postproc/ClipboardBlock.h"
 
-#include "postproc/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <algorithm>
 
@@ -20,9 +20,9 @@ void ClipboardBlockWriter::Word(std::uint16_t v)
 
 void ClipboardBlockWriter::Text(const std::string& utf8)
 {
-    const std::vector<std::uint8_t> bytes = utf8ToCp1252(utf8);
-    if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end())
-        throw Cp1252Error("Text mit Nullzeichen kann nicht in die Zwischenablage");
+    const std::string bytes = text::utf8ToCp1252Strict(utf8);
+    if (bytes.find('\0') != std::string::npos)
+        throw text::EncodingError("Text mit Nullzeichen kann nicht in die Zwischenablage");
     m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
     m_bytes.push_back(0);
 }
@@ -55,7 +55,7 @@ std::optional<std::string> ClipboardBlockReader::Text()
         return std::nullopt;
     const auto len = static_cast<std::size_t>(end - rest.begin());
     m_pos += len + 1;
-    return cp1252ToUtf8(rest.first(len));
+    return text::cp1252ToUtf8(rest.first(len));
 }
 
 } // namespace mox::postproc

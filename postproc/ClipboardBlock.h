@@ -19,7 +19,7 @@ class ClipboardBlockWriter {
 public:
     void Dword(std::uint32_t v);
     void Word(std::uint16_t v);
-    // Throws Cp1252Error for a text without a Windows-1252 form or with a zero
+    // Throws text::EncodingError for a text without a Windows-1252 form or with a zero
     // character, which would end it early.
     void Text(const std::string& utf8);
     std::vector<std::uint8_t> Take() { return std::move(m_bytes); }

@@ -1,7 +1,8 @@
 #include "postproc/ProfileArchive.h"
 
-#include "postproc/Cp1252.h"
 #include "postproc/TreeObject.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Utf16.h"
 
 #include <cstring>
 
@@ -41,10 +42,10 @@ void ProfileArchive::WriteDword(std::uint32_t v)
 
 void ProfileArchive::WriteString(const std::string& text)
 {
-    std::vector<std::uint8_t> bytes;
+    std::string bytes;
     try {
-        bytes = utf8ToCp1252(text);
-    } catch (const Cp1252Error& e) {
+        bytes = mox::text::utf8ToCp1252Strict(text);
+    } catch (const text::EncodingError& e) {
         throw ArchiveError(ArchiveError::generic, e.what());
     }
     const std::size_t n = bytes.size();
@@ -147,10 +148,10 @@ std::string ProfileArchive::ReadString()
     const auto bytes = m_in.subspan(m_pos, static_cast<std::size_t>(n * charSize));
     m_pos += bytes.size();
     if (charSize == 1)
-        return cp1252ToUtf8(bytes);
+        return text::cp1252ToUtf8(bytes);
     try {
-        return utf16ToUtf8(bytes);
-    } catch (const Cp1252Error& e) {
+        return text::utf16ToUtf8Strict(text::utf16FromLittleEndian(bytes));
+    } catch (const text::EncodingError& e) {
         throw ArchiveError(ArchiveError::generic, e.what());
     }
 }
@@ -166,8 +167,7 @@ const ProfileClass& ProfileArchive::readNewClass()
     m_pos += len;
     const ProfileClass* cls = FindProfileClass(name);
     if (!cls)
-        throw ArchiveError(ArchiveError::badClass, "Unerwartete Objektklasse \"" + cp1252ToUtf8(
-            std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size())) + "\"");
+        throw ArchiveError(ArchiveError::badClass, "Unerwartete Objektklasse \"" + text::cp1252ToUtf8(name) + "\"");
     if (schema != cls->schema)
         throw ArchiveError(ArchiveError::badSchema,
                            "Ungültige Schema-Nummer " + std::to_string(schema) + " der Klasse " + cls->name);

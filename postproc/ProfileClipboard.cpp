@@ -2,9 +2,9 @@
 
 #include "postproc/AutoMacro.h"
 #include "postproc/ClipboardBlock.h"
-#include "postproc/Cp1252.h"
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
+#include "platform/text/EncodingError.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -80,7 +80,7 @@ bool CopyToClipboard(const CTreeObject& object)
         case ClipboardKind::ToolPrio: block = static_cast<const CToolPrio&>(object).CopyToBlock(); break;
         case ClipboardKind::AutoMacro: block = static_cast<const CAutoMacro&>(object).CopyToBlock(); break;
         }
-    } catch (const Cp1252Error&) {
+    } catch (const text::EncodingError&) {
         return false;
     }
     // The clipboard is not emptied: whatever it holds stays beside the new block.

@@ -51,7 +51,7 @@ public:
     bool SetSelectError(int level, std::int16_t position);
 
     // Clipboard block "QUORIN_MOXIF60_RULE": DWORD flags; selection text + 0;
-    // WORD position; result text + 0; WORD position. Throws Cp1252Error for a
+    // WORD position; result text + 0; WORD position. Throws text::EncodingError for a
     // text without a Windows-1252 form.
     std::vector<std::uint8_t> CopyToBlock() const;
     // Null for a short or malformed block.

@@ -1,4 +1,3 @@
-#include "cad/Cp1252.h"
 #include "cad/HeapString.h"
 #include "cad/NumberText.h"
 #include "cad/TextFile.h"
@@ -256,19 +255,6 @@ TEST_F(TextFileTest, FailedWriteIsReported)
     CTextFile f;
     if (!f.OpenWrite("/dev", "full", nullptr)) GTEST_SKIP() << "no /dev/full";
     EXPECT_FALSE(f.WriteLine("nothing fits"));
-}
-
-TEST(Cp1252, RoundTripOfEveryByte)
-{
-    std::string all;
-    for (int b = 1; b < 256; ++b) all += char(b);
-    const std::string utf8 = Cp1252ToUtf8(all);
-    EXPECT_EQ(Utf8ToCp1252(utf8), all);
-    EXPECT_EQ(Cp1252ToUtf8("\x80"), "\xe2\x82\xac");
-    // Malformed UTF-8: a lone continuation byte, a cut sequence, an overlong slash.
-    EXPECT_EQ(Utf8ToCp1252("a\x80z"), "a?z");
-    EXPECT_EQ(Utf8ToCp1252("a\xe2\x82"), "a??");
-    EXPECT_EQ(Utf8ToCp1252("\xc0\xaf"), "??");
 }
 
 class GermanLocale : public ::testing::Test {

@@ -1,8 +1,11 @@
 #include "platform/resources/ResId.h"
 
-#include "platform/resources/Utf16.h"
+#include "platform/text/Utf16.h"
 
 namespace mox::res {
+
+using text::utf16ToUtf8;
+using text::utf8ToUtf16;
 
 ResId ResId::fromText(std::string_view utf8)
 {

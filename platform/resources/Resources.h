@@ -9,7 +9,8 @@
 //   VersionInfo.h        version information: fixed part, string and var blocks, queries
 //   EmbeddedResources.h  a module's own resources in its ELF file, versions by path
 //   ElfSection.h         the ELF section reader behind it
-//   Utf16.h              UTF-8 <-> UTF-16LE
+//
+// Text conversions (UTF-16, Windows-1252) are platform/text's.
 //
 // Build side (cmake/MoxHelpers.cmake): mox_compile_rc, mox_language_library,
 // mox_embed_resources.
@@ -18,5 +19,4 @@
 #include "platform/resources/ResId.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/StringTable.h"
-#include "platform/resources/Utf16.h"
 #include "platform/resources/VersionInfo.h"

@@ -1,9 +1,12 @@
 #include "platform/resources/StringTable.h"
 
 #include "platform/resources/ByteIo.h"
-#include "platform/resources/Utf16.h"
+#include "platform/text/Utf16.h"
 
 namespace mox::res {
+
+using text::utf16ToUtf8;
+using text::utf8ToUtf16;
 
 using namespace detail;
 

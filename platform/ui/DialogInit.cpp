@@ -2,7 +2,8 @@
 
 #include "platform/ui/TemplateReader.h"
 
-#include <QStringDecoder>
+#include "platform/text/Cp1252.h"
+#include "platform/text/Utf8.h"
 
 namespace mox::ui {
 
@@ -11,15 +12,8 @@ std::string DialogInitEntry::text() const
     std::size_t n = 0;
     while (n < data.size() && data[n] != 0)
         ++n;
-    const QByteArray bytes(reinterpret_cast<const char*>(data.data()), qsizetype(n));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return s.toStdString();
-    QStringDecoder cp1252("windows-1252");
-    if (cp1252.isValid())
-        return QString(cp1252.decode(bytes)).toStdString();
-    return QString::fromLatin1(bytes).toStdString();
+    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), n);
+    return mox::text::isUtf8(bytes) ? std::string(bytes) : mox::text::cp1252ToUtf8(bytes);
 }
 
 std::optional<std::vector<DialogInitEntry>> parseDialogInit(const std::uint8_t* data, std::size_t size,

@@ -1,9 +1,9 @@
 #include "postproc/AutoMacro.h"
 #include "postproc/ClipboardBlock.h"
-#include "postproc/Cp1252.h"
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
 #include "postproc/tests/TestSupport.h"
+#include "platform/text/EncodingError.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +103,8 @@ TEST(ClipboardTest, ShortOrMalformedBlocksAreRefused)
 
 TEST(ClipboardTest, TextsWithoutAWindows1252FormAreRefusedOnCopy)
 {
-    EXPECT_THROW(CRule("Kreis \xE2\x86\x92", "").CopyToBlock(), Cp1252Error);
-    EXPECT_THROW(CAutoMacro("1", std::string("a\0b", 3)).CopyToBlock(), Cp1252Error);
+    EXPECT_THROW(CRule("Kreis \xE2\x86\x92", "").CopyToBlock(), text::EncodingError);
+    EXPECT_THROW(CAutoMacro("1", std::string("a\0b", 3)).CopyToBlock(), text::EncodingError);
 }
 
 } // namespace
