@@ -1,6 +1,7 @@
 #include "platform/ui/DeviceContext.h"
 
 #include "platform/ui/SysColors.h"
+#include "platform/ui/WindowText.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -79,21 +80,6 @@ const std::vector<int>& dashPattern(int style)
 }
 
 QColor toQColor(ColorRef c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
-
-// Texts with "&" mnemonics: "&&" is one ampersand, a single "&" is dropped.
-QString stripPrefix(const QString& s)
-{
-    QString out;
-    for (int i = 0; i < s.size(); ++i) {
-        if (s[i] == u'&') {
-            if (i + 1 < s.size() && s[i + 1] == u'&')
-                out += u'&', ++i;
-            continue;
-        }
-        out += s[i];
-    }
-    return out;
-}
 
 } // namespace
 
@@ -708,7 +694,7 @@ int DeviceContext::drawText(const std::string& text, Rect& r, unsigned format)
     QString s = QString::fromStdString(text);
     s.remove(u'\r');
     if (!(format & DT_NOPREFIX))
-        s = stripPrefix(s);
+        s = withoutMnemonics(s);
     QFontMetrics fm(font_.qfont());
     if (format & DT_EXPANDTABS)
         s.replace(u'\t', QString(8, u' '));

@@ -35,21 +35,6 @@ std::string toLower(std::string s)
     return s;
 }
 
-// The text without "&" mnemonics, for widgets that show it literally.
-QString withoutMnemonics(const QString& s)
-{
-    QString out;
-    for (int i = 0; i < s.size(); ++i) {
-        if (s[i] == u'&') {
-            if (i + 1 < s.size() && s[i + 1] == u'&')
-                out += u'&', ++i;
-            continue;
-        }
-        out += s[i];
-    }
-    return out;
-}
-
 // Rounded as the platform's multiply-divide rounds (half away from zero).
 int mulDiv(int a, int b, int c)
 {

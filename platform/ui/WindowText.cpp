@@ -16,20 +16,6 @@ namespace {
 const char* const kIdProperty = "moxControlId";
 const char* const kTextProperty = "moxWindowText";
 
-QString withoutMnemonics(const QString& s)
-{
-    QString out;
-    for (int i = 0; i < s.size(); ++i) {
-        if (s[i] == u'&') {
-            if (i + 1 < s.size() && s[i + 1] == u'&')
-                out += u'&', ++i;
-            continue;
-        }
-        out += s[i];
-    }
-    return out;
-}
-
 bool sameId(int a, int b) { return a == b || (a != 0 && std::int16_t(a) == std::int16_t(b) && (a < 0 || b < 0)); }
 
 QWidget* findFrom(QWidget* w, int id)
@@ -46,6 +32,20 @@ QWidget* findFrom(QWidget* w, int id)
     return nullptr;
 }
 } // namespace
+
+QString withoutMnemonics(const QString& s)
+{
+    QString out;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&') {
+            if (i + 1 < s.size() && s[i + 1] == u'&')
+                out += u'&', ++i;
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
 
 int controlId(const QWidget* w) { return w ? w->property(kIdProperty).toInt() : 0; }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+class QString;
 class QWidget;
 
 namespace mox::ui {
@@ -23,6 +24,10 @@ QWidget* findControl(QWidget* root, int id);
 // mnemonics), an edit's contents, a combo box's current text, a dialog's title.
 std::string windowText(const QWidget* w);
 void setWindowText(QWidget* w, const std::string& text);
+
+// A text with "&" mnemonics as it is shown: "&&" is one ampersand, a single
+// "&" is dropped.
+QString withoutMnemonics(const QString& s);
 
 // Copies the template's caption and control texts onto a live dialog; empty
 // template texts leave the live ones alone. In parallel mode the template's

@@ -448,6 +448,14 @@ TEST(WindowText, TemplateTextsReachAnOpenDialogInParallelOrById)
     EXPECT_EQ(button->text(), "alt");
 }
 
+TEST(WindowText, MnemonicsAreDroppedAndDoubledAmpersandsKept)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"&Datei", "Datei"}, {"A && B", "A & B"}, {"&&&x", "&x"}, {"Ende&", "Ende"}, {"", ""}};
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(withoutMnemonics(QString::fromUtf8(text)).toStdString(), shown) << text;
+}
+
 TEST(MenuTemplate, RebuildingABarReplacesItsMenus)
 {
     MenuTemplate first;
