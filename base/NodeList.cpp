@@ -100,29 +100,11 @@ CListNode* CNodeList::move(std::int32_t steps)
 
 CListNode* CNodeList::insert(CListNode* node, int where)
 {
-    if (node == nullptr || node->isLinked())
-        return nullptr;
-    if (head_ == nullptr) {
-        head_ = tail_ = cursor_ = node;
-        count_ = 1;
-        return node;
-    }
-    // A sole listed node has no links; inserting it next to itself would make a
-    // loop. A non-empty list without cursor (after paste) has no place to insert.
-    if (node == head_ || cursor_ == nullptr || (where != 0 && where != 1))
-        return nullptr;
-    if (where == 1) {
-        node->linkAfter(cursor_);
-        if (cursor_ == tail_)
-            tail_ = node;
-    } else {
-        node->linkBefore(cursor_);
-        if (cursor_ == head_)
-            head_ = node;
-    }
-    cursor_ = node;
-    ++count_;
-    return node;
+    // A non-empty list without cursor (after paste) has no place to insert.
+    CListNode* inserted = insertAt(cursor_, node, where);
+    if (inserted != nullptr)
+        cursor_ = inserted;
+    return inserted;
 }
 
 CListNode* CNodeList::add(CListNode* node, int where)
@@ -140,6 +122,7 @@ CListNode* CNodeList::insertAt(CListNode* target, CListNode* node, int where)
         count_ = 1;
         return node;
     }
+    // A sole listed node has no links; inserting it next to itself would make a loop.
     if (target == nullptr || node == head_ || (where != 0 && where != 1))
         return nullptr;
     if (where == 1) {
