@@ -65,15 +65,7 @@ const res::ResourceFile& ModuleResources::current() const
 std::optional<std::string> ModuleResources::LoadString(std::uint32_t id) const
 {
     std::lock_guard lock(m_mutex);
-    if (id > 0xFFFF)
-        return std::nullopt;
-    const res::ResourceFile& file = current();
-    // The block in whatever language the resources hold it.
-    const res::ResourceEntry* block =
-        file.find(res::ResType::String, res::stringBlockId(static_cast<std::uint16_t>(id)));
-    if (!block)
-        return std::nullopt;
-    auto text = res::readString(file, id, block->language);
+    auto text = res::readStringAnyLanguage(current(), id);
     if (!text || text->empty())
         return std::nullopt;
     return text;

@@ -49,10 +49,7 @@ std::optional<std::vector<std::uint8_t>> loadArbor60Resource(res::ResType type, 
 std::optional<std::string> loadArbor60String(std::uint16_t id)
 {
     return fromResources([&](const res::ResourceFile& file) -> std::optional<std::string> {
-        const res::ResourceEntry* block = file.find(res::ResType::String, res::stringBlockId(id));
-        if (!block)
-            return std::nullopt;
-        auto text = res::readString(file, id, block->language);
+        auto text = res::readStringAnyLanguage(file, id);
         if (!text || text->empty())
             return std::nullopt;
         return text;

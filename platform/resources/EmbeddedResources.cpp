@@ -92,10 +92,7 @@ bool loadOwnModuleString(std::uint32_t id, std::string& out)
     ResourceFile own;
     if (id > 0xFFFF || !loadOwnModuleResources(own))
         return false;
-    const ResourceEntry* block = own.find(ResType::String, stringBlockId(static_cast<std::uint16_t>(id)));
-    if (!block)
-        return false;
-    const auto text = readString(own, id, block->language);
+    const auto text = readStringAnyLanguage(own, id);
     if (!text)
         return false;
     out = *text;

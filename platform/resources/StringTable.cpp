@@ -59,6 +59,14 @@ std::optional<std::string> readString(const ResourceFile& file, std::uint32_t id
     return utf16ToUtf8(block[sid & 15]);
 }
 
+std::optional<std::string> readStringAnyLanguage(const ResourceFile& file, std::uint32_t id,
+                                                 ResourceError* error)
+{
+    const ResourceEntry* e =
+        id > 0xFFFF ? nullptr : file.find(ResType::String, stringBlockId(static_cast<std::uint16_t>(id)));
+    return readString(file, id, e ? e->language : 0, error);
+}
+
 bool setString(ResourceFile& file, std::uint32_t id, std::uint16_t language, std::string_view text,
                ResourceError* error)
 {

@@ -33,6 +33,12 @@ std::vector<std::uint8_t> buildStringBlock(const StringBlock& strings);
 std::optional<std::string> readString(const ResourceFile& file, std::uint32_t id, std::uint16_t language,
                                       ResourceError* error = nullptr);
 
+// The string of that id in the language of the first block that holds it (a
+// module's resources hold its texts in one language, whichever that is);
+// nullopt as readString.
+std::optional<std::string> readStringAnyLanguage(const ResourceFile& file, std::uint32_t id,
+                                                 ResourceError* error = nullptr);
+
 // Sets one string, rebuilding only its block (created when missing). Fails on
 // an id above 0xFFFF, a text longer than 65535 UTF-16 units or a damaged block.
 bool setString(ResourceFile& file, std::uint32_t id, std::uint16_t language, std::string_view text,

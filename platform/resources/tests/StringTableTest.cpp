@@ -21,9 +21,14 @@ TEST(StringTable, ReadsUmlautsByIdAndLanguage)
         {200, std::nullopt},       // block missing
         {0x10000, std::nullopt},   // no such id
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(readString(file, c.id, 0x0407), c.text) << c.id;
+        EXPECT_EQ(readStringAnyLanguage(file, c.id), c.text) << c.id;   // the library is German only
+    }
     EXPECT_EQ(readString(file, 100, 0x0409), std::nullopt);
+    // A block in another language is found by the reader that takes any.
+    ASSERT_TRUE(setString(file, 61514, 0x0409, "In use"));
+    EXPECT_EQ(readStringAnyLanguage(file, 61514), "In use");
 }
 
 TEST(StringTable, SetStringRebuildsOnlyItsBlock)
