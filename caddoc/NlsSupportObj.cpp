@@ -2,17 +2,13 @@
 
 #include "base/Nls.h"
 #include "base/NlsException.h"
+#include "base/ui/NlsRequestDispatch.h"
 #include "caddoc/ModuleResources.h"
 #include "caddoc/NlsClient.h"
 #include "platform/automation/Object.h"
 #include "platform/automation/ObjectMap.h"
 
-#include <QCoreApplication>
-#include <QObject>
-#include <QPointer>
-
 #include <filesystem>
-#include <memory>
 
 namespace mox::caddoc {
 
@@ -22,26 +18,11 @@ namespace {
 // registers the listener twice nor takes a second manager reference that no
 // Activate (0) would give back.
 bool gActive = false;
-// Lives on the thread that activated the language support (the user-interface
-// thread): language changes that the language thread receives are posted to it,
-// so the reload and every listener (the information controls) run there.
-std::unique_ptr<QObject> gUiThread;
-
-void dispatchToUiThread()
-{
-    if (!QCoreApplication::instance())
-        return;   // no event loop to post into: requests wait in the manager's queue
-    gUiThread = std::make_unique<QObject>();
-    QPointer<QObject> target(gUiThread.get());
-    Quorin::vCNls::setLanguageRequestDispatcher([target](Quorin::vCNls::Task task) {
-        if (target)
-            QMetaObject::invokeMethod(target.data(), std::move(task), Qt::QueuedConnection);
-    });
-}
-
 void activate()
 {
-    dispatchToUiThread();
+    // The reload and every listener (the information controls) run on the
+    // activating (user-interface) thread.
+    Quorin::dispatchLanguageRequestsToThisThread();
     Quorin::vCNls* nls = Quorin::vCNls::Instance(true);
     std::filesystem::path module(com::modulePath());
     CQString base = (module.parent_path() / kModuleBaseName).string();
@@ -64,8 +45,7 @@ void deactivate()
     setCurrentResources(nullptr);
     gActive = false;
     Quorin::vCNls::releaseInstance();
-    Quorin::vCNls::setLanguageRequestDispatcher(nullptr);
-    gUiThread.reset();   // posted changes still pending are dropped with it
+    Quorin::stopDispatchingLanguageRequests();
     com::moduleUnlock();
 }
 

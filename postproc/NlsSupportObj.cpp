@@ -2,39 +2,18 @@
 
 #include "base/Nls.h"
 #include "base/NlsException.h"
+#include "base/ui/NlsRequestDispatch.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/NlsClient.h"
 
-#include <QCoreApplication>
-#include <QObject>
-#include <QPointer>
-
 #include <atomic>
 #include <filesystem>
-#include <memory>
 
 namespace mox::postproc {
 namespace {
 
 // Whether this module holds a language manager of its own (between Activate 1 and 0).
 std::atomic<bool> gActive{false};
-
-// Lives on the thread that activated the language support (the user-interface
-// thread): "CHANGE_LANGUAGE" arrives on the language thread, and the reload
-// and the listeners run here, through this thread's event loop.
-std::unique_ptr<QObject> gActivatingThread;
-
-void dispatchToActivatingThread()
-{
-    if (!QCoreApplication::instance())
-        return;   // no event loop: requests wait in the manager's queue
-    gActivatingThread = std::make_unique<QObject>();
-    QPointer<QObject> target(gActivatingThread.get());
-    Quorin::vCNls::setLanguageRequestDispatcher([target](Quorin::vCNls::Task task) {
-        if (target)
-            QMetaObject::invokeMethod(target.data(), std::move(task), Qt::QueuedConnection);
-    });
-}
 
 } // namespace
 
@@ -44,7 +23,7 @@ com::HRESULT CNlsSupportObj::Activate(long bYes)
         if (bYes) {
             Quorin::vCNls* nls = Quorin::vCNls::Instance(true);
             if (!gActive.exchange(true))
-                dispatchToActivatingThread();
+                Quorin::dispatchLanguageRequestsToThisThread();
             ModuleResources& resources = ModuleResources::Instance();
             // The library's base name: the module's directory and "MoxIf60".
             const std::filesystem::path base =
@@ -61,8 +40,7 @@ com::HRESULT CNlsSupportObj::Activate(long bYes)
             ModuleResources::Instance().DetachLibrary();
             if (gActive.exchange(false)) {
                 Quorin::vCNls::Instance(false)->unregisterListener(&CNlsClient::Instance());
-                Quorin::vCNls::setLanguageRequestDispatcher(nullptr);
-                gActivatingThread.reset();   // changes still posted are dropped with it
+                Quorin::stopDispatchingLanguageRequests();
                 Quorin::vCNls::releaseInstance();
             }
         }
