@@ -84,21 +84,8 @@ CQBase::CQBase(const std::int32_t& code, const CQString& text, const CQString& f
     addNested(new CQBase(*this));
 }
 
-CQBase::CQBase(const CQBase& other)
-{
-    reset();
-    code_ = other.code_;
-    text_ = other.text_;
-    plainText_ = other.plainText_;
-    parameters_ = other.parameters_;
-    resourceText_ = other.resourceText_;
-    auxiliary1_ = other.auxiliary1_;
-    auxiliary2_ = other.auxiliary2_;
-    file_ = other.file_;
-    line_ = other.line_;
-    methodTag_ = other.methodTag_;
-    shareChain(other.chain_);
-}
+// A fresh object holds no chain, so assigning shares the other's chain.
+CQBase::CQBase(const CQBase& other) { *this = other; }
 
 CQBase& CQBase::operator=(const CQBase& other)
 {
@@ -126,12 +113,6 @@ CQBase& CQBase::operator=(const CQBase& other)
 CQBase::~CQBase()
 {
     releaseChain();
-}
-
-void CQBase::shareChain(Chain* chain)
-{
-    addHolder(chain);
-    chain_ = chain;
 }
 
 void CQBase::releaseChain()

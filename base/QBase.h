@@ -75,7 +75,6 @@ protected:
 private:
     struct Chain;
 
-    void shareChain(Chain* chain);
     void releaseChain();
 
     std::int32_t code_ = 0;
