@@ -269,6 +269,15 @@ LONG loadKey(const OpenKey& ref, Key& hive, Key*& key)
     return key ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
+// The key an open handle names, checked for the access a reader needs.
+LONG loadKey(HKEY handle, REGSAM need, Key& hive, Key*& key)
+{
+    OpenKey ref;
+    if (LONG rc = resolve(handle, need, ref))
+        return rc;
+    return loadKey(ref, hive, key);
+}
+
 DWORD dataSizeOf(const Value& v) { return v.type == REG_DWORD ? 4 : DWORD(v.text.size() + 1); }
 
 LONG copyData(const Value& v, DWORD* type, unsigned char* data, DWORD* dataSize)
@@ -409,12 +418,9 @@ LONG regQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* value
 {
     std::lock_guard guard(g_mutex);
     t_lastError.clear();
-    OpenKey ref;
-    if (LONG rc = resolve(key, KEY_QUERY_VALUE, ref))
-        return rc;
     Key hive;
     Key* found = nullptr;
-    if (LONG rc = loadKey(ref, hive, found))
+    if (LONG rc = loadKey(key, KEY_QUERY_VALUE, hive, found))
         return rc;
     DWORD longestKey = 0, longestName = 0, longestData = 0;
     for (const auto& sub : found->subKeys)
@@ -442,12 +448,9 @@ LONG regEnumKey(HKEY key, DWORD index, char* name, DWORD* nameSize)
     t_lastError.clear();
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
-    OpenKey ref;
-    if (LONG rc = resolve(key, KEY_ENUMERATE_SUB_KEYS, ref))
-        return rc;
     Key hive;
     Key* found = nullptr;
-    if (LONG rc = loadKey(ref, hive, found))
+    if (LONG rc = loadKey(key, KEY_ENUMERATE_SUB_KEYS, hive, found))
         return rc;
     if (index >= found->subKeys.size())
         return ERROR_NO_MORE_ITEMS;
@@ -461,12 +464,9 @@ LONG regEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* typ
     t_lastError.clear();
     if (!name || !nameSize || (data && !dataSize))
         return ERROR_INVALID_PARAMETER;
-    OpenKey ref;
-    if (LONG rc = resolve(key, KEY_QUERY_VALUE, ref))
-        return rc;
     Key hive;
     Key* found = nullptr;
-    if (LONG rc = loadKey(ref, hive, found))
+    if (LONG rc = loadKey(key, KEY_QUERY_VALUE, hive, found))
         return rc;
     if (index >= found->values.size())
         return ERROR_NO_MORE_ITEMS;
@@ -482,12 +482,9 @@ LONG regQueryValue(HKEY key, const char* name, DWORD* type, unsigned char* data,
     t_lastError.clear();
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
-    OpenKey ref;
-    if (LONG rc = resolve(key, KEY_QUERY_VALUE, ref))
-        return rc;
     Key hive;
     Key* found = nullptr;
-    if (LONG rc = loadKey(ref, hive, found))
+    if (LONG rc = loadKey(key, KEY_QUERY_VALUE, hive, found))
         return rc;
     const Value* v = findValue(*found, name ? name : "");
     if (!v)
