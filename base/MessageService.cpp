@@ -75,6 +75,14 @@ void CQMessageService::installAsExceptionTextSource()
     CQException::setExceptionTextSource(source);
 }
 
+void CQMessageService::followNewManager(vCNls* manager)
+{
+    // While the service is being constructed it is not stored yet and
+    // registers itself.
+    if (CQMessageService* s = s_instance.load())
+        manager->registerListener(s);
+}
+
 // Each step may fail; the service then stays as far as it got.
 CQMessageService::CQMessageService()
 {

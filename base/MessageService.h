@@ -26,6 +26,10 @@ public:
     // Makes the service the text source of the module's exceptions (done by
     // the language manager when the module's manager is created).
     static void installAsExceptionTextSource();
+    // Registers the service, when it exists, with a module manager created
+    // after it (one released and created again, e.g. by a second activation),
+    // so that its texts keep following the module's language.
+    static void followNewManager(vCNls* manager);
 
     void updateLanguageChanged(vCNls* nls) override;
 

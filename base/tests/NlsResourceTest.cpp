@@ -68,6 +68,7 @@ TEST_P(VersionCheck, ComparesTheBuildNumbers)
     // With the check off every library passes.
     vCNlsResource::setVersionCheck(false);
     EXPECT_TRUE(library.checkVersion(program, version, path));
+    vCNlsResource::setVersionCheck(true);   // module-wide: the next test finds it on
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, VersionCheck, ::testing::ValuesIn(kVersionCases),

@@ -20,7 +20,14 @@ namespace {
 
 class NlsManager : public ::testing::Test {
 protected:
-    void TearDown() override { vCNls::releaseInstance(); }
+    void TearDown() override
+    {
+        // The version check is module-wide: a test that switches it off must
+        // not leave it off for the tests after it.
+        nls->setVersionCheck(true);
+        vCNlsResource::setVersionCheck(true);
+        vCNls::releaseInstance();
+    }
 
     vCNls* nls = vCNls::Instance(false);
     HINSTANCE none = nullptr;
