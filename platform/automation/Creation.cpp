@@ -3,6 +3,7 @@
 #include "platform/automation/ClassFactory.h"
 #include "platform/automation/ObjectMap.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/ThreadErrorText.h"
 
 #include <dlfcn.h>
 
@@ -19,7 +20,7 @@ namespace {
 
 using namespace mox::reg;
 
-thread_local std::string tLastError;
+thread_local mox::reg::ThreadErrorText tLastError;   // see ThreadErrorText.h
 
 HRESULT fail(HRESULT h, std::string text)
 {

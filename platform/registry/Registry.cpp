@@ -2,6 +2,7 @@
 
 #include "platform/handles/HandleTable.h"
 #include "platform/registry/Hive.h"
+#include "platform/registry/ThreadErrorText.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -66,7 +67,7 @@ const char* hiveName(HKEY root)
     }
 }
 
-thread_local std::string t_lastError;
+thread_local ThreadErrorText t_lastError;   // see ThreadErrorText.h
 
 LONG failWith(LONG code, std::string text)
 {
