@@ -77,6 +77,18 @@ TEST_F(MessageService, FollowsTheModulesLanguage)
     EXPECT_EQ(service->languageManager()->getLanguage(code), "ENG");
 }
 
+TEST_F(MessageService, FollowsAModuleManagerCreatedAgain)
+{
+    // A module that deactivates and activates its language support again
+    // gets a fresh manager; the service, created once, listens to it too.
+    vCNls::releaseInstance();
+    nls = vCNls::Instance(false);
+    nls->addResource(basePath("NlsTest"), none);
+    nls->changeLanguage("ENG");
+    CQString code;
+    EXPECT_EQ(service->languageManager()->getLanguage(code), "ENG");
+}
+
 TEST_F(MessageService, LanguageExceptionsReadTheirErrorString)
 {
     CQString out;
