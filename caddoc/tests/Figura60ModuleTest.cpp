@@ -16,14 +16,12 @@
 #include "platform/registry/Registry.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/StringTable.h"
+#include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <QCoreApplication>
@@ -37,32 +35,11 @@ using namespace mox;
 using namespace mox::caddoc;
 using namespace mox::caddoc::testing;
 
-extern char** environ;
-
 namespace {
 
 const std::string kBin = MOX_BIN_DIR;
 const std::string kData = MOX_TEST_DATA_DIR;
 namespace fs = std::filesystem;
-
-int run(std::vector<std::string> argv)
-{
-    std::vector<char*> args;
-    for (auto& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 com::HRESULT canUnloadNow(const std::string& path)
 {
@@ -91,8 +68,8 @@ protected:
         ASSERT_TRUE(library.load(kBin + "/Figura60DEU.res"));
         ASSERT_TRUE(res::setString(library, IDS_LOAD_NONAME, 0x0407, "Kein Zeichnungsname (Sprachbibliothek)"));
         ASSERT_TRUE(library.save((dir / "Figura60DEU.res").string()));
-        ASSERT_EQ(run({kBin + "/regsvr", module}), 0);
-        ASSERT_EQ(run({kBin + "/regsvr", kBin + "/Ledra60.so"}), 0);
+        ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", module}), 0);
+        ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", kBin + "/Ledra60.so"}), 0);
     }
     void TearDown() override { com::freeUnusedLibraries(); }
 
@@ -116,7 +93,7 @@ TEST_F(Figura60Module, RegistersItsClassesWithTheTypeLibrary)
     ASSERT_TRUE(reg::regGetString(reg::HKEY_CLASSES_ROOT, "CLSID\\" + CLSID_CadDoc60.toString() + "\\InprocServer32",
                                   "ThreadingModel", v));
     EXPECT_EQ(v, "Apartment");
-    ASSERT_EQ(run({kBin + "/regsvr", "-u", module}), 0);
+    ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", "-u", module}), 0);
     EXPECT_FALSE(reg::regGetString(reg::HKEY_CLASSES_ROOT, "Figura60.CadDoc60\\CLSID", "", v));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/StringTable.h"
+#include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "postproc/INlsSupport.h"
 #include "controls/msglog/LogModuleHandle.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <filesystem>
 
@@ -28,12 +28,8 @@ const std::string kBin = MOX_BIN_DIR;
 
 int regsvr(std::vector<std::string> args)
 {
-    std::string command = kBin + "/regsvr";
-    for (const auto& a : args)
-        command += " '" + a + "'";
-    command += " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    args.insert(args.begin(), kBin + "/regsvr");
+    return mox::testing::runProgram(std::move(args));
 }
 
 std::string classes(const std::string& key, const std::string& name = "")

@@ -10,6 +10,7 @@
 #include "platform/automation/WidgetControl.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DeviceContext.h"
@@ -199,8 +200,7 @@ class Arbor60Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string command = std::string(MOX_BIN_DIR) + "/regsvr " + kModule;
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(mox::testing::runProgram({std::string(MOX_BIN_DIR) + "/regsvr", kModule}), 0);
         ASSERT_EQ(com::createInstance(CLSID_Arbor60, control), com::S_OK) << com::lastErrorText();
         tree = control.query<com::IDispatch>();
         host = std::make_unique<Host>(control.get());

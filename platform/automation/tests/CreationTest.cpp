@@ -10,14 +10,12 @@
 #include "platform/registry/Registry.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/VersionInfo.h"
+#include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -30,8 +28,6 @@ using namespace mox::autotest;
 using mox::reg::HKEY_CLASSES_ROOT;
 using mox::reg::regGetString;
 
-extern char** environ;
-
 namespace {
 
 const std::string kBin = MOX_BIN_DIR;
@@ -40,27 +36,6 @@ std::string canonical(const std::string& p)
 {
     char buf[PATH_MAX];
     return realpath(p.c_str(), buf) ? buf : p;
-}
-
-// Runs a program with its arguments (no shell), its output discarded; the exit code, or -1.
-int run(std::vector<std::string> argv)
-{
-    std::vector<char*> args;
-    for (auto& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string classes(const std::string& path, const std::string& name = "")
@@ -111,7 +86,7 @@ protected:
 
 TEST_F(CreationTest, RegisterCreateCallUnloadUnregister)
 {
-    ASSERT_EQ(run({regsvr, module}), 0);
+    ASSERT_EQ(mox::testing::runProgram({regsvr, module}), 0);
     const std::string clsid = CLSID_Probe.toString();
     EXPECT_EQ(classes(kProbeProgId), "Probe Class");
     EXPECT_EQ(classes(std::string(kProbeProgId) + "\\CLSID"), clsid);
@@ -176,7 +151,7 @@ TEST_F(CreationTest, RegisterCreateCallUnloadUnregister)
     EXPECT_EQ(loadedLibraryCount(), 0);
     EXPECT_EQ(canUnloadNow(module), E_UNEXPECTED);   // really unloaded
 
-    ASSERT_EQ(run({regsvr, "-u", module}), 0);
+    ASSERT_EQ(mox::testing::runProgram({regsvr, "-u", module}), 0);
     EXPECT_EQ(classes(kProbeProgId), "<missing>");
     EXPECT_EQ(classes(kProbeViProgId), "<missing>");
     EXPECT_EQ(classes("CLSID\\" + clsid), "<missing>");
@@ -186,7 +161,7 @@ TEST_F(CreationTest, RegisterCreateCallUnloadUnregister)
 
 TEST_F(CreationTest, LockServerKeepsTheModule)
 {
-    ASSERT_EQ(run({regsvr, module}), 0);
+    ASSERT_EQ(mox::testing::runProgram({regsvr, module}), 0);
     ComPtr<IClassFactory> factory;
     ASSERT_EQ(getClassObject(CLSID_Probe, IClassFactory::iid, factory.putVoid()), S_OK);
     ComPtr<IDispatch> d;
@@ -203,7 +178,7 @@ TEST_F(CreationTest, LockServerKeepsTheModule)
 
 TEST_F(CreationTest, FailuresGiveResultAndText)
 {
-    ASSERT_EQ(run({regsvr, module}), 0);
+    ASSERT_EQ(mox::testing::runProgram({regsvr, module}), 0);
     const Guid unknownClass{"{5D5C4A1E-0000-41E4-B01A-8ACB8E27052C}"};
     const Guid missingFile{"{5D5C4A1E-0001-41E4-B01A-8ACB8E27052C}"};
     const Guid noExports{"{5D5C4A1E-0002-41E4-B01A-8ACB8E27052C}"};
@@ -247,14 +222,14 @@ TEST_F(CreationTest, FailuresGiveResultAndText)
 
 TEST_F(CreationTest, RegsvrExitCodes)
 {
-    EXPECT_EQ(run({regsvr}), 1);
-    EXPECT_EQ(run({regsvr, "-u"}), 1);
-    EXPECT_EQ(run({regsvr, "/nonexistent/Missing.so"}), 2);
-    EXPECT_EQ(run({regsvr, MOX_TEST_DATA_DIR "/../GuidTest.cpp"}), 2);   // not a shared object
-    EXPECT_EQ(run({regsvr, kBin + "/AutoTestNoExports.so"}), 3);
-    EXPECT_EQ(run({regsvr, "-u", kBin + "/AutoTestNoExports.so"}), 3);
-    EXPECT_EQ(run({regsvr, "--if-server", kBin + "/AutoTestNoExports.so"}), 0);
-    EXPECT_EQ(run({regsvr, "--if-server", "/nonexistent/Missing.so"}), 2);
+    EXPECT_EQ(mox::testing::runProgram({regsvr}), 1);
+    EXPECT_EQ(mox::testing::runProgram({regsvr, "-u"}), 1);
+    EXPECT_EQ(mox::testing::runProgram({regsvr, "/nonexistent/Missing.so"}), 2);
+    EXPECT_EQ(mox::testing::runProgram({regsvr, MOX_TEST_DATA_DIR "/../GuidTest.cpp"}), 2);   // not a shared object
+    EXPECT_EQ(mox::testing::runProgram({regsvr, kBin + "/AutoTestNoExports.so"}), 3);
+    EXPECT_EQ(mox::testing::runProgram({regsvr, "-u", kBin + "/AutoTestNoExports.so"}), 3);
+    EXPECT_EQ(mox::testing::runProgram({regsvr, "--if-server", kBin + "/AutoTestNoExports.so"}), 0);
+    EXPECT_EQ(mox::testing::runProgram({regsvr, "--if-server", "/nonexistent/Missing.so"}), 2);
 
     // The same work as a library call, for the installation checker.
     EXPECT_EQ(registerModule(kBin + "/AutoTestNoExports.so"), CO_E_ERRORINDLL);
@@ -267,11 +242,11 @@ TEST_F(CreationTest, RegsvrExitCodes)
 
 TEST_F(CreationTest, UnregisterLeavesAProgIdThatAnotherClassTookOver)
 {
-    ASSERT_EQ(run({regsvr, module}), 0);
-    ASSERT_EQ(run({regsvr, module}), 0);   // registering again is harmless
+    ASSERT_EQ(mox::testing::runProgram({regsvr, module}), 0);
+    ASSERT_EQ(mox::testing::runProgram({regsvr, module}), 0);   // registering again is harmless
     const std::string other = "{5D5C4A1E-0005-41E4-B01A-8ACB8E27052C}";
     mox::reg::regSetString(HKEY_CLASSES_ROOT, std::string(kProbeViProgId) + "\\CLSID", "", other);
-    ASSERT_EQ(run({regsvr, "-u", module}), 0);
+    ASSERT_EQ(mox::testing::runProgram({regsvr, "-u", module}), 0);
     EXPECT_EQ(classes(std::string(kProbeViProgId) + "\\CLSID"), other);
     EXPECT_EQ(classes(kProbeProgId), "<missing>");
     EXPECT_EQ(classes("CLSID\\" + CLSID_Probe.toString()), "<missing>");
@@ -279,7 +254,7 @@ TEST_F(CreationTest, UnregisterLeavesAProgIdThatAnotherClassTookOver)
 
 TEST_F(CreationTest, RegisteredModuleCarriesItsVersion)
 {
-    ASSERT_EQ(run({regsvr, module}), 0);
+    ASSERT_EQ(mox::testing::runProgram({regsvr, module}), 0);
     std::string path;
     ASSERT_EQ(serverPathOfClass(CLSID_Probe, path), S_OK);
     mox::res::VersionInfo info;
