@@ -4,6 +4,7 @@
 #include "cad/DxfReader.h"
 #include "cad/DxfLineReader.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/Utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -107,25 +108,6 @@ bool ParsePlainInteger(const char* b, const char* e, long long* v)
     return true;
 }
 
-void AppendUtf8(std::string& out, unsigned long c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xc0 | (c >> 6));
-        out += char(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += char(0xe0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3f));
-        out += char(0x80 | (c & 0x3f));
-    } else {
-        out += char(0xf0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3f));
-        out += char(0x80 | ((c >> 6) & 0x3f));
-        out += char(0x80 | (c & 0x3f));
-    }
-}
-
 // Resolves "\U+XXXX" (four hex digits) into UTF-8; other text is copied.
 std::string ResolveUnicodeEscapes(const std::string& in)
 {
@@ -138,7 +120,7 @@ std::string ResolveUnicodeEscapes(const std::string& in)
             if (r.ec == std::errc() && r.ptr == in.data() + i + 7) {
                 // A lone surrogate is no character: keep the escape as it stands.
                 if (c < 0xd800 || c > 0xdfff) {
-                    AppendUtf8(out, c);
+                    mox::text::appendUtf8(out, char32_t(c));
                     i += 6;
                     continue;
                 }
