@@ -5,6 +5,7 @@
 #include "postproc/ProfileDocument.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/RegistryValue.h"
+#include "platform/system/ReplaceFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -80,62 +81,11 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
 // leaves the former profile as it was.
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::string target = path;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    mode_t mode;
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmp = dir + "." + base + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        throw FileError(errno, path);
-    auto fail = [&](int e) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        throw FileError(e, path);
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        throw FileError(e, path);
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        throw FileError(e, path);
-    }
-    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    sys::ReplaceFileError error;
+    // A write-protected profile that the user agreed to overwrite becomes writable.
+    if (!sys::replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                          &error, S_IRUSR | S_IWUSR))
+        throw FileError(error.code, path);
 }
 
 } // namespace

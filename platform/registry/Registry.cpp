@@ -3,6 +3,7 @@
 #include "platform/handles/HandleTable.h"
 #include "platform/registry/Hive.h"
 #include "platform/registry/ThreadErrorText.h"
+#include "platform/system/ReplaceFile.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -115,52 +116,14 @@ LONG loadHive(HKEY root, Key& out)
     return ERROR_SUCCESS;
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-// Writes the hive completely into a temporary file and renames it over the
-// hive, so a reader sees either the old or the new file, never a part.
+// Replaces the hive as a whole, so a reader sees either the old or the new
+// file, never a part.
 LONG storeHive(HKEY root, const Key& key)
 {
     const std::string file = hiveFile(root);
-    const std::string temp = file + ".tmp";
-    const std::string text = serialize(key, hiveName(root));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    // The hive keeps the permissions its owner gave it.
-    struct stat old;
-    if (fd >= 0 && ::stat(file.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-    bool ok = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0;
-    int err = errno;
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return failWith(ERROR_CANTWRITE, file + ": cannot be written: " + std::strerror(err));
-    }
-    // Make the rename itself durable.
-    int dir = ::open(registryDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    sys::ReplaceFileError error;
+    if (!sys::replaceFile(file, serialize(key, hiveName(root)), &error))
+        return failWith(ERROR_CANTWRITE, file + ": cannot be written: " + std::strerror(error.code));
     return ERROR_SUCCESS;
 }
 

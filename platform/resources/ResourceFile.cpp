@@ -1,14 +1,12 @@
 #include "platform/resources/ResourceFile.h"
 
 #include "platform/resources/ByteIo.h"
+#include "platform/system/ReplaceFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mox::res {
 
@@ -205,49 +203,20 @@ std::vector<std::uint8_t> ResourceFile::toBytes() const
 bool ResourceFile::save(const std::string& path, ResourceError* error) const
 {
     const std::vector<std::uint8_t> bytes = toBytes();
-    std::string tmp = path + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0)
-        return fail(error, "cannot create a temporary file beside " + path + ": " + errnoText());
-    auto abandon = [&](const std::string& what) {
-        const std::string reason = errnoText();
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail(error, what + " " + path + ": " + reason);
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon("cannot write");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    // Keep the permissions of the file being replaced; a new file gets the usual ones.
-    struct stat st {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        return abandon("cannot write");
-    if (::close(fd) != 0) {
-        const std::string reason = errnoText();
-        ::unlink(tmp.c_str());
+    sys::ReplaceFileError replaceError;
+    if (sys::replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                         &replaceError))
+        return true;
+    const std::string reason = std::strerror(replaceError.code);
+    switch (replaceError.stage) {
+    case sys::ReplaceFileError::createTemporary:
+        return fail(error, "cannot create a temporary file beside " + path + ": " + reason);
+    case sys::ReplaceFileError::write:
         return fail(error, "cannot write " + path + ": " + reason);
+    case sys::ReplaceFileError::rename:
+        break;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const std::string reason = errnoText();
-        ::unlink(tmp.c_str());
-        return fail(error, "cannot replace " + path + ": " + reason);
-    }
-    return true;
+    return fail(error, "cannot replace " + path + ": " + reason);
 }
 
 std::vector<std::uint8_t> ResourceFile::entryBytes(std::size_t index) const
