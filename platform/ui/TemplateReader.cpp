@@ -1,6 +1,6 @@
 #include "platform/ui/TemplateReader.h"
 
-#include <QString>
+#include "platform/text/Utf16.h"
 
 namespace mox::ui {
 
@@ -50,7 +50,7 @@ bool TemplateReader::text(std::string& s)
             break;
         units.push_back(char16_t(c));
     }
-    s = QString::fromUtf16(units.data(), qsizetype(units.size())).toStdString();
+    s = mox::text::utf16ToUtf8(units);
     return true;
 }
 
@@ -110,9 +110,8 @@ void TemplateWriter::u32(std::uint32_t v)
 
 void TemplateWriter::text(const std::string& utf8)
 {
-    QString s = QString::fromStdString(utf8);
-    for (QChar c : s)
-        u16(c.unicode());
+    for (char16_t c : mox::text::utf8ToUtf16(utf8))
+        u16(c);
     u16(0);
 }
 
