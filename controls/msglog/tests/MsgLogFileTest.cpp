@@ -4,26 +4,20 @@
 #include "controls/msglog/Ledra60ListCtrl.h"
 #include "controls/msglog/MsgLog.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/testing/ReadFile.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 using namespace mox;
 using namespace mox::msglog;
 
 namespace {
 
-std::string readFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using mox::testing::readFile;
 
 std::tm at(int wday, int mday, int mon, int h, int m, int s)
 {

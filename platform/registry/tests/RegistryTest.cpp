@@ -1,4 +1,5 @@
 #include "platform/registry/Registry.h"
+#include "platform/testing/ReadFile.h"
 #include "platform/testing/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 using namespace mox::reg;
@@ -18,13 +18,7 @@ using namespace std::string_view_literals;
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using mox::testing::readFile;
 
 void writeFile(const std::filesystem::path& path, const std::string& text)
 {

@@ -1,4 +1,5 @@
 #include "platform/system/ReplaceFile.h"
+#include "platform/testing/ReadFile.h"
 #include "platform/testing/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
@@ -6,19 +7,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 namespace mox::sys {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::size_t entries(const fs::path& dir)
 {
@@ -30,11 +24,11 @@ TEST(ReplaceFile, ReplacesKeepingPermissionsAndLinks)
     testing::ScopedTempDir dir("replace");
     const fs::path file = dir.path() / "a.bin";
     ASSERT_TRUE(replaceFile(file.string(), std::string_view("one\0two", 7)));
-    EXPECT_EQ(contents(file), std::string("one\0two", 7));
+    EXPECT_EQ(testing::readFile(file), std::string("one\0two", 7));
 
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
     ASSERT_TRUE(replaceFile(file.string(), "new"));
-    EXPECT_EQ(contents(file), "new");
+    EXPECT_EQ(testing::readFile(file), "new");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::group_read);
     ASSERT_TRUE(replaceFile(file.string(), "rw", nullptr, S_IRUSR | S_IWUSR));
     EXPECT_EQ(fs::status(file).permissions(),
@@ -44,7 +38,7 @@ TEST(ReplaceFile, ReplacesKeepingPermissionsAndLinks)
     fs::create_symlink(file, link);
     ASSERT_TRUE(replaceFile(link.string(), "through the link"));
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(contents(file), "through the link");
+    EXPECT_EQ(testing::readFile(file), "through the link");
     EXPECT_EQ(entries(dir.path()), 2u);   // no temporary file left
 }
 
