@@ -8,24 +8,6 @@ const CPoint3D OriginPoint(0.0, 0.0, 0.0);
 
 double CPoint3D::Length() const { return std::sqrt(std::fabs(x * x + y * y + z * z)); }
 
-bool CPoint3D::Min(const CPoint3D& o)
-{
-    bool changed = false;
-    if (o.x < x) { x = o.x; changed = true; }
-    if (o.y < y) { y = o.y; changed = true; }
-    if (o.z < z) { z = o.z; changed = true; }
-    return changed;
-}
-
-bool CPoint3D::Max(const CPoint3D& o)
-{
-    bool changed = false;
-    if (o.x > x) { x = o.x; changed = true; }
-    if (o.y > y) { y = o.y; changed = true; }
-    if (o.z > z) { z = o.z; changed = true; }
-    return changed;
-}
-
 bool CPoint3D::SetCoord(int index, double value)
 {
     double* c = index == 0 ? &x : index == 1 ? &y : index == 2 ? &z : nullptr;

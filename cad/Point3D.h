@@ -32,8 +32,24 @@ public:
 
     double Dot(const CPoint3D& o) const { return x * o.x + y * o.y + z * o.z; }
     double Length() const;
-    bool Min(const CPoint3D& o);
-    bool Max(const CPoint3D& o);
+    // Componentwise minimum / maximum with o; true when a component changed.
+    // Inline: every box extension runs through them.
+    bool Min(const CPoint3D& o)
+    {
+        bool changed = false;
+        if (o.x < x) { x = o.x; changed = true; }
+        if (o.y < y) { y = o.y; changed = true; }
+        if (o.z < z) { z = o.z; changed = true; }
+        return changed;
+    }
+    bool Max(const CPoint3D& o)
+    {
+        bool changed = false;
+        if (o.x > x) { x = o.x; changed = true; }
+        if (o.y > y) { y = o.y; changed = true; }
+        if (o.z > z) { z = o.z; changed = true; }
+        return changed;
+    }
     double Coord(int index) const { return index == 2 ? z : CPoint2D::Coord(index); }
     bool SetCoord(int index, double value);
     void AddToCoord(int index, double value);
