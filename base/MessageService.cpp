@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <new>
 #include <stdexcept>
 
 namespace Quorin {
@@ -71,7 +72,11 @@ CQMessageService* CQMessageService::Instance()
 
 void CQMessageService::installAsExceptionTextSource()
 {
-    static MessageServiceTextSource* source = new MessageServiceTextSource;
+    // Static storage, never destroyed (an exception may ask for its text
+    // while the module ends), and no heap block that would be left without
+    // an owner when the module is unloaded.
+    alignas(MessageServiceTextSource) static unsigned char storage[sizeof(MessageServiceTextSource)];
+    static MessageServiceTextSource* source = new (storage) MessageServiceTextSource;
     CQException::setExceptionTextSource(source);
 }
 

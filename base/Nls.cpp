@@ -18,8 +18,7 @@ namespace Quorin {
 
 namespace {
 
-// Module-wide state. Never destroyed, so a language thread that is still
-// running while the process exits finds it intact.
+// Module-wide state.
 struct ManagerState {
     std::atomic<vCNls*> instance{nullptr};
     CQSemaphore lock;   // the manager's lock; not recursive
@@ -31,10 +30,27 @@ struct ManagerState {
     vCNls::Dispatcher dispatcher;
 };
 
+// Owns the module-wide state and frees it when the module is unloaded (or
+// the program ends), so that nothing is left without an owner once the
+// module's image is gone. While a manager still lives its language thread may
+// run and must find the state intact: it is then kept.
+struct StateOwner {
+    ManagerState* state = new ManagerState;
+    ~StateOwner()
+    {
+        if (state->instance.load() == nullptr) {
+            delete state;
+            state = nullptr;
+        }
+    }
+};
+
 ManagerState& state()
 {
-    static ManagerState* s = new ManagerState;
-    return *s;
+    static StateOwner owner;
+    if (owner.state == nullptr)   // asked for again while the module ends
+        owner.state = new ManagerState;
+    return *owner.state;
 }
 
 using Lock = CQSemaphoreLock;

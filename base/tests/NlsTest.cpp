@@ -20,14 +20,7 @@ namespace {
 
 class NlsManager : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        // The version check is module-wide: a test that switches it off must
-        // not leave it off for the tests after it.
-        nls->setVersionCheck(true);
-        vCNlsResource::setVersionCheck(true);
-        vCNls::releaseInstance();
-    }
+    void TearDown() override { vCNls::releaseInstance(); }
 
     vCNls* nls = vCNls::Instance(false);
     HINSTANCE none = nullptr;
@@ -280,6 +273,15 @@ TEST_F(NlsManager, DamagedLibraryIsRefusedWithoutCrash)
         EXPECT_THROW(nls->addResource((dir / d.name).string(), none), vCNlsException::OperatingSystemException)
             << d.name;
     // Without the check it is not loaded, and texts come from the program.
+    // The switch is module-wide: it is back on for the tests after this one.
+    struct CheckBackOn {
+        vCNls* nls;
+        ~CheckBackOn()
+        {
+            nls->setVersionCheck(true);
+            vCNlsResource::setVersionCheck(true);
+        }
+    } restore{nls};
     vCNls::switchOffVersionCheck();
     for (const Damage& d : cases) {
         vCNlsText* texts = nls->addResource((dir / d.name).string(), none);

@@ -10,7 +10,11 @@
 #include "platform/automation/HResult.h"
 #include "platform/registry/Registry.h"
 
+#include <dlfcn.h>
+
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -49,6 +53,13 @@ int main(int argc, char** argv)
     if (!module)
         return usage(stderr);
 
+    // The tool ends right after the registration, so the module stays loaded
+    // until then: unloading it would also unload the libraries only it pulled
+    // in (Qt and its dependencies), whose initialisers keep allocations for
+    // the life of the process that would then be left without an owner.
+    char resolved[PATH_MAX];
+    if (realpath(module, resolved))
+        dlopen(resolved, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     HRESULT h = registerModule(module, unregister);
     if (h == CO_E_ERRORINDLL && ifServer) {
         std::printf("regsvr: %s is no component server, passed over\n", module);
