@@ -39,6 +39,7 @@ void CDrawing::Reset()
     DeleteAllNodes(*this);
     DeleteAllNodes(blocks_);
     DeleteAllNodes(layers_);
+    arena_.Release();
 }
 
 bool CDrawing::SetHeaderVariable(const char* name, CDxfGroupReader& group)

@@ -1,12 +1,17 @@
 #pragma once
 // One loaded DXF drawing: header variables, layers, block definitions, the
 // top-level entities and their bounding box. The stored entity classes are
-// the owner's: its ten factories build them from the reader's prototypes.
+// the owner's: its ten factories build them from the reader's prototypes,
+// best with NewEntity, which places them in the drawing's own memory.
 
 #include "base/NodeList.h"
 #include "cad/BoundingBox.h"
+#include "cad/EntityAttributes.h"
+#include "cad/EntityArena.h"
 
 #include <cstdint>
+#include <new>
+#include <utility>
 
 class CArcEntity;
 class CBlock;
@@ -75,12 +80,28 @@ public:
     const CBoundingBox& Box() const { return box_; }
     std::uint32_t SelectedCount() const { return selected_; }
 
+protected:
+    // For the factories: a stored entity placed in the drawing's arena; null
+    // when no memory is left. Deleting it (through the lists) destroys it; its
+    // memory goes when the drawing is reset or destroyed, so it must not be
+    // kept beyond that.
+    template <class T, class... Args>
+    T* NewEntity(Args&&... args)
+    {
+        void* memory = arena_.Allocate(sizeof(T), alignof(T));
+        if (!memory) return nullptr;
+        T* entity = new (memory) T(std::forward<Args>(args)...);
+        static_cast<CEntityAttributes*>(entity)->inArena_ = true;
+        return entity;
+    }
+
 private:
     class CLayerList : public CNodeList {
     public:
         ~CLayerList() override { deleteAll(); }
     };
 
+    CEntityArena arena_;  // first: released after every list is emptied
     double dimTxt_ = 0.0;
     int dimClrt_ = 7;
     int dimDec_ = 3;

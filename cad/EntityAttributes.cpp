@@ -30,6 +30,14 @@ CEntityAttributes::~CEntityAttributes()
     CSimpleList(records_).deleteAll();
 }
 
+void CEntityAttributes::operator delete(CEntityAttributes* entity, std::destroying_delete_t)
+{
+    const bool inArena = entity->inArena_;
+    void* whole = dynamic_cast<void*>(entity);  // the complete object, where it was allocated
+    entity->~CEntityAttributes();
+    if (!inArena) ::operator delete(whole);
+}
+
 std::uint32_t CEntityAttributes::LayerFlags(std::uint32_t mask) const
 {
     std::uint32_t flags = layer_ ? layer_->StatusFlags() : 0;

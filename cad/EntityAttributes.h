@@ -11,6 +11,7 @@
 #include "cad/SelectState.h"
 
 #include <cstdint>
+#include <new>
 
 class CAttributeValue;
 class CBlock;
@@ -28,6 +29,13 @@ public:
     ~CEntityAttributes() override;
     CEntityAttributes(const CEntityAttributes&) = delete;
     CEntityAttributes& operator=(const CEntityAttributes&) = delete;
+
+    // delete destroys every stored entity; only one that is not in a
+    // drawing's arena (CDrawing::NewEntity) is also freed.
+    void operator delete(CEntityAttributes* entity, std::destroying_delete_t);
+    // The heap's own, for a constructor that throws in a new expression.
+    void operator delete(void* memory) { ::operator delete(memory); }
+    void operator delete(void* memory, const std::nothrow_t&) noexcept { ::operator delete(memory); }
 
     // The value of a group code (or of the library's own ids 10000 and
     // above); false when the entity has none.
@@ -56,11 +64,14 @@ public:
     int ResolveColour(int* how) const;
 
 private:
+    friend class CDrawing;  // marks the entities it places in its arena
+
     // Kept compact (every stored entity carries these): state, kind and
     // colour share one word, the kind numbers fit 16 bits, and the records
     // are held by the first node of their chain.
     CSelectState state_;
-    std::int16_t kind_;
+    std::int16_t kind_ : 15;
+    bool inArena_ : 1 = false;
     CDxfColor colour_;
     CExtrusionEntry* extrusion_;
     double thickness_;

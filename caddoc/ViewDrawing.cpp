@@ -22,22 +22,20 @@
 #include "caddoc/SplineView.h"
 #include "caddoc/TextView.h"
 
-#include <new>
-
 CViewDrawing::~CViewDrawing() = default;
 
-CEntityAttributes* CViewDrawing::CreateText(CTextEntity& p) { return new (std::nothrow) CTextView(p); }
-CEntityAttributes* CViewDrawing::CreateSolid(CSolidEntity& p) { return new (std::nothrow) CSolidView(p); }
-CEntityAttributes* CViewDrawing::CreateDimension(CDimensionEntity& p) { return new (std::nothrow) CDimensionView(p); }
-CEntityAttributes* CViewDrawing::CreateSpline(CSplineEntity& p) { return new (std::nothrow) CSplineView(p, log_); }
-CEntityAttributes* CViewDrawing::CreateLine(CLineEntity& p) { return new (std::nothrow) CLineView(p); }
-CEntityAttributes* CViewDrawing::CreatePolyline(CPolylineEntity& p) { return new (std::nothrow) CPolylineView(p); }
-CEntityAttributes* CViewDrawing::CreateEllipse(CEllipseEntity& p) { return new (std::nothrow) CEllipseView(p, log_); }
-CEntityAttributes* CViewDrawing::CreateCircle(CCircleEntity& p) { return new (std::nothrow) CCircleView(p); }
-CEntityAttributes* CViewDrawing::CreateArc(CArcEntity& p) { return new (std::nothrow) CArcView(p); }
+CEntityAttributes* CViewDrawing::CreateText(CTextEntity& p) { return NewEntity<CTextView>(p); }
+CEntityAttributes* CViewDrawing::CreateSolid(CSolidEntity& p) { return NewEntity<CSolidView>(p); }
+CEntityAttributes* CViewDrawing::CreateDimension(CDimensionEntity& p) { return NewEntity<CDimensionView>(p); }
+CEntityAttributes* CViewDrawing::CreateSpline(CSplineEntity& p) { return NewEntity<CSplineView>(p, log_); }
+CEntityAttributes* CViewDrawing::CreateLine(CLineEntity& p) { return NewEntity<CLineView>(p); }
+CEntityAttributes* CViewDrawing::CreatePolyline(CPolylineEntity& p) { return NewEntity<CPolylineView>(p); }
+CEntityAttributes* CViewDrawing::CreateEllipse(CEllipseEntity& p) { return NewEntity<CEllipseView>(p, log_); }
+CEntityAttributes* CViewDrawing::CreateCircle(CCircleEntity& p) { return NewEntity<CCircleView>(p); }
+CEntityAttributes* CViewDrawing::CreateArc(CArcEntity& p) { return NewEntity<CArcView>(p); }
 
 CEntityAttributes* CViewDrawing::CreateInsert(CInsertEntity& p)
 {
     if (p.Block() && p.Block()->Name() && p.Block()->Name()[0] == '*') return nullptr;
-    return new (std::nothrow) CInsertView(p);
+    return NewEntity<CInsertView>(p);
 }

@@ -141,14 +141,16 @@ CEntityAttributes* CPlainDrawing::CreateText(CTextEntity&) { return nullptr; }
 
 CEntityAttributes* CPlainDrawing::CreateSolid(CSolidEntity& p)
 {
-    auto* e = new CPlainOther(p);
+    auto* e = NewEntity<CPlainOther>(p);
+    if (!e) return nullptr;
     for (int i = 0; i < 4; ++i) e->points[i] = p.Corner(i);
     return e;
 }
 
 CEntityAttributes* CPlainDrawing::CreateDimension(CDimensionEntity& p)
 {
-    auto* e = new CPlainOther(p);
+    auto* e = NewEntity<CPlainOther>(p);
+    if (!e) return nullptr;
     e->points[0] = p.BasePoint();
     e->points[1] = p.DefinitionPoint();
     e->points[2] = p.TextMiddle();
@@ -161,7 +163,8 @@ CEntityAttributes* CPlainDrawing::CreateDimension(CDimensionEntity& p)
 
 CEntityAttributes* CPlainDrawing::CreateSpline(CSplineEntity& p)
 {
-    auto* e = new CPlainSpline(p);
+    auto* e = NewEntity<CPlainSpline>(p);
+    if (!e) return nullptr;
     p.Curve().TransferTo(e->curve);
     e->degree = p.Degree();
     e->controlCount = p.ControlPointCount();
@@ -174,12 +177,13 @@ CEntityAttributes* CPlainDrawing::CreateSpline(CSplineEntity& p)
 
 CEntityAttributes* CPlainDrawing::CreateLine(CLineEntity& p)
 {
-    return new CPlainCurve(p, p.BasePoint(), p.EndPoint(), 0, 0, 0);
+    return NewEntity<CPlainCurve>(p, p.BasePoint(), p.EndPoint(), 0, 0, 0);
 }
 
 CEntityAttributes* CPlainDrawing::CreatePolyline(CPolylineEntity& p)
 {
-    auto* e = new CPlainPolyline(p);
+    auto* e = NewEntity<CPlainPolyline>(p);
+    if (!e) return nullptr;
     e->vertices.assign(p.Vertices().begin(), p.Vertices().end());  // exactly sized
     e->closed = p.IsClosed();
     e->lightWeight = p.IsLightWeight();
@@ -189,7 +193,8 @@ CEntityAttributes* CPlainDrawing::CreatePolyline(CPolylineEntity& p)
 
 CEntityAttributes* CPlainDrawing::CreateInsert(CInsertEntity& p)
 {
-    auto* e = new CPlainInsert(p);
+    auto* e = NewEntity<CPlainInsert>(p);
+    if (!e) return nullptr;
     e->block = p.Block();
     e->base = p.BasePoint();
     e->scale = p.Scale();
@@ -203,15 +208,15 @@ CEntityAttributes* CPlainDrawing::CreateInsert(CInsertEntity& p)
 
 CEntityAttributes* CPlainDrawing::CreateEllipse(CEllipseEntity& p)
 {
-    return new CPlainCurve(p, p.BasePoint(), p.MajorAxis(), p.Ratio(), p.StartParameter(), p.EndParameter());
+    return NewEntity<CPlainCurve>(p, p.BasePoint(), p.MajorAxis(), p.Ratio(), p.StartParameter(), p.EndParameter());
 }
 
 CEntityAttributes* CPlainDrawing::CreateCircle(CCircleEntity& p)
 {
-    return new CPlainCurve(p, p.BasePoint(), CPoint3D(), p.Radius(), 0, 0);
+    return NewEntity<CPlainCurve>(p, p.BasePoint(), CPoint3D(), p.Radius(), 0, 0);
 }
 
 CEntityAttributes* CPlainDrawing::CreateArc(CArcEntity& p)
 {
-    return new CPlainCurve(p, p.BasePoint(), CPoint3D(), p.Radius(), p.StartAngle(), p.EndAngle());
+    return NewEntity<CPlainCurve>(p, p.BasePoint(), CPoint3D(), p.Radius(), p.StartAngle(), p.EndAngle());
 }

@@ -1,0 +1,32 @@
+#pragma once
+// Monotonic block memory for the stored entities of one drawing: a read
+// builds hundreds of thousands of small objects that all live exactly as long
+// as the drawing, so they are placed one after the other in large blocks
+// instead of one heap allocation each. Nothing is freed singly; Release
+// frees every block at once, after the owner has destroyed the objects in it.
+
+#include <cstddef>
+
+class CEntityArena {
+public:
+    CEntityArena() = default;
+    ~CEntityArena() { Release(); }
+    CEntityArena(const CEntityArena&) = delete;
+    CEntityArena& operator=(const CEntityArena&) = delete;
+
+    // size bytes aligned to align (a power of two up to the block's own
+    // alignment); null when no memory is left.
+    void* Allocate(std::size_t size, std::size_t align);
+    // Frees every block; what was placed in them must be destroyed already.
+    void Release();
+
+private:
+    struct Block {
+        Block* previous;
+    };
+    static constexpr std::size_t kBlockSize = 256 * 1024;
+
+    Block* blocks_ = nullptr;  // the newest first
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
