@@ -6,8 +6,14 @@
 #include "cad/AppName.h"
 #include "cad/CoordSystem.h"
 #include "cad/DxfColor.h"
+#include "cad/EntityArena.h"
 #include "cad/InstanceTable.h"
 #include "cad/Layer.h"
+#include "cad/LineEntity.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 using namespace dxftest;
 
@@ -106,6 +112,78 @@ TEST(DrawingModel, LayersBlocksAndColourResolution)
     EXPECT_EQ(d.getCount(), 0u);
     EXPECT_EQ(d.FindLayer("L5"), nullptr);
     EXPECT_EQ(d.FindBlock("BG"), nullptr);
+}
+
+// Lines alternately in the drawing's arena and on the heap, counted while
+// they live: deleting one from a list, a reset and the drawing's end must
+// destroy each exactly once (the sanitizer build sees a wrong free or a leak).
+class CCountingDrawing : public CPlainDrawing {
+public:
+    struct Line : CPlainCurve {
+        explicit Line(CLineEntity& p) : CPlainCurve(p, p.BasePoint(), p.EndPoint(), 0, 0, 0) { ++live; }
+        ~Line() override { --live; }
+        std::string owned = std::string(40, 'x');  // memory of its own to free
+        static inline int live = 0;
+    };
+    CEntityAttributes* CreateLine(CLineEntity& p) override
+    {
+        onHeap_ = !onHeap_;
+        if (onHeap_) return new Line(p);
+        return NewEntity<Line>(p);
+    }
+
+private:
+    bool onHeap_ = false;
+};
+
+TEST(DrawingModel, StoredEntitiesAreDestroyedOnceWhereverTheyLive)
+{
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 3000; ++i) text += "0\nLINE\n10\n" + std::to_string(i) + "\n11\n1\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    {
+        CCountingDrawing d;
+        ASSERT_EQ(LoadText(d, text).code, 0);
+        EXPECT_EQ(CCountingDrawing::Line::live, 3000);
+        d.first();
+        d.deleteNode();  // on the heap
+        d.deleteNode();  // in the arena
+        EXPECT_EQ(CCountingDrawing::Line::live, 2998);
+        EXPECT_EQ(d.getCount(), 2998u);
+        d.Reset();
+        EXPECT_EQ(CCountingDrawing::Line::live, 0);
+        ASSERT_EQ(LoadText(d, text).code, 0);  // the arena serves again after a reset
+        EXPECT_EQ(CCountingDrawing::Line::live, 3000);
+        auto lines = Entities<CPlainCurve>(d);
+        ASSERT_EQ(lines.size(), 3000u);
+        EXPECT_EQ(lines.back()->base.x, 2999.0);
+    }
+    EXPECT_EQ(CCountingDrawing::Line::live, 0);
+}
+
+TEST(EntityArena, AlignedPiecesThatDoNotOverlap)
+{
+    struct Case {
+        std::size_t size, align;
+    } const cases[] = {{1, 1}, {24, 8}, {100, 16}, {300000, 8}, {8, 16}, {262000, 16}, {3, 2}};
+    CEntityArena arena;
+    std::vector<std::pair<char*, std::size_t>> pieces;
+    for (int round = 0; round < 2; ++round) {  // the second round after a release
+        pieces.clear();
+        for (const Case& c : cases) {
+            auto* p = static_cast<char*>(arena.Allocate(c.size, c.align));
+            ASSERT_NE(p, nullptr) << c.size;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % c.align, 0u) << c.size;
+            std::memset(p, int(pieces.size()), c.size);  // out of bounds shows in the sanitizer build
+            pieces.emplace_back(p, c.size);
+        }
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(pieces[i].first[0], char(i));
+            EXPECT_EQ(pieces[i].first[pieces[i].second - 1], char(i));
+        }
+        arena.Release();
+    }
+    EXPECT_EQ(arena.Allocate(8, 2 * alignof(std::max_align_t)), nullptr);
 }
 
 TEST(DrawingModel, QueriesWithAWrongInputTypeAnswerNothing)
