@@ -6,7 +6,9 @@
 //              Block.h, NamedEntry.h, EntityAttributes.h (what every stored
 //              entity shares; values by group code), AttributeValue.h,
 //              DxfColor.h, SelectState.h, AppName.h (extended-data application
-//              names, 32-bit handles), EntityRecord.h, EedGroup.h, AttribRecord.h
+//              names, 32-bit handles), EntityRecord.h, EedGroup.h, AttribRecord.h,
+//              EntityArena.h (the drawing's memory for the entities its
+//              factories place with CDrawing::NewEntity)
 //   reader     DxfReader.h (CDxfReader: result codes, error line, listing an
 //              entity's groups again), DxfGroupReader.h, DxfLineReader.h
 //   prototypes DxfEntity.h, PointEntity.h, CircleEntity.h, ArcEntity.h,
@@ -34,6 +36,7 @@
 #include "cad/DxfGroupReader.h"
 #include "cad/DxfReader.h"
 #include "cad/EedGroup.h"
+#include "cad/EntityArena.h"
 #include "cad/EllipseEntity.h"
 #include "cad/EntityAttributes.h"
 #include "cad/EntityRecord.h"
