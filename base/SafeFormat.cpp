@@ -64,7 +64,7 @@ private:
     std::size_t length_ = 0;
 };
 
-struct Spec {
+struct Directive {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -134,22 +134,22 @@ private:
         return true;
     }
 
-    // spec is the whole specification from "%" to its conversion letter.
-    void convert(std::string_view specText)
+    // directiveText is the whole directive from "%" to its conversion letter.
+    void convert(std::string_view directiveText)
     {
-        Spec spec;
-        spec.conversion = specText.back();
+        Directive directive;
+        directive.conversion = directiveText.back();
         std::string body;
-        for (char c : specText.substr(1, specText.size() - 2)) {
+        for (char c : directiveText.substr(1, directiveText.size() - 2)) {
             if (c == 'h' || c == 'l' || c == 'L')
-                spec.size = c;
+                directive.size = c;
             else
                 body += c;
         }
         std::size_t k = 0;
         while (k < body.size() && isOneOf(body[k], flagLetters)) {
-            if (spec.flags.find(body[k]) == std::string::npos)
-                spec.flags += body[k];
+            if (directive.flags.find(body[k]) == std::string::npos)
+                directive.flags += body[k];
             ++k;
         }
         if (k < body.size() && body[k] == '*') {
@@ -157,16 +157,16 @@ private:
             if (!starValue(w))
                 return;
             if (w < 0) {
-                spec.flags += '-';
+                directive.flags += '-';
                 w = -w;
             }
-            spec.width = clampWidth(w);
+            directive.width = clampWidth(w);
             ++k;
         } else if (k < body.size() && body[k] >= '0' && body[k] <= '9') {
             std::int64_t w = 0;
             for (; k < body.size() && body[k] >= '0' && body[k] <= '9'; ++k)
                 w = std::min<std::int64_t>(w * 10 + (body[k] - '0'), 1 << 20);
-            spec.width = clampWidth(w);
+            directive.width = clampWidth(w);
         }
         if (k < body.size() && body[k] == '.') {
             ++k;
@@ -174,23 +174,23 @@ private:
                 std::int64_t p = 0;
                 if (!starValue(p))
                     return;
-                spec.precision = p < 0 ? -1 : clampWidth(p);
+                directive.precision = p < 0 ? -1 : clampWidth(p);
                 ++k;
             } else {
                 std::int64_t p = 0;
                 for (; k < body.size() && body[k] >= '0' && body[k] <= '9'; ++k)
                     p = std::min<std::int64_t>(p * 10 + (body[k] - '0'), 1 << 20);
-                spec.precision = clampWidth(p);
+                directive.precision = clampWidth(p);
             }
         }
         if (k != body.size()) {
             // Something printf does not know (positional "$", other sizes):
             // shown as written, no argument taken.
-            out_.append(specText);
+            out_.append(directiveText);
             return;
         }
         const CSafeFormat::Arg* arg = nextArg();
-        if (spec.conversion == 'n') {
+        if (directive.conversion == 'n') {
             out_.append(CSafeFormat::refusedConversion);
             return;
         }
@@ -198,52 +198,52 @@ private:
             out_.append(CSafeFormat::missingArgument);
             return;
         }
-        write(spec, *arg);
+        write(directive, *arg);
     }
 
-    // The specification rebuilt from parsed parts only, with the C type that
+    // The directive rebuilt from parsed parts only, with the C type that
     // the value is passed as.
-    static std::string cSpec(const Spec& spec, std::string_view lengthAndConversion, bool numericFlags = true)
+    static std::string cFormat(const Directive& directive, std::string_view lengthAndConversion, bool numericFlags = true)
     {
         std::string s = "%";
-        for (char f : spec.flags)
+        for (char f : directive.flags)
             if (numericFlags || f == '-')
                 s += f;
-        if (spec.width >= 0)
-            s += std::to_string(spec.width);
-        if (spec.precision >= 0 && numericFlags)
-            s += "." + std::to_string(spec.precision);
+        if (directive.width >= 0)
+            s += std::to_string(directive.width);
+        if (directive.precision >= 0 && numericFlags)
+            s += "." + std::to_string(directive.precision);
         s += lengthAndConversion;
         return s;
     }
 
     template <class T>
-    void print(const std::string& cspec, T value)
+    void print(const std::string& cformat, T value)
     {
         char buffer[2 * CSafeFormat::maxWidth + 400];
-        int n = std::snprintf(buffer, sizeof buffer, cspec.c_str(), value);
+        int n = std::snprintf(buffer, sizeof buffer, cformat.c_str(), value);
         if (n > 0)
             out_.append(std::string_view(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1)));
     }
 
-    void write(const Spec& spec, const CSafeFormat::Arg& arg)
+    void write(const Directive& directive, const CSafeFormat::Arg& arg)
     {
         using Kind = CSafeFormat::Arg::Kind;
-        const char conv = spec.conversion;
+        const char conv = directive.conversion;
         switch (conv) {
         case 'c':
         case 'C':
             if (arg.kind() != Kind::Integer)
                 return out_.append(CSafeFormat::wrongArgument);
-            return print(cSpec(spec, "c", false), static_cast<int>(static_cast<unsigned char>(arg.integer())));
+            return print(cFormat(directive, "c", false), static_cast<int>(static_cast<unsigned char>(arg.integer())));
         case 'd':
         case 'i': {
             if (arg.kind() != Kind::Integer)
                 return out_.append(CSafeFormat::wrongArgument);
-            long long v = spec.size == 'h'   ? static_cast<short>(arg.integer())
-                          : spec.size == 'L' ? static_cast<long long>(arg.integer())
+            long long v = directive.size == 'h'   ? static_cast<short>(arg.integer())
+                          : directive.size == 'L' ? static_cast<long long>(arg.integer())
                                              : static_cast<std::int32_t>(arg.integer());
-            return print(cSpec(spec, "lld"), v);
+            return print(cFormat(directive, "lld"), v);
         }
         case 'o':
         case 'u':
@@ -251,10 +251,10 @@ private:
         case 'X': {
             if (arg.kind() != Kind::Integer)
                 return out_.append(CSafeFormat::wrongArgument);
-            unsigned long long v = spec.size == 'h'   ? static_cast<unsigned short>(arg.integer())
-                                   : spec.size == 'L' ? static_cast<unsigned long long>(arg.integer())
+            unsigned long long v = directive.size == 'h'   ? static_cast<unsigned short>(arg.integer())
+                                   : directive.size == 'L' ? static_cast<unsigned long long>(arg.integer())
                                                       : static_cast<std::uint32_t>(arg.integer());
-            return print(cSpec(spec, std::string("ll") + conv), v);
+            return print(cFormat(directive, std::string("ll") + conv), v);
         }
         case 'e':
         case 'E':
@@ -268,7 +268,7 @@ private:
                 v = static_cast<double>(arg.integer());
             else
                 return out_.append(CSafeFormat::wrongArgument);
-            return print(cSpec(spec, std::string(1, conv)), v);
+            return print(cFormat(directive, std::string(1, conv)), v);
         }
         case 'p': {
             const void* p = nullptr;
@@ -278,16 +278,16 @@ private:
                 p = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(arg.integer()));
             else
                 return out_.append(CSafeFormat::wrongArgument);
-            return print(cSpec(spec, "p", false), p);
+            return print(cFormat(directive, "p", false), p);
         }
         default: { // s and S
             if (arg.kind() != Kind::Text)
                 return out_.append(CSafeFormat::wrongArgument);
             std::string_view t = arg.isNullText() ? std::string_view("(null)") : arg.text();
-            if (spec.precision >= 0 && t.size() > std::size_t(spec.precision))
-                t = t.substr(0, std::size_t(spec.precision));
-            std::size_t pad = spec.width > 0 && std::size_t(spec.width) > t.size() ? spec.width - t.size() : 0;
-            bool left = spec.flags.find('-') != std::string::npos;
+            if (directive.precision >= 0 && t.size() > std::size_t(directive.precision))
+                t = t.substr(0, std::size_t(directive.precision));
+            std::size_t pad = directive.width > 0 && std::size_t(directive.width) > t.size() ? directive.width - t.size() : 0;
+            bool left = directive.flags.find('-') != std::string::npos;
             if (!left)
                 out_.appendFill(pad);
             out_.append(t);

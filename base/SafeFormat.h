@@ -7,11 +7,11 @@
 // and buffers.
 //
 // Format rules: a "%" right after a backslash is copied as it stands (the
-// backslash stays); "%%" gives "%"; any other "%" starts a specification that
+// backslash stays); "%%" gives "%"; any other "%" starts a directive that
 // runs to the first of the letters C E G S X c d e f g i n o p s u x. Each h, l
 // or L in it sets the size (the last wins): integers are 32 bits wide as long
 // is on the platform the formats were written for, 16 bits with h and 64 bits
-// with L. A format with white space inside a specification (other than right
+// with L. A format with white space inside a directive (other than right
 // after its "%") or ending inside one is malformed.
 
 #include "base/QString.h"

@@ -27,22 +27,22 @@ bool applyIntegerFormat(const CQString& format, const std::int32_t* parts, int c
             ++i;
             continue;
         }
-        std::string spec = "%";
+        std::string directive = "%";
         std::size_t j = i + 1;
         while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos)
-            spec.push_back(format[j++]);
+            directive.push_back(format[j++]);
         for (int field = 0; field < 2; ++field) {
             if (field == 1) {
                 if (j >= format.size() || format[j] != '.')
                     break;
-                spec.push_back(format[j++]);
+                directive.push_back(format[j++]);
             }
             long value = 0;
             while (j < format.size() && format[j] >= '0' && format[j] <= '9') {
                 value = value * 10 + (format[j] - '0');
                 if (value > kMaxWidth)
                     return false;
-                spec.push_back(format[j++]);
+                directive.push_back(format[j++]);
             }
         }
         // Length modifiers of the integer conversions carry no meaning here.
@@ -53,11 +53,11 @@ bool applyIntegerFormat(const CQString& format, const std::int32_t* parts, int c
         const char conversion = format[j];
         if (std::string_view("diuxXo").find(conversion) == std::string_view::npos || used >= count)
             return false;
-        spec.push_back(conversion);
+        directive.push_back(conversion);
         char buf[kMaxWidth + 32];
         const int n = (conversion == 'd' || conversion == 'i')
-                          ? std::snprintf(buf, sizeof buf, spec.c_str(), parts[used])
-                          : std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<unsigned>(parts[used]));
+                          ? std::snprintf(buf, sizeof buf, directive.c_str(), parts[used])
+                          : std::snprintf(buf, sizeof buf, directive.c_str(), static_cast<unsigned>(parts[used]));
         if (n < 0)
             return false;
         out.append(buf, static_cast<std::size_t>(n) < sizeof buf ? static_cast<std::size_t>(n) : sizeof buf - 1);

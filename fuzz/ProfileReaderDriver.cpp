@@ -68,12 +68,12 @@ int main(int argc, char** argv)
 {
     const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 5000;
     Rng rng{0x9E3779B97F4A7C15ull};
-    const auto seeds = mox::fuzz::ProfileSeeds();
+    const auto startInputs = mox::fuzz::ProfileStartInputs();
     long runs = 0;
-    for (const auto& seed : seeds) {
-        mox::fuzz::RunProfileInput(seed.data(), seed.size());
-        for (std::size_t n = 0; n <= seed.size(); ++n, ++runs)
-            mox::fuzz::RunProfileInput(seed.data(), n);
+    for (const auto& start : startInputs) {
+        mox::fuzz::RunProfileInput(start.data(), start.size());
+        for (std::size_t n = 0; n <= start.size(); ++n, ++runs)
+            mox::fuzz::RunProfileInput(start.data(), n);
     }
     for (long i = 0; i < count; ++i, ++runs) {
         std::vector<std::uint8_t> input;
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
             for (auto& byte : input)
                 byte = static_cast<std::uint8_t>(rng.next());
         } else {
-            input = mutate(seeds[rng.below(seeds.size())], rng);
+            input = mutate(startInputs[rng.below(startInputs.size())], rng);
         }
         mox::fuzz::RunProfileInput(input.data(), input.size());
     }

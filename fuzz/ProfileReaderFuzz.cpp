@@ -88,12 +88,12 @@ void RunProfileInput(const std::uint8_t* data, std::size_t size)
         fail("header option string not canonical after one rewrite");
 }
 
-std::vector<std::vector<std::uint8_t>> ProfileSeeds()
+std::vector<std::vector<std::uint8_t>> ProfileStartInputs()
 {
-    std::vector<std::vector<std::uint8_t>> seeds;
+    std::vector<std::vector<std::uint8_t>> startInputs;
     ProfileTree tree;
     tree.NewProfile(nullptr);
-    seeds.push_back(ProfileFile::StoreTree(tree));
+    startInputs.push_back(ProfileFile::StoreTree(tree));
 
     tree.AddOption(7, nullptr);
     tree.AddOption(3, nullptr)->SetValue(std::string(300, 'k'));
@@ -105,12 +105,12 @@ std::vector<std::vector<std::uint8_t>> ProfileSeeds()
     ProfileNode& free = tree.InsertSection(std::make_unique<CSection>(6));
     tree.InsertObject(free, 0, std::make_unique<CAutoMacro>("3", "Macro=119"));
     tree.InsertObject(free, 1, std::make_unique<CTreeObject>(7));
-    seeds.push_back(ProfileFile::StoreTree(tree));
+    startInputs.push_back(ProfileFile::StoreTree(tree));
 
-    seeds.push_back(CRule("Line", "Macro=1").CopyToBlock());
+    startInputs.push_back(CRule("Line", "Macro=1").CopyToBlock());
     const std::string header = "|MAT=DORVAN|DW=+90°|INCH=1|GXY=1|OP=2|FM=2|FW=5";
-    seeds.emplace_back(header.begin(), header.end());
-    return seeds;
+    startInputs.emplace_back(header.begin(), header.end());
+    return startInputs;
 }
 
 } // namespace mox::fuzz

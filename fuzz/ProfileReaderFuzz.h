@@ -12,6 +12,6 @@ namespace mox::fuzz {
 void RunProfileInput(const std::uint8_t* data, std::size_t size);
 
 // Valid profiles the mutations start from.
-std::vector<std::vector<std::uint8_t>> ProfileSeeds();
+std::vector<std::vector<std::uint8_t>> ProfileStartInputs();
 
 } // namespace mox::fuzz

@@ -590,12 +590,12 @@ TEST(DxfReader, NumbersReadExactlyAsTheLibraryConvertsThem)
         "0.1234567890123456789", "0.0000000000000000000001", "0.00000000000000000000001", "179769313486231570000",
         "1e-5", "2.5E+3", "000000000000000000012.5", "+7.25", "  3.5  ",
     };
-    std::uint64_t seed = 88172645463325252ull;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return seed;
+    std::uint64_t state = 88172645463325252ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
     };
     for (int i = 0; i < 400; ++i) {
         // Random digits with a point somewhere: from short coordinates to

@@ -11,18 +11,18 @@ constexpr std::string_view kFlags = "-+ #0";
 
 bool isOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
-// One specification as the formatter reads it: how many arguments it takes
+// One "%" directive as the formatter reads it: how many arguments it takes
 // and whether a written width or precision is beyond the formatter's limit.
-struct SpecScan {
+struct DirectiveScan {
     std::size_t arguments = 0;
     bool outOfRange = false;
 };
 
-SpecScan scanSpec(std::string_view spec)
+DirectiveScan scanDirective(std::string_view directive)
 {
-    SpecScan scan;
+    DirectiveScan scan;
     std::string body;
-    for (char c : spec.substr(1, spec.size() - 2))
+    for (char c : directive.substr(1, directive.size() - 2))
         if (c != 'h' && c != 'l' && c != 'L')
             body += c;
     std::size_t k = 0;
@@ -47,7 +47,7 @@ SpecScan scanSpec(std::string_view spec)
             number();
     }
     if (k != body.size())
-        return {};   // not a specification the formatter knows: written as it stands
+        return {};   // not a directive the formatter knows: written as it stands
     ++scan.arguments;
     return scan;
 }
@@ -56,7 +56,7 @@ SpecScan scanSpec(std::string_view spec)
 
 std::string formatLogText(std::string_view format, std::span<const CSafeFormat::Arg> args)
 {
-    // The specifications with a width out of range become plain text and give
+    // The directives with a width out of range become plain text and give
     // up their arguments; the rest goes to the checked formatter.
     std::string checked;
     std::vector<CSafeFormat::Arg> kept;
@@ -80,14 +80,14 @@ std::string formatLogText(std::string_view format, std::span<const CSafeFormat::
             checked.append(format.substr(i));
             break;
         }
-        const std::string_view spec = format.substr(i, j + 1 - i);
-        const SpecScan scan = scanSpec(spec);
+        const std::string_view directive = format.substr(i, j + 1 - i);
+        const DirectiveScan scan = scanDirective(directive);
         if (scan.outOfRange) {
             checked += kWidthOutOfRange;
             next += scan.arguments;
             rewritten = true;
         } else {
-            checked.append(spec);
+            checked.append(directive);
             for (std::size_t a = 0; a < scan.arguments && next < args.size(); ++a)
                 kept.push_back(args[next++]);
         }

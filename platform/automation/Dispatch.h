@@ -363,38 +363,38 @@ struct DispMember {
 
 // What method<>, propGet<> and propPut<> describe before dispatchTable binds it to a class.
 template <auto F, detail::Kind K>
-struct MemberSpec {
+struct MemberEntry {
     DispId id;
     const char* name;
 };
 
 template <auto F>
-constexpr MemberSpec<F, detail::Kind::Method> method(DispId id, const char* name)
+constexpr MemberEntry<F, detail::Kind::Method> method(DispId id, const char* name)
 {
     return {id, name};
 }
 // A method whose last parameter (a pointer) receives its result: the retval,
 // read by the caller with invokeResult.
 template <auto F>
-constexpr MemberSpec<F, detail::Kind::MethodRet> methodRet(DispId id, const char* name)
+constexpr MemberEntry<F, detail::Kind::MethodRet> methodRet(DispId id, const char* name)
 {
     return {id, name};
 }
 template <auto F>
-constexpr MemberSpec<F, detail::Kind::Get> propGet(DispId id, const char* name)
+constexpr MemberEntry<F, detail::Kind::Get> propGet(DispId id, const char* name)
 {
     return {id, name};
 }
 template <auto F>
-constexpr MemberSpec<F, detail::Kind::Put> propPut(DispId id, const char* name)
+constexpr MemberEntry<F, detail::Kind::Put> propPut(DispId id, const char* name)
 {
     return {id, name};
 }
 
 template <class T, auto... F, detail::Kind... K>
-constexpr std::array<DispMember<T>, sizeof...(F)> dispatchTable(MemberSpec<F, K>... specs)
+constexpr std::array<DispMember<T>, sizeof...(F)> dispatchTable(MemberEntry<F, K>... entries)
 {
-    return {DispMember<T>{specs.id, specs.name, detail::invokeFlagOf(K), &detail::callMember<T, F, K>}...};
+    return {DispMember<T>{entries.id, entries.name, detail::invokeFlagOf(K), &detail::callMember<T, F, K>}...};
 }
 
 // The generic dispatcher: finds member `id` of the kind `flags` asks for and calls it.

@@ -264,10 +264,10 @@ TEST_F(Store, CountsByKind)
 TEST_F(Store, ARandomWorkloadKeepsEveryInvariant)
 {
     // Deterministic pseudo-random inserts, moves, swaps and removals.
-    std::uint32_t seed = 12345;
+    std::uint32_t state = 12345;
     auto rnd = [&](std::uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return n ? (seed >> 8) % n : 0u;
+        state = state * 1103515245u + 12345u;
+        return n ? (state >> 8) % n : 0u;
     };
     std::vector<Handle32> live;
     auto pick = [&]() -> Handle32 { return live.empty() ? 0 : live[rnd(std::uint32_t(live.size()))]; };
