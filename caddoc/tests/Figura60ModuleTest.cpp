@@ -73,11 +73,36 @@ protected:
     }
     void TearDown() override { com::freeUnusedLibraries(); }
 
+public:
     com::ComPtr<com::IDispatch> create(const char* progId)
     {
         com::ComPtr<com::IDispatch> d;
         EXPECT_EQ(com::createInstance(progId, d), com::S_OK) << com::lastErrorText();
         return d;
+    }
+};
+
+// The language support with a document that logs into a recording message
+// list: the text of the empty-path load message shows which texts are active.
+struct LanguageProbe {
+    com::ComPtr<com::IDispatch> nls, doc, log;
+    com::ComPtr<RecordingList> list = RecordingList::create();
+
+    explicit LanguageProbe(Figura60Module& test)
+        : nls(test.create("Figura60.NlsSupport")), doc(test.create("Figura60.CadDoc60")),
+          log(test.create("Ledra60.MsgLog"))
+    {
+        com::invoke(log, msglog::IMsgLog::AttachList, list->identity());
+        com::invoke(doc, ICadDoc60::SetLedra60, log);
+    }
+    ~LanguageProbe() { com::invoke(log, msglog::IMsgLog::DetachList); }
+
+    std::string emptyLoadText()
+    {
+        list->messages.clear();
+        long h = 0;
+        com::invoke(doc, ICadDoc60::DocumentLoad, &h, "");
+        return list->messages.size() > 1 ? list->messages[1].text : std::string();
     }
 };
 
@@ -152,18 +177,9 @@ TEST_F(Figura60Module, LoadingMessagesReachTheMessageLog)
 
 TEST_F(Figura60Module, LanguageSupportSwitchesTheModulesTexts)
 {
-    auto nls = create("Figura60.NlsSupport");
-    auto doc = create("Figura60.CadDoc60");
-    auto log = create("Ledra60.MsgLog");
-    auto list = RecordingList::create();
-    com::invoke(log, msglog::IMsgLog::AttachList, list->identity());
-    com::invoke(doc, ICadDoc60::SetLedra60, log);
-    auto emptyLoadText = [&] {
-        list->messages.clear();
-        long h = 0;
-        com::invoke(doc, ICadDoc60::DocumentLoad, &h, "");
-        return list->messages.size() > 1 ? list->messages[1].text : std::string();
-    };
+    LanguageProbe probe(*this);
+    auto& nls = probe.nls;
+    auto emptyLoadText = [&] { return probe.emptyLoadText(); };
 
     long own = 0, active = 0, again = 0;
     com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &own);
@@ -180,7 +196,6 @@ TEST_F(Figura60Module, LanguageSupportSwitchesTheModulesTexts)
     com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &again);
     EXPECT_EQ(again, own);
     EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname angegeben !");
-    com::invoke(log, msglog::IMsgLog::DetachList);
 }
 
 // "CHANGE_LANGUAGE" arrives on the module's language thread; the change itself
@@ -196,18 +211,9 @@ TEST_F(Figura60Module, LanguageChangeRunsOnTheActivatingThread)
     ASSERT_TRUE(res::setString(english, IDS_LOAD_NONAME, 0x0407, "No drawing name given !"));
     ASSERT_TRUE(english.save((dir / "Figura60ENG.res").string()));
 
-    auto nls = create("Figura60.NlsSupport");
-    auto doc = create("Figura60.CadDoc60");
-    auto log = create("Ledra60.MsgLog");
-    auto list = RecordingList::create();
-    com::invoke(log, msglog::IMsgLog::AttachList, list->identity());
-    com::invoke(doc, ICadDoc60::SetLedra60, log);
-    auto emptyLoadText = [&] {
-        list->messages.clear();
-        long h = 0;
-        com::invoke(doc, ICadDoc60::DocumentLoad, &h, "");
-        return list->messages.size() > 1 ? list->messages[1].text : std::string();
-    };
+    LanguageProbe probe(*this);
+    auto& nls = probe.nls;
+    auto emptyLoadText = [&] { return probe.emptyLoadText(); };
     com::invoke(nls, INlsSupport::Activate, 1L);
     EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname (Sprachbibliothek)");
 
@@ -226,7 +232,6 @@ TEST_F(Figura60Module, LanguageChangeRunsOnTheActivatingThread)
     com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &active);
     EXPECT_EQ(active, msglog::moduleHandleOfPath((dir / "Figura60ENG.res").string()));
     com::invoke(nls, INlsSupport::Activate, 0L);
-    com::invoke(log, msglog::IMsgLog::DetachList);
 }
 
 } // namespace
