@@ -3,6 +3,7 @@
 #include "platform/automation/DispatchDriver.h"
 #include "platform/registry/RegistryKey.h"
 #include "postproc/ContextQuestions.h"
+#include "postproc/IEdProfile.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
 
@@ -14,10 +15,6 @@
 
 namespace mox::postproc {
 namespace {
-
-// The profile editor's members that a reload asks through (IEdProfile).
-constexpr com::DispId kEdProfileGetFile = 13;
-constexpr com::DispId kEdProfileLoadProfileDialog = 14;
 
 struct SettingInfo {
     const char* name;
@@ -175,7 +172,7 @@ bool CContextSetting::Edit(QWidget* parent, ReloadRequest* request)
             if (editor) {
                 // An empty setting starts the dialog without a path (a null text).
                 const com::Variant initial = m_value.empty() ? com::Variant() : com::Variant(m_value);
-                com::invoke(editor.get(), kEdProfileLoadProfileDialog, initial, &ok);
+                com::invoke(editor.get(), IEdProfile::LoadProfileDialog, initial, &ok);
             }
             if (ok == 0) {
                 m_value.clear();
@@ -183,7 +180,7 @@ bool CContextSetting::Edit(QWidget* parent, ReloadRequest* request)
             }
             if (m_value.empty()) {
                 std::string file;
-                com::invoke(editor.get(), kEdProfileGetFile, &file);
+                com::invoke(editor.get(), IEdProfile::GetFile, &file);
                 m_value = file;
             }
             return true;
