@@ -6,6 +6,7 @@
 #include "postproc/ContextQuestions.h"
 #include "postproc/ContextSettings.h"
 #include "postproc/IContext.h"
+#include "postproc/IEdProfile.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/tests/FakeMsgLog.h"
 
@@ -260,6 +261,64 @@ TEST_F(ContextTest, ReloadWithoutADisplayAsksNothingAndIsIncomplete)
     com::invoke(context, IContext::SetName, &ok, "");
     com::invoke(context, IContext::Reload, &complete, static_cast<com::IUnknown*>(nullptr));
     EXPECT_EQ(complete, 1);
+}
+
+// The two members of the profile editor that a reload of the profile setting calls.
+struct FakeEdProfileDesc {
+    static constexpr com::Guid iid = IEdProfile::iid;
+    template <class T>
+    static constexpr auto table =
+        com::dispatchTable<T>(com::method<&T::GetFile>(IEdProfile::GetFile, "GetFile"),
+                              com::method<&T::LoadProfileDialog>(IEdProfile::LoadProfileDialog, "LoadProfileDialog"));
+};
+
+class FakeEdProfile : public com::Object<FakeEdProfile, com::Dispatch<FakeEdProfile, FakeEdProfileDesc>> {
+public:
+    void GetFile(std::string* file) { *file = loaded; }
+    void LoadProfileDialog(std::optional<std::string> initial, long* ok)
+    {
+        started = initial;
+        if (answer)
+            *ok = 1;
+    }
+    bool answer = false;
+    std::string loaded = "/profile/geladen.ini";
+    std::optional<std::string> started = "<not called>";
+};
+
+TEST_F(ContextTest, ProfileSettingIsAskedThroughTheProfileEditor)
+{
+    ScriptedQuestions questions;
+    IContextQuestions::Install(&questions);
+    auto editor = FakeEdProfile::create();
+    CContextSettings s;
+    CContextSetting& ini = s[CContextSetting::Ini];
+    struct Case {
+        const char* value;
+        bool answer;
+        std::optional<std::string> started;
+        const char* result;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"", true, std::nullopt, "/profile/geladen.ini", false},   // empty: takes the loaded file
+        {"/p/start", true, "/p/start", "/p/start", false},          // else keeps its text
+        {"/p/start", false, "/p/start", "", true},                  // cancelled: emptied
+    };
+    for (const Case& c : cases) {
+        ini.SetValue(c.value);
+        editor->answer = c.answer;
+        ReloadRequest request;
+        request.edProfile = editor->identity();
+        EXPECT_EQ(ini.Edit(nullptr, &request), c.answer) << c.value;
+        EXPECT_EQ(editor->started, c.started);
+        EXPECT_EQ(ini.Value(), c.result);
+        EXPECT_EQ(request.cancelled, c.cancelled);
+    }
+    // Without an editor the file dialog answers.
+    questions.profile = "/p/gewaehlt.ini";
+    EXPECT_TRUE(ini.Edit(nullptr, nullptr));
+    EXPECT_EQ(ini.Value(), "/p/gewaehlt.ini");
 }
 
 TEST_F(ContextTest, ChoiceSettingsStoreTheirAnswer)
