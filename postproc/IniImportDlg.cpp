@@ -39,11 +39,6 @@ bool CIniImportDlg::Create(ProfileTree& tree)
     FillContextCombo(combo());
     combo()->setFocus();
     m_dialog->onCommand = [this](int id, int code) {
-        if (id == IDC_EDCTX_DEFAULT && code == ui::BN_CLICKED) {
-            // A manual check box: a click checks and unchecks it.
-            m_dialog->setChecked(id, !m_dialog->isChecked(id));
-            return true;
-        }
         if (id != ui::IDOK || code != ui::BN_CLICKED)
             return false;
         if (onOk())

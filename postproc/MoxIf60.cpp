@@ -10,6 +10,7 @@
 #include "platform/automation/ObjectMap.h"
 #include "platform/registry/Registry.h"
 #include "postproc/ContextObj.h"
+#include "postproc/EdContextCtl.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/NlsSupportObj.h"
 
@@ -39,7 +40,7 @@ constexpr com::ClassEntry entry(com::CreatorFn create)
 
 const com::ClassEntry kClasses[] = {
     entry<kEdProfileClass>(notAvailable<kEdProfileClass>),
-    entry<kEdContextClass>(notAvailable<kEdContextClass>),
+    entry<kEdContextClass>(com::creator<CEdContextCtl>),
     entry<kContextClass>(com::creator<CContextObj>),
     entry<kQueryEntitiesClass>(notAvailable<kQueryEntitiesClass>),
     entry<kNlsSupportClass>(com::creator<CNlsSupportObj>),
