@@ -1,8 +1,7 @@
-// The module MoxIf60: its object map and the four module exports. The
-// language support is served; the profile editor, the context editor, the
-// context and the rule query are registered under their final identifiers
-// but are not part of this build yet, so creating them fails with
-// CLASS_E_CLASSNOTAVAILABLE and a line on the error output that names them.
+// The module MoxIf60: its object map and the four module exports. A class
+// whose entry names notAvailable is registered under its final identifiers
+// but not part of this build yet, so creating it fails with
+// CLASS_E_CLASSNOTAVAILABLE and a line on the error output that names it.
 // Beyond what every module registers, the type library is entered under
 // TypeLib (its help string and the module that holds it), each class key names
 // it, and the two editor controls carry the keys that control containers read.
