@@ -9,6 +9,7 @@
 
 #include "platform/automation/ObjectMap.h"
 #include "platform/registry/Registry.h"
+#include "postproc/EdProfileCtl.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/NlsSupportObj.h"
 
@@ -37,7 +38,7 @@ constexpr com::ClassEntry entry(com::CreatorFn create)
 }
 
 const com::ClassEntry kClasses[] = {
-    entry<kEdProfileClass>(notAvailable<kEdProfileClass>),
+    entry<kEdProfileClass>(com::creator<CEdProfileCtl>),
     entry<kEdContextClass>(notAvailable<kEdContextClass>),
     entry<kContextClass>(notAvailable<kContextClass>),
     entry<kQueryEntitiesClass>(notAvailable<kQueryEntitiesClass>),

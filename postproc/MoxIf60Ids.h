@@ -37,6 +37,30 @@
 #define IDS_MSG_NOPROFILE 166
 #define IDS_ASK_READONLY 255
 
+/* Profile editor: item labels, edit menu, questions and status */
+#define IDS_LABEL_SELECT 101
+#define IDS_LABEL_RESULT 102
+#define IDS_KIND_RULE 124
+#define IDS_CMD_CUT 125
+#define IDS_CMD_COPY 127
+#define IDS_CMD_PASTE 128
+#define IDS_CMD_DELETE 129
+#define IDS_MENU_EXPERTS 130
+#define IDS_MENU_OPTIONS 132
+#define IDS_ASK_SAVE 133
+#define IDS_STATUS_OK 165
+#define IDS_LABEL_AT 207
+#define IDS_KIND_MACRO 208
+#define IDS_MENU_PASTEWITH 209
+#define IDS_CMD_NEWRULE 210
+#define IDS_CMD_NEWMACRO 211
+#define IDS_LABEL_TOOL 243
+#define IDS_LABEL_PRIORITY 244
+#define IDS_CMD_NEWTOOLPRIO 245
+#define IDS_KIND_TOOLPRIO 246
+#define IDS_MSG_BADCLIPBOARD 300
+#define IDS_MSG_BADVALUE 301
+
 /* Machine options: program-end (FM) and optimisation (OP) entries */
 #define IDS_FM_QUORIN_0 212
 #define IDS_FM_QUORIN_1 213
