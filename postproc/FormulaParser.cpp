@@ -501,8 +501,10 @@ const CFormulaVariable* CFormulaParser::Find(std::string_view name) const
     return nullptr;
 }
 
-int CFormulaParser::AddVariable(std::string_view definition, int* errorPos)
+int CFormulaParser::AddVariable(std::string_view definition, int* errorPos, int* termError)
 {
+    if (termError)
+        *termError = 0;
     int dummy = 0;
     int& pos = errorPos ? *errorPos : dummy;
     pos = -1;
@@ -562,6 +564,8 @@ int CFormulaParser::AddVariable(std::string_view definition, int* errorPos)
     int termPos = 0;
     const int error = Evaluate(v->Term(), &value, &termPos);
     if (error != 0) {
+        if (termError)
+            *termError = error;
         pos = static_cast<int>(termStart) + termPos;
         return kTermError;
     }

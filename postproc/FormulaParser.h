@@ -89,8 +89,8 @@ public:
     // A definition "name = term". Result kAdded, kTermError (the variable stays
     // with value 0; position = index of the fault in the definition),
     // kRejected (nothing added; position of the fault or -1) or kDuplicate
-    // (nothing added; position of the name).
-    int AddVariable(std::string_view definition, int* errorPos);
+    // (nothing added; position of the name). termError receives the term's error code.
+    int AddVariable(std::string_view definition, int* errorPos, int* termError = nullptr);
 
     // The variables in the order they were added.
     const std::vector<std::unique_ptr<CFormulaVariable>>& Variables() const { return m_variables; }
