@@ -579,10 +579,11 @@ void CMacroTemplate::AddVariableFromValue(const std::string& definition)
 {
     if (definition.empty())
         return;
-    const CNarrowText narrow(definition);
+    // The evaluator stops at the first character that is not ASCII, so byte
+    // and character positions agree wherever it reports one.
     int pos = -1;
     int termError = 0;
-    const int result = m_parser.AddVariable(narrow.Text(), &pos, &termError);
+    const int result = m_parser.AddVariable(definition, &pos, &termError);
     switch (result) {
     case CFormulaParser::kTermError: {
         LogAt(2, CFormulaParser::MessageId(termError), pos, 0, {static_cast<long>(termError), definition});
@@ -604,11 +605,10 @@ void CMacroTemplate::AddVariableFromValue(const std::string& definition)
 
 std::optional<CMacroTemplate::Claimed> CMacroTemplate::EvaluateClaimed(const std::string& text)
 {
-    const CNarrowText narrow(text);
     double value = 0;
     int pos = 0;
     bool isConst = false;
-    const int error = m_parser.Evaluate(narrow.Text(), &value, &pos, &isConst);
+    const int error = m_parser.Evaluate(text, &value, &pos, &isConst);
     if (error != 0) {
         LogAt(2, CFormulaParser::MessageId(error), pos, 0, {static_cast<long>(error), text});
         return std::nullopt;

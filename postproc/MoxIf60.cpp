@@ -11,6 +11,7 @@
 #include "platform/registry/Registry.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/NlsSupportObj.h"
+#include "postproc/QueryEntitiesObj.h"
 
 #include <cstdio>
 #include <string>
@@ -40,7 +41,7 @@ const com::ClassEntry kClasses[] = {
     entry<kEdProfileClass>(notAvailable<kEdProfileClass>),
     entry<kEdContextClass>(notAvailable<kEdContextClass>),
     entry<kContextClass>(notAvailable<kContextClass>),
-    entry<kQueryEntitiesClass>(notAvailable<kQueryEntitiesClass>),
+    entry<kQueryEntitiesClass>(com::creator<CQueryEntitiesObj>),
     entry<kNlsSupportClass>(com::creator<CNlsSupportObj>),
 };
 

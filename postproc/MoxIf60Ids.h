@@ -120,6 +120,7 @@
 #define IDS_PARSER_NOT_FINITE 290
 #define IDS_VARIABLE_DUPLICATE 291
 #define IDS_OUT_OF_MEMORY 292
+#define IDS_QUERY_STALE_HANDLE 293
 
 /* Resource type of the dialog-init data that fills list and combo boxes */
 #define RT_DLGINIT_TYPE 240
