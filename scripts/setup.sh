@@ -11,6 +11,7 @@ PACKAGES=(
   libocct-modeling-data-dev
   binutils-mingw-w64-x86-64
   python3-ezdxf
+  xsltproc libxml2-utils
 )
 
 missing=()
