@@ -12,6 +12,7 @@
 #include "postproc/EdProfileCtl.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/NlsSupportObj.h"
+#include "postproc/QueryEntitiesObj.h"
 
 #include <cstdio>
 #include <string>
@@ -41,7 +42,7 @@ const com::ClassEntry kClasses[] = {
     entry<kEdProfileClass>(com::creator<CEdProfileCtl>),
     entry<kEdContextClass>(notAvailable<kEdContextClass>),
     entry<kContextClass>(notAvailable<kContextClass>),
-    entry<kQueryEntitiesClass>(notAvailable<kQueryEntitiesClass>),
+    entry<kQueryEntitiesClass>(com::creator<CQueryEntitiesObj>),
     entry<kNlsSupportClass>(com::creator<CNlsSupportObj>),
 };
 
