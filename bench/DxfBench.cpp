@@ -286,8 +286,9 @@ int CheckDrawing(const char* path)
     std::printf("  layers %u, blocks %u\n", drawing.Layers().getCount(), drawing.Blocks().getCount());
     std::printf("  read time %.1f ms\n", ms);
     static const char* const kResults[] = {"ok", "file cannot be opened", "no ENTITIES section",
-                                           "value is not a number", "file ends too early", "binary DXF"};
-    std::printf("  result %d (%s)", rc, rc >= 0 && rc <= 5 ? kResults[rc] : "?");
+                                           "value is not a number", "file ends too early", "binary DXF",
+                                           "count the file cannot hold"};
+    std::printf("  result %d (%s)", rc, rc >= 0 && rc <= 6 ? kResults[rc] : "?");
     if (rc != 0 && reader.ErrorLine() > 0) std::printf(" at line %d", reader.ErrorLine());
     std::printf("\n");
     return rc == 0 ? 0 : 1;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +21,8 @@ bool CDxfLineReader::Open(const char* path)
     if (!path) return false;
     fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return false;
+    struct stat info {};
+    fileSize_ = ::fstat(fd_, &info) == 0 ? long(info.st_size) : 0;
     buffer_.resize(kBlock + kPad);
     data_ = buffer_.data();
     return Rewind();
@@ -29,6 +32,7 @@ void CDxfLineReader::Close()
 {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    fileSize_ = 0;
     buffer_.clear();
     buffer_.shrink_to_fit();
     data_ = sentinel_;
