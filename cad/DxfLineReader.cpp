@@ -1,5 +1,6 @@
 #include "cad/DxfLineReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr size_t kBlock = 1 << 18;
+constexpr size_t kMinBlock = 1 << 12;
 
 }  // namespace
 
@@ -23,7 +25,9 @@ bool CDxfLineReader::Open(const char* path)
     if (fd_ < 0) return false;
     struct stat info {};
     fileSize_ = ::fstat(fd_, &info) == 0 ? long(info.st_size) : 0;
-    buffer_.resize(kBlock + kPad);
+    // A small file gets a buffer of its size: the group listings of one
+    // entity open the file again each time.
+    buffer_.resize(std::clamp(size_t(fileSize_) + 1, kMinBlock, kBlock) + kPad);
     data_ = buffer_.data();
     return Rewind();
 }
@@ -79,8 +83,8 @@ bool CDxfLineReader::Fill()
         end_ -= begin_;
         begin_ = 0;
     }
-    // A line longer than the buffer: grow it.
-    if (end_ + kBlock / 2 > buffer_.size() - kPad) {
+    // A line longer than half the buffer: grow it.
+    if (end_ > (buffer_.size() - kPad) / 2) {
         if (buffer_.size() > size_t(INT_MAX)) {  // no line of 2 GB is text
             eof_ = true;
             return false;

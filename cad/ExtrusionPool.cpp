@@ -14,9 +14,14 @@
 namespace {
 
 constexpr double kTolerance = 1e-6;
-// Grid cells are twice the tolerance wide: directions within the tolerance lie
-// in the same or a neighbouring cell on every axis, also after rounding.
-constexpr double kCell = 2 * kTolerance;
+// Grid cells are four times the tolerance wide: a direction within the
+// tolerance of another lies in the same cell on each axis, or in the next one
+// where it is near the cell's edge, so a look-up visits one to eight cells and
+// a cell holds at most a few dozen entries that differ beyond the tolerance.
+constexpr double kCell = 4 * kTolerance;
+// The share of a cell near either edge where the neighbour is visited too:
+// the tolerance with a margin for the rounding of the division.
+constexpr double kEdge = kTolerance / kCell + 0.01;
 // Beyond this many cells a double's spacing is far above the tolerance, so
 // only equal components can match; their cell is taken from the bits.
 constexpr double kMaxCell = 1152921504606846976.0;  // 2^60
@@ -26,21 +31,29 @@ using CellKey = std::array<std::int64_t, 3>;
 struct CellHash {
     std::size_t operator()(const CellKey& k) const
     {
-        std::uint64_t h = 0xcbf29ce484222325ull;
-        for (std::int64_t v : k) h = (h ^ std::uint64_t(v)) * 0x100000001b3ull;
-        return std::size_t(h ^ (h >> 29));
+        std::uint64_t h = 0;
+        for (std::int64_t v : k) {
+            h = (h ^ std::uint64_t(v)) + 0x9E3779B97F4A7C15ull;
+            h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+            h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+            h ^= h >> 31;
+        }
+        return std::size_t(h);
     }
 };
 
-// The cell of one component and whether its neighbours can hold matches.
-std::int64_t CellOf(double v, bool& exactOnly)
+// The cell of one component, and which neighbours (-1, +1) a look-up visits.
+std::int64_t CellOf(double v, int& low, int& high)
 {
-    const double c = std::floor(v / kCell);
+    const double scaled = v / kCell;
+    const double c = std::floor(scaled);
     if (std::fabs(c) < kMaxCell) {
-        exactOnly = false;
+        const double f = scaled - c;
+        low = f <= kEdge ? -1 : 0;
+        high = f >= 1.0 - kEdge ? 1 : 0;
         return std::int64_t(c);
     }
-    exactOnly = true;
+    low = high = 0;
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     // Outside the range of the small cells, so the two never meet.
@@ -65,8 +78,8 @@ bool IsFinite(const CPoint3D& d) { return std::isfinite(d.x) && std::isfinite(d.
 
 CellKey KeyOf(const CPoint3D& d)
 {
-    bool exact;
-    return {CellOf(d.x, exact), CellOf(d.y, exact), CellOf(d.z, exact)};
+    int low, high;
+    return {CellOf(d.x, low, high), CellOf(d.y, low, high), CellOf(d.z, low, high)};
 }
 
 }  // namespace
@@ -85,13 +98,13 @@ CExtrusionEntry* CExtrusionPool::Acquire(const CPoint3D& direction)
     // gets an entry of its own that no look-up needs to find.
     const bool finite = IsFinite(direction);
     if (finite) {
-        bool exact[3];
-        const std::int64_t c[3] = {CellOf(direction.x, exact[0]), CellOf(direction.y, exact[1]),
-                                   CellOf(direction.z, exact[2])};
+        int low[3], high[3];
+        const std::int64_t c[3] = {CellOf(direction.x, low[0], high[0]), CellOf(direction.y, low[1], high[1]),
+                                   CellOf(direction.z, low[2], high[2])};
         CExtrusionEntry* best = nullptr;
-        for (int dx = exact[0] ? 0 : -1; dx <= (exact[0] ? 0 : 1); ++dx) {
-            for (int dy = exact[1] ? 0 : -1; dy <= (exact[1] ? 0 : 1); ++dy) {
-                for (int dz = exact[2] ? 0 : -1; dz <= (exact[2] ? 0 : 1); ++dz) {
+        for (int dx = low[0]; dx <= high[0]; ++dx) {
+            for (int dy = low[1]; dy <= high[1]; ++dy) {
+                for (int dz = low[2]; dz <= high[2]; ++dz) {
                     const auto it = pool.cells.find({c[0] + dx, c[1] + dy, c[2] + dz});
                     if (it == pool.cells.end()) continue;
                     for (CExtrusionEntry* e : it->second) {
