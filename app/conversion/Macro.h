@@ -81,9 +81,10 @@ public:
     // Copies number, priority, tool and the parameter block of another macro.
     void CopyFrom(const CMacro& other);
 
-protected:
     // The tool from the tool entry; priority += its tool priority.
     void ReadTool(CDocConnection& c);
+
+protected:
     void WriteRk(std::uint16_t index, CMprFile& mpr, CDocConnection& c) const;
     // Whole macro equality with the other criteria of the context.
     int CompareCriteria(const CMacro& n, const CMacroSortContext& ctx) const;
