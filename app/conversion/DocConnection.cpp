@@ -311,9 +311,14 @@ bool CDocConnection::GetMprPath(std::string& out)
     }
     if (!context_)
         return false;
+    const std::string source = drawing;
     com::invoke(context_, IContext::GetMprPathname, &drawing);
     out = drawing;
-    return !out.empty();
+    if (out.empty()) {
+        log_.Log(3, IDS_MPR_CANNOT_OPEN, {source});
+        return false;
+    }
+    return true;
 }
 
 bool CDocConnection::GetMelPath(std::string& name, short type)
