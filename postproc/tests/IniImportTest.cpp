@@ -2,6 +2,7 @@
 // and a generated profile, the dialog offscreen, and the profile file's offer.
 
 #include "postproc/ContextQuestions.h"
+#include "postproc/EdProfileCtl.h"
 #include "postproc/ContextSettings.h"
 #include "postproc/IniImport.h"
 #include "postproc/IniImportDlg.h"
@@ -394,6 +395,21 @@ TEST_F(IniImportDlgTest, OkWritesTheContextAndGeneratesCancelIsAFailedLoad)
     EXPECT_EQ(CContextSettings::ReadDefaultName(), "");
     EXPECT_EQ(rulesOf(tree, 3).size(), 14u);
     EXPECT_EQ(option(tree, 6), "0.001");
+}
+
+TEST_F(IniImportDlgTest, TheProfileEditorLoadsAnOldIniProfileThroughTheImport)
+{
+    auto editor = CEdProfileCtl::create();
+    const std::string path = kData + "/mox4-eeds.ini";
+    long ok = -1;
+    answerWith("Import", {ui::IDCANCEL});
+    editor->LoadProfile(path, &ok);
+    EXPECT_EQ(ok, 0);   // a cancelled import is a failed load
+    answerWith("Import", {ui::IDOK});
+    editor->LoadProfile(path, &ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(rulesOf(editor->Model().Tree(), 3).size(), 16u);
+    EXPECT_EQ(CContextSettings::ListNames(), std::vector<std::string>{"Import"});
 }
 
 TEST_F(IniImportDlgTest, NoOfferWithoutADisplayOrForAnotherFile)
