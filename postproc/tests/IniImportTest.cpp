@@ -1,6 +1,7 @@
 // The import of old INI profiles: INI fixtures (Windows-1252) into a context
 // and a generated profile, the dialog offscreen, and the profile file's offer.
 
+#include "postproc/ContextObj.h"
 #include "postproc/ContextQuestions.h"
 #include "postproc/EdProfileCtl.h"
 #include "postproc/ContextSettings.h"
@@ -275,6 +276,15 @@ TEST_F(IniImportTest, ContextFromTheIniFileIsReadableAndBadNamesAreRefused)
     EXPECT_EQ(s[CContextSetting::Mel].Value(), "/daten/mel ä");
     EXPECT_EQ(s[CContextSetting::Ini].Value(), ".");
     EXPECT_EQ(s[CContextSetting::NM8].Value(), "0");
+
+    // The context object selects it as the default context.
+    auto context = CContextObj::create();
+    long ok = 0;
+    context->SetName(&ok, std::nullopt);
+    EXPECT_EQ(ok, 1);
+    std::string mpr = "/cad/TEIL.dxf";
+    EXPECT_EQ(context->GetMprPathname(&mpr), com::S_OK);
+    EXPECT_EQ(mpr, "/daten/mpr/TEIL.mpr");
 }
 
 TEST_F(IniImportTest, GeneratedProfileIsSavedAndLoadedBackEqual)
