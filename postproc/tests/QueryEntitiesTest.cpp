@@ -159,12 +159,12 @@ protected:
         com::invoke(cad, ICadDoc60::DocumentLoad, &doc, kDrawing);
         EXPECT_NE(doc, 0) << kDrawing;
         ed->sections = {
-            {100, 2, 1000, {{11, "Layer.SAEGE", "Prio=5,P.L=Grp10"}}},
+            {100, 2, 1000, {{11, "Layer.SAEGE", "Prio=5,P.L=Grp10,Bogus"}}},
             {200, 3, 500,
              {{21, "Layer.LEER", "Single"},
               {22, "Layer.BOHR", "Prio=7,Macro=105,P.XA=Grp10+0,Opt:Tool=3"},
               {23, "Layer.AUS", "Single"},
-              {24, "Layer.VARS", "P.V=1"}}},
+              {24, "Layer.VARS", "P.V=1,P.T='WRKL'"}}},
         };
     }
     ~QueryEntitiesTest() override
@@ -192,6 +192,16 @@ protected:
         long a = -99, b = -99;
         com::invoke(query, id, &a, &b);
         return {a, b};
+    }
+    // The value of the first source of a parameter.
+    com::Variant firstSource(const std::string& tag)
+    {
+        long h = 0, src = 0;
+        short kind = 0;
+        com::Variant info;
+        com::invoke(query, Q::TemplateParamGet, com::Variant(), tag, &h);
+        com::invoke(query, Q::TemplateParamSrcIter, h, &src, &kind, &info);
+        return info;
     }
     // The macro parameters as "tag=kind:value+..." with texts resolved.
     std::vector<std::string> params(const char* alias = nullptr)
@@ -235,6 +245,7 @@ TEST_F(QueryEntitiesTest, WalksRulesOverTheSelectedEntities)
         bool operator==(const Step&) const = default;
     };
     std::vector<Step> steps;
+    com::Variant wrkl1, wrkl5;
     long rule = 0, sectionId = 0, base = 0, nr = 0, count = 0;
     for (int guard = 0; guard < 20; ++guard) {
         ASSERT_EQ(com::invoke(query, Q::Iterate, &rule, &sectionId, &base, &nr, &count, 0L), com::S_OK);
@@ -250,6 +261,7 @@ TEST_F(QueryEntitiesTest, WalksRulesOverTheSelectedEntities)
             com::invoke(query, Q::TemplateXOLVDorvanCont, std::string("WZ"));
             EXPECT_EQ(params(), (std::vector<std::string>{"L=2:10", "F=1:5.5", "A=1:6.5", "E=1:1", "Z=1:7.5",
                                                           "R=3:WRKL", "T=1:3", "O=1:2", "S=1:1"}));
+            wrkl1 = firstSource("R");
         } else if (i == 2) {
             EXPECT_EQ(get2(Q::TemplatePriority), std::make_pair(7L, 1L));   // the offset is gone
             EXPECT_EQ(get(Q::TemplateMacro), 105);
@@ -273,6 +285,7 @@ TEST_F(QueryEntitiesTest, WalksRulesOverTheSelectedEntities)
         } else if (i == 4) {
             EXPECT_EQ(params(), (std::vector<std::string>{"XA=2:10+1:0", "Tool=1:3"}));
         } else if (i == 5) {
+            wrkl5 = firstSource("T");
             com::invoke(query, Q::ParserXOLVVariablesAdd);
             std::vector<std::string> vars;
             long it = 0;
@@ -300,8 +313,13 @@ TEST_F(QueryEntitiesTest, WalksRulesOverTheSelectedEntities)
     EXPECT_EQ(sectionId, -1);
     // Each rule's text was read once; rules that selected nothing not at all.
     EXPECT_EQ(ed->resultReads, (std::map<long, int>{{11, 1}, {22, 1}, {24, 1}}));
-    // The only message: the attribute that is no variable definition, named by its rule.
+    // Equal texts of two rules share one handle, which outlives the first rule.
+    EXPECT_EQ(wrkl1.vt(), com::VT_I4);
+    EXPECT_EQ(wrkl1, wrkl5);
+    // Each message names the rule it is about: the unknown token of the first
+    // rule (what came before it stays), the attribute that is no variable definition.
     EXPECT_EQ(log.lines(), (std::vector<LoggedLine>{
+                               {2, "Unbekanntes Token\nPrio=5,P.L=Grp10,Bogus", 1, 17, 11, 1},
                                {3, "Fehler in Variablenformat; ( <Name8> = <Term> )\nbad", 1, 3, 24, 2}}));
 }
 
@@ -359,6 +377,7 @@ TEST_F(QueryEntitiesTest, StaleAndMadeUpHandlesGetNoneAndANote)
     com::invoke(query, Q::TemplateMacroParamIter, com::Variant(), &tag, &first);
     ASSERT_NE(first, 0);
     com::invoke(query, Q::Iterate, &rule, &sectionId, &base, &nr, &count, 0L);   // the next rule
+    log.lines().clear();
     long amount = -1, src = 77, iter = 12345;
     short kind = -1;
     com::Variant info;
