@@ -1,18 +1,25 @@
 // The rule query created by ProgID from the build registry and driven by
 // DISPID, over the real drawing document (a fixture written by ezdxf) and
-// the real message log. The profile editor's rule access is a small stand-in
-// with the editor's DISPIDs, so that the order of rules and sections is the
-// test's own.
+// the real message log. Most tests take the profile editor's rule access from
+// a small stand-in with the editor's DISPIDs, so that the order of rules and
+// sections is the test's own; the last one walks a profile file through the
+// real editor.
 
 #include "caddoc/ICadDoc60.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "postproc/IEdProfile.h"
 #include "postproc/IQueryEntities.h"
+#include "postproc/ProfileFile.h"
+#include "postproc/ProfileTree.h"
+#include "postproc/Rule.h"
+#include "postproc/Section.h"
+#include "platform/testing/ScopedTempDir.h"
 #include "postproc/tests/RealLog.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -412,6 +419,48 @@ TEST_F(QueryEntitiesTest, ParserCheckSkipsNullPointersAndChecksOnlySyntaxWithout
     EXPECT_EQ(err, 7);
     com::invoke(query, Q::ParserCheck, std::string("2*Fläche"), &pos, &err, &value, &isConst);
     EXPECT_EQ(std::make_tuple(pos, err), std::make_tuple(4L, 1L));   // "ä" stands at character 4
+}
+
+// The real profile editor, created by ProgID, over a profile file.
+TEST_F(QueryEntitiesTest, WalksAProfileFileThroughTheRealProfileEditor)
+{
+    mox::testing::ScopedTempDir dir("moxif-query");
+    ProfileTree tree;
+    tree.NewProfile(nullptr);   // the workpiece section with its empty rule, which selects nothing
+    ProfileNode& drill = tree.PlaceSection(std::make_unique<CSection>(3));
+    tree.AppendChild(drill, std::make_unique<CRule>("Layer.BOHR", "Macro=105,P.XA=Grp10"));
+    ProfileNode& saw = tree.PlaceSection(std::make_unique<CSection>(4));
+    tree.AppendChild(saw, std::make_unique<CRule>("Layer.LEER", "Single"));
+    tree.AppendChild(saw, std::make_unique<CRule>("Layer.SAEGE", "Prio=5"));
+    const std::string path = dir.str() + "/Query.ini";
+    const std::vector<std::uint8_t> bytes = ProfileFile::StoreTree(tree);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    com::ComPtr<com::IDispatch> editor;
+    ASSERT_EQ(com::createInstance("MoxIF60.EdProfile", editor), com::S_OK) << com::lastErrorText();
+    long ok = 0;
+    ASSERT_EQ(com::invoke(editor, IEdProfile::LoadProfile, path, &ok), com::S_OK);
+    ASSERT_EQ(ok, 1);
+    ASSERT_EQ(setup(cad.get(), static_cast<com::IUnknown*>(editor.get())), 1);
+
+    std::vector<std::string> steps;
+    long rule = 0, sectionId = 0, base = 0, nr = 0, count = 0;
+    for (int guard = 0; guard < 20; ++guard) {
+        com::invoke(query, Q::Iterate, &rule, &sectionId, &base, &nr, &count, 0L);
+        if (!rule)
+            break;
+        get(Q::TemplateXOLVRead);
+        steps.push_back(std::to_string(sectionId) + ":" + std::to_string(nr) + "/" + std::to_string(count) +
+                        " macro " + std::to_string(get(Q::TemplateMacro)) + " prio " +
+                        std::to_string(get2(Q::TemplatePriority).first));
+    }
+    EXPECT_EQ(sectionId, -1);
+    std::sort(steps.begin(), steps.end());   // the editor orders the sections
+    EXPECT_EQ(steps, (std::vector<std::string>{"3:1/3 macro 105 prio 0", "3:2/3 macro 105 prio 0",
+                                               "3:3/3 macro 105 prio 0", "4:1/1 macro 109 prio 2"}));
+    com::invoke(query, Q::Reset);
+    com::invoke(editor, IEdProfile::Reset);
 }
 
 } // namespace
