@@ -119,6 +119,7 @@ void CadDocProfileDocument::ViewUpdate(bool background)
 
 CEdProfileCtl::CEdProfileCtl() : m_file(m_model.Tree(), m_messages)
 {
+    m_file.SetIniImport(&m_iniImport);
     m_file.SetOverwriteQuestion([this](const std::string& path) {
         std::string question = text(IDS_ASK_READONLY);
         if (const auto at = question.find("%s"); at != std::string::npos)

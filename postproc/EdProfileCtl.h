@@ -15,6 +15,7 @@
 #include "postproc/MsgLogText.h"
 #include "postproc/ProfileDocument.h"
 #include "postproc/ProfileEditModel.h"
+#include "postproc/IniImportDlg.h"
 #include "postproc/ProfileFile.h"
 
 #include <memory>
@@ -138,6 +139,7 @@ private:
     CadDocProfileDocument m_document;
     CMsgLogMessages m_messages;
     ProfileFile m_file;
+    CIniImportOffer m_iniImport{[this] { return Window(); }};
     std::string m_status;
     std::optional<ClipboardKind> m_lastClipboard;
     HandleTable<std::vector<ui::MenuItem>> m_menus;
