@@ -139,16 +139,19 @@ void CEdProfileCtl::Notify(std::int32_t a, std::int32_t)
 {
     if (a != 0)
         return;
-    // The language manager calls from its own thread; the texts and the tree
-    // belong to the thread of the window.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
-        com::ComPtr<CEdProfileCtl> self(this);
-        QMetaObject::invokeMethod(app, [self] { self->Notify(0, 0); }, Qt::QueuedConnection);
+    // The labels are shared and guarded; they load again at the next measuring.
+    ReloadItemLabels();
+    if (!m_view || !m_view->Widget())
         return;
-    }
-    if (m_view)
-        m_view->LanguageChanged();
+    // The language manager calls from its own thread; the tree belongs to the
+    // thread of the window, so the remeasuring is posted there. The widget is
+    // the call's context: once it is gone, the call is dropped.
+    QWidget* widget = m_view->Widget();
+    EdProfileView* view = m_view;
+    if (QThread::currentThread() != widget->thread())
+        QMetaObject::invokeMethod(widget, [view] { view->LanguageChanged(); }, Qt::QueuedConnection);
+    else
+        view->LanguageChanged();
 }
 
 QWidget* CEdProfileCtl::Window() const { return m_view ? m_view->Widget() : nullptr; }
@@ -354,6 +357,13 @@ com::HRESULT CEdProfileCtl::GetFile(std::string* lpbstrFile)
     if (lpbstrFile)
         *lpbstrFile = m_model.Tree().Path();
     return com::S_OK;
+}
+
+void CEdProfileCtl::ProfileChanged()
+{
+    m_model.Resync();
+    if (m_view)
+        m_view->Rebuild();
 }
 
 void CEdProfileCtl::afterLoad()

@@ -85,6 +85,12 @@ public:
     QWidget* CreateWidget(QWidget* parent) override;
 
     CProfileEditModel& Model() { return m_model; }
+    // The old INI import that a profile file which is no archive is offered
+    // to (none: the load ends in the file-format message).
+    void SetIniImport(IIniImport* import) { m_file.SetIniImport(import); }
+    // After a change of the model made from outside (the old INI import): the
+    // handles and the tree follow it.
+    void ProfileChanged();
     com::IDispatch* MsgLog() const { return m_log; }
     CadDocProfileDocument& Document() { return m_document; }
     QWidget* Window() const;

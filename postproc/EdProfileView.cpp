@@ -261,6 +261,13 @@ ItemGeometry EdProfileView::geometry(Handle item, const ItemTextMetrics& metrics
     return {metrics, m_widget ? m_widget->width() - 40 : 200, object ? items::MeasureItem(*object, metrics) : 0};
 }
 
+void EdProfileView::markChanged(const CTreeObject& object)
+{
+    // What a file keeps changed; a section's on/off state is not stored.
+    if (!dynamic_cast<const CSection*>(&object))
+        m_editor.Model().SetModified(true);
+}
+
 com::HRESULT EdProfileView::OwnerLButtonClick(long lpAr60DI, long lpAr60CI)
 {
     Ar60DI di;
@@ -272,7 +279,7 @@ com::HRESULT EdProfileView::OwnerLButtonClick(long lpAr60DI, long lpAr60CI)
         return com::S_OK;
     FontMetrics metrics(m_widget);
     if (items::OnLButtonClick(*object, geometry(Handle32(di.lData), metrics), ci.x, ci.y)) {
-        m_editor.Model().SetModified(true);
+        markChanged(*object);
         ci.invalidate = 1;
         writeRecord(m_native.get(), lpAr60CI, ci);
     }
@@ -325,7 +332,7 @@ com::HRESULT EdProfileView::OwnerLButtonDblClick(long lpAr60DI, long lpAr60CI)
         if (action == ItemAction::MachineOptions)
             OpenMachineOptions(item);
         else
-            m_editor.Model().SetModified(true);
+            markChanged(*object);
         ArmTimer();
         ci.invalidate = 1;
         writeRecord(m_native.get(), lpAr60CI, ci);
@@ -440,7 +447,7 @@ com::HRESULT EdProfileView::OwnerVKeyDown(long lCode, long, long)
     if (action == ItemAction::MachineOptions)
         OpenMachineOptions(item);
     if (repaint) {
-        m_editor.Model().SetModified(true);
+        markChanged(*object);
         com::invoke(m_tree, DArbor60::Redraw, short(6));
         ArmTimer();
     }

@@ -73,6 +73,7 @@ public:
 
 private:
     ItemGeometry geometry(Handle item, const ItemTextMetrics& metrics) const;
+    void markChanged(const CTreeObject& object);
 
     CEdProfileCtl& m_editor;
     QPointer<QWidget> m_widget;

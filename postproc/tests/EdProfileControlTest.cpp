@@ -272,6 +272,12 @@ TEST_F(EdProfileControl, PreviewSelectsTheRuleHalfASecondAfterTheSelectionChange
     EXPECT_FALSE(view->TimerRunning());   // one shot
     EXPECT_EQ(doc->calls, (std::vector<std::string>{"ViewLock 1", "SelectReset", "Select LAYER=A", "ViewUpdate 0"}));
 
+    // A selection the document refuses: the status line shows the log's reason.
+    log->texts.push_back("Selektor [LAYER=FEHLER]\nunbekannt");
+    static_cast<CRule*>(model().Object(rule))->SetSelectText("LAYER=FEHLER");
+    view->Preview();
+    EXPECT_EQ(editor->StatusText(), "unbekannt");
+
     // A section previews all its rules; a disabled rule contributes an empty text.
     model().InsertAt(rule, std::make_unique<CRule>("LAYER=B", ""));
     static_cast<CRule*>(model().Object(rule))->ToggleEnabled();
