@@ -83,6 +83,7 @@ EdProfileView::EdProfileView(CEdProfileCtl& editor, QWidget* parent) : m_editor(
             layout->addWidget(treeWidget, 1);
         m_events.connect(m_tree.get(), *this);
         m_control = control;
+        createTypeIcons();
     }
     m_status = new QLabel(m_widget);
     layout->addWidget(m_status);
@@ -103,6 +104,17 @@ EdProfileView::~EdProfileView()
     m_tree = nullptr;
     m_control = nullptr;
     delete m_widget.data();
+}
+
+void EdProfileView::createTypeIcons()
+{
+    if (!m_native)
+        return;
+    const Handle32 bitmap = m_native->AddBitmap(ProfileItemPainter::TypeIconStrip(), false);
+    bool ok = false;
+    com::invokeResult(m_tree, DArbor60::TypeIconsCreateM, ok, long(bitmap), long(ProfileItemPainter::kTypeIconGrid));
+    // The tree keeps copies of its own.
+    m_native->DeleteBitmap(bitmap);
 }
 
 void EdProfileView::StatusChanged()
@@ -156,8 +168,9 @@ void EdProfileView::Rebuild()
         for (const auto& child : node.children) {
             const Handle c = model.HandleOf(child.get());
             unsigned childItem = 0;
+            // Flag 0x01 opens the section, so the profile shows its items.
             com::invokeResult(m_tree, DArbor60::InsertData, childItem, long(child->GetType()), long(c), behind, item,
-                              0L);
+                              1L);
             m_items[c] = childItem;
             behind = childItem;
         }

@@ -17,6 +17,7 @@
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/ProfileClipboard.h"
 #include "postproc/ProfileFile.h"
+#include "postproc/ProfileItemPainter.h"
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
 
@@ -131,6 +132,7 @@ protected:
         ASSERT_TRUE(editor->CreateWidget(&host));
         view = editor->View();
         ASSERT_TRUE(view && view->HasTree());
+        view->Widget()->resize(host.size());
         host.show();
         com::invoke(d, IEdProfile::Setup, static_cast<com::IDispatch*>(log.get()));
         com::invoke(d, IEdProfile::SetCadDoc60, static_cast<com::IDispatch*>(doc.get()));
@@ -175,6 +177,33 @@ TEST_F(EdProfileControl, TreeMirrorsTheProfileWithHandlesAsItemData)
         EXPECT_EQ(Handle(data), h);
     }
     EXPECT_EQ(editor->StatusText(), "Ok ...");
+}
+
+int countColour(const QImage& image, ui::ColorRef c)
+{
+    const QRgb want = qRgb(ui::redOf(c), ui::greenOf(c), ui::blueOf(c));
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF);
+    return n;
+}
+
+TEST_F(EdProfileControl, TreePaintsTypeIconsAndTheItemsOwnerDrawn)
+{
+    const Handle rule = firstRule();
+    static_cast<CRule*>(model().Object(rule))->ToggleEnabled();
+    view->Rebuild();
+    QTest::qWait(50);
+    const QImage shot = host.grab().toImage();
+    EXPECT_GT(countColour(shot, ProfileItemPainter::kSectionIconColor), 100);   // two section folders
+    EXPECT_GT(countColour(shot, ProfileItemPainter::kOptionIconColor), 50);     // two option dots
+    EXPECT_GT(countColour(shot, ProfileItemPainter::kDisabledColor), 10);       // the disabled rule's mark
+
+    static_cast<CRule*>(model().Object(rule))->ToggleEnabled();
+    view->Rebuild();
+    QTest::qWait(50);
+    EXPECT_EQ(countColour(host.grab().toImage(), ProfileItemPainter::kDisabledColor), 0);
 }
 
 TEST_F(EdProfileControl, EditMenuStatesForSectionOneAndAnOption)
