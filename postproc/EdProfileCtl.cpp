@@ -7,6 +7,7 @@
 #include "platform/ui/WindowStyles.h"
 #include "postproc/AutoMacro.h"
 #include "postproc/EdProfileView.h"
+#include "postproc/IniImportDlg.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/NlsClient.h"
@@ -366,6 +367,24 @@ void CEdProfileCtl::ProfileChanged()
         m_view->Rebuild();
 }
 
+bool CEdProfileCtl::readProfile(const std::string& path)
+{
+    // A file that is no profile archive is offered to the old INI import,
+    // whose dialog belongs to this window.
+    CIniImportDlg offer(Window());
+    if (!path.empty()) {
+        // Loading empties the tree first; the window must not keep items of
+        // the objects that go, since a dialog of the load repaints it.
+        m_model.ClearProfile();
+        if (m_view)
+            m_view->Rebuild();
+    }
+    m_file.SetIniImport(m_iniImport ? m_iniImport : &offer);
+    const bool ok = m_file.ReadProfileFile(path);
+    m_file.SetIniImport(m_iniImport);
+    return ok;
+}
+
 void CEdProfileCtl::afterLoad()
 {
     m_model.Resync(true);
@@ -378,7 +397,7 @@ com::HRESULT CEdProfileCtl::LoadProfileDialog(std::optional<std::string> bstrIni
     const std::optional<std::string> path = profileFileDialog(1, bstrInitialPathname);
     if (!path || !AskSaveModified())
         return com::S_OK;
-    const bool ok = m_file.ReadProfileFile(*path);
+    const bool ok = readProfile(*path);
     afterLoad();
     if (lpbOk)
         *lpbOk = ok ? 1 : 0;
@@ -391,7 +410,7 @@ com::HRESULT CEdProfileCtl::LoadProfile(std::optional<std::string> bstrName, lon
     bool ok = false;
     // An empty name changes nothing, so it needs no question.
     if (path.empty() || AskSaveModified()) {
-        ok = m_file.ReadProfileFile(path);
+        ok = readProfile(path);
         afterLoad();
     }
     if (lpbOk)

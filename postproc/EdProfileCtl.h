@@ -86,8 +86,8 @@ public:
 
     CProfileEditModel& Model() { return m_model; }
     // The old INI import that a profile file which is no archive is offered
-    // to (none: the load ends in the file-format message).
-    void SetIniImport(IIniImport* import) { m_file.SetIniImport(import); }
+    // to; none (the default): the import dialog of the module.
+    void SetIniImport(IIniImport* import) { m_iniImport = import; }
     // After a change of the model made from outside (the old INI import): the
     // handles and the tree follow it.
     void ProfileChanged();
@@ -132,6 +132,7 @@ public:
 private:
     void Notify(std::int32_t a, std::int32_t b) override;
     void afterLoad();
+    bool readProfile(const std::string& path);
     bool saveProfile();
     bool saveAsProfile();
     std::optional<std::string> profileFileDialog(int mode, const std::optional<std::string>& directory);
@@ -144,6 +145,7 @@ private:
     CadDocProfileDocument m_document;
     CMsgLogMessages m_messages;
     ProfileFile m_file;
+    IIniImport* m_iniImport = nullptr;
     std::string m_status;
     std::optional<ClipboardKind> m_lastClipboard;
     HandleTable<std::vector<ui::MenuItem>> m_menus;

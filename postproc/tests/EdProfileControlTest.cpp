@@ -11,7 +11,9 @@
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/WindowStyles.h"
 #include "postproc/AutoMacro.h"
+#include "postproc/ContextQuestions.h"
 #include "postproc/EdProfileCtl.h"
 #include "postproc/EdProfileView.h"
 #include "postproc/MoxIf60Ids.h"
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -389,6 +392,50 @@ TEST_F(EdProfileControl, OptionTwoOpensTheMachineOptionsAndKeepsTheirResult)
     EXPECT_TRUE(changed);
     EXPECT_NE(model().Tree().FindOption(2)->Value(), before);
     EXPECT_TRUE(model().IsModified());
+}
+
+TEST_F(EdProfileControl, OldIniProfileIsOfferedToTheImportWhoseOkMakesTheLoadASuccess)
+{
+    const std::string ini = std::string(MOX_TEST_DATA_DIR) + "/mox4-minimal.ini";
+    auto answer = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            for (QComboBox* combo : dialog->findChildren<QComboBox*>())
+                if (combo->isEditable())
+                    combo->setEditText("Importiert");
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == (ok ? "OK" : "Abbrechen"))
+                    b->click();
+        });
+    };
+    // The offscreen platform answers no questions unless told to.
+    struct Answering : IContextQuestions {
+        bool CanAsk() override { return true; }
+        std::optional<std::string> BrowseFolder(QWidget*, const std::string&, const std::string&) override { return {}; }
+        std::optional<std::string> OpenProfile(QWidget*, const std::string&) override { return {}; }
+        std::optional<int> AskChoice(QWidget*, const CContextSetting&, bool) override { return {}; }
+    } questions;
+    IContextQuestions::Install(&questions);
+    long loaded = -1;
+    struct No : ui::DialogProvider {
+        int messageBox(QWidget*, const std::string&, const std::string&, unsigned) override { return ui::IDNO; }
+    } no;
+    ui::setDialogProvider(&no);   // the new profile's changes are dropped on purpose
+    answer(false);
+    com::invoke(d, IEdProfile::LoadProfile, ini, &loaded);
+    EXPECT_EQ(loaded, 0);   // cancelled: a failed load with the format message
+    EXPECT_NE(log->texts.back().find("Fehler beim Dateiformat"), std::string::npos);
+
+    answer(true);
+    com::invoke(d, IEdProfile::LoadProfile, ini, &loaded);
+    ui::setDialogProvider(nullptr);
+    IContextQuestions::Install(nullptr);
+    EXPECT_EQ(loaded, 1);
+    long hRule = 0, hSection = 0;
+    com::invoke(d, IEdProfile::RuleIterate, &hRule, &hSection, 0L);
+    EXPECT_NE(hRule, 0);   // the import generated rules, reachable by handle
+    EXPECT_NE(view->TreeItem(Handle(hRule)), 0u);
 }
 
 TEST_F(EdProfileControl, ProfileBuiltInTheEditorComesBackItemForItem)
