@@ -316,12 +316,33 @@ TEST_F(Conversion, DrawingNameCannotInjectLines)
     EXPECT_TRUE(list->Has("Zeilenumbruch oder Anführungszeichen"));
 }
 
+// "NC-Neu" macros (117) that attach to no macro: one without attach number
+// is written with the others; one with an attach number is reported (61254)
+// and dropped, never silently.
+TEST_F(Conversion, UnattachedNcNewMacros)
+{
+    ProfileSpec p;
+    p.workpiece = {{"Layer.WST", "P.DI=19"}};
+    p.freeMacros = {{"Line,Layer.NUT", "Macro=117,P.KM='frei'"}, {"Circle,Layer.FREI", "Macro=117,Attach=7"}};
+    LoadProfile(p);
+    EXPECT_EQ(Convert(), 3);
+    const std::string mpr = Mpr();
+    EXPECT_NE(mpr.find("<117\r\nKM=\"frei\"\r\n"), std::string::npos);
+    EXPECT_EQ(mpr.find("<117"), mpr.rfind("<117"));
+    EXPECT_EQ(list->At(3).size(), 2u) << "61254 for each of the two circles";
+    EXPECT_TRUE(list->Has("NC-Neu Makro ohne Bezug auf ein Konturbearbeitrungsmakro entfernt"));
+}
+
 // Bad input: result texts with unknown parameters or a broken formula, a
 // drawing that does not exist, an Mpr directory that cannot be made.
 TEST_F(Conversion, BadInputGivesMessagesNotCrashes)
 {
     EXPECT_FALSE(connection->LoadDrawing((dir / "fehlt.dxf").string(), 3));
     EXPECT_TRUE(list->Has("nicht gefunden"));
+    // A file the drawing document cannot read is a failed load, not a loaded drawing.
+    std::ofstream(dir / "kaputt.dxf") << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nabc\n";
+    EXPECT_FALSE(connection->LoadDrawing((dir / "kaputt.dxf").string(), 3));
+    EXPECT_TRUE(list->Has("konnte nicht gelesen werden"));
 
     ProfileSpec p;
     p.workpiece = {{"Layer.WST", ""}};
