@@ -154,7 +154,7 @@ ProfileSpec FullProfile()
     p.workpiece = {{"Layer.WST", "P.DI=19"}};
     p.freeMacros = {
         {"Circle,Layer.FREI", "Macro=139,P.TNO=5,P.TI=10"},
-        {"Line,Layer.NUT", "Macro=120,Prio=5,P.TNO=3,P.XE=Grp11,P.RK='1'"},
+        {"Line,Layer.NUT", "Macro=120,Prio=5,P.TNO=3,P.XE=Grp11,P.RK='1',P.XL=Grp10+Grp20"},
         {"Insert.*,Layer.FREI", "Macro=139,P.TNO=5"},
     };
     p.autoMacros = {
@@ -350,6 +350,7 @@ TEST_F(Conversion, BadInputGivesMessagesNotCrashes)
     LoadProfile(p);
     EXPECT_LT(Convert(), 3);
     EXPECT_TRUE(list->Has("Datenquelle nicht zugreifbar"));
+    EXPECT_EQ(Mpr().find("TI="), std::string::npos) << "a parameter whose source failed is never written";
 
     SetContext("Mpr", "/proc/keine/mpr");
     ASSERT_TRUE(connection->SelectContext("Test"));
