@@ -4,6 +4,7 @@
 #include "app/program/Mox5CommandLineInfo.h"
 #include "app/program/Mox5Resources.h"
 #include "app/program/ServerIds.h"
+#include "postproc/IEdProfile.h"
 #include "caddoc/ICadDoc60.h"
 #include "controls/msglog/IMsgLog.h"
 #include "platform/automation/Creation.h"
@@ -30,7 +31,7 @@ public:
         editor_ = editor;
         com::invoke(drawing_, caddoc::ICadDoc60::SetCadView60, static_cast<com::IUnknown*>(view));
         com::invoke(drawing_, caddoc::ICadDoc60::SetCadInfo60, static_cast<com::IUnknown*>(info));
-        com::invoke(editor_, EdProfileIds::SetCadDoc60, drawing_.get());
+        com::invoke(editor_, postproc::IEdProfile::SetCadDoc60, drawing_.get());
         return true;
     }
     void Disconnect() override
@@ -46,7 +47,7 @@ public:
                          long(commandLine.IsSet(CMox5CommandLineInfo::Vcv) ? 1 : 0));
         const bool drawing = LoadDrawingAt(commandLine.FileName(), missingLevel);
         std::int32_t ok = 0;
-        com::invoke(editor_, EdProfileIds::LoadProfile, com::Variant(commandLine.ProfileValue().value_or("")), &ok);
+        com::invoke(editor_, postproc::IEdProfile::LoadProfile, com::Variant(commandLine.ProfileValue().value_or("")), &ok);
         return drawing && ok;
     }
     bool LoadDrawing(const std::string& path) override { return LoadDrawingAt(path, 2); }

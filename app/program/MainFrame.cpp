@@ -11,6 +11,7 @@
 #include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
 #include "app/program/ServerIds.h"
+#include "postproc/IEdProfile.h"
 #include "base/Nls.h"
 #include "base/NlsException.h"
 #include "caddoc/INlsSupport.h"
@@ -232,7 +233,7 @@ bool CMainFrame::StartUpSequence()
     CHostedControl* editor = work_ ? &work_->ProfileEditor() : nullptr;
     if (work_) {
         com::invoke(log, msglog::IMsgLog::AttachList, work_->MessageList().Unknown());
-        com::invoke(editor->Dispatch(), EdProfileIds::Setup, log.get());
+        com::invoke(editor->Dispatch(), postproc::IEdProfile::Setup, log.get());
     }
     if (document_) {
         document_->Connect(editor ? editor->Dispatch() : nullptr, view_ ? view_->Control().Dispatch() : nullptr,
@@ -297,7 +298,7 @@ void CMainFrame::UpdateStatusPanes()
         document_->GetContextName(context);
     std::string title;
     if (work_)
-        com::invoke(work_->ProfileEditor().Dispatch(), EdProfileIds::GetTitle, &title);
+        com::invoke(work_->ProfileEditor().Dispatch(), postproc::IEdProfile::GetTitle, &title);
     if (panes_[4])
         panes_[4]->setText(QString::fromStdString(LoadText(IDS_CONTEXT_PANE) + context));
     if (panes_[5])
@@ -332,10 +333,10 @@ bool CMainFrame::OnCommand(int id)
         UpdateStatusPanes();
         return true;
     case ID_PROFILE_SAVE:
-        com::invoke(editorDisp, EdProfileIds::SaveProfile);
+        com::invoke(editorDisp, postproc::IEdProfile::SaveProfile);
         return true;
     case ID_PROFILE_SAVE_AS:
-        com::invoke(editorDisp, EdProfileIds::SaveAsProfile);
+        com::invoke(editorDisp, postproc::IEdProfile::SaveAsProfile);
         UpdateStatusPanes();
         return true;
     case ID_CONVERT:
@@ -360,13 +361,13 @@ bool CMainFrame::OnCommand(int id)
             work_->ShowEditorPage();
         return true;
     case ID_DEFAULT_PROFILE_CURRENT:
-        com::invoke(editorDisp, EdProfileIds::SetDefaultProfile, long(1));
+        com::invoke(editorDisp, postproc::IEdProfile::SetDefaultProfile, long(1));
         return true;
     case ID_DEFAULT_PROFILE_SELECT:
-        com::invoke(editorDisp, EdProfileIds::SetDefaultProfile, long(2));
+        com::invoke(editorDisp, postproc::IEdProfile::SetDefaultProfile, long(2));
         return true;
     case ID_DEFAULT_PROFILE_NONE:
-        com::invoke(editorDisp, EdProfileIds::SetDefaultProfile, long(0));
+        com::invoke(editorDisp, postproc::IEdProfile::SetDefaultProfile, long(0));
         return true;
     case ID_VIEW_STATUS_BAR:
         statusBar()->setVisible(!statusBar()->isVisible());
@@ -466,7 +467,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // A modified profile is not dropped silently: the editor asks, as it does
     // before starting a new profile.
     if (work_ && !IsHeadless())
-        com::invoke(work_->ProfileEditor().Dispatch(), EdProfileIds::NewProfile);
+        com::invoke(work_->ProfileEditor().Dispatch(), postproc::IEdProfile::NewProfile);
     Destroy();
     event->accept();
 }
