@@ -163,8 +163,8 @@ bool CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    const std::uint32_t ids[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL, IDS_CONTEXT_PANE,
-                                 IDS_PROFILE_PANE};
+    const std::uint32_t ids[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL, IDS_STATUS_CONTEXT,
+                                 IDS_STATUS_PROFILE};
     for (int i = 1; i < 6; ++i) {
         panes_[i] = new QLabel(QString::fromStdString(LoadText(ids[i])), bar);
         panes_[i]->setObjectName(QStringLiteral("pane%1").arg(i));
@@ -183,7 +183,7 @@ void CMainFrame::CreateMessageLog()
     if (com::succeeded(com::createInstance(kMsgLogProgId, log)))
         return;
     log = nullptr;
-    ShowMessage(this, FormatText(IDS_MSGLOG_NO_ACCESS, {"MsgLog", "Ledra60.DLL"}), "MOX ...", QMessageBox::Ok);
+    ShowMessage(this, FormatText(IDS_RUN_NO_INTERFACE, {"MsgLog", "Ledra60.DLL"}), "MOX ...", QMessageBox::Ok);
 }
 
 bool CMainFrame::OnCreateClient()
@@ -300,9 +300,9 @@ void CMainFrame::UpdateStatusPanes()
     if (work_)
         com::invoke(work_->ProfileEditor().Dispatch(), postproc::IEdProfile::GetTitle, &title);
     if (panes_[4])
-        panes_[4]->setText(QString::fromStdString(LoadText(IDS_CONTEXT_PANE) + context));
+        panes_[4]->setText(QString::fromStdString(LoadText(IDS_STATUS_CONTEXT) + context));
     if (panes_[5])
-        panes_[5]->setText(QString::fromStdString(LoadText(IDS_PROFILE_PANE) + title));
+        panes_[5]->setText(QString::fromStdString(LoadText(IDS_STATUS_PROFILE) + title));
 }
 
 QString CMainFrame::StatusPaneText(int pane) const
