@@ -9,8 +9,10 @@
 
 #include "platform/automation/ObjectMap.h"
 #include "platform/registry/Registry.h"
+#include "postproc/EdProfileCtl.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/NlsSupportObj.h"
+#include "postproc/QueryEntitiesObj.h"
 
 #include <cstdio>
 #include <string>
@@ -37,10 +39,10 @@ constexpr com::ClassEntry entry(com::CreatorFn create)
 }
 
 const com::ClassEntry kClasses[] = {
-    entry<kEdProfileClass>(notAvailable<kEdProfileClass>),
+    entry<kEdProfileClass>(com::creator<CEdProfileCtl>),
     entry<kEdContextClass>(notAvailable<kEdContextClass>),
     entry<kContextClass>(notAvailable<kContextClass>),
-    entry<kQueryEntitiesClass>(notAvailable<kQueryEntitiesClass>),
+    entry<kQueryEntitiesClass>(com::creator<CQueryEntitiesObj>),
     entry<kNlsSupportClass>(com::creator<CNlsSupportObj>),
 };
 

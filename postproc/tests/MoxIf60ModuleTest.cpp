@@ -124,7 +124,7 @@ TEST_F(MoxIf60ModuleTest, LanguageSupportByProgIdLoadsTheLanguageLibrary)
 TEST_F(MoxIf60ModuleTest, ClassesNotYetBuiltFailCleanly)
 {
     ASSERT_EQ(regsvr({module}), 0);
-    for (const MoxIf60Class* c : {&kEdProfileClass, &kEdContextClass, &kContextClass, &kQueryEntitiesClass}) {
+    for (const MoxIf60Class* c : {&kEdContextClass, &kContextClass}) {
         com::ComPtr<com::IDispatch> object;
         EXPECT_EQ(com::createInstance(c->progId, object), com::CLASS_E_CLASSNOTAVAILABLE) << c->progId;
         EXPECT_FALSE(object);
