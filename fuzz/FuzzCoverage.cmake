@@ -23,7 +23,7 @@ function(mox_fuzz_instrumented lib out)
     endforeach()
     add_library(${copy} STATIC EXCLUDE_FROM_ALL ${files})
     foreach(prop INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS INTERFACE_INCLUDE_DIRECTORIES
-                 INTERFACE_COMPILE_DEFINITIONS INTERFACE_SYSTEM_INCLUDE_DIRECTORIES)
+                 INTERFACE_COMPILE_DEFINITIONS INTERFACE_SYSTEM_INCLUDE_DIRECTORIES AUTOMOC AUTOUIC AUTORCC)
       get_target_property(value ${lib} ${prop})
       if(value)
         set_property(TARGET ${copy} PROPERTY ${prop} "${value}")
