@@ -145,6 +145,60 @@
 #define IDS_VARIABLE_DUPLICATE 291
 #define IDS_OUT_OF_MEMORY 292
 #define IDS_QUERY_STALE_HANDLE 293
+/* Contexts: setting captions, choice texts, messages */
+#define IDS_CTX_DXF 112
+#define IDS_CTX_MEL 113
+#define IDS_CTX_MPR 114
+#define IDS_CTX_INI 162
+#define IDS_CTX_CSD 173
+#define IDS_CTX_CXL 175
+#define IDS_CTX_NM8 177
+#define IDS_CHOICE_TITLE 174
+#define IDS_CHOICE_YES 171
+#define IDS_CHOICE_NO 172
+#define IDS_CHOICE_OPEN 256
+#define IDS_CHOICE_ADD 257
+#define IDS_CTX_NOTFOUND 157
+#define IDS_CTX_NONAME 158
+#define IDS_CTX_USEDEFAULT 160
+#define IDS_CTX_PATHTOOLONG 1401
+#define IDS_CTX_PATHNOTITLE 1402
+#define IDS_CTX_BADNAME 1403
+#define IDS_CTX_CANNOTASK 1404
+#define IDS_CTX_LAUNCHFAILED 1405
+#define IDS_CTX_SAVEFAILED 1406
+#define IDS_CTX_DELETEFAILED 1407
+#define IDS_CTX_DIRFAILED 1408
+
+/* Context editor control */
+#define IDS_EDCTX_HINT_SELECT 136
+#define IDS_EDCTX_HINT_NEW 137
+#define IDS_EDCTX_DEFAULT_ENTRY 138
+#define IDS_EDCTX_ASK_SAVE 139
+#define IDS_EDCTX_ASK_CREATE 140
+#define IDS_EDCTX_ASK_DELETE 141
+#define IDS_EDCTX_USE_DEFAULT 258
+#define IDD_EDCONTEXT 159
+#define IDC_EDCTX_COMBO 223
+#define IDC_EDCTX_DEFAULT 224
+#define IDC_EDCTX_LIST 225
+#define IDC_EDCTX_HINT 226
+#define IDB_CONTEXT_ICONS 209
+
+/* Choice dialog of a context setting */
+#define IDD_SETTING_CHOICE 214
+#define IDC_CHOICE_YES 234
+#define IDC_CHOICE_NO 235
+#define IDC_CHOICE_CAPTION 236
+#define IDC_CHOICE_ICON 237
+#define IDC_CHOICE_ADD 238
+
+/* Import of old INI profiles */
+#define IDD_INI_IMPORT 216
+#define IDC_INI_CONTEXTLABEL 242
+#define IDC_INI_EEDS 248
+#define IDC_INI_CXVERSION 249
+#define IDC_INI_Z3D 250
 
 /* Resource type of the dialog-init data that fills list and combo boxes */
 #define RT_DLGINIT_TYPE 240
