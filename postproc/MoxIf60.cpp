@@ -1,32 +1,23 @@
-// The module MoxIf60: its object map and the four module exports. The
-// language support is served; the profile editor, the context editor, the
-// context and the rule query are registered under their final identifiers
-// but are not part of this build yet, so creating them fails with
-// CLASS_E_CLASSNOTAVAILABLE and a line on the error output that names them.
+// The module MoxIf60: its object map and the four module exports: the
+// profile editor, the context editor, the context, the rule query and the
+// language support.
 // Beyond what every module registers, the type library is entered under
 // TypeLib (its help string and the module that holds it), each class key names
 // it, and the two editor controls carry the keys that control containers read.
 
 #include "platform/automation/ObjectMap.h"
 #include "platform/registry/Registry.h"
+#include "postproc/EdProfileCtl.h"
+#include "postproc/ContextObj.h"
+#include "postproc/EdContextCtl.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/NlsSupportObj.h"
+#include "postproc/QueryEntitiesObj.h"
 
-#include <cstdio>
 #include <string>
 
 namespace mox::postproc {
 namespace {
-
-template <const MoxIf60Class& C>
-com::HRESULT notAvailable(const com::Guid&, void** object)
-{
-    if (object)
-        *object = nullptr;
-    std::fprintf(stderr, "MoxIf60: %s (%s) is registered but not available in this build of the module\n",
-                 C.description, C.progId);
-    return com::CLASS_E_CLASSNOTAVAILABLE;
-}
 
 constexpr unsigned flagsOf(const MoxIf60Class& c) { return c.control ? com::kClassControl : 0u; }
 
@@ -37,10 +28,10 @@ constexpr com::ClassEntry entry(com::CreatorFn create)
 }
 
 const com::ClassEntry kClasses[] = {
-    entry<kEdProfileClass>(notAvailable<kEdProfileClass>),
-    entry<kEdContextClass>(notAvailable<kEdContextClass>),
-    entry<kContextClass>(notAvailable<kContextClass>),
-    entry<kQueryEntitiesClass>(notAvailable<kQueryEntitiesClass>),
+    entry<kEdProfileClass>(com::creator<CEdProfileCtl>),
+    entry<kEdContextClass>(com::creator<CEdContextCtl>),
+    entry<kContextClass>(com::creator<CContextObj>),
+    entry<kQueryEntitiesClass>(com::creator<CQueryEntitiesObj>),
     entry<kNlsSupportClass>(com::creator<CNlsSupportObj>),
 };
 
