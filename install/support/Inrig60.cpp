@@ -3,7 +3,7 @@
 #include "install/support/Inrig60Log.h"
 #include "install/support/QuotedCommand.h"
 #include "platform/system/Administrator.h"
-#include "platform/system/InstanceLockPath.h"
+#include "platform/system/SingleInstance.h"
 #include "platform/ui/CommonDialogs.h"
 
 #include <spawn.h>
@@ -73,15 +73,15 @@ std::vector<std::string> mainProgramLockPaths()
             errno = 0;
             const unsigned long uid = std::strtoul(sudoUid, &end, 10);
             if (errno == 0 && *end == '\0' && uid != 0 && uid < 0xFFFFFFFFul) {
-                std::vector<std::string> paths = sys::singleInstanceLockPathsOfUser(kInstanceName, uid_t(uid));
+                std::vector<std::string> paths = sys::instanceLockPathsOfUser(kInstanceName, uid_t(uid));
                 // sudo -E keeps the user's runtime directory.
                 if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir)
-                    paths.push_back(sys::singleInstanceLockPath(kInstanceName));
+                    paths.push_back(sys::instanceLockPath(kInstanceName));
                 return paths;
             }
         }
     }
-    return {sys::singleInstanceLockPath(kInstanceName)};
+    return {sys::instanceLockPath(kInstanceName)};
 }
 
 } // namespace
@@ -125,7 +125,7 @@ INRIG_EXPORT int IsMox5Running()
     // while the installer still runs does not take itself for a second one.
     bool running = false;
     for (const std::string& path : mainProgramLockPaths())
-        running = running || sys::isSingleInstanceLocked(path);
+        running = running || sys::isInstanceRunning(path);
     if (running)
         tellUser("Fehler", "Mox5 Running");
     else

@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,6 +219,49 @@ TEST_F(Inrig60, IsMox5RunningSeesTheLockWithoutTakingIt)
     EXPECT_TRUE(lockIsFree(lockFile()));
     LockHolder laterStart(lockFile());
     EXPECT_TRUE(laterStart.locked());
+}
+
+TEST_F(Inrig60, SeesTheLockOfARealMainProgramStartedAfterAnEarlierCall)
+{
+    const std::string mox5 = std::string(MOX_BIN_DIR) + "/Mox5";
+    if (!fs::exists(mox5))
+        GTEST_SKIP() << "the main program is not built";
+    // Asked before the program starts: the program must still get its lock.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(isMox5Running(), 0);
+
+    // The program converts the sample drawing unattended in its own copy of
+    // the build's registry, holding its lock while it runs.
+    mox::testing::ScopedTempDir registry("inrig-registry");
+    fs::copy(MOX_BUILD_REGISTRY, registry.path(), fs::copy_options::recursive);
+    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "QUORIN_REGISTRY=" + registry.str(),
+                                    "XDG_RUNTIME_DIR=" + runtime.str(), "HOME=" + work.str()};
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = mox5;
+    std::string convert = "/Convert=1";
+    std::string drawing = std::string(MOX_SAMPLES_DIR) + "/Werkstueck.dxf";
+    char* argv[] = {program.data(), convert.data(), drawing.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+
+    bool seenRunning = false;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        seenRunning = seenRunning || isMox5Running() == 1;
+        usleep(2000);
+    }
+    EXPECT_EQ(isMox5Running(), 0) << "the ended program's lock is free";
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(seenRunning);
+    EXPECT_TRUE(lockIsFree(lockFile()));
 }
 
 TEST_F(Inrig60, UnderSudoTheInvokingUsersLockCounts)
