@@ -7,7 +7,6 @@
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/SysColors.h"
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
