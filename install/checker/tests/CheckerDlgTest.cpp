@@ -19,8 +19,15 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+extern char** environ;
 
 namespace {
 
@@ -128,6 +135,24 @@ TEST_F(CheckerDialog, ShowsRowsInTheirColoursAndTheUsersKind)
     page->ShowDetails();
     ASSERT_EQ(page->DetailList()->count(), 4);
     EXPECT_EQ(page->DetailList()->item(1)->text().toStdString(), "Pfad/Datei nicht gefunden ...");
+}
+
+TEST_F(CheckerDialog, ShowsARunningMainProgram)
+{
+    // A process whose program file is named like the main program.
+    const std::string program = (dir / "Mox5Probe").string();
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::string seconds = "30";
+    std::string path = program;
+    char* argv[] = {path.data(), seconds.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    CCheckerDlg dlg;
+    const bool created = dlg.Create();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(dlg.Dialog()->controlText(IDC_MOX5_STATE), "läuft ...");
 }
 
 TEST_F(CheckerDialog, DoubleClickRegistersAModuleButNotOnTheMainProgramsLine)
