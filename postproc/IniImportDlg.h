@@ -9,7 +9,6 @@
 #include "postproc/IniImport.h"
 #include "postproc/ProfileMessages.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +52,4 @@ private:
     std::unique_ptr<ui::TemplateDialog> m_dialog;
 };
 
-// What a profile editor hands its profile file: each offer opens a fresh
-// import dialog over the editor's window.
 } // namespace mox::postproc
