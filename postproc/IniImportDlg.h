@@ -9,7 +9,6 @@
 #include "postproc/IniImport.h"
 #include "postproc/ProfileMessages.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,21 +50,6 @@ private:
     CIniImport m_import;
     ProfileTree* m_tree = nullptr;
     std::unique_ptr<ui::TemplateDialog> m_dialog;
-};
-
-// What a profile editor hands its profile file: each offer opens a fresh
-// import dialog over the editor's window.
-class CIniImportOffer : public IIniImport {
-public:
-    explicit CIniImportOffer(std::function<QWidget*()> parent) : m_parent(std::move(parent)) {}
-    std::optional<int> Offer(const std::string& path, ProfileTree& tree) override
-    {
-        CIniImportDlg dialog(m_parent ? m_parent() : nullptr);
-        return dialog.Offer(path, tree);
-    }
-
-private:
-    std::function<QWidget*()> m_parent;
 };
 
 } // namespace mox::postproc
