@@ -15,6 +15,7 @@
 #include "postproc/MsgLogText.h"
 #include "postproc/ProfileDocument.h"
 #include "postproc/ProfileEditModel.h"
+#include "postproc/IniImportDlg.h"
 #include "postproc/ProfileFile.h"
 
 #include <memory>
