@@ -2,7 +2,8 @@
 // Where CQBase::writeTrace sends the records of an exception chain. The
 // module's message service implements it: it picks the trace object of the
 // channel (or the default trace object) and writes the record. With no sink
-// installed, as with a trace object without channels, nothing is written.
+// installed the records go to the module's default trace object, which writes
+// nothing until channels are configured.
 
 #include "base/QString.h"
 
@@ -19,10 +20,15 @@ public:
                              std::int32_t line, const CQString& source, const CQString& text) = 0;
 };
 
-// Installs the module's sink (null: none, records are dropped) and returns
-// the one installed before.
+// Installs the module's sink (null: back to the default trace object) and
+// returns the one installed before.
 IExceptionTraceSink* setExceptionTraceSink(IExceptionTraceSink* sink);
-// The installed sink, or null.
-IExceptionTraceSink* exceptionTraceSink();
+// The installed sink, or the one that writes to the default trace object;
+// never null.
+IExceptionTraceSink& exceptionTraceSink();
+// Writes one record to the module's default trace object (CQTrace::trace),
+// the text handed over as a copy, never as a format.
+void writeToDefaultTrace(std::int32_t level, const CQString& file, std::int32_t line, const CQString& source,
+                         const CQString& text);
 
 } // namespace Quorin::CQException

@@ -5,6 +5,8 @@
 #include "base/QSemaphoreLock.h"
 
 #include "base/ExceptionTextSource.h"
+#include "base/ExceptionTraceSink.h"
+#include "base/QTrace.h"
 
 #include <array>
 #include <atomic>
@@ -48,6 +50,21 @@ private:
     }
 };
 
+// Writes exception reports to the service's trace object of their channel,
+// else to the default trace object.
+class MessageServiceTraceSink : public CQException::IExceptionTraceSink {
+public:
+    void writeRecord(std::int32_t channel, std::int32_t level, const CQString& file, std::int32_t line,
+                     const CQString& source, const CQString& text) override
+    {
+        CQMessageService* service = CQMessageService::Instance();
+        if (CQTrace* trace = service != nullptr ? service->traceForChannel(channel) : nullptr)
+            trace->write(level, file.c_str(), line, source.c_str(), text.c_str());
+        else
+            CQException::writeToDefaultTrace(level, file, line, source, text);
+    }
+};
+
 void setOwnLanguage(vCNls* own)
 {
     CQString code;
@@ -80,6 +97,14 @@ void CQMessageService::installAsExceptionTextSource()
     CQException::setExceptionTextSource(source);
 }
 
+void CQMessageService::installAsExceptionTraceSink()
+{
+    // Never destroyed, for the same reasons as the text source.
+    alignas(MessageServiceTraceSink) static unsigned char storage[sizeof(MessageServiceTraceSink)];
+    static MessageServiceTraceSink* sink = new (storage) MessageServiceTraceSink;
+    CQException::setExceptionTraceSink(sink);
+}
+
 void CQMessageService::followNewManager(vCNls* manager)
 {
     // While the service is being constructed it is not stored yet and
@@ -99,7 +124,31 @@ CQMessageService::CQMessageService()
     }
 }
 
-CQMessageService::~CQMessageService() = default;
+CQMessageService::~CQMessageService()
+{
+    CQTrace::releaseDefault();
+}
+
+void CQMessageService::setTrace(std::int32_t channel, CQTrace* trace, bool enabled)
+{
+    if (channel < 0)
+        return;
+    const auto index = static_cast<std::size_t>(channel);
+    if (index >= m_traces.size()) {
+        m_traces.resize(index + 1, nullptr);
+        m_traceSwitches.resize(index + 1, false);
+    }
+    m_traces[index] = trace;
+    m_traceSwitches[index] = enabled;
+}
+
+CQTrace* CQMessageService::traceForChannel(std::int32_t channel) const
+{
+    if (channel < 0 || static_cast<std::size_t>(channel) >= m_traces.size() ||
+        !m_traceSwitches[static_cast<std::size_t>(channel)])
+        return nullptr;
+    return m_traces[static_cast<std::size_t>(channel)];
+}
 
 void CQMessageService::updateLanguageChanged(vCNls* /*nls*/)
 {

@@ -4,7 +4,10 @@
 // exception's code in a component's language library, in the language of the
 // module's language manager, which it follows as a listener. One per module,
 // created on first use and never destroyed. It serves the exceptions as their
-// text source once the module's language manager exists.
+// text source once the module's language manager exists. It also keeps the
+// module's trace objects by channel number: exception reports for a channel
+// go to its trace object, or to the default trace object when the channel
+// has none or is switched off.
 
 #include "base/NlsListener.h"
 #include "base/NlsText.h"
@@ -12,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+class CQTrace;
 
 namespace Quorin {
 
@@ -30,6 +35,9 @@ public:
     // after it (one released and created again, e.g. by a second activation),
     // so that its texts keep following the module's language.
     static void followNewManager(vCNls* manager);
+    // Makes the service the sink of the module's exception reports (done
+    // together with the text source).
+    static void installAsExceptionTraceSink();
 
     void updateLanguageChanged(vCNls* nls) override;
 
@@ -45,6 +53,13 @@ public:
     // The private manager that formats the texts (follows the module's language).
     vCNls* languageManager() const { return m_nls.get(); }
 
+    // Enters a trace object (not owned; null clears the entry) for a channel
+    // number and switches the channel on or off.
+    void setTrace(std::int32_t channel, CQTrace* trace, bool enabled);
+    // The trace object of the channel, or null for a negative channel, one
+    // beyond the table or one switched off.
+    CQTrace* traceForChannel(std::int32_t channel) const;
+
 private:
     CQMessageService();
     ~CQMessageService() override;
@@ -54,6 +69,8 @@ private:
         vCNlsText* texts;   // a handle of the private manager
     };
     std::vector<Component> m_components;
+    std::vector<CQTrace*> m_traces;
+    std::vector<bool> m_traceSwitches;
     std::unique_ptr<vCNls> m_nls;
 };
 

@@ -107,6 +107,7 @@ vCNls* vCNls::Instance(bool startThread)
     // From now on the module's exceptions take their texts from the message
     // service, in the module's language.
     CQMessageService::installAsExceptionTextSource();
+    CQMessageService::installAsExceptionTraceSink();
     CQMessageService::followNewManager(manager);
     return manager;
 }

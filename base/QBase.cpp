@@ -161,11 +161,11 @@ void CQBase::addNested(CQBase* record)
 
 void CQBase::writeTrace(const std::int32_t& channel) const
 {
-    IExceptionTraceSink* sink = exceptionTraceSink();
-    if (chain_ == nullptr || sink == nullptr)
+    if (chain_ == nullptr)
         return;
+    IExceptionTraceSink& sink = exceptionTraceSink();
     for (const CQBase* record : chain_->records)
-        sink->writeRecord(channel, -1, record->file_, record->line_, record->methodTag_, record->ToString());
+        sink.writeRecord(channel, -1, record->file_, record->line_, record->methodTag_, record->ToString());
 }
 
 CQString CQBase::ToString() const

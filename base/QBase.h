@@ -35,7 +35,8 @@ public:
     virtual void addNested(CQBase* record);
     virtual ~CQBase();
     // One trace record (level -1) per chain entry, through the installed
-    // exception trace sink; without a sink nothing is written.
+    // exception trace sink: the message service's trace object of the
+    // channel, else the module's default trace object.
     virtual void writeTrace(const std::int32_t& channel) const;
     // The text with the parameters put in, through the exception text source.
     // Never throws: failures become texts.

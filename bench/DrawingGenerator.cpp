@@ -1,5 +1,6 @@
 #include "DrawingGenerator.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -125,7 +126,11 @@ void WriteEntity(Writer& w, unsigned i, double x, double y)
 
 } // namespace
 
-std::string GenerateDrawing(unsigned entities)
+namespace {
+
+// Writes a temporary DXF file through body; its path, or empty on failure.
+template <class Body>
+std::string WriteTemporary(Body&& body)
 {
     char path[] = "/tmp/mox_dxf_bench_XXXXXX";
     const int fd = mkstemp(path);
@@ -134,44 +139,7 @@ std::string GenerateDrawing(unsigned entities)
     std::vector<char> buffer(1 << 20);
     std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
     Writer w(f);
-    w.Group(0, "SECTION");
-    w.Group(2, "HEADER");
-    w.Group(9, "$ACADVER");
-    w.Group(1, "AC1015");
-    w.Group(9, "$DWGCODEPAGE");
-    w.Group(3, "ANSI_1252");
-    w.Group(9, "$DIMTXT");
-    w.Real(40, 2.5);
-    w.Group(0, "ENDSEC");
-    w.Group(0, "SECTION");
-    w.Group(2, "TABLES");
-    w.Group(0, "TABLE");
-    w.Group(2, "LAYER");
-    int colour = 1;
-    for (const char* name : {"0", "KONTUR", "BOHRUNG_8", "BOHRUNG_5", "SAEGE", "NUT"}) {
-        w.Group(0, "LAYER");
-        w.Group(2, name);
-        w.Group(70, 0);
-        w.Group(62, colour++);
-    }
-    w.Group(0, "ENDTAB");
-    w.Group(0, "ENDSEC");
-    w.Group(0, "SECTION");
-    w.Group(2, "BLOCKS");
-    for (const char* name : {"DUEBEL", "BESCHLAG"}) {
-        w.Group(0, "BLOCK");
-        w.Group(2, name);
-        w.Group(8, "0");
-        w.Point(10, 0, 0);
-        for (unsigned i = 0; i < 12; ++i) WriteEntity(w, i, i * 3.0, 0.0);
-        w.Group(0, "ENDBLK");
-    }
-    w.Group(0, "ENDSEC");
-    w.Group(0, "SECTION");
-    w.Group(2, "ENTITIES");
-    for (unsigned i = 0; i < entities; ++i) WriteEntity(w, i, double(i % 1000) * 60.0, double(i / 1000) * 40.0);
-    w.Group(0, "ENDSEC");
-    w.Group(0, "EOF");
+    body(w);
     const bool ok = std::fflush(f) == 0 && !std::ferror(f);
     std::fclose(f);
     if (!ok) {
@@ -179,5 +147,100 @@ std::string GenerateDrawing(unsigned entities)
         return {};
     }
     return path;
+}
+
+} // namespace
+
+std::string GenerateDistinctDrawing(DistinctNames kind, unsigned entities)
+{
+    return WriteTemporary([&](Writer& w) {
+        w.Group(0, "SECTION");
+        w.Group(2, "ENTITIES");
+        char name[32];
+        for (unsigned i = 0; i < entities; ++i) {
+            const double x = double(i % 1000) * 60.0, y = double(i / 1000) * 40.0;
+            std::snprintf(name, sizeof name, "N%u", i);
+            if (kind == DistinctNames::Blocks) {
+                w.Group(0, "INSERT");
+                w.Group(8, "0");
+                w.Group(2, name);
+                w.Point(10, x, y);
+                continue;
+            }
+            w.Group(0, "LINE");
+            w.Group(8, kind == DistinctNames::Layers ? name : "0");
+            w.Point(10, x, y);
+            w.Point(11, x + 50, y + 25);
+            if (kind == DistinctNames::Extrusions) {
+                // Unit directions a little apart, beyond the sharing tolerance.
+                const double a = 0.1 + double(i) * 1e-5;
+                w.Point(210, std::sin(a) * 0.6, std::cos(a) * 0.6, 0.8);
+            } else if (kind == DistinctNames::Applications) {
+                w.Group(1001, name);
+                w.Group(1000, "x");
+            }
+        }
+        w.Group(0, "ENDSEC");
+        w.Group(0, "EOF");
+    });
+}
+
+std::string GenerateDeclaredCountSplines(unsigned splines)
+{
+    return WriteTemporary([&](Writer& w) {
+        w.Group(0, "SECTION");
+        w.Group(2, "ENTITIES");
+        for (unsigned i = 0; i < splines; ++i) {
+            w.Group(0, "SPLINE");
+            w.Group(71, 1);
+            w.Group(73, 4194304);
+            w.Group(10, "0");
+        }
+        w.Group(0, "ENDSEC");
+    });
+}
+
+std::string GenerateDrawing(unsigned entities)
+{
+    return WriteTemporary([&](Writer& w) {
+        w.Group(0, "SECTION");
+        w.Group(2, "HEADER");
+        w.Group(9, "$ACADVER");
+        w.Group(1, "AC1015");
+        w.Group(9, "$DWGCODEPAGE");
+        w.Group(3, "ANSI_1252");
+        w.Group(9, "$DIMTXT");
+        w.Real(40, 2.5);
+        w.Group(0, "ENDSEC");
+        w.Group(0, "SECTION");
+        w.Group(2, "TABLES");
+        w.Group(0, "TABLE");
+        w.Group(2, "LAYER");
+        int colour = 1;
+        for (const char* name : {"0", "KONTUR", "BOHRUNG_8", "BOHRUNG_5", "SAEGE", "NUT"}) {
+            w.Group(0, "LAYER");
+            w.Group(2, name);
+            w.Group(70, 0);
+            w.Group(62, colour++);
+        }
+        w.Group(0, "ENDTAB");
+        w.Group(0, "ENDSEC");
+        w.Group(0, "SECTION");
+        w.Group(2, "BLOCKS");
+        for (const char* name : {"DUEBEL", "BESCHLAG"}) {
+            w.Group(0, "BLOCK");
+            w.Group(2, name);
+            w.Group(8, "0");
+            w.Point(10, 0, 0);
+            for (unsigned i = 0; i < 12; ++i) WriteEntity(w, i, i * 3.0, 0.0);
+            w.Group(0, "ENDBLK");
+        }
+        w.Group(0, "ENDSEC");
+        w.Group(0, "SECTION");
+        w.Group(2, "ENTITIES");
+        for (unsigned i = 0; i < entities; ++i) WriteEntity(w, i, double(i % 1000) * 60.0, double(i / 1000) * 40.0);
+        w.Group(0, "ENDSEC");
+        w.Group(0, "EOF");
+    });
 }
 

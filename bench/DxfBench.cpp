@@ -255,6 +255,94 @@ void BM_ReadDiscardingEntities(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations() * file.megabytes * 1024 * 1024));
 }
 
+// --- files made to exhaust the reader -------------------------------------------------
+
+// One generated file per shape and size, kept for the whole run.
+struct ShapeFile {
+    std::string path;
+    double bytes = 0;
+    explicit ShapeFile(std::string p) : path(std::move(p))
+    {
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::fseek(f, 0, SEEK_END);
+            bytes = double(std::ftell(f));
+            std::fclose(f);
+        }
+    }
+    ~ShapeFile()
+    {
+        if (!path.empty()) std::remove(path.c_str());
+    }
+};
+
+const ShapeFile& DistinctFile(DistinctNames kind, unsigned entities)
+{
+    static std::map<std::pair<int, unsigned>, std::unique_ptr<ShapeFile>> files;
+    auto& f = files[{int(kind), entities}];
+    if (!f) f = std::make_unique<ShapeFile>(GenerateDistinctDrawing(kind, entities));
+    return *f;
+}
+
+// Many distinct layers, blocks, extrusion directions or application names, at
+// 20,000 and 80,000 entities: four times the entities should cost four times
+// the time.
+void BM_ReadDistinctNames(benchmark::State& state)
+{
+    const auto kind = DistinctNames(state.range(0));
+    const ShapeFile& file = DistinctFile(kind, unsigned(state.range(1)));
+    if (file.path.empty()) {
+        state.SkipWithError("the drawing could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        auto drawing = std::make_unique<CPlainDrawing>();
+        CDxfReader reader;
+        reader.SetPath(file.path.c_str());
+        if (reader.Read(*drawing) != 0) state.SkipWithError("read failed");
+        state.PauseTiming();
+        drawing.reset();
+        state.ResumeTiming();
+    }
+    static const char* const kLabels[] = {"layers", "blocks", "extrusions", "applications"};
+    state.SetLabel(kLabels[state.range(0)]);
+    state.SetBytesProcessed(std::int64_t(double(state.iterations()) * file.bytes));
+    state.counters["file_MB"] = file.bytes / (1024.0 * 1024.0);
+}
+
+// Twenty SPLINEs that declare 4,194,304 control points each: the read ends
+// with its error at once, and the heap it leaves is measured in bytes.
+void BM_ReadDeclaredCountSplines(benchmark::State& state)
+{
+    static const ShapeFile file(GenerateDeclaredCountSplines(20));
+    if (file.path.empty()) {
+        state.SkipWithError("the drawing could not be written");
+        return;
+    }
+    double heap = 0;
+    int rc = 0;
+    const double rssBefore = PeakRssMegabytes();
+    for (auto _ : state) {
+        const std::size_t before = HeapInUse();
+        CPlainDrawing drawing;
+        CDxfReader reader;
+        reader.SetPath(file.path.c_str());
+        rc = reader.Read(drawing);
+        heap = double(HeapInUse() - before);
+    }
+    state.counters["file_bytes"] = file.bytes;
+    state.counters["heap_bytes"] = heap;
+    state.counters["peak_rss_growth_MB"] = PeakRssMegabytes() - rssBefore;
+    state.counters["result"] = rc;
+}
+
+BENCHMARK(BM_ReadDistinctNames)
+    ->ArgsProduct({{int(DistinctNames::Layers), int(DistinctNames::Blocks), int(DistinctNames::Extrusions),
+                    int(DistinctNames::Applications)},
+                   {20000, 80000}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_ReadDeclaredCountSplines)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_BareStreamingParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadDiscardingEntities)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadIntoModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -286,8 +374,9 @@ int CheckDrawing(const char* path)
     std::printf("  layers %u, blocks %u\n", drawing.Layers().getCount(), drawing.Blocks().getCount());
     std::printf("  read time %.1f ms\n", ms);
     static const char* const kResults[] = {"ok", "file cannot be opened", "no ENTITIES section",
-                                           "value is not a number", "file ends too early", "binary DXF"};
-    std::printf("  result %d (%s)", rc, rc >= 0 && rc <= 5 ? kResults[rc] : "?");
+                                           "value is not a number", "file ends too early", "binary DXF",
+                                           "count the file cannot hold"};
+    std::printf("  result %d (%s)", rc, rc >= 0 && rc <= 6 ? kResults[rc] : "?");
     if (rc != 0 && reader.ErrorLine() > 0) std::printf(" at line %d", reader.ErrorLine());
     std::printf("\n");
     return rc == 0 ? 0 : 1;

@@ -1,15 +1,19 @@
 #include "cad/AppName.h"
 
-#include "base/SimpleList.h"
 #include "platform/handles/HandleTable.h"
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
+// Hashed by name, so that registering, finding and releasing a name costs the
+// same however many names a drawing brings. Names are unique in it.
 struct Registry {
-    CSimpleList names;
+    std::unordered_map<std::string_view, CAppName*> names;  // views into the entries' own names
     mox::HandleTable<CAppName> handles;
 };
 
@@ -33,24 +37,25 @@ CAppName* CAppName::Register(const char* name)
     auto* entry = new (std::nothrow) CAppName(name);
     if (!entry) return nullptr;
     Registry& r = TheRegistry();
+    try {
+        r.names.emplace(std::string_view(entry->name_.CStr()), entry);
+    } catch (const std::bad_alloc&) {
+        delete entry;
+        return nullptr;
+    }
     entry->handle_ = r.handles.add(entry);
-    r.names.link(entry, false);
     return entry;
 }
 
 CAppName* CAppName::Find(const char* name, int n)
 {
     if (!name) return nullptr;
-    for (CSimpleNode* node = TheRegistry().names.getFirst(); node; node = node->getNext()) {
-        auto* e = static_cast<CAppName*>(node);
-        const char* own = e->name_.CStr();
-        if (n < 1) {
-            if (std::strcmp(own, name) == 0) return e;
-        } else if (std::strlen(own) == size_t(n) && std::strncmp(own, name, size_t(n)) == 0) {
-            return e;
-        }
-    }
-    return nullptr;
+    // With n the name is exactly the first n bytes, which must all be there.
+    const std::string_view key = n < 1 ? std::string_view(name) : std::string_view(name, strnlen(name, size_t(n)));
+    if (n >= 1 && key.size() != size_t(n)) return nullptr;
+    const auto& names = TheRegistry().names;
+    const auto it = names.find(key);
+    return it == names.end() ? nullptr : it->second;
 }
 
 CAppName* CAppName::FromHandle(std::uint32_t handle) { return TheRegistry().handles.get(handle); }
@@ -62,13 +67,7 @@ void CAppName::Release(CAppName*& entry)
     if (!entry) return;
     if (--entry->references_ < 1) {
         Registry& r = TheRegistry();
-        CSimpleNode* prev = nullptr;
-        for (CSimpleNode* node = r.names.getFirst(); node; prev = node, node = node->getNext()) {
-            if (node == entry) {
-                r.names.unlink(node, prev);
-                break;
-            }
-        }
+        r.names.erase(std::string_view(entry->name_.CStr()));
         r.handles.remove(entry->handle_);
         delete entry;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The process-wide registry of extended-data application names (group 1001).
 // Each name is one reference-counted entry; groups that carry the name hold a
-// reference. Outside the library an application is named by its 32-bit
-// handle from the registry's handle table, never by the entry's address.
+// reference, and so does the drawing whose file registered it, until it is
+// reset or destroyed. Outside the library an application is named by its
+// 32-bit handle from the registry's handle table, never by the entry's
+// address. Names are hashed: look-ups do not grow with their number.
 
 #include "base/SimpleNode.h"
 #include "cad/HeapString.h"
@@ -11,7 +13,7 @@
 
 class CAppName : public CSimpleNode {
 public:
-    // The existing entry of that name or a new one (added at the front, count 0).
+    // The existing entry of that name or a new one (count 0).
     static CAppName* Register(const char* name);
     // n < 1: the entry whose name equals name; n >= 1: the entry whose name is
     // exactly the first n bytes of name.

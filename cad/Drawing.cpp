@@ -1,5 +1,6 @@
 #include "cad/Drawing.h"
 
+#include "cad/AppName.h"
 #include "cad/Block.h"
 #include "cad/DxfGroupReader.h"
 #include "cad/EntityAttributes.h"
@@ -19,6 +20,12 @@ void DeleteAllNodes(CNodeList& list)
     list.deleteAll();
 }
 
+void ReleaseAll(std::unordered_set<CAppName*>& names)
+{
+    for (CAppName* app : names) CAppName::Release(app);
+    std::unordered_set<CAppName*>().swap(names);
+}
+
 }  // namespace
 
 CDrawing::~CDrawing()
@@ -26,6 +33,7 @@ CDrawing::~CDrawing()
     DeleteAllNodes(*this);
     DeleteAllNodes(blocks_);
     DeleteAllNodes(layers_);
+    ReleaseAll(appNames_);
 }
 
 void CDrawing::Reset()
@@ -39,6 +47,9 @@ void CDrawing::Reset()
     DeleteAllNodes(*this);
     DeleteAllNodes(blocks_);
     DeleteAllNodes(layers_);
+    layerIndex_.Clear();
+    blockIndex_.Clear();
+    ReleaseAll(appNames_);
     arena_.Release();
 }
 
@@ -64,7 +75,7 @@ bool CDrawing::SetHeaderVariable(const char* name, CDxfGroupReader& group)
 
 CBlock* CDrawing::FindBlock(const char* name) const
 {
-    return static_cast<CBlock*>(CNamedEntry::Find(blocks_.getHead(), name));
+    return static_cast<CBlock*>(blockIndex_.Find(blocks_, name));
 }
 
 CBlock* CDrawing::FindOrAddBlock(const char* name)
@@ -78,7 +89,7 @@ CBlock* CDrawing::FindOrAddBlock(const char* name)
 
 CLayer* CDrawing::FindLayer(const char* name) const
 {
-    return static_cast<CLayer*>(CNamedEntry::Find(layers_.getHead(), name));
+    return static_cast<CLayer*>(layerIndex_.Find(layers_, name));
 }
 
 CLayer* CDrawing::FindOrAddLayer(const char* name)
@@ -89,6 +100,18 @@ CLayer* CDrawing::FindOrAddLayer(const char* name)
     if (name) l->SetName(name);
     layers_.add(l, 1);
     return l;
+}
+
+void CDrawing::SetLayerName(CLayer& layer, const char* name)
+{
+    layer.SetName(name);
+    layerIndex_.Invalidate();
+    lastLayer_ = nullptr;
+}
+
+void CDrawing::HoldAppName(CAppName* app)
+{
+    if (app && appNames_.insert(app).second) app->AddRef();
 }
 
 void CDrawing::AddEntity(CEntityAttributes* entity, CBlock* block)

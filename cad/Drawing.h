@@ -8,11 +8,14 @@
 #include "cad/BoundingBox.h"
 #include "cad/EntityAttributes.h"
 #include "cad/EntityArena.h"
+#include "cad/NameIndex.h"
 
 #include <cstdint>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
+class CAppName;
 class CArcEntity;
 class CBlock;
 class CCircleEntity;
@@ -57,6 +60,12 @@ public:
     CLayer* FindLayer(const char* name) const;
     // A null name always appends a new unnamed layer.
     CLayer* FindOrAddLayer(const char* name);
+    // Names or renames a layer of the drawing (the look-up follows).
+    void SetLayerName(CLayer& layer, const char* name);
+    // The drawing keeps one reference on every application name its file
+    // registered, also on those no group refers to, and drops them when it is
+    // reset or destroyed.
+    void HoldAppName(CAppName* app);
     // Into the block's list, or (without a block) into the drawing, whose box
     // then grows by the entity.
     void AddEntity(CEntityAttributes* entity, CBlock* block);
@@ -111,4 +120,8 @@ private:
     CBoundingBox scratch_;
     std::uint32_t selected_ = 0;
     CLayer* lastLayer_ = nullptr;  // entities in a row mostly share their layer
+    // Look-ups by name; mutable as finding an entry brings them up to date.
+    mutable CNameIndex layerIndex_;
+    mutable CNameIndex blockIndex_;
+    std::unordered_set<CAppName*> appNames_;
 };

@@ -1,12 +1,12 @@
 #include "cad/DxfColor.h"
 
-#include <cstdlib>
 
 void CDxfColor::Set(int value)
 {
     if (value == 0) value_ = kByBlock;
     else if (value == 256) value_ = kByLayer;
-    else value_ = std::uint16_t(std::abs(value) & 0xff);
+    // |value| in unsigned arithmetic: the smallest int has no positive counterpart.
+    else value_ = std::uint16_t((value < 0 ? 0u - unsigned(value) : unsigned(value)) & 0xffu);
 }
 
 void CDxfColor::ToRgb(int index, int* red, int* green, int* blue)

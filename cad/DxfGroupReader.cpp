@@ -1,6 +1,7 @@
 #include "cad/DxfGroupReader.h"
 
 #include "cad/AppName.h"
+#include "cad/Drawing.h"
 #include "cad/DxfReader.h"
 #include "cad/DxfLineReader.h"
 #include "platform/text/Cp1252.h"
@@ -174,6 +175,7 @@ bool CDxfGroupReader::Next(Mode mode)
         app_ = nullptr;
     } else if (code_ == 1001 && mode == kRead) {
         app_ = CAppName::Register(Text());
+        if (drawing_) drawing_->HoldAppName(app_);
     }
     return true;
 }
@@ -262,6 +264,17 @@ int CDxfGroupReader::Int()
     double d;
     if (ParseDouble(b, e, &d) && std::isfinite(d) && std::fabs(d) < 4294967296.0) return int(std::int64_t(d));
     Fail(valueLine_);
+    return 0;
+}
+
+int CDxfGroupReader::Count(int bytesPerItem)
+{
+    const int n = Int();
+    if (n <= 0 || bytesPerItem <= 0) return n;
+    const CDxfLineReader& file = reader_->Lines();
+    const long rest = file.FileSize() - file.NextLinePosition();
+    if (rest >= 0 && n <= rest / bytesPerItem) return n;
+    reader_->SetError(CDxfReader::kBadCount, valueLine_);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 class CAppName;
+class CDrawing;
 class CDxfReader;
 
 class CDxfGroupReader {
@@ -41,9 +42,16 @@ public:
     const char* RawText() const;
     int Int();
     int Byte() { return Int() & 0xff; }
+    // A declared number of items that follow, each taking at least
+    // bytesPerItem bytes of the file: Int(), or (as a read error kBadCount at
+    // the value line) 0 when the rest of the file cannot hold that many.
+    int Count(int bytesPerItem);
     double Real();
     bool Is(const char* keyword) const;
     CAppName* CurrentApp() const { return app_; }
+    // The drawing being read, which holds the application names registered
+    // on the way (null: names are registered only).
+    void SetDrawing(CDrawing* drawing) { drawing_ = drawing; }
 
     // Text decoding: true for files older than AC1021.
     void SetLegacyEncoding(bool legacy) { legacy_ = legacy; decoded_ = false; }
@@ -58,6 +66,7 @@ private:
     long position_ = 0;
     CAppName* app_ = nullptr;
     CDxfReader* reader_;
+    CDrawing* drawing_ = nullptr;
     int code_ = -1;
     int valueLine_ = 0;
     bool legacy_ = true;

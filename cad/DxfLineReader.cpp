@@ -1,14 +1,17 @@
 #include "cad/DxfLineReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t kBlock = 1 << 18;
+constexpr size_t kMinBlock = 1 << 12;
 
 }  // namespace
 
@@ -20,7 +23,11 @@ bool CDxfLineReader::Open(const char* path)
     if (!path) return false;
     fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return false;
-    buffer_.resize(kBlock + kPad);
+    struct stat info {};
+    fileSize_ = ::fstat(fd_, &info) == 0 ? long(info.st_size) : 0;
+    // A small file gets a buffer of its size: the group listings of one
+    // entity open the file again each time.
+    buffer_.resize(std::clamp(size_t(fileSize_) + 1, kMinBlock, kBlock) + kPad);
     data_ = buffer_.data();
     return Rewind();
 }
@@ -29,6 +36,7 @@ void CDxfLineReader::Close()
 {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    fileSize_ = 0;
     buffer_.clear();
     buffer_.shrink_to_fit();
     data_ = sentinel_;
@@ -75,8 +83,8 @@ bool CDxfLineReader::Fill()
         end_ -= begin_;
         begin_ = 0;
     }
-    // A line longer than the buffer: grow it.
-    if (end_ + kBlock / 2 > buffer_.size() - kPad) {
+    // A line longer than half the buffer: grow it.
+    if (end_ > (buffer_.size() - kPad) / 2) {
         if (buffer_.size() > size_t(INT_MAX)) {  // no line of 2 GB is text
             eof_ = true;
             return false;

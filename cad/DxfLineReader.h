@@ -47,6 +47,8 @@ public:
     long LineStart() const { return start_; }
     long NextLinePosition() const { return start_ + length_ + ending_; }
     int LineNumber() const { return lineNumber_; }
+    // Size of the open file when it was opened (0 while closed).
+    long FileSize() const { return fileSize_; }
     void SetLineNumber(int n) { lineNumber_ = n; }
     // The next line read is the one at offset; the line number becomes -1
     // (the caller restores it).
@@ -95,6 +97,7 @@ private:
     bool ReadLineSlow();
 
     int fd_ = -1;
+    long fileSize_ = 0;
     std::vector<char> buffer_;
     char* data_ = sentinel_;  // buffer_.data(), or the sentinel while closed
     size_t begin_ = 0;      // first unread byte in the buffer

@@ -125,6 +125,14 @@ bool CDxfReader::SeekSection(int section)
 
 int CDxfReader::Read(CDrawing& drawing)
 {
+    group_.SetDrawing(&drawing);
+    const int result = ReadSections(drawing);
+    group_.SetDrawing(nullptr);
+    return result;
+}
+
+int CDxfReader::ReadSections(CDrawing& drawing)
+{
     error_ = kOk;
     errorLine_ = 0;
     group_.Init();
@@ -203,7 +211,7 @@ void CDxfReader::ReadTables(CDrawing& drawing)
         }
         if (!layer) continue;
         switch (code) {
-        case 2: layer->SetName(group_.Text()); break;
+        case 2: drawing.SetLayerName(*layer, group_.Text()); break;
         case 62: layer->SetColour(group_.Int()); break;
         case 70: layer->SetFlags(std::uint32_t(group_.Int())); break;
         default: break;

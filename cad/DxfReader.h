@@ -31,7 +31,7 @@ class CDrawing;
 
 class CDxfReader {
 public:
-    enum Result { kOk = 0, kCannotOpen = 1, kNoEntities = 2, kBadNumber = 3, kTruncated = 4, kBinary = 5 };
+    enum Result { kOk = 0, kCannotOpen = 1, kNoEntities = 2, kBadNumber = 3, kTruncated = 4, kBinary = 5, kBadCount = 6 };
     enum Section { kHeader = 0, kTables = 1, kBlocks = 2, kEntities = 3 };
 
     CDxfReader();
@@ -65,6 +65,7 @@ private:
     bool IndexSections(int wanted);
     bool SeekSection(int section);
     bool IsBinaryFile();
+    int ReadSections(CDrawing& drawing);
     void ReadHeader(CDrawing& drawing);
     void ReadTables(CDrawing& drawing);
     void ReadBlocks(CDrawing& drawing);

@@ -10,6 +10,7 @@
 #include "cad/ExtrusionPool.h"
 #include "cad/Layer.h"
 
+#include <climits>
 #include <cstdlib>
 
 CEntityAttributes::CEntityAttributes(CDxfEntity& prototype)
@@ -84,6 +85,8 @@ int CEntityAttributes::ResolveColour(int* how) const
 
 bool CEntityAttributes::GetValue(int code, CAttributeValue& value) const
 {
+    // The smallest int names no group and has no absolute value.
+    if (code == INT_MIN) return false;
     switch (std::abs(code)) {
     case 0: value.SetLong(kind_); return true;
     case 8:

@@ -1,7 +1,10 @@
 #pragma once
 // The module-wide shared extrusion directions of all entities. Entities with
 // the same direction (within 1e-6) hold one reference-counted entry; the
-// default direction (0, 0, 1) has none and is named by the null entry.
+// default direction (0, 0, 1) has none and is named by the null entry. Of
+// several entries within the tolerance the newest is shared. Entries are
+// found through a hashed grid of their directions, so acquiring and releasing
+// cost the same however many directions a drawing brings.
 
 #include "base/SimpleNode.h"
 #include "cad/Point3D.h"
@@ -19,6 +22,7 @@ private:
 
     CPoint3D direction_;
     int references_ = 1;
+    unsigned long long serial_ = 0;  // order of creation: the newest match wins
 };
 
 class CExtrusionPool {

@@ -18,7 +18,9 @@
 namespace {
 
 constexpr int kMaxDegree = 25;  // the evaluator's limit
-// Bound on the declared size, so a corrupt count cannot demand gigabytes.
+// Bound on the declared size. Storage is not taken for the declared size but
+// grows with the knots and control points that are set, so a count that the
+// data never fill costs nothing.
 constexpr int kMaxCount = 1 << 22;
 
 CPoint3D ToPoint(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
@@ -31,11 +33,16 @@ struct CSplineCurve::Data {
     bool rational = false;
     int degree = 0;
     int count = 0;
+    int knotCount = 0;  // declared: count + degree - 1
+    // Knots and control points up to the highest one set so far; the curve
+    // is complete when both reach their declared size with every item set.
     std::vector<double> knots;
     std::vector<CPoint3D> cvs;
     std::vector<double> weights;  // rational curves only
-    // Which knots (first) and control points (after them) were set.
-    std::vector<bool> isSet;
+    std::vector<bool> knotSet;
+    std::vector<bool> cvSet;
+    int knotsSet = 0;
+    int cvsSet = 0;
 
     mutable bool built = false;
     mutable Handle(Geom_BSplineCurve) curve;
@@ -48,7 +55,7 @@ struct CSplineCurve::Data {
 bool CSplineCurve::Data::Build() const
 {
     if (count < 2 || degree < 1) return false;
-    if (std::find(isSet.begin(), isSet.end(), false) != isSet.end()) return false;
+    if (knotsSet != knotCount || cvsSet != count) return false;
     for (size_t i = 0; i < knots.size(); ++i) {
         if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1])) return false;
     }
@@ -134,10 +141,7 @@ bool CSplineCurve::Create(int dimension, bool rational, int degree, int count)
         d.rational = rational;
         d.degree = degree;
         d.count = count;
-        d.knots.assign(count + degree - 1, 0.0);
-        d.cvs.assign(count, CPoint3D());
-        if (rational) d.weights.assign(count, 1.0);
-        d.isSet.assign(d.knots.size() + count, false);
+        d.knotCount = count + degree - 1;
         *d_ = std::move(d);
     } catch (const std::bad_alloc&) {
         return false;
@@ -151,8 +155,16 @@ bool CSplineCurve::SetKnot(int number, double value)
 {
     if (number < 0) return false;
     if (number == 0 || number > KnotCount()) return true;
-    d_->knots[number - 1] = value;
-    d_->isSet[number - 1] = true;
+    const size_t at = size_t(number - 1);
+    if (at >= d_->knots.size()) {
+        d_->knots.resize(at + 1, 0.0);
+        d_->knotSet.resize(at + 1, false);
+    }
+    d_->knots[at] = value;
+    if (!d_->knotSet[at]) {
+        d_->knotSet[at] = true;
+        ++d_->knotsSet;
+    }
     d_->Invalidate();
     return true;
 }
@@ -160,9 +172,18 @@ bool CSplineCurve::SetKnot(int number, double value)
 bool CSplineCurve::SetCV(int index, const double* xyzw)
 {
     if (index < 0 || index >= d_->count || !xyzw) return false;
-    d_->cvs[index] = CPoint3D(xyzw[0], xyzw[1], d_->dimension == 3 ? xyzw[2] : 0.0);
-    if (d_->rational) d_->weights[index] = xyzw[3];
-    d_->isSet[d_->knots.size() + index] = true;
+    const size_t at = size_t(index);
+    if (at >= d_->cvs.size()) {
+        d_->cvs.resize(at + 1);
+        d_->cvSet.resize(at + 1, false);
+        if (d_->rational) d_->weights.resize(at + 1, 1.0);
+    }
+    d_->cvs[at] = CPoint3D(xyzw[0], xyzw[1], d_->dimension == 3 ? xyzw[2] : 0.0);
+    if (d_->rational) d_->weights[at] = xyzw[3];
+    if (!d_->cvSet[at]) {
+        d_->cvSet[at] = true;
+        ++d_->cvsSet;
+    }
     d_->Invalidate();
     return true;
 }
@@ -178,10 +199,10 @@ int CSplineCurve::Dimension() const { return d_->dimension; }
 bool CSplineCurve::IsRational() const { return d_->rational; }
 int CSplineCurve::Degree() const { return d_->degree; }
 int CSplineCurve::CVCount() const { return d_->count; }
-int CSplineCurve::KnotCount() const { return int(d_->knots.size()); }
+int CSplineCurve::KnotCount() const { return d_->knotCount; }
 double CSplineCurve::Knot(int index) const
 {
-    return index >= 0 && index < KnotCount() ? d_->knots[index] : 0.0;
+    return index >= 0 && size_t(index) < d_->knots.size() ? d_->knots[size_t(index)] : 0.0;
 }
 bool CSplineCurve::IsValid() const { return d_->Curve() != nullptr; }
 
@@ -196,7 +217,7 @@ bool CSplineCurve::GetDomain(double* t0, double* t1) const
 
 double CSplineCurve::NextBreak(int* cursor) const
 {
-    const int n = KnotCount();
+    const int n = int(d_->knots.size());
     if (*cursor >= 0 && *cursor < n) {
         const double at = d_->knots[*cursor];
         for (int i = *cursor + 1; i < n; ++i) {

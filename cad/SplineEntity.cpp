@@ -2,6 +2,12 @@
 
 #include "cad/DxfGroupReader.h"
 
+namespace {
+
+constexpr int kMinGroupBytes = 4;
+
+}  // namespace
+
 void CSplineEntity::Reset()
 {
     CDxfEntity::Reset();
@@ -35,9 +41,11 @@ void CSplineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
             switch (code) {
             case 70: flags_ |= std::uint32_t(group.Int() & 31); break;
             case 71: degree_ = group.Int(); break;
-            case 72: knotCount_ = group.Int(); break;
-            case 73: controlCount_ = group.Int(); break;
-            case 74: fitCount_ = group.Int(); break;
+            // Each knot, control or fit point takes one group of at least
+            // four bytes ("40", its value, two line ends).
+            case 72: knotCount_ = group.Count(kMinGroupBytes); break;
+            case 73: controlCount_ = group.Count(kMinGroupBytes); break;
+            case 74: fitCount_ = group.Count(kMinGroupBytes); break;
             default: CDxfEntity::ReadGroup(drawing, group); break;
             }
             return;

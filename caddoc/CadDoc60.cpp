@@ -662,16 +662,20 @@ com::HRESULT CCadDoc60::GetVtxPrecision(long lEntityType, double* pVal)
 
 com::HRESULT CCadDoc60::PutVtxPrecision(long lEntityType, double newVal)
 {
-    // A precision below the smallest one sampling allows (0 included) is
-    // replaced by that one, with a message; other refused values (an unknown
-    // type, NaN, infinity) leave the precision as it was.
-    if (!CSamplingPrecision::Set(int(lEntityType), newVal)) {
-        if (std::isfinite(newVal)
-            && CSamplingPrecision::Set(int(lEntityType),
-                                       std::copysign(CSamplingPrecision::kMinimum, newVal)))
-            LogText(log_, 2, IDS_VTX_PRECISION, "VtxPrecision");
-        else
+    // ELLIPSE and SPLINE refuse a precision below the smallest one sampling
+    // allows and keep the old value without a word (profiles carry 0.00001
+    // there by default). Only the general precision, where 0 is a legal
+    // request, is raised to that smallest value, with a message, so that
+    // sampling stays finite. Non-numbers and unknown types are bad arguments.
+    const int type = int(lEntityType);
+    if (!CSamplingPrecision::Set(type, newVal)) {
+        const bool known = type == CSamplingPrecision::kGeneral || type == CSamplingPrecision::kEllipse
+                           || type == CSamplingPrecision::kSpline;
+        if (!known || !std::isfinite(newVal))
             BadArgument("VtxPrecision");
+        else if (type == CSamplingPrecision::kGeneral
+                 && CSamplingPrecision::Set(type, CSamplingPrecision::kMinimum))
+            LogText(log_, 2, IDS_VTX_PRECISION, "VtxPrecision");
     }
     for (const auto& d : documents_)
         d->ResampleCurves(lEntityType, log_);

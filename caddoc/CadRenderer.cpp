@@ -1,6 +1,8 @@
 #include "caddoc/CadRenderer.h"
 
 #include "cad/BoundingBox.h"
+#include "caddoc/Figura60Ids.h"
+#include "modkit/ModuleResources.h"
 #include "cad/DxfColor.h"
 #include "platform/ui/Bitmap.h"
 
@@ -125,7 +127,9 @@ int CCadRenderer::Draw(DeviceContext* dc, const Rect& bounds, const Rect& invali
     if (mode_ & kFitPending) SetClientRect(bounds);
     if (!(mode_ & (kDisplayOverlay | kDisplayLoading))) PaintBackground(invalid);
     if (mode_ & kDisplayLoading) {
-        DrawTextAt(Point{client_.right, client_.bottom}, -2, -2, "Lade Zeichnung ...", true);
+        // The text follows the module's language like every other text.
+        if (std::optional<std::string> text = mox::kit::ModuleResources::Instance().LoadString(IDS_LOADING_DRAWING))
+            DrawTextAt(Point{client_.right, client_.bottom}, -2, -2, *text, true);
     } else {
         if (documents_) documents_->DrawDocuments(*this);
         for (CSimpleNode* n = getFirst(); n; n = n->getNext()) {

@@ -1,6 +1,7 @@
 // Runs a fixed, reproducible set of pseudo-random and mutated inputs through
 // the profile readers, so that CI exercises them on every build.
 
+#include "fuzz/InputMutator.h"
 #include "fuzz/ProfileReaderFuzz.h"
 
 #include <cstdint>
@@ -8,61 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-struct Rng {
-    std::uint64_t s;
-    std::uint32_t next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<std::uint32_t>(s);
-    }
-    std::size_t below(std::size_t n) { return n ? next() % n : 0; }
-};
-
-std::vector<std::uint8_t> mutate(std::vector<std::uint8_t> b, Rng& rng)
-{
-    static const std::uint8_t interesting[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
-    const int steps = 1 + static_cast<int>(rng.below(4));
-    for (int i = 0; i < steps; ++i) {
-        switch (rng.below(6)) {
-        case 0:
-            if (!b.empty())
-                b[rng.below(b.size())] ^= static_cast<std::uint8_t>(1u << rng.below(8));
-            break;
-        case 1:
-            if (!b.empty())
-                b[rng.below(b.size())] = interesting[rng.below(sizeof interesting)];
-            break;
-        case 2:
-            b.resize(rng.below(b.size() + 1));
-            break;
-        case 3:
-            b.insert(b.begin() + static_cast<long>(rng.below(b.size() + 1)), static_cast<std::uint8_t>(rng.next()));
-            break;
-        case 4:
-            if (!b.empty())
-                b.erase(b.begin() + static_cast<long>(rng.below(b.size())));
-            break;
-        default: {
-            // Repeat a run: copies class records and object tags.
-            if (b.size() > 2) {
-                const std::size_t from = rng.below(b.size() - 1);
-                const std::size_t len = 1 + rng.below(std::min<std::size_t>(16, b.size() - from));
-                const std::vector<std::uint8_t> run(b.begin() + static_cast<long>(from),
-                                                    b.begin() + static_cast<long>(from + len));
-                b.insert(b.begin() + static_cast<long>(rng.below(b.size() + 1)), run.begin(), run.end());
-            }
-            break;
-        }
-        }
-    }
-    return b;
-}
-
-} // namespace
+using mox::fuzz::Rng;
 
 int main(int argc, char** argv)
 {
@@ -82,7 +29,7 @@ int main(int argc, char** argv)
             for (auto& byte : input)
                 byte = static_cast<std::uint8_t>(rng.next());
         } else {
-            input = mutate(startInputs[rng.below(startInputs.size())], rng);
+            input = mox::fuzz::Mutate(startInputs[rng.below(startInputs.size())], rng);
         }
         mox::fuzz::RunProfileInput(input.data(), input.size());
     }

@@ -1,31 +1,22 @@
-// The module MoxIf60: its class table and its registration beyond the module
-// kit's. The language support is served; the profile editor, the context
-// editor, the context and the rule query are registered under their final
-// identifiers but are not part of this build yet, so creating them fails with
-// CLASS_E_CLASSNOTAVAILABLE and a line on the error output that names them.
-// The type library MOXIF60Lib is registered and named by each class key; the
-// two editor controls carry the keys that control containers read.
+// The module MoxIf60: its class table (the profile editor, the context
+// editor, the context, the rule query and the language support) and its
+// registration beyond the module kit's: the type library MOXIF60Lib is
+// registered and named by each class key, and the two editor controls carry
+// the keys that control containers read.
 
 #include "modkit/ModuleExports.h"
 #include "platform/registry/Registry.h"
+#include "postproc/ContextObj.h"
+#include "postproc/EdContextCtl.h"
+#include "postproc/EdProfileCtl.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/NlsSupportObj.h"
+#include "postproc/QueryEntitiesObj.h"
 
-#include <cstdio>
 #include <string>
 
 namespace mox::postproc {
 namespace {
-
-template <const MoxIf60Class& C>
-com::HRESULT notAvailable(const com::Guid&, void** object)
-{
-    if (object)
-        *object = nullptr;
-    std::fprintf(stderr, "MoxIf60: %s (%s) is registered but not available in this build of the module\n",
-                 C.description, C.progId);
-    return com::CLASS_E_CLASSNOTAVAILABLE;
-}
 
 constexpr unsigned flagsOf(const MoxIf60Class& c) { return c.control ? com::kClassControl : 0u; }
 
@@ -36,10 +27,10 @@ constexpr com::ClassEntry entry(com::CreatorFn create)
 }
 
 const com::ClassEntry kClasses[] = {
-    entry<kEdProfileClass>(notAvailable<kEdProfileClass>),
-    entry<kEdContextClass>(notAvailable<kEdContextClass>),
-    entry<kContextClass>(notAvailable<kContextClass>),
-    entry<kQueryEntitiesClass>(notAvailable<kQueryEntitiesClass>),
+    entry<kEdProfileClass>(com::creator<CEdProfileCtl>),
+    entry<kEdContextClass>(com::creator<CEdContextCtl>),
+    entry<kContextClass>(com::creator<CContextObj>),
+    entry<kQueryEntitiesClass>(com::creator<CQueryEntitiesObj>),
     entry<kNlsSupportClass>(com::creator<CNlsSupportObj>),
 };
 

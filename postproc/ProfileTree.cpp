@@ -102,6 +102,41 @@ CTreeObject& ProfileTree::InsertObject(ProfileNode& parent, std::size_t index, s
     return **parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(index), std::move(object));
 }
 
+std::unique_ptr<CTreeObject> ProfileTree::TakeChild(ProfileNode& parent, std::size_t index)
+{
+    if (index >= parent.children.size())
+        return nullptr;
+    auto at = parent.children.begin() + static_cast<std::ptrdiff_t>(index);
+    std::unique_ptr<CTreeObject> taken = std::move(*at);
+    parent.children.erase(at);
+    return taken;
+}
+
+bool ProfileTree::RemoveSection(const ProfileNode& node)
+{
+    if (IsRoot(node))
+        return false;
+    for (auto it = m_sections.begin(); it != m_sections.end(); ++it)
+        if (&*it == &node) {
+            m_sections.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void ProfileTree::MoveSection(ProfileNode& node)
+{
+    auto self = m_sections.begin();
+    while (self != m_sections.end() && &*self != &node)
+        ++self;
+    if (self == m_sections.end())
+        return;
+    const auto behind = FindInsertPosition(*node.section, &node);
+    const auto at = behind == m_sections.end() ? m_sections.begin() : std::next(behind);
+    if (at != self)
+        m_sections.splice(at, m_sections, self);
+}
+
 COption* ProfileTree::AddOption(int id, IProfileDocument* document)
 {
     if (!COption::IsValidId(id))

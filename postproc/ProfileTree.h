@@ -54,6 +54,13 @@ public:
     ProfileNode& InsertSection(std::unique_ptr<CSection> section);
     CTreeObject& InsertObject(ProfileNode& parent, std::size_t index, std::unique_ptr<CTreeObject> object);
 
+    // Removing (the objects are destroyed) and moving a section to the place its
+    // base priority gives. None of them touches the modified mark.
+    std::unique_ptr<CTreeObject> TakeChild(ProfileNode& parent, std::size_t index);
+    // Root sections are never removed; false for them.
+    bool RemoveSection(const ProfileNode& node);
+    void MoveSection(ProfileNode& node);
+
     // Loading: the same places without the modified mark.
     ProfileNode& PlaceSection(std::unique_ptr<CSection> section);
     void AppendChild(ProfileNode& parent, std::unique_ptr<CTreeObject> object);

@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-base-dev fonts-dejavu-core
   libocct-modeling-data-dev
   binutils-mingw-w64-x86-64
+  python3-ezdxf
+  xsltproc libxml2-utils
 )
 
 missing=()

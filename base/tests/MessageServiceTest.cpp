@@ -1,6 +1,8 @@
 #include "base/MessageService.h"
 #include "base/Nls.h"
 #include "base/NlsThrow.h"
+#include "base/QTrace.h"
+#include "base/QTraceChannel.h"
 #include "base/tests/NlsTestSupport.h"
 
 #include "platform/testing/ScopedRegistry.h"
@@ -101,4 +103,47 @@ TEST_F(MessageService, LanguageExceptionsReadTheirErrorString)
         EXPECT_EQ(e.getErrorString().rfind("Error: Rc = (1814/0x0716); ::LoadString; Source = <vCNlsResource::loadNlsText 1/", 0), 0u)
             << e.getErrorString();
     }
+}
+
+namespace {
+
+std::vector<CQString> ownRecords;
+std::vector<CQString> defaultRecords;
+
+void toOwn(std::int32_t, const CQString&, std::int32_t, const CQString&, const CQString& text, std::uint32_t,
+           std::uint32_t, std::uint32_t, std::int32_t)
+{
+    ownRecords.push_back(text);
+}
+
+void toDefault(std::int32_t, const CQString&, std::int32_t, const CQString&, const CQString& text, std::uint32_t,
+               std::uint32_t, std::uint32_t, std::int32_t)
+{
+    defaultRecords.push_back(text);
+}
+
+} // namespace
+
+TEST_F(MessageService, ExceptionReportsGoToTheTraceObjectOfTheirChannel)
+{
+    ownRecords.clear();
+    defaultRecords.clear();
+    CQTrace own;
+    own.configure(0, 0, 2, CQTraceChannel::KindCallback, 1000000, false);
+    own.setCallback(&toOwn);
+    CQTrace::defaultConfigure(0, 0, 2, CQTraceChannel::KindCallback, 1000000, false);
+    CQTrace::defaultSetCallback(&toDefault);
+
+    service->setTrace(1, &own, true);
+    const vCNlsException::ResourceNotFound e(1, "report", "f.cpp", 7, "x::y 1");
+    e.writeTrace(1);
+    for (std::int32_t channel : {0, 2, -1}) // no entry, beyond the table, negative
+        e.writeTrace(channel);
+    service->setTrace(1, &own, false); // switched off
+    e.writeTrace(1);
+    service->setTrace(1, nullptr, false);
+    CQTrace::releaseDefault();
+
+    EXPECT_EQ(ownRecords, std::vector<CQString>{"report"});
+    EXPECT_EQ(defaultRecords.size(), 4u);
 }

@@ -12,6 +12,7 @@
 #include "cad/LineEntity.h"
 
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -23,7 +24,9 @@ TEST(DxfColor, SetAndIndex)
         int in;
         unsigned value;
         int index;
-    } const cases[] = {{0, 512, 0}, {256, 256, 0}, {7, 7, 7}, {-7, 7, 7}, {300, 44, 44}, {-256, 0, 0}};
+    } const cases[] = {{0, 512, 0}, {256, 256, 0}, {7, 7, 7}, {-7, 7, 7}, {300, 44, 44}, {-256, 0, 0},
+                         // The smallest and largest int: |value| without overflow.
+                         {INT_MIN, 0, 0}, {INT_MAX, 255, 255}, {INT_MIN + 1, 255, 255}};
     for (const Case& c : cases) {
         CDxfColor colour;
         colour.Set(c.in);

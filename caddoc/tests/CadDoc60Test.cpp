@@ -397,6 +397,24 @@ TEST_F(CadDoc, SamplingPrecisionBelowTheSmallestIsReplacedWithAMessage)
     com::putProperty(d, ICadDoc60::VtxPrecision, -1L, before);
 }
 
+// ELLIPSE and SPLINE refuse a precision below the smallest and keep their
+// value silently: profiles carry 0.00001 there, and a warning would stop an
+// automatic conversion.
+TEST_F(CadDoc, CurvePrecisionBelowTheSmallestIsRefusedWithoutAMessage)
+{
+    for (long type : {2L, 5L}) {
+        double before = 0, after = 0;
+        com::putProperty(d, ICadDoc60::VtxPrecision, type, 0.05);
+        com::getProperty(d, ICadDoc60::VtxPrecision, before, type);
+        list->messages.clear();
+        com::putProperty(d, ICadDoc60::VtxPrecision, type, 0.00001);
+        com::getProperty(d, ICadDoc60::VtxPrecision, after, type);
+        EXPECT_EQ(after, before) << type;
+        EXPECT_TRUE(list->messages.empty()) << type;
+        com::putProperty(d, ICadDoc60::VtxPrecision, type, 0.01);
+    }
+}
+
 // Every member that takes a handle answers "none" for one that names nothing
 // (never issued, or of a document that has been closed).
 TEST_F(CadDoc, StaleHandlesGetNoneAnswers)

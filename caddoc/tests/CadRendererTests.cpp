@@ -1,5 +1,9 @@
 #include "cad/BoundingBox.h"
 #include "caddoc/CadRenderer.h"
+#include "caddoc/Figura60Ids.h"
+#include "modkit/ModuleResources.h"
+#include "platform/resources/ResourceFile.h"
+#include "platform/resources/StringTable.h"
 #include "platform/ui/Bitmap.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +248,42 @@ TEST(CadRenderer, LoadingPaintsOnlyItsTextInsideTheWindow)
     // The next paint draws the drawing again.
     r.Draw(&dc, all, all);
     EXPECT_EQ(docs.draws, 1);
+}
+
+// White pixels of one loading paint into a black 216 x 116 window.
+int LoadingTextPixels()
+{
+    FakeDocuments docs;
+    CCadRenderer r;
+    r.SetDocumentSource(&docs);
+    Bitmap bitmap(216, 116, false, rgb(0, 0, 0));
+    DeviceContext dc(&bitmap);
+    const Rect all{0, 0, 216, 116};
+    r.ApplyCommand(64);
+    r.Draw(&dc, all, all);
+    int white = 0;
+    for (int y = 0; y < 116; ++y)
+        for (int x = 0; x < 216; ++x)
+            white += bitmap.pixel(x, y) == rgb(255, 255, 255);
+    return white;
+}
+
+// The loading text is the module's string 215: a language library with a
+// shorter text paints less, one without the text paints nothing.
+TEST(CadRenderer, LoadingTextComesFromTheCurrentResources)
+{
+    const int own = LoadingTextPixels();
+    mox::res::ResourceFile shortText;
+    ASSERT_TRUE(mox::res::setString(shortText, IDS_LOADING_DRAWING, 0x0407, "L"));
+    mox::kit::ModuleResources::Instance().AttachLibrary(&shortText, "short.res");
+    const int shorter = LoadingTextPixels();
+    mox::res::ResourceFile none;
+    mox::kit::ModuleResources::Instance().AttachLibrary(&none, "none.res");
+    const int missing = LoadingTextPixels();
+    mox::kit::ModuleResources::Instance().DetachLibrary();
+    EXPECT_GT(own, shorter);
+    EXPECT_GT(shorter, 0);
+    EXPECT_EQ(missing, 0);
 }
 
 TEST(CadRenderer, DirectionsAndArrowsInDevicePixels)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 
 namespace mox::reg::hive {
 namespace {
@@ -105,6 +107,7 @@ public:
     {
         if (text_.substr(0, 3) == "\xEF\xBB\xBF")
             text_.remove_prefix(3);
+        indexExisting(root);
         Key* current = nullptr;
         bool seenContent = false;
         while (nextLine()) {
@@ -190,8 +193,9 @@ private:
                 fail("empty key name in key section");
                 return nullptr;
             }
-            std::size_t at = findSub(*key, name);
-            if (at == key->subKeys.size()) {
+            std::size_t& at = subKeySlot(*key, name);
+            if (at == kNone) {
+                at = key->subKeys.size();
                 key->subKeys.push_back(std::make_unique<Key>());
                 key->subKeys.back()->name = name;
             }
@@ -262,12 +266,64 @@ private:
         } else {
             return fail("only text (\"...\") and dword: values are kept");
         }
-        if (Value* old = findValue(key, v.name))
-            *old = std::move(v);   // the last of two equal names wins, as regedit does
-        else
+        std::size_t& at = valueSlot(key, v.name);
+        if (at != kNone) {
+            key.values[at] = std::move(v);   // the last of two equal names wins, as regedit does
+        } else {
+            at = key.values.size();
             key.values.push_back(std::move(v));
+        }
         return true;
     }
+
+    // Sub-keys and values are found by a hashed look-up of their owner and
+    // case-folded name, so a hive with many keys or values under one parent
+    // parses in time proportional to its size.
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    struct Slot {
+        const void* owner;   // the sub-key or value vector of a key
+        std::string folded;
+        bool operator==(const Slot&) const = default;
+    };
+    struct SlotHash {
+        std::size_t operator()(const Slot& s) const
+        {
+            return std::hash<std::string>()(s.folded) ^ (std::hash<const void*>()(s.owner) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+
+    static Slot slotOf(const void* owner, std::string_view name)
+    {
+        Slot s{owner, std::string(name)};
+        for (char& c : s.folded)
+            c = fold(c);
+        return s;
+    }
+
+    // What the key already holds before the parse; the first of equal names
+    // is the one found, as a walk would find it.
+    void indexExisting(Key& key)
+    {
+        for (std::size_t i = 0; i < key.values.size(); ++i)
+            slots_.try_emplace(slotOf(&key.values, key.values[i].name), i);
+        for (std::size_t i = 0; i < key.subKeys.size(); ++i) {
+            slots_.try_emplace(slotOf(&key.subKeys, key.subKeys[i]->name), i);
+            indexExisting(*key.subKeys[i]);
+        }
+    }
+
+    std::size_t& subKeySlot(Key& key, std::string_view name)
+    {
+        return slots_.try_emplace(slotOf(&key.subKeys, name), kNone).first->second;
+    }
+
+    std::size_t& valueSlot(Key& key, std::string_view name)
+    {
+        return slots_.try_emplace(slotOf(&key.values, name), kNone).first->second;
+    }
+
+    std::unordered_map<Slot, std::size_t, SlotHash> slots_;
 
     std::string_view text_;
     const char* rootName_;

@@ -96,19 +96,23 @@ bool parseNode(std::span<const std::uint8_t> b, std::size_t pos, std::size_t lim
     }
     p = static_cast<std::size_t>(align4(p));
     std::size_t valueBytes = out.isText ? valueLength * 2 : valueLength;
+    std::size_t consumed = valueBytes;
     if (valueBytes > 0 && (p > end || valueBytes > end - p)) {
         // Some writers count text values in bytes, or count one unit too many;
         // a text is taken up to the block's end, binary data must fit.
         if (!out.isText || p >= end)
             return failAt(error, pos, "version value of " + std::to_string(valueBytes) +
                                           " bytes runs past its block");
-        valueBytes = end - p;
+        // The value takes the rest of the block but keeps whole UTF-16 units
+        // only: an odd byte count would be written back as a length that no
+        // longer matches its bytes.
+        consumed = end - p;
+        valueBytes = consumed & ~std::size_t(1);
     }
-    if (valueBytes > 0) {
+    if (valueBytes > 0)
         out.value.assign(b.begin() + static_cast<std::ptrdiff_t>(p),
                          b.begin() + static_cast<std::ptrdiff_t>(p + valueBytes));
-        p += valueBytes;
-    }
+    p += consumed;
     p = static_cast<std::size_t>(align4(p));
     while (p < end) {
         VersionInfo::Node c;
@@ -125,14 +129,17 @@ bool buildNode(const VersionInfo::Node& n, std::vector<std::uint8_t>& out, std::
 {
     const std::size_t start = out.size();
     put16(out, 0);   // length, patched below
-    const std::size_t valueLength = n.isText ? n.value.size() / 2 : n.value.size();
+    // A text value is whole UTF-16 units; a stray odd byte is not written, so
+    // its length in units and its bytes agree.
+    const std::size_t valueBytes = n.isText ? n.value.size() & ~std::size_t(1) : n.value.size();
+    const std::size_t valueLength = n.isText ? valueBytes / 2 : valueBytes;
     put16(out, static_cast<std::uint16_t>(valueLength));
     put16(out, n.isText ? 1 : 0);
     for (char16_t c : n.key)
         put16(out, static_cast<std::uint16_t>(c));
     put16(out, 0);
     padTo4(out, base);
-    out.insert(out.end(), n.value.begin(), n.value.end());
+    out.insert(out.end(), n.value.begin(), n.value.begin() + static_cast<std::ptrdiff_t>(valueBytes));
     for (const auto& c : n.children) {
         padTo4(out, base);
         if (!buildNode(c, out, base, error))

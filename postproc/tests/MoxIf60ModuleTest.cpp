@@ -121,15 +121,14 @@ TEST_F(MoxIf60ModuleTest, LanguageSupportByProgIdLoadsTheLanguageLibrary)
     EXPECT_EQ(handle, modules::moduleHandleOfPath(module));
 }
 
-TEST_F(MoxIf60ModuleTest, ClassesNotYetBuiltFailCleanly)
+TEST_F(MoxIf60ModuleTest, EveryClassIsCreatedByItsProgId)
 {
     ASSERT_EQ(regsvr({module}), 0);
-    for (const MoxIf60Class* c : {&kEdProfileClass, &kEdContextClass, &kContextClass, &kQueryEntitiesClass}) {
+    for (const MoxIf60Class* c :
+         {&kEdProfileClass, &kEdContextClass, &kContextClass, &kQueryEntitiesClass, &kNlsSupportClass}) {
         com::ComPtr<com::IDispatch> object;
-        EXPECT_EQ(com::createInstance(c->progId, object), com::CLASS_E_CLASSNOTAVAILABLE) << c->progId;
-        EXPECT_FALSE(object);
-        EXPECT_NE(com::lastErrorText().find(c->clsid.toString()), std::string::npos) << com::lastErrorText();
-        EXPECT_NE(com::lastErrorText().find("CLASS_E_CLASSNOTAVAILABLE"), std::string::npos);
+        EXPECT_EQ(com::createInstance(c->progId, object), com::S_OK) << c->progId << ": " << com::lastErrorText();
+        EXPECT_TRUE(object) << c->progId;
     }
 }
 

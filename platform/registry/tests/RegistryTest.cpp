@@ -105,6 +105,49 @@ TEST_F(RegistryTest, ReadsHandWrittenFiles)
     EXPECT_EQ(number, 0xFFFFFFFFu);
 }
 
+// Many siblings under one parent and many values in one key: a section met
+// again in other case, and a value name given twice, still land on the one
+// key and value they name.
+TEST_F(RegistryTest, ReadsAHiveOfManySiblingKeysAndValues)
+{
+    const int n = 20000;
+    std::string text = "Windows Registry Editor Version 5.00\n";
+    for (int i = 0; i < n; ++i)
+        text += "[HKEY_CURRENT_USER\\Software\\Many\\Key" + std::to_string(i) + "]\n\"V\"=\"" +
+                std::to_string(i) + "\"\n";
+    text += "[HKEY_CURRENT_USER\\SOFTWARE\\many\\KEY7]\n\"v\"=\"again\"\n\"Extra\"=dword:00000007\n";
+    text += "[HKEY_CURRENT_USER\\Software\\Values]\n";
+    for (int i = 0; i < n; ++i)
+        text += "\"N" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+    text += "\"n5\"=\"last\"\n";
+    writeFile(hive("HKEY_CURRENT_USER"), text);
+
+    std::string value;
+    ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Many\\Key19999", "V", value)) << regLastErrorText();
+    EXPECT_EQ(value, "19999");
+    ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Many\\Key7", "V", value));
+    EXPECT_EQ(value, "again");
+    DWORD number = 0;
+    ASSERT_TRUE(regGetDword(HKEY_CURRENT_USER, "Software\\Many\\Key7", "extra", number));
+    EXPECT_EQ(number, 7u);
+    ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Values", "N5", value));
+    EXPECT_EQ(value, "last");
+    ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Values", "N12345", value));
+    EXPECT_EQ(value, "12345");
+
+    HKEY many = 0, values = 0;
+    ASSERT_EQ(regOpenKey(HKEY_CURRENT_USER, "Software\\Many", KEY_READ, &many), ERROR_SUCCESS);
+    ASSERT_EQ(regOpenKey(HKEY_CURRENT_USER, "Software\\Values", KEY_READ, &values), ERROR_SUCCESS);
+    DWORD subKeys = 0, valueCount = 0;
+    ASSERT_EQ(regQueryInfoKey(many, &subKeys, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, DWORD(n));
+    ASSERT_EQ(regQueryInfoKey(values, nullptr, nullptr, &valueCount, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(valueCount, DWORD(n));
+    EXPECT_EQ(enumKeyName(many, 7), "Key7");  // keeps the case and place it was created with
+    regCloseKey(many);
+    regCloseKey(values);
+}
+
 TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirCase)
 {
     HKEY key = create(HKEY_CURRENT_USER, "Software\\MixedCase");

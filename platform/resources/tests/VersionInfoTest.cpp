@@ -137,3 +137,27 @@ TEST(VersionInfo, RejectsDamagedData)
     EXPECT_FALSE(FixedFileInfo::fromBytes(std::vector<std::uint8_t>(51, 0), f));
     EXPECT_FALSE(FixedFileInfo::fromBytes(std::vector<std::uint8_t>(52, 0), f));
 }
+
+// A text value cut to its block keeps whole UTF-16 units, so what is written
+// back parses again to the same tree.
+TEST(VersionInfo, TextCutToItsBlockSurvivesARoundTrip)
+{
+    const std::vector<std::uint8_t> data = {0x1d, 0x00, 0x00, 0x00, 0x00, 0x00, 0x56, 0x00, 0x00, 0x00,
+                                            0x00, 0x00, 0x11, 0x00, 0x03, 0x00, 0x01, 0x00, 0x4b, 0x00,
+                                            0x00, 0x00, 0x00, 0x00, 0x61, 0x00, 0x62, 0x00, 0x63};
+    VersionInfo first;
+    ResourceError err;
+    ASSERT_TRUE(first.parse(data, &err)) << err.message;
+    ASSERT_EQ(first.root().children.size(), 1u);
+    EXPECT_EQ(first.root().children[0].value.size(), 4u);
+    EXPECT_EQ(first.queryText("\\K"), "ab");
+
+    std::vector<std::uint8_t> written;
+    ASSERT_TRUE(first.build(written, &err)) << err.message;
+    VersionInfo again;
+    ASSERT_TRUE(again.parse(written, &err)) << err.message;
+    EXPECT_EQ(again.queryText("\\K"), "ab");
+    std::vector<std::uint8_t> rewritten;
+    ASSERT_TRUE(again.build(rewritten, &err));
+    EXPECT_EQ(rewritten, written);
+}

@@ -1,0 +1,155 @@
+#include "app/conversion/ConversionRun.h"
+
+#include "app/conversion/ExpertFreeMacros.h"
+#include "app/conversion/ExpertNoEntity.h"
+#include "app/conversion/ExpertWorkpiece.h"
+#include "app/conversion/MacroList.h"
+#include "app/conversion/MprFile.h"
+#include "app/conversion/ServerInterfaces.h"
+#include "app/res/Mox5Ids.h"
+
+using namespace mox;
+using namespace mox::conversion;
+
+namespace {
+
+// Sections in the order of the statistics text, with the names of their experts.
+struct SectionName {
+    std::int32_t section;
+    std::uint32_t nameId;
+};
+constexpr SectionName kStatisticsOrder[] = {
+    {2, IDS_EXPERT_WORKPIECE}, {3, IDS_EXPERT_DRILL_VERTICAL}, {7, IDS_EXPERT_DRILL_HORIZONTAL},
+    {4, IDS_EXPERT_SAW},       {5, IDS_EXPERT_CONTOURS},       {6, IDS_EXPERT_FREEMACROS},
+};
+
+} // namespace
+
+CConversionRun::CConversionRun(CDocConnection& connection, ExpertFactory factory)
+    : connection_(connection), factory_(std::move(factory))
+{
+}
+
+CConversionRun::~CConversionRun() = default;
+
+CExpert* CConversionRun::ExpertOf(std::int32_t sectionId) const
+{
+    return sectionId >= 2 && sectionId <= 7 ? experts_[std::size_t(sectionId - 2)].get() : nullptr;
+}
+
+void CConversionRun::Passes(CMacroList& collection)
+{
+    CNodeList& pending = collection.Pending();
+    connection_.Log().AddR(0, IDS_PASS_1);
+    connection_.ResetIteration();
+    while (connection_.IterateEntities()) {
+        connection_.ExtendBox();
+        if (CExpert* e = ExpertOf(connection_.SectionId()))
+            e->Pass1(pending);
+    }
+    connection_.Log().AddR(0, IDS_PASS_2);
+    connection_.ResetIteration();
+    while (connection_.IterateEntities())
+        if (CExpert* e = ExpertOf(connection_.SectionId()))
+            e->Pass2(pending);
+    connection_.Log().AddR(0, IDS_PASS_3);
+    connection_.ResetIteration();
+    std::int32_t code = 0, value = 0;
+    while (connection_.IterateFreeMacros(code, value))
+        noEntity_->AddMacro(code, value);
+
+    collection.ResolvePending();
+    workpiece_->SettleWorkpieceBox();
+    connection_.ApplyZeroPoint();
+    for (std::int32_t section : {4, 3, 7, 6})
+        if (CExpert* e = ExpertOf(section))
+            e->Finish(collection);
+
+    std::string statistics = connection_.Log().Text(IDS_RUN_STATISTICS);
+    for (const SectionName& s : kStatisticsOrder) {
+        const CExpert* e = ExpertOf(s.section);
+        statistics += "\n" + connection_.Log().Text(s.nameId) + ": " + std::to_string(e ? e->Pass2Count() : 0);
+    }
+    connection_.Log().LogText(0, statistics);
+}
+
+void CConversionRun::WriteFile(CMacroList& collection)
+{
+    CMprFile mpr(2, &connection_.Log());
+    if (mpr.Open(connection_)) {
+        workpiece_->WriteMprHeader(mpr, inch_);
+        workpiece_->WriteVariableSection(mpr);
+        if (CExpert* contours = ExpertOf(5)) {
+            contours->WriteSection(mpr);
+            contours->HandOver(collection);
+        }
+        noEntity_->HandOver(collection);
+        workpiece_->WriteWorkpieceAndComment(mpr);
+        collection.Write(mpr);
+        mprWritten_ = mpr.Close();
+    }
+    // The MPR file and its polygon files are one result: the experts learn
+    // whether the MPR file was written.
+    for (auto& e : experts_)
+        if (e)
+            e->AfterFile(mprWritten_);
+    connection_.DumpPool();
+}
+
+short CConversionRun::Convert()
+{
+    mprWritten_ = false;
+    inch_ = false;
+    com::IDispatch* log = connection_.MsgLog();
+    if (log) {
+        com::invoke(log, IMsgLog::ListEnable, 1L);
+        com::invoke(log, IMsgLog::ListReset);
+        com::invoke(log, IMsgLog::StatisticReset);
+    }
+    if (!connection_.Begin()) {
+        CRunLog::Statistics s = connection_.Log().GetStatistics();
+        if (log)
+            com::invoke(log, IMsgLog::ListEnable, 0L);
+        connection_.End();
+        return s.level;
+    }
+
+    {
+        CMacroList collection(connection_);
+        auto workpiece = std::make_unique<CExpertWorkpiece>(connection_);
+        workpiece_ = workpiece.get();
+        experts_[0] = std::move(workpiece);
+        experts_[4] = std::make_unique<CExpertFreeMacros>(connection_);
+        for (std::int32_t section : {3, 4, 5, 7})
+            if (factory_)
+                experts_[std::size_t(section - 2)] = factory_(section, connection_);
+        noEntity_ = std::make_unique<CExpertNoEntity>(connection_);
+        for (auto& e : experts_)
+            if (e)
+                e->Reset();
+
+        if (connection_.Log().GetStatistics().level < 3) {
+            Passes(collection);
+            WriteFile(collection);
+        }
+
+        const CRunLog::Statistics s = connection_.Log().GetStatistics();
+        connection_.StampNow();
+        connection_.Log().Log(1, s.level < 3 ? IDS_RUN_SUCCEEDED : IDS_RUN_FAILED,
+                              {connection_.FormatTime("%X"), s.errors, s.warnings});
+        collection.Release();
+        for (auto& e : experts_)
+            if (e)
+                e->Clear();
+        if (log)
+            com::invoke(log, IMsgLog::ListEnable, 0L);
+        connection_.End();
+        connection_.Launch(s.level, inch_);
+
+        noEntity_.reset();
+        workpiece_ = nullptr;
+        for (auto& e : experts_)
+            e.reset();
+        return s.level;
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// One conversion: the rules of the profile over the selected entities of
+// the drawing, every (rule, entity) pair handed to the expert of the rule's
+// section, the macros collected, sorted and written as one MPR file.
+//
+//   CDocConnection connection(msgLog);          // the program's message log
+//   connection.SetProgressFactory(...);          // optional: the progress dialog
+//   connection.SetQuestion(...);                 // optional: only with a display
+//   connection.Connect(profileEditor, view, info);
+//   connection.LoadDrawing(path, 2);
+//   short level = CConversionRun(connection).Convert();
+//
+// The result is the highest message level of the run (below 3: success).
+
+#include "app/conversion/DocConnection.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class CExpert;
+class CExpertWorkpiece;
+class CExpertNoEntity;
+class CMacroList;
+
+class CConversionRun {
+public:
+    // Makes the expert of a section (3, 4, 5, 7: drilling, saw and contour
+    // experts plug in here); none leaves the section without expert.
+    using ExpertFactory = std::function<std::unique_ptr<CExpert>(std::int32_t sectionId, CDocConnection&)>;
+
+    explicit CConversionRun(CDocConnection& connection, ExpertFactory factory = {});
+    ~CConversionRun();
+
+    short Convert();
+    // Whether the last Convert put its MPR file on disk.
+    bool MprWritten() const { return mprWritten_; }
+    // Whether the header switched inch mode on.
+    bool Inch() const { return inch_; }
+
+    // The expert for a section id (2 to 7), or none.
+    CExpert* ExpertOf(std::int32_t sectionId) const;
+
+private:
+    void Passes(CMacroList& collection);
+    void WriteFile(CMacroList& collection);
+
+    CDocConnection& connection_;
+    ExpertFactory factory_;
+    bool mprWritten_ = false;
+    bool inch_ = false;
+    // Experts of the sections 2 to 7 (index = section id - 2) and the entity-less macros expert.
+    std::array<std::unique_ptr<CExpert>, 6> experts_;
+    CExpertWorkpiece* workpiece_ = nullptr;
+    std::unique_ptr<CExpertNoEntity> noEntity_;
+};

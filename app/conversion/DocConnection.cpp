@@ -1,0 +1,533 @@
+#include "app/conversion/DocConnection.h"
+
+#include "app/conversion/ServerInterfaces.h"
+#include "app/conversion/ValueUtils.h"
+#include "app/res/Mox5Ids.h"
+#include "controls/msglog/LogFormat.h"
+#include "platform/automation/Creation.h"
+
+#include <clocale>
+#include <filesystem>
+#include <locale.h>
+#include <time.h>
+
+using namespace mox;
+using namespace mox::conversion;
+using com::Variant;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+} // namespace
+
+CDocConnection::CDocConnection(com::IDispatch* msgLog) : log_(msgLog) {}
+
+CDocConnection::~CDocConnection()
+{
+    progress_.Close();
+    pool_.Clear();
+}
+
+// --- Connection and loading -------------------------------------------------
+
+long CDocConnection::Connect(com::IDispatch* profileEditor, com::IUnknown* drawingView, com::IUnknown* drawingInfo)
+{
+    std::int32_t setupOk = 1;
+    if (!context_) {
+        if (com::failed(com::createInstance(kContextProgId, context_))) {
+            context_.reset();
+            log_.Log(4, IDS_RUN_NO_INTERFACE, {"Context", "MOXIF60.DLL"});
+            return 0;
+        }
+        com::invoke(context_, IContext::Setup, &setupOk, Variant(), Variant(log_.MsgLog()));
+    }
+    if (!cadDoc_) {
+        if (com::failed(com::createInstance(kCadDocProgId, cadDoc_))) {
+            cadDoc_.reset();
+            log_.Log(4, IDS_RUN_NO_INTERFACE, {"CadDoc60", "Figura60.OCX"});
+            return 0;
+        }
+        profileEditor_ = profileEditor;
+        if (profileEditor_)
+            com::invoke(profileEditor_, IEdProfile::SetCadDoc60, Variant(cadDoc_.get()));
+    }
+    profileEditor_ = profileEditor;
+    com::invoke(cadDoc_, ICadDoc60::SetCadView60, Variant(drawingView));
+    com::invoke(cadDoc_, ICadDoc60::SetCadInfo60, Variant(drawingInfo));
+    if (profileEditor_)
+        com::invoke(profileEditor_, IEdProfile::SetCadDoc60, Variant(cadDoc_.get()));
+    return setupOk;
+}
+
+void CDocConnection::Disconnect()
+{
+    if (!cadDoc_)
+        return;
+    com::invoke(cadDoc_, ICadDoc60::Reset);
+    profileEditor_ = nullptr;
+    com::invoke(cadDoc_, ICadDoc60::SetCadInfo60, Variant());
+    com::invoke(cadDoc_, ICadDoc60::SetCadView60, Variant());
+}
+
+void CDocConnection::AddRecentFiles()
+{
+    if (!cadDoc_ || !recent_)
+        return;
+    for (long n = 0;; ++n) {
+        std::string name;
+        std::int32_t ok = 0;
+        if (com::failed(com::getProperty(cadDoc_, ICadDoc60::DocumentNrFile, ok, n, &name)) || !ok)
+            break;
+        recent_(name);
+    }
+}
+
+bool CDocConnection::LoadDrawing(const std::string& path, short missingLevel)
+{
+    if (path.empty())
+        return true;
+    if (!cadDoc_)
+        return false;
+    std::string file;
+    if (FileExists(path)) {
+        file = path;
+    } else if (path.find('/') == std::string::npos && context_) {
+        std::string dir;
+        com::invoke(context_, IContext::GetDxfPathname, &dir);
+        fs::path candidate = fs::path(dir) / path;
+        if (!candidate.has_extension())
+            candidate += ".dxf";
+        if (FileExists(candidate.string()))
+            file = candidate.string();
+    }
+    std::int32_t handle = -1;
+    if (!file.empty())
+        com::invoke(cadDoc_, ICadDoc60::DocumentLoad, &handle, file);
+    if (handle == -1) {
+        log_.Log(missingLevel, IDS_DRAWING_NOT_FOUND, {path});
+        return false;
+    }
+    // Handle 0: the file exists but could not be read (the drawing document
+    // has logged why); that is a failed load, not a loaded drawing.
+    if (handle == 0) {
+        log_.Log(missingLevel, IDS_DRAWING_UNREADABLE, {file});
+        return false;
+    }
+    AddRecentFiles();
+    return true;
+}
+
+bool CDocConnection::LoadFromCommandLine(const std::optional<std::string>& context, const std::string& drawing,
+                                         bool vcv, const std::optional<std::string>& profile, short missingLevel)
+{
+    std::int32_t ok1 = 0, ok2 = 0;
+    if (context_)
+        com::invoke(context_, IContext::SetName, &ok1, context ? Variant(*context) : Variant());
+    if (cadDoc_)
+        com::putProperty(cadDoc_, ICadDoc60::VtxCreateVisual, long(vcv ? 1 : 0));
+    const bool drawingOk = LoadDrawing(drawing, missingLevel);
+    if (profileEditor_)
+        com::invoke(profileEditor_, IEdProfile::LoadProfile, profile ? Variant(*profile) : Variant(), &ok2);
+    return drawingOk && ok1 && ok2;
+}
+
+long CDocConnection::MultipleDocuments(long mode)
+{
+    if (!cadDoc_)
+        return 0;
+    if (mode == 0 || mode == 1)
+        com::putProperty(cadDoc_, ICadDoc60::DocumentMultiple, mode);
+    std::int32_t current = 0;
+    com::getProperty(cadDoc_, ICadDoc60::DocumentMultiple, current);
+    return current;
+}
+
+bool CDocConnection::ManageDrawings()
+{
+    if (!cadDoc_ || !context_)
+        return false;
+    std::string dir;
+    com::invoke(context_, IContext::GetDxfPathname, &dir);
+    std::int32_t changed = 0;
+    com::invoke(cadDoc_, ICadDoc60::DocumentDialog, dir, &changed);
+    if (changed)
+        AddRecentFiles();
+    return changed != 0;
+}
+
+bool CDocConnection::SelectContext(const std::string& name)
+{
+    if (!context_)
+        return false;
+    std::int32_t ok = 0;
+    com::invoke(context_, IContext::SetName, &ok, name);
+    return ok == 1;
+}
+
+bool CDocConnection::GetContextName(std::string& out) const
+{
+    return context_ && com::succeeded(com::invoke(context_, IContext::GetName, &out));
+}
+
+bool CDocConnection::GetProfileTitle(std::string& out) const
+{
+    return profileEditor_ && com::succeeded(com::invoke(profileEditor_, IEdProfile::GetTitle, &out));
+}
+
+bool CDocConnection::GetOption(long id, Variant& value) const
+{
+    value.clear();
+    return profileEditor_ && com::succeeded(com::invoke(profileEditor_, IEdProfile::GetOption, id, &value));
+}
+
+// --- One conversion -----------------------------------------------------------
+
+bool CDocConnection::Begin()
+{
+    timeStamp_ = Now();
+    pool_.Clear();
+    box_.Reset();
+    if (com::failed(com::createInstance(kQueryEntitiesProgId, ruleQuery_))) {
+        ruleQuery_.reset();
+        log_.Log(4, IDS_RUN_NO_INTERFACE, {"QueryEntities", "MOXIF60.DLL"});
+        return false;
+    }
+    std::int32_t ok = 0;
+    com::invoke(ruleQuery_, IQueryEntities::Setup, &ok, Variant(cadDoc_.get()), Variant(profileEditor_),
+                Variant(log_.MsgLog()));
+    if (!ok)
+        return false;
+    log_.Log(1, IDS_RUN_STARTED, {FormatTime("%c")});
+    std::int32_t complete = 1;
+    if (context_)
+        com::invoke(context_, IContext::Reload, &complete, Variant(profileEditor_));
+    if (!complete) {
+        CRunLog::Statistics s = log_.GetStatistics();
+        log_.Log(1, IDS_RUN_FAILED, {FormatTime("%c"), s.errors, s.warnings});
+        return false;
+    }
+    std::int32_t statusOn = 0;
+    if (context_)
+        com::invoke(context_, IContext::GetStatusDialogActivation, &statusOn);
+    if (statusOn)
+        progress_.Open(progressFactory_);
+
+    Variant v;
+    std::int32_t mode = 0;
+    zeroMode_ = GetOption(1, v) && v.toLong(mode) == com::S_OK && mode >= 0 && mode <= 3 ? mode : 0;
+    double d = 0;
+    if (GetOption(6, v) && v.toDouble(d) == com::S_OK)
+        joinPrecision_.setTolerance(d);
+    if (GetOption(9, v) && v.toDouble(d) == com::S_OK && cadDoc_)
+        com::putProperty(cadDoc_, ICadDoc60::Widening, d);
+    if (GetOption(10, v) && v.text() && !v.text()->empty() && cadDoc_)
+        com::putProperty(cadDoc_, ICadDoc60::LayerStatus, *v.text(), -1L, 8L, 0L);
+
+    std::string contextName, profileFile;
+    if (context_)
+        com::invoke(context_, IContext::GetName, &contextName);
+    if (profileEditor_)
+        com::invoke(profileEditor_, IEdProfile::GetFile, &profileFile);
+    log_.Log(0, IDS_RUN_CONTEXT_PROFILE, {contextName, profileFile});
+    return true;
+}
+
+void CDocConnection::End()
+{
+    progress_.Close();
+    timeStamp_ = Now();
+    pool_.Clear();
+    box_.Reset();
+    if (ruleQuery_) {
+        com::invoke(ruleQuery_, IQueryEntities::Reset);
+        ruleQuery_.reset();
+    }
+}
+
+void CDocConnection::ResetIteration()
+{
+    rule_ = 0;
+    sectionId_ = -1;
+    basePriority_ = 0;
+}
+
+bool CDocConnection::IterateEntities()
+{
+    if (!ruleQuery_)
+        return false;
+    const std::int32_t previous = rule_;
+    std::int32_t entityNr = progress_.Position();
+    std::int32_t entities = 0;
+    com::invoke(ruleQuery_, IQueryEntities::Iterate, &rule_, &sectionId_, &basePriority_, &entityNr, &entities, 0L);
+    if (rule_ == 0)
+        return false;
+    entityType_ = -1;
+    com::getProperty(cadDoc_, ICadDoc60::SelectedType, entityType_);
+    if (rule_ != previous) {
+        std::string select;
+        if (profileEditor_)
+            com::invoke(profileEditor_, IEdProfile::RuleTextSelect, rule_, &select);
+        progress_.SetRuleText(select);
+        progress_.SetRange(entities);
+        progress_.Position() = 1;
+    } else {
+        ++progress_.Position();
+    }
+    progress_.Step(log_);
+    return true;
+}
+
+bool CDocConnection::IterateFreeMacros(std::int32_t& a, std::int32_t& b)
+{
+    if (!ruleQuery_)
+        return false;
+    com::invoke(ruleQuery_, IQueryEntities::Iterate, &rule_, &sectionId_, &basePriority_, &a, &b, 1L);
+    return rule_ != 0;
+}
+
+void CDocConnection::ExtendBox()
+{
+    CBoundingBox b;
+    if (SelectedBox(b))
+        box_.ExtendByBox(b);
+}
+
+bool CDocConnection::GetMprPath(std::string& out)
+{
+    std::string drawing;
+    std::int32_t ok = 0;
+    if (cadDoc_)
+        com::getProperty(cadDoc_, ICadDoc60::DocumentNrFile, ok, 0L, &drawing);
+    if (!ok || drawing.empty()) {
+        out.clear();
+        log_.AddR(3, IDS_RUN_NO_DXF_NAME);
+        return false;
+    }
+    if (!context_)
+        return false;
+    const std::string source = drawing;
+    com::invoke(context_, IContext::GetMprPathname, &drawing);
+    out = drawing;
+    if (out.empty()) {
+        log_.Log(3, IDS_MPR_CANNOT_OPEN, {source});
+        return false;
+    }
+    return true;
+}
+
+bool CDocConnection::GetMelPath(std::string& name, short type)
+{
+    if (name.empty()) {
+        std::string drawing;
+        std::int32_t ok = 0;
+        if (cadDoc_)
+            com::getProperty(cadDoc_, ICadDoc60::DocumentNrFile, ok, 0L, &drawing);
+        name = fs::path(drawing).stem().string();
+    }
+    if (!context_)
+        return false;
+    com::invoke(context_, IContext::GetMelPathname, &name, type);
+    return true;
+}
+
+bool CDocConnection::Launch(short level, bool inch)
+{
+    if (!context_ || level >= 3)
+        return false;
+    std::string application;
+    com::invoke(context_, IContext::GetLaunchApplication, &application);
+    if (application.empty())
+        return false;
+    if (level == 2) {
+        // Without a display nobody can answer: nothing is launched.
+        if (!question_)
+            return false;
+        std::string format;
+        log_.LoadText(IDS_LAUNCH_AFTER_WARNINGS, format);
+        if (!question_(msglog::formatLogText(format, {application}), log_.Text(IDS_CAPTION_NOTE)))
+            return false;
+    }
+    std::string drawing;
+    std::int32_t found = 0;
+    com::getProperty(cadDoc_, ICadDoc60::DocumentNrFile, found, 0L, &drawing);
+    if (!found)
+        return false;
+    std::int32_t ok = 0;
+    com::invoke(context_, IContext::LaunchApplication, drawing, std::string(inch ? "-inch" : ""), &ok);
+    return ok == 1;
+}
+
+// --- Entity values --------------------------------------------------------------
+
+bool CDocConnection::SelectedValue(Variant& v, short id) const
+{
+    std::int32_t ok = 0;
+    if (!cadDoc_ || com::failed(com::getProperty(cadDoc_, ICadDoc60::SelectedValue, ok, &v, id)))
+        return false;
+    return ok != 0;
+}
+
+bool CDocConnection::SelectedDouble(double& out, short id) const
+{
+    Variant v;
+    if (!SelectedValue(v, id) || v.vt() != com::VT_R8)
+        return false;
+    v.toDouble(out);
+    return true;
+}
+
+bool CDocConnection::SelectedLong(std::int32_t& out, short id) const
+{
+    Variant v;
+    if (!SelectedValue(v, id))
+        return false;
+    switch (v.vt()) {
+    case com::VT_I2:
+    case com::VT_I4: return v.toLong(out) == com::S_OK;
+    case com::VT_BOOL: {
+        bool b = false;
+        v.toBool(b);
+        out = b ? 1 : 0;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CDocConnection::SelectedPoint(CPoint3D& out, short id, std::int32_t index) const
+{
+    Variant v = index >= 0 ? Variant(int(index)) : Variant();
+    return SelectedValue(v, id) && GetPointFromVariant(v, out, 0);
+}
+
+bool CDocConnection::EntityPoint(CPoint3D& out, short id, std::int32_t coordSystem, std::int32_t entity,
+                                 std::int32_t index) const
+{
+    Variant v = index >= 0 ? Variant(int(index)) : Variant();
+    std::int32_t ok = 0;
+    if (!cadDoc_
+        || com::failed(com::getProperty(cadDoc_, ICadDoc60::EntityValue, ok, &v, id, long(coordSystem), long(entity)))
+        || !ok)
+        return false;
+    return GetPointFromVariant(v, out, 0);
+}
+
+bool CDocConnection::SelectedBox(CBoundingBox& out) const
+{
+    Variant v;
+    if (!SelectedValue(v, 10012))
+        return false;
+    const std::vector<double>* d = v.deref().doubles();
+    if (!d || d->size() != 6)
+        return false;
+    out.Reset();
+    out.SetValues(d->data());
+    return true;
+}
+
+std::int32_t CDocConnection::SelectedHandle() const
+{
+    std::int32_t h = 0;
+    if (cadDoc_)
+        com::getProperty(cadDoc_, ICadDoc60::SelectedHandle, h);
+    return h;
+}
+
+std::int32_t CDocConnection::RelationToEntity(const CPoint3D& p) const
+{
+    if (!cadDoc_)
+        return 0;
+    double n = joinPrecision_.getTolerance();
+    std::int32_t result = 0;
+    com::invoke(cadDoc_, ICadDoc60::SelectedRelation, p.x, p.y, p.z, &n, &result);
+    return result == 10001 || result == 10002 || result == 10003 ? result : 0;
+}
+
+std::int32_t CDocConnection::ToolPriority(std::int32_t tool) const
+{
+    if (rule_ == 0 || !profileEditor_)
+        return 0;
+    std::int32_t priority = 0;
+    com::invoke(profileEditor_, IEdProfile::ToolPriority, rule_, tool, &priority);
+    return priority;
+}
+
+bool CDocConnection::TemplateMacroParamIter(std::string& tag, std::int32_t& handle, const std::string& aliasList) const
+{
+    if (!ruleQuery_)
+        return false;
+    com::invoke(ruleQuery_, IQueryEntities::TemplateMacroParamIter, aliasList, &tag, &handle);
+    return handle != 0;
+}
+
+bool CDocConnection::TemplateContoureParamIter(std::string& tag, std::int32_t& handle) const
+{
+    if (!ruleQuery_)
+        return false;
+    com::invoke(ruleQuery_, IQueryEntities::TemplateContoureParamIter, &tag, &handle);
+    return handle != 0;
+}
+
+// --- Zero point ---------------------------------------------------------------------
+
+double CDocConnection::ZeroX(double x, const CBoundingBox& box) const
+{
+    const double c = box.CornerX(unsigned(zeroMode_));
+    return zeroMode_ == 1 || zeroMode_ == 3 ? c - x : x - c;
+}
+
+double CDocConnection::ZeroY(double y, const CBoundingBox& box) const
+{
+    const double c = box.CornerY(unsigned(zeroMode_));
+    return zeroMode_ == 2 || zeroMode_ == 3 ? c - y : y - c;
+}
+
+void CDocConnection::ZeroSegment(Variant& segment, const CBoundingBox& box) const
+{
+    const std::vector<double>* d = segment.deref().doubles();
+    if (!d || d->size() < 10)
+        return;
+    std::vector<double> s = *d;
+    s[3] = ZeroX(s[3], box);
+    s[4] = ZeroY(s[4], box);
+    s[7] = ZeroX(s[7], box);
+    s[8] = ZeroY(s[8], box);
+    // One mirrored axis turns the direction of every arc.
+    if (zeroMode_ == 1 || zeroMode_ == 2)
+        s[6] = -s[6];
+    segment = Variant(std::move(s));
+}
+
+void CDocConnection::ZeroDirection(CPoint3D& v) const
+{
+    if (zeroMode_ == 2 || zeroMode_ == 3)
+        v.x = -v.x;
+    if (zeroMode_ == 1 || zeroMode_ == 3)
+        v.y = -v.y;
+}
+
+void CDocConnection::ApplyZeroPoint()
+{
+    const CBoundingBox box = box_;
+    pool_.Transform([&](double x) { return ZeroX(x, box); }, [&](double y) { return ZeroY(y, box); });
+}
+
+std::string CDocConnection::FormatTime(const char* format) const
+{
+    std::tm tm{};
+    const std::time_t t = timeStamp_;
+    localtime_r(&t, &tm);
+    char buffer[128] = {};
+    locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    if (c) {
+        strftime_l(buffer, sizeof buffer, format, &tm, c);
+        freelocale(c);
+    }
+    return buffer;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The document's link to the component servers (context, drawing document,
+// rule query, profile editor, message log) and the state of one conversion
+// run: iteration, zero-point mode, join precision, time stamp, union box,
+// progress and the run's parameter-value pool. Experts and macros reach
+// every server through it, by the servers' DISPIDs.
+
+#include "app/conversion/ParaValue.h"
+#include "app/conversion/ProgressHandle.h"
+#include "app/conversion/RunLog.h"
+#include "base/Precision.h"
+#include "cad/BoundingBox.h"
+#include "cad/Point3D.h"
+#include "platform/automation/Unknown.h"
+#include "platform/automation/Dispatch.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace mox::com {
+struct IDispatch;
+}
+
+class CDocConnection {
+public:
+    // The clock of the run's time stamp (tests fix it).
+    using Clock = std::function<std::time_t()>;
+    // A question with OK and Cancel (text, caption): true for OK. None when
+    // nobody can answer (no display): the question is then not asked.
+    using Question = std::function<bool(const std::string& text, const std::string& caption)>;
+    using RecentFile = std::function<void(const std::string& path)>;
+
+    explicit CDocConnection(mox::com::IDispatch* msgLog = nullptr);
+    ~CDocConnection();
+    CDocConnection(const CDocConnection&) = delete;
+    CDocConnection& operator=(const CDocConnection&) = delete;
+
+    // Hooks of the program.
+    void SetMsgLog(mox::com::IDispatch* msgLog) { log_.SetMsgLog(msgLog); }
+    void SetTextSource(CRunLog::TextSource texts) { log_.SetTextSource(std::move(texts)); }
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+    void SetQuestion(Question question) { question_ = std::move(question); }
+    void SetRecentFileList(RecentFile recent) { recent_ = std::move(recent); }
+    void SetProgressFactory(ProgressFactory factory) { progressFactory_ = std::move(factory); }
+
+    // --- Connection and loading
+    // Creates the context and the drawing document once, binds the view and
+    // information controls and the profile editor (kept without a reference).
+    // 0 when a server cannot be created (61209, level 4).
+    long Connect(mox::com::IDispatch* profileEditor, mox::com::IUnknown* drawingView = nullptr,
+                 mox::com::IUnknown* drawingInfo = nullptr);
+    void Disconnect();
+    bool LoadDrawing(const std::string& path, short missingLevel);
+    // The command line's context, drawing, VCV switch and profile.
+    bool LoadFromCommandLine(const std::optional<std::string>& context, const std::string& drawing, bool vcv,
+                             const std::optional<std::string>& profile, short missingLevel);
+    long MultipleDocuments(long mode);
+    bool ManageDrawings();
+    bool SelectContext(const std::string& name);
+    bool GetContextName(std::string& out) const;
+    bool GetProfileTitle(std::string& out) const;
+    // The profile option as a Variant (empty when none could be given).
+    bool GetOption(long id, mox::com::Variant& value) const;
+
+    // --- One conversion
+    bool Begin();
+    void End();
+    void ResetIteration();
+    bool IterateEntities();
+    bool IterateFreeMacros(std::int32_t& a, std::int32_t& b);
+    void ExtendBox();
+    bool GetMprPath(std::string& out);
+    bool GetMelPath(std::string& name, short type);
+    // Starts the CAM program after a run below level 3; at level 2 only after OK.
+    bool Launch(short level, bool inch);
+
+    // --- Entity values of the current entity
+    bool SelectedValue(mox::com::Variant& v, short id) const;
+    bool SelectedDouble(double& out, short id) const;
+    bool SelectedLong(std::int32_t& out, short id) const;
+    bool SelectedPoint(CPoint3D& out, short id, std::int32_t index = -1) const;
+    bool EntityPoint(CPoint3D& out, short id, std::int32_t coordSystem, std::int32_t entity,
+                     std::int32_t index = -1) const;
+    bool SelectedBox(CBoundingBox& out) const;
+    std::int32_t SelectedHandle() const;
+    std::int32_t RelationToEntity(const CPoint3D& p) const;
+    std::int32_t ToolPriority(std::int32_t tool) const;
+    bool TemplateMacroParamIter(std::string& tag, std::int32_t& handle, const std::string& aliasList) const;
+    bool TemplateContoureParamIter(std::string& tag, std::int32_t& handle) const;
+
+    // --- Zero point (mode 0 lower left, 1 lower right, 2 upper left, 3 upper right)
+    double ZeroX(double x, const CBoundingBox& box) const;
+    double ZeroY(double y, const CBoundingBox& box) const;
+    // Segment array layout of value 10015: start 3-5, bulge 6, end 7-9.
+    void ZeroSegment(mox::com::Variant& segment, const CBoundingBox& box) const;
+    void ZeroDirection(CPoint3D& v) const;
+    // The zero point applied to every coordinate value of the pool, in the connection's box.
+    void ApplyZeroPoint();
+    void DumpPool() const;
+
+    // --- State
+    CBoundingBox& Box() { return box_; }
+    CProgressHandle& Progress() { return progress_; }
+    const CRunLog& Log() const { return log_; }
+    CParaPool& Pool() { return pool_; }
+    const CPrecision& JoinPrecision() const { return joinPrecision_; }
+    std::int32_t Rule() const { return rule_; }
+    std::int32_t SectionId() const { return sectionId_; }
+    std::int32_t BasePriority() const { return basePriority_; }
+    std::int32_t EntityType() const { return entityType_; }
+    std::int32_t ZeroMode() const { return zeroMode_; }
+    void SetZeroMode(std::int32_t mode) { zeroMode_ = mode; }
+    std::time_t TimeStamp() const { return timeStamp_; }
+    void StampNow() { timeStamp_ = Now(); }
+    // The time stamp in the C locale's "%X", "%x" or "%c" form, local time.
+    std::string FormatTime(const char* format) const;
+
+    mox::com::IDispatch* Context() const { return context_.get(); }
+    mox::com::IDispatch* CadDoc() const { return cadDoc_.get(); }
+    mox::com::IDispatch* RuleQuery() const { return ruleQuery_.get(); }
+    mox::com::IDispatch* ProfileEditor() const { return profileEditor_; }
+    mox::com::IDispatch* MsgLog() const { return log_.MsgLog(); }
+
+private:
+    std::time_t Now() const { return clock_ ? clock_() : std::time(nullptr); }
+    void AddRecentFiles();
+
+    CBoundingBox box_;
+    CProgressHandle progress_;
+    std::int32_t rule_ = 0;
+    std::int32_t sectionId_ = -1;
+    std::int32_t basePriority_ = 0;
+    std::int32_t entityType_ = -1;
+    std::int32_t zeroMode_ = 0;
+    CPrecision joinPrecision_{3};
+    std::time_t timeStamp_ = 0;
+    mox::com::ComPtr<mox::com::IDispatch> context_;
+    mox::com::IDispatch* profileEditor_ = nullptr;
+    mox::com::ComPtr<mox::com::IDispatch> cadDoc_;
+    mox::com::ComPtr<mox::com::IDispatch> ruleQuery_;
+    CRunLog log_;
+    CParaPool pool_{&joinPrecision_};
+    Clock clock_;
+    Question question_;
+    RecentFile recent_;
+    ProgressFactory progressFactory_;
+};

@@ -1,0 +1,184 @@
+#include "app/conversion/Expert.h"
+
+#include "app/conversion/DocConnection.h"
+#include "app/conversion/ServerInterfaces.h"
+#include "app/res/Mox5Ids.h"
+#include "controls/msglog/LogFormat.h"
+
+#include <new>
+
+using namespace mox;
+using namespace mox::conversion;
+
+CExpert::CExpert(std::uint32_t nameId, CDocConnection& connection)
+    : nameId_(nameId), sort_(&connection), connection_(connection)
+{
+}
+
+com::IDispatch* CExpert::RuleQuery() const { return connection_.RuleQuery(); }
+
+void CExpert::Reset()
+{
+    pass2Count_ = 0;
+    sort_.criteria = CMacroSortContext::kNumber | CMacroSortContext::kPriority | CMacroSortContext::kIdentical;
+    sort_.unique = true;
+    deleteAll();
+}
+
+std::int32_t CExpert::CurrentMacro() const
+{
+    std::int32_t macro = 0;
+    if (RuleQuery())
+        com::invoke(RuleQuery(), IQueryEntities::TemplateMacro, &macro);
+    return macro;
+}
+
+std::int32_t CExpert::TemplateMarks() const
+{
+    std::int32_t marks = 4;
+    if (RuleQuery())
+        com::invoke(RuleQuery(), IQueryEntities::TemplateTokenMarks, &marks);
+    return marks;
+}
+
+std::int32_t CExpert::TemplatePriority() const
+{
+    std::int32_t priority = 0, wasSet = 0;
+    if (RuleQuery())
+        com::invoke(RuleQuery(), IQueryEntities::TemplatePriority, &priority, &wasSet);
+    return priority;
+}
+
+void CExpert::Pass1(CNodeList& pending)
+{
+    const std::int32_t macro = CurrentMacro();
+    const std::int32_t marks = TemplateMarks();
+    const bool single = (marks & 0x4) != 0;
+    connection_.Progress().SetExpertText(nameId_, IDS_PROGRESS_EXAMINE, connection_.Log());
+    const std::int32_t priority = TemplatePriority() + connection_.BasePriority();
+    if (macro == kMacroNcNew) {
+        std::int32_t attach = 0, given = 0;
+        if (RuleQuery())
+            com::invoke(RuleQuery(), IQueryEntities::TemplateAttach, &attach, &given);
+        auto* nc = new (std::nothrow) CMacroNcNew(priority, single, given != 0, attach);
+        if (!nc) {
+            Log(3, IDS_NO_MEMORY_MACRO, {kMacroNcNew});
+            return;
+        }
+        if (!nc->Fill(connection_, ",,,,", "", nameId_))
+            return;
+        connection_.SelectedPoint(nc->point, connection_.EntityType() == 6 ? 10001 : 10002);
+        pending.add(nc, 1);
+    }
+    Collect(pending, macro, priority, marks, 0);
+}
+
+void CExpert::Pass2(CNodeList& pending)
+{
+    const std::int32_t macro = CurrentMacro();
+    ++pass2Count_;
+    connection_.Progress().SetExpertText(nameId_, IDS_PROGRESS_EXAMINE, connection_.Log());
+    if (macro == 0 || macro == kMacroNcNew || macro == 118)
+        return;
+    std::int32_t variants = 0;
+    if (RuleQuery())
+        com::invoke(RuleQuery(), IQueryEntities::TemplateXOLVRead, &variants);
+    std::int32_t marks = TemplateMarks();
+    PrepareVariants(marks, variants, macro);
+    const std::int32_t priority = TemplatePriority() + connection_.BasePriority();
+    Build(pending, macro, priority, marks);
+}
+
+void CExpert::Collect(CNodeList&, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void CExpert::Finish(CMacroList&) {}
+void CExpert::WriteSection(CMprFile&) {}
+void CExpert::HandOver(CMacroList&) {}
+void CExpert::AfterFile(bool) {}
+void CExpert::Clear() {}
+
+void CExpert::AppendStatistics(std::string& text) const
+{
+    text += "\n" + connection_.Log().Text(nameId_) + ": " + std::to_string(pass2Count_);
+}
+
+void CExpert::Log(short level, std::uint32_t id, std::initializer_list<CSafeFormat::Arg> args) const
+{
+    const CRunLog& log = connection_.Log();
+    std::string format;
+    if (!log.LoadText(id, format))
+        return;
+    const std::string text = log.Text(nameId_) + ": "
+                             + msglog::formatLogText(format, std::span<const CSafeFormat::Arg>(args.begin(), args.size()));
+    if (log.MsgLog())
+        com::invoke(log.MsgLog(), IMsgLog::AddTS, level, text, connection_.Rule(), 0L);
+}
+
+void CExpert::WarnUnsupportedMarks(std::int32_t marks, std::int32_t supported) const
+{
+    static const struct {
+        std::int32_t mark;
+        std::uint32_t id;
+    } kMarks[] = {{0x2, IDS_MARK_RELATIVE}, {0x4, IDS_MARK_SINGLE}, {0x8, IDS_MARK_DBLLINE}, {0x10, IDS_MARK_NOMACRO}};
+    for (const auto& m : kMarks)
+        if ((marks & m.mark) && !(supported & m.mark))
+            Log(2, m.id);
+}
+
+void CExpert::ReportBadVariants(std::int32_t macro, std::int32_t variants) const
+{
+    if (variants == -1)
+        Log(3, IDS_CONT_DATA_IGNORED);
+    else
+        Log(2, IDS_BAD_VARIANTS, {macro, variants});
+    if (RuleQuery())
+        com::invoke(RuleQuery(), IQueryEntities::TemplateXOLVReset);
+}
+
+bool CExpert::GetOptionElement(long option, short index, com::Variant& value) const
+{
+    value = com::Variant(index);
+    return connection_.GetOption(option, value);
+}
+
+void CExpert::JoinPairs(CNodeList& list, CNodeList& target)
+{
+    bool deleted = false;
+    while (CListNode* first = list.getHead()) {
+        CMacro* m = static_cast<CMacro*>(first);
+        CMacro* partner = nullptr;
+        for (CListNode* n = first->getNext(); n; n = n->getNext())
+            if (m->Mergeable(*static_cast<CMacro*>(n), connection_)) {
+                partner = static_cast<CMacro*>(n);
+                break;
+            }
+        if (!partner) {
+            list.deleteNode(first);
+            deleted = true;
+            continue;
+        }
+        m->TakeSubItems(*partner);
+        list.deleteNode(partner);
+        list.remove(first);
+        CListNode* placed = target.insertSorted(m, sort_);
+        if (placed != m)
+            delete m;
+    }
+    if (deleted)
+        Log(3, IDS_DBLLINE_LEFT);
+}
+
+void CExpert::DumpList(CListNode* first, const std::string& title, char underline) const
+{
+    const CRunLog& log = connection_.Log();
+    if (!title.empty()) {
+        const std::string line = log.Text(nameId_) + " " + title;
+        const std::string rule(line.size(), '-');
+        if (underline == '=')
+            log.LogText(-1, rule);
+        log.LogText(-1, line);
+        if (underline == '=' || underline == '-')
+            log.LogText(-1, rule);
+    }
+    for (CListNode* n = first; n; n = n->getNext())
+        static_cast<CMacro*>(n)->Dump(connection_, {});
+}

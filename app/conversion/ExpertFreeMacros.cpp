@@ -1,0 +1,55 @@
+#include "app/conversion/ExpertFreeMacros.h"
+
+#include "app/conversion/DocConnection.h"
+#include "app/conversion/MacroList.h"
+#include "app/res/Mox5Ids.h"
+
+#include <new>
+
+namespace {
+constexpr std::int32_t kMacroFree = 139;
+} // namespace
+
+CExpertFreeMacros::CExpertFreeMacros(CDocConnection& connection) : CExpert(IDS_EXPERT_FREEMACROS, connection)
+{
+    Reset();
+}
+
+bool CExpertFreeMacros::PrepareVariants(std::int32_t& marks, std::int32_t, std::int32_t)
+{
+    WarnUnsupportedMarks(marks, 0x1C);
+    return true;
+}
+
+void CExpertFreeMacros::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t)
+{
+    CMacro* m = nullptr;
+    if (macro == kMacroFree) {
+        m = new (std::nothrow) CMacro(kMacroFree, priority);
+        if (!m) {
+            connection_.Log().LogSource(3, IDS_NO_MEMORY_MACRO, connection_.Rule(), 0, {kMacroFree});
+            return;
+        }
+        if (!m->Fill(connection_, ",,,,EM", "XA,YA,IN", nameId_))
+            return;
+        switch (connection_.EntityType()) {
+        case 0:
+        case 1: m->SetFromSelected("XA,YA", connection_, 10002); break;
+        case 6:
+            // The insert's block name: a macro for an insert that does not
+            // name its block is of no use on the machine.
+            m->SetFromSelected("IN", connection_, 2);
+            m->SetFromSelected("XA,YA", connection_, 10001);
+            break;
+        default: m->SetFromSelected("XA,YA", connection_, 10001); break;
+        }
+    } else {
+        m = CMacro::Create(connection_, macro, priority, ",,,,", "", nameId_);
+    }
+    if (!m)
+        return;
+    add(m, 1);
+    m->AttachPending(connection_, pending, connection_.SelectedHandle());
+}
+
+void CExpertFreeMacros::Finish(CMacroList& collection) { collection.Merge(*this); }

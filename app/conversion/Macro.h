@@ -1,0 +1,112 @@
+#pragma once
+// The machining macro: a parameter block with list and sort data, tool,
+// priority, macro number and the sub-items attached to it ("NC-Neu" macros,
+// contour items). Concrete macros of the experts derive from it.
+
+#include "app/conversion/ParaBlock.h"
+#include "base/SafeFormat.h"
+#include "base/ListNode.h"
+#include "base/NodeList.h"
+#include "base/SimpleList.h"
+#include "base/SimpleNode.h"
+#include "cad/Point3D.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class CDocConnection;
+class CMprFile;
+class CMacro;
+
+inline constexpr std::int32_t kMacroNcNew = 117;
+
+// Compare context of macro lists.
+struct CMacroSortContext : CListCompareContext {
+    enum : std::uint32_t { kNumber = 0x1, kPriority = 0x2, kTool = 0x4, kIdentical = 0x8 };
+    explicit CMacroSortContext(CDocConnection* c = nullptr, std::uint32_t criteria = 0) : connection(c), criteria(criteria) {}
+    CDocConnection* connection;
+    std::uint32_t criteria;
+    std::vector<std::uint16_t> indexes;   // parameter entries compared in this order
+};
+
+// The link of an attached macro.
+class CMacroSubItem : public CSimpleNode {
+public:
+    explicit CMacroSubItem(CMacro* attached) : attached_(attached) {}
+    // Another sub-item matches (0) when it holds the same attached macro.
+    std::int32_t match(CSimpleNode* other, std::int32_t key) override;
+    virtual void Write(CMprFile& mpr, CDocConnection& connection);
+    CMacro* Attached() const { return attached_; }
+
+private:
+    CMacro* attached_;
+};
+
+class CMacro : public CParaBlock, public CListNode {
+public:
+    CMacro(std::int32_t number, std::int32_t priority) : number_(std::int16_t(number)), priority_(priority) {}
+    ~CMacro() override;
+
+    // Makes and fills a plain macro; none (61255 at level 3, or a failed filling) on failure.
+    static CMacro* Create(CDocConnection& c, std::int32_t number, std::int32_t priority, const std::string& aliasList,
+                          const std::string& fieldList, std::uint32_t nameId);
+    // Fills the block from the current template, then tool and priority.
+    bool Fill(CDocConnection& c, const std::string& aliasList, const std::string& fieldList, std::uint32_t nameId);
+
+    void Dump(CDocConnection& c, const std::string& text) const override;
+    virtual CMacroSubItem* CreateSubItem(CMacro* macro, std::int32_t data);
+    virtual bool Mergeable(const CMacro& other, CDocConnection& c) const;
+    virtual void Write(CMprFile& mpr, CDocConnection& c);
+    virtual void Release(CDocConnection& c);
+    std::int32_t compare(CListCompareContext* context) override;
+
+    void Log(CDocConnection& c, short level, std::uint32_t id, std::initializer_list<CSafeFormat::Arg> args = {}) const;
+    void NotifySubItems(CMprFile& mpr, CDocConnection& c);
+    // Attaches every "NC-Neu" macro of the pending list whose point lies on the current entity.
+    void AttachPending(CDocConnection& c, CNodeList& pending, std::int32_t data);
+    // Adds the sub-item unless an equal one is there (then it is deleted).
+    void AddSubItem(CMacroSubItem* item);
+    // Hands every sub-item to this macro's list (doubles dropped); other's list is empty afterwards.
+    void TakeSubItems(CMacro& other);
+
+    std::int32_t Number() const { return number_; }
+    std::int32_t Priority() const { return priority_; }
+    void SetPriority(std::int32_t p) { priority_ = p; }
+    std::int16_t Tool() const { return tool_; }
+    std::int32_t AbsTool() const { return tool_ < 0 ? -tool_ : tool_; }
+    std::uint16_t ToolEntry() const { return toolEntry_; }
+    CSimpleList& SubItems() { return subItems_; }
+    // Copies number, priority, tool and the parameter block of another macro.
+    void CopyFrom(const CMacro& other);
+
+    // The tool from the tool entry; priority += its tool priority.
+    void ReadTool(CDocConnection& c);
+
+protected:
+    void WriteRk(std::uint16_t index, CMprFile& mpr, CDocConnection& c) const;
+    // Whole macro equality with the other criteria of the context.
+    int CompareCriteria(const CMacro& n, const CMacroSortContext& ctx) const;
+
+    std::uint16_t toolEntry_ = 0xFFFF;
+    std::int16_t tool_ = 0;
+    std::int16_t number_;
+    std::int32_t priority_;
+    CSimpleList subItems_;
+};
+
+// The "NC-Neu" macro (number 117): where it lies on its entity, whether it
+// is for single machining, its attach number and whether it was attached.
+class CMacroNcNew : public CMacro {
+public:
+    CMacroNcNew(std::int32_t priority, bool single, bool attachGiven, std::int32_t attach)
+        : CMacro(kMacroNcNew, priority), single(single), attachGiven(attachGiven), attach(attach)
+    {
+    }
+    CPoint3D point;
+    bool single;
+    bool attachGiven;
+    std::int32_t attach;
+    bool attached = false;
+};

@@ -1,0 +1,98 @@
+#pragma once
+// The MPR file of one conversion: header, variable block, macros and the
+// closing line. Text is collected in memory and put on disk as a whole when
+// the file is closed: Windows-1252, lines ended by CR LF, written to a
+// temporary file beside the target and renamed over it, so that a failed
+// write leaves any earlier MPR file as it was.
+//
+// No text can break the line structure: a line break inside a written text
+// becomes a blank and, inside a quoted value, a double quote becomes a single
+// one; each such change is named in a warning. A character that
+// Windows-1252 cannot hold is written as "?", also with a warning.
+
+#include "base/Precision.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+class CDocConnection;
+class CRunLog;
+
+class CMprFile {
+public:
+    explicit CMprFile(std::uint32_t decimals, const CRunLog* log = nullptr);
+    // A file still open is abandoned, never half-written.
+    ~CMprFile();
+    CMprFile(const CMprFile&) = delete;
+    CMprFile& operator=(const CMprFile&) = delete;
+
+    // Asks the connection for the path; logs 61211 or 61210.
+    bool Open(CDocConnection& connection);
+    // Opens for the path (logs 61211, or 61210 when its directory cannot take it).
+    bool OpenFile(const std::string& path);
+    // Collects into memory only (tests, and what is to be written elsewhere).
+    void OpenInMemory(std::uint32_t decimals);
+    bool IsOpen() const { return open_; }
+    // Writes the closing line and puts the file on disk; false (logged at
+    // level 3, the old file untouched) when that fails.
+    bool Close();
+    // The text collected so far (UTF-8, lines ended by "\n").
+    const std::string& Text() const { return text_; }
+    const std::string& Path() const { return path_; }
+
+    void SetUnquoted(bool on) { unquoted_ = on; }
+    bool Quoted() const { return quoted_ && !unquoted_; }
+
+    void WriteRaw(std::string_view text, bool newline);
+    void WriteMacroHead(std::int32_t number, std::string_view name = {});
+    void BeginValue(std::string_view name, bool absolute);
+    void EndValue(bool absolute, bool newline);
+    void WriteText(std::string_view name, std::string_view text, bool absolute, bool newline);
+    void WriteWide(std::string_view name, std::string_view text, bool absolute, bool newline)
+    {
+        WriteText(name, text, absolute, newline);
+    }
+    void WriteLong(std::string_view name, std::int32_t value, bool absolute, bool newline);
+    // Returns the value as written; a value that is not a finite number is
+    // an error of the run (logged at level 3) and nothing is written.
+    double WriteDouble(std::string_view name, double value, bool noAt, bool absolute, bool newline);
+    void WriteChars(std::string_view text, std::size_t from, std::size_t to, bool newline);
+    void WriteLine(std::string_view text, bool newline);
+    void WriteElementHead(char kind, std::int32_t number);
+    void WriteContourHead(std::int32_t number);
+    void WriteContourNumber(std::int32_t n);
+
+    struct Number {
+        bool ok = false;       // false for a value that is not a finite number
+        std::string text;
+        double value = 0.0;    // what the text stands for
+    };
+    // Whole numbers from their own digits; others rounded to the precision,
+    // trailing zeros and a trailing "." removed; "-0" never. "@" prefix unless noAt.
+    Number FormatNumber(double value, bool noAt) const;
+    static Number FormatNumber(double value, bool noAt, const CPrecision& precision);
+    // "%f" without the locale (six decimals).
+    static std::string PlainDouble(double value);
+
+    // The collected text as the file's bytes: Windows-1252, CR LF.
+    std::string FileBytes();
+
+    const CPrecision& Precision() const { return precision_; }
+    void SetDecimals(std::uint32_t decimals) { precision_.setDecimals(decimals); }
+
+private:
+    // The text with line breaks (and, in a quoted value, double quotes) replaced.
+    std::string Clean(std::string_view text, bool inQuotes);
+
+    bool unquoted_ = false;
+    bool quoted_ = true;
+    bool open_ = false;
+    bool inValue_ = false;
+    CPrecision precision_;
+    const CRunLog* log_;
+    std::string path_;
+    std::string text_;
+    std::set<std::string> reportedChars_;
+};

@@ -1,0 +1,556 @@
+#include "app/conversion/ParaBlock.h"
+
+#include "app/conversion/DocConnection.h"
+#include "app/conversion/MprFile.h"
+#include "app/conversion/ServerInterfaces.h"
+#include "app/conversion/ValueUtils.h"
+#include "app/res/Mox5Ids.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <strings.h>
+
+using namespace mox;
+using namespace mox::conversion;
+using com::Variant;
+
+namespace {
+
+bool SameTag(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+std::vector<std::string> SplitList(const std::string& list)
+{
+    std::vector<std::string> fields;
+    if (list.empty())
+        return fields;
+    std::string field;
+    for (std::uint32_t i = 0; GetListField(i, list, field); ++i)
+        fields.push_back(field);
+    return fields;
+}
+
+std::uint16_t MarkOfValueId(long id, std::size_t element)
+{
+    switch (id) {
+    case 10: case 11: return CParaValue::kMarkX;
+    case 20: case 21: return CParaValue::kMarkY;
+    case 30: case 31: return CParaValue::kMarkZ;
+    case 10001: case 10002: case 10003: case 10004: case 10011: {
+        static const std::uint16_t marks[3] = {CParaValue::kMarkX, CParaValue::kMarkY, CParaValue::kMarkZ};
+        return marks[element % 3];
+    }
+    default: return 0;
+    }
+}
+
+// A variant value as record: a number, a boolean, an array element at the
+// index, or (for the drawing's texts) a text.
+CParaValue FromVariantElement(const Variant& in, std::size_t index, std::uint16_t mark, bool allowText)
+{
+    const Variant& v = in.deref();
+    if (const std::vector<double>* d = v.doubles())
+        return index < d->size() ? CParaValue::Double((*d)[index], mark) : CParaValue();
+    if (const std::vector<std::int32_t>* l = v.longs())
+        return index < l->size() ? CParaValue::Long((*l)[index], mark) : CParaValue();
+    if (allowText && v.text())
+        return CParaValue::Text(*v.text());
+    CParaValue p;
+    if (!p.FromVariant(v, mark))
+        return CParaValue();
+    return p;
+}
+
+// One value source of a template parameter.
+bool ReadSource(CDocConnection& c, short kind, const Variant& info, CParaValue& out)
+{
+    auto entityValue = [&](short id, Variant arg, std::uint16_t mark) {
+        if (!c.SelectedValue(arg, id))
+            return false;
+        out = FromVariantElement(arg, 0, mark, false);
+        return !out.IsEmpty();
+    };
+    auto templateText = [&](std::string& text) {
+        std::int32_t handle = 0;
+        if (info.toLong(handle) != com::S_OK || !c.RuleQuery())
+            return false;
+        return com::succeeded(com::invoke(c.RuleQuery(), IQueryEntities::TemplateString, handle, &text));
+    };
+    switch (kind) {
+    case 1: return out.FromVariant(info, 0) && !out.IsEmpty();
+    case 2: {
+        std::int32_t id = 0;
+        if (info.toLong(id) != com::S_OK)
+            return false;
+        return entityValue(short(id), Variant(), MarkOfValueId(id, 0));
+    }
+    case 3: {
+        std::int32_t handle = 0;
+        if (info.toLong(handle) != com::S_OK)
+            return false;
+        out = CParaValue::StringHandle(handle);
+        return true;
+    }
+    case 4: {
+        std::string text;
+        return templateText(text) && entityValue(10027, Variant(text), 0);
+    }
+    case 5: {
+        Variant layer;
+        if (!c.SelectedValue(layer, 8) || !layer.deref().text())
+            return false;
+        const std::string& name = *layer.deref().text();
+        const char last = name.empty() ? 0 : name.back();
+        out = CParaValue::Long(last == 'L' || last == 'l' ? 1 : last == 'R' || last == 'r' ? 2 : 0);
+        return true;
+    }
+    case 10020: case 10022: case 10024: return entityValue(kind, info, 0);
+    case 10021: case 10023: case 10025: {
+        std::string text;
+        return templateText(text) && entityValue(kind, Variant(text), 0);
+    }
+    default: return false;
+    }
+}
+
+} // namespace
+
+// --- Values ---------------------------------------------------------------------
+
+const CParaValue* InternFromSources(std::int32_t handle, CDocConnection& c)
+{
+    com::IDispatch* rq = c.RuleQuery();
+    if (!rq)
+        return nullptr;
+    std::int32_t amount = 0;
+    com::invoke(rq, IQueryEntities::TemplateParamSrcAmount, handle, &amount);
+    std::vector<CParaValue> values;
+    std::int32_t source = 0;
+    const std::int32_t wanted = amount < 2 ? 1 : amount;
+    for (std::int32_t i = 0; i < wanted; ++i) {
+        short kind = 0;
+        Variant info;
+        com::invoke(rq, IQueryEntities::TemplateParamSrcIter, handle, &source, &kind, &info);
+        if (source == 0)
+            return nullptr;
+        CParaValue v;
+        if (!ReadSource(c, kind, info, v))
+            return nullptr;
+        values.push_back(std::move(v));
+    }
+    if (amount < 2)
+        return c.Pool().Intern(std::move(values[0]));
+    return c.Pool().Intern(CParaValue::List(std::move(values)));
+}
+
+bool ValueText(const CParaValue* value, CDocConnection& c, std::string& out, bool dump)
+{
+    char buffer[96];
+    if (!value) {
+        if (!dump)
+            return false;
+        out += "NULL";
+        return true;
+    }
+    switch (value->Type()) {
+    case CParaValue::kLong:
+        std::snprintf(buffer, sizeof buffer, dump ? "[%p %d]" : "%d", static_cast<const void*>(value), value->integer);
+        if (!dump)
+            std::snprintf(buffer, sizeof buffer, "%d", value->integer);
+        out += buffer;
+        return true;
+    case CParaValue::kDouble:
+        if (dump)
+            std::snprintf(buffer, sizeof buffer, "[%p %s]", static_cast<const void*>(value),
+                          CMprFile::PlainDouble(value->real).c_str());
+        else
+            std::snprintf(buffer, sizeof buffer, "%s", CMprFile::PlainDouble(value->real).c_str());
+        out += buffer;
+        return true;
+    case CParaValue::kBool:
+        std::snprintf(buffer, sizeof buffer, dump ? "[%p B%d]" : "%d", static_cast<const void*>(value),
+                      int(value->boolean));
+        if (!dump)
+            std::snprintf(buffer, sizeof buffer, "%d", int(value->boolean));
+        out += buffer;
+        return true;
+    case CParaValue::kString: {
+        std::string text;
+        if (c.RuleQuery())
+            com::invoke(c.RuleQuery(), IQueryEntities::TemplateString, value->integer, &text);
+        if (dump) {
+            std::snprintf(buffer, sizeof buffer, "[%p HANDLE:%08x='", static_cast<const void*>(value),
+                          unsigned(value->integer));
+            out += buffer + text + "']";
+        } else {
+            out += text;
+        }
+        return true;
+    }
+    case CParaValue::kText:
+        if (dump) {
+            std::snprintf(buffer, sizeof buffer, "[%p TEXT='", static_cast<const void*>(value));
+            out += buffer + value->text + "']";
+        } else {
+            out += value->text;
+        }
+        return true;
+    case CParaValue::kList:
+        for (const CParaValue& e : value->elements)
+            if (!ValueText(&e, c, out, dump))
+                return false;
+        return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+void WriteElement(const CParaValue& value, CDocConnection& c, CMprFile& mpr, const std::string& tag, bool absolute,
+                  bool newline)
+{
+    switch (value.Type()) {
+    case CParaValue::kDouble: mpr.WriteDouble(tag, value.real, true, absolute, newline); break;
+    case CParaValue::kLong: mpr.WriteLong(tag, value.integer, absolute, newline); break;
+    case CParaValue::kBool: mpr.WriteLong(tag, value.boolean ? 1 : 0, absolute, newline); break;
+    case CParaValue::kString:
+    case CParaValue::kText: {
+        std::string text;
+        ValueText(&value, c, text, false);
+        mpr.WriteText(tag, text, absolute, newline);
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace
+
+void WriteValue(const CParaValue& value, CDocConnection& c, CMprFile& mpr, const std::string& tag, bool absolute,
+                bool newline)
+{
+    if (value.Type() != CParaValue::kList) {
+        WriteElement(value, c, mpr, tag, absolute, newline);
+        return;
+    }
+    mpr.BeginValue(tag, absolute);
+    for (const CParaValue& e : value.elements)
+        WriteElement(e, c, mpr, std::string(), false, false);
+    mpr.EndValue(absolute, true);
+}
+
+void CDocConnection::DumpPool() const
+{
+    if (!log_.Logging("0001"))
+        return;
+    log_.LogText(-1, "MOX5 CParaNode:");
+    log_.LogText(-1, "---------------");
+    bool stop = false;
+    auto* self = const_cast<CDocConnection*>(this);
+    pool_.ForEach([&](const CParaNode& node) {
+        if (stop)
+            return;
+        std::string text;
+        if (!ValueText(&node.value, *self, text, true)) {
+            stop = true;
+            return;
+        }
+        char head[40];
+        std::snprintf(head, sizeof head, "[%p] ", static_cast<const void*>(&node));
+        log_.LogText(-1, head + text);
+    });
+}
+
+// --- The block --------------------------------------------------------------------
+
+bool CParaBlock::Resize(std::uint16_t count, bool keep)
+{
+    try {
+        std::vector<Entry> entries(count);
+        if (keep)
+            for (std::size_t i = 0; i < std::min<std::size_t>(count, entries_.size()); ++i)
+                entries[i] = entries_[i];
+        entries_ = std::move(entries);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
+{
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        if ((e.flags & kNamed) && SameTag(e.tag, tag) && (!onlyEmpty || !e.value))
+            return std::uint16_t(i);
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (!(e.flags & kNamed)) {
+            e.tag = tag;
+            e.flags = kNamed;
+            e.value = nullptr;
+            return std::uint16_t(i);
+        }
+    }
+    return Count();
+}
+
+bool CParaBlock::IndexOf(const std::string& tag, std::uint16_t& out) const
+{
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if ((entries_[i].flags & kNamed) && SameTag(entries_[i].tag, tag)) {
+            out = std::uint16_t(i);
+            return true;
+        }
+    return false;
+}
+
+const CParaValue* CParaBlock::ValueOf(const std::string& tag) const
+{
+    std::uint16_t i = 0;
+    return IndexOf(tag, i) ? entries_[i].value : nullptr;
+}
+
+bool CParaBlock::Identical(const CParaBlock& other) const
+{
+    if (Count() != other.Count())
+        return false;
+    for (const Entry& e : entries_)
+        if ((e.flags & kNamed) && other.ValueOf(e.tag) != e.value)
+            return false;
+    return true;
+}
+
+bool CParaBlock::ToolValue(std::uint16_t& index, std::int32_t macroNumber) const
+{
+    auto last = [&](std::initializer_list<const char*> tags) {
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            if (!(entries_[i].flags & kNamed))
+                continue;
+            for (const char* t : tags)
+                if (SameTag(entries_[i].tag, t)) {
+                    index = std::uint16_t(i);
+                    return true;
+                }
+        }
+        return false;
+    };
+    switch (macroNumber) {
+    case 102: return last({"TNO"});
+    case 103: return last({"T_"});
+    case 107: return last({"AG"});
+    default: return last({"TNO", "T_", "WZ", "AG"});
+    }
+}
+
+double CParaBlock::Double(std::uint16_t index, CDocConnection& c) const
+{
+    const CParaValue* v = Value(index);
+    if (!v)
+        return 0.0;
+    double d = 0.0;
+    if (v->AsDouble(d))
+        return d;
+    std::string text;
+    if (!ValueText(v, c, text, false) || !c.RuleQuery())
+        return 0.0;
+    std::int32_t errPos = 0, err = 0, isConst = 0;
+    com::invoke(c.RuleQuery(), IQueryEntities::ParserCheck, text, &errPos, &err, &d, &isConst);
+    return err == 0 ? d : 0.0;
+}
+
+bool CParaBlock::SetDouble(std::uint16_t index, double value, std::uint16_t mark, CDocConnection& c)
+{
+    if (!IsValid(index) || !(entries_[index].flags & kNamed) || entries_[index].value)
+        return false;
+    entries_[index].value = c.Pool().InternDouble(value, mark);
+    return entries_[index].value != nullptr;
+}
+
+bool CParaBlock::SetLong(std::uint16_t index, std::int32_t value, CDocConnection& c)
+{
+    if (!IsValid(index) || !(entries_[index].flags & kNamed) || entries_[index].value)
+        return false;
+    entries_[index].value = c.Pool().InternLong(value);
+    return entries_[index].value != nullptr;
+}
+
+bool CParaBlock::SetFromSelected(const std::string& fieldList, CDocConnection& c, short valueId)
+{
+    Variant v;
+    if (!c.SelectedValue(v, valueId) || v.deref().isEmpty())
+        return false;
+    std::size_t n = 1;
+    if (const std::vector<double>* d = v.deref().doubles())
+        n = d->size();
+    else if (const std::vector<std::int32_t>* l = v.deref().longs())
+        n = l->size();
+    bool any = false;
+    std::string tag;
+    for (std::uint32_t i = 0; GetListField(i, fieldList, tag); ++i) {
+        if (tag.empty())
+            continue;
+        const std::uint16_t index = Find(tag);
+        if (!IsValid(index))
+            break;
+        if (entries_[index].value || i >= n)
+            continue;
+        // Texts of the drawing (an insert's block name) are pooled too, so that
+        // a macro can carry them into the file.
+        const CParaValue* p = c.Pool().Intern(FromVariantElement(v, i, MarkOfValueId(valueId, i), true));
+        if (p) {
+            entries_[index].value = p;
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool CParaBlock::FillOne(const std::string& tag, CDocConnection& c, std::int32_t handle, bool onlyEmpty)
+{
+    const std::uint16_t index = Find(tag, onlyEmpty);
+    if (!IsValid(index)) {
+        char detail[200];
+        std::snprintf(detail, sizeof detail, "Filling Parameterblock: can't find '%s'", tag.c_str());
+        c.Log().Log(4, IDS_INTERNAL_ERROR, {detail});
+        return false;
+    }
+    const CParaValue* v = InternFromSources(handle, c);
+    if (!v) {
+        std::int32_t optional = 0;
+        if (c.RuleQuery())
+            com::invoke(c.RuleQuery(), IQueryEntities::TemplateParamIsOptional, handle, &optional);
+        if (!optional)
+            c.Log().LogSource(2, IDS_SOURCE_UNREADABLE, c.Rule(), 1, {tag});
+        entries_[index].flags |= kFailed;
+        return true;
+    }
+    entries_[index].value = v;
+    return true;
+}
+
+bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasList, const std::string& fieldList,
+                                  std::uint32_t nameId)
+{
+    com::IDispatch* rq = c.RuleQuery();
+    std::int32_t n = 0;
+    if (rq)
+        com::invoke(rq, IQueryEntities::TemplateMacroParamAmount, &n);
+    const std::vector<std::string> fields = SplitList(fieldList);
+    std::int32_t m = 0;
+    for (const std::string& f : fields) {
+        std::int32_t param = 0;
+        if (rq)
+            com::invoke(rq, IQueryEntities::TemplateParamGet, aliasList, f, &param);
+        if (param == 0)
+            ++m;
+    }
+    if (n + m > 0xFFFF || !Resize(std::uint16_t(n + m), false)) {
+        ReportNoMemory(nameId, c);
+        return false;
+    }
+    if (Count() == 0)
+        return true;
+    for (const std::string& f : fields)
+        if (!f.empty())
+            Find(f);
+    std::string tag;
+    std::int32_t handle = 0;
+    while (c.TemplateMacroParamIter(tag, handle, aliasList))
+        if (!FillOne(tag, c, handle, true))
+            return false;
+    return true;
+}
+
+bool CParaBlock::FillContour(CDocConnection& c, std::uint32_t nameId)
+{
+    std::int32_t n = 0;
+    if (c.RuleQuery())
+        com::invoke(c.RuleQuery(), IQueryEntities::TemplateContoureParamAmount, &n);
+    if (n > 0xFFFF || !Resize(std::uint16_t(n), false)) {
+        ReportNoMemory(nameId, c);
+        return false;
+    }
+    std::string tag;
+    std::int32_t handle = 0;
+    while (c.TemplateContoureParamIter(tag, handle))
+        if (!FillOne(tag, c, handle, true))
+            return false;
+    return true;
+}
+
+bool CParaBlock::AddFromTemplate(CDocConnection& c, const std::string& aliasList, const std::string& fieldList,
+                                 std::uint32_t nameId)
+{
+    if (Count() == 0)
+        return FillFromTemplate(c, aliasList, fieldList, nameId);
+    std::vector<std::string> missing;
+    std::string tag;
+    std::int32_t handle = 0;
+    while (c.TemplateMacroParamIter(tag, handle, aliasList)) {
+        std::uint16_t i = 0;
+        bool seen = IndexOf(tag, i);
+        for (const std::string& t : missing)
+            seen = seen || SameTag(t, tag);
+        if (!seen)
+            missing.push_back(tag);
+    }
+    if (!missing.empty() && (Count() + missing.size() > 0xFFFF || !Resize(std::uint16_t(Count() + missing.size()), true))) {
+        ReportNoMemory(nameId, c);
+        return false;
+    }
+    handle = 0;
+    while (c.TemplateMacroParamIter(tag, handle, aliasList))
+        if (!FillOne(tag, c, handle, false))
+            return false;
+    return true;
+}
+
+bool CParaBlock::AddTags(const std::string& fieldList, std::uint32_t nameId, CDocConnection& c)
+{
+    const std::vector<std::string> fields = SplitList(fieldList);
+    std::size_t extra = 0;
+    for (const std::string& f : fields) {
+        std::uint16_t i = 0;
+        if (!f.empty() && !IndexOf(f, i))
+            ++extra;
+    }
+    if (extra && !Resize(std::uint16_t(Count() + extra), true)) {
+        ReportNoMemory(nameId, c);
+        return false;
+    }
+    for (const std::string& f : fields)
+        if (!f.empty())
+            Find(f);
+    return true;
+}
+
+void CParaBlock::Clear()
+{
+    for (Entry& e : entries_)
+        e.value = nullptr;
+}
+
+void CParaBlock::ReportNoMemory(std::uint32_t nameId, CDocConnection& c) const
+{
+    c.Log().Log(3, IDS_NO_MEMORY_BLOCK, {c.Log().Text(nameId)});
+}
+
+void CParaBlock::Dump(CDocConnection& c, const std::string& header) const
+{
+    std::string line = header;
+    for (const Entry& e : entries_) {
+        if (!e.value)
+            break;
+        line += " " + e.tag;
+        ValueText(e.value, c, line, true);
+    }
+    c.Log().LogText(-1, line);
+}
+
+void CParaBlock::WriteEntry(std::uint16_t index, CDocConnection& c, CMprFile& mpr, bool absolute, bool newline) const
+{
+    if (IsWritable(index))
+        WriteValue(*entries_[index].value, c, mpr, entries_[index].tag, absolute, newline);
+}

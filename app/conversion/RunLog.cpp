@@ -1,0 +1,98 @@
+#include "app/conversion/RunLog.h"
+
+#include "app/conversion/ServerInterfaces.h"
+#include "controls/msglog/LogFormat.h"
+#include "platform/resources/EmbeddedResources.h"
+
+using namespace mox;
+using mox::conversion::IMsgLog;
+
+CRunLog::CRunLog(com::IDispatch* msgLog, TextSource texts) : log_(msgLog) { SetTextSource(std::move(texts)); }
+
+void CRunLog::SetTextSource(TextSource texts)
+{
+    if (texts) {
+        texts_ = std::move(texts);
+        return;
+    }
+    texts_ = [](std::uint32_t id) -> std::optional<std::string> {
+        std::string text;
+        if (res::loadOwnModuleString(id, text) && !text.empty())
+            return text;
+        return std::nullopt;
+    };
+}
+
+bool CRunLog::LoadText(std::uint32_t id, std::string& out) const
+{
+    if (std::optional<std::string> text = texts_(id)) {
+        out = *text;
+        return true;
+    }
+    out = "Error loading Stringresource #" + std::to_string(id);
+    if (log_)
+        com::invoke(log_, IMsgLog::AddTM, short(-1), out, short(0), short(30));
+    return false;
+}
+
+std::string CRunLog::Text(std::uint32_t id) const
+{
+    std::string text;
+    return LoadText(id, text) ? text : std::string();
+}
+
+void CRunLog::LogText(short level, const std::string& text) const
+{
+    if (log_)
+        com::invoke(log_, IMsgLog::AddT, level, text);
+}
+
+std::optional<std::string> CRunLog::Format(std::uint32_t id, Args args) const
+{
+    std::string format;
+    if (!LoadText(id, format))
+        return std::nullopt;
+    return msglog::formatLogText(format, std::span<const CSafeFormat::Arg>(args.begin(), args.size()));
+}
+
+void CRunLog::Log(short level, std::uint32_t id, Args args) const
+{
+    if (std::optional<std::string> text = Format(id, args))
+        LogText(level, *text);
+}
+
+void CRunLog::LogAt(short level, std::uint32_t id, short line, short character, Args args) const
+{
+    if (std::optional<std::string> text = Format(id, args); text && log_)
+        com::invoke(log_, IMsgLog::AddTM, level, *text, line, character);
+}
+
+void CRunLog::LogSource(short level, std::uint32_t id, std::int32_t source, std::int32_t sourceValue,
+                        Args args) const
+{
+    if (std::optional<std::string> text = Format(id, args); text && log_)
+        com::invoke(log_, IMsgLog::AddTS, level, *text, source, sourceValue);
+}
+
+void CRunLog::AddR(short level, std::uint32_t id) const
+{
+    std::string text;
+    if (LoadText(id, text))
+        LogText(level, text);
+}
+
+CRunLog::Statistics CRunLog::GetStatistics() const
+{
+    Statistics s;
+    if (log_)
+        com::invoke(log_, IMsgLog::Statistics, &s.level, &s.errors, &s.warnings);
+    return s;
+}
+
+bool CRunLog::Logging(const std::string& item) const
+{
+    std::int32_t on = 0;
+    if (log_)
+        com::getProperty(log_, IMsgLog::Logging, on, item);
+    return on != 0;
+}

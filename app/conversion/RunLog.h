@@ -1,0 +1,57 @@
+#pragma once
+// The conversion's messages: string ids of the program's string table,
+// formatted printf-style (checked against their arguments) and added to the
+// message log. A missing text never stops a run: its trace line is logged
+// and the message is left out.
+
+#include "base/SafeFormat.h"
+#include "platform/automation/Dispatch.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+class CRunLog {
+public:
+    using TextSource = std::function<std::optional<std::string>(std::uint32_t id)>;
+    using Args = std::initializer_list<CSafeFormat::Arg>;
+
+    // Texts from the given source; without one, from the running program's own resources.
+    explicit CRunLog(mox::com::IDispatch* msgLog = nullptr, TextSource texts = {});
+
+    void SetMsgLog(mox::com::IDispatch* msgLog) { log_ = msgLog; }
+    mox::com::IDispatch* MsgLog() const { return log_; }
+    void SetTextSource(TextSource texts);
+
+    // The text of a string id; a missing one gives "Error loading
+    // Stringresource #<id>", logged at level -1, and false.
+    bool LoadText(std::uint32_t id, std::string& out) const;
+    // The text of a string id, or empty (the trace line is logged) when it is missing.
+    std::string Text(std::uint32_t id) const;
+    void LogText(short level, const std::string& text) const;
+    void Log(short level, std::uint32_t id, Args args = {}) const;
+    void LogAt(short level, std::uint32_t id, short line, short character, Args args = {}) const;
+    void LogSource(short level, std::uint32_t id, std::int32_t source, std::int32_t sourceValue,
+                   Args args = {}) const;
+    // The text of a string id unformatted (a "%" stays as it stands).
+    void AddR(short level, std::uint32_t id) const;
+
+    // The highest level logged since the statistics were reset, with the
+    // error and warning counts.
+    struct Statistics {
+        short level = 0;
+        std::int32_t errors = 0;
+        std::int32_t warnings = 0;
+    };
+    Statistics GetStatistics() const;
+    // Whether a dump log item ("0001", ...) is enabled.
+    bool Logging(const std::string& item) const;
+
+private:
+    std::optional<std::string> Format(std::uint32_t id, Args args) const;
+
+    mox::com::IDispatch* log_;
+    TextSource texts_;
+};

@@ -1,0 +1,116 @@
+#include "app/conversion/progress/ProgressDlg.h"
+
+#include "app/conversion/progress/TextProgressCtrl.h"
+#include "platform/resources/ResId.h"
+#include "platform/resources/ResourceFile.h"
+#include "platform/ui/TemplateDialog.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMovie>
+
+#include <filesystem>
+
+CProgressDlg::CProgressDlg(const mox::res::ResourceFile& resources, const std::string& programDir)
+{
+    const mox::res::ResourceEntry* entry = resources.find(mox::res::ResType::Dialog, kDialogId);
+    if (!entry)
+        return;
+    mox::ui::DialogBuildOptions options;
+    options.classes["msctls_progress32"] = [this](const mox::ui::DialogItem&, QWidget* parent) -> QWidget* {
+        bar_ = new CTextProgressCtrl(parent);
+        return bar_;
+    };
+    options.classes["sysanimate32"] = [this](const mox::ui::DialogItem&, QWidget* parent) -> QWidget* {
+        animation_ = new QLabel(parent);
+        return animation_;
+    };
+    dialog_ = mox::ui::buildDialog(entry->data, options);
+    if (!dialog_)
+        return;
+    dialog_->setModal(false);
+    if (bar_)
+        bar_->SetRange(0, 100);
+    const std::string file = (std::filesystem::path(programDir) / "steamer.gif").string();
+    movie_ = std::make_unique<QMovie>(QString::fromStdString(file));
+    if (animation_ && movie_->isValid()) {
+        movie_->setCacheMode(QMovie::CacheAll);
+        animation_->setMovie(movie_.get());
+        animation_->setScaledContents(true);
+        // From the first frame to the last, repeated endlessly.
+        QObject::connect(movie_.get(), &QMovie::finished, movie_.get(), &QMovie::start);
+        movie_->start();
+    } else {
+        // Without animation the bar takes its place from the animation's left edge.
+        if (bar_ && animation_) {
+            QRect r = bar_->geometry();
+            r.setLeft(animation_->geometry().left());
+            bar_->setGeometry(r);
+        }
+        if (animation_)
+            animation_->hide();
+        movie_.reset();
+    }
+}
+
+CProgressDlg::~CProgressDlg()
+{
+    if (movie_)
+        movie_->stop();
+}
+
+void CProgressDlg::Show()
+{
+    if (!dialog_)
+        return;
+    dialog_->show();
+    Repaint();
+}
+
+void CProgressDlg::Repaint()
+{
+    // Paint only: input events stay queued until the run returns.
+    if (dialog_)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CProgressDlg::SetExpertText(const std::string& text)
+{
+    if (dialog_)
+        dialog_->setControlText(kExpert, text);
+    Repaint();
+}
+
+void CProgressDlg::SetRuleText(const std::string& text)
+{
+    if (dialog_)
+        dialog_->setControlText(kRule, text);
+    Repaint();
+}
+
+void CProgressDlg::SetRange(std::int32_t upper)
+{
+    if (bar_)
+        bar_->SetRange(0, upper);
+    Repaint();
+}
+
+void CProgressDlg::SetPosition(std::int32_t position, const std::string& text)
+{
+    if (bar_) {
+        bar_->SetText(text);
+        bar_->SetPos(position);
+    }
+    Repaint();
+}
+
+ProgressFactory MakeProgressFactory(const mox::res::ResourceFile& resources, const std::string& programDir)
+{
+    return [&resources, programDir]() -> std::unique_ptr<IProgressView> {
+        auto dlg = std::make_unique<CProgressDlg>(resources, programDir);
+        if (!dlg->IsBuilt())
+            return nullptr;
+        dlg->Show();
+        return dlg;
+    };
+}

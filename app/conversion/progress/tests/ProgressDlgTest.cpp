@@ -1,0 +1,100 @@
+// The progress dialog under the offscreen platform, built from the
+// program's own resources.
+
+#include "app/conversion/progress/ProgressDlg.h"
+#include "app/conversion/progress/TextProgressCtrl.h"
+#include "app/conversion/RunLog.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ResourceFile.h"
+#include "platform/testing/ScopedTempDir.h"
+#include "platform/ui/TemplateDialog.h"
+
+#include <QImage>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+mox::res::ResourceFile OwnResources()
+{
+    mox::res::ResourceFile file;
+    EXPECT_TRUE(mox::res::loadOwnModuleResources(file));
+    return file;
+}
+
+// Pixels of the bar as it paints itself.
+QImage Paint(CTextProgressCtrl& bar)
+{
+    QImage image(bar.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    bar.render(&image);
+    return image;
+}
+
+// Without an animation file the bar starts at the animation's left edge
+// and the animation is hidden.
+TEST(ProgressDlg, WithoutAnimationTheBarTakesItsPlace)
+{
+    const mox::res::ResourceFile resources = OwnResources();
+    mox::testing::ScopedTempDir empty("progress");
+    CProgressDlg dlg(resources, empty.str());
+    ASSERT_TRUE(dlg.IsBuilt());
+    ASSERT_TRUE(dlg.Bar());
+    ASSERT_TRUE(dlg.Animation());
+    EXPECT_EQ(dlg.Bar()->geometry().left(), dlg.Animation()->geometry().left());
+    EXPECT_TRUE(dlg.Animation()->isHidden());
+    dlg.SetExpertText("Werkstückexperte; selektierte Enties untersuchen ...");
+    EXPECT_EQ(dlg.Dialog()->controlText(CProgressDlg::kExpert), "Werkstückexperte; selektierte Enties untersuchen ...");
+}
+
+// A range of 0 to 0 paints nothing; otherwise the done part is the
+// highlight colour up to the fraction of the width.
+TEST(ProgressDlg, BarPaintsTheDoneFraction)
+{
+    CTextProgressCtrl bar;
+    bar.resize(200, 20);
+    bar.SetRange(0, 0);
+    QImage nothing = Paint(bar);
+    EXPECT_EQ(nothing.pixel(10, 10), QColor(Qt::black).rgb());
+    bar.SetRange(0, 4);
+    bar.SetPos(1);
+    QImage quarter = Paint(bar);
+    EXPECT_NE(quarter.pixel(10, 2), quarter.pixel(190, 2));
+    EXPECT_EQ(quarter.pixel(45, 2), quarter.pixel(10, 2));
+    EXPECT_EQ(quarter.pixel(55, 2), quarter.pixel(190, 2));
+}
+
+// The progress handle of the connection drives the dialog: expert line
+// once per pair of ids, rule line, bar text "position / upper".
+TEST(ProgressDlg, HandleDrivesTheDialog)
+{
+    const mox::res::ResourceFile resources = OwnResources();
+    mox::testing::ScopedTempDir empty("progress");
+    CProgressDlg* shown = nullptr;
+    ProgressFactory factory = [&]() -> std::unique_ptr<IProgressView> {
+        auto dlg = std::make_unique<CProgressDlg>(resources, empty.str());
+        shown = dlg.get();
+        return dlg;
+    };
+    CRunLog log;
+    CProgressHandle handle;
+    handle.Open(factory);
+    ASSERT_TRUE(shown);
+    handle.SetExpertText(61226, 61248, log);
+    handle.SetRuleText("Layer=WST");
+    handle.SetRange(3);
+    handle.Position() = 2;
+    handle.Step(log);
+    EXPECT_EQ(shown->Dialog()->controlText(CProgressDlg::kExpert), "Werkstückexperte; selektierte Enties untersuchen ...");
+    EXPECT_EQ(shown->Dialog()->controlText(CProgressDlg::kRule), "Layer=WST");
+    EXPECT_EQ(shown->Bar()->Text().toStdString(), "2 / 3");
+    EXPECT_EQ(shown->Bar()->Pos(), 2);
+    handle.Close();
+    EXPECT_FALSE(handle.IsOpen());
+    // Without a dialog every call is without effect.
+    handle.SetRange(5);
+    handle.Step(log);
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// The MPR writer: number formatting, the value lines, texts that must not
+// break the line structure, the file's bytes (Windows-1252, CR LF) and the
+// atomic replacement of the file on disk.
+
+#include "app/conversion/MprFile.h"
+#include "app/conversion/RunLog.h"
+#include "app/conversion/tests/TestSupport.h"
+#include "platform/testing/ReadFile.h"
+#include "platform/testing/ScopedTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <limits>
+#include <sys/resource.h>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+using namespace mox::conversion::testing;
+
+namespace {
+
+struct NumberCase {
+    double value;
+    std::uint32_t decimals;
+    bool noAt;
+    const char* text;
+    double back;
+    const char* why;
+};
+
+TEST(MprFile, FormatNumber)
+{
+    const NumberCase cases[] = {
+        {5.0, 3, true, "5", 5, "whole number"},
+        {12.0, 2, true, "12", 12, "whole number, no decimals"},
+        {2.5, 3, true, "2.5", 2.5, "trailing zeros removed"},
+        {2.4996, 3, true, "2.5", 2.5, "rounded to the precision"},
+        {10.0004, 3, true, "10", 10, "rounded to whole: the point goes too"},
+        {0.0004, 3, true, "0", 0, "rounds to zero"},
+        {-0.0004, 3, true, "0", 0, "rounds to zero: never -0"},
+        {-0.0, 3, true, "0", 0, "negative zero"},
+        {-0.5, 3, true, "-0.5", -0.5, "negative fraction"},
+        {1e-9, 3, true, "0", 0, "tiny"},
+        {1.23456789, 9, true, "1.23456789", 1.23456789, "nine decimals"},
+        {1.25, 0, true, "1", 1, "no decimals: rounded to whole"},
+        {3e9, 3, true, "3000000000", 3e9, "beyond 32 bits"},
+        {1e38, 3, true, "99999999999999997748809823456034029568", 1e38, "far beyond 32 bits: the double's exact digits"},
+        {-7.0, 3, false, "@-7", -7, "with the @ prefix"},
+        {0.125, 2, false, "@0.13", 0.13, "halves away from zero, prefix not part of the value"},
+    };
+    for (const NumberCase& c : cases) {
+        CPrecision p(c.decimals);
+        const CMprFile::Number n = CMprFile::FormatNumber(c.value, c.noAt, p);
+        EXPECT_TRUE(n.ok) << c.why;
+        EXPECT_EQ(n.text, c.text) << c.why;
+        EXPECT_DOUBLE_EQ(n.value, c.back) << c.why;
+    }
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(CMprFile::FormatNumber(bad, true, CPrecision(3)).ok);
+}
+
+class MprWriting : public LogFixture {
+protected:
+    std::unique_ptr<CRunLog> runLog;
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        runLog = std::make_unique<CRunLog>(log.get());
+    }
+};
+
+TEST_F(MprWriting, ValueLinesQuotedAbsoluteAndRaw)
+{
+    CMprFile mpr(2, runLog.get());
+    mpr.OpenInMemory(3);
+    mpr.WriteRaw("[H", true);
+    mpr.WriteMacroHead(102);
+    mpr.WriteText("TNO", "5", false, true);
+    mpr.WriteLong("T_", -7, true, true);
+    EXPECT_EQ(mpr.WriteDouble("XA", 10.0004, true, false, true), 10.0);
+    mpr.WriteText("ZT", "x+1", true, true);
+    mpr.BeginValue("XL", false);
+    mpr.WriteDouble({}, 1.5, true, false, false);
+    mpr.WriteLong({}, 2, false, false);
+    mpr.EndValue(false, true);
+    mpr.SetUnquoted(true);
+    mpr.WriteDouble("X", 2.0, false, false, true);
+    mpr.WriteContourHead(1);
+    mpr.WriteContourNumber(3);
+    mpr.SetUnquoted(false);
+    EXPECT_TRUE(mpr.Close());
+    EXPECT_EQ(mpr.Text(), "[H\n<102\nTNO=\"5\"\nT_=\"7\"\nXA=\"10\"\nZT=\"ABS(x+1)\"\nXL=\"1.52\"\n"
+                          "X=@2\n]1\n$E0\nKP\nKO=03\n!\n");
+    EXPECT_TRUE(list->messages.empty());
+}
+
+// A drawing or profile text with a quote or a line break must not add lines
+// (or machining) to a machine program: the break becomes a blank, the quote
+// a single quote, and a warning says so.
+TEST_F(MprWriting, TextsCannotBreakTheLineStructure)
+{
+    CMprFile mpr(2, runLog.get());
+    mpr.OpenInMemory(3);
+    mpr.WriteText("KM", "Teil\"\n<102\r\nXA=\"5", false, true);
+    mpr.WriteText("NA\nME", "v", false, true);
+    mpr.WriteRaw("[H\r", true);
+    EXPECT_EQ(mpr.Text(), "KM=\"Teil' <102 XA='5\"\nNA ME=\"v\"\n[H \n");
+    EXPECT_EQ(list->At(2).size(), 3u);
+    EXPECT_TRUE(list->Has("Teil' <102 XA='5"));
+}
+
+TEST_F(MprWriting, NumberThatIsNoNumberIsAnErrorAndNotWritten)
+{
+    CMprFile mpr(2, runLog.get());
+    mpr.OpenInMemory(3);
+    mpr.WriteDouble("XA", std::nan(""), true, false, true);
+    EXPECT_EQ(mpr.Text(), "");
+    ASSERT_EQ(list->At(3).size(), 1u);
+    EXPECT_NE(list->At(3)[0].find("[XA]"), std::string::npos);
+}
+
+TEST_F(MprWriting, FileBytesAreWindows1252WithCrLf)
+{
+    CMprFile mpr(2, runLog.get());
+    mpr.OpenInMemory(3);
+    mpr.WriteText("KM", "Größe 5€ ✓ ✓", false, true);
+    EXPECT_EQ(mpr.FileBytes(), "KM=\"Gr\xF6\xDF" "e 5\x80 ? ?\"\r\n");
+    // One warning for the character that has no byte, naming it.
+    ASSERT_EQ(list->At(2).size(), 1u);
+    EXPECT_NE(list->At(2)[0].find("✓"), std::string::npos);
+}
+
+// The file appears only complete; a failed write (here: the file-size limit
+// of a full disk) leaves the earlier file as it was and is an error.
+TEST_F(MprWriting, FailedWriteKeepsTheOldFile)
+{
+    mox::testing::ScopedTempDir dir("mpr");
+    const std::string path = (dir / "a.mpr").string();
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "old program\r\n";
+    }
+    // Stand-in for a full disk: writes beyond 4 KiB fail with EFBIG.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written = true;
+    {
+        CMprFile mpr(2, runLog.get());
+        ASSERT_TRUE(mpr.OpenFile(path));
+        for (int i = 0; i < 2000; ++i)
+            mpr.WriteText("KM", "a line long enough to pass the limit", false, true);
+        written = mpr.Close();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(mox::testing::readFile(path), "old program\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    ASSERT_EQ(list->At(3).size(), 1u);
+    EXPECT_TRUE(list->Has("kann nicht geschrieben werden"));
+}
+
+TEST_F(MprWriting, CompleteFileReplacesTheOldOne)
+{
+    mox::testing::ScopedTempDir dir("mpr");
+    const std::string path = (dir / "a.mpr").string();
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "old program\r\n";
+    }
+    CMprFile mpr(2, runLog.get());
+    ASSERT_TRUE(mpr.OpenFile(path));
+    mpr.WriteRaw("[H", true);
+    EXPECT_EQ(mox::testing::readFile(path), "old program\r\n");
+    EXPECT_TRUE(mpr.Close());
+    EXPECT_EQ(mox::testing::readFile(path), "[H\r\n!\r\n");
+    EXPECT_TRUE(list->Has("wird erzeugt"));
+}
+
+TEST_F(MprWriting, DirectoryThatCannotTakeTheFileFailsAtOpen)
+{
+    CMprFile mpr(2, runLog.get());
+    EXPECT_FALSE(mpr.OpenFile("/nonexistent-dir/a.mpr"));
+    EXPECT_FALSE(mpr.IsOpen());
+    ASSERT_EQ(list->At(3).size(), 1u);
+    EXPECT_TRUE(list->Has("kann nicht geöffnet werden"));
+}
+
+} // namespace

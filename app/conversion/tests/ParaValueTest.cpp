@@ -1,0 +1,110 @@
+// The run's parameter-value pool and the zero-point transformation of its
+// coordinate values.
+
+#include "app/conversion/DocConnection.h"
+#include "app/conversion/ParaValue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<double> PoolDoubles(const CParaPool& pool)
+{
+    std::vector<double> out;
+    pool.ForEach([&](const CParaNode& n) {
+        if (n.value.Type() == CParaValue::kDouble)
+            out.push_back(n.value.real);
+    });
+    return out;
+}
+
+TEST(ParaPool, EqualValuesShareOneRecord)
+{
+    CPrecision join(3);
+    CParaPool pool(&join);
+    const CParaValue* a = pool.InternDouble(10.0, CParaValue::kMarkX);
+    EXPECT_EQ(pool.InternDouble(10.0004, CParaValue::kMarkX), a) << "within the join tolerance";
+    EXPECT_NE(pool.InternDouble(10.002, CParaValue::kMarkX), a);
+    EXPECT_NE(pool.InternDouble(10.0, CParaValue::kMarkY), a) << "another axis mark is another kind";
+    EXPECT_NE(pool.InternLong(10, CParaValue::kMarkX), a) << "an integer is another kind";
+    const CParaValue* list = pool.Intern(CParaValue::List({CParaValue::Long(1), CParaValue::Double(2.0)}));
+    EXPECT_EQ(pool.Intern(CParaValue::List({CParaValue::Long(1), CParaValue::Double(2.0001)})), list);
+    EXPECT_NE(pool.Intern(CParaValue::List({CParaValue::Long(1)})), list) << "a shorter list differs";
+    EXPECT_EQ(pool.Intern(CParaValue()), nullptr) << "an empty value holds nothing";
+    EXPECT_EQ(pool.Count(), 6u);
+}
+
+// Modes 1 and 3 mirror X, 2 and 3 mirror Y, each from the matching corner of
+// the box (0,0)-(100,50); segment bulges change sign when one axis is mirrored.
+TEST(ZeroPoint, FourModes)
+{
+    struct Case {
+        int mode;
+        double x, y;       // zero-point coordinates of the drawing point (10, 5)
+        double bulge;      // of a segment with bulge 0.5
+        double dx, dy;     // of the direction (1, 1)
+    };
+    const Case cases[] = {
+        {0, 10, 5, 0.5, 1, 1},
+        {1, 90, 5, -0.5, 1, -1},
+        {2, 10, 45, -0.5, -1, 1},
+        {3, 90, 45, 0.5, -1, -1},
+    };
+    CBoundingBox box;
+    box.Extend(CPoint3D(0, 0, 0), CPoint3D(100, 50, 5));
+    for (const Case& c : cases) {
+        CDocConnection connection;
+        connection.SetZeroMode(c.mode);
+        EXPECT_DOUBLE_EQ(connection.ZeroX(10, box), c.x) << c.mode;
+        EXPECT_DOUBLE_EQ(connection.ZeroY(5, box), c.y) << c.mode;
+        mox::com::Variant segment(std::vector<double>{0, 0, 0, 10, 5, 0, 0.5, 20, 5, 0});
+        connection.ZeroSegment(segment, box);
+        const std::vector<double>& s = *segment.doubles();
+        EXPECT_DOUBLE_EQ(s[3], c.x) << c.mode;
+        EXPECT_DOUBLE_EQ(s[4], c.y) << c.mode;
+        EXPECT_DOUBLE_EQ(s[6], c.bulge) << c.mode;
+        EXPECT_DOUBLE_EQ(s[8], c.y) << c.mode;
+        CPoint3D direction(1, 1, 0);
+        connection.ZeroDirection(direction);
+        EXPECT_EQ(direction.x, c.dx) << c.mode;
+        EXPECT_EQ(direction.y, c.dy) << c.mode;
+    }
+}
+
+// Each shared record is turned once, Z and unmarked values stay, list
+// elements are turned too, and the pool is sorted again afterwards: a
+// mirrored axis reverses the order, and an unsorted pool would make a later
+// look-up create a duplicate record.
+TEST(ZeroPoint, PoolTurnedOnceAndStaysSorted)
+{
+    CDocConnection connection;
+    connection.SetZeroMode(1);
+    connection.Box().Extend(CPoint3D(0, 0, 0), CPoint3D(100, 50, 0));
+    CParaPool& pool = connection.Pool();
+    const CParaValue* x10 = pool.InternDouble(10, CParaValue::kMarkX);
+    EXPECT_EQ(pool.InternDouble(10, CParaValue::kMarkX), x10);
+    const CParaValue* x30 = pool.InternDouble(30, CParaValue::kMarkX);
+    const CParaValue* xi = pool.InternLong(40, CParaValue::kMarkX);
+    const CParaValue* y5 = pool.InternDouble(5, CParaValue::kMarkY);
+    const CParaValue* z5 = pool.InternDouble(5, CParaValue::kMarkZ);
+    const CParaValue* plain = pool.InternDouble(7);
+    const CParaValue* list = pool.Intern(CParaValue::List({CParaValue::Double(20, CParaValue::kMarkX)}));
+    connection.ApplyZeroPoint();
+    EXPECT_DOUBLE_EQ(x10->real, 90);
+    EXPECT_DOUBLE_EQ(x30->real, 70);
+    EXPECT_EQ(xi->Type(), CParaValue::kDouble);
+    EXPECT_DOUBLE_EQ(xi->real, 60);
+    EXPECT_DOUBLE_EQ(y5->real, 5);
+    EXPECT_DOUBLE_EQ(z5->real, 5);
+    EXPECT_DOUBLE_EQ(plain->real, 7);
+    EXPECT_DOUBLE_EQ(list->elements[0].real, 80);
+    const std::uint32_t count = pool.Count();
+    EXPECT_EQ(pool.InternDouble(90, CParaValue::kMarkX), x10);
+    EXPECT_EQ(pool.InternDouble(70, CParaValue::kMarkX), x30);
+    EXPECT_EQ(pool.InternDouble(60, CParaValue::kMarkX), xi);
+    EXPECT_EQ(pool.Count(), count);
+}
+
+} // namespace

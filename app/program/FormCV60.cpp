@@ -1,0 +1,30 @@
+#include "app/program/FormCV60.h"
+
+#include "app/program/Mox5Ids.h"
+#include "app/program/ServerIds.h"
+#include "caddoc/DCadView60.h"
+#include "platform/automation/DispatchDriver.h"
+
+namespace mox::app {
+
+CFormCV60::CFormCV60(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("FormCV60")); }
+
+bool CFormCV60::Create()
+{
+    const bool ok = control_.Create(kCadViewControl, this, IDC_CADVIEW, "CadView60", "Figura60.ocx");
+    control_.Widget()->setGeometry(0, 0, width(), height());
+    return ok;
+}
+
+void CFormCV60::BtnClick(short, long x, long y)
+{
+    com::invoke(control_.Dispatch(), caddoc::DCadView60::SelectPoint, static_cast<short>(x), static_cast<short>(y));
+}
+
+void CFormCV60::resizeEvent(QResizeEvent*)
+{
+    if (QWidget* w = control_.Widget())
+        w->setGeometry(0, 0, width(), height());
+}
+
+} // namespace mox::app

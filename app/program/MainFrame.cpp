@@ -1,0 +1,507 @@
+#include "app/program/MainFrame.h"
+
+#include "app/program/CommandLineDlg.h"
+#include "app/program/EditContextDlg.h"
+#include "app/program/FormCV60.h"
+#include "app/program/FormInfo.h"
+#include "app/program/FormWork.h"
+#include "app/program/LogViewDlg.h"
+#include "app/program/Mox5App.h"
+#include "app/program/Mox5CommandLineInfo.h"
+#include "app/program/Mox5Ids.h"
+#include "app/program/Mox5Resources.h"
+#include "app/program/ServerIds.h"
+#include "base/Nls.h"
+#include "base/NlsException.h"
+#include "caddoc/INlsSupport.h"
+#include "controls/msglog/IMsgLog.h"
+#include "platform/modules/ModuleHandles.h"
+#include "platform/automation/Creation.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/ui/AcceleratorTable.h"
+#include "platform/ui/MenuTemplate.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace mox::app {
+namespace {
+
+constexpr std::uint16_t RT_MENU = 4;
+constexpr std::uint16_t RT_ACCELERATOR = 9;
+constexpr int kDefaultWidth = 1024;
+constexpr int kDefaultHeight = 720;
+
+// The translation tool's entry: the module handles as an array of 32-bit
+// numbers, a value it keeps, a variant it keeps; all by value.
+using DiravodarFn = std::int32_t (*)(com::Variant, std::int32_t, com::Variant);
+
+std::optional<std::vector<std::uint8_t>> resourceData(std::uint16_t type, std::uint16_t id)
+{
+    return Mox5Resources::Instance().LoadData(res::ResId(type), res::ResId(id));
+}
+
+// Creates a server's language-support object, switches it and lets it go at once.
+void activateLanguageSupport(const char* progId, long on)
+{
+    com::ComPtr<com::IDispatch> nls;
+    if (com::succeeded(com::createInstance(progId, nls)))
+        com::invoke(nls, caddoc::INlsSupport::Activate, on);
+}
+
+std::string serverPath(const char* progId)
+{
+    com::Guid clsid;
+    std::string path;
+    if (com::failed(com::clsidFromProgId(progId, clsid)) || com::failed(com::serverPathOfClass(clsid, path)))
+        return {};
+    return path;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(const CMox5CommandLineInfo& commandLine)
+    : commandLine_(commandLine), layout_(commandLine.GetConvertMode())
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    // The title stays exactly "Mox5": a second start finds the window by it.
+    setWindowTitle(QStringLiteral("Mox5"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+CMainFrame::~CMainFrame()
+{
+    Destroy();
+    // The views go before the document, which releases the server objects.
+    delete takeCentralWidget();
+    view_ = nullptr;
+    work_ = nullptr;
+    info_ = nullptr;
+    document_.reset();
+}
+
+bool CMainFrame::Create()
+{
+    // Placement stored at the last close; maximised windows keep no position.
+    const auto stored = layout_.ReadWindow();
+    if (stored.rect && stored.rect->width > 0 && stored.rect->height > 0)
+        setGeometry(stored.rect->x, stored.rect->y, stored.rect->width, stored.rect->height);
+    else
+        resize(kDefaultWidth, kDefaultHeight);
+
+    if (!commandLine_.IsSet(CMox5CommandLineInfo::NoNLS)) {
+        try {
+            Quorin::vCNls* nls = Quorin::vCNls::Instance(true);
+            nls->registerListener(this);
+            listening_ = true;
+            nls->attachMenu(nls->getResourceHandle(std::uint32_t(0)), this, IDR_MAINFRAME);
+        } catch (const Quorin::vCNlsException::BaseException& e) {
+            e.writeTrace(0);
+        } catch (...) {
+        }
+    }
+    BuildMenu();
+    BuildAccelerators();
+    if (!CreateStatusBar())
+        return false;
+    CreateMessageLog();
+    document_ = CreateFrameDocument();
+    return OnCreateClient();
+}
+
+void CMainFrame::BuildMenu()
+{
+    const auto data = resourceData(RT_MENU, IDR_MAINFRAME);
+    const auto menu = data ? ui::parseMenuTemplate(*data) : std::nullopt;
+    if (!menu)
+        return;
+    if (menuBar()->actions().isEmpty())
+        ui::fillMenuBar(menuBar(), *menu);
+    // One connection for the bar: menus rebuilt by a language change keep working.
+    connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {
+        if (const int id = ui::commandId(action))
+            OnCommand(id);
+    });
+    // Entries without a handler stay visible but cannot be chosen.
+    for (int id : {ID_INFO_VIEW, ID_PROFILE_VIEW, ID_CAD_VIEW, ID_VIEW_TOOLBAR})
+        if (QAction* a = ui::findCommand(menuBar(), id))
+            a->setEnabled(false);
+    if (QAction* a = ui::findCommand(menuBar(), ID_VIEW_STATUS_BAR)) {
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+}
+
+void CMainFrame::BuildAccelerators()
+{
+    const auto data = resourceData(RT_ACCELERATOR, IDR_MAINFRAME);
+    const auto table = data ? ui::AcceleratorTable::parse(data->data(), data->size()) : std::nullopt;
+    if (!table)
+        return;
+    for (const ui::Accelerator& a : table->entries()) {
+        auto* shortcut = new QShortcut(ui::AcceleratorTable::keySequence(a), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int id = a.command;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+    }
+}
+
+bool CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    const std::uint32_t ids[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL, IDS_CONTEXT_PANE,
+                                 IDS_PROFILE_PANE};
+    for (int i = 1; i < 6; ++i) {
+        panes_[i] = new QLabel(QString::fromStdString(LoadText(ids[i])), bar);
+        panes_[i]->setObjectName(QStringLiteral("pane%1").arg(i));
+        panes_[i]->setFrameShape(QFrame::Panel);
+        panes_[i]->setFrameShadow(QFrame::Sunken);
+        // Lock key states are not known to the window system layer: greyed, as an inactive indicator.
+        panes_[i]->setEnabled(i >= 4);
+        bar->addPermanentWidget(panes_[i]);
+    }
+    return true;
+}
+
+void CMainFrame::CreateMessageLog()
+{
+    com::ComPtr<com::IDispatch>& log = MsgLog();
+    if (com::succeeded(com::createInstance(kMsgLogProgId, log)))
+        return;
+    log = nullptr;
+    ShowMessage(this, FormatText(IDS_MSGLOG_NO_ACCESS, {"MsgLog", "Ledra60.DLL"}), "MOX ...", QMessageBox::Ok);
+}
+
+bool CMainFrame::OnCreateClient()
+{
+    const QSize client = size();
+    const PaneSizes panes = layout_.ReadPanes(client.width(), client.height());
+
+    outer_ = new QSplitter(Qt::Horizontal, this);
+    outer_->setObjectName(QStringLiteral("OuterSplitter"));
+    info_ = new CFormInfo(outer_);
+    inner_ = new QSplitter(Qt::Vertical, outer_);
+    inner_->setObjectName(QStringLiteral("InnerSplitter"));
+    view_ = new CFormCV60(inner_);
+    work_ = new CFormWork(inner_, [this] { return document_.get(); });
+    outer_->addWidget(info_);
+    outer_->addWidget(inner_);
+    inner_->addWidget(view_);
+    inner_->addWidget(work_);
+    view_->resize(panes.view.width, panes.view.height);
+    work_->resize(panes.work.width, panes.work.height);
+    info_->resize(panes.info.width, panes.info.height);
+    // A control that cannot be created leaves its pane with the reason; the
+    // window still opens, so the other views stay usable.
+    view_->Create();
+    work_->Create();
+    info_->Create();
+    outer_->setSizes({panes.info.width, panes.view.width});
+    inner_->setSizes({panes.view.height, panes.work.height});
+    setCentralWidget(outer_);
+    work_->setFocus();
+    return true;
+}
+
+PaneSizes CMainFrame::CurrentPaneSizes() const
+{
+    PaneSizes panes;
+    auto sizeOf = [](const QWidget* w) { return w ? LayoutSize{w->width(), w->height()} : LayoutSize{}; };
+    panes.view = sizeOf(view_);
+    panes.work = sizeOf(work_);
+    panes.info = sizeOf(info_);
+    return panes;
+}
+
+bool CMainFrame::StartUpSequence()
+{
+    com::ComPtr<com::IDispatch>& log = MsgLog();
+    CHostedControl* editor = work_ ? &work_->ProfileEditor() : nullptr;
+    if (work_) {
+        com::invoke(log, msglog::IMsgLog::AttachList, work_->MessageList().Unknown());
+        com::invoke(editor->Dispatch(), EdProfileIds::Setup, log.get());
+    }
+    if (document_) {
+        document_->Connect(editor ? editor->Dispatch() : nullptr, view_ ? view_->Control().Dispatch() : nullptr,
+                           info_ ? info_->Control().Dispatch() : nullptr);
+        document_->MultipleDocuments(0);
+    }
+    TrimMenu();
+
+    const int mode = commandLine_.GetConvertMode();
+    const std::int32_t resources = Mox5Resources::Instance().CurrentHandle();
+    short startLevel = 0;
+    if (mode == 1) {
+        if (document_)
+            document_->LoadFromCommandLine(commandLine_, 3);
+        long errors = 0, warnings = 0;
+        com::invoke(log, msglog::IMsgLog::Statistics, &startLevel, &errors, &warnings);
+        // Only the work view is seen.
+        if (outer_ && inner_) {
+            outer_->setSizes({0, outer_->width()});
+            inner_->setSizes({0, inner_->height()});
+        }
+    } else {
+        if (document_)
+            document_->LoadFromCommandLine(commandLine_, 2);
+        com::invoke(log, msglog::IMsgLog::AddR, short(1), long(resources), long(IDS_READY));
+        if (mode == 0 && work_)
+            work_->ShowEditorPage();
+    }
+    UpdateStatusPanes();
+
+    if (layout_.ReadWindow().maximized)
+        showMaximized();
+    else
+        show();
+
+    if (mode == 1) {
+        batchResult_ = startLevel;
+        // Nothing of warning level or above while loading: convert at once.
+        if (startLevel < 2 && work_)
+            batchResult_ = work_->Convert();
+    }
+    return true;
+}
+
+void CMainFrame::TrimMenu()
+{
+    std::vector<int> remove = {ID_MULTIPLE_DOCUMENTS, ID_GROUP_CODES};
+    if (!commandLine_.IsSet(CMox5CommandLineInfo::Logfile))
+        remove.push_back(ID_LOG_VIEW);
+    if (!commandLine_.IsSet(CMox5CommandLineInfo::Diravodar))
+        remove.push_back(ID_TRANSLATION);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (std::find(remove.begin(), remove.end(), ui::commandId(action)) != remove.end())
+                menu->removeAction(action);
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    std::string context;
+    if (document_)
+        document_->GetContextName(context);
+    std::string title;
+    if (work_)
+        com::invoke(work_->ProfileEditor().Dispatch(), EdProfileIds::GetTitle, &title);
+    if (panes_[4])
+        panes_[4]->setText(QString::fromStdString(LoadText(IDS_CONTEXT_PANE) + context));
+    if (panes_[5])
+        panes_[5]->setText(QString::fromStdString(LoadText(IDS_PROFILE_PANE) + title));
+}
+
+QString CMainFrame::StatusPaneText(int pane) const
+{
+    if (pane == 0)
+        return statusBar()->currentMessage();
+    return pane > 0 && pane < 6 && panes_[pane] ? panes_[pane]->text() : QString();
+}
+
+bool CMainFrame::OnCommand(int id)
+{
+    CHostedControl* editor = work_ ? &work_->ProfileEditor() : nullptr;
+    com::IDispatch* editorDisp = editor ? editor->Dispatch() : nullptr;
+    switch (id) {
+    case ID_CAD_FILES:
+        if (document_)
+            document_->ManageDrawings();
+        repaint();
+        return true;
+    case ID_PROFILE_NEW:
+        if (work_)
+            work_->NewProfile();
+        UpdateStatusPanes();
+        return true;
+    case ID_PROFILE_OPEN:
+        if (work_)
+            work_->OpenProfile();
+        UpdateStatusPanes();
+        return true;
+    case ID_PROFILE_SAVE:
+        com::invoke(editorDisp, EdProfileIds::SaveProfile);
+        return true;
+    case ID_PROFILE_SAVE_AS:
+        com::invoke(editorDisp, EdProfileIds::SaveAsProfile);
+        UpdateStatusPanes();
+        return true;
+    case ID_CONVERT:
+        if (work_ && work_->Convert() >= 0)
+            UpdateStatusPanes();
+        return true;
+    case ID_TRANSLATION:
+        RunTranslationTool();
+        return true;
+    case ID_APP_EXIT:
+        close();
+        return true;
+    case ID_CONTEXT:
+        if (document_) {
+            CEditContextDlg dlg(this, document_.get());
+            RunModal(dlg.Dialog(), "Kontext bearbeiten");
+        }
+        UpdateStatusPanes();
+        return true;
+    case ID_PROFILE_EDIT:
+        if (work_)
+            work_->ShowEditorPage();
+        return true;
+    case ID_DEFAULT_PROFILE_CURRENT:
+        com::invoke(editorDisp, EdProfileIds::SetDefaultProfile, long(1));
+        return true;
+    case ID_DEFAULT_PROFILE_SELECT:
+        com::invoke(editorDisp, EdProfileIds::SetDefaultProfile, long(2));
+        return true;
+    case ID_DEFAULT_PROFILE_NONE:
+        com::invoke(editorDisp, EdProfileIds::SetDefaultProfile, long(0));
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        if (QAction* a = ui::findCommand(menuBar(), ID_VIEW_STATUS_BAR))
+            a->setChecked(statusBar()->isVisible());
+        return true;
+    case ID_LOG_VIEW: {
+        CLogViewDlg dlg(this, commandLine_);
+        RunModal(dlg.Dialog(), "Protokoll");
+        return true;
+    }
+    case ID_COMMAND_LINE: {
+        CCommandLineDlg dlg(this, commandLine_, false);
+        RunModal(dlg.Dialog(), "Kommandozeilenparameter");
+        return true;
+    }
+    case ID_APP_ABOUT:
+        if (CMox5App* app = CMox5App::Instance())
+            app->OnAppAbout();
+        return true;
+    case ID_FILE_OPEN: {
+        if (IsHeadless())
+            return true;
+        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("DXF (*.dxf)"));
+        if (!path.isEmpty() && CMox5App::Instance())
+            CMox5App::Instance()->OpenDocumentFile(path.toStdString());
+        return true;
+    }
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE: {
+        QWidget* order[] = {view_, work_, info_};
+        int current = 0;
+        for (int i = 0; i < 3; ++i)
+            if (order[i] && order[i]->isAncestorOf(focusWidget()))
+                current = i;
+        const int next = (current + (id == ID_NEXT_PANE ? 1 : 2)) % 3;
+        if (order[next])
+            order[next]->setFocus();
+        return true;
+    }
+    default:
+        // The document's new command, the editing commands: nothing to do here.
+        return false;
+    }
+}
+
+void CMainFrame::RunTranslationTool()
+{
+    // The tool is loaded from the program's own directory, never through a search path.
+    const std::string programDir = std::filesystem::path(Mox5Resources::Instance().ProgramPath()).parent_path();
+    const std::string path = programDir + "/Glossa60.so";
+    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto* entry = library ? reinterpret_cast<DiravodarFn>(::dlsym(library, "Diravodar")) : nullptr;
+    if (!entry) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Module [%08x] %s\n",
+                      library ? static_cast<unsigned>(modules::moduleHandleOfPath(path)) : 0u, "Glossa60.dll");
+        if (library)
+            ::dlclose(library);
+        ShowMessage(nullptr, text, "Unable to access Diravodar()", QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    auto handleOf = [](const std::string& modulePath) {
+        return modulePath.empty() ? 0 : modules::moduleHandleOfPath(modulePath);
+    };
+    std::vector<std::int32_t> modules = {handleOf(Mox5Resources::Instance().ProgramPath()),
+                                         handleOf(serverPath(kCadDocProgId)),
+                                         handleOf(serverPath(kMoxIfContextProgId))};
+    entry(com::Variant(std::move(modules)), 0, com::Variant());
+    ::dlclose(library);
+}
+
+void CMainFrame::updateLanguageChanged(Quorin::vCNls* nls)
+{
+    // Runs on the UI thread: the language manager's requests are handed to
+    // the event loop (see CMox5App).
+    try {
+        Quorin::vCNlsText* first = nls->getResourceHandle(std::uint32_t(0));
+        if (Quorin::HINSTANCE module = nls->getModuleHandle(first))
+            Mox5Resources::Instance().Attach(module, Mox5Resources::Instance().CurrentPath());
+    } catch (...) {
+        Mox5Resources::Instance().Detach();
+    }
+    TrimMenu();
+    UpdateStatusPanes();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        lastSizeType_ = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    QMainWindow::changeEvent(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // A modified profile is not dropped silently: the editor asks, as it does
+    // before starting a new profile.
+    if (work_ && !IsHeadless())
+        com::invoke(work_->ProfileEditor().Dispatch(), EdProfileIds::NewProfile);
+    Destroy();
+    event->accept();
+}
+
+void CMainFrame::StoreLayout()
+{
+    const QRect frame = frameGeometry();
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    layout_.Store(lastSizeType_, {normal.x(), normal.y(), normal.width(), normal.height()}, isMaximized(),
+                  CurrentPaneSizes());
+    (void)frame;
+}
+
+void CMainFrame::Destroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    StoreLayout();
+    if (document_)
+        document_->Disconnect();
+    if (!commandLine_.IsSet(CMox5CommandLineInfo::NoNLS)) {
+        try {
+            if (Quorin::vCNls* nls = Quorin::vCNls::Instance(false)) {
+                nls->detachMenu(nls->getResourceHandle(std::uint32_t(0)), this);
+                if (listening_)
+                    nls->unregisterListener(this);
+            }
+        } catch (...) {
+        }
+        listening_ = false;
+        activateLanguageSupport(kCadNlsProgId, 0);
+        activateLanguageSupport(kMoxIfNlsProgId, 0);
+    }
+    Mox5Resources::Instance().Detach();
+}
+
+} // namespace mox::app

@@ -1,0 +1,283 @@
+#include "app/program/Mox5App.h"
+
+#include "app/program/AboutDlg.h"
+#include "app/program/CommandLineDlg.h"
+#include "app/program/MainFrame.h"
+#include "app/program/Mox5Resources.h"
+#include "app/program/ServerIds.h"
+#include "base/Nls.h"
+#include "base/NlsException.h"
+#include "base/NlsLanguage.h"
+#include "base/NlsResource.h"
+#include "base/ui/NlsRequestDispatch.h"
+#include "base/ui/NlsWindowTransfer.h"
+#include "caddoc/INlsSupport.h"
+#include "controls/msglog/IMsgLog.h"
+#include "platform/automation/Creation.h"
+#include "platform/automation/DispatchDriver.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+namespace mox::app {
+namespace {
+
+CMox5App* g_app = nullptr;
+std::optional<bool> g_headlessOverride;
+
+} // namespace
+
+com::ComPtr<com::IDispatch>& MsgLog()
+{
+    static com::ComPtr<com::IDispatch> log;
+    return log;
+}
+
+bool IsHeadless()
+{
+    if (g_headlessOverride)
+        return *g_headlessOverride;
+    const QString platform = QGuiApplication::platformName();
+    return platform.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+void SetHeadlessForTesting(std::optional<bool> headless) { g_headlessOverride = headless; }
+
+int ShowMessage(QWidget* owner, const std::string& text, const std::string& caption, int buttons, int icon)
+{
+    if (IsHeadless()) {
+        std::cerr << "Mox5: " << caption << ": " << text << (text.ends_with('\n') ? "" : "\n")
+                  << "Mox5: (no display: answered as Cancel)\n";
+        if (buttons & QMessageBox::Cancel)
+            return QMessageBox::Cancel;
+        if (buttons & QMessageBox::No)
+            return QMessageBox::No;
+        return QMessageBox::Ok;
+    }
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), QString::fromStdString(caption),
+                    QString::fromStdString(text), static_cast<QMessageBox::StandardButtons>(buttons), owner);
+    return box.exec();
+}
+
+int RunModal(QWidget* widget, const char* what)
+{
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (!dialog)
+        return 0;
+    if (IsHeadless()) {
+        std::cerr << "Mox5: " << what << ": no display, the dialog ends as Cancel\n";
+        return QDialog::Rejected;
+    }
+    return dialog->exec();
+}
+
+void CloseApplication()
+{
+    // Queued, so that the conversion that asks for it returns first; closing
+    // the window stores the layout and shuts everything down in order.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (g_app && g_app->MainFrame())
+                g_app->MainFrame()->close();
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
+}
+
+CMox5App::CMox5App(std::string lockPath) : lockPath_(std::move(lockPath)) { g_app = this; }
+
+CMox5App::~CMox5App()
+{
+    delete frame_;
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CMox5App* CMox5App::Instance() { return g_app; }
+
+bool CMox5App::IsAlreadyRunning()
+{
+    // Access denied counts as running, as the lock then belongs to someone else.
+    return lock_.acquire(lockPath_) != sys::InstanceLock::Result::acquired;
+}
+
+bool CMox5App::InitInstance()
+{
+    const CMox5CommandLineInfo& commandLine = CommandLine();
+    const bool batch = commandLine.GetConvertMode() == 1;
+    if (IsHeadless() && !batch) {
+        std::cerr << "Mox5: no display: only an unattended run (\"/Convert=1\") works without one\n";
+        earlyExit_ = 1;
+        return false;
+    }
+    if (IsAlreadyRunning()) {
+        sys::requestRaise(sys::instanceSocketPath(lockPath_));
+        if (commandLine.IsSet(CMox5CommandLineInfo::Convert)) {
+            // A script must not take a second start for a finished conversion.
+            std::cerr << "Mox5: another instance is running; nothing was converted\n";
+            earlyExit_ = 1;
+        }
+        return false;
+    }
+    ListenForRaise();
+
+    if (!commandLine.IsSet(CMox5CommandLineInfo::NoNLS)) {
+        SetUpLanguage();
+        ActivateServerLanguages(1);
+    }
+
+    if (commandLine.IsFinished())
+        return false;
+
+    frame_ = new CMainFrame(commandLine);
+    if (!frame_->Create()) {
+        delete frame_;
+        frame_ = nullptr;
+        CCommandLineDlg dlg(nullptr, commandLine, true);
+        RunModal(dlg.Dialog(), "Kommandozeilenparameter");
+        earlyExit_ = 4;
+        return false;
+    }
+    auto value = [](const std::optional<std::string>& v) { return v ? com::Variant(*v) : com::Variant(); };
+    com::invoke(MsgLog(), msglog::IMsgLog::File, value(commandLine.LogfileValue()),
+                value(commandLine.LogitemsValue()));
+    return frame_->StartUpSequence();
+}
+
+void CMox5App::SetUpLanguage()
+{
+    try {
+        Quorin::vCNls* nls = Quorin::vCNls::Instance(true);
+        languageManager_ = true;
+        // Language changes arrive on the language thread; their work (the
+        // resource switch, the menu texts) runs in the event loop.
+        Quorin::dispatchLanguageRequestsToThisThread();
+        Quorin::installQtWindowTransfer();
+        Mox5Resources& resources = Mox5Resources::Instance();
+        const std::string base =
+            (std::filesystem::path(resources.ProgramPath()).parent_path() / "Mox5").string();
+        Quorin::HINSTANCE own = resources.Own();
+        Quorin::vCNlsText* texts = nls->addResource(base, own);
+        if (Quorin::vCNlsText* first = nls->getResourceHandle(std::uint32_t(0))) {
+            (void)texts;
+            if (Quorin::HINSTANCE module = nls->getModuleHandle(first)) {
+                std::string path = base;
+                if (Quorin::vCNlsResource* library = first->getResource())
+                    if (const Quorin::vCNlsLanguage* language = library->getNlsLanguage())
+                        path += language->getLanguage();
+                resources.Attach(module, path + ".res");
+            }
+        }
+    } catch (const Quorin::vCNlsException::BaseException& e) {
+        e.writeTrace(0);
+    } catch (...) {
+        // The program runs on its own resources.
+    }
+}
+
+void CMox5App::ActivateServerLanguages(long on)
+{
+    for (const char* progId : {kCadNlsProgId, kMoxIfNlsProgId}) {
+        com::ComPtr<com::IDispatch> nls;
+        if (com::succeeded(com::createInstance(progId, nls)))
+            com::invoke(nls, caddoc::INlsSupport::Activate, on);
+    }
+}
+
+void CMox5App::ListenForRaise()
+{
+    const QString path = QString::fromStdString(sys::instanceSocketPath(lockPath_));
+    // We hold the lock: a socket left there belongs to an ended instance.
+    QLocalServer::removeServer(path);
+    raiseServer_ = new QLocalServer(qApp);
+    if (!raiseServer_->listen(path))
+        return;
+    QObject::connect(raiseServer_, &QLocalServer::newConnection, raiseServer_, [this] {
+        while (QLocalSocket* socket = raiseServer_->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (frame_) {
+                if (frame_->isMinimized())
+                    frame_->showNormal();
+                frame_->raise();
+                frame_->activateWindow();
+            }
+        }
+    });
+}
+
+int CMox5App::ExitInstance()
+{
+    delete frame_;
+    frame_ = nullptr;
+    com::ComPtr<com::IDispatch>& log = MsgLog();
+    com::invoke(log, msglog::IMsgLog::File, com::Variant(), com::Variant());
+    com::invoke(log, msglog::IMsgLog::DetachList);
+    log = nullptr;
+    if (languageManager_) {
+        Quorin::stopDispatchingLanguageRequests();
+        Quorin::vCNls::releaseInstance();
+        languageManager_ = false;
+    }
+    if (raiseServer_) {
+        raiseServer_->close();
+        delete raiseServer_;
+        raiseServer_ = nullptr;
+    }
+    lock_.release();
+    return earlyExit_ ? earlyExit_ : exitStatus_;
+}
+
+CFrameDocument* CMox5App::OpenDocumentFile(const std::string& path)
+{
+    if (!frame_ || !frame_->Document())
+        return nullptr;
+    frame_->Document()->LoadDrawing(path);
+    frame_->repaint();
+    return frame_->Document();
+}
+
+void CMox5App::OnAppAbout()
+{
+    CAboutDlg about(frame_);
+    if (RunModal(about.Dialog(), "Info") == 1)
+        CloseApplication();
+}
+
+int CMox5App::Run(int argc, char** argv)
+{
+    // Without any display the program can still convert unattended.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication qt(argc, argv);
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    CMox5CommandLineInfo::SetTextLoader(
+        [](std::uint32_t id) { return Mox5Resources::Instance().LoadString(id); });
+    CommandLine().Parse(args);
+
+    CMox5App app;
+    if (!app.InitInstance())
+        return app.ExitInstance();
+    if (IsHeadless()) {
+        // Nobody can use the window: the batch run has converted (or found
+        // why it could not) and the program ends with its level.
+        const int result = app.MainFrame() ? app.MainFrame()->BatchResult().value_or(4) : 4;
+        app.SetExitStatus(result < 0 ? 0 : result);
+        if (app.MainFrame())
+            app.MainFrame()->close();
+        return app.ExitInstance();
+    }
+    QCoreApplication::exec();
+    return app.ExitInstance();
+}
+
+} // namespace mox::app

@@ -1,0 +1,87 @@
+#pragma once
+// The application object of the main program: one instance at a time, the
+// component and language set-up, the document with its main window, the
+// start-up sequence and, after the event loop, the shut-down in a fixed order.
+// Without a display nobody can answer a question: only a start with
+// "Convert=1" runs there (it converts and ends); every other start ends at
+// once with a message on standard error.
+
+#include "app/program/FrameDocument.h"
+#include "app/program/Mox5CommandLineInfo.h"
+#include "platform/automation/Unknown.h"
+#include "platform/system/SingleInstance.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLocalServer;
+class QWidget;
+
+namespace mox::app {
+
+class CMainFrame;
+
+// The one driver of the message log: empty until the frame creates the log;
+// every call through an empty driver does nothing.
+com::ComPtr<com::IDispatch>& MsgLog();
+
+// True when nobody can see the window or answer a question (offscreen or
+// minimal platform). Tests may force the answer.
+bool IsHeadless();
+void SetHeadlessForTesting(std::optional<bool> headless);
+
+// A question or note: with a display the message box; without one nothing is
+// shown, the text goes to standard error and the answer is the one Cancel
+// (or, with an OK button alone, OK) gives. buttons/result as QMessageBox's.
+int ShowMessage(QWidget* owner, const std::string& text, const std::string& caption, int buttons, int icon = 0);
+// Runs a modal dialog; without a display it ends as Cancel would.
+int RunModal(QWidget* dialog, const char* what);
+
+// Ends the program as a user closing the window does: the layout is stored
+// and everything shut down in order; the exit status is 0.
+void CloseApplication();
+
+class CMox5App {
+public:
+    // lockPath: the single-instance lock (tests give their own).
+    explicit CMox5App(std::string lockPath = sys::instanceLockPath("Mox5"));
+    ~CMox5App();
+
+    // The start after the command line is parsed; true keeps the program running.
+    bool InitInstance();
+    // The shut-down after the event loop; returns the exit status.
+    int ExitInstance();
+    // The whole program: parse, start, event loop, shut down.
+    static int Run(int argc, char** argv);
+
+    bool IsAlreadyRunning();
+    // A recent file or the open dialog's choice: loaded into the document.
+    CFrameDocument* OpenDocumentFile(const std::string& path);
+    void OnAppAbout();
+
+    CMainFrame* MainFrame() const { return frame_; }
+    static CMox5App* Instance();
+    // Exit status of a start that ended early (second instance, no display).
+    int EarlyExitStatus() const { return earlyExit_; }
+    // Set by a batch start: the status the program ends with.
+    void SetExitStatus(int status) { exitStatus_ = status; }
+    int ExitStatus() const { return exitStatus_; }
+
+private:
+    void SetUpLanguage();
+    void ActivateServerLanguages(long on);
+    void ListenForRaise();
+
+    std::string lockPath_;
+    sys::InstanceLock lock_;
+    QLocalServer* raiseServer_ = nullptr;
+    CMainFrame* frame_ = nullptr;
+    bool languageManager_ = false;
+    int earlyExit_ = 0;
+    int exitStatus_ = 0;
+};
+
+} // namespace mox::app

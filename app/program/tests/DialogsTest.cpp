@@ -1,0 +1,90 @@
+#include "app/program/CommandLineDlg.h"
+#include "app/program/LogViewDlg.h"
+#include "app/program/Mox5CommandLineInfo.h"
+#include "app/program/Mox5Ids.h"
+#include "app/program/Mox5Resources.h"
+#include "platform/testing/ScopedTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+
+#include <cstdio>
+#include <fstream>
+
+using namespace mox::app;
+
+namespace {
+
+std::vector<std::string> readAll(const std::string& bytes)
+{
+    std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+    std::vector<std::string> lines;
+    std::string line;
+    while (CLogViewDlg::ReadLine(f, line))
+        lines.push_back(line);
+    std::fclose(f);
+    return lines;
+}
+
+} // namespace
+
+TEST(LogView, ReadLineCases)
+{
+    const std::string longLine(250, 'x');
+    const struct {
+        const char* why;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"CR LF endings go", "eins\r\nzwei\r\n", {"eins", "zwei"}},
+        {"a line longer than 99 characters stays one line", longLine + "\n", {longLine}},
+        {"a last line without a line end is read too", "eins\nletzte", {"eins", "letzte"}},
+        {"empty lines stay", "\n\nx\n", {"", "", "x"}},
+        {"an empty file has no line", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(readAll(c.bytes), c.lines);
+    }
+}
+
+TEST(LogView, ShowsTheLogFileOrNothing)
+{
+    mox::testing::ScopedTempDir dir("mox-logview");
+    const std::string path = (dir / "Mox.log").string();
+    std::ofstream(path) << "[12:00:00] Bereit\r\nZeile ohne Ende";
+    CMox5CommandLineInfo withLog;
+    withLog.Parse({"-Logfile=" + path});
+    CLogViewDlg dlg(nullptr, withLog);
+    ASSERT_NE(dlg.Dialog(), nullptr);
+    EXPECT_EQ(dlg.Lines(), (std::vector<std::string>{"[12:00:00] Bereit", "Zeile ohne Ende"}));
+    EXPECT_EQ(dlg.Dialog()->windowTitle().toStdString(), path);
+
+    CMox5CommandLineInfo without;
+    without.Parse({});
+    CLogViewDlg empty(nullptr, without);
+    ASSERT_NE(empty.Dialog(), nullptr);
+    EXPECT_TRUE(empty.Lines().empty());
+}
+
+TEST(CommandLineDialog, ListsOptionsAndShowsTheLineAsErrorOnlyOnFailure)
+{
+    CMox5CommandLineInfo::SetTextLoader([](std::uint32_t id) { return Mox5Resources::Instance().LoadString(id); });
+    CMox5CommandLineInfo info;
+    info.Parse({"/tmp/Teil 1.dxf", "-Convert=1"});
+    for (bool error : {false, true}) {
+        CCommandLineDlg dlg(nullptr, info, error);
+        ASSERT_NE(dlg.Dialog(), nullptr);
+        auto* list = qobject_cast<QListWidget*>(dlg.Dialog()->control(IDC_CMDLINE_LIST));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 8);
+        EXPECT_EQ(list->item(0)->text().toStdString(), "Dateiname=/tmp/Teil 1.dxf");
+        EXPECT_EQ(list->item(5)->text().toStdString(), "-Convert=1");
+        EXPECT_EQ(list->item(6)->text().toStdString(), "-NoNLS : false");
+        EXPECT_EQ(dlg.Dialog()->controlText(IDC_CMDLINE_EDIT), "\"/tmp/Teil 1.dxf\" -Convert=1");
+        EXPECT_EQ(dlg.Dialog()->control(IDC_CMDLINE_EDIT)->isEnabled(), error);
+        EXPECT_EQ(dlg.Dialog()->control(IDC_CMDLINE_ERROR)->isHidden(), !error);
+    }
+    CMox5CommandLineInfo::SetTextLoader(nullptr);
+}

@@ -1,0 +1,188 @@
+#include "app/program/FormCV60.h"
+#include "app/program/FormInfo.h"
+#include "app/program/FormWork.h"
+#include "app/program/MainFrame.h"
+#include "app/program/Mox5App.h"
+#include "app/program/Mox5CommandLineInfo.h"
+#include "app/program/Mox5Ids.h"
+#include "platform/automation/Creation.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryKey.h"
+#include "platform/registry/RegistryValue.h"
+#include "platform/testing/ScopedRegistry.h"
+#include "platform/ui/MenuTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenuBar>
+
+using namespace mox::app;
+
+namespace {
+
+const std::string kSample = std::string(MOX_TEST_DATA_DIR) + "/../../../../samples/Werkstueck.dxf";
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetHeadlessForTesting(true);
+        for (const char* m : {"Ledra60.so", "Figura60.so", "Arbor60.so"})
+            ASSERT_EQ(mox::com::registerModule(std::string(MOX_BIN_DIR) + "/" + m), mox::com::S_OK) << m;
+    }
+    void TearDown() override
+    {
+        MsgLog() = nullptr;
+        SetHeadlessForTesting(std::nullopt);
+    }
+
+    std::unique_ptr<CMainFrame> start(const std::vector<std::string>& args)
+    {
+        commandLine_.Parse(args);
+        auto frame = std::make_unique<CMainFrame>(commandLine_);
+        EXPECT_TRUE(frame->Create());
+        EXPECT_TRUE(frame->StartUpSequence());
+        return frame;
+    }
+    static std::vector<int> menuCommands(CMainFrame& frame)
+    {
+        std::vector<int> ids;
+        for (QMenu* m : frame.menuBar()->findChildren<QMenu*>())
+            for (QAction* a : m->actions())
+                if (int id = mox::ui::commandId(a))
+                    ids.push_back(id);
+        return ids;
+    }
+
+    mox::testing::ScopedRegistry registry_;
+    CMox5CommandLineInfo commandLine_;
+};
+
+bool contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+} // namespace
+
+TEST_F(MainWindow, MenuIsTrimmedByTheCommandLine)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool logView, translation;
+    } cases[] = {
+        {{"-NoNLS"}, false, false},
+        {{"-NoNLS", "-Logfile=/tmp/mox5-test.log"}, true, false},
+        {{"-NoNLS", "Diravodar"}, false, true},
+    };
+    for (const auto& c : cases) {
+        commandLine_ = CMox5CommandLineInfo();
+        auto frame = start(c.args);
+        const auto ids = menuCommands(*frame);
+        EXPECT_TRUE(contains(ids, ID_CONVERT));
+        EXPECT_TRUE(contains(ids, ID_COMMAND_LINE));
+        EXPECT_FALSE(contains(ids, ID_MULTIPLE_DOCUMENTS));
+        EXPECT_FALSE(contains(ids, ID_GROUP_CODES));
+        EXPECT_EQ(contains(ids, ID_LOG_VIEW), c.logView);
+        EXPECT_EQ(contains(ids, ID_TRANSLATION), c.translation);
+        frame->close();
+    }
+}
+
+TEST_F(MainWindow, HostsTheMessageListAndKeepsPanesOfMissingControls)
+{
+    auto frame = start({"-NoNLS", kSample});
+    ASSERT_NE(frame->GetWorkView(), nullptr);
+    EXPECT_TRUE(frame->GetWorkView()->MessageList().IsCreated());
+    EXPECT_EQ(frame->GetWorkView()->Page(), 0);
+    // The drawing view control is not installed here: its pane says so and the window runs on.
+    CHostedControl& view = frame->GetDrawingView()->Control();
+    EXPECT_FALSE(view.IsCreated());
+    auto* label = qobject_cast<QLabel*>(view.Widget());
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->text().isEmpty());
+    EXPECT_TRUE(label->isVisibleTo(frame.get()));
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Mox5");
+    frame->close();
+}
+
+TEST_F(MainWindow, BatchStartShowsOnlyTheWorkView)
+{
+    auto frame = start({"-NoNLS", "/Convert=1", "/nirgends/fehlt.dxf"});
+    const PaneSizes panes = frame->CurrentPaneSizes();
+    EXPECT_EQ(panes.info.width, 0);
+    EXPECT_EQ(panes.view.height, 0);
+    // The missing drawing is an error (level 3): nothing is converted.
+    ASSERT_TRUE(frame->BatchResult());
+    EXPECT_EQ(*frame->BatchResult(), 3);
+    frame->close();
+}
+
+TEST_F(MainWindow, WorkViewPagesAndLogDoubleClick)
+{
+    auto frame = start({"-NoNLS", "-Convert=0"});
+    CFormWork* work = frame->GetWorkView();
+    EXPECT_EQ(work->Page(), 1);   // "Convert=0" starts on the editor page
+    work->ShowLogPage();
+    work->OwnerLButtonDblClick(0, 1, 0, 0, 0);   // no source: nothing changes
+    EXPECT_EQ(work->Page(), 0);
+    work->OwnerLButtonDblClick(0, 1, 4, 77, 1);
+    EXPECT_EQ(work->Page(), 1);
+    work->ConvertButton()->click();   // the log page comes first, also from the editor page
+    EXPECT_EQ(work->Page(), 0);
+    frame->close();
+}
+
+TEST_F(MainWindow, ClosingStoresTheLayoutUnlessMinimised)
+{
+    auto frame = start({"-NoNLS"});
+    frame->setGeometry(40, 50, 900, 600);
+    frame->close();
+    frame.reset();
+    CRegistryKey key("Software\\Dorvan\\Mox\\Settings\\FMAIN", mox::reg::HKEY_CURRENT_USER);
+    CRegistryValue value;
+    ASSERT_TRUE(key.ReadOrWriteDefault(value));
+    EXPECT_STREQ(value.GetString(), "40,50,900,600");
+
+    commandLine_ = CMox5CommandLineInfo();
+    frame = start({"-NoNLS"});
+    EXPECT_EQ(frame->geometry(), QRect(40, 50, 900, 600));
+    frame->showMinimized();
+    EXPECT_EQ(frame->LastSizeType(), 1);
+    frame->close();
+    CRegistryValue kept;
+    ASSERT_TRUE(key.ReadOrWriteDefault(kept));
+    EXPECT_STREQ(kept.GetString(), "40,50,900,600");
+}
+
+TEST(WorkLayout, ButtonsAndPages)
+{
+    WorkLayout l = LayoutWorkControls(300, 200, 28, true);
+    EXPECT_EQ(l.convert.left, 0);
+    EXPECT_EQ(l.convert.right, 260);
+    EXPECT_EQ(l.convert.top, 172);
+    EXPECT_EQ(l.page.left, 260);
+    EXPECT_EQ(l.pages.bottom, 172);
+    // Narrower than the page button: it still stands at W - 40.
+    l = LayoutWorkControls(25, 200, 28, true);
+    EXPECT_EQ(l.page.left, -15);
+    EXPECT_EQ(l.page.right, 25);
+}
+
+TEST(WorkLayout, PressedButtonDrawsTheThirdAndFourthColumns)
+{
+    // A 4-column strip: image columns black in the first half, white in the
+    // second; masks black where the image draws.
+    mox::ui::Bitmap strip(8, 2, false, mox::ui::rgb(255, 255, 255));
+    for (int y = 0; y < 2; ++y) {
+        strip.setPixel(0, y, mox::ui::rgb(0, 0, 0));   // image: pixel 0 drawn
+        strip.setPixel(2, y, mox::ui::rgb(0, 0, 0));   // mask of it
+        strip.setPixel(5, y, mox::ui::rgb(0, 0, 0));   // pressed image: pixel 1 drawn
+        strip.setPixel(7, y, mox::ui::rgb(0, 0, 0));   // mask of it
+    }
+    for (bool pressed : {false, true}) {
+        mox::ui::Bitmap target(2, 2, false, mox::ui::rgb(200, 200, 200));
+        mox::ui::DeviceContext dc(&target);
+        DrawBitmapCell(strip, dc, {0, 0, 2, 2}, pressed, {0, 0}, 0, 0, 1);
+        EXPECT_EQ(target.pixel(pressed ? 1 : 0, 0), mox::ui::rgb(0, 0, 0));
+        EXPECT_EQ(target.pixel(pressed ? 0 : 1, 0), mox::ui::rgb(200, 200, 200));
+    }
+}

@@ -1,0 +1,149 @@
+#pragma once
+// CEdProfileCtl: the profile editor control (MoxIF60.EdProfile). It keeps the
+// conversion profile in its model, hands it to the main program and the rule
+// query through IEdProfile, and shows it in the hosted tree control once a
+// container asks for its widget. Everything that decides lives in the model
+// (CProfileEditModel) and the item rules (ProfileItems); this class connects
+// them with the message log, the drawing document, dialogs and the clipboard.
+
+#include "cad/RegisteredItem.h"
+#include "platform/automation/Dispatch.h"
+#include "platform/automation/Object.h"
+#include "platform/automation/WidgetControl.h"
+#include "platform/ui/MenuTemplate.h"
+#include "postproc/IEdProfile.h"
+#include "postproc/MsgLogText.h"
+#include "postproc/ProfileDocument.h"
+#include "postproc/ProfileEditModel.h"
+#include "postproc/ProfileFile.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace mox::postproc {
+
+class EdProfileView;
+
+// The outcome of committing an in-place edit.
+struct EditCommit {
+    bool accepted = false;
+    bool repaint = false;
+    bool moved = false;   // a section took its new place
+};
+
+// The drawing document as the profile needs it, over its ICadDoc60 dispatch.
+class CadDocProfileDocument : public IProfileDocument {
+public:
+    explicit CadDocProfileDocument(com::IDispatch* doc = nullptr) : m_doc(doc) {}
+    void Attach(com::IDispatch* doc) { m_doc = doc; }
+    com::IDispatch* Dispatch() const { return m_doc; }
+    double VtxPrecision(int entityType) override;
+    void SetVtxPrecision(int entityType, double precision) override;
+    void SetWidening(double factor) override;
+    void ViewUpdate(bool background) override;
+
+private:
+    com::IDispatch* m_doc;
+};
+
+class CEdProfileCtl : public com::Object<CEdProfileCtl, com::Dispatch<CEdProfileCtl, IEdProfile>, com::IWidgetControl>,
+                      private CRegisteredItem {
+public:
+    CEdProfileCtl();
+    ~CEdProfileCtl() override;
+
+    // IEdProfile
+    com::HRESULT Reset();
+    com::HRESULT SaveProfile();
+    com::HRESULT MenuEditCreate(long* lphMenu, long hTreeObject, long* lpbOk);
+    com::HRESULT NewProfile();
+    com::HRESULT SaveAsProfile();
+    com::HRESULT SetCadDoc60(com::IDispatch* lpdispCadDoc60);
+    com::HRESULT RuleIterate(long* lphRule, long* lphSection, long bAutoMacro);
+    com::HRESULT RuleTextSelect(long hRule, std::string* lpbstrText);
+    com::HRESULT RuleTextResult(long hRule, std::string* lpbstrText);
+    com::HRESULT SectionData(long hSection, long* lplId, long* lplPrio);
+    com::HRESULT GetOption(long lId, com::Variant* lpvarOption);
+    com::HRESULT GetTitle(std::string* lpbstrTitle);
+    com::HRESULT GetFile(std::string* lpbstrFile);
+    com::HRESULT LoadProfileDialog(std::optional<std::string> bstrInitialPathname, long* lpbOk);
+    com::HRESULT LoadProfile(std::optional<std::string> bstrName, long* lpbOk);
+    com::HRESULT Setup(com::IDispatch* lpdispMsgLog);
+    com::HRESULT SetDefaultProfile(long lMode);
+    com::HRESULT AutoMacroData(long hAutoMacro, long* lplType, long* lplValue);
+    com::HRESULT Edit(long hTreeItem, short nField, short nPos);
+    com::HRESULT MenuEditAdapt(long hMenu, long hTreeObject);
+    com::HRESULT ToolPriority(long hRule, long lTool, long* lplPriority);
+    com::HRESULT DefaultMacro(long hRule, long* lpMacroId);
+    com::HRESULT GetBackCol(long* pVal);
+
+    // IWidgetControl: the editor's window with the tree and the status line.
+    QWidget* CreateWidget(QWidget* parent) override;
+
+    CProfileEditModel& Model() { return m_model; }
+    com::IDispatch* MsgLog() const { return m_log; }
+    CadDocProfileDocument& Document() { return m_document; }
+    QWidget* Window() const;
+
+    // The status line's text ("Ok ..." for none).
+    void SetStatusText(const std::optional<std::string>& text);
+    const std::string& StatusText() const { return m_status; }
+    // The status line shows the newest message of the log from the character
+    // after its first line break.
+    void ShowNewestLogMessage();
+
+    // Menus handed out by MenuEditCreate: the editor's own table of popups.
+    const std::vector<ui::MenuItem>* Menu(long hMenu) const;
+    void ReleaseMenu(long hMenu);
+    // The command of an edit menu for the item (its object); what the context menu runs.
+    void RunCommand(int command, CProfileEditModel::Handle item);
+
+    // Clipboard: the object's block goes to the clipboard under its format
+    // (the last clipboard format); the paste builds an object of the last
+    // clipboard format at the item's insert place. Cut removes only after the
+    // copy reached the clipboard.
+    bool Copy(CProfileEditModel::Handle item);
+    bool Cut(CProfileEditModel::Handle item);
+    CProfileEditModel::Handle Paste(CProfileEditModel::Handle item);
+    std::optional<ClipboardKind> LastClipboardKind() const { return m_lastClipboard; }
+    void SetLastClipboardKind(std::optional<ClipboardKind> kind) { m_lastClipboard = kind; }
+
+    // Commits an in-place edit of an item's field: the item rules take the
+    // value (a rule's selection text is checked by the drawing document), a
+    // section moves to its new place; a refused value shows its reason in the
+    // status line. An accepted edit sets the modified mark.
+    EditCommit CommitEdit(CProfileEditModel::Handle item, int field, com::Variant& value);
+    EdProfileView* View() const { return m_view; }
+
+    // Asks whether a modified profile is to be saved; true when the caller
+    // may go on (saved, or not to be saved).
+    bool AskSaveModified();
+
+private:
+    void Notify(std::int32_t a, std::int32_t b) override;
+    void afterLoad();
+    bool saveProfile();
+    bool saveAsProfile();
+    std::optional<std::string> profileFileDialog(int mode, const std::optional<std::string>& directory);
+    std::vector<ui::MenuItem> buildEditMenu();
+    void adaptEditMenu(std::vector<ui::MenuItem>& items, const CTreeObject* object);
+    void insertAndEdit(CProfileEditModel::Handle item);
+
+    CProfileEditModel m_model;
+    com::IDispatch* m_log = nullptr;   // no reference of its own: the caller keeps the log alive
+    CadDocProfileDocument m_document;
+    CMsgLogMessages m_messages;
+    ProfileFile m_file;
+    std::string m_status;
+    std::optional<ClipboardKind> m_lastClipboard;
+    HandleTable<std::vector<ui::MenuItem>> m_menus;
+    std::vector<std::unique_ptr<std::vector<ui::MenuItem>>> m_menuStore;
+    EdProfileView* m_view = nullptr;
+    friend class EdProfileView;
+};
+
+} // namespace mox::postproc

@@ -1,0 +1,450 @@
+#include "postproc/EdProfileView.h"
+
+#include "caddoc/ICadDoc60.h"
+#include "controls/msglog/IMsgLog.h"
+#include "platform/automation/Creation.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/automation/WidgetControl.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/WindowStyles.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/MenuTemplate.h"
+#include "postproc/AutoMacro.h"
+#include "postproc/EdProfileCtl.h"
+#include "postproc/MachineOptionsDlg.h"
+#include "postproc/MoxIf60Ids.h"
+#include "postproc/ProfileItemPainter.h"
+#include "postproc/ProfileItems.h"
+#include "postproc/Rule.h"
+#include "postproc/ToolPrio.h"
+
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+namespace mox::postproc {
+namespace {
+
+using tree::Ar60CI;
+using tree::Ar60DI;
+using tree::Ar60IPED;
+using tree::Ar60MI;
+using tree::DArbor60;
+
+// Metrics of the device context the tree hands out.
+class DcMetrics : public ItemTextMetrics {
+public:
+    DcMetrics(const ui::DeviceContext* dc, int textHeight) : m_dc(dc), m_height(textHeight) {}
+    int TextWidth(const std::string& text) const override
+    {
+        return m_dc ? m_dc->textExtent(text).cx : static_cast<int>(text.size()) * 7;
+    }
+    int TextHeight() const override { return m_height; }
+
+private:
+    const ui::DeviceContext* m_dc;
+    int m_height;
+};
+
+// Without a device context (before the first paint): the widget's font.
+class FontMetrics : public ItemTextMetrics {
+public:
+    explicit FontMetrics(const QWidget* w) : m_fm(w ? w->fontMetrics() : QFontMetrics(QFont())) {}
+    int TextWidth(const std::string& text) const override
+    {
+        return m_fm.horizontalAdvance(QString::fromStdString(text));
+    }
+    int TextHeight() const override { return m_fm.height(); }
+
+private:
+    QFontMetrics m_fm;
+};
+
+constexpr int kTimerMs = 500;
+
+} // namespace
+
+EdProfileView::EdProfileView(CEdProfileCtl& editor, QWidget* parent) : m_editor(editor)
+{
+    m_widget = new QWidget(parent);
+    auto* layout = new QVBoxLayout(m_widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    com::ComPtr<com::IWidgetControl> control;
+    if (com::succeeded(com::createInstance(tree::CLSID_Arbor60, control)) && control) {
+        m_tree = control.query<com::IDispatch>();
+        m_native = control.query<tree::IArbor60Native>();
+        if (QWidget* treeWidget = control->CreateWidget(m_widget))
+            layout->addWidget(treeWidget, 1);
+        m_events.connect(m_tree.get(), *this);
+        m_control = control;
+    }
+    m_status = new QLabel(m_widget);
+    layout->addWidget(m_status);
+    m_timer = new QTimer(m_widget);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(kTimerMs);
+    QObject::connect(m_timer, &QTimer::timeout, m_widget, [this] { Preview(); });
+    StatusChanged();
+    Rebuild();
+}
+
+EdProfileView::~EdProfileView()
+{
+    m_events.disconnect();
+    if (m_tree)
+        com::invoke(m_tree, DArbor60::RemoveContent);
+    m_native = nullptr;
+    m_tree = nullptr;
+    m_control = nullptr;
+    delete m_widget.data();
+}
+
+void EdProfileView::StatusChanged()
+{
+    if (m_status)
+        m_status->setText(QString::fromStdString(m_editor.StatusText()));
+}
+
+void EdProfileView::LanguageChanged()
+{
+    ReloadItemLabels();
+    if (m_tree)
+        com::invoke(m_tree, DArbor60::MeasureItems);
+}
+
+unsigned EdProfileView::TreeItem(Handle item) const
+{
+    auto it = m_items.find(item);
+    return it == m_items.end() ? 0u : it->second;
+}
+
+EdProfileView::Handle EdProfileView::Selected() const
+{
+    if (!m_tree)
+        return 0;
+    unsigned item = 0;
+    com::invokeResult(m_tree, DArbor60::GetSelected, item);
+    long data = 0;
+    if (item)
+        com::invokeResult(m_tree, DArbor60::GetData, data, item);
+    return static_cast<Handle>(data);
+}
+
+void EdProfileView::Rebuild()
+{
+    if (!m_tree)
+        return;
+    const Handle selected = Selected();
+    m_items.clear();
+    com::invoke(m_tree, DArbor60::RemoveContent);
+    const CProfileEditModel& model = m_editor.Model();
+    unsigned behindSection = 0;
+    for (const ProfileNode& node : model.Tree().TopLevel()) {
+        const Handle h = model.SectionHandle(node);
+        unsigned item = 0;
+        com::invokeResult(m_tree, DArbor60::InsertData, item, long(node.section->GetType()), long(h), behindSection,
+                          0u, 0L);
+        m_items[h] = item;
+        behindSection = item;
+        unsigned behind = 0;
+        for (const auto& child : node.children) {
+            const Handle c = model.HandleOf(child.get());
+            unsigned childItem = 0;
+            com::invokeResult(m_tree, DArbor60::InsertData, childItem, long(child->GetType()), long(c), behind, item,
+                              0L);
+            m_items[c] = childItem;
+            behind = childItem;
+        }
+    }
+    if (const unsigned item = TreeItem(selected)) {
+        bool ok = false;
+        com::invokeResult(m_tree, DArbor60::SelectItem, ok, item, false);
+    }
+}
+
+bool EdProfileView::EditItem(Handle item, int field, int pos)
+{
+    const unsigned treeItem = TreeItem(item);
+    if (!m_tree || !treeItem)
+        return false;
+    bool ok = false;
+    com::invokeResult(m_tree, DArbor60::SelectItem, ok, treeItem, true);
+    if (!ok)
+        return false;
+    com::invokeResult(m_tree, DArbor60::ShowItem, ok, treeItem, short(2));
+    com::invokeResult(m_tree, DArbor60::InplaceEditField, ok, long(field), long(pos));
+    return ok;
+}
+
+void EdProfileView::ArmTimer() { m_timer->start(); }
+
+bool EdProfileView::TimerRunning() const { return m_timer->isActive(); }
+
+void EdProfileView::Preview()
+{
+    m_timer->stop();
+    com::IDispatch* doc = m_editor.Document().Dispatch();
+    const CProfileEditModel& model = m_editor.Model();
+    const Handle selected = Selected();
+    const CTreeObject* object = model.Object(selected);
+    if (!doc || !object)
+        return;
+    using caddoc::ICadDoc60;
+    if (dynamic_cast<const COption*>(object)) {
+        com::invoke(doc, ICadDoc60::SelectReset);
+        com::invoke(doc, ICadDoc60::ViewUpdate, 0L);
+    } else if (dynamic_cast<const CSection*>(object)) {
+        com::invoke(doc, ICadDoc60::ViewLock, 1L);
+        com::invoke(doc, ICadDoc60::SelectReset);
+        if (const ProfileNode* node = model.NodeOf(selected))
+            for (const auto& child : node->children)
+                if (auto* rule = dynamic_cast<const CRule*>(child.get())) {
+                    long found = 0;
+                    com::invoke(doc, ICadDoc60::Select, rule->GetSelectText(), &found);
+                }
+        com::invoke(doc, ICadDoc60::ViewUpdate, 0L);
+    } else if (auto* rule = dynamic_cast<const CRule*>(object)) {
+        com::invoke(doc, ICadDoc60::ViewLock, 1L);
+        com::invoke(doc, ICadDoc60::SelectReset);
+        long found = 0;
+        const com::HRESULT h = com::invoke(doc, ICadDoc60::Select, rule->GetSelectText(), &found);
+        if (com::failed(h) || found == 0)
+            m_editor.ShowNewestLogMessage();
+        com::invoke(doc, ICadDoc60::ViewUpdate, 0L);
+    }
+}
+
+// --- Tree events -----------------------------------------------------------------
+
+com::HRESULT EdProfileView::OwnerDrawItem(long lpAr60DI)
+{
+    Ar60DI di;
+    if (!readRecord(m_native.get(), lpAr60DI, di))
+        return com::S_OK;
+    const CTreeObject* object = m_editor.Model().Object(Handle32(di.lData));
+    ui::DeviceContext* dc = m_native->DeviceContextOf(Handle32(di.hDC));
+    if (!object || !dc)
+        return com::S_OK;
+    m_sizes[Handle32(di.lData)] = {di.text.right - di.text.left, di.text.bottom - di.text.top};
+    DcMetrics metrics(dc, di.textHeight);
+    const ItemGeometry g{metrics, di.text.right - di.text.left, di.text.bottom - di.text.top};
+    ProfileItemPainter::Draw(*object, *dc, {di.text.left, di.text.top}, g);
+    return com::S_OK;
+}
+
+com::HRESULT EdProfileView::OwnerMeasureItem(long lpAr60MI)
+{
+    Ar60MI mi;
+    if (!readRecord(m_native.get(), lpAr60MI, mi))
+        return com::S_OK;
+    const CTreeObject* object = m_editor.Model().Object(Handle32(mi.lData));
+    if (!object)
+        return com::S_OK;
+    DcMetrics metrics(m_native->DeviceContextOf(Handle32(mi.hDC)), mi.textHeight);
+    mi.itemHeight = items::MeasureItem(*object, metrics);
+    writeRecord(m_native.get(), lpAr60MI, mi);
+    return com::S_OK;
+}
+
+ItemGeometry EdProfileView::geometry(Handle item, const ItemTextMetrics& metrics) const
+{
+    auto it = m_sizes.find(item);
+    if (it != m_sizes.end())
+        return {metrics, it->second.first, it->second.second};
+    const CTreeObject* object = m_editor.Model().Object(item);
+    return {metrics, m_widget ? m_widget->width() - 40 : 200, object ? items::MeasureItem(*object, metrics) : 0};
+}
+
+com::HRESULT EdProfileView::OwnerLButtonClick(long lpAr60DI, long lpAr60CI)
+{
+    Ar60DI di;
+    Ar60CI ci;
+    if (!readRecord(m_native.get(), lpAr60DI, di) || !readRecord(m_native.get(), lpAr60CI, ci))
+        return com::S_OK;
+    CTreeObject* object = m_editor.Model().Object(Handle32(di.lData));
+    if (!object)
+        return com::S_OK;
+    FontMetrics metrics(m_widget);
+    if (items::OnLButtonClick(*object, geometry(Handle32(di.lData), metrics), ci.x, ci.y)) {
+        m_editor.Model().SetModified(true);
+        ci.invalidate = 1;
+        writeRecord(m_native.get(), lpAr60CI, ci);
+    }
+    return com::S_OK;
+}
+
+com::HRESULT EdProfileView::OwnerRButtonClick(long lpAr60DI, long)
+{
+    Ar60DI di;
+    if (!readRecord(m_native.get(), lpAr60DI, di))
+        return com::S_OK;
+    const Handle item = Handle32(di.lData);
+    long hMenu = 0, ok = 0;
+    m_editor.MenuEditCreate(&hMenu, long(item), &ok);
+    const std::vector<ui::MenuItem>* items = m_editor.Menu(hMenu);
+    if (!ok || !items)
+        return com::S_OK;
+    std::unique_ptr<QMenu> menu(ui::buildPopupMenu(*items, m_widget));
+    const int command = ui::dialogs().trackPopupMenu(menu.get(), QCursor::pos());
+    m_editor.ReleaseMenu(hMenu);
+    m_editor.RunCommand(command, item);
+    return com::S_OK;
+}
+
+com::HRESULT EdProfileView::OwnerDeleteItem(long, long)
+{
+    // The model owns the objects; an item that goes takes nothing with it.
+    return com::S_OK;
+}
+
+com::HRESULT EdProfileView::OwnerLButtonDblClick(long lpAr60DI, long lpAr60CI)
+{
+    Ar60DI di;
+    Ar60CI ci;
+    if (!readRecord(m_native.get(), lpAr60DI, di) || !readRecord(m_native.get(), lpAr60CI, ci))
+        return com::S_OK;
+    const Handle item = Handle32(di.lData);
+    CTreeObject* object = m_editor.Model().Object(item);
+    if (!object)
+        return com::S_OK;
+    FontMetrics metrics(m_widget);
+    const ItemGeometry g = geometry(item, metrics);
+    if (const std::optional<FieldHit> hit = items::HitTestField(*object, g, ci.x, ci.y)) {
+        bool ok = false;
+        com::invokeResult(m_tree, DArbor60::InplaceEditField, ok, long(hit->field), long(hit->cursor));
+        return com::S_OK;
+    }
+    ItemAction action = ItemAction::None;
+    if (items::OnLButtonDblClick(*object, g, ci.x, ci.y, action)) {
+        if (action == ItemAction::MachineOptions)
+            OpenMachineOptions(item);
+        else
+            m_editor.Model().SetModified(true);
+        ArmTimer();
+        ci.invalidate = 1;
+        writeRecord(m_native.get(), lpAr60CI, ci);
+        com::invoke(m_tree, DArbor60::Redraw, short(6));
+    }
+    return com::S_OK;
+}
+
+bool EdProfileView::OpenMachineOptions(Handle item)
+{
+    auto* option = dynamic_cast<COption*>(m_editor.Model().Object(item));
+    if (!option || option->Id() != 2)
+        return false;
+    std::string text = option->Value();
+    CMachineOptionsDlg dialog(m_widget, text);
+    if (dialog.DoModal() != ui::IDOK || text == option->Value())
+        return false;
+    option->SetValue(text);
+    m_editor.Model().SetModified(true);
+    if (m_tree)
+        com::invoke(m_tree, DArbor60::Redraw, short(6));
+    return true;
+}
+
+com::HRESULT EdProfileView::InplaceEditSetup(long lpAr60IPED)
+{
+    Ar60IPED iped;
+    if (!readRecord(m_native.get(), lpAr60IPED, iped))
+        return com::S_OK;
+    const CTreeObject* object = m_editor.Model().Object(Handle32(iped.lData));
+    if (!object)
+        return com::S_OK;
+    FontMetrics metrics(m_widget);
+    int field = iped.lField;
+    ItemRect rect;
+    com::Variant value;
+    if (items::InplaceEditSetup(*object, geometry(Handle32(iped.lData), metrics), field, rect, value)) {
+        iped.lField = field;
+        iped.edit = {rect.left, rect.top, rect.right, rect.bottom};
+        iped.value = value;
+    } else {
+        iped.lField = -1;
+    }
+    writeRecord(m_native.get(), lpAr60IPED, iped);
+    return com::S_OK;
+}
+
+com::HRESULT EdProfileView::InplaceEditScrollInto(long lData, long, long lDirection, long* lplField, long* lpbOk)
+{
+    const CTreeObject* object = m_editor.Model().Object(Handle32(lData));
+    if (!object || !lplField || !lpbOk)
+        return com::S_OK;
+    int field = int(*lplField);
+    *lpbOk = items::InplaceEditScrollInto(*object, int(lDirection), field);
+    if (*lpbOk)
+        *lplField = field;
+    return com::S_OK;
+}
+
+com::HRESULT EdProfileView::InplaceEditScrollField(long lData, long, long lDirection, long* lplField, long* lpbOk)
+{
+    const CTreeObject* object = m_editor.Model().Object(Handle32(lData));
+    if (!object || !lplField || !lpbOk)
+        return com::S_OK;
+    int field = int(*lplField);
+    *lpbOk = items::InplaceEditScrollField(*object, int(lDirection), field);
+    if (*lpbOk)
+        *lplField = field;
+    return com::S_OK;
+}
+
+com::HRESULT EdProfileView::OwnerSelectChanged(long)
+{
+    ArmTimer();
+    return com::S_OK;
+}
+
+com::HRESULT EdProfileView::InplaceEditChanged(long lpAr60IPED, long)
+{
+    Ar60IPED iped;
+    if (!readRecord(m_native.get(), lpAr60IPED, iped))
+        return com::S_OK;
+    const EditCommit commit = m_editor.CommitEdit(Handle32(iped.lData), iped.lField, iped.value);
+    iped.invalidate = commit.repaint ? 1 : 0;
+    if (!commit.accepted)
+        iped.lField = -1;
+    writeRecord(m_native.get(), lpAr60IPED, iped);
+    if (commit.moved && m_tree) {
+        Rebuild();
+        com::invoke(m_tree, DArbor60::Redraw, short(3));
+    }
+    ArmTimer();
+    return com::S_OK;
+}
+
+com::HRESULT EdProfileView::OwnerVKeyDown(long lCode, long, long)
+{
+    if (!m_tree)
+        return com::S_OK;
+    if (lCode == 113) {
+        bool ok = false;
+        com::invokeResult(m_tree, DArbor60::InplaceEditItem, ok);
+        if (ok)
+            return com::S_OK;
+    }
+    const Handle item = Selected();
+    CTreeObject* object = m_editor.Model().Object(item);
+    if (!object)
+        return com::S_OK;
+    ItemAction action = ItemAction::None;
+    const bool repaint = items::OnVKeyDown(*object, int(lCode), action);
+    if (action == ItemAction::MachineOptions)
+        OpenMachineOptions(item);
+    if (repaint) {
+        m_editor.Model().SetModified(true);
+        com::invoke(m_tree, DArbor60::Redraw, short(6));
+        ArmTimer();
+    }
+    return com::S_OK;
+}
+
+} // namespace mox::postproc

@@ -1,0 +1,90 @@
+#pragma once
+// The profile editor's window: the hosted tree control (created by its class
+// id) above a status line. It mirrors the editor's model into the tree (item
+// data = the model's handle of the object), forwards the tree's events to the
+// item rules and the editor, and runs the one-shot preview timer.
+
+#include "controls/tree/DArbor60.h"
+#include "platform/automation/Dispatch.h"
+#include "platform/automation/EventSink.h"
+#include "platform/automation/WidgetControl.h"
+#include "postproc/ProfileEditModel.h"
+#include "postproc/ProfileItems.h"
+
+#include <QPointer>
+
+#include <unordered_map>
+
+class QLabel;
+class QTimer;
+class QWidget;
+
+namespace mox::postproc {
+
+class CEdProfileCtl;
+
+class EdProfileView {
+public:
+    using Handle = CProfileEditModel::Handle;
+
+    EdProfileView(CEdProfileCtl& editor, QWidget* parent);
+    ~EdProfileView();
+
+    QWidget* Widget() const { return m_widget; }
+    bool HasTree() const { return m_tree.get() != nullptr; }
+    com::IDispatch* Tree() const { return m_tree.get(); }
+
+    // Builds the tree anew from the model; the selection stays on its object.
+    void Rebuild();
+    // Selects the item, shows it centred and opens field `field` (-1: the
+    // item's first) at character `pos`.
+    bool EditItem(Handle item, int field, int pos);
+    // The model handle of the selected item, 0 for none.
+    Handle Selected() const;
+    unsigned TreeItem(Handle item) const;
+
+    void StatusChanged();
+    void TitleChanged() {}
+    void LanguageChanged();
+
+    // The one-shot preview: arming restarts the 500 ms timer.
+    void ArmTimer();
+    bool TimerRunning() const;
+    void Preview();
+
+    // _DArbor60Events
+    com::HRESULT OwnerDrawItem(long lpAr60DI);
+    com::HRESULT OwnerMeasureItem(long lpAr60MI);
+    com::HRESULT OwnerLButtonClick(long lpAr60DI, long lpAr60CI);
+    com::HRESULT OwnerRButtonClick(long lpAr60DI, long lpAr60CI);
+    com::HRESULT OwnerDeleteItem(long lData, long lId);
+    com::HRESULT OwnerLButtonDblClick(long lpAr60DI, long lpAr60CI);
+    com::HRESULT InplaceEditSetup(long lpAr60IPED);
+    com::HRESULT InplaceEditScrollInto(long lData, long lId, long lDirection, long* lplField, long* lpbOk);
+    com::HRESULT InplaceEditScrollField(long lData, long lId, long lDirection, long* lplField, long* lpbOk);
+    com::HRESULT OwnerSelectChanged(long lpAr60SC);
+    com::HRESULT InplaceEditChanged(long lpAr60IPED, long bStayOnItem);
+    com::HRESULT OwnerVKeyDown(long lCode, long lRepCnt, long lFlags);
+    com::HRESULT CtrlGotFocus(long) { return com::S_OK; }
+    com::HRESULT CtrlLostFocus(long) { return com::S_OK; }
+
+    // Option 2: the machine options dialog on its value; true when it changed.
+    bool OpenMachineOptions(Handle item);
+
+private:
+    ItemGeometry geometry(Handle item, const ItemTextMetrics& metrics) const;
+
+    CEdProfileCtl& m_editor;
+    QPointer<QWidget> m_widget;
+    QLabel* m_status = nullptr;
+    QTimer* m_timer = nullptr;
+    com::ComPtr<com::IWidgetControl> m_control;
+    com::ComPtr<com::IDispatch> m_tree;
+    com::ComPtr<tree::IArbor60Native> m_native;
+    std::unordered_map<Handle, unsigned> m_items;
+    // The text rectangle's size of each item at its last paint.
+    std::unordered_map<Handle, std::pair<int, int>> m_sizes;
+    com::EventConnection<EdProfileView, tree::DArbor60Events> m_events;
+};
+
+} // namespace mox::postproc

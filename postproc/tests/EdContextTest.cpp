@@ -1,0 +1,390 @@
+// The context editor control: hosted by class identifier from the real
+// module, and in-process where its questions must be answered.
+
+#include "postproc/ContextQuestions.h"
+#include "postproc/ContextSettings.h"
+#include "postproc/EdContextCtl.h"
+#include "postproc/IEdContext.h"
+#include "postproc/MoxIf60Classes.h"
+#include "postproc/MoxIf60Ids.h"
+
+#include "platform/automation/Creation.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/automation/WidgetControl.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/RunProgram.h"
+#include "platform/testing/ScopedRegistry.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/OwnerDrawListBox.h"
+#include "platform/ui/SysColors.h"
+#include "platform/ui/WindowStyles.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace mox::postproc {
+namespace {
+
+using namespace mox::reg;
+
+const std::string kBin = MOX_BIN_DIR;
+const std::string kContexts = CContextSettings::kKeyPath;
+
+void putContext(HKEY root, const std::string& name, const std::string& dxf, const std::string& askList = "")
+{
+    const std::string key = kContexts + "\\" + name;
+    ASSERT_TRUE(regSetString(root, key, "Dxf", dxf));
+    ASSERT_TRUE(regSetString(root, key, "Mpr", "/mpr"));
+    ASSERT_TRUE(regSetString(root, key, "CSD", "1"));
+    ASSERT_TRUE(regSetString(root, key, "", askList));
+}
+
+std::string read(HKEY root, const std::string& key, const std::string& name)
+{
+    std::string v;
+    return regGetString(root, key, name, v) ? v : "<missing>";
+}
+
+QStringList entries(const QComboBox* box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
+}
+
+TEST(EdContextModule, HostedByClassIdentifier)
+{
+    mox::testing::ScopedRegistry registry;
+    ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", kBin + "/MoxIf60.so"}), 0);
+    putContext(HKEY_LOCAL_MACHINE, "Maschine", "/m");
+    putContext(HKEY_CURRENT_USER, "MASCHINE", "/m2");
+    putContext(HKEY_CURRENT_USER, "Benutzer", "/b");
+    ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kContexts, "", "benutzer"));
+
+    com::ComPtr<com::IWidgetControl> control;
+    ASSERT_EQ(com::createInstance(kEdContextClass.clsid, control), com::S_OK) << com::lastErrorText();
+    auto disp = control.query<com::IDispatch>();
+    com::Variant modeValue;   // no window yet: 1 with S_FALSE
+    EXPECT_EQ(disp->Invoke(IEdContext::EditMode, com::DISPATCH_PROPERTYGET, {}, &modeValue), com::S_FALSE);
+    long mode = 0;
+    EXPECT_EQ(modeValue.toLong(mode), com::S_OK);
+    EXPECT_EQ(mode, 1);
+
+    QWidget host;
+    QWidget* widget = control->CreateWidget(&host);
+    ASSERT_NE(widget, nullptr);
+    auto* combo = widget->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(entries(combo), (QStringList{"Default Verhalten", "Maschine", "Benutzer"}));
+    EXPECT_EQ(combo->currentText(), "Benutzer");
+    std::string name;
+    long on = 0;
+    com::invoke(disp, IEdContext::GetName, &name);
+    com::invoke(disp, IEdContext::GetStatusDialogActivation, &on);
+    EXPECT_EQ(name, "Benutzer");
+    EXPECT_EQ(on, 1);
+
+    com::invoke(disp, IEdContext::Setup, "maschine");
+    com::invoke(disp, IEdContext::GetName, &name);
+    EXPECT_EQ(name, "Maschine");
+    com::invoke(disp, IEdContext::Setup, "Gibt es nicht");
+    com::invoke(disp, IEdContext::GetName, &name);
+    EXPECT_EQ(name, "");
+    com::invoke(disp, IEdContext::GetStatusDialogActivation, &on);
+    EXPECT_EQ(on, 0);
+
+    EXPECT_EQ(com::putProperty(disp, IEdContext::EditMode, 0L), com::S_OK);
+    EXPECT_EQ(com::getProperty(disp, IEdContext::EditMode, mode), com::S_OK);
+    EXPECT_EQ(mode, 0);
+    bool hintShown = false;
+    for (QWidget* w : widget->findChildren<QWidget*>())
+        if (w->metaObject()->className() == QByteArray("QLabel"))
+            hintShown = hintShown || w->property("text").toString() == "Name des neu anzulegenden Kontextes?";
+    EXPECT_TRUE(hintShown);
+}
+
+// Answers message boxes and records them.
+class Answers : public ui::DialogProvider {
+public:
+    int messageBox(QWidget*, const std::string& text, const std::string& caption, unsigned) override
+    {
+        asked.push_back({text, caption});
+        return answer;
+    }
+    std::vector<std::pair<std::string, std::string>> asked;
+    int answer = ui::IDYES;
+};
+
+class FolderAnswer : public IContextQuestions {
+public:
+    bool CanAsk() override { return true; }
+    std::optional<std::string> BrowseFolder(QWidget*, const std::string&, const std::string&) override { return folder; }
+    std::optional<std::string> OpenProfile(QWidget*, const std::string&) override { return {}; }
+    std::optional<int> AskChoice(QWidget*, const CContextSetting&, bool) override { return {}; }
+    std::string folder = "/neu";
+};
+
+class EdContextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, "Software\\Dorvan\\Mox", "", ""));
+        putContext(HKEY_CURRENT_USER, "A", "/a");
+        putContext(HKEY_CURRENT_USER, "B", "/b", "Mpr");
+        ui::setDialogProvider(&answers);
+        IContextQuestions::Install(&folders);
+    }
+    void TearDown() override
+    {
+        ctl.reset();
+        ui::setDialogProvider(nullptr);
+        IContextQuestions::Install(nullptr);
+    }
+    void open()
+    {
+        ctl = CEdContextCtl::create();
+        ASSERT_NE(ctl->CreateWidget(&host), nullptr);
+        host.resize(400, 300);
+        ctl->Dialog()->resize(400, 300);
+    }
+    QComboBox* combo() { return qobject_cast<QComboBox*>(ctl->Dialog()->control(IDC_EDCTX_COMBO)); }
+    ui::OwnerDrawListBox* list() { return qobject_cast<ui::OwnerDrawListBox*>(ctl->Dialog()->control(IDC_EDCTX_LIST)); }
+    void choose(int index)
+    {
+        combo()->setCurrentIndex(index);
+        emit combo()->activated(index);
+    }
+    void type(const QString& text, Qt::Key key = Qt::Key_Return, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QLineEdit* edit = combo()->lineEdit();
+        if (!text.isNull()) {
+            edit->setText(text);
+            emit edit->textEdited(text);
+        }
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(edit, &press);
+    }
+    void space()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+        QApplication::sendEvent(list(), &press);
+        QApplication::sendEvent(list(), &release);
+    }
+    void click(QPoint p, bool twice = false)
+    {
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, QPointF(p), list()->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list(), &e);
+        }
+        if (twice) {
+            QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(p), list()->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(list(), &e);
+        }
+    }
+    QPoint boxCentre(int index)
+    {
+        const ui::Rect r = list()->itemRect(index);
+        return {r.right - 2 - 6, r.top + 2 + 6};
+    }
+
+    mox::testing::ScopedRegistry registry;
+    Answers answers;
+    FolderAnswer folders;
+    QWidget host;
+    com::ComPtr<CEdContextCtl> ctl;
+};
+
+TEST_F(EdContextTest, SwitchingFromAModifiedContextSavesItWithoutAsking)
+{
+    open();
+    choose(1);   // A
+    list()->setCurrentIndex(CContextSetting::Mel);
+    space();
+    EXPECT_TRUE(ctl->IsModified());
+    choose(2);   // B
+    EXPECT_TRUE(answers.asked.empty());
+    EXPECT_EQ(read(HKEY_CURRENT_USER, kContexts + "\\A", ""), "Mel");
+    EXPECT_EQ(ctl->Settings()[CContextSetting::Dxf].Value(), "/b");
+    EXPECT_FALSE(ctl->IsModified());
+}
+
+TEST_F(EdContextTest, EntryZeroIsNeverSaved)
+{
+    open();
+    choose(0);
+    list()->setCurrentIndex(CContextSetting::Mpr);
+    space();   // no context applied: no mark
+    EXPECT_FALSE(ctl->Settings()[CContextSetting::Mpr].IsAsked());
+    click(QPoint(40, list()->itemRect(CContextSetting::Mpr).top + 5), true);   // edit by double click
+    EXPECT_EQ(ctl->Settings()[CContextSetting::Mpr].Value(), "/neu");
+    choose(1);
+    ctl.reset();
+    EXPECT_TRUE(answers.asked.empty());
+    EXPECT_EQ(CContextSettings::ListNames(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(EdContextTest, TypedNamesSelectOrCreateAContext)
+{
+    open();
+    choose(2);   // B
+    type("a");   // another case: the existing entry
+    EXPECT_EQ(combo()->currentIndex(), 1);
+    EXPECT_EQ(ctl->AppliedIndex(), 1);
+    EXPECT_TRUE(answers.asked.empty());
+
+    answers.answer = ui::IDNO;
+    type("Neu");
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0].second, "Neu");
+    EXPECT_EQ(answers.asked[0].first, "Ein Kontext mit dieser Kennung existiert nicht.\nSoll ein entsprechender Datensatz erzeugt werden?");
+    EXPECT_EQ(combo()->currentText(), "A");
+    EXPECT_EQ(combo()->count(), 3);
+
+    answers.answer = ui::IDYES;
+    type("Neu");
+    EXPECT_EQ(entries(combo()), (QStringList{"Default Verhalten", "A", "Neu", "B"}));
+    EXPECT_EQ(ctl->AppliedIndex(), 2);
+    EXPECT_EQ(read(HKEY_CURRENT_USER, kContexts + "\\Neu", "Dxf"), "/a");   // a copy of the shown one
+    EXPECT_FALSE(ctl->Dialog()->isChecked(IDC_EDCTX_DEFAULT));
+
+    // Escape returns to the applied entry; a name that is no key name is refused.
+    type("Halb", Qt::Key_Escape);
+    EXPECT_EQ(combo()->currentText(), "Neu");
+    answers.asked.clear();
+    type("x\\y");
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_NE(answers.asked[0].first.find("Ungültiger Kontextname [x\\y]"), std::string::npos);
+    EXPECT_EQ(combo()->count(), 4);
+}
+
+TEST_F(EdContextTest, CtrlDeleteAsksAndDeletesWhereTheContextLives)
+{
+    putContext(HKEY_LOCAL_MACHINE, "Maschine", "/m");
+    ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kContexts, "", "maschine"));
+    open();
+    EXPECT_EQ(combo()->currentText(), "Maschine");
+    EXPECT_TRUE(ctl->Dialog()->isChecked(IDC_EDCTX_DEFAULT));
+
+    ctl->PutEditMode(0);
+    type(QString(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(answers.asked.empty());
+    ctl->PutEditMode(1);
+
+    answers.answer = ui::IDNO;
+    type(QString(), Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0].first, "Soll der Kontext mit dieser Kennung wirklich gelöscht werden ?");
+    EXPECT_TRUE(CContextSettings::Exists("Maschine"));
+
+    answers.answer = ui::IDYES;
+    type(QString(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_FALSE(CContextSettings::Exists("Maschine"));
+    EXPECT_EQ(read(HKEY_CURRENT_USER, kContexts, ""), "");
+    EXPECT_EQ(entries(combo()), (QStringList{"Default Verhalten", "A", "B"}));
+    EXPECT_EQ(ctl->AppliedIndex(), 1);
+    ctl.reset();
+    // Listed anew, the deleted context stays gone.
+    open();
+    EXPECT_EQ(entries(combo()), (QStringList{"Default Verhalten", "A", "B"}));
+}
+
+TEST_F(EdContextTest, AFailedSaveIsReportedAndKeepsTheChanges)
+{
+    ASSERT_TRUE(regDeleteTree(HKEY_CURRENT_USER, "Software\\Dorvan\\Mox"));
+    putContext(HKEY_LOCAL_MACHINE, "A", "/a");
+    putContext(HKEY_LOCAL_MACHINE, "B", "/b");
+    open();
+    choose(1);
+    list()->setCurrentIndex(CContextSetting::Mpr);
+    space();
+    choose(2);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0].first, "Der Kontext [A] konnte nicht gespeichert werden.");
+    EXPECT_TRUE(ctl->IsModified());
+    EXPECT_EQ(ctl->AppliedIndex(), 1);
+    EXPECT_EQ(combo()->currentText(), "A");
+    EXPECT_TRUE(ctl->Settings()[CContextSetting::Mpr].IsAsked());
+}
+
+TEST_F(EdContextTest, ClosingWithChangesAsksFirst)
+{
+    for (int answer : {ui::IDNO, ui::IDYES}) {
+        answers.asked.clear();
+        answers.answer = answer;
+        open();
+        choose(1);
+        list()->setCurrentIndex(CContextSetting::CSD);
+        space();
+        ctl.reset();
+        ASSERT_EQ(answers.asked.size(), 1u);
+        EXPECT_EQ(answers.asked[0].second, "A");
+        EXPECT_EQ(read(HKEY_CURRENT_USER, kContexts + "\\A", ""), answer == ui::IDYES ? "CSD" : "");
+    }
+}
+
+TEST_F(EdContextTest, ListDrawsItsItemsAndTheBoxToggles)
+{
+    open();
+    choose(2);   // B: Mpr is marked
+    const QImage before = list()->grab().toImage();
+    const ui::Rect dxf = list()->itemRect(CContextSetting::Dxf);
+    const ui::Rect mpr = list()->itemRect(CContextSetting::Mpr);
+    ASSERT_FALSE(mpr.isEmpty());
+    EXPECT_GE(mpr.height(), 25);
+    const QRgb text = QColor(ui::redOf(ui::sysColor(ui::COLOR_WINDOWTEXT)), ui::greenOf(ui::sysColor(ui::COLOR_WINDOWTEXT)),
+                             ui::blueOf(ui::sysColor(ui::COLOR_WINDOWTEXT))).rgb();
+    auto hasText = [&](const QImage& image, const ui::Rect& r, int x0, int x1, int y0, int y1) {
+        for (int y = r.top + y0; y < r.top + y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (image.pixel(x, y) == text)
+                    return true;
+        return false;
+    };
+    // Caption above, value below, the box frame at the right; none for Dxf.
+    EXPECT_TRUE(hasText(before, mpr, 32, 200, 2, mpr.height() / 2));
+    EXPECT_TRUE(hasText(before, mpr, 32, 200, mpr.height() / 2, mpr.height() - 2));
+    EXPECT_EQ(before.pixel(mpr.right - 2 - 13, mpr.top + 2), text);
+    EXPECT_NE(before.pixel(dxf.right - 2 - 13, dxf.top + 2), text);
+    EXPECT_TRUE(hasText(before, mpr, mpr.right - 12, mpr.right - 5, 4, 13));   // the mark
+
+    click(QPoint(40, mpr.top + 5));          // selects without toggling
+    EXPECT_TRUE(ctl->Settings()[CContextSetting::Mpr].IsAsked());
+    click(boxCentre(CContextSetting::Mpr));   // the box toggles
+    EXPECT_FALSE(ctl->Settings()[CContextSetting::Mpr].IsAsked());
+    EXPECT_TRUE(ctl->IsModified());
+    const QImage after = list()->grab().toImage();
+    EXPECT_FALSE(hasText(after, mpr, mpr.right - 12, mpr.right - 5, 4, 13));
+
+    click(QPoint(40, dxf.top + 5));
+    click(boxCentre(CContextSetting::Dxf));
+    space();
+    EXPECT_FALSE(ctl->Settings()[CContextSetting::Dxf].IsAsked());
+}
+
+TEST_F(EdContextTest, DefaultBoxMakesTheShownContextTheDefault)
+{
+    open();
+    choose(2);
+    EXPECT_FALSE(ctl->Dialog()->isChecked(IDC_EDCTX_DEFAULT));
+    auto* box = qobject_cast<QAbstractButton*>(ctl->Dialog()->control(IDC_EDCTX_DEFAULT));
+    box->click();
+    EXPECT_TRUE(ctl->Dialog()->isChecked(IDC_EDCTX_DEFAULT));
+    EXPECT_EQ(CContextSettings::ReadDefaultName(), "B");
+    box->click();   // a checked box stays checked
+    EXPECT_TRUE(ctl->Dialog()->isChecked(IDC_EDCTX_DEFAULT));
+    EXPECT_EQ(CContextSettings::ReadDefaultName(), "B");
+}
+
+} // namespace
+} // namespace mox::postproc

@@ -1,0 +1,390 @@
+// The profile editor hosted as a control under the offscreen platform, with
+// the real tree control (Arbor60.so, created by its class id): the tree that
+// mirrors the profile, the edit menu, the clipboard, the preview timer and
+// the commit of in-place edits.
+
+#include "caddoc/ICadDoc60.h"
+#include "controls/msglog/IMsgLog.h"
+#include "controls/tree/DArbor60.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/testing/RunProgram.h"
+#include "platform/testing/ScopedRegistry.h"
+#include "platform/testing/ScopedTempDir.h"
+#include "platform/ui/CommonDialogs.h"
+#include "postproc/AutoMacro.h"
+#include "postproc/EdProfileCtl.h"
+#include "postproc/EdProfileView.h"
+#include "postproc/MoxIf60Ids.h"
+#include "postproc/ProfileClipboard.h"
+#include "postproc/ProfileFile.h"
+#include "postproc/Rule.h"
+#include "postproc/ToolPrio.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace mox::postproc {
+namespace {
+
+using Handle = CProfileEditModel::Handle;
+using caddoc::ICadDoc60;
+
+// The drawing document as far as the editor calls it; it records the calls
+// and rejects selection texts that contain "FEHLER" at position 4.
+struct FakeDocDesc {
+    static constexpr com::Guid iid = ICadDoc60::iid;
+    template <class T>
+    static constexpr auto table = com::dispatchTable<T>(
+        com::method<&T::SetLedra60>(ICadDoc60::SetLedra60, "SetLedra60"),
+        com::method<&T::Select>(ICadDoc60::Select, "Select"),
+        com::method<&T::SelectorPars>(ICadDoc60::SelectorPars, "SelectorPars"),
+        com::propGet<&T::GetVtxPrecision>(ICadDoc60::VtxPrecision, "VtxPrecision"),
+        com::propPut<&T::PutVtxPrecision>(ICadDoc60::VtxPrecision, "VtxPrecision"),
+        com::propPut<&T::PutWidening>(ICadDoc60::Widening, "Widening"),
+        com::method<&T::ViewLock>(ICadDoc60::ViewLock, "ViewLock"),
+        com::method<&T::ViewUpdate>(ICadDoc60::ViewUpdate, "ViewUpdate"),
+        com::method<&T::SelectReset>(ICadDoc60::SelectReset, "SelectReset"));
+};
+
+class FakeDoc : public com::Object<FakeDoc, com::Dispatch<FakeDoc, FakeDocDesc>> {
+public:
+    std::vector<std::string> calls;
+    void SetLedra60(com::IDispatch*) {}
+    void Select(const std::optional<std::string>& c, long* ok)
+    {
+        calls.push_back("Select " + c.value_or(""));
+        *ok = c && c->find("FEHLER") == std::string::npos ? 1 : 0;
+    }
+    void SelectorPars(const std::optional<std::string>& c, short* level, short* pos)
+    {
+        const bool bad = c && c->find("FEHLER") != std::string::npos;
+        *level = bad ? 3 : 0;
+        *pos = bad ? 4 : -1;
+    }
+    void GetVtxPrecision(long, double* v) { *v = 0.00001; }
+    void PutVtxPrecision(long, double) {}
+    void PutWidening(double) {}
+    void ViewLock(long on) { calls.push_back("ViewLock " + std::to_string(on)); }
+    void ViewUpdate(long bg) { calls.push_back("ViewUpdate " + std::to_string(bg)); }
+    void SelectReset() { calls.push_back("SelectReset"); }
+};
+
+// A message log whose newest message is the last one added.
+struct FakeLogDesc {
+    using I = msglog::IMsgLog;
+    static constexpr com::Guid iid = I::iid;
+    template <class T>
+    static constexpr auto table = com::dispatchTable<T>(com::method<&T::AddT>(I::AddT, "AddT"),
+                                                        com::method<&T::AddTMS>(I::AddTMS, "AddTMS"),
+                                                        com::method<&T::GetMsg60>(I::GetMsg60, "GetMsg60"),
+                                                        com::method<&T::GetSplitted>(I::GetSplitted, "GetSplitted"));
+};
+
+class FakeLog : public com::Object<FakeLog, com::Dispatch<FakeLog, FakeLogDesc>> {
+public:
+    std::vector<std::string> texts;
+    void AddT(short, const std::string& t) { texts.push_back(t); }
+    void AddTMS(short, const std::string& t, short, short, long, long) { texts.push_back(t); }
+    void GetMsg60(long, long* h) { *h = long(texts.size()); }
+    void GetSplitted(long h, short* level, std::string* msg, std::string* mark, short* chr)
+    {
+        *level = 3;
+        *msg = h > 0 ? texts[std::size_t(h - 1)] : std::string();
+        mark->clear();
+        *chr = -1;
+    }
+};
+
+const std::string kBin = MOX_BIN_DIR;
+
+class EdProfileControl : public ::testing::Test {
+protected:
+    mox::testing::ScopedRegistry registry;
+    mox::testing::ScopedTempDir dir;
+    com::ComPtr<CEdProfileCtl> editor;
+    com::IDispatch* d = nullptr;
+    QWidget host;
+    EdProfileView* view = nullptr;
+    com::ComPtr<FakeDoc> doc = FakeDoc::create();
+    com::ComPtr<FakeLog> log = FakeLog::create();
+
+    void SetUp() override
+    {
+        ASSERT_EQ(mox::testing::runProgram(
+                      {kBin + "/regsvr", std::filesystem::canonical(kBin + "/Arbor60.so").string()}),
+                  0);
+        editor = CEdProfileCtl::create();
+        d = static_cast<com::Dispatch<CEdProfileCtl, IEdProfile>*>(editor.get());
+        host.resize(400, 500);
+        ASSERT_TRUE(editor->CreateWidget(&host));
+        view = editor->View();
+        ASSERT_TRUE(view && view->HasTree());
+        host.show();
+        com::invoke(d, IEdProfile::Setup, static_cast<com::IDispatch*>(log.get()));
+        com::invoke(d, IEdProfile::SetCadDoc60, static_cast<com::IDispatch*>(doc.get()));
+        com::invoke(d, IEdProfile::NewProfile);
+        QGuiApplication::clipboard()->clear();
+    }
+    void TearDown() override
+    {
+        if (d)
+            com::invoke(d, IEdProfile::Reset);
+        editor = nullptr;
+    }
+
+    CProfileEditModel& model() { return editor->Model(); }
+    Handle firstRule() { return model().HandleOf(model().Tree().WorkpieceRoot().children.front().get()); }
+    Handle work() { return model().SectionHandle(model().Tree().WorkpieceRoot()); }
+    const std::vector<ui::MenuItem>& menuFor(Handle h)
+    {
+        long hMenu = 0, ok = 0;
+        com::invoke(d, IEdProfile::MenuEditCreate, &hMenu, long(h), &ok);
+        EXPECT_EQ(ok, 1);
+        return *editor->Menu(hMenu);
+    }
+    static bool enabled(const ui::MenuItem& m) { return !m.isDisabled(); }
+    void select(Handle h)
+    {
+        bool ok = false;
+        com::invokeResult(view->Tree(), tree::DArbor60::SelectItem, ok, view->TreeItem(h), false);
+        ASSERT_TRUE(ok);
+    }
+};
+
+TEST_F(EdProfileControl, TreeMirrorsTheProfileWithHandlesAsItemData)
+{
+    const std::vector<Handle> items = model().PreOrder();
+    EXPECT_EQ(items.size(), 5u);   // two sections, two options, one rule
+    for (Handle h : items) {
+        const unsigned item = view->TreeItem(h);
+        ASSERT_NE(item, 0u);
+        long data = 0;
+        com::invokeResult(view->Tree(), tree::DArbor60::GetData, data, item);
+        EXPECT_EQ(Handle(data), h);
+    }
+    EXPECT_EQ(editor->StatusText(), "Ok ...");
+}
+
+TEST_F(EdProfileControl, EditMenuStatesForSectionOneAndAnOption)
+{
+    const Handle options = model().SectionHandle(model().Tree().OptionsRoot());
+    const auto& m = menuFor(options);
+    ASSERT_EQ(m.size(), 12u);
+    for (int i : {0, 1, 2, 5, 7, 8, 9})
+        EXPECT_FALSE(enabled(m[std::size_t(i)])) << i;
+    EXPECT_TRUE(m[10].popup && m[11].popup);
+    EXPECT_TRUE(m[10].children[0].isChecked());    // option 1 is in the profile
+    EXPECT_FALSE(m[10].children[2].isChecked());   // option 3 is not
+    EXPECT_TRUE(m[11].children[1].isChecked());    // section 2
+    EXPECT_FALSE(m[11].children[3].isChecked());   // section 4
+
+    const auto& o = menuFor(model().HandleOf(model().Tree().FindOption(1)));
+    EXPECT_TRUE(enabled(o[5]));
+    for (int i : {0, 1, 2, 7, 8, 9})
+        EXPECT_FALSE(enabled(o[std::size_t(i)])) << i;
+}
+
+TEST_F(EdProfileControl, CopiedRuleAndToolPriorityAreBothOfferedForPasting)
+{
+    const Handle rule = firstRule();
+    static_cast<CRule*>(model().Object(rule))->SetSelectText("LAYER=A");
+    const Handle prio = model().InsertAt(rule, std::make_unique<CToolPrio>(5, 3));
+    ASSERT_TRUE(editor->Copy(rule));
+    ASSERT_TRUE(editor->Copy(prio));
+    EXPECT_TRUE(IsClipboardFormatAvailable(ClipboardKind::Rule));
+    EXPECT_TRUE(IsClipboardFormatAvailable(ClipboardKind::ToolPrio));
+
+    const auto& m = menuFor(rule);
+    EXPECT_TRUE(enabled(m[2]));
+    EXPECT_EQ(m[2].text, "Einfügen  (Werkzeugpriorität)");
+    EXPECT_TRUE(enabled(m[3].children[0]));    // rule
+    EXPECT_FALSE(enabled(m[3].children[1]));   // free macro
+    EXPECT_TRUE(enabled(m[3].children[2]));    // tool priority
+
+    // "Einfügen mit Auswahl" / rule pastes the rule behind the clicked item.
+    editor->RunCommand(IDS_KIND_RULE, prio);
+    const auto& children = model().Tree().WorkpieceRoot().children;
+    ASSERT_EQ(children.size(), 3u);
+    auto* pasted = dynamic_cast<CRule*>(children[2].get());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->SelectText(), "LAYER=A");
+    EXPECT_NE(view->TreeItem(model().HandleOf(pasted)), 0u);
+}
+
+TEST_F(EdProfileControl, CutRemovesOnlyAfterTheCopyAndDeleteRemovesWithoutQuestion)
+{
+    const Handle rule = firstRule();
+    static_cast<CRule*>(model().Object(rule))->SetResultText("Makro 日本");   // no Windows-1252 form
+    EXPECT_FALSE(editor->Cut(rule));
+    EXPECT_TRUE(model().Object(rule));   // the failed copy leaves the profile as it was
+
+    static_cast<CRule*>(model().Object(rule))->SetResultText("Bohr()");
+    EXPECT_TRUE(editor->Cut(rule));
+    EXPECT_FALSE(model().Object(rule));
+    EXPECT_EQ(view->TreeItem(rule), 0u);
+    const Handle pasted = editor->Paste(work());
+    ASSERT_NE(pasted, 0u);
+    EXPECT_EQ(static_cast<CRule*>(model().Object(pasted))->ResultText(), "Bohr()");
+
+    editor->RunCommand(IDS_SECTION_SAW, pasted);   // the experts submenu: a new section with a rule
+    ProfileNode* saw = model().Tree().FindSection(4);
+    ASSERT_TRUE(saw);
+    EXPECT_EQ(saw->children.size(), 1u);
+    editor->RunCommand(IDS_CMD_DELETE, model().SectionHandle(*saw));
+    EXPECT_FALSE(model().Tree().FindSection(4));
+}
+
+TEST_F(EdProfileControl, MalformedClipboardBlockIsRefusedWithAMessage)
+{
+    auto* data = new QMimeData;
+    data->setData(ClipboardMimeType(ClipboardKind::Rule), QByteArray("\x01\x00", 2));
+    QGuiApplication::clipboard()->setMimeData(data);
+    const std::size_t before = model().Tree().WorkpieceRoot().children.size();
+    editor->SetLastClipboardKind(ClipboardKind::Rule);
+    EXPECT_EQ(editor->Paste(firstRule()), 0u);
+    EXPECT_EQ(model().Tree().WorkpieceRoot().children.size(), before);
+    ASSERT_FALSE(log->texts.empty());
+    EXPECT_NE(log->texts.back().find("QUORIN_MOXIF60_RULE"), std::string::npos) << log->texts.back();
+}
+
+TEST_F(EdProfileControl, PreviewSelectsTheRuleHalfASecondAfterTheSelectionChanged)
+{
+    const Handle rule = firstRule();
+    static_cast<CRule*>(model().Object(rule))->SetSelectText("LAYER=A");
+    doc->calls.clear();
+    select(rule);
+    view->ArmTimer();
+    EXPECT_TRUE(view->TimerRunning());
+    EXPECT_TRUE(doc->calls.empty());
+    QTest::qWait(700);
+    EXPECT_FALSE(view->TimerRunning());   // one shot
+    EXPECT_EQ(doc->calls, (std::vector<std::string>{"ViewLock 1", "SelectReset", "Select LAYER=A", "ViewUpdate 0"}));
+
+    // A section previews all its rules; a disabled rule contributes an empty text.
+    model().InsertAt(rule, std::make_unique<CRule>("LAYER=B", ""));
+    static_cast<CRule*>(model().Object(rule))->ToggleEnabled();
+    doc->calls.clear();
+    view->Rebuild();
+    select(work());
+    view->Preview();
+    EXPECT_EQ(doc->calls,
+              (std::vector<std::string>{"ViewLock 1", "SelectReset", "Select ", "Select LAYER=B", "ViewUpdate 0"}));
+}
+
+TEST_F(EdProfileControl, RefusedSelectionShowsTheLogTextAfterItsFirstLineBreak)
+{
+    log->texts.push_back("Selektor [LAYER=FEHLER]\nunbekanntes Schlüsselwort an Position 4");
+    com::Variant v("LAYER=FEHLER");
+    const EditCommit commit = editor->CommitEdit(firstRule(), 0, v);
+    EXPECT_FALSE(commit.accepted);
+    EXPECT_EQ(editor->StatusText(), "unbekanntes Schlüsselwort an Position 4");
+    EXPECT_TRUE(view->TimerRunning());
+
+    com::Variant good("LAYER=GUT");
+    EXPECT_TRUE(editor->CommitEdit(firstRule(), 0, good).accepted);
+    EXPECT_EQ(editor->StatusText(), "Ok ...");
+
+    // A value that cannot be stored is refused with its reason in the log.
+    com::Variant bad("日本");
+    EXPECT_FALSE(editor->CommitEdit(firstRule(), 1, bad).accepted);
+    EXPECT_NE(log->texts.back().find("Eingabe abgelehnt"), std::string::npos);
+}
+
+TEST_F(EdProfileControl, SectionTakesItsNewPlaceAfterItsBasePriorityWasEdited)
+{
+    editor->RunCommand(IDS_SECTION_SAW, work());       // 9000
+    editor->RunCommand(IDS_SECTION_VDRILL, work());    // 6000
+    const Handle drill = model().SectionHandle(*model().Tree().FindSection(3));
+    com::Variant v(9500);
+    const EditCommit commit = editor->CommitEdit(drill, 0, v);
+    EXPECT_TRUE(commit.moved);
+    std::vector<int> order;
+    for (const ProfileNode& node : model().Tree().TopLevel())
+        order.push_back(node.section->Id());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(EdProfileControl, EditOpensTheRuleFieldAtTheCharacter)
+{
+    static_cast<CRule*>(model().Object(firstRule()))->SetResultText("Bohrung(1)");
+    view->Rebuild();
+    QTest::qWait(50);
+    ASSERT_EQ(com::invoke(d, IEdProfile::Edit, long(firstRule()), short(1), short(3)), com::S_OK);
+    QLineEdit* edit = nullptr;
+    for (QLineEdit* e : host.findChildren<QLineEdit*>())
+        if (e->isVisible())
+            edit = e;
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->text(), "Bohrung(1)");
+    EXPECT_EQ(edit->cursorPosition(), 3);
+}
+
+TEST_F(EdProfileControl, OptionTwoOpensTheMachineOptionsAndKeepsTheirResult)
+{
+    const Handle header = model().HandleOf(model().Tree().FindOption(2));
+    const std::string before = model().Tree().FindOption(2)->Value();
+    bool changed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+            if (box->isEnabled()) {
+                box->click();
+                break;
+            }
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == "OK")
+                b->click();
+    });
+    model().SetModified(false);
+    changed = view->OpenMachineOptions(header);
+    EXPECT_TRUE(changed);
+    EXPECT_NE(model().Tree().FindOption(2)->Value(), before);
+    EXPECT_TRUE(model().IsModified());
+}
+
+TEST_F(EdProfileControl, ProfileBuiltInTheEditorComesBackItemForItem)
+{
+    const Handle rule = firstRule();
+    static_cast<CRule*>(model().Object(rule))->SetSelectText("LAYER=BOHR");
+    editor->RunCommand(IDS_CMD_NEWTOOLPRIO, rule);
+    editor->RunCommand(IDS_CMD_NEWMACRO, rule);
+    editor->RunCommand(IDS_SECTION_CONTOUR, rule);
+    editor->RunCommand(IDS_OPTION_SCALE, rule);
+    static_cast<CRule*>(model().Object(rule))->ToggleEnabled();
+
+    const std::string path = dir.path().string() + "/Built.ini";
+    struct SaveAs : ui::DialogProvider {
+        std::string path;
+        std::optional<std::string> saveFileName(QWidget*, const ui::FileDialogOptions&) override { return path; }
+    } dialogs;
+    dialogs.path = path;
+    ui::setDialogProvider(&dialogs);
+    com::invoke(d, IEdProfile::SaveProfile);
+    ui::setDialogProvider(nullptr);
+    EXPECT_FALSE(model().IsModified());
+
+    com::ComPtr<CEdProfileCtl> fresh = CEdProfileCtl::create();
+    long ok = 0;
+    com::invoke(static_cast<com::Dispatch<CEdProfileCtl, IEdProfile>*>(fresh.get()), IEdProfile::LoadProfile, path,
+                &ok);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(ProfileFile::StoreTree(fresh->Model().Tree()), ProfileFile::StoreTree(model().Tree()));
+    EXPECT_EQ(fresh->Model().PreOrder().size(), model().PreOrder().size());
+}
+
+} // namespace
+} // namespace mox::postproc
