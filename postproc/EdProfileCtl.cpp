@@ -7,6 +7,7 @@
 #include "platform/ui/WindowStyles.h"
 #include "postproc/AutoMacro.h"
 #include "postproc/EdProfileView.h"
+#include "postproc/IniImportDlg.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/NlsClient.h"
@@ -139,16 +140,19 @@ void CEdProfileCtl::Notify(std::int32_t a, std::int32_t)
 {
     if (a != 0)
         return;
-    // The language manager calls from its own thread; the texts and the tree
-    // belong to the thread of the window.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
-        com::ComPtr<CEdProfileCtl> self(this);
-        QMetaObject::invokeMethod(app, [self] { self->Notify(0, 0); }, Qt::QueuedConnection);
+    // The labels are shared and guarded; they load again at the next measuring.
+    ReloadItemLabels();
+    if (!m_view || !m_view->Widget())
         return;
-    }
-    if (m_view)
-        m_view->LanguageChanged();
+    // The language manager calls from its own thread; the tree belongs to the
+    // thread of the window, so the remeasuring is posted there. The widget is
+    // the call's context: once it is gone, the call is dropped.
+    QWidget* widget = m_view->Widget();
+    EdProfileView* view = m_view;
+    if (QThread::currentThread() != widget->thread())
+        QMetaObject::invokeMethod(widget, [view] { view->LanguageChanged(); }, Qt::QueuedConnection);
+    else
+        view->LanguageChanged();
 }
 
 QWidget* CEdProfileCtl::Window() const { return m_view ? m_view->Widget() : nullptr; }
@@ -356,6 +360,31 @@ com::HRESULT CEdProfileCtl::GetFile(std::string* lpbstrFile)
     return com::S_OK;
 }
 
+void CEdProfileCtl::ProfileChanged()
+{
+    m_model.Resync();
+    if (m_view)
+        m_view->Rebuild();
+}
+
+bool CEdProfileCtl::readProfile(const std::string& path)
+{
+    // A file that is no profile archive is offered to the old INI import,
+    // whose dialog belongs to this window.
+    CIniImportDlg offer(Window());
+    if (!path.empty()) {
+        // Loading empties the tree first; the window must not keep items of
+        // the objects that go, since a dialog of the load repaints it.
+        m_model.ClearProfile();
+        if (m_view)
+            m_view->Rebuild();
+    }
+    m_file.SetIniImport(m_iniImport ? m_iniImport : &offer);
+    const bool ok = m_file.ReadProfileFile(path);
+    m_file.SetIniImport(m_iniImport);
+    return ok;
+}
+
 void CEdProfileCtl::afterLoad()
 {
     m_model.Resync(true);
@@ -368,7 +397,7 @@ com::HRESULT CEdProfileCtl::LoadProfileDialog(std::optional<std::string> bstrIni
     const std::optional<std::string> path = profileFileDialog(1, bstrInitialPathname);
     if (!path || !AskSaveModified())
         return com::S_OK;
-    const bool ok = m_file.ReadProfileFile(*path);
+    const bool ok = readProfile(*path);
     afterLoad();
     if (lpbOk)
         *lpbOk = ok ? 1 : 0;
@@ -381,7 +410,7 @@ com::HRESULT CEdProfileCtl::LoadProfile(std::optional<std::string> bstrName, lon
     bool ok = false;
     // An empty name changes nothing, so it needs no question.
     if (path.empty() || AskSaveModified()) {
-        ok = m_file.ReadProfileFile(path);
+        ok = readProfile(path);
         afterLoad();
     }
     if (lpbOk)

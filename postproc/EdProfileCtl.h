@@ -15,6 +15,7 @@
 #include "postproc/MsgLogText.h"
 #include "postproc/ProfileDocument.h"
 #include "postproc/ProfileEditModel.h"
+#include "postproc/IniImportDlg.h"
 #include "postproc/ProfileFile.h"
 
 #include <memory>
@@ -85,6 +86,12 @@ public:
     QWidget* CreateWidget(QWidget* parent) override;
 
     CProfileEditModel& Model() { return m_model; }
+    // The old INI import that a profile file which is no archive is offered
+    // to; none (the default): the import dialog of the module.
+    void SetIniImport(IIniImport* import) { m_iniImport = import; }
+    // After a change of the model made from outside (the old INI import): the
+    // handles and the tree follow it.
+    void ProfileChanged();
     com::IDispatch* MsgLog() const { return m_log; }
     CadDocProfileDocument& Document() { return m_document; }
     QWidget* Window() const;
@@ -126,6 +133,7 @@ public:
 private:
     void Notify(std::int32_t a, std::int32_t b) override;
     void afterLoad();
+    bool readProfile(const std::string& path);
     bool saveProfile();
     bool saveAsProfile();
     std::optional<std::string> profileFileDialog(int mode, const std::optional<std::string>& directory);
@@ -138,6 +146,7 @@ private:
     CadDocProfileDocument m_document;
     CMsgLogMessages m_messages;
     ProfileFile m_file;
+    IIniImport* m_iniImport = nullptr;
     std::string m_status;
     std::optional<ClipboardKind> m_lastClipboard;
     HandleTable<std::vector<ui::MenuItem>> m_menus;

@@ -83,6 +83,7 @@ EdProfileView::EdProfileView(CEdProfileCtl& editor, QWidget* parent) : m_editor(
             layout->addWidget(treeWidget, 1);
         m_events.connect(m_tree.get(), *this);
         m_control = control;
+        createTypeIcons();
     }
     m_status = new QLabel(m_widget);
     layout->addWidget(m_status);
@@ -103,6 +104,17 @@ EdProfileView::~EdProfileView()
     m_tree = nullptr;
     m_control = nullptr;
     delete m_widget.data();
+}
+
+void EdProfileView::createTypeIcons()
+{
+    if (!m_native)
+        return;
+    const Handle32 bitmap = m_native->AddBitmap(ProfileItemPainter::TypeIconStrip(), false);
+    bool ok = false;
+    com::invokeResult(m_tree, DArbor60::TypeIconsCreateM, ok, long(bitmap), long(ProfileItemPainter::kTypeIconGrid));
+    // The tree keeps copies of its own.
+    m_native->DeleteBitmap(bitmap);
 }
 
 void EdProfileView::StatusChanged()
@@ -156,8 +168,9 @@ void EdProfileView::Rebuild()
         for (const auto& child : node.children) {
             const Handle c = model.HandleOf(child.get());
             unsigned childItem = 0;
+            // Flag 0x01 opens the section, so the profile shows its items.
             com::invokeResult(m_tree, DArbor60::InsertData, childItem, long(child->GetType()), long(c), behind, item,
-                              0L);
+                              1L);
             m_items[c] = childItem;
             behind = childItem;
         }
@@ -261,6 +274,13 @@ ItemGeometry EdProfileView::geometry(Handle item, const ItemTextMetrics& metrics
     return {metrics, m_widget ? m_widget->width() - 40 : 200, object ? items::MeasureItem(*object, metrics) : 0};
 }
 
+void EdProfileView::markChanged(const CTreeObject& object)
+{
+    // What a file keeps changed; a section's on/off state is not stored.
+    if (!dynamic_cast<const CSection*>(&object))
+        m_editor.Model().SetModified(true);
+}
+
 com::HRESULT EdProfileView::OwnerLButtonClick(long lpAr60DI, long lpAr60CI)
 {
     Ar60DI di;
@@ -272,7 +292,7 @@ com::HRESULT EdProfileView::OwnerLButtonClick(long lpAr60DI, long lpAr60CI)
         return com::S_OK;
     FontMetrics metrics(m_widget);
     if (items::OnLButtonClick(*object, geometry(Handle32(di.lData), metrics), ci.x, ci.y)) {
-        m_editor.Model().SetModified(true);
+        markChanged(*object);
         ci.invalidate = 1;
         writeRecord(m_native.get(), lpAr60CI, ci);
     }
@@ -325,7 +345,7 @@ com::HRESULT EdProfileView::OwnerLButtonDblClick(long lpAr60DI, long lpAr60CI)
         if (action == ItemAction::MachineOptions)
             OpenMachineOptions(item);
         else
-            m_editor.Model().SetModified(true);
+            markChanged(*object);
         ArmTimer();
         ci.invalidate = 1;
         writeRecord(m_native.get(), lpAr60CI, ci);
@@ -440,7 +460,7 @@ com::HRESULT EdProfileView::OwnerVKeyDown(long lCode, long, long)
     if (action == ItemAction::MachineOptions)
         OpenMachineOptions(item);
     if (repaint) {
-        m_editor.Model().SetModified(true);
+        markChanged(*object);
         com::invoke(m_tree, DArbor60::Redraw, short(6));
         ArmTimer();
     }

@@ -73,6 +73,8 @@ public:
 
 private:
     ItemGeometry geometry(Handle item, const ItemTextMetrics& metrics) const;
+    void markChanged(const CTreeObject& object);
+    void createTypeIcons();
 
     CEdProfileCtl& m_editor;
     QPointer<QWidget> m_widget;

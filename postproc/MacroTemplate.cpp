@@ -17,6 +17,8 @@
 #include <limits>
 #include <new>
 
+#include <strings.h>
+
 namespace mox::postproc {
 namespace {
 

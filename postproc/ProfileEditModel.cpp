@@ -250,6 +250,11 @@ CProfileEditModel::Handle CProfileEditModel::AddOption(int id, IProfileDocument*
     return had ? HandleOf(option) : add(option);
 }
 
+CProfileEditModel::Handle CProfileEditModel::AddRule(Handle item, std::string selectText, std::string resultText)
+{
+    return InsertAt(item, std::make_unique<CRule>(std::move(selectText), std::move(resultText)));
+}
+
 CProfileEditModel::Handle CProfileEditModel::AddSectionWithRule(int id)
 {
     if (!CSection::IsValidId(id) || m_tree.FindSection(id))

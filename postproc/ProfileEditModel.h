@@ -93,6 +93,9 @@ public:
     Handle InsertObject(const Place& place, std::unique_ptr<CTreeObject> object);
     Handle InsertAt(Handle item, std::unique_ptr<CTreeObject> object);
     Handle AddOption(int id, IProfileDocument* document);
+    // A new rule at the item's insert place; given a section, it becomes the
+    // first child, so rules added one after another stand in reverse order.
+    Handle AddRule(Handle item, std::string selectText, std::string resultText);
     // A section of the id at its place with one empty rule as its first child;
     // the rule's handle, 0 when the profile has the section already.
     Handle AddSectionWithRule(int id);

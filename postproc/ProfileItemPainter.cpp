@@ -10,6 +10,9 @@
 #include "postproc/TextNumber.h"
 #include "postproc/ToolPrio.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 
 namespace mox::postproc {
@@ -78,6 +81,33 @@ void checkBox(DeviceContext& dc, const Rect& r, bool checked)
 int markTop(const ItemGeometry& g) { return std::max(0, g.height / 2 - 8); }
 
 } // namespace
+
+QImage ProfileItemPainter::TypeIconStrip()
+{
+    constexpr int kTypes = 18, w = kTypeIconWidth, h = kTypeIconGrid;
+    QImage strip(2 * w, kTypes * h, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    QPainter p(&strip);
+    auto colour = [](ui::ColorRef c) { return QColor(ui::redOf(c), ui::greenOf(c), ui::blueOf(c)); };
+    for (int type = 1; type < kTypes; ++type) {
+        const int top = type * h;
+        const bool section = type <= 7;
+        const QColor c = colour(section ? kSectionIconColor : kOptionIconColor);
+        for (int column = 0; column < 2; ++column) {
+            const QColor fill = column == 0 ? c : QColor(Qt::black);
+            const int left = column * w;
+            if (section) {
+                p.fillRect(left + 2, top + 4, 7, 3, fill);    // the folder's tab
+                p.fillRect(left + 2, top + 6, 16, 11, fill);
+            } else {
+                p.setPen(Qt::NoPen);
+                p.setBrush(fill);
+                p.drawEllipse(left + 5, top + 5, 10, 10);
+            }
+        }
+    }
+    return strip;
+}
 
 ItemRect ProfileItemPainter::DisabledMark(const CTreeObject& object, const ItemGeometry& g)
 {

@@ -7,6 +7,8 @@
 #include "platform/ui/Gdi.h"
 #include "postproc/ProfileItems.h"
 
+class QImage;
+
 namespace mox::ui {
 class DeviceContext;
 }
@@ -25,6 +27,17 @@ public:
     static constexpr ui::ColorRef kIconColor = ui::rgb(64, 64, 64);
     static constexpr ui::ColorRef kFrameColor = ui::rgb(0, 0, 0);
     static constexpr ui::ColorRef kCheckColor = ui::rgb(0, 0, 0);
+
+    static constexpr ui::ColorRef kSectionIconColor = ui::rgb(40, 80, 160);
+    static constexpr ui::ColorRef kOptionIconColor = ui::rgb(40, 140, 60);
+    static constexpr int kTypeIconGrid = 21;
+    static constexpr int kTypeIconWidth = 20;
+
+    // The tree's type icons as one strip: per item type (0 to 17) a row of
+    // kTypeIconGrid pixels, the image in the left column and its mask (black
+    // where the icon is) in the right one. Sections (types 1 to 7) show a
+    // blue folder, options (8 to 17) a green dot; type 0 stays empty.
+    static QImage TypeIconStrip();
 
     static void Draw(const CTreeObject& object, ui::DeviceContext& dc, ui::Point origin, const ItemGeometry& g);
 

@@ -116,8 +116,12 @@ com::HRESULT CQueryEntitiesObj::Iterate(long* lplIdent, long* lplBasePriority, l
     }
     m_iterFlags |= kSameRule;
 
+    // An editor that fails or does not move on ends the run instead of turning it into an endless loop.
     auto advance = [&](long autoMacro) {
-        com::invoke(m_ed, IEdProfile::RuleIterate, &ident, &m_section, autoMacro);
+        const long before = ident;
+        if (com::failed(com::invoke(m_ed, IEdProfile::RuleIterate, &ident, &m_section, autoMacro)) ||
+            (before != 0 && ident == before))
+            ident = 0;
         com::invoke(m_ed, IEdProfile::SectionData, m_section, &sectionId, &basePriority);
     };
 

@@ -4,6 +4,7 @@
 #include "app/program/Mox5Ids.h"
 #include "app/program/ProgramDialog.h"
 #include "app/program/ServerIds.h"
+#include "postproc/IEdContext.h"
 #include "platform/automation/DispatchDriver.h"
 
 namespace mox::app {
@@ -26,14 +27,14 @@ CEditContextDlg::CEditContextDlg(QWidget* parent, CFrameDocument* document)
     std::string name;
     if (document_)
         document_->GetContextName(name);
-    com::invoke(control_.Dispatch(), EdContextIds::Setup, name);
+    com::invoke(control_.Dispatch(), postproc::IEdContext::Setup, name);
 }
 
 CEditContextDlg::~CEditContextDlg()
 {
     // The context chosen in the editor is applied, also when nothing changed.
     std::string name;
-    if (control_.IsCreated() && com::succeeded(com::invoke(control_.Dispatch(), EdContextIds::GetName, &name)) &&
+    if (control_.IsCreated() && com::succeeded(com::invoke(control_.Dispatch(), postproc::IEdContext::GetName, &name)) &&
         document_)
         document_->SelectContext(name);
     control_.Release();

@@ -4,6 +4,7 @@
 #include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
 #include "app/program/ServerIds.h"
+#include "postproc/IEdProfile.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/resources/EmbeddedResources.h"
@@ -108,7 +109,7 @@ CFormWork::~CFormWork()
 {
     listEvents_.disconnect();
     if (profileEditor_.IsCreated())
-        com::invoke(profileEditor_.Dispatch(), EdProfileIds::Reset);
+        com::invoke(profileEditor_.Dispatch(), postproc::IEdProfile::Reset);
 }
 
 bool CFormWork::Create()
@@ -219,14 +220,14 @@ int CFormWork::Convert()
 void CFormWork::OpenProfile()
 {
     std::int32_t ok = 0;
-    com::invoke(profileEditor_.Dispatch(), EdProfileIds::LoadProfileDialog, com::Variant(), &ok);
+    com::invoke(profileEditor_.Dispatch(), postproc::IEdProfile::LoadProfileDialog, com::Variant(), &ok);
     if (ok)
         ShowEditorPage();
 }
 
 void CFormWork::NewProfile()
 {
-    com::invoke(profileEditor_.Dispatch(), EdProfileIds::NewProfile);
+    com::invoke(profileEditor_.Dispatch(), postproc::IEdProfile::NewProfile);
     ShowEditorPage();
 }
 
@@ -235,7 +236,7 @@ com::HRESULT CFormWork::OwnerLButtonDblClick(long, short, short character, long 
     if (source == 0)
         return com::S_OK;
     ShowEditorPage();
-    com::invoke(profileEditor_.Dispatch(), EdProfileIds::Edit, source, static_cast<short>(sourceNumber), character);
+    com::invoke(profileEditor_.Dispatch(), postproc::IEdProfile::Edit, source, static_cast<short>(sourceNumber), character);
     return com::S_OK;
 }
 

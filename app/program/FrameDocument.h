@@ -33,7 +33,7 @@ public:
     virtual int Convert() = 0;
 };
 
-// The program's document, bound to the global message log.
+// The program's document (CMox5Doc), bound to the global message log.
 std::unique_ptr<CFrameDocument> CreateFrameDocument();
 
 } // namespace mox::app

@@ -30,7 +30,7 @@ bool CHostedControl::Create(const std::string& control, QWidget* parent, int id,
     }
     if (!widget) {
         auto* label = new QLabel(
-            QString::fromStdString(FormatText(IDS_MSGLOG_NO_ACCESS, {interfaceName, moduleName})), parent);
+            QString::fromStdString(FormatText(IDS_RUN_NO_INTERFACE, {interfaceName, moduleName})), parent);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         widget = label;

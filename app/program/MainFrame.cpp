@@ -11,6 +11,7 @@
 #include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
 #include "app/program/ServerIds.h"
+#include "postproc/IEdProfile.h"
 #include "base/Nls.h"
 #include "base/NlsException.h"
 #include "caddoc/INlsSupport.h"
@@ -162,8 +163,8 @@ bool CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    const std::uint32_t ids[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL, IDS_CONTEXT_PANE,
-                                 IDS_PROFILE_PANE};
+    const std::uint32_t ids[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL, IDS_STATUS_CONTEXT,
+                                 IDS_STATUS_PROFILE};
     for (int i = 1; i < 6; ++i) {
         panes_[i] = new QLabel(QString::fromStdString(LoadText(ids[i])), bar);
         panes_[i]->setObjectName(QStringLiteral("pane%1").arg(i));
@@ -182,7 +183,7 @@ void CMainFrame::CreateMessageLog()
     if (com::succeeded(com::createInstance(kMsgLogProgId, log)))
         return;
     log = nullptr;
-    ShowMessage(this, FormatText(IDS_MSGLOG_NO_ACCESS, {"MsgLog", "Ledra60.DLL"}), "MOX ...", QMessageBox::Ok);
+    ShowMessage(this, FormatText(IDS_RUN_NO_INTERFACE, {"MsgLog", "Ledra60.DLL"}), "MOX ...", QMessageBox::Ok);
 }
 
 bool CMainFrame::OnCreateClient()
@@ -232,7 +233,7 @@ bool CMainFrame::StartUpSequence()
     CHostedControl* editor = work_ ? &work_->ProfileEditor() : nullptr;
     if (work_) {
         com::invoke(log, msglog::IMsgLog::AttachList, work_->MessageList().Unknown());
-        com::invoke(editor->Dispatch(), EdProfileIds::Setup, log.get());
+        com::invoke(editor->Dispatch(), postproc::IEdProfile::Setup, log.get());
     }
     if (document_) {
         document_->Connect(editor ? editor->Dispatch() : nullptr, view_ ? view_->Control().Dispatch() : nullptr,
@@ -297,11 +298,11 @@ void CMainFrame::UpdateStatusPanes()
         document_->GetContextName(context);
     std::string title;
     if (work_)
-        com::invoke(work_->ProfileEditor().Dispatch(), EdProfileIds::GetTitle, &title);
+        com::invoke(work_->ProfileEditor().Dispatch(), postproc::IEdProfile::GetTitle, &title);
     if (panes_[4])
-        panes_[4]->setText(QString::fromStdString(LoadText(IDS_CONTEXT_PANE) + context));
+        panes_[4]->setText(QString::fromStdString(LoadText(IDS_STATUS_CONTEXT) + context));
     if (panes_[5])
-        panes_[5]->setText(QString::fromStdString(LoadText(IDS_PROFILE_PANE) + title));
+        panes_[5]->setText(QString::fromStdString(LoadText(IDS_STATUS_PROFILE) + title));
 }
 
 QString CMainFrame::StatusPaneText(int pane) const
@@ -332,10 +333,10 @@ bool CMainFrame::OnCommand(int id)
         UpdateStatusPanes();
         return true;
     case ID_PROFILE_SAVE:
-        com::invoke(editorDisp, EdProfileIds::SaveProfile);
+        com::invoke(editorDisp, postproc::IEdProfile::SaveProfile);
         return true;
     case ID_PROFILE_SAVE_AS:
-        com::invoke(editorDisp, EdProfileIds::SaveAsProfile);
+        com::invoke(editorDisp, postproc::IEdProfile::SaveAsProfile);
         UpdateStatusPanes();
         return true;
     case ID_CONVERT:
@@ -360,13 +361,13 @@ bool CMainFrame::OnCommand(int id)
             work_->ShowEditorPage();
         return true;
     case ID_DEFAULT_PROFILE_CURRENT:
-        com::invoke(editorDisp, EdProfileIds::SetDefaultProfile, long(1));
+        com::invoke(editorDisp, postproc::IEdProfile::SetDefaultProfile, long(1));
         return true;
     case ID_DEFAULT_PROFILE_SELECT:
-        com::invoke(editorDisp, EdProfileIds::SetDefaultProfile, long(2));
+        com::invoke(editorDisp, postproc::IEdProfile::SetDefaultProfile, long(2));
         return true;
     case ID_DEFAULT_PROFILE_NONE:
-        com::invoke(editorDisp, EdProfileIds::SetDefaultProfile, long(0));
+        com::invoke(editorDisp, postproc::IEdProfile::SetDefaultProfile, long(0));
         return true;
     case ID_VIEW_STATUS_BAR:
         statusBar()->setVisible(!statusBar()->isVisible());
@@ -466,7 +467,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // A modified profile is not dropped silently: the editor asks, as it does
     // before starting a new profile.
     if (work_ && !IsHeadless())
-        com::invoke(work_->ProfileEditor().Dispatch(), EdProfileIds::NewProfile);
+        com::invoke(work_->ProfileEditor().Dispatch(), postproc::IEdProfile::NewProfile);
     Destroy();
     event->accept();
 }

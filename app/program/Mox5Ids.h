@@ -2,6 +2,8 @@
 // Resource and command ids of the main program's frame, views and dialogs,
 // shared by the resource scripts and the code.
 
+#include "app/res/Mox5Ids.h"
+
 // Document template: menu, accelerators, icon and document string.
 #define IDR_MAINFRAME 128
 #define IDB_PAGE_BUTTON 149
@@ -68,18 +70,14 @@
 #define ID_INDICATOR_NUM 59138
 #define ID_INDICATOR_SCRL 59139
 
-// Strings of the frame and the dialogs (the run's texts 61205-61272 are the
-// conversion's string table).
+// Strings of the frame and the dialogs; the program's string table with the
+// run's texts (61209 no access, 61216 ready, 61243/61244 the status panes,
+// 61273 the file name line) is app/res/Mox5Ids.h.
 #define IDS_APP_NAME 57344
-#define IDS_MSGLOG_NO_ACCESS 61209
-#define IDS_READY 61216
-#define IDS_CONTEXT_PANE 61243
-#define IDS_PROFILE_PANE 61244
 #define IDS_ABOUT_PRODUCT_VERSION 61258
 #define IDS_ABOUT_FILE_VERSION 61259
 #define IDS_ABOUT_PRODUCT_NAME 61260
 #define IDS_ABOUT_COPYRIGHT 61261
-#define IDS_FILENAME_LINE 61273
 #define IDS_ABOUT_CREATED 61275
 #define IDS_ABOUT_DESCRIPTION 61276
 #define IDS_ABOUT_MODULE 61277

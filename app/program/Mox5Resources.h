@@ -24,6 +24,8 @@ public:
     std::string ProgramPath() const;
     void SetProgramPath(std::string path);
     const res::ResourceFile* Own() const { return &own_; }
+    // The current resources (the language library's while one is attached).
+    const res::ResourceFile& Current() const { return current(); }
 
     // From now on resources come from `library` (kept alive by the language
     // manager); null returns to the program's own.

@@ -52,8 +52,9 @@
 #define IDS_EXPERT_NOENTITY 61271
 #define IDS_NOENTITY_PLACED 61272
 #define IDS_FILE_NAME 61273
-// Texts of the sound MPR writing and loading.
-#define IDS_MPR_CANNOT_WRITE 61280
+// Texts of the sound MPR writing and loading (61280 is the about box's
+// version format).
+#define IDS_MPR_CANNOT_WRITE 61285
 #define IDS_MPR_CHAR_REPLACED 61281
 #define IDS_MPR_TEXT_CLEANED 61282
 #define IDS_MPR_BAD_NUMBER 61283

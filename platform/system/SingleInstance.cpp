@@ -31,6 +31,12 @@ std::string instanceLockPath(const std::string& name)
     return "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
 }
 
+std::vector<std::string> instanceLockPathsOfUser(const std::string& name, uid_t uid)
+{
+    return {"/run/user/" + std::to_string(uid) + "/" + name + ".lock",
+            "/tmp/" + name + "-" + std::to_string(uid) + ".lock"};
+}
+
 std::string instanceSocketPath(const std::string& lockPath)
 {
     std::string path = lockPath;

@@ -5,7 +5,10 @@
 // raise its window. Other programs (the installer support) test the lock
 // without holding it.
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 namespace mox::sys {
 
@@ -13,6 +16,11 @@ namespace mox::sys {
 // else /tmp/<name>-<uid>.lock. Every program that asks whether the instance
 // runs takes the path from here.
 std::string instanceLockPath(const std::string& name);
+// The lock files that the named instance of another user may hold: in the
+// runtime directory that the session manager gives that user
+// (/run/user/<uid>), then /tmp/<name>-<uid>.lock. An installer run through
+// sudo asks about the invoking user's instance with these.
+std::vector<std::string> instanceLockPathsOfUser(const std::string& name, uid_t uid);
 // The socket of the running instance that belongs to a lock file.
 std::string instanceSocketPath(const std::string& lockPath);
 

@@ -7,6 +7,8 @@
 #include "postproc/IEdContext.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/MoxIf60Ids.h"
+#include "postproc/SettingChoiceDlg.h"
+#include "platform/ui/TemplateDialog.h"
 
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
@@ -370,6 +372,40 @@ TEST_F(EdContextTest, ListDrawsItsItemsAndTheBoxToggles)
     click(boxCentre(CContextSetting::Dxf));
     space();
     EXPECT_FALSE(ctl->Settings()[CContextSetting::Dxf].IsAsked());
+}
+
+TEST_F(EdContextTest, HugeAndOddValuesAreShown)
+{
+    putContext(HKEY_CURRENT_USER, "Riesig", std::string(100000, 'x') + "%s%n\x01");
+    ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kContexts + "\\Riesig", "CXL", std::string(5000, '7')));
+    open();
+    choose(3);
+    EXPECT_EQ(ctl->Settings()[CContextSetting::Dxf].Value().size(), 100000u + 5);
+    EXPECT_FALSE(list()->grab().toImage().isNull());
+}
+
+TEST_F(EdContextTest, ChoiceDialogOffersWhatTheSettingTakes)
+{
+    CContextSettings s;
+    for (int index : {int(CContextSetting::NM8), int(CContextSetting::CXL)}) {
+        const bool cxl = index == CContextSetting::CXL;
+        s[index].SetValue("1");
+        for (bool cancellable : {false, true}) {
+            CSettingChoiceDlg dlg(nullptr, s[index], cancellable);
+            ASSERT_TRUE(dlg.Create());
+            ui::TemplateDialog& d = *dlg.Dialog();
+            EXPECT_EQ(d.windowTitle(), "Ja/Nein Option abfragen ...");
+            EXPECT_EQ(d.controlText(IDC_CHOICE_CAPTION), s[index].Caption());
+            EXPECT_EQ(d.controlText(IDC_CHOICE_YES), cxl ? "öffnen" : "Ja");
+            EXPECT_EQ(d.controlText(IDC_CHOICE_NO), "Nein");
+            EXPECT_EQ(d.control(IDC_CHOICE_ADD)->isHidden(), !cxl);
+            EXPECT_EQ(d.control(ui::IDCANCEL)->isHidden(), !cancellable);
+            EXPECT_TRUE(d.isChecked(IDC_CHOICE_YES));
+            EXPECT_EQ(dlg.Choice(), 1);
+            qobject_cast<QAbstractButton*>(d.control(IDC_CHOICE_NO))->click();
+            EXPECT_EQ(dlg.Choice(), 0);
+        }
+    }
 }
 
 TEST_F(EdContextTest, DefaultBoxMakesTheShownContextTheDefault)

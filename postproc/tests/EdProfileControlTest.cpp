@@ -11,17 +11,21 @@
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/WindowStyles.h"
 #include "postproc/AutoMacro.h"
+#include "postproc/ContextQuestions.h"
 #include "postproc/EdProfileCtl.h"
 #include "postproc/EdProfileView.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/ProfileClipboard.h"
 #include "postproc/ProfileFile.h"
+#include "postproc/ProfileItemPainter.h"
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -131,6 +135,7 @@ protected:
         ASSERT_TRUE(editor->CreateWidget(&host));
         view = editor->View();
         ASSERT_TRUE(view && view->HasTree());
+        view->Widget()->resize(host.size());
         host.show();
         com::invoke(d, IEdProfile::Setup, static_cast<com::IDispatch*>(log.get()));
         com::invoke(d, IEdProfile::SetCadDoc60, static_cast<com::IDispatch*>(doc.get()));
@@ -175,6 +180,33 @@ TEST_F(EdProfileControl, TreeMirrorsTheProfileWithHandlesAsItemData)
         EXPECT_EQ(Handle(data), h);
     }
     EXPECT_EQ(editor->StatusText(), "Ok ...");
+}
+
+int countColour(const QImage& image, ui::ColorRef c)
+{
+    const QRgb want = qRgb(ui::redOf(c), ui::greenOf(c), ui::blueOf(c));
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF);
+    return n;
+}
+
+TEST_F(EdProfileControl, TreePaintsTypeIconsAndTheItemsOwnerDrawn)
+{
+    const Handle rule = firstRule();
+    static_cast<CRule*>(model().Object(rule))->ToggleEnabled();
+    view->Rebuild();
+    QTest::qWait(50);
+    const QImage shot = host.grab().toImage();
+    EXPECT_GT(countColour(shot, ProfileItemPainter::kSectionIconColor), 100);   // two section folders
+    EXPECT_GT(countColour(shot, ProfileItemPainter::kOptionIconColor), 50);     // two option dots
+    EXPECT_GT(countColour(shot, ProfileItemPainter::kDisabledColor), 10);       // the disabled rule's mark
+
+    static_cast<CRule*>(model().Object(rule))->ToggleEnabled();
+    view->Rebuild();
+    QTest::qWait(50);
+    EXPECT_EQ(countColour(host.grab().toImage(), ProfileItemPainter::kDisabledColor), 0);
 }
 
 TEST_F(EdProfileControl, EditMenuStatesForSectionOneAndAnOption)
@@ -272,6 +304,12 @@ TEST_F(EdProfileControl, PreviewSelectsTheRuleHalfASecondAfterTheSelectionChange
     EXPECT_FALSE(view->TimerRunning());   // one shot
     EXPECT_EQ(doc->calls, (std::vector<std::string>{"ViewLock 1", "SelectReset", "Select LAYER=A", "ViewUpdate 0"}));
 
+    // A selection the document refuses: the status line shows the log's reason.
+    log->texts.push_back("Selektor [LAYER=FEHLER]\nunbekannt");
+    static_cast<CRule*>(model().Object(rule))->SetSelectText("LAYER=FEHLER");
+    view->Preview();
+    EXPECT_EQ(editor->StatusText(), "unbekannt");
+
     // A section previews all its rules; a disabled rule contributes an empty text.
     model().InsertAt(rule, std::make_unique<CRule>("LAYER=B", ""));
     static_cast<CRule*>(model().Object(rule))->ToggleEnabled();
@@ -354,6 +392,50 @@ TEST_F(EdProfileControl, OptionTwoOpensTheMachineOptionsAndKeepsTheirResult)
     EXPECT_TRUE(changed);
     EXPECT_NE(model().Tree().FindOption(2)->Value(), before);
     EXPECT_TRUE(model().IsModified());
+}
+
+TEST_F(EdProfileControl, OldIniProfileIsOfferedToTheImportWhoseOkMakesTheLoadASuccess)
+{
+    const std::string ini = std::string(MOX_TEST_DATA_DIR) + "/mox4-minimal.ini";
+    auto answer = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            for (QComboBox* combo : dialog->findChildren<QComboBox*>())
+                if (combo->isEditable())
+                    combo->setEditText("Importiert");
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == (ok ? "OK" : "Abbrechen"))
+                    b->click();
+        });
+    };
+    // The offscreen platform answers no questions unless told to.
+    struct Answering : IContextQuestions {
+        bool CanAsk() override { return true; }
+        std::optional<std::string> BrowseFolder(QWidget*, const std::string&, const std::string&) override { return {}; }
+        std::optional<std::string> OpenProfile(QWidget*, const std::string&) override { return {}; }
+        std::optional<int> AskChoice(QWidget*, const CContextSetting&, bool) override { return {}; }
+    } questions;
+    IContextQuestions::Install(&questions);
+    long loaded = -1;
+    struct No : ui::DialogProvider {
+        int messageBox(QWidget*, const std::string&, const std::string&, unsigned) override { return ui::IDNO; }
+    } no;
+    ui::setDialogProvider(&no);   // the new profile's changes are dropped on purpose
+    answer(false);
+    com::invoke(d, IEdProfile::LoadProfile, ini, &loaded);
+    EXPECT_EQ(loaded, 0);   // cancelled: a failed load with the format message
+    EXPECT_NE(log->texts.back().find("Fehler beim Dateiformat"), std::string::npos);
+
+    answer(true);
+    com::invoke(d, IEdProfile::LoadProfile, ini, &loaded);
+    ui::setDialogProvider(nullptr);
+    IContextQuestions::Install(nullptr);
+    EXPECT_EQ(loaded, 1);
+    long hRule = 0, hSection = 0;
+    com::invoke(d, IEdProfile::RuleIterate, &hRule, &hSection, 0L);
+    EXPECT_NE(hRule, 0);   // the import generated rules, reachable by handle
+    EXPECT_NE(view->TreeItem(Handle(hRule)), 0u);
 }
 
 TEST_F(EdProfileControl, ProfileBuiltInTheEditorComesBackItemForItem)

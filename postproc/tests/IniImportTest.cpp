@@ -1,7 +1,9 @@
 // The import of old INI profiles: INI fixtures (Windows-1252) into a context
 // and a generated profile, the dialog offscreen, and the profile file's offer.
 
+#include "postproc/ContextObj.h"
 #include "postproc/ContextQuestions.h"
+#include "postproc/EdProfileCtl.h"
 #include "postproc/ContextSettings.h"
 #include "postproc/IniImport.h"
 #include "postproc/IniImportDlg.h"
@@ -274,6 +276,15 @@ TEST_F(IniImportTest, ContextFromTheIniFileIsReadableAndBadNamesAreRefused)
     EXPECT_EQ(s[CContextSetting::Mel].Value(), "/daten/mel ä");
     EXPECT_EQ(s[CContextSetting::Ini].Value(), ".");
     EXPECT_EQ(s[CContextSetting::NM8].Value(), "0");
+
+    // The context object selects it as the default context.
+    auto context = CContextObj::create();
+    long ok = 0;
+    context->SetName(&ok, std::nullopt);
+    EXPECT_EQ(ok, 1);
+    std::string mpr = "/cad/TEIL.dxf";
+    EXPECT_EQ(context->GetMprPathname(&mpr), com::S_OK);
+    EXPECT_EQ(mpr, "/daten/mpr/TEIL.mpr");
 }
 
 TEST_F(IniImportTest, GeneratedProfileIsSavedAndLoadedBackEqual)
@@ -394,6 +405,21 @@ TEST_F(IniImportDlgTest, OkWritesTheContextAndGeneratesCancelIsAFailedLoad)
     EXPECT_EQ(CContextSettings::ReadDefaultName(), "");
     EXPECT_EQ(rulesOf(tree, 3).size(), 14u);
     EXPECT_EQ(option(tree, 6), "0.001");
+}
+
+TEST_F(IniImportDlgTest, TheProfileEditorLoadsAnOldIniProfileThroughTheImport)
+{
+    auto editor = CEdProfileCtl::create();
+    const std::string path = kData + "/mox4-eeds.ini";
+    long ok = -1;
+    answerWith("Import", {ui::IDCANCEL});
+    editor->LoadProfile(path, &ok);
+    EXPECT_EQ(ok, 0);   // a cancelled import is a failed load
+    answerWith("Import", {ui::IDOK});
+    editor->LoadProfile(path, &ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(rulesOf(editor->Model().Tree(), 3).size(), 16u);
+    EXPECT_EQ(CContextSettings::ListNames(), std::vector<std::string>{"Import"});
 }
 
 TEST_F(IniImportDlgTest, NoOfferWithoutADisplayOrForAnotherFile)

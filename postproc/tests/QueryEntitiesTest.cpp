@@ -1,18 +1,25 @@
 // The rule query created by ProgID from the build registry and driven by
 // DISPID, over the real drawing document (a fixture written by ezdxf) and
-// the real message log. The profile editor's rule access is a small stand-in
-// with the editor's DISPIDs, so that the order of rules and sections is the
-// test's own.
+// the real message log. Most tests take the profile editor's rule access from
+// a small stand-in with the editor's DISPIDs, so that the order of rules and
+// sections is the test's own; the last one walks a profile file through the
+// real editor.
 
 #include "caddoc/ICadDoc60.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "postproc/IEdProfile.h"
 #include "postproc/IQueryEntities.h"
+#include "postproc/ProfileFile.h"
+#include "postproc/ProfileTree.h"
+#include "postproc/Rule.h"
+#include "postproc/Section.h"
+#include "platform/testing/ScopedTempDir.h"
 #include "postproc/tests/RealLog.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -159,12 +166,12 @@ protected:
         com::invoke(cad, ICadDoc60::DocumentLoad, &doc, kDrawing);
         EXPECT_NE(doc, 0) << kDrawing;
         ed->sections = {
-            {100, 2, 1000, {{11, "Layer.SAEGE", "Prio=5,P.L=Grp10"}}},
+            {100, 2, 1000, {{11, "Layer.SAEGE", "Prio=5,P.L=Grp10,Bogus"}}},
             {200, 3, 500,
              {{21, "Layer.LEER", "Single"},
               {22, "Layer.BOHR", "Prio=7,Macro=105,P.XA=Grp10+0,Opt:Tool=3"},
               {23, "Layer.AUS", "Single"},
-              {24, "Layer.VARS", "P.V=1"}}},
+              {24, "Layer.VARS", "P.V=1,P.T='WRKL'"}}},
         };
     }
     ~QueryEntitiesTest() override
@@ -192,6 +199,16 @@ protected:
         long a = -99, b = -99;
         com::invoke(query, id, &a, &b);
         return {a, b};
+    }
+    // The value of the first source of a parameter.
+    com::Variant firstSource(const std::string& tag)
+    {
+        long h = 0, src = 0;
+        short kind = 0;
+        com::Variant info;
+        com::invoke(query, Q::TemplateParamGet, com::Variant(), tag, &h);
+        com::invoke(query, Q::TemplateParamSrcIter, h, &src, &kind, &info);
+        return info;
     }
     // The macro parameters as "tag=kind:value+..." with texts resolved.
     std::vector<std::string> params(const char* alias = nullptr)
@@ -235,6 +252,7 @@ TEST_F(QueryEntitiesTest, WalksRulesOverTheSelectedEntities)
         bool operator==(const Step&) const = default;
     };
     std::vector<Step> steps;
+    com::Variant wrkl1, wrkl5;
     long rule = 0, sectionId = 0, base = 0, nr = 0, count = 0;
     for (int guard = 0; guard < 20; ++guard) {
         ASSERT_EQ(com::invoke(query, Q::Iterate, &rule, &sectionId, &base, &nr, &count, 0L), com::S_OK);
@@ -250,6 +268,7 @@ TEST_F(QueryEntitiesTest, WalksRulesOverTheSelectedEntities)
             com::invoke(query, Q::TemplateXOLVDorvanCont, std::string("WZ"));
             EXPECT_EQ(params(), (std::vector<std::string>{"L=2:10", "F=1:5.5", "A=1:6.5", "E=1:1", "Z=1:7.5",
                                                           "R=3:WRKL", "T=1:3", "O=1:2", "S=1:1"}));
+            wrkl1 = firstSource("R");
         } else if (i == 2) {
             EXPECT_EQ(get2(Q::TemplatePriority), std::make_pair(7L, 1L));   // the offset is gone
             EXPECT_EQ(get(Q::TemplateMacro), 105);
@@ -273,6 +292,7 @@ TEST_F(QueryEntitiesTest, WalksRulesOverTheSelectedEntities)
         } else if (i == 4) {
             EXPECT_EQ(params(), (std::vector<std::string>{"XA=2:10+1:0", "Tool=1:3"}));
         } else if (i == 5) {
+            wrkl5 = firstSource("T");
             com::invoke(query, Q::ParserXOLVVariablesAdd);
             std::vector<std::string> vars;
             long it = 0;
@@ -300,8 +320,13 @@ TEST_F(QueryEntitiesTest, WalksRulesOverTheSelectedEntities)
     EXPECT_EQ(sectionId, -1);
     // Each rule's text was read once; rules that selected nothing not at all.
     EXPECT_EQ(ed->resultReads, (std::map<long, int>{{11, 1}, {22, 1}, {24, 1}}));
-    // The only message: the attribute that is no variable definition, named by its rule.
+    // Equal texts of two rules share one handle, which outlives the first rule.
+    EXPECT_EQ(wrkl1.vt(), com::VT_I4);
+    EXPECT_EQ(wrkl1, wrkl5);
+    // Each message names the rule it is about: the unknown token of the first
+    // rule (what came before it stays), the attribute that is no variable definition.
     EXPECT_EQ(log.lines(), (std::vector<LoggedLine>{
+                               {2, "Unbekanntes Token\nPrio=5,P.L=Grp10,Bogus", 1, 17, 11, 1},
                                {3, "Fehler in Variablenformat; ( <Name8> = <Term> )\nbad", 1, 3, 24, 2}}));
 }
 
@@ -359,6 +384,7 @@ TEST_F(QueryEntitiesTest, StaleAndMadeUpHandlesGetNoneAndANote)
     com::invoke(query, Q::TemplateMacroParamIter, com::Variant(), &tag, &first);
     ASSERT_NE(first, 0);
     com::invoke(query, Q::Iterate, &rule, &sectionId, &base, &nr, &count, 0L);   // the next rule
+    log.lines().clear();
     long amount = -1, src = 77, iter = 12345;
     short kind = -1;
     com::Variant info;
@@ -393,6 +419,48 @@ TEST_F(QueryEntitiesTest, ParserCheckSkipsNullPointersAndChecksOnlySyntaxWithout
     EXPECT_EQ(err, 7);
     com::invoke(query, Q::ParserCheck, std::string("2*Fläche"), &pos, &err, &value, &isConst);
     EXPECT_EQ(std::make_tuple(pos, err), std::make_tuple(4L, 1L));   // "ä" stands at character 4
+}
+
+// The real profile editor, created by ProgID, over a profile file.
+TEST_F(QueryEntitiesTest, WalksAProfileFileThroughTheRealProfileEditor)
+{
+    mox::testing::ScopedTempDir dir("moxif-query");
+    ProfileTree tree;
+    tree.NewProfile(nullptr);   // the workpiece section with its empty rule, which selects nothing
+    ProfileNode& drill = tree.PlaceSection(std::make_unique<CSection>(3));
+    tree.AppendChild(drill, std::make_unique<CRule>("Layer.BOHR", "Macro=105,P.XA=Grp10"));
+    ProfileNode& saw = tree.PlaceSection(std::make_unique<CSection>(4));
+    tree.AppendChild(saw, std::make_unique<CRule>("Layer.LEER", "Single"));
+    tree.AppendChild(saw, std::make_unique<CRule>("Layer.SAEGE", "Prio=5"));
+    const std::string path = dir.str() + "/Query.ini";
+    const std::vector<std::uint8_t> bytes = ProfileFile::StoreTree(tree);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    com::ComPtr<com::IDispatch> editor;
+    ASSERT_EQ(com::createInstance("MoxIF60.EdProfile", editor), com::S_OK) << com::lastErrorText();
+    long ok = 0;
+    ASSERT_EQ(com::invoke(editor, IEdProfile::LoadProfile, path, &ok), com::S_OK);
+    ASSERT_EQ(ok, 1);
+    ASSERT_EQ(setup(cad.get(), static_cast<com::IUnknown*>(editor.get())), 1);
+
+    std::vector<std::string> steps;
+    long rule = 0, sectionId = 0, base = 0, nr = 0, count = 0;
+    for (int guard = 0; guard < 20; ++guard) {
+        com::invoke(query, Q::Iterate, &rule, &sectionId, &base, &nr, &count, 0L);
+        if (!rule)
+            break;
+        get(Q::TemplateXOLVRead);
+        steps.push_back(std::to_string(sectionId) + ":" + std::to_string(nr) + "/" + std::to_string(count) +
+                        " macro " + std::to_string(get(Q::TemplateMacro)) + " prio " +
+                        std::to_string(get2(Q::TemplatePriority).first));
+    }
+    EXPECT_EQ(sectionId, -1);
+    std::sort(steps.begin(), steps.end());   // the editor orders the sections
+    EXPECT_EQ(steps, (std::vector<std::string>{"3:1/3 macro 105 prio 0", "3:2/3 macro 105 prio 0",
+                                               "3:3/3 macro 105 prio 0", "4:1/1 macro 109 prio 2"}));
+    com::invoke(query, Q::Reset);
+    com::invoke(editor, IEdProfile::Reset);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/ExpertNoEntity.h"
+#include "app/conversion/ExpertWorkpiece.h"
 #include "app/conversion/MacroList.h"
 #include "app/conversion/MprFile.h"
 
@@ -122,6 +123,29 @@ TEST(Macro, ToolWrittenAsAbsoluteEmptyEntryLeftOut)
     mpr.OpenInMemory(3);
     m->Write(mpr, c);
     EXPECT_EQ(mpr.Text(), "<105\nTNO=\"5\"\nXA=\"0\"\n");
+}
+
+} // namespace
+
+namespace {
+
+// The header's option string: pairs, and MAT=DORVAN (exactly) turns O2 into HS.
+TEST(WorkpieceHeader, OptionPairsAndMachineTypeRewrite)
+{
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* text;
+        Pairs pairs;
+    } const cases[] = {
+        {"|MAT=DORVAN|O2=5|O3=1", {{"MAT", "DORVAN"}, {"HS", "5"}, {"O3", "1"}}},
+        {"|MAT=dorvan|O2=5", {{"MAT", "dorvan"}, {"O2", "5"}}},
+        {"MAT=DORVAN|DW=1", {{"MAT", "DORVAN"}, {"DW", "1"}}},
+        {"|O2=5|MAT=DORVAN", {{"HS", "5"}, {"MAT", "DORVAN"}}},
+        {"ohne Gleichheitszeichen", {}},
+        {"|NA=|NE=x", {{"NA", ""}, {"NE", "x"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CExpertWorkpiece::SplitPairs(CExpertWorkpiece::RewriteMachineType(c.text)), c.pairs) << c.text;
 }
 
 } // namespace

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         SetHeadlessForTesting(true);
-        for (const char* m : {"Ledra60.so", "Figura60.so", "Arbor60.so"})
+        for (const char* m : {"Ledra60.so", "Figura60.so", "Arbor60.so", "MoxIf60.so"})
             ASSERT_EQ(mox::com::registerModule(std::string(MOX_BIN_DIR) + "/" + m), mox::com::S_OK) << m;
     }
     void TearDown() override
@@ -98,8 +98,11 @@ TEST_F(MainWindow, HostsTheMessageListAndKeepsPanesOfMissingControls)
     EXPECT_FALSE(view.IsCreated());
     auto* label = qobject_cast<QLabel*>(view.Widget());
     ASSERT_NE(label, nullptr);
-    EXPECT_FALSE(label->text().isEmpty());
+    EXPECT_EQ(label->text().toStdString(), "Kein Zugriff auf Interface [CadView60] Komponente [Figura60.ocx]");
     EXPECT_TRUE(label->isVisibleTo(frame.get()));
+    // The status bar names context and profile.
+    EXPECT_TRUE(frame->StatusPaneText(4).startsWith("K:"));
+    EXPECT_TRUE(frame->StatusPaneText(5).startsWith("P:"));
     EXPECT_EQ(frame->windowTitle().toStdString(), "Mox5");
     frame->close();
 }

@@ -98,3 +98,27 @@ TEST(ProgressDlg, HandleDrivesTheDialog)
 }
 
 } // namespace
+
+#include "app/conversion/progress/TabStops.h"
+
+namespace {
+
+// The widest text decides; a missing text counts as nothing.
+TEST(TabStops, WidestTextInDialogUnits)
+{
+    CRunLog texts(nullptr, [](std::uint32_t id) -> std::optional<std::string> {
+        if (id == 1)
+            return std::string("K:");
+        if (id == 2)
+            return std::string("Konturbearbeitungsexperte");
+        return std::nullopt;
+    });
+    const std::uint32_t narrow[] = {1};
+    const std::uint32_t both[] = {1, 2, 3};
+    const std::uint32_t missing[] = {3};
+    EXPECT_GT(GetTabStopForTexts(narrow, texts), 0);
+    EXPECT_GT(GetTabStopForTexts(both, texts), GetTabStopForTexts(narrow, texts));
+    EXPECT_EQ(GetTabStopForTexts(missing, texts), 0);
+}
+
+} // namespace

@@ -1,0 +1,361 @@
+// Whole conversions through the real modules (drawing document, rule query,
+// context, profile editor, message log) created by ProgID from a temporary
+// registry: fixture drawings written by an independent DXF writer, profiles
+// built here, and the MPR files compared byte for byte with expected files.
+
+#include "app/conversion/ConversionRun.h"
+#include "app/conversion/Mox5Doc.h"
+#include "app/conversion/tests/TestSupport.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/ReadFile.h"
+#include "platform/testing/ScopedTempDir.h"
+#include "postproc/AutoMacro.h"
+#include "postproc/ProfileFile.h"
+#include "postproc/ProfileTree.h"
+#include "postproc/Rule.h"
+#include "postproc/Section.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace mox;
+using namespace mox::conversion;
+using namespace mox::conversion::testing;
+namespace fs = std::filesystem;
+using postproc::CAutoMacro;
+using postproc::CRule;
+using postproc::CSection;
+using postproc::ProfileTree;
+
+namespace {
+
+const char* const kContextKey = "Software\\Dorvan\\Mox\\Context\\Test";
+
+// 14 December 2026, 12:30:45 UTC.
+constexpr std::time_t kNow = 1797251445;
+
+struct ProfileSpec {
+    std::string header = "|MAT=DORVAN|O2=5|O3=1|INCH=0";
+    std::string comment;
+    std::vector<std::pair<std::string, std::string>> workpiece;   // (selection, result)
+    std::vector<std::pair<std::string, std::string>> freeMacros;
+    struct Auto {
+        std::uint32_t kind;
+        std::string value, result;
+    };
+    std::vector<Auto> autoMacros;
+    int otherSection = 0;   // a section of this id with one rule selecting everything
+};
+
+class Conversion : public LogFixture {
+protected:
+    mox::testing::ScopedTempDir dir{"conversion"};
+    fs::path mprDir = dir / "mpr";
+    com::ComPtr<com::IDispatch> editor;
+    std::unique_ptr<CDocConnection> connection;
+    std::vector<std::string> questions;
+
+    void SetUp() override
+    {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        LogFixture::SetUp();
+        Register("Figura60.so");
+        Register("MoxIf60.so");
+        fs::create_directories(mprDir);
+        fs::copy_file(kData + "/part.dxf", dir / "part.dxf");
+        SetContext("Mpr", mprDir.string());
+        SetContext("Dxf", dir.str());
+        SetContext("Mel", mprDir.string());
+        SetContext("CSD", "0");
+        SetContext("CXL", "0");
+        editor = Create("MoxIF60.EdProfile");
+        ASSERT_TRUE(editor);
+        com::invoke(editor, IEdProfile::Setup, log);
+        connection = std::make_unique<CDocConnection>(log.get());
+        connection->SetClock([] { return kNow; });
+        ASSERT_EQ(connection->Connect(editor.get()), 1);
+        ASSERT_TRUE(connection->SelectContext("Test"));
+    }
+    void TearDown() override
+    {
+        if (connection)
+            connection->Disconnect();
+        connection.reset();
+        if (editor)
+            com::invoke(editor, IEdProfile::Reset);
+        editor.reset();
+        LogFixture::TearDown();
+    }
+
+    void SetContext(const char* name, const std::string& value)
+    {
+        ASSERT_TRUE(reg::regSetString(reg::HKEY_CURRENT_USER, kContextKey, name, value));
+    }
+
+    void LoadProfile(const ProfileSpec& spec)
+    {
+        ProfileTree tree;
+        tree.ClearProfile();
+        tree.AddOption(1, nullptr)->SetValue("0");
+        tree.AddOption(2, nullptr)->SetValue(spec.header);
+        if (!spec.comment.empty())
+            tree.AddOption(3, nullptr)->SetValue(spec.comment);
+        tree.AddOption(6, nullptr)->SetValue("0.001");
+        for (const auto& [select, result] : spec.workpiece)
+            tree.AppendChild(tree.WorkpieceRoot(), std::make_unique<CRule>(select, result));
+        postproc::ProfileNode& free = tree.PlaceSection(std::make_unique<CSection>(6, 100));
+        for (const auto& [select, result] : spec.freeMacros)
+            tree.AppendChild(free, std::make_unique<CRule>(select, result));
+        for (const ProfileSpec::Auto& a : spec.autoMacros) {
+            auto m = std::make_unique<CAutoMacro>(a.value, a.result);
+            m->SetKind(a.kind);
+            tree.AppendChild(free, std::move(m));
+        }
+        if (spec.otherSection) {
+            postproc::ProfileNode& other = tree.PlaceSection(std::make_unique<CSection>(spec.otherSection, 50));
+            tree.AppendChild(other, std::make_unique<CRule>("Circle", "Macro=139"));
+        }
+        const std::vector<std::uint8_t> bytes = postproc::ProfileFile::StoreTree(tree);
+        const fs::path path = dir / "profile.ini";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::int32_t ok = 0;
+        com::invoke(editor, IEdProfile::LoadProfile, path.string(), &ok);
+        ASSERT_EQ(ok, 1);
+    }
+
+    short Convert(const std::string& drawing = "part.dxf")
+    {
+        EXPECT_TRUE(connection->LoadDrawing((dir / drawing).string(), 2));
+        list->messages.clear();
+        const short level = CConversionRun(*connection).Convert();
+        if (std::getenv("MOX_SHOW_LOG"))
+            for (const Message& m : list->messages)
+                std::printf("LOG %d %s\n", m.level, m.text.c_str());
+        return level;
+    }
+
+    std::string Mpr(const std::string& name = "part.mpr") { return mox::testing::readFile(mprDir / name); }
+    std::string Expected(const std::string& name) { return mox::testing::readFile(fs::path(kData) / name); }
+};
+
+ProfileSpec FullProfile()
+{
+    ProfileSpec p;
+    p.comment = "Teil >Profile<\\nam >Date< um >Time<\\n";
+    p.workpiece = {{"Layer.WST", "P.DI=19"}};
+    p.freeMacros = {
+        {"Circle,Layer.FREI", "Macro=139,P.TNO=5,P.TI=10"},
+        {"Line,Layer.NUT", "Macro=120,Prio=5,P.TNO=3,P.XE=Grp11,P.RK='1',P.XL=Grp10+Grp20"},
+        {"Insert.*,Layer.FREI", "Macro=139,P.TNO=5"},
+    };
+    p.autoMacros = {
+        {2, "5", "Macro=150,P.KM='vor 5'"},
+        {4, "3", "Macro=151,P.KM='nach 3'"},
+        {8, "100", "Macro=152,P.KM='oben'"},
+    };
+    return p;
+}
+
+// Header with the option string and the MAT=DORVAN rewrite, workpiece macro
+// from the box with DI from the rule, comment macro with its placeholders,
+// free macros (macro 139 from the geometry, IN the block name of the
+// insert), entity-less macros by priority and around tool groups, and the
+// closing line.
+TEST_F(Conversion, WholeRunWritesTheExpectedFile)
+{
+    LoadProfile(FullProfile());
+    EXPECT_LT(Convert(), 3);
+    EXPECT_EQ(Mpr(), Expected("full.mpr"));
+    EXPECT_TRUE(list->Has("1. Durchlauf"));
+    EXPECT_TRUE(list->Has("Experte Freidefinierbare Makros: 4"));
+    EXPECT_TRUE(list->Has("Konvertierung erfolgreich"));
+}
+
+// The document: a batch start ("Convert=" 0 or more) that succeeds asks to
+// close the program (-1); a failed one returns its level.
+TEST_F(Conversion, DocumentEndsAfterSuccessOnlyWhenAsked)
+{
+    LoadProfile(FullProfile());
+    CMox5Doc doc(log.get());
+    doc.Connection().SetClock([] { return kNow; });
+    ASSERT_TRUE(doc.Connect(editor.get(), nullptr, nullptr));
+    const std::string profile = (dir / "profile.ini").string();
+    EXPECT_TRUE(doc.LoadFromCommandLine(std::string("Test"), (dir / "part.dxf").string(), false, profile, -1, 3));
+    EXPECT_LT(doc.Convert(), 3);
+    EXPECT_TRUE(doc.LoadFromCommandLine(std::string("Test"), (dir / "part.dxf").string(), false, profile, 0, 3));
+    EXPECT_EQ(doc.Convert(), -1);
+    SetContext("Mpr", "/proc/keine/mpr");
+    EXPECT_TRUE(doc.LoadFromCommandLine(std::string("Test"), (dir / "part.dxf").string(), false, profile, 1, 3));
+    EXPECT_EQ(doc.Convert(), 3);
+    doc.Disconnect();
+}
+
+// Rules that select nothing: three pass headings, zero statistics, a file
+// with header, workpiece (all lengths 0, with the warning) and closing line.
+TEST_F(Conversion, RulesThatSelectNothing)
+{
+    ProfileSpec p;
+    p.workpiece = {{"Layer.NICHTS", ""}};
+    p.freeMacros = {{"Layer.NICHTS", "Macro=139"}};
+    LoadProfile(p);
+    EXPECT_EQ(Convert(), 2);
+    EXPECT_EQ(Mpr(), Expected("empty.mpr"));
+    for (const char* heading : {"1. Durchlauf", "2. Durchlauf", "3. Durchlauf, Makros ohne Entitybezug"})
+        EXPECT_TRUE(list->Has(heading)) << heading;
+    EXPECT_TRUE(list->Has("Ausgewertete Zeichnungselemente:\nWerkstückexperte: 0\nVertikalbohrexperte: 0\n"
+                          "Horizontalbohrexperte: 0\nSägebearbeitungsexperte: 0\nKonturbearbeitungsexperte: 0\n"
+                          "Experte Freidefinierbare Makros: 0"));
+    EXPECT_TRUE(list->Has("Werkstück mit Null-Abmessung erzeugt"));
+    EXPECT_TRUE(list->Has("Konvertierung erfolgreich\n0 Fehler; 1 Warnung(en)"));
+}
+
+// A section without expert (here id 8) reaches no expert: its rule's
+// circles make no macro and count nowhere.
+TEST_F(Conversion, SectionWithoutExpertIsSkipped)
+{
+    ProfileSpec p;
+    p.workpiece = {{"Layer.WST", ""}};
+    p.otherSection = 8;
+    LoadProfile(p);
+    EXPECT_LT(Convert(), 3);
+    EXPECT_EQ(Mpr().find("<139"), std::string::npos);
+    EXPECT_TRUE(list->Has("Experte Freidefinierbare Makros: 0"));
+}
+
+// Warnings only: the run succeeds with result 2; the CAM program starts
+// only after OK, and never without a display to ask on.
+TEST_F(Conversion, WarningsOnlyLaunchOnlyAfterOk)
+{
+    const fs::path launched = dir / "launched.mpr";
+    ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, "mprFileType\\shell\\open\\command", "",
+                                  "/bin/cp %1 " + launched.string()));
+    ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, ".mpr", "", "mprFileType"));
+    SetContext("CXL", "1");
+    ProfileSpec p;
+    p.workpiece = {{"Layer.WST", "@"}};   // "@" is not supported: a warning
+    LoadProfile(p);
+    ASSERT_TRUE(connection->SelectContext("Test"));
+
+    EXPECT_EQ(Convert(), 2);
+    EXPECT_FALSE(fs::exists(launched)) << "no display: nobody asked, nothing started";
+
+    connection->SetQuestion([&](const std::string& text, const std::string& caption) {
+        questions.push_back(caption + "|" + text);
+        return false;
+    });
+    EXPECT_EQ(Convert(), 2);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "Hinweis:|Während der Konvertierung wurden Warnungen erzeugt\nCarvex dennoch starten ?");
+    EXPECT_FALSE(fs::exists(launched));
+
+    connection->SetQuestion([&](const std::string&, const std::string&) { return true; });
+    EXPECT_EQ(Convert(), 2);
+    for (int i = 0; i < 100 && !fs::exists(launched); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(fs::exists(launched));
+}
+
+// An error before pass 1 (the context vanished from the registry: reload
+// reports it at level 3) skips the passes and the file but logs 61213.
+TEST_F(Conversion, ErrorBeforePassOneSkipsPassesAndFile)
+{
+    LoadProfile(FullProfile());
+    ASSERT_TRUE(reg::regDeleteTree(reg::HKEY_CURRENT_USER, kContextKey));
+    EXPECT_GE(Convert(), 3);
+    EXPECT_FALSE(list->Has("1. Durchlauf"));
+    EXPECT_FALSE(fs::exists(mprDir / "part.mpr"));
+    EXPECT_TRUE(list->Has("Fehler gefunden !!!"));
+}
+
+// A full disk while the file is written: the earlier MPR file stays as it
+// was and the run fails with its message.
+TEST_F(Conversion, DiskFullKeepsTheOldFile)
+{
+    LoadProfile(FullProfile());
+    std::ofstream(mprDir / "part.mpr", std::ios::binary) << "old\r\n";
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const short level = Convert();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_GE(level, 3);
+    EXPECT_EQ(Mpr(), "old\r\n");
+    EXPECT_TRUE(list->Has("kann nicht geschrieben werden"));
+    EXPECT_TRUE(list->Has("Fehler gefunden !!!"));
+}
+
+// A drawing named with a quote and a line feed: its name reaches the
+// comment macro, but cannot add lines (or machining) to the program.
+TEST_F(Conversion, DrawingNameCannotInjectLines)
+{
+    const std::string name = "a\"\n<102\nXA=\"5.dxf";
+    fs::copy_file(dir / "part.dxf", dir / name);
+    ProfileSpec p;
+    p.comment = ">Dxf<";
+    p.workpiece = {{"Layer.WST", ""}};
+    LoadProfile(p);
+    EXPECT_EQ(Convert(name), 2);
+    std::string mpr;
+    for (const auto& e : fs::directory_iterator(mprDir))
+        mpr = mox::testing::readFile(e.path());
+    EXPECT_EQ(mpr.find("\r\n<102\r\n"), std::string::npos);
+    EXPECT_NE(mpr.find("<101\r\nKM=\"" + (dir / "a'").string()), std::string::npos);
+    EXPECT_TRUE(list->Has("Zeilenumbruch oder Anführungszeichen"));
+}
+
+// "NC-Neu" macros (117) that attach to no macro: one without attach number
+// is written with the others; one with an attach number is reported (61254)
+// and dropped, never silently.
+TEST_F(Conversion, UnattachedNcNewMacros)
+{
+    ProfileSpec p;
+    p.workpiece = {{"Layer.WST", "P.DI=19"}};
+    p.freeMacros = {{"Line,Layer.NUT", "Macro=117,P.KM='frei'"}, {"Circle,Layer.FREI", "Macro=117,Attach=7"}};
+    LoadProfile(p);
+    EXPECT_EQ(Convert(), 3);
+    const std::string mpr = Mpr();
+    EXPECT_NE(mpr.find("<117\r\nKM=\"frei\"\r\n"), std::string::npos);
+    EXPECT_EQ(mpr.find("<117"), mpr.rfind("<117"));
+    EXPECT_EQ(list->At(3).size(), 2u) << "61254 for each of the two circles";
+    EXPECT_TRUE(list->Has("NC-Neu Makro ohne Bezug auf ein Konturbearbeitrungsmakro entfernt"));
+}
+
+// Bad input: result texts with unknown parameters or a broken formula, a
+// drawing that does not exist, an Mpr directory that cannot be made.
+TEST_F(Conversion, BadInputGivesMessagesNotCrashes)
+{
+    EXPECT_FALSE(connection->LoadDrawing((dir / "fehlt.dxf").string(), 3));
+    EXPECT_TRUE(list->Has("nicht gefunden"));
+    // A file the drawing document cannot read is a failed load, not a loaded drawing.
+    std::ofstream(dir / "kaputt.dxf") << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nabc\n";
+    EXPECT_FALSE(connection->LoadDrawing((dir / "kaputt.dxf").string(), 3));
+    EXPECT_TRUE(list->Has("konnte nicht gelesen werden"));
+
+    ProfileSpec p;
+    p.workpiece = {{"Layer.WST", ""}};
+    p.freeMacros = {{"Circle,Layer.FREI", "Macro=139,P.TI=Grp99999,P.ZZ=(1+"}};
+    LoadProfile(p);
+    EXPECT_LT(Convert(), 3);
+    EXPECT_TRUE(list->Has("Datenquelle nicht zugreifbar"));
+    EXPECT_EQ(Mpr().find("TI="), std::string::npos) << "a parameter whose source failed is never written";
+
+    SetContext("Mpr", "/proc/keine/mpr");
+    ASSERT_TRUE(connection->SelectContext("Test"));
+    EXPECT_GE(Convert(), 3);
+    EXPECT_TRUE(list->Has("Fehler gefunden !!!"));
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// The program's document: its link to the servers (the conversion library's
+// document connection) and the conversion. A successful conversion with a
+// "Convert=" value of 0 or more ends the program.
+
+#include "app/conversion/DocConnection.h"
+#include "app/program/FrameDocument.h"
+
+namespace mox::app {
+
+class CMox5Doc : public CFrameDocument {
+public:
+    explicit CMox5Doc(com::IDispatch* msgLog);
+
+    bool Connect(com::IDispatch* profileEditor, com::IDispatch* drawingView, com::IDispatch* drawingInfo) override;
+    void Disconnect() override;
+    bool LoadFromCommandLine(const CMox5CommandLineInfo& commandLine, short missingLevel) override;
+    bool LoadDrawing(const std::string& path) override;
+    long MultipleDocuments(long mode) override;
+    bool ManageDrawings() override;
+    bool GetContextName(std::string& name) override;
+    bool SelectContext(const std::string& name) override;
+    int Convert() override;
+
+    CDocConnection& Connection() { return connection_; }
+
+private:
+    CDocConnection connection_;
+    bool endAfterSuccess_ = false;
+};
+
+} // namespace mox::app

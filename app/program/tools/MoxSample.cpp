@@ -1,0 +1,82 @@
+// mox-sample: what the main job and a fresh build need beside the modules.
+//   mox-sample install-path <dir>                 HKEY_LOCAL_MACHINE "Software\Dorvan\Mox\InstallPath" = dir
+//   mox-sample profile <file.ini>                 writes the sample conversion profile
+//   mox-sample context <name> <dir> <profile>     a context whose DXF, MPR and macro-element
+//                                                 directories lie under dir, with the profile
+// The registry is the one QUORIN_REGISTRY names. Exit status 0 on success.
+
+#include "platform/registry/Registry.h"
+#include "platform/system/ReplaceFile.h"
+#include "postproc/ProfileFile.h"
+#include "postproc/ProfileTree.h"
+#include "postproc/Rule.h"
+#include "postproc/Section.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace mox::postproc;
+
+// The sample profile for samples/Werkstueck.dxf: the workpiece from the
+// contour on layer KONTUR and one free macro (139, its centre as XA/YA) per
+// drilling circle on the BOHRUNG layers.
+std::vector<std::uint8_t> sampleProfile()
+{
+    ProfileTree tree;
+    tree.NewProfile(nullptr);
+    auto& workpiece = tree.WorkpieceRoot();
+    static_cast<CRule&>(*workpiece.children[0]).SetSelectText("Polyline,Layer.KONTUR");
+    ProfileNode& free = tree.InsertSection(std::make_unique<CSection>(6));
+    tree.InsertObject(free, 0, std::make_unique<CRule>("Circle,Layer.BOHRUNG_*", "Macro=139"));
+    return ProfileFile::StoreTree(tree);
+}
+
+int usage()
+{
+    std::fputs("usage: mox-sample install-path <dir> | profile <file.ini> | context <name> <dir> <profile>\n",
+               stderr);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    namespace fs = std::filesystem;
+    using namespace mox::reg;
+    if (argc < 3)
+        return usage();
+    const std::string command = argv[1];
+    if (command == "install-path" && argc == 3) {
+        const std::string dir = fs::absolute(argv[2]).lexically_normal().string();
+        return regSetString(HKEY_LOCAL_MACHINE, "Software\\Dorvan\\Mox\\InstallPath", "", dir) ? 0 : 2;
+    }
+    if (command == "profile" && argc == 3) {
+        const auto bytes = sampleProfile();
+        const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!mox::sys::replaceFile(argv[2], data)) {
+            std::fprintf(stderr, "mox-sample: cannot write %s\n", argv[2]);
+            return 2;
+        }
+        return 0;
+    }
+    if (command == "context" && argc == 5) {
+        const fs::path dir = fs::absolute(argv[3]).lexically_normal();
+        const std::string key = std::string("Software\\Dorvan\\Mox\\Context\\") + argv[2];
+        std::error_code ec;
+        bool ok = true;
+        for (const char* sub : {"dxf", "mpr", "mel"})
+            fs::create_directories(dir / sub, ec);
+        ok = regSetString(HKEY_CURRENT_USER, key, "Dxf", (dir / "dxf").string()) && ok;
+        ok = regSetString(HKEY_CURRENT_USER, key, "Mpr", (dir / "mpr").string()) && ok;
+        ok = regSetString(HKEY_CURRENT_USER, key, "Mel", (dir / "mel").string()) && ok;
+        ok = regSetString(HKEY_CURRENT_USER, key, "Ini", fs::absolute(argv[4]).lexically_normal().string()) && ok;
+        ok = regSetString(HKEY_CURRENT_USER, key, "CSD", "0") && ok;
+        ok = regSetString(HKEY_CURRENT_USER, key, "", "") && ok;   // nothing asked on reload
+        return ok ? 0 : 2;
+    }
+    return usage();
+}

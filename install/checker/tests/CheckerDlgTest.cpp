@@ -1,0 +1,225 @@
+// The checker's dialog under the offscreen platform: the rows in their
+// colours, the details of a selected row, re-registration by double click
+// (not on the main program's line) and the log page.
+
+#include "install/checker/CheckPage.h"
+#include "install/checker/CheckerDlg.h"
+#include "install/checker/CheckerIds.h"
+#include "install/checker/tests/CheckerFixture.h"
+
+#include "platform/system/Administrator.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/OwnerDrawListBox.h"
+#include "platform/ui/TemplateDialog.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+using namespace checker_testing;
+
+// Answers the dialogs instead of a user and records what was asked.
+class ScriptedDialogs : public mox::ui::DialogProvider {
+public:
+    int messageBox(QWidget*, const std::string& text, const std::string& caption, unsigned) override
+    {
+        boxes.push_back(caption + "|" + text);
+        return 1;   // OK
+    }
+    std::optional<std::string> openFileName(QWidget*, const mox::ui::FileDialogOptions& options) override
+    {
+        openDirectories.push_back(options.directory);
+        return openAnswer;
+    }
+    std::optional<std::string> saveFileName(QWidget*, const mox::ui::FileDialogOptions&) override
+    {
+        return saveAnswer;
+    }
+    std::vector<std::string> boxes;
+    std::vector<std::string> openDirectories;
+    std::optional<std::string> openAnswer;
+    std::optional<std::string> saveAnswer;
+};
+
+class CheckerDialog : public RegisteredModules {
+protected:
+    void SetUp() override
+    {
+        RegisteredModules::SetUp();
+        mox::ui::setDialogProvider(&dialogs);
+    }
+    void TearDown() override { mox::ui::setDialogProvider(nullptr); }
+    ScriptedDialogs dialogs;
+};
+
+int countColour(const QImage& image, const QRect& area, QColor colour)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                ++n;
+    return n;
+}
+
+QRect rowRect(mox::ui::OwnerDrawListBox* list, int index)
+{
+    const mox::ui::Rect r = list->itemRect(index);
+    return QRect(r.left, r.top, r.width(), r.bottom - r.top);
+}
+
+void doubleClick(QWidget* widget, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &twice);
+}
+
+TEST_F(CheckerDialog, ShowsRowsInTheirColoursAndTheUsersKind)
+{
+    CCheckerDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.Dialog()->show();
+    EXPECT_EQ(dlg.Dialog()->windowTitle(), "DrMox");
+    EXPECT_EQ(dlg.Dialog()->controlText(IDC_USER_KIND), mox::sys::isAdministrator() ? "Administrator" : "User");
+    EXPECT_EQ(dlg.Dialog()->controlText(IDC_STATUS), "");
+    ASSERT_EQ(dlg.Tabs()->count(), 2);
+    EXPECT_EQ(dlg.Tabs()->tabText(0), QString::fromUtf8("Installation prüfen"));
+    EXPECT_FALSE(dlg.LogList()->isVisible());
+
+    CCheckPage* page = dlg.CheckPage();
+    ASSERT_NE(page, nullptr);
+    mox::ui::OwnerDrawListBox* list = page->ComponentList();
+    ASSERT_EQ(list->count(), 6);
+    const QImage image = list->grab().toImage();
+    const QColor green(0, 128, 0);
+    const QColor red(255, 0, 0);
+    for (int i = 0; i < 6; ++i) {
+        const QRect row = rowRect(list, i);
+        ASSERT_FALSE(row.isEmpty()) << i;
+        const bool inRange = page->Model().Rows()[std::size_t(i)].IsInRange();
+        EXPECT_EQ(countColour(image, row, green) > 0, inRange) << "row " << i;
+        EXPECT_EQ(countColour(image, row, red) > 0, !inRange) << "row " << i;
+    }
+    EXPECT_FALSE(page->Model().Rows()[2].IsInRange()) << "the outside control is missing";
+    // The found versions start after the three other columns.
+    const auto& x = page->Columns().x;
+    EXPECT_LT(x[0], x[1]);
+    EXPECT_LT(x[1], x[2]);
+    EXPECT_LT(x[2], x[3]);
+
+    // No selection: no details; the outside control's details once selected.
+    EXPECT_EQ(page->DetailList()->count(), 0);
+    list->setCurrentIndex(2);
+    page->ShowDetails();
+    ASSERT_EQ(page->DetailList()->count(), 4);
+    EXPECT_EQ(page->DetailList()->item(1)->text().toStdString(), "Pfad/Datei nicht gefunden ...");
+}
+
+TEST_F(CheckerDialog, ShowsARunningMainProgram)
+{
+    // A process whose program file is named like the main program.
+    const std::string program = (dir / "Mox5Probe").string();
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::string seconds = "30";
+    std::string path = program;
+    char* argv[] = {path.data(), seconds.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    CCheckerDlg dlg;
+    const bool created = dlg.Create();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(dlg.Dialog()->controlText(IDC_MOX5_STATE), "läuft ...");
+}
+
+TEST_F(CheckerDialog, DoubleClickRegistersAModuleButNotOnTheMainProgramsLine)
+{
+    CCheckerDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.Dialog()->show();
+    mox::ui::OwnerDrawListBox* list = dlg.CheckPage()->ComponentList();
+
+    doubleClick(list, rowRect(list, 0).center());
+    EXPECT_TRUE(dialogs.openDirectories.empty());
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    // Ledra60 unregistered meanwhile: registered again, the list refilled.
+    ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", "-u", module("Ledra60")}), 0);
+    dialogs.openAnswer = module("Ledra60");
+    doubleClick(list, rowRect(list, 5).center());
+    ASSERT_EQ(dialogs.openDirectories.size(), 1u);
+    EXPECT_EQ(dialogs.openDirectories[0], kBin);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0], "DllRegisterServer|" + module("Ledra60") + "\nSuccesfull registered");
+    EXPECT_TRUE(dlg.CheckPage()->Model().Rows()[5].Marks() & CComponentRow::LocatedByProgId);
+
+    // Cancelled: nothing loaded, nothing shown.
+    dialogs.openAnswer.reset();
+    doubleClick(list, rowRect(list, 4).center());
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
+
+TEST_F(CheckerDialog, LogPageResetsAndSavesItsLines)
+{
+    CCheckerDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.Dialog()->show();
+    dlg.Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(dlg.CheckPage(), nullptr);
+    EXPECT_TRUE(dlg.LogList()->isVisible());
+    EXPECT_EQ(dlg.LogList()->count(), 0) << "the checker adds no lines itself";
+
+    auto button = [&](const char* text) {
+        for (QPushButton* b : dlg.Page()->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(text))
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    ASSERT_NE(button("Speichern"), nullptr);
+    dlg.LogList()->addItem("erste %s Zeile");
+    dlg.LogList()->addItem("zweite");
+    const std::string saved = (dir / "log.txt").string();
+    dialogs.saveAnswer = saved;
+    button("Speichern")->click();
+    std::ifstream in(saved);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "erste %s Zeile\nzweite\n");
+
+    button("Zurücksetzen")->click();
+    EXPECT_EQ(dlg.LogList()->count(), 0);
+
+    // A file that cannot be written is reported.
+    dialogs.saveAnswer = (dir / "missing" / "log.txt").string();
+    button("Speichern")->click();
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+
+    dlg.Tabs()->setCurrentIndex(0);
+    ASSERT_NE(dlg.CheckPage(), nullptr);
+    EXPECT_FALSE(dlg.LogList()->isVisible());
+}
+
+} // namespace
