@@ -243,7 +243,6 @@ bool CMainFrame::StartUpSequence()
     TrimMenu();
 
     const int mode = commandLine_.GetConvertMode();
-    const std::int32_t resources = Mox5Resources::Instance().CurrentHandle();
     short startLevel = 0;
     if (mode == 1) {
         if (document_)
@@ -258,7 +257,8 @@ bool CMainFrame::StartUpSequence()
     } else {
         if (document_)
             document_->LoadFromCommandLine(commandLine_, 2);
-        com::invoke(log, msglog::IMsgLog::AddR, short(1), long(resources), long(IDS_READY));
+        // The text itself: the log cannot open the program's language library by its handle.
+        com::invoke(log, msglog::IMsgLog::AddT, short(1), LoadText(IDS_READY));
         if (mode == 0 && work_)
             work_->ShowEditorPage();
     }
