@@ -1,5 +1,6 @@
 #include "app/conversion/ConversionRun.h"
 
+#include "app/conversion/ExpertContoures.h"
 #include "app/conversion/ExpertFreeMacros.h"
 #include "app/conversion/ExpertNoEntity.h"
 #include "app/conversion/ExpertWorkpiece.h"
@@ -26,8 +27,20 @@ constexpr SectionName kStatisticsOrder[] = {
 } // namespace
 
 CConversionRun::CConversionRun(CDocConnection& connection, ExpertFactory factory)
-    : connection_(connection), factory_(std::move(factory))
+    : connection_(connection), factory_(factory ? std::move(factory) : ExpertFactory(&CConversionRun::DefaultExpert))
 {
+}
+
+std::unique_ptr<CExpert> CConversionRun::DefaultExpert(std::int32_t sectionId, CDocConnection& connection)
+{
+    switch (sectionId) {
+    case 5: {
+        auto contours = std::make_unique<CExpertContoures>(connection);
+        contours->Setup();
+        return contours;
+    }
+    default: return nullptr;
+    }
 }
 
 CConversionRun::~CConversionRun() = default;

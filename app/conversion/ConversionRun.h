@@ -32,6 +32,8 @@ public:
     using ExpertFactory = std::function<std::unique_ptr<CExpert>(std::int32_t sectionId, CDocConnection&)>;
 
     explicit CConversionRun(CDocConnection& connection, ExpertFactory factory = {});
+    // The experts of sections 3, 4, 5 and 7 that the program uses (none for other sections).
+    static std::unique_ptr<CExpert> DefaultExpert(std::int32_t sectionId, CDocConnection& connection);
     ~CConversionRun();
 
     short Convert();

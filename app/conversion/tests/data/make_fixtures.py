@@ -2,6 +2,7 @@
 # Writes the drawing fixtures of the conversion's tests with ezdxf, an
 # independent DXF writer. The results are committed; the tests never run this.
 # Usage: /usr/bin/python3 make_fixtures.py [output directory]
+import math
 import os
 import sys
 
@@ -34,4 +35,36 @@ def part():
     save(doc, "part.dxf")
 
 
+def contours():
+    # Contour fixtures: a workpiece 200 x 100 from (0, 0) so that the MPR
+    # coordinates are the drawing's; a rectangle with rounded corners (RUND),
+    # an open polyline with bulges turning both ways (BULGE), four lines in
+    # mixed directions that chain into one closed rectangle (LINES) and an
+    # arc with the extrusion (0, 0, -1) (NEG). The arc's world end points and
+    # turn direction are computed here with ezdxf and stored beside it.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for name in ("WST", "RUND", "BULGE", "LINES", "NEG"):
+        doc.layers.add(name)
+    msp.add_lwpolyline([(0, 0), (200, 0), (200, 100), (0, 100)], close=True, dxfattribs={"layer": "WST"})
+    b = math.tan(math.radians(90) / 4)
+    msp.add_lwpolyline([(20, 10, 0, 0, 0), (80, 10, 0, 0, b), (90, 20, 0, 0, 0), (90, 60, 0, 0, b),
+                        (80, 70, 0, 0, 0), (20, 70, 0, 0, b), (10, 60, 0, 0, 0), (10, 20, 0, 0, b)],
+                       format="xyseb", close=True, dxfattribs={"layer": "RUND"})
+    msp.add_lwpolyline([(110, 10, 0, 0, 0), (130, 10, 0, 0, 1), (130, 30, 0, 0, -0.5), (150, 30, 0, 0, 0)],
+                       format="xyseb", dxfattribs={"layer": "BULGE"})
+    for a, e in (((110, 50), (160, 50)), ((160, 80), (160, 50)), ((110, 80), (160, 80)), ((110, 50), (110, 80))):
+        msp.add_line(a, e, dxfattribs={"layer": "LINES"})
+    arc = msp.add_arc((-40, 60), 10, 0, 90, dxfattribs={"layer": "NEG", "extrusion": (0, 0, -1)})
+    start, mid, end = list(arc.vertices([0, 45, 90]))
+    centre = arc.ocs().to_wcs(arc.dxf.center)
+    cross = (end.x - start.x) * (mid.y - start.y) - (end.y - start.y) * (mid.x - start.x)
+    with open(os.path.join(out, "contours_expected.txt"), "w") as f:
+        f.write("# start x y, end x y, centre x y, radius, ccw (1) or cw (0)\n")
+        f.write("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %d\n"
+                % (start.x, start.y, end.x, end.y, centre.x, centre.y, arc.dxf.radius, 1 if cross < 0 else 0))
+    save(doc, "contours.dxf")
+
+
 part()
+contours()

@@ -1,0 +1,721 @@
+#include "app/conversion/ExpertContoures.h"
+
+#include "app/conversion/DocConnection.h"
+#include "app/conversion/MacroList.h"
+#include "app/conversion/MprFile.h"
+#include "app/conversion/ServerInterfaces.h"
+#include "app/res/Mox5Ids.h"
+#include "cad/ArcMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <strings.h>
+
+using namespace mox;
+using namespace mox::conversion;
+using com::Variant;
+
+namespace {
+constexpr const char* kContourAlias = "TNO,,RK,,";
+bool IsPolygonMacro(std::int32_t macro) { return macro == 119 || macro == 152; }
+} // namespace
+
+// --- CCtrItem / CCtrContour ---------------------------------------------------
+
+bool CCtrItem::Point(bool end, CPoint3D& out) const
+{
+    const int i = (end != Swapped()) ? 1 : 0;
+    out = points[i];
+    return readable[i];
+}
+
+void CCtrItem::Params(bool end, const CParaValue* out[3]) const
+{
+    static const char* const tags[2][3] = {{"XA", "YA", "ZA"}, {"XE", "YE", "ZE"}};
+    const int i = (end != Swapped()) ? 1 : 0;
+    for (int a = 0; a < 3; ++a)
+        out[a] = params.ValueOf(tags[i][a]);
+}
+
+void CCtrContour::Reverse()
+{
+    std::reverse(items.begin(), items.end());
+    for (CCtrItem* i : items)
+        i->flags ^= CCtrItem::kSwapped;
+}
+
+// --- CMacroContour -------------------------------------------------------------
+
+void CMacroContour::Attach(CCtrItem* item)
+{
+    if (!item)
+        return;
+    for (const CCtrSpan& s : spans)
+        if (s.item == item)
+            return;
+    CCtrSpan s;
+    s.item = item;
+    spans.push_back(s);
+}
+
+void CMacroContour::Resolve(const CCtrItem* item, std::int32_t contour, std::int32_t first, std::int32_t last)
+{
+    for (CCtrSpan& s : spans)
+        if (s.item == item) {
+            s.item = nullptr;
+            s.contour = contour;
+            s.first = first;
+            s.last = last;
+        }
+}
+
+void CMacroContour::JoinSpans()
+{
+    // Unresolved spans (items that wrote nothing) are dropped: they have no elements.
+    spans.erase(std::remove_if(spans.begin(), spans.end(), [](const CCtrSpan& s) { return s.contour == 0; }),
+                spans.end());
+    std::sort(spans.begin(), spans.end(), [](const CCtrSpan& a, const CCtrSpan& b) {
+        if (a.contour != b.contour)
+            return std::uint32_t(a.contour) < std::uint32_t(b.contour);
+        if (a.first != b.first)
+            return std::uint32_t(a.first) < std::uint32_t(b.first);
+        return std::uint32_t(a.last) < std::uint32_t(b.last);
+    });
+    std::vector<CCtrSpan> joined;
+    for (const CCtrSpan& s : spans) {
+        if (!joined.empty() && joined.back().contour == s.contour && s.first == joined.back().last + 1)
+            joined.back().last = std::max(joined.back().last, s.last);
+        else
+            joined.push_back(s);
+    }
+    spans = std::move(joined);
+}
+
+CMacroSubItem* CMacroContour::CreateSubItem(CMacro* macro, std::int32_t data)
+{
+    return new (std::nothrow) CCtrAttachRef(macro, data);
+}
+
+void CMacroContour::Write(CMprFile& mpr, CDocConnection& c)
+{
+    for (const CCtrSpan& s : spans) {
+        if (s.contour == 0)
+            continue;
+        mpr.WriteMacroHead(number_);
+        for (std::uint16_t i = 0; i < Count(); ++i) {
+            if (!IsWritable(i))
+                continue;
+            if (strcasecmp(Tag(i).c_str(), "RK") == 0)
+                WriteRk(i, mpr, c);
+            else
+                WriteEntry(i, c, mpr, i == toolEntry_ && tool_ < 0, true);
+        }
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%ld:%ld", long(s.contour), long(s.first - 1));
+        mpr.WriteText("EA", buf, false, true);
+        std::snprintf(buf, sizeof buf, "%ld:%ld", long(s.contour), long(s.last));
+        mpr.WriteText("EE", buf, false, true);
+        for (CSimpleNode* n = subItems_.getFirst(); n; n = n->getNext()) {
+            auto* ref = dynamic_cast<CCtrAttachRef*>(n);
+            if (ref && ref->contour == s.contour && ref->element >= s.first - 1 && ref->element <= s.last)
+                ref->Write(mpr, c);
+        }
+    }
+}
+
+void CMacroContour::Dump(CDocConnection& c, const std::string& text) const
+{
+    CMacro::Dump(c, text);
+    for (const CCtrSpan& s : spans) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " %d:%d->%d", s.contour, s.first, s.last);
+        c.Log().LogText(-1, buf);
+    }
+}
+
+// --- CExpertContoures ----------------------------------------------------------
+
+CExpertContoures::CExpertContoures(CDocConnection& connection) : CExpert(IDS_EXPERT_CONTOURS, connection) {}
+
+CExpertContoures::~CExpertContoures() { Clear(); }
+
+void CExpertContoures::Setup()
+{
+    Reset();
+    Clear();
+    // The option text is a digit (bit 0: element 1) followed by a number (element 0).
+    auto option = [&](long id, std::int32_t& number, bool& flag) {
+        Variant v;
+        if (!connection_.GetOption(id, v))
+            return;
+        std::string text;
+        if (const std::string* t = v.deref().text())
+            text = *t;
+        else if (std::int32_t n = 0; v.toLong(n) == com::S_OK)
+            text = std::to_string(n);
+        if (text.empty() || text[0] < '0' || text[0] > '9')
+            return;
+        flag = (text[0] - '0') & 1;
+        char* end = nullptr;
+        const long n = std::strtol(text.c_str() + 1, &end, 10);
+        if (end != text.c_str() + 1)
+            number = std::int32_t(n);
+    };
+    option(7, searchDepth, checkDuplicates);
+    option(8, polygonSearch, polygonDoubles);
+    dumpItems = connection_.Log().Logging("0800");
+    tolerance_ = std::fabs(connection_.JoinPrecision().getTolerance());
+    if (!(tolerance_ > 0) || !std::isfinite(tolerance_))
+        tolerance_ = 0.001;
+}
+
+void CExpertContoures::Clear()
+{
+    if (com::IDispatch* cad = connection_.CadDoc())
+        for (auto& i : items_)
+            if (i->hCoorSys)
+                com::invoke(cad, ICadDoc60::CoorSysRemove, long(i->hCoorSys));
+    items_.clear();
+    contours_.clear();
+    ends_.clear();
+    dups_.clear();
+    byId_.clear();
+    contourMacros_.deleteAll();
+    nextId_ = 0;
+    sequence_ = 0;
+}
+
+bool CExpertContoures::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
+{
+    if (IsPolygonMacro(macro)) {
+        WarnUnsupportedMarks(marks, 0x14);
+        if (variants == -1)
+            Log(3, IDS_CONT_DATA_IGNORED);
+        else if (variants != 0)
+            ReportBadVariants(macro, variants);
+        return true;
+    }
+    WarnUnsupportedMarks(marks, 0x16);
+    com::IDispatch* q = RuleQuery();
+    auto variantsOf = [&](const char* tags) {
+        if (q)
+            com::invoke(q, IQueryEntities::TemplateXOLVVariants, std::string(kContourAlias), std::string(tags),
+                        std::string("2:RK"));
+    };
+    switch (variants) {
+    case -1:
+        if (q)
+            com::invoke(q, IQueryEntities::TemplateXOLVDorvanCont, std::string(kContourAlias));
+        break;
+    case 0: break;
+    case 4: variantsOf("TNO,TI,RK,??"); break;
+    case 8: variantsOf("]XA,]YA,]XE,]YE,TNO,TI,RK,??"); break;
+    case 10: variantsOf("]XA,]YA,]XE,]YE,]RD,TNO,TI,RK,DS,??"); break;
+    default: ReportBadVariants(macro, variants); break;
+    }
+    return true;
+}
+
+void CExpertContoures::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
+{
+    if (IsPolygonMacro(macro))
+        return;   // polygon groups are not built yet
+    CCtrItem* item = AddItem(marks);
+    if (marks & 0x10)
+        return;
+    CMacro* m = new (std::nothrow) CMacroContour(macro, priority);
+    if (!m) {
+        Log(3, IDS_NO_MEMORY_MACRO, {macro});
+        return;
+    }
+    if (!m->Fill(connection_, kContourAlias, "", nameId_)) {
+        delete m;
+        return;
+    }
+    CListNode* placed = contourMacros_.insertSorted(m, sort_);
+    if (placed != m) {
+        delete m;
+        m = static_cast<CMacro*>(placed);
+    }
+    if (item) {
+        static_cast<CMacroContour*>(m)->Attach(item);
+        m->AttachPending(connection_, pending, item->id);
+    }
+}
+
+CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
+{
+    auto item = std::unique_ptr<CCtrItem>(new (std::nothrow) CCtrItem);
+    if (!item)
+        return nullptr;
+    std::int32_t v = 0;
+    item->flags = std::uint32_t(marks) & 0x26;
+    if (connection_.SelectedLong(v, 10008) && v == 1)
+        item->flags |= CCtrItem::kClosed;
+    v = 0;
+    if (connection_.SelectedLong(v, 20001) && v != 0)
+        item->flags |= CCtrItem::kContour;
+    item->flags |= CCtrItem::kFirst;
+    if (com::IDispatch* cad = connection_.CadDoc()) {
+        long h = 0;
+        com::invoke(cad, ICadDoc60::CoorSysSelectedStore, &h);
+        item->hCoorSys = std::int32_t(h);
+    }
+    item->hEntity = connection_.SelectedHandle();
+    item->params.FillContour(connection_, nameId_);
+    for (int e = 0; e < 2; ++e) {
+        item->readable[e] =
+            connection_.EntityPoint(item->points[e], e ? 10003 : 10001, item->hCoorSys, item->hEntity);
+        const CPoint3D& p = item->points[e];
+        if (item->readable[e] && !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
+            item->readable[e] = false;
+    }
+
+    const DupKey dk{item->hEntity, item->hCoorSys, item->flags & 0x26};
+    if (checkDuplicates) {
+        auto it = dups_.find(dk);
+        if (it != dups_.end())
+            for (CCtrItem* old : it->second)
+                if (old->params.Identical(item->params)) {
+                    if (com::IDispatch* cad = connection_.CadDoc())
+                        com::invoke(cad, ICadDoc60::CoorSysRemove, long(item->hCoorSys));
+                    return old;
+                }
+    }
+    CCtrItem* raw = item.get();
+    raw->id = ++nextId_;
+    items_.push_back(std::move(item));
+    byId_[raw->id] = raw;
+    dups_[dk].push_back(raw);
+
+    if (ExtendContour(raw)) {
+        if (dumpItems)
+            Dump(raw, "EXTENDED");
+        JoinContours(raw->contour);
+        if (dumpItems)
+            Dump(raw, "EXT+JOINED");
+    } else {
+        contours_.emplace_back();
+        CCtrContour& c = contours_.back();
+        c.sequence = ++sequence_;
+        c.items.push_back(raw);
+        raw->contour = &c;
+        IndexEnds(&c);
+        if (dumpItems)
+            Dump(raw, "ADDED");
+    }
+    return raw;
+}
+
+bool CExpertContoures::PointMatches(const CCtrItem& p, bool pEnd, const CCtrItem& q, bool qEnd) const
+{
+    CPoint3D a, b;
+    if (!p.Point(pEnd, a) || !q.Point(qEnd, b))
+        return false;
+    const CParaValue* pa[3];
+    const CParaValue* qa[3];
+    p.Params(pEnd, pa);
+    q.Params(qEnd, qa);
+    const double ac[3] = {a.x, a.y, a.z}, bc[3] = {b.x, b.y, b.z};
+    for (int i = 0; i < 3; ++i) {
+        if (pa[i] != qa[i])
+            return false;
+        if (!pa[i] && !(std::fabs(ac[i] - bc[i]) <= tolerance_))
+            return false;
+    }
+    return true;
+}
+
+CExpertContoures::Key CExpertContoures::CellOf(const CCtrItem& item, bool end, const int offset[3]) const
+{
+    CPoint3D p;
+    item.Point(end, p);
+    const CParaValue* pa[3];
+    item.Params(end, pa);
+    const double c[3] = {p.x, p.y, p.z};
+    Key k{};
+    for (int i = 0; i < 3; ++i) {
+        // A point with a parameter value is found by that value alone.
+        if (pa[i])
+            k.v[i] = std::int64_t(reinterpret_cast<std::uintptr_t>(pa[i]) | 1);
+        else
+            k.v[i] = 2 * (std::int64_t(std::floor(c[i] / (2 * tolerance_))) + offset[i]);
+    }
+    return k;
+}
+
+void CExpertContoures::IndexEnds(CCtrContour* c)
+{
+    const int zero[3] = {0, 0, 0};
+    const CCtrItem* first = c->items.front();
+    const CCtrItem* last = c->items.back();
+    if (first->readable[0] || first->readable[1])
+        ends_[CellOf(*first, false, zero)].push_back(c);
+    if (last->readable[0] || last->readable[1])
+        ends_[CellOf(*last, true, zero)].push_back(c);
+}
+
+bool CExpertContoures::Extendable(const CCtrContour& c) const
+{
+    const std::uint32_t f = c.items.front()->flags;
+    return c.alive && !(f & (CCtrItem::kClosed | CCtrItem::kSingle));
+}
+
+std::vector<CCtrContour*> CExpertContoures::Candidates(const CCtrItem& p, bool pEnd, const CCtrContour* exclude) const
+{
+    std::vector<CCtrContour*> out;
+    CPoint3D pt;
+    if (!p.Point(pEnd, pt))
+        return out;
+    // The cell is twice the tolerance wide: the neighbour cells hold every point within it.
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz) {
+                const int off[3] = {dx, dy, dz};
+                auto it = ends_.find(CellOf(p, pEnd, off));
+                if (it == ends_.end())
+                    continue;
+                for (CCtrContour* c : it->second)
+                    if (c != exclude && Extendable(*c) && std::find(out.begin(), out.end(), c) == out.end())
+                        out.push_back(c);
+            }
+    std::sort(out.begin(), out.end(), [](const CCtrContour* a, const CCtrContour* b) { return a->sequence > b->sequence; });
+    if (searchDepth > 0) {
+        const std::uint64_t oldest = sequence_ > std::uint64_t(searchDepth) ? sequence_ - std::uint64_t(searchDepth) : 0;
+        out.erase(std::remove_if(out.begin(), out.end(), [&](const CCtrContour* c) { return c->sequence <= oldest; }),
+                  out.end());
+    }
+    return out;
+}
+
+bool CExpertContoures::ExtendContour(CCtrItem* item)
+{
+    if (searchDepth == 0 || (item->flags & (CCtrItem::kClosed | CCtrItem::kSingle)))
+        return false;
+    std::vector<CCtrContour*> cands = Candidates(*item, false, nullptr);
+    for (CCtrContour* c : Candidates(*item, true, nullptr))
+        if (std::find(cands.begin(), cands.end(), c) == cands.end())
+            cands.push_back(c);
+    std::sort(cands.begin(), cands.end(), [](const CCtrContour* a, const CCtrContour* b) { return a->sequence > b->sequence; });
+    for (CCtrContour* c : cands) {
+        const CCtrItem& last = *c->items.back();
+        const CCtrItem& first = *c->items.front();
+        const bool single = c->items.size() == 1;
+        const bool byOrder = first.flags & CCtrItem::kByOrder;
+        int k = 0;
+        if (PointMatches(last, true, *item, false))
+            k = 1;
+        else if (PointMatches(last, true, *item, true))
+            k = 2;
+        else if (!(byOrder && !single)) {
+            if (PointMatches(first, false, *item, false))
+                k = 3;
+            else if (PointMatches(first, false, *item, true))
+                k = 4;
+        }
+        if (!k)
+            continue;
+        if (k == 2 || k == 4)
+            item->flags |= CCtrItem::kSwapped;
+        if (k >= 3) {
+            c->Reverse();
+            c->items.front()->flags |= CCtrItem::kFirst;
+            for (std::size_t i = 1; i < c->items.size(); ++i)
+                c->items[i]->flags &= ~CCtrItem::kFirst;
+        }
+        item->flags &= ~CCtrItem::kFirst;
+        c->items.push_back(item);
+        item->contour = c;
+        c->sequence = ++sequence_;
+        IndexEnds(c);
+        return true;
+    }
+    return false;
+}
+
+void CExpertContoures::JoinContours(CCtrContour* grown)
+{
+    if (!grown)
+        return;
+    const bool grownByOrder = grown->items.front()->flags & CCtrItem::kByOrder;
+    // Contours that meet either end of the grown contour.
+    std::vector<CCtrContour*> cands = Candidates(*grown->items.back(), true, grown);
+    for (CCtrContour* c : Candidates(*grown->items.front(), false, grown))
+        if (std::find(cands.begin(), cands.end(), c) == cands.end())
+            cands.push_back(c);
+    std::sort(cands.begin(), cands.end(), [](const CCtrContour* a, const CCtrContour* b) { return a->sequence > b->sequence; });
+    for (CCtrContour* t : cands) {
+        const bool tSingle = t->items.size() == 1;
+        const bool tByOrder = t->items.front()->flags & CCtrItem::kByOrder;
+        const CCtrItem& tLast = *t->items.back();
+        const CCtrItem& tFirst = *t->items.front();
+        int k = 0;
+        if (PointMatches(tLast, true, *grown->items.front(), false))
+            k = 1;
+        else if (!grownByOrder && PointMatches(tLast, true, *grown->items.back(), true))
+            k = 2;
+        else if (!(tByOrder && !tSingle)) {
+            if (PointMatches(tFirst, false, *grown->items.front(), false))
+                k = 3;
+            else if (!grownByOrder && PointMatches(tFirst, false, *grown->items.back(), true))
+                k = 4;
+        }
+        if (!k)
+            continue;
+        if (k == 3 || k == 4)
+            t->Reverse();
+        if (k == 2 || k == 4)
+            grown->Reverse();
+        for (CCtrItem* i : grown->items) {
+            i->flags &= ~CCtrItem::kFirst;
+            i->contour = t;
+        }
+        for (std::size_t i = 0; i < t->items.size(); ++i)
+            t->items[i]->flags = i == 0 ? (t->items[i]->flags | CCtrItem::kFirst) : (t->items[i]->flags & ~CCtrItem::kFirst);
+        t->items.insert(t->items.end(), grown->items.begin(), grown->items.end());
+        grown->items.clear();
+        grown->alive = false;
+        t->sequence = ++sequence_;
+        IndexEnds(t);
+        contours_.remove_if([](const CCtrContour& c) { return !c.alive && c.items.empty(); });
+        return;
+    }
+}
+
+std::vector<const CCtrContour*> CExpertContoures::Contours() const
+{
+    std::vector<const CCtrContour*> out;
+    for (const CCtrContour& c : contours_)
+        if (c.alive)
+            out.push_back(&c);
+    return out;
+}
+
+void CExpertContoures::Dump(const CCtrItem* marked, const std::string& title) const
+{
+    const CRunLog& log = connection_.Log();
+    if (!title.empty())
+        log.LogText(-1, log.Text(nameId_) + " " + title);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "CExpertContoures; [%d] CCtrItem's:", int(items_.size()));
+    log.LogText(-1, buf);
+    log.LogText(-1, "  CCtrItem hCoorSys hEntity");
+    for (const CCtrContour& c : contours_)
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+            const CCtrItem* it = c.items[i];
+            const bool last = i + 1 == c.items.size();
+            std::snprintf(buf, sizeof buf, "%c %08x %08x %08x %c%c%c", it == marked ? '*' : ' ', unsigned(it->id),
+                          unsigned(it->hCoorSys), unsigned(it->hEntity),
+                          (it->flags & CCtrItem::kSingle) ? 'S' : (it->flags & CCtrItem::kFirst) ? '[' : ' ',
+                          (it->flags & CCtrItem::kClosed) ? 'C' : last ? ']' : ' ',
+                          it->Swapped() ? '!' : ' ');
+            log.LogText(-1, buf);
+        }
+    log.LogText(-1, "");
+}
+
+// --- contour section -----------------------------------------------------------
+
+namespace {
+struct CtrWriter {
+    CMprFile& mpr;
+    CPoint3D lastPoint;
+    unsigned axisMarks = 7;
+    std::int32_t contour = 0;
+    std::int32_t firstElement = 0;
+    std::int32_t element = 0;
+    const CCtrItem* item = nullptr;
+
+    // One coordinate: relative ("@") after the contour start for "@" items; true when it changed.
+    bool WriteCoord(int axis, double v)
+    {
+        static const char* const tags[3] = {"X", "Y", "Z"};
+        const unsigned bit = 1u << axis;
+        const bool relative = !(axisMarks & bit) && (item->flags & CCtrItem::kRelative);
+        axisMarks |= bit;
+        double* coord = axis == 0 ? &lastPoint.x : axis == 1 ? &lastPoint.y : &lastPoint.z;
+        double value = relative ? v - *coord : v;
+        axisMarks &= ~bit;
+        const CMprFile::Number n = mpr.FormatNumber(value, !relative);
+        if (!n.ok)
+            return false;
+        value = n.value;
+        bool changed;
+        if (relative) {
+            changed = value != 0;
+            *coord += value;
+        } else {
+            changed = value != *coord;
+            *coord = value;
+        }
+        mpr.WriteText(tags[axis], n.text, false, true);
+        return changed;
+    }
+};
+
+bool ReadSegment(CDocConnection& c, const CCtrItem& item, bool next, Variant& v, std::vector<double>& out)
+{
+    com::IDispatch* cad = c.CadDoc();
+    if (!cad)
+        return false;
+    const short id = short(item.Swapped() ? (next ? 10019 : 10018) : (next ? 10016 : 10015));
+    std::int32_t ok = 0;
+    if (com::failed(com::getProperty(cad, ICadDoc60::EntityValue, ok, &v, id, long(item.hCoorSys), long(item.hEntity)))
+        || !ok)
+        return false;
+    const std::vector<double>* d = v.deref().doubles();
+    if (!d || d->size() < 10)
+        return false;
+    for (std::size_t i = 0; i < 10; ++i)
+        if (!std::isfinite((*d)[i]))
+            return false;
+    // The zero point works on a copy: the drawing document walks on with the Variant it handed out.
+    Variant copy(*d);
+    c.ZeroSegment(copy, c.Box());
+    const std::vector<double>* z = copy.deref().doubles();
+    if (!z || z->size() < 10)
+        return false;
+    out = *z;
+    return true;
+}
+} // namespace
+
+void CExpertContoures::WriteContours(CMprFile& mpr)
+{
+    mpr.SetUnquoted(true);
+    CtrWriter w{mpr};
+    std::vector<double> seg;
+    auto beginContour = [&]() {
+        w.axisMarks = 7;
+        ++w.contour;
+        mpr.WriteContourHead(w.contour);
+        const double s[3] = {seg[3], seg[4], seg[5]};
+        for (int a = 0; a < 3; ++a)
+            w.WriteCoord(a, s[a]);
+        mpr.WriteContourNumber(0);
+        w.firstElement = w.element = 0;
+    };
+    auto writeElement = [&]() {
+        const CPoint3D before = w.lastPoint;
+        const bool straight = seg[6] == 0;
+        // The element decides first whether it is written: a skipped element writes nothing.
+        CMprFile::Number n[3];
+        bool changed = false;
+        const double e[3] = {seg[7], seg[8], seg[9]};
+        CPoint3D after = before;
+        {
+            const bool rel = w.item->flags & CCtrItem::kRelative;
+            double* ac[3] = {&after.x, &after.y, &after.z};
+            for (int a = 0; a < 3; ++a) {
+                const unsigned bit = 1u << a;
+                const bool relative = !(w.axisMarks & bit) && rel;
+                double value = relative ? e[a] - *ac[a] : e[a];
+                n[a] = mpr.FormatNumber(value, !relative);
+                if (!n[a].ok)
+                    return;
+                if (relative) {
+                    changed |= n[a].value != 0;
+                    *ac[a] += n[a].value;
+                } else {
+                    changed |= n[a].value != *ac[a];
+                    *ac[a] = n[a].value;
+                }
+            }
+        }
+        if (straight && !changed)
+            return;
+        if (!straight && !changed && (w.item->flags & CCtrItem::kContour))
+            return;
+        ++w.element;
+        int ds = 0;
+        if (!straight) {
+            ds = seg[6] > 0 ? 1 : 0;
+            if (std::fabs(seg[6]) > 1)
+                ds += 2;
+            if (std::fabs(seg[0]) < 1e-6 && std::fabs(seg[1]) < 1e-6 && seg[2] < 0)
+                ds ^= 1;
+        }
+        mpr.WriteElementHead(straight ? 'L' : 'A', w.element);
+        if (!straight) {
+            mpr.WriteText("DS", std::to_string(ds), false, true);
+            const double h = 0.5 * std::sqrt((after.x - before.x) * (after.x - before.x)
+                                             + (after.y - before.y) * (after.y - before.y)
+                                             + (after.z - before.z) * (after.z - before.z));
+            const double chord = std::hypot(seg[7] - seg[3], seg[8] - seg[4]);
+            const double r = BulgeRadius(chord, seg[6]);
+            CMprFile::Number rn = mpr.FormatNumber(r, true);
+            if (!rn.ok || rn.value < h) {
+                rn = mpr.FormatNumber(h, true);
+                if (rn.ok && rn.value < h) {
+                    mpr.WriteDouble("R", h + std::pow(10.0, -2), true, true, true);
+                    rn.ok = false;
+                } else if (rn.ok) {
+                    mpr.WriteText("R", rn.text, false, true);
+                    rn.ok = false;
+                }
+            } else {
+                mpr.WriteText("R", rn.text, false, true);
+            }
+        }
+        static const char* const tags[3] = {"X", "Y", "Z"};
+        for (int a = 0; a < 3; ++a) {
+            mpr.WriteText(tags[a], n[a].text, false, true);
+            w.axisMarks &= ~(1u << a);
+        }
+        w.lastPoint = after;
+    };
+
+    for (const CCtrContour& c : contours_) {
+        if (!c.alive)
+            continue;
+        bool started = false;
+        for (const CCtrItem* item : c.items) {
+            Variant v;
+            if (!ReadSegment(connection_, *item, false, v, seg))
+                continue;
+            w.item = item;
+            // Every chain starts a contour of its own, also when its first item wrote nothing.
+            if (!started) {
+                beginContour();
+                started = true;
+            }
+            const std::int32_t before = w.element;
+            writeElement();
+            while (ReadSegment(connection_, *item, true, v, seg))
+                writeElement();
+            // Only elements actually written make the item's range.
+            if (w.element > before) {
+                w.firstElement = before + 1;
+                for (CListNode* n = contourMacros_.getHead(); n; n = n->getNext()) {
+                    auto* m = static_cast<CMacroContour*>(n);
+                    m->Resolve(item, w.contour, w.firstElement, w.element);
+                    for (CSimpleNode* s = m->SubItems().getFirst(); s; s = s->getNext()) {
+                        auto* ref = dynamic_cast<CCtrAttachRef*>(s);
+                        if (ref && ref->contour == 0 && ref->itemId == item->id) {
+                            ref->contour = w.contour;
+                            ref->element = w.element;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    mpr.SetUnquoted(false);
+}
+
+void CExpertContoures::HandOver(CMacroList& collection)
+{
+    const CRunLog& log = connection_.Log();
+    if (log.Logging("0801"))
+        DumpList(contourMacros_.getHead(), "0801:Ctr-Macros", '=');
+    for (CListNode* n = contourMacros_.getHead(); n; n = n->getNext()) {
+        auto* m = static_cast<CMacroContour*>(n);
+        m->JoinSpans();
+    }
+    if (log.Logging("0802"))
+        DumpList(contourMacros_.getHead(), "0802:Ctr-Macros Joined", '=');
+    collection.Merge(contourMacros_);
+}

@@ -1,0 +1,228 @@
+// The contour expert through the real modules created by ProgID: fixture
+// drawings written by an independent DXF writer, contours chained from
+// their entities and written as the MPR contour section.
+
+#include "app/conversion/ConversionRun.h"
+#include "app/conversion/tests/TestSupport.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/ReadFile.h"
+#include "platform/testing/ScopedTempDir.h"
+#include "postproc/ProfileFile.h"
+#include "postproc/ProfileTree.h"
+#include "postproc/Rule.h"
+#include "postproc/Section.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace mox;
+using namespace mox::conversion;
+using namespace mox::conversion::testing;
+namespace fs = std::filesystem;
+using postproc::CRule;
+using postproc::CSection;
+using postproc::ProfileTree;
+
+namespace {
+
+const char* const kContextKey = "Software\\Dorvan\\Mox\\Context\\Test";
+
+class ContourExpert : public LogFixture {
+protected:
+    mox::testing::ScopedTempDir dir{"contours"};
+    fs::path mprDir = dir / "mpr";
+    com::ComPtr<com::IDispatch> editor;
+    std::unique_ptr<CDocConnection> connection;
+
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        Register("Figura60.so");
+        Register("MoxIf60.so");
+        fs::create_directories(mprDir);
+        fs::copy_file(kData + "/contours.dxf", dir / "contours.dxf");
+        for (auto [name, value] : {std::pair<const char*, std::string>{"Mpr", mprDir.string()},
+                                   {"Dxf", dir.str()}, {"Mel", mprDir.string()}, {"CSD", "0"}, {"CXL", "0"}})
+            ASSERT_TRUE(reg::regSetString(reg::HKEY_CURRENT_USER, kContextKey, name, value));
+        editor = Create("MoxIF60.EdProfile");
+        ASSERT_TRUE(editor);
+        com::invoke(editor, IEdProfile::Setup, log);
+        connection = std::make_unique<CDocConnection>(log.get());
+        connection->SetClock([] { return std::time_t(1797251445); });
+        ASSERT_EQ(connection->Connect(editor.get()), 1);
+        ASSERT_TRUE(connection->SelectContext("Test"));
+    }
+    void TearDown() override
+    {
+        if (connection)
+            connection->Disconnect();
+        connection.reset();
+        if (editor)
+            com::invoke(editor, IEdProfile::Reset);
+        editor.reset();
+        LogFixture::TearDown();
+    }
+
+    // A profile with the workpiece from layer WST and one contour rule per (selection, result).
+    void LoadProfile(const std::vector<std::pair<std::string, std::string>>& rules, const std::string& option7 = {})
+    {
+        ProfileTree tree;
+        tree.ClearProfile();
+        tree.AddOption(1, nullptr)->SetValue("0");
+        tree.AddOption(2, nullptr)->SetValue("|MAT=DORVAN|O2=5|O3=1|INCH=0");
+        tree.AddOption(6, nullptr)->SetValue("0.001");
+        if (!option7.empty())
+            tree.AddOption(7, nullptr)->SetValue(option7);
+        tree.AppendChild(tree.WorkpieceRoot(), std::make_unique<CRule>("Layer.WST", "P.DI=19"));
+        postproc::ProfileNode& section = tree.PlaceSection(std::make_unique<CSection>(5, 300));
+        for (const auto& [select, result] : rules)
+            tree.AppendChild(section, std::make_unique<CRule>(select, result));
+        const std::vector<std::uint8_t> bytes = postproc::ProfileFile::StoreTree(tree);
+        const fs::path path = dir / "profile.ini";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::int32_t ok = 0;
+        com::invoke(editor, IEdProfile::LoadProfile, path.string(), &ok);
+        ASSERT_EQ(ok, 1);
+    }
+
+    short Convert()
+    {
+        EXPECT_TRUE(connection->LoadDrawing((dir / "contours.dxf").string(), 2));
+        list->messages.clear();
+        const short level = CConversionRun(*connection).Convert();
+        if (std::getenv("MOX_SHOW_LOG"))
+            for (const Message& m : list->messages)
+                std::printf("LOG %d %s\n", m.level, m.text.c_str());
+        return level;
+    }
+
+    // The lines of the MPR file (CR LF ends removed).
+    std::string Mpr()
+    {
+        std::string text = mox::testing::readFile(mprDir / "contours.mpr");
+        std::string out;
+        for (char ch : text)
+            if (ch != '\r')
+                out += ch;
+        return out;
+    }
+    // The text between the first contour start and the first macro ("<").
+    static std::string Section(const std::string& mpr)
+    {
+        const auto from = mpr.find("]1\n");
+        if (from == std::string::npos)
+            return {};
+        const auto to = mpr.find("\n<", from);
+        return mpr.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+    }
+};
+
+// A rectangle with rounded corners (a closed polyline with bulges): four
+// lines and four quarter arcs turning left, R 10 each.
+TEST_F(ContourExpert, RoundedRectangleSection)
+{
+    LoadProfile({{"Layer.RUND", "Macro=105,P.TNO=7"}});
+    EXPECT_LT(Convert(), 3);
+    const std::string expected =
+        "]1\n$E0\nKP\nX=20\nY=10\nZ=0\nKO=00\n"
+        "$E1\nKL\nX=80\nY=10\nZ=0\n"
+        "$E2\nKA\nDS=1\nR=10\nX=90\nY=20\nZ=0\n"
+        "$E3\nKL\nX=90\nY=60\nZ=0\n"
+        "$E4\nKA\nDS=1\nR=10\nX=80\nY=70\nZ=0\n"
+        "$E5\nKL\nX=20\nY=70\nZ=0\n"
+        "$E6\nKA\nDS=1\nR=10\nX=10\nY=60\nZ=0\n"
+        "$E7\nKL\nX=10\nY=20\nZ=0\n"
+        "$E8\nKA\nDS=1\nR=10\nX=20\nY=10\nZ=0\n";
+    const std::string mpr = Mpr();
+    EXPECT_EQ(Section(mpr), expected) << mpr;
+    EXPECT_NE(mpr.find("<105\nTNO=\"7\"\nEA="), std::string::npos) << mpr;
+    EXPECT_NE(mpr.find("EA=\"1:0\"\nEE=\"1:8\"\n"), std::string::npos) << mpr;
+}
+
+// An open polyline with a half circle to the left (bulge 1) and a flatter
+// arc to the right (bulge -0.5: R 12.5 over a chord of 20).
+TEST_F(ContourExpert, BulgedPolylineSection)
+{
+    LoadProfile({{"Layer.BULGE", "Macro=105,P.TNO=7"}});
+    EXPECT_LT(Convert(), 3);
+    const std::string expected =
+        "]1\n$E0\nKP\nX=110\nY=10\nZ=0\nKO=00\n"
+        "$E1\nKL\nX=130\nY=10\nZ=0\n"
+        "$E2\nKA\nDS=1\nR=10\nX=130\nY=30\nZ=0\n"
+        "$E3\nKA\nDS=0\nR=12.5\nX=150\nY=30\nZ=0\n";
+    EXPECT_EQ(Section(Mpr()), expected) << Mpr();
+}
+
+// Four lines drawn in mixed directions chain into one contour, the
+// reversed ones run backwards; one macro spans all four elements. With
+// contour optimisation off (option 7 "10": depth 0) each line is its own contour.
+TEST_F(ContourExpert, LinesChainIntoOneContour)
+{
+    struct Case {
+        std::string option7;
+        std::string section;
+        std::vector<std::string> spans;
+    } cases[] = {
+        {"", "]1\n$E0\nKP\nX=110\nY=50\nZ=0\nKO=00\n$E1\nKL\nX=160\nY=50\nZ=0\n$E2\nKL\nX=160\nY=80\nZ=0\n"
+             "$E3\nKL\nX=110\nY=80\nZ=0\n$E4\nKL\nX=110\nY=50\nZ=0\n",
+         {"EA=\"1:0\"\nEE=\"1:4\"\n"}},
+        {"10", "]1\n$E0\nKP\nX=110\nY=50\nZ=0\nKO=00\n$E1\nKL\nX=160\nY=50\nZ=0\n"
+               "]2\n$E0\nKP\nX=160\nY=80\nZ=0\nKO=00\n$E1\nKL\nX=160\nY=50\nZ=0\n"
+               "]3\n$E0\nKP\nX=110\nY=80\nZ=0\nKO=00\n$E1\nKL\nX=160\nY=80\nZ=0\n"
+               "]4\n$E0\nKP\nX=110\nY=50\nZ=0\nKO=00\n$E1\nKL\nX=110\nY=80\nZ=0\n",
+         {"EA=\"1:0\"\nEE=\"1:1\"\n", "EA=\"4:0\"\nEE=\"4:1\"\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option7);
+        LoadProfile({{"Layer.LINES", "Macro=105,P.TNO=7"}}, c.option7);
+        EXPECT_LT(Convert(), 3);
+        const std::string mpr = Mpr();
+        EXPECT_EQ(Section(mpr), c.section) << mpr;
+        for (const std::string& span : c.spans)
+            EXPECT_NE(mpr.find(span), std::string::npos) << span << mpr;
+        // Every case converts the drawing afresh.
+        connection->Disconnect();
+        connection = std::make_unique<CDocConnection>(log.get());
+        ASSERT_EQ(connection->Connect(editor.get()), 1);
+        ASSERT_TRUE(connection->SelectContext("Test"));
+    }
+}
+
+// An arc with the extrusion (0, 0, -1) comes out as drawn in the world:
+// end points, radius and turn direction as the fixture generator computed them.
+TEST_F(ContourExpert, MirroredExtrusionArcTurnsTheRightWay)
+{
+    std::ifstream in(kData + "/contours_expected.txt");
+    std::string line;
+    std::getline(in, line);
+    double sx, sy, ex, ey, cx, cy, r;
+    int ccw;
+    ASSERT_TRUE(in >> sx >> sy >> ex >> ey >> cx >> cy >> r >> ccw);
+    LoadProfile({{"Layer.NEG", "Macro=105,P.TNO=7"}});
+    EXPECT_LT(Convert(), 3);
+    const std::string section = Section(Mpr());
+    std::map<std::string, std::vector<double>> values;
+    std::istringstream lines(section);
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos && line[0] != 'K')
+            values[line.substr(0, eq)].push_back(std::atof(line.c_str() + eq + 1));
+    }
+    ASSERT_EQ(values["X"].size(), 2u) << section;
+    EXPECT_NEAR(values["X"][0], sx, 0.001);
+    EXPECT_NEAR(values["Y"][0], sy, 0.001);
+    EXPECT_NEAR(values["X"][1], ex, 0.001);
+    EXPECT_NEAR(values["Y"][1], ey, 0.001);
+    ASSERT_EQ(values["R"].size(), 1u) << section;
+    EXPECT_NEAR(values["R"][0], r, 0.001);
+    // DS 1 is counter-clockwise for an arc of at most half a circle.
+    EXPECT_EQ(int(values["DS"].at(0)) & 1, ccw) << section;
+}
+
+} // namespace
