@@ -42,7 +42,8 @@ ModuleState& module()
 void readMetrics()
 {
     const ui::TextMetrics tm = ui::Font::defaultGui().metrics();
-    module().textHeight = tm.ascent;
+    // A row holds the whole font: descenders and underscores must not be cut off.
+    module().textHeight = tm.height;
     module().charWidth = tm.aveCharWidth;
 }
 

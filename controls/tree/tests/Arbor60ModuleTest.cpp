@@ -213,7 +213,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&parent));
         window = dynamic_cast<ui::Window*>(widget);
         ASSERT_NE(window, nullptr);
-        rowHeight = ui::Font::defaultGui().metrics().ascent + 2;
+        rowHeight = ui::Font::defaultGui().metrics().height + 2;
     }
     void TearDown() override
     {
@@ -382,6 +382,47 @@ TEST_F(Arbor60Test, OwnerDrawnItemsArePaintedByTheHostIntoTheEventsDeviceContext
     for (int x = 0; x < 60 && !red; ++x)
         red = window->surface().pixel(o.x + x, o.y + rowHeight + 5) == ui::rgb(255, 0, 0);
     EXPECT_TRUE(red);
+}
+
+TEST_F(Arbor60Test, RowsHoldTheFontsFullHeightWithAndWithoutTypeIcons)
+{
+    const ui::TextMetrics tm = ui::Font::defaultGui().metrics();
+    ASSERT_GT(tm.descent, 0);
+    struct Case {
+        int iconHeight;   // 0: no type icons
+        int textRow;      // expected row height
+    };
+    const Case cases[] = {{0, tm.height + 2}, {4, tm.height + 2}, {tm.height + 10, tm.height + 12}};
+    com::putProperty(tree, DArbor60::FrameTypeIcons, short(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iconHeight);
+        ASSERT_EQ(com::invoke(tree, DArbor60::RemoveContent), com::S_OK);
+        if (c.iconHeight > 0) {
+            QImage strip(2 * c.iconHeight, c.iconHeight, QImage::Format_RGB32);
+            strip.fill(Qt::white);
+            const Handle32 bitmap = host->native->AddBitmap(strip, false);
+            bool ok = false;
+            com::invokeResult(tree, DArbor60::TypeIconsCreateM, ok, long(bitmap), long(c.iconHeight));
+            ASSERT_TRUE(ok);
+        }
+        const long type = c.iconHeight > 0 ? 0 : -1;
+        const unsigned a = insertText("BOHR_5", 0, 0, 0, type);
+        const unsigned b = insertText("g", a, 0, 0, type);
+        const unsigned d = insertText("y", b, 0, 0, type);
+        // The last pixel line of the second row still belongs to it; the next one starts the third.
+        const int origin = window->clientOrigin().y;
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(100, origin + 2 * c.textRow - 1));
+        EXPECT_EQ(selected(), b);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(100, origin + 2 * c.textRow));
+        EXPECT_EQ(selected(), d);
+    }
+    // A data item is offered one whole text line as its height.
+    host->received.clear();
+    com::invoke(tree, DArbor60::RemoveContent);
+    insertData(5);
+    auto measured = host->take("OwnerMeasureItem");
+    ASSERT_EQ(measured.size(), 1u);
+    EXPECT_GE(measured[0].args[1], tm.height);
 }
 
 TEST_F(Arbor60Test, MouseSelectsClicksAndTogglesThroughTheButton)
