@@ -241,6 +241,7 @@ void CArbor60Ctrl::gotFocus()
 
 void CArbor60Ctrl::lostFocus()
 {
+    invalidate(nullptr, false);   // the selection loses its focused colours
     TreeItem* s = store_.selected();
     Ar60SC sc{s ? std::int32_t(s->data) : 0, std::int32_t(handleOf(s)), 0};
     ScopedRecord record(Ar60Kind::SC, &sc);

@@ -787,6 +787,31 @@ TEST_F(Arbor60Test, FocusEventsCarryTheSelection)
     EXPECT_EQ(lost[0].args[0], 42);
 }
 
+TEST_F(Arbor60Test, FocusChangeRepaintsTheSelectionInTheOtherColours)
+{
+    const unsigned a = insertText("A");
+    insertText("B", a);
+    QLineEdit other(&parent);
+    other.move(0, 150);
+    other.show();
+    const QPoint at = rowPoint(0, 250);
+    auto selectionColour = [&] {
+        window->updateNow();
+        return window->surface().pixel(at.x(), at.y());
+    };
+    ASSERT_NE(ui::sysColor(ui::COLOR_HIGHLIGHT), ui::sysColor(ui::COLOR_BTNFACE));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        widget->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(widget->hasFocus());
+        EXPECT_EQ(selectionColour(), ui::sysColor(ui::COLOR_HIGHLIGHT));
+        other.setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(selectionColour(), ui::sysColor(ui::COLOR_BTNFACE));
+    }
+}
+
 TEST_F(Arbor60Test, RecordsLiveOnlyDuringTheEventCall)
 {
     const unsigned a = insertData(1);
