@@ -690,17 +690,19 @@ TEST_F(Arbor60Test, PropertyPageAndAboutBoxOpenFromTheirTemplates)
     EXPECT_STREQ(CFrameStyle::name(13), "1/4 color");
 
     // The about box is modal: look at it from inside its event loop, then close it.
-    std::string caption, line;
+    std::string caption, line, copyright;
     QTimer::singleShot(0, [&] {
         if (QWidget* box = QApplication::activeModalWidget()) {
             caption = ui::windowText(box);
             line = ui::windowText(ui::findControl(box, 101));
+            copyright = ui::windowText(ui::findControl(box, 102));
             box->close();
         }
     });
     ASSERT_EQ(com::invoke(tree, DArbor60::AboutBox), com::S_OK);
     EXPECT_EQ(caption, "Info über Arbor60");
     EXPECT_EQ(line, "Arbor60-Steuerelement, Version 6.0");
+    EXPECT_EQ(copyright, "Copyright © Quorin");
 }
 
 TEST_F(Arbor60Test, ControlFrameLiesInTheNonClientAreaAndPropertiesKeepTheirRules)
