@@ -24,6 +24,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -703,6 +705,49 @@ TEST_F(Arbor60Test, PropertyPageAndAboutBoxOpenFromTheirTemplates)
     EXPECT_EQ(caption, "Info über Arbor60");
     EXPECT_EQ(line, "Arbor60-Steuerelement, Version 6.0");
     EXPECT_EQ(copyright, "Copyright © Quorin");
+}
+
+TEST_F(Arbor60Test, PropertyPagesClosedListsPaintTheirCurrentEntry)
+{
+    com::ComPtr<com::IWidgetControl> page;
+    ASSERT_EQ(com::createInstance(kArbor60PropPageProgId, page), com::S_OK) << com::lastErrorText();
+    QWidget* w = page->CreateWidget(&parent);
+    ASSERT_NE(w, nullptr);
+    com::putProperty(tree, DArbor60::FrameCtrl, short(1));
+    com::putProperty(tree, DArbor60::FrameTypeIcons, short(1));
+    ASSERT_EQ(com::invoke(page.query<com::IDispatch>(), DArbor60PropPage::SetObject, tree), com::S_OK);
+    w->show();
+    for (int id : {203, 204}) {
+        SCOPED_TRACE(id);
+        auto* list = qobject_cast<QComboBox*>(ui::findControl(w, id));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->currentIndex(), 1);
+        const QImage face = list->grab().toImage();
+        // Inside the edit field (not the style's frame or button): the black frame sample and the name beside it.
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        const QRect field =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        ASSERT_GT(field.width(), 40);
+        int black = 0, ink = 0;
+        const ui::ColorRef text = ui::sysColor(ui::COLOR_WINDOWTEXT);
+        for (int y = field.top(); y <= field.bottom(); ++y)
+            for (int x = field.left(); x <= field.right(); ++x) {
+                const QRgb p = face.pixel(x, y);
+                const ui::ColorRef c = ui::rgb(qRed(p), qGreen(p), qBlue(p));
+                black += x < field.left() + 30 && c == ui::rgb(0, 0, 0);
+                ink += x >= field.left() + 30 && c == text;
+            }
+        EXPECT_GT(black, 20) << "the frame sample";
+        EXPECT_GT(ink, 10) << "the name";
+        if (id == 204) {
+            bool blue = false;
+            for (int y = field.top(); y <= field.bottom() && !blue; ++y)
+                for (int x = field.left(); x < field.left() + 30 && !blue; ++x)
+                    blue = face.pixel(x, y) == qRgb(40, 80, 200);
+            EXPECT_TRUE(blue) << "the sample icon";
+        }
+    }
 }
 
 TEST_F(Arbor60Test, ControlFrameLiesInTheNonClientAreaAndPropertiesKeepTheirRules)
