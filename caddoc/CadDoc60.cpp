@@ -15,6 +15,7 @@
 #include "caddoc/SamplingPrecision.h"
 #include "caddoc/ICadInfo60.h"
 #include "caddoc/ModuleSettings.h"
+#include "modkit/ModuleResources.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/handles/HandleTable.h"
 #include "platform/ui/CommonDialogs.h"
@@ -622,7 +623,7 @@ com::HRESULT CCadDoc60::DocumentDialog(const std::optional<std::string>& bstrPat
         // The manage-drawings dialog is not part of this module yet.
         WithInfo([](CCadInfoLink& c) { c.RebuildTree(); });
     } else {
-        options.title = loadModuleText(IDS_OPEN_DRAWING).value_or("");
+        options.title = kit::ModuleResources::Instance().LoadString(IDS_OPEN_DRAWING).value_or("");
         if (std::optional<std::string> file = ui::dialogs().openFileName(nullptr, options)) {
             long h = -1;
             DocumentLoad(&h, *file);   // replaces the current drawing

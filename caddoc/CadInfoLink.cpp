@@ -32,4 +32,6 @@ void broadcastInfoControls(long first, long second)
             c->Notify(first, second);
 }
 
+void infoControlsLanguageChanged() { broadcastInfoControls(0, 0); }
+
 } // namespace mox::caddoc

@@ -33,5 +33,7 @@ void unregisterInfoControl(Handle32 handle);
 CCadInfoLink* findInfoControl(Handle32 handle);
 // Calls Notify (first, second) on every registered control.
 void broadcastInfoControls(long first, long second);
+// After a language switch: every control refreshes its texts (broadcast 0, 0).
+void infoControlsLanguageChanged();
 
 } // namespace mox::caddoc

@@ -2,7 +2,7 @@
 
 #include "cad/BoundingBox.h"
 #include "caddoc/Figura60Ids.h"
-#include "caddoc/msglogclient/MsgLogClient.h"
+#include "modkit/ModuleResources.h"
 #include "cad/DxfColor.h"
 #include "platform/ui/Bitmap.h"
 
@@ -131,7 +131,7 @@ int CCadRenderer::Draw(DeviceContext* dc, const Rect& bounds, const Rect& invali
     if (!(mode_ & (kDisplayOverlay | kDisplayLoading))) PaintBackground(invalid);
     if (mode_ & kDisplayLoading) {
         // The text follows the module's language like every other text.
-        if (std::optional<std::string> text = mox::caddoc::loadModuleText(IDS_LOADING_DRAWING))
+        if (std::optional<std::string> text = mox::kit::ModuleResources::Instance().LoadString(IDS_LOADING_DRAWING))
             DrawTextAt(Point{client_.right, client_.bottom}, -2, -2, *text, true);
     } else {
         if (documents_) documents_->DrawDocuments(*this);

@@ -16,8 +16,8 @@
 //                every handle is a checked 32-bit id
 //   entities     EntityAccess.h (what the document needs of the entity
 //                views, installed by EntityViewAccess.h)
-//   language     NlsSupportObj.h ("Figura60.NlsSupport", INlsSupport.h),
-//                NlsClient.h (the module's listener), ModuleResources.h
+//   language     NlsSupportObj.h ("Figura60.NlsSupport", INlsSupport.h: the
+//                module kit's language support, modkit/NlsSupport.h)
 //   module       Figura60Module.cpp (object map and exports), Figura60Ids.h
 //                (GUIDs, ProgIDs, string ids), Figura60.rc (the module's own
 //                resources), Figura60DEU.rc (German language library)

@@ -1,12 +1,17 @@
 #pragma once
 // The message-log statistics around loading a drawing (IMsgLog held as a
 // borrowed IDispatch; a null log does nothing). Messages themselves go
-// through the module's log client (msglogclient/MsgLogClient.h).
+// through the module kit's log client (modkit/MsgLogClient.h).
 
-#include "caddoc/msglogclient/MsgLogClient.h"
+#include "modkit/MsgLogClient.h"
 #include "platform/automation/Dispatch.h"
 
 namespace mox::caddoc {
+
+using kit::LogError;
+using kit::LogMarked;
+using kit::LogResource;
+using kit::LogText;
 
 void logStatisticReset(com::IDispatch* log);
 // Highest level, errors and warnings since the last reset; false without a log.

@@ -56,9 +56,6 @@ inline constexpr com::Guid CLSID_CadInfo60Ctrl{"{9C7A65CD-5E24-4BE5-8D8A-FB4EC6C
 inline constexpr const char* kCadInfo60ProgId = "Figura60.CadInfo60Ctrl.1";
 inline constexpr const char* kCadInfo60ViProgId = "Figura60.CadInfo60Ctrl";
 
-// Base name of the module and of its language libraries (Figura60DEU.res).
-inline constexpr const char* kModuleBaseName = "Figura60";
-
 } // namespace mox::caddoc
 
 #endif

@@ -1,9 +1,9 @@
 #include "caddoc/MsgLogSink.h"
 
-#include "caddoc/msglogclient/MsgLogClient.h"
+#include "modkit/MsgLogClient.h"
 
 void CMsgLogSink::LogText(int level, int id, const char* argument)
 {
-    if (argument) mox::caddoc::LogText(log_, short(level), std::uint32_t(id), argument);
-    else mox::caddoc::LogText(log_, short(level), std::uint32_t(id));
+    if (argument) mox::kit::LogText(log_, level, std::uint32_t(id), argument);
+    else mox::kit::LogText(log_, level, std::uint32_t(id));
 }

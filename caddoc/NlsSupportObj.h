@@ -1,21 +1,13 @@
 #pragma once
-// CNlsSupportObj: the class behind "Figura60.NlsSupport". Activate (1) runs the
-// module's language protocol (language manager with its thread, the module's
-// language library, the current resource module, the listener); Activate (0)
-// undoes it. Failures are traced and swallowed; both members answer S_OK.
+// CNlsSupportObj: the class behind "Figura60.NlsSupport", the module kit's
+// language support (modkit/NlsSupport.h); after a language switch every
+// information control refreshes its texts.
 
+#include "caddoc/CadInfoLink.h"
 #include "caddoc/INlsSupport.h"
-#include "platform/automation/Object.h"
 
 namespace mox::caddoc {
 
-class CNlsSupportObj : public com::Object<CNlsSupportObj, com::Dispatch<CNlsSupportObj, INlsSupport>> {
-public:
-    com::HRESULT Activate(long bYes);
-    com::HRESULT GetLanguageModuleHandle(long* lphModule);
-
-    // Whether the module's language support is active (module-wide).
-    static bool IsActive();
-};
+using CNlsSupportObj = kit::CNlsSupportObj<INlsSupport, &infoControlsLanguageChanged>;
 
 } // namespace mox::caddoc

@@ -2,6 +2,7 @@
 // the result-text parser (argument "result") or the formula evaluator
 // (argument "formula"), so that CI exercises them on every build.
 
+#include "fuzz/InputMutator.h"
 #include "fuzz/RuleTextFuzz.h"
 
 #include <cstdint>
@@ -13,17 +14,7 @@
 
 namespace {
 
-struct Rng {
-    std::uint64_t s;
-    std::uint32_t next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<std::uint32_t>(s);
-    }
-    std::size_t below(std::size_t n) { return n ? next() % n : 0; }
-};
+using mox::fuzz::Rng;
 
 // Pieces that the grammars are made of, so that mutations reach deep states.
 const char* const kPieces[] = {",", "=", "+", ".", "'", "\"", "(", ")", "#", ":", " ", "Opt:", "Grp", "Xlv",

@@ -1,5 +1,6 @@
 #include "postproc/ContextSetting.h"
 
+#include "platform/automation/Dispatch.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/registry/RegistryKey.h"
 #include "postproc/ContextQuestions.h"
@@ -35,15 +36,7 @@ constexpr SettingInfo kSettings[CContextSetting::kCount] = {
 
 bool valid(int index) { return index >= 0 && index < CContextSetting::kCount; }
 
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+using com::equalsNoCase;
 
 bool isOneOf(std::string_view text, std::initializer_list<const char*> words)
 {

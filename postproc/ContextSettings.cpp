@@ -1,27 +1,19 @@
 #include "postproc/ContextSettings.h"
 
+#include "platform/automation/Dispatch.h"
 #include "platform/registry/RegistryKey.h"
 #include "postproc/ContextQuestions.h"
 #include "postproc/Mox4IniFile.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/MsgLogText.h"
 
-#include <cctype>
 
 namespace mox::postproc {
 namespace {
 
 using namespace mox::reg;
 
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+using com::equalsNoCase;
 
 // The sub-key names of the context list key in one hive, in registry order.
 std::vector<std::string> namesIn(HKEY root)

@@ -184,6 +184,8 @@ void CEdProfileCtl::ShowNewestLogMessage()
 com::HRESULT CEdProfileCtl::Reset()
 {
     m_model.ClearProfile();
+    m_menus.clear();
+    m_menuStore.clear();
     if (m_view)
         m_view->Rebuild();
     m_log = nullptr;

@@ -8,10 +8,11 @@
 //   Setup(long* lpbOk, BSTR name or null, IDispatch* msgLog)  keeps the log (no reference);
 //        null name: defaults, lpbOk untouched; else as SetName
 //   Reset()                               defaults, log forgotten
-//   GetMprPathname(BSTR* path)            in: a drawing path; out: the MPR path (directories created)
+//   GetMprPathname(BSTR* path)            in: a drawing path; out: the MPR path (flags 0x4000)
 //   GetMelPathname(BSTR* path, short t)   the same with the Mel folder; t: extension by t & 3
 //                                         (0 mpr, 1 ply, 2 var, 3 ktr), 0x8000 no directory,
-//                                         0x4000 create directories
+//                                         0x4000 create the folders of the eight-character
+//                                         cutting (only when that setting is on)
 //        A path that cannot be built (too long, empty title) empties the text,
 //        logs an error and returns E_FAIL: the drawing's own path never comes back.
 //   Reload(long* lpbComplete, IUnknown* edProfile)  reloads with its questions; 0 = a question

@@ -1,10 +1,8 @@
 #pragma once
 // CMsgLogText: how every class of the module writes its messages into the
 // message log (an IMsgLog dispatch interface that the caller keeps alive):
-// texts of the module's string table by id, formatted printf-style with
-// checked arguments. A missing string is reported at level -1 ("Error loading
-// Stringresource #<id>", line 0, character 30) and an empty text is logged at
-// the requested level instead, so the message still counts.
+// the module kit's log client (modkit/MsgLogClient.h, its missing-string
+// fallback included) with the profile messages' argument lists.
 
 #include "platform/automation/Dispatch.h"
 #include "postproc/ProfileMessages.h"

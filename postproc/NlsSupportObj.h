@@ -1,20 +1,13 @@
 #pragma once
-// CNlsSupportObj: the automation class NlsSupport ("MoxIF60.NlsSupport").
-// Activate(1) creates the module's language manager with its language
-// thread, loads the language library MoxIf60<language>.res beside the module
-// and makes it the source of the module's texts; Activate(0) goes back to the
-// module's own texts and releases the manager. Failures are traced and
-// ignored: both members always return S_OK.
+// CNlsSupportObj: the automation class NlsSupport ("MoxIF60.NlsSupport"), the
+// module kit's language support (modkit/NlsSupport.h); after a language
+// switch every object registered in the module's instance table hears of it.
 
-#include "platform/automation/Object.h"
 #include "postproc/INlsSupport.h"
+#include "postproc/NlsClient.h"
 
 namespace mox::postproc {
 
-class CNlsSupportObj : public com::Object<CNlsSupportObj, com::Dispatch<CNlsSupportObj, INlsSupport>> {
-public:
-    com::HRESULT Activate(long bYes);
-    com::HRESULT GetLanguageModuleHandle(long* lplHandle);
-};
+using CNlsSupportObj = kit::CNlsSupportObj<INlsSupport, &CNlsClient::LanguageChanged>;
 
 } // namespace mox::postproc

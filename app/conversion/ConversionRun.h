@@ -11,6 +11,8 @@
 //   short level = CConversionRun(connection).Convert();
 //
 // The result is the highest message level of the run (below 3: success).
+// The program's document (app/program, CMox5Doc) owns the connection and
+// ends the program after a successful batch run.
 
 #include "app/conversion/DocConnection.h"
 

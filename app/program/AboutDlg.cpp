@@ -8,7 +8,7 @@
 #include "base/Version4.h"
 #include "base/VersionInfo.h"
 #include "caddoc/INlsSupport.h"
-#include "controls/msglog/LogModuleHandle.h"
+#include "platform/modules/ModuleHandles.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 
@@ -188,7 +188,7 @@ void CAboutDlg::Fill()
             std::int32_t handle = 0;
             com::invoke(nls, caddoc::INlsSupport::GetLanguageModuleHandle, &handle);
             nls = nullptr;
-            const std::string languagePath = msglog::modulePathOfHandle(handle);
+            const std::string languagePath = modules::modulePathOfHandle(handle);
             language = languagePath.empty() ? path : languagePath;
         }
         AddModuleLines(path, language);

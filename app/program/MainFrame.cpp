@@ -16,7 +16,7 @@
 #include "base/NlsException.h"
 #include "caddoc/INlsSupport.h"
 #include "controls/msglog/IMsgLog.h"
-#include "controls/msglog/LogModuleHandle.h"
+#include "platform/modules/ModuleHandles.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/ui/AcceleratorTable.h"
@@ -243,7 +243,6 @@ bool CMainFrame::StartUpSequence()
     TrimMenu();
 
     const int mode = commandLine_.GetConvertMode();
-    const std::int32_t resources = Mox5Resources::Instance().CurrentHandle();
     short startLevel = 0;
     if (mode == 1) {
         if (document_)
@@ -258,7 +257,8 @@ bool CMainFrame::StartUpSequence()
     } else {
         if (document_)
             document_->LoadFromCommandLine(commandLine_, 2);
-        com::invoke(log, msglog::IMsgLog::AddR, short(1), long(resources), long(IDS_READY));
+        // The text itself: the log cannot open the program's language library by its handle.
+        com::invoke(log, msglog::IMsgLog::AddT, short(1), LoadText(IDS_READY));
         if (mode == 0 && work_)
             work_->ShowEditorPage();
     }
@@ -424,14 +424,14 @@ void CMainFrame::RunTranslationTool()
     if (!entry) {
         char text[64];
         std::snprintf(text, sizeof text, "Module [%08x] %s\n",
-                      library ? static_cast<unsigned>(msglog::moduleHandleOfPath(path)) : 0u, "Glossa60.dll");
+                      library ? static_cast<unsigned>(modules::moduleHandleOfPath(path)) : 0u, "Glossa60.dll");
         if (library)
             ::dlclose(library);
         ShowMessage(nullptr, text, "Unable to access Diravodar()", QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
     auto handleOf = [](const std::string& modulePath) {
-        return modulePath.empty() ? 0 : msglog::moduleHandleOfPath(modulePath);
+        return modulePath.empty() ? 0 : modules::moduleHandleOfPath(modulePath);
     };
     std::vector<std::int32_t> modules = {handleOf(Mox5Resources::Instance().ProgramPath()),
                                          handleOf(serverPath(kCadDocProgId)),

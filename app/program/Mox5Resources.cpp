@@ -1,6 +1,6 @@
 #include "app/program/Mox5Resources.h"
 
-#include "controls/msglog/LogModuleHandle.h"
+#include "platform/modules/ModuleHandles.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/StringTable.h"
 
@@ -47,7 +47,7 @@ std::string Mox5Resources::CurrentPath() const
     return library_ ? libraryPath_ : programPath_;
 }
 
-std::int32_t Mox5Resources::CurrentHandle() const { return msglog::moduleHandleOfPath(CurrentPath()); }
+std::int32_t Mox5Resources::CurrentHandle() const { return modules::moduleHandleOfPath(CurrentPath()); }
 
 std::optional<std::string> Mox5Resources::LoadString(std::uint32_t id) const
 {

@@ -100,6 +100,20 @@ TEST(DxfLineReader, LinesAcrossBlocksAndLongerThanABlock)
     EXPECT_FALSE(r.Seek(-1));
 }
 
+// A small file gets a buffer of its size; a file that grew after it was
+// opened still reads whole.
+TEST(DxfLineReader, SmallBufferGrowsWithAFileThatGrew)
+{
+    TempFile f("0\nLINE\n");
+    CDxfLineReader r;
+    ASSERT_TRUE(r.Open(f.Path().c_str()));
+    const std::string tail(20000, 'y');
+    std::ofstream(f.Path(), std::ios::binary | std::ios::app) << tail << "\nend";
+    std::vector<std::string> got;
+    while (r.ReadLine()) got.emplace_back(r.Text());
+    EXPECT_EQ(got, (std::vector<std::string>{"0", "LINE", tail, "end"}));
+}
+
 TEST(DxfLineReader, DrawingsReadTheSameWithEveryLineEnding)
 {
     std::string lf;

@@ -5,7 +5,6 @@
 #include "caddoc/CadDoc60.h"
 #include "caddoc/ContourTracer.h"
 #include "caddoc/CoordSysStore.h"
-#include "caddoc/NlsClient.h"
 #include "caddoc/tests/PlainEntityAccess.h"
 #include "caddoc/tests/TestControls.h"
 #include "controls/msglog/MsgLog.h"
@@ -573,7 +572,7 @@ TEST_F(CadDoc, InformationControlThatIsGoneIsNotCalled)
 TEST_F(CadDoc, LanguageSwitchReachesTheInformationControls)
 {
     auto info = FakeInfo::create();
-    CNlsClient::instance().updateLanguageChanged(nullptr);
+    infoControlsLanguageChanged();
     EXPECT_EQ(info->calls, (std::vector<std::string>{"notify 0 0"}));
 }
 

@@ -1,7 +1,7 @@
 #include "cad/BoundingBox.h"
 #include "caddoc/CadRenderer.h"
 #include "caddoc/Figura60Ids.h"
-#include "caddoc/msglogclient/MsgLogClient.h"
+#include "modkit/ModuleResources.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/StringTable.h"
 #include "platform/ui/Bitmap.h"
@@ -275,12 +275,12 @@ TEST(CadRenderer, LoadingTextComesFromTheCurrentResources)
     const int own = LoadingTextPixels();
     mox::res::ResourceFile shortText;
     ASSERT_TRUE(mox::res::setString(shortText, IDS_LOADING_DRAWING, 0x0407, "L"));
-    mox::caddoc::setResourceModule(&shortText);
+    mox::kit::ModuleResources::Instance().AttachLibrary(&shortText, "short.res");
     const int shorter = LoadingTextPixels();
     mox::res::ResourceFile none;
-    mox::caddoc::setResourceModule(&none);
+    mox::kit::ModuleResources::Instance().AttachLibrary(&none, "none.res");
     const int missing = LoadingTextPixels();
-    mox::caddoc::setResourceModule(nullptr);
+    mox::kit::ModuleResources::Instance().DetachLibrary();
     EXPECT_GT(own, shorter);
     EXPECT_GT(shorter, 0);
     EXPECT_EQ(missing, 0);

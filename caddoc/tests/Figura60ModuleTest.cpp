@@ -9,7 +9,7 @@
 #include "caddoc/INlsSupport.h"
 #include "caddoc/tests/TestControls.h"
 #include "controls/msglog/IMsgLog.h"
-#include "controls/msglog/LogModuleHandle.h"
+#include "platform/modules/ModuleHandles.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/ObjectMap.h"
@@ -183,13 +183,13 @@ TEST_F(Figura60Module, LanguageSupportSwitchesTheModulesTexts)
 
     long own = 0, active = 0, again = 0;
     com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &own);
-    EXPECT_EQ(own, msglog::moduleHandleOfPath(module));
+    EXPECT_EQ(own, modules::moduleHandleOfPath(module));
     EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname angegeben !");
 
     EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 1L), com::S_OK);
     EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 1L), com::S_OK);   // once is enough
     com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &active);
-    EXPECT_EQ(active, msglog::moduleHandleOfPath((dir / "Figura60DEU.res").string()));
+    EXPECT_EQ(active, modules::moduleHandleOfPath((dir / "Figura60DEU.res").string()));
     EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname (Sprachbibliothek)");
 
     EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 0L), com::S_OK);
@@ -230,7 +230,7 @@ TEST_F(Figura60Module, LanguageChangeRunsOnTheActivatingThread)
     EXPECT_EQ(text, "No drawing name given !");
     long active = 0;
     com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &active);
-    EXPECT_EQ(active, msglog::moduleHandleOfPath((dir / "Figura60ENG.res").string()));
+    EXPECT_EQ(active, modules::moduleHandleOfPath((dir / "Figura60ENG.res").string()));
     com::invoke(nls, INlsSupport::Activate, 0L);
 }
 

@@ -1,6 +1,6 @@
 #include "controls/msglog/Ledra60ListCtrl.h"
 
-#include "controls/msglog/LogModuleHandle.h"
+#include "modkit/ModuleTexts.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/ui/CommonDialogs.h"
 
@@ -63,7 +63,7 @@ com::HRESULT CLedra60ListCtrl::GetSelectedMessage(long* result)
 
 com::HRESULT CLedra60ListCtrl::AboutBox()
 {
-    std::string text = loadModuleString(res::ownModulePath(), 1).value_or("Ledra60List Control");
+    std::string text = kit::loadModuleString(res::ownModulePath(), 1).value_or("Ledra60List Control");
     ui::dialogs().messageBox(m_widget.data(), text, "Ledra60", ui::MB_OK | ui::MB_ICONINFORMATION);
     return com::S_OK;
 }

@@ -1,6 +1,6 @@
 #include "controls/msglog/Ledra60ListPropPage.h"
 
-#include "controls/msglog/LogModuleHandle.h"
+#include "modkit/ModuleTexts.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/ResId.h"
 #include "platform/ui/TemplateDialog.h"
@@ -20,7 +20,7 @@ QWidget* CLedra60ListPropPage::CreateWidget(QWidget* parent)
         return m_page.data();
     }
     const auto data =
-        loadModuleResource(res::ownModulePath(), static_cast<std::uint16_t>(res::ResType::Dialog), kPageDialog);
+        kit::loadModuleResource(res::ownModulePath(), static_cast<std::uint16_t>(res::ResType::Dialog), kPageDialog);
     if (!data)
         return nullptr;
     const std::optional<ui::DialogTemplate> page = ui::parseDialogTemplate(*data);

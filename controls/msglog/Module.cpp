@@ -1,11 +1,11 @@
-// The object map of Ledra60: the message log and the message-list control.
+// The class table of Ledra60: the message log and the message-list control.
 
 #include "controls/msglog/DLedra60List.h"
 #include "controls/msglog/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
 #include "controls/msglog/Ledra60ListPropPage.h"
 #include "controls/msglog/MsgLog.h"
-#include "platform/automation/ObjectMap.h"
+#include "modkit/ModuleExports.h"
 
 namespace mox::msglog {
 
@@ -17,6 +17,8 @@ const com::ClassEntry kClasses[] = {
      com::creator<CLedra60ListPropPage>},
 };
 
+const kit::ModuleInfo kModule{.classes = kClasses};
+
 } // namespace mox::msglog
 
-MOX_MODULE_EXPORTS(mox::msglog::kClasses)
+MOX_KIT_MODULE(mox::msglog::kModule)

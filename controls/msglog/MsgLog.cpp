@@ -2,7 +2,8 @@
 
 #include "controls/msglog/DLedra60List.h"
 #include "controls/msglog/LogFormat.h"
-#include "controls/msglog/LogModuleHandle.h"
+#include "modkit/ModuleTexts.h"
+#include "platform/modules/ModuleHandles.h"
 #include "controls/msglog/MsgListModel.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/resources/EmbeddedResources.h"
@@ -54,7 +55,7 @@ void CMsgLog::openFile(const std::string& path, bool reopen)
     if (opened)
         return;
     // Reported once, as a warning to the list; later messages reach the list only.
-    const std::string format = loadModuleString(res::ownModulePath(), kCannotOpenLogfile)
+    const std::string format = kit::loadModuleString(res::ownModulePath(), kCannotOpenLogfile)
                                    .value_or("Logfile [%s] kann nicht geöffnet werden.");
     const std::string text = formatLogText(format, {CSafeFormat::Arg(m_file.path())});
     Log(kLevelWarning, text, -1, -1, 0, 0);
@@ -92,10 +93,10 @@ com::HRESULT CMsgLog::FileEnable(long bEnable)
 com::HRESULT CMsgLog::AddR(short nType, long hInstance, long lResId)
 {
     const short level = clampLevel(nType);
-    const std::string module = modulePathOfHandle(static_cast<std::int32_t>(hInstance));
+    const std::string module = modules::modulePathOfHandle(static_cast<std::int32_t>(hInstance));
     std::optional<std::string> text;
     if (lResId >= 0)
-        text = loadModuleString(module, static_cast<std::uint32_t>(lResId));
+        text = kit::loadModuleString(module, static_cast<std::uint32_t>(lResId));
     if (!text) {
         const std::string note = formatLogText("Error loading Stringresource #%d", {lResId});
         Log(kLevelTrace, note, -1, -1, 0, 0);
@@ -168,7 +169,7 @@ com::HRESULT CMsgLog::GetLevelFatal(short* pVal) { return level(pVal, kLevelFata
 com::HRESULT CMsgLog::GetModuleHandles(com::Variant* varHandles)
 {
     if (varHandles)
-        *varHandles = com::Variant(static_cast<int>(ownModuleHandle()));
+        *varHandles = com::Variant(static_cast<int>(modules::ownModuleHandle()));
     return com::S_OK;
 }
 

@@ -7,7 +7,6 @@
 // Interface (mox_msglog_iface, for clients too):
 //   IMsgLog.h            IMsgLog: DISPIDs, CLSID, ProgIDs, levels and their clamp
 //   DLedra60List.h       _DLedra60List and _DLedra60ListEvents of the list control
-//   LogModuleHandle.h    32-bit module handles (AddR, GetModuleHandles), module texts
 //   LogFormat.h          checked printf-style formatting of log texts
 // Module (mox_msglog):
 //   MsgLog.h             CMsgLog: statistics, log items, list and file output
@@ -24,4 +23,3 @@
 #include "controls/msglog/DLedra60List.h"
 #include "controls/msglog/IMsgLog.h"
 #include "controls/msglog/LogFormat.h"
-#include "controls/msglog/LogModuleHandle.h"

@@ -1,6 +1,6 @@
 #include "controls/tree/Arbor60Ctrl.h"
 
-#include "controls/msglog/LogModuleHandle.h"
+#include "platform/modules/ModuleHandles.h"
 #include "controls/tree/Arbor60Resources.h"
 #include "controls/tree/Arbor60Window.h"
 #include "controls/tree/InplaceValue.h"
@@ -743,7 +743,7 @@ com::HRESULT CArbor60Ctrl::GetTopmost(unsigned hItem, unsigned* result)
 
 com::HRESULT CArbor60Ctrl::GetModuleHandles(com::Variant* result)
 {
-    *result = com::Variant(msglog::ownModuleHandle());
+    *result = com::Variant(modules::ownModuleHandle());
     return com::S_OK;
 }
 
@@ -856,7 +856,7 @@ com::HRESULT CArbor60Ctrl::TypeIconReplaceM(long hInstance, long nImage, long lP
     if (!icons_.hasIcon(int(nImage)))
         return com::S_OK;
     *result = true;
-    const std::string path = msglog::modulePathOfHandle(std::int32_t(hInstance));
+    const std::string path = modules::modulePathOfHandle(std::int32_t(hInstance));
     res::ResourceFile file;
     if (path.empty() || !res::loadResourcesOfFile(path, file))
         return com::S_OK;

@@ -1,9 +1,9 @@
-// The object map of Arbor60: the tree control and its property page.
+// The class table of Arbor60: the tree control and its property page.
 
 #include "controls/tree/Arbor60Ctrl.h"
 #include "controls/tree/Arbor60PropPage.h"
 #include "controls/tree/DArbor60.h"
-#include "platform/automation/ObjectMap.h"
+#include "modkit/ModuleExports.h"
 
 namespace mox::tree {
 
@@ -14,6 +14,8 @@ const com::ClassEntry kClasses[] = {
      com::creator<CArbor60PropPage>},
 };
 
+const kit::ModuleInfo kModule{.classes = kClasses};
+
 } // namespace mox::tree
 
-MOX_MODULE_EXPORTS(mox::tree::kClasses)
+MOX_KIT_MODULE(mox::tree::kModule)

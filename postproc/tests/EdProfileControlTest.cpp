@@ -442,7 +442,9 @@ TEST_F(EdProfileControl, ProfileBuiltInTheEditorComesBackItemForItem)
 {
     const Handle rule = firstRule();
     static_cast<CRule*>(model().Object(rule))->SetSelectText("LAYER=BOHR");
+    model().SetModified(false);
     editor->RunCommand(IDS_CMD_NEWTOOLPRIO, rule);
+    EXPECT_TRUE(model().IsModified());   // an inserted item
     editor->RunCommand(IDS_CMD_NEWMACRO, rule);
     editor->RunCommand(IDS_SECTION_CONTOUR, rule);
     editor->RunCommand(IDS_OPTION_SCALE, rule);

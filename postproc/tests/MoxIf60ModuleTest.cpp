@@ -9,7 +9,7 @@
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "postproc/INlsSupport.h"
-#include "controls/msglog/LogModuleHandle.h"
+#include "platform/modules/ModuleHandles.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/MoxIf60Ids.h"
@@ -106,11 +106,11 @@ TEST_F(MoxIf60ModuleTest, LanguageSupportByProgIdLoadsTheLanguageLibrary)
 
     long handle = 0;
     EXPECT_EQ(com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &handle), com::S_OK);
-    EXPECT_EQ(handle, msglog::moduleHandleOfPath(module));
+    EXPECT_EQ(handle, modules::moduleHandleOfPath(module));
 
     EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 1L), com::S_OK);
     EXPECT_EQ(com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &handle), com::S_OK);
-    ASSERT_EQ(handle, msglog::moduleHandleOfPath(library));
+    ASSERT_EQ(handle, modules::moduleHandleOfPath(library));
     // The handle names the library; its texts are the module's German ones.
     res::ResourceFile texts;
     ASSERT_TRUE(texts.load(library));
@@ -118,7 +118,7 @@ TEST_F(MoxIf60ModuleTest, LanguageSupportByProgIdLoadsTheLanguageLibrary)
 
     EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 0L), com::S_OK);
     EXPECT_EQ(com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &handle), com::S_OK);
-    EXPECT_EQ(handle, msglog::moduleHandleOfPath(module));
+    EXPECT_EQ(handle, modules::moduleHandleOfPath(module));
 }
 
 TEST_F(MoxIf60ModuleTest, EveryClassIsCreatedByItsProgId)

@@ -7,7 +7,7 @@
 
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
-#include "controls/msglog/LogModuleHandle.h"
+#include "platform/modules/ModuleHandles.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/ProfileFile.h"
 #include "postproc/tests/FakeMsgLog.h"

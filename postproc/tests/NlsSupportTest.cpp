@@ -13,7 +13,7 @@
 #include "platform/resources/StringTable.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
-#include "controls/msglog/LogModuleHandle.h"
+#include "platform/modules/ModuleHandles.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
 
@@ -65,7 +65,7 @@ protected:
     mox::testing::ScopedRegistry registry;
     mox::testing::ScopedTempDir dir{"moxif-nls"};
     com::ComPtr<CNlsSupportObj> nls = CNlsSupportObj::create();
-    const long own = msglog::moduleHandleOfPath((dir.path() / "MoxIf60.so").string());
+    const long own = modules::moduleHandleOfPath((dir.path() / "MoxIf60.so").string());
 };
 
 TEST_F(NlsSupportTest, ActivateTakesTextsFromTheLibraryUntilDeactivated)
@@ -76,7 +76,7 @@ TEST_F(NlsSupportTest, ActivateTakesTextsFromTheLibraryUntilDeactivated)
 
     EXPECT_EQ(nls->Activate(1), com::S_OK);
     EXPECT_EQ(text118(), "MPR - Kopfoptionen");
-    EXPECT_EQ(handle(), msglog::moduleHandleOfPath(library));
+    EXPECT_EQ(handle(), modules::moduleHandleOfPath(library));
     // Texts the library has unchanged still come from it.
     EXPECT_EQ(ModuleResources::Instance().LoadString(IDS_MSG_NOPROFILE), "Kein Profil geladen ...");
 
@@ -102,7 +102,7 @@ TEST_F(NlsSupportTest, LanguageChangeSwitchesTheTextsAndTellsTheRegisteredObject
     EXPECT_EQ(text118(), "MPR - Kopfoptionen");
     Quorin::vCNls::Instance(false)->changeLanguage("ENG");
     EXPECT_EQ(text118(), "MPR header options");
-    EXPECT_EQ(handle(), msglog::moduleHandleOfPath(english));
+    EXPECT_EQ(handle(), modules::moduleHandleOfPath(english));
     EXPECT_EQ(listener.heard, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}}));
 
     // A language without a library changes nothing.

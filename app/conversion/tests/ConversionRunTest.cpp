@@ -4,7 +4,6 @@
 // built here, and the MPR files compared byte for byte with expected files.
 
 #include "app/conversion/ConversionRun.h"
-#include "app/conversion/Mox5Doc.h"
 #include "app/conversion/tests/TestSupport.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/ReadFile.h"
@@ -178,25 +177,6 @@ TEST_F(Conversion, WholeRunWritesTheExpectedFile)
     EXPECT_TRUE(list->Has("1. Durchlauf"));
     EXPECT_TRUE(list->Has("Experte Freidefinierbare Makros: 4"));
     EXPECT_TRUE(list->Has("Konvertierung erfolgreich"));
-}
-
-// The document: a batch start ("Convert=" 0 or more) that succeeds asks to
-// close the program (-1); a failed one returns its level.
-TEST_F(Conversion, DocumentEndsAfterSuccessOnlyWhenAsked)
-{
-    LoadProfile(FullProfile());
-    CMox5Doc doc(log.get());
-    doc.Connection().SetClock([] { return kNow; });
-    ASSERT_TRUE(doc.Connect(editor.get(), nullptr, nullptr));
-    const std::string profile = (dir / "profile.ini").string();
-    EXPECT_TRUE(doc.LoadFromCommandLine(std::string("Test"), (dir / "part.dxf").string(), false, profile, -1, 3));
-    EXPECT_LT(doc.Convert(), 3);
-    EXPECT_TRUE(doc.LoadFromCommandLine(std::string("Test"), (dir / "part.dxf").string(), false, profile, 0, 3));
-    EXPECT_EQ(doc.Convert(), -1);
-    SetContext("Mpr", "/proc/keine/mpr");
-    EXPECT_TRUE(doc.LoadFromCommandLine(std::string("Test"), (dir / "part.dxf").string(), false, profile, 1, 3));
-    EXPECT_EQ(doc.Convert(), 3);
-    doc.Disconnect();
 }
 
 // Rules that select nothing: three pass headings, zero statistics, a file

@@ -3,7 +3,7 @@
 #include "controls/msglog/DLedra60List.h"
 #include "controls/msglog/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
-#include "controls/msglog/LogModuleHandle.h"
+#include "platform/modules/ModuleHandles.h"
 #include "controls/msglog/MsgLog.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/testing/ReadFile.h"
@@ -116,9 +116,9 @@ TEST_F(MsgLogTest, LevelPropertiesAndModuleHandle)
     ASSERT_EQ(handles.vt(), com::VT_I4);
     std::int32_t h = 0;
     handles.toLong(h);
-    EXPECT_EQ(h, ownModuleHandle());
-    EXPECT_FALSE(modulePathOfHandle(h).empty());
-    EXPECT_EQ(modulePathOfHandle(h ^ 0x5A5A5A5A), "");
+    EXPECT_EQ(h, modules::ownModuleHandle());
+    EXPECT_FALSE(modules::modulePathOfHandle(h).empty());
+    EXPECT_EQ(modules::modulePathOfHandle(h ^ 0x5A5A5A5A), "");
 }
 
 TEST_F(MsgLogTest, LoggingByLogItems)
@@ -149,7 +149,7 @@ TEST_F(MsgLogTest, AddRLoadsTheCallersStringAndReportsAMissingOne)
 {
     const auto logfile = dir.path() / "addr.log";
     com::invoke(disp, IMsgLog::File, logfile.string(), com::Variant());
-    const long own = ownModuleHandle();
+    const long own = modules::ownModuleHandle();
     com::invoke(disp, IMsgLog::AddR, short(1), own, 1000L);
     com::invoke(disp, IMsgLog::AddR, short(9), own, 4711L);
     com::invoke(disp, IMsgLog::AddR, short(2), 12345L, 1000L);   // no module has this handle

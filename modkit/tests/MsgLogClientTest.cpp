@@ -1,6 +1,8 @@
-// The drawing module's log client against the real message log and list.
+// The module kit's log client against the real message log and list.
 
-#include "caddoc/msglogclient/MsgLogClient.h"
+#include "modkit/MsgLogClient.h"
+
+#include "modkit/ModuleResources.h"
 #include "controls/msglog/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
 #include "controls/msglog/MsgLog.h"
@@ -15,7 +17,7 @@
 #include <sstream>
 
 using namespace mox;
-using namespace mox::caddoc;
+using namespace mox::kit;
 using msglog::IMsgLog;
 
 namespace {
@@ -25,14 +27,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(texts.load(CLIENT_TEXTS_RES));
-        setResourceModule(&texts);
+        ModuleResources::Instance().AttachLibrary(&texts, CLIENT_TEXTS_RES);
         log = msglog::CMsgLog::create();
         list = msglog::CLedra60ListCtrl::create();
         disp = log.get();
         com::invoke(disp, IMsgLog::AttachList, com::ComPtr<com::IUnknown>(list->identity()));
         com::invoke(disp, IMsgLog::File, logfile.string(), com::Variant());
     }
-    void TearDown() override { setResourceModule(nullptr); }
+    void TearDown() override { ModuleResources::Instance().DetachLibrary(); }
 
     std::string file()
     {
@@ -64,7 +66,7 @@ TEST_F(MsgLogClientTest, LogTextFormatsTheModulesString)
     EXPECT_EQ(file(), "Layer [Kontur] nicht gefunden\n");
 
     // Before the language support is active the module's own texts serve.
-    setResourceModule(nullptr);
+    ModuleResources::Instance().DetachLibrary();
     LogText(disp, 1, 3000, "eigen");
     EXPECT_EQ(entry(1)->text(), "Eingebaut: eigen");
 }
@@ -85,16 +87,28 @@ TEST_F(MsgLogClientTest, MissingStringLogsTheNoteAtTraceThenAnEmptyText)
 {
     LogText(disp, 2, 4711, "x");
     LogMarked(disp, 3, 4712, 1, 1, 5, 6);
-    EXPECT_EQ(file(), "Error loading Stringresource #4711\n\nError loading Stringresource #4712\n\n");
-    ASSERT_EQ(list->model().count(), 2) << "the notes reach the file only";
+    LogSource(disp, 1, 4713, 8, 9);
+    EXPECT_EQ(file(), "Error loading Stringresource #4711\n\nError loading Stringresource #4712\n\n"
+                      "Error loading Stringresource #4713\n\n");
+    ASSERT_EQ(list->model().count(), 3) << "the notes reach the file only";
     EXPECT_EQ(entry(0)->text(), "");
     EXPECT_EQ(entry(0)->level(), 2);
     EXPECT_EQ(entry(1)->text(), "");
     EXPECT_EQ(entry(1)->SourceH(), 5);
+    EXPECT_EQ(entry(2)->SourceL(), 9);
     short level = 0;
     long errors = 0, warnings = 0;
     com::invoke(disp, IMsgLog::Statistics, &level, &errors, &warnings);
     EXPECT_EQ(level, 3);
+}
+
+TEST_F(MsgLogClientTest, LogSourceTakesTheTextAsItStands)
+{
+    LogSource(disp, 2, 3001, 77, 2);
+    ASSERT_EQ(list->model().count(), 1);
+    EXPECT_EQ(entry(0)->text(), "Kriterium fehlerhaft:\n%s");
+    EXPECT_EQ(entry(0)->SourceH(), 77);
+    EXPECT_EQ(entry(0)->SourceL(), 2);
 }
 
 TEST_F(MsgLogClientTest, LogErrorFormatsOnlyTextsWithPercent)
@@ -133,6 +147,7 @@ TEST_F(MsgLogClientTest, WithoutLogNothingHappens)
     LogText(nullptr, 1, 3000, "x");
     LogText(nullptr, 1, 4711);
     LogMarked(nullptr, 1, 3000, 1, 1, 1, 1, "x");
+    LogSource(nullptr, 1, 3000, 1, 1);
     LogError(nullptr, 3003, 1);
     EXPECT_EQ(list->model().count(), 0);
     EXPECT_EQ(file(), "");
