@@ -1,15 +1,24 @@
-// mox-control-pictures <dir>: the tree control, its property page and the
-// message list, created by ProgID as a host creates them, filled with sample
+// mox-control-pictures <dir> [drawing.dxf]: the tree control, its property
+// page and the message list, created by ProgID as a host creates them, filled with sample
 // content and painted into PNG files under the offscreen platform, so that
-// anyone can look at them after a change. Exit status 0 when all were written.
+// anyone can look at them after a change; with a drawing, the renderer's
+// picture of it on a black and on a white background. Exit status 0 when all were written.
 
+#include "cad/BoundingBox.h"
+#include "cad/DxfReader.h"
+#include "cad/Layer.h"
+#include "caddoc/CadRenderer.h"
+#include "caddoc/EntityView.h"
+#include "caddoc/ViewDrawing.h"
 #include "controls/msglog/DLedra60List.h"
 #include "controls/msglog/IMsgLog.h"
 #include "controls/tree/DArbor60.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/WidgetControl.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/ClassicLook.h"
+#include "platform/ui/DeviceContext.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -95,6 +104,53 @@ bool listPicture(const std::string& dir)
     return ok;
 }
 
+// One loaded drawing as the renderer's document source.
+struct Documents : CRenderDocuments {
+    explicit Documents(CViewDrawing& d) : drawing(d) {}
+    bool HasLoadedDocument() const override { return true; }
+    void ExtendVisible(CBoundingBox& box) override
+    {
+        for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
+            CEntityView* v = CEntityView::From(n);
+            if (!v->LayerFlags(CLayer::kFrozen | CLayer::kOff))
+                v->ExtendBox(&box, nullptr);
+        }
+    }
+    void DrawDocuments(CCadRenderer& r) override
+    {
+        for (CListNode* n = drawing.getHead(); n; n = n->getNext())
+            CEntityView::From(n)->DrawNormal(r);
+    }
+    void ResetSelection() override {}
+    CViewDrawing& drawing;
+};
+
+// The drawing on the default black background and on white.
+bool drawingPictures(const std::string& dir, const std::string& dxf)
+{
+    CViewDrawing drawing;
+    CDxfReader reader;
+    reader.SetPath(dxf.c_str());
+    if (reader.Read(drawing) != CDxfReader::kOk)
+        return std::fprintf(stderr, "cannot read %s\n", dxf.c_str()), false;
+    Documents documents(drawing);
+    bool ok = true;
+    for (const auto& [background, name] : {std::pair{ui::rgb(0, 0, 0), "drawing.png"},
+                                           std::pair{ui::rgb(255, 255, 255), "drawing-white.png"}}) {
+        CCadRenderer renderer;
+        renderer.SetDocumentSource(&documents);
+        renderer.SetBackground(background);
+        ui::Bitmap bitmap(640, 400, false, background);
+        ui::DeviceContext dc(&bitmap);
+        const ui::Rect client{0, 0, 640, 400};
+        renderer.Draw(&dc, client, client);
+        const bool saved = bitmap.image().save(QString::fromStdString(dir + "/" + name), "PNG");
+        std::fprintf(saved ? stdout : stderr, "%s %s/%s\n", saved ? "wrote" : "cannot write", dir.c_str(), name);
+        ok = ok && saved;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,5 +165,6 @@ int main(int argc, char** argv)
     const std::string dir = argv[1];
     const bool tree = treePictures(dir);
     const bool list = listPicture(dir);
-    return tree && list ? 0 : 2;
+    const bool drawing = argc < 3 || drawingPictures(dir, argv[2]);
+    return tree && list && drawing ? 0 : 2;
 }
