@@ -1,5 +1,5 @@
 // mox-control-pictures <dir> [drawing.dxf]: the tree control, its property
-// page and the message list, created by ProgID as a host creates them, filled with sample
+// page, the message list and the machine options dialog, created by ProgID as a host creates them, filled with sample
 // content and painted into PNG files under the offscreen platform, so that
 // anyone can look at them after a change; with a drawing, the renderer's
 // picture of it on a black and on a white background. Exit status 0 when all were written.
@@ -19,6 +19,8 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ClassicLook.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/TemplateDialog.h"
+#include "postproc/MachineOptionsDlg.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -104,6 +106,18 @@ bool listPicture(const std::string& dir)
     return ok;
 }
 
+// The machine options dialog on an empty option text, as its template builds it.
+bool optionsPicture(const std::string& dir)
+{
+    std::string text;
+    postproc::CMachineOptionsDlg dlg(nullptr, text);
+    std::string error;
+    if (!dlg.Create(&error))
+        return std::fprintf(stderr, "machine options dialog: %s\n", error.c_str()), false;
+    dlg.Dialog()->show();
+    return save(dlg.Dialog(), dir, "machine-options.png");
+}
+
 // One loaded drawing as the renderer's document source.
 struct Documents : CRenderDocuments {
     explicit Documents(CViewDrawing& d) : drawing(d) {}
@@ -165,6 +179,7 @@ int main(int argc, char** argv)
     const std::string dir = argv[1];
     const bool tree = treePictures(dir);
     const bool list = listPicture(dir);
+    const bool options = optionsPicture(dir);
     const bool drawing = argc < 3 || drawingPictures(dir, argv[2]);
-    return tree && list && drawing ? 0 : 2;
+    return tree && list && options && drawing ? 0 : 2;
 }
