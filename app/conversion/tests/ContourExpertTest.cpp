@@ -194,6 +194,20 @@ TEST_F(ContourExpert, LinesChainIntoOneContour)
     }
 }
 
+// Two rules selecting the same lines: each entity stays one item (duplicates
+// dropped), so the geometry is written once and both macros span it.
+TEST_F(ContourExpert, SameEntitiesOfTwoRulesAreOneContour)
+{
+    LoadProfile({{"Layer.LINES", "Macro=105,P.TNO=7"}, {"Layer.LINES", "Macro=106,P.TNO=8"}});
+    EXPECT_LT(Convert(), 3);
+    const std::string mpr = Mpr();
+    EXPECT_EQ(Section(mpr).find("]2\n"), std::string::npos) << mpr;
+    EXPECT_NE(Section(mpr).find("$E4\n"), std::string::npos) << mpr;
+    EXPECT_EQ(Section(mpr).find("$E5\n"), std::string::npos) << mpr;
+    EXPECT_NE(mpr.find("<105\nTNO=\"7\"\nEA=\"1:0\"\nEE=\"1:4\"\n"), std::string::npos) << mpr;
+    EXPECT_NE(mpr.find("<106\nTNO=\"8\"\nEA=\"1:0\"\nEE=\"1:4\"\n"), std::string::npos) << mpr;
+}
+
 // An arc with the extrusion (0, 0, -1) comes out as drawn in the world:
 // end points, radius and turn direction as the fixture generator computed them.
 TEST_F(ContourExpert, MirroredExtrusionArcTurnsTheRightWay)
