@@ -1,5 +1,6 @@
 #include "app/conversion/ConversionRun.h"
 
+#include "app/conversion/ExpertDrillVertical.h"
 #include "app/conversion/ExpertFreeMacros.h"
 #include "app/conversion/ExpertNoEntity.h"
 #include "app/conversion/ExpertWorkpiece.h"
@@ -120,6 +121,7 @@ short CConversionRun::Convert()
         workpiece_ = workpiece.get();
         experts_[0] = std::move(workpiece);
         experts_[4] = std::make_unique<CExpertFreeMacros>(connection_);
+        experts_[1] = std::make_unique<CExpertDrillVertical>(connection_);
         for (std::int32_t section : {3, 4, 5, 7})
             if (factory_)
                 experts_[std::size_t(section - 2)] = factory_(section, connection_);
