@@ -42,7 +42,8 @@ def write_holes(msp, path):
 
     def take(e):
         if e.dxftype() == "CIRCLE":
-            rows.append((e.dxf.layer, e.dxf.center.x, e.dxf.center.y, 2 * e.dxf.radius))
+            c = e.ocs().to_wcs(e.dxf.center)
+            rows.append((e.dxf.layer, c.x, c.y, 2 * e.dxf.radius))
 
     for e in msp:
         if e.dxftype() == "CIRCLE":
@@ -80,6 +81,14 @@ def holes():
     msp.add_circle((160, 50), 3, dxfattribs={"layer": "BOHR"})
     msp.add_circle((192, 50), 4, dxfattribs={"layer": "TIEF"})
     msp.add_circle((550, 20), 4, dxfattribs={"layer": "BOHR"})
+    # Holes inside inserts: a mirrored one, one scaled (2, 2, 1) and a
+    # MINSERT array of 3 columns and 2 rows, turned by 90 degrees.
+    block = doc.blocks.new(name="LOCH")
+    block.add_circle((10, 0), 2, dxfattribs={"layer": "BOHR"})
+    msp.add_blockref("LOCH", (250, 350), dxfattribs={"layer": "BOHR", "xscale": -1})
+    msp.add_blockref("LOCH", (480, 150), dxfattribs={"layer": "BOHR", "xscale": 2, "yscale": 2, "zscale": 1})
+    array = msp.add_blockref("LOCH", (560, 200), dxfattribs={"layer": "BOHR", "rotation": 90})
+    array.grid(size=(2, 3), spacing=(25, 20))
     save(doc, "holes.dxf")
     write_holes(msp, os.path.join(out, "holes.txt"))
 
