@@ -38,6 +38,9 @@ public:
     double ScaleY() const { return sy_; }
     double ScaleZ() const { return sz_; }
     double MeanScale() const { return mean_; }
+    // The scale of lengths in the placed XY plane (radii): the mean of the
+    // absolute X and Y scales, so that mirroring keeps a radius positive.
+    double PlaneScale() const { return (sx_ < 0 ? -sx_ : sx_) / 2.0 + (sy_ < 0 ? -sy_ : sy_) / 2.0; }
     const CPoint3D& OcsX() const { return ax_; }
     const CPoint3D& OcsY() const { return ay_; }
     const CPoint3D& OcsZ() const { return az_; }

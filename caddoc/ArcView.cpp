@@ -63,7 +63,7 @@ CEntityView::Answer CArcView::WorldValue(Variant& r, short id, const CCoordSyste
     case -10: return PutCoordinate(r, &s, arc.Centre(), 0) ? kDelivered : kNothing;
     case -20: return PutCoordinate(r, &s, arc.Centre(), 1) ? kDelivered : kNothing;
     case -30: return PutCoordinate(r, &s, arc.Centre(), 2) ? kDelivered : kNothing;
-    case -40: return PutNumber(r, arc.radius * s.MeanScale()) ? kDelivered : kNothing;
+    case -40: return PutNumber(r, arc.radius * s.PlaneScale()) ? kDelivered : kNothing;
     case -50: return PutNumber(r, arc.StartAngleIn(&s)) ? kDelivered : kNothing;
     case -51: return PutNumber(r, arc.EndAngleIn(&s)) ? kDelivered : kNothing;
     default: return kNotHandled;

@@ -291,6 +291,8 @@ bool CCadDocument::NextInIteration(CWalkState& state, bool selectedOnly) const
                                               : static_cast<CEntityAttributes*>(state.entity->getNext());
         while (!next && state.parent) {
             CEntityAttributes* parent = state.parent;
+            if (access.nextCopy && (next = access.nextCopy(*parent, state)))
+                break;
             if (access.leaveBlock)
                 access.leaveBlock(*parent, state);
             else

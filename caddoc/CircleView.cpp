@@ -99,7 +99,7 @@ CEntityView::Answer CCircleView::WorldValue(Variant& r, short id, const CCoordSy
     case -10: return PutCoordinate(r, &s, circle.centre, 0) ? kDelivered : kNothing;
     case -20: return PutCoordinate(r, &s, circle.centre, 1) ? kDelivered : kNothing;
     case -30: return PutCoordinate(r, &s, circle.centre, 2) ? kDelivered : kNothing;
-    case -40: return PutNumber(r, circle.radius * s.MeanScale()) ? kDelivered : kNothing;
+    case -40: return PutNumber(r, circle.radius * s.PlaneScale()) ? kDelivered : kNothing;
     default: return kNotHandled;
     }
 }

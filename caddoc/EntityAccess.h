@@ -39,6 +39,10 @@ struct CEntityAccess {
     CEntityAttributes* (*next)(CEntityAttributes& entity, CWalkState& state) = nullptr;
     // The INSERT `parent` gives back the parent and placement it saved.
     void (*leaveBlock)(CEntityAttributes& parent, CWalkState& state) = nullptr;
+    // At the end of the block of `parent`: the first entity of the parent's
+    // next copy (a MINSERT's next column or row), placed in the state; null
+    // when the last copy is done.
+    CEntityAttributes* (*nextCopy)(CEntityAttributes& parent, CWalkState& state) = nullptr;
     // Value nId into result, transformed through the system when one is given.
     bool (*getValue)(CEntityAttributes& entity, com::Variant* result, short nId, CCoordSystem* system) = nullptr;
     // 10001, 10002, 10003, 10004 or 0 for the point near the entity (within *tolerance).

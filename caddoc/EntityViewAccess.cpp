@@ -26,6 +26,10 @@ void installEntityViews()
         if (parent.Kind() == CDxfEntity::kInsert) static_cast<CInsertView&>(parent).LeaveBlock(state);
         else state.parent = nullptr;
     };
+    access.nextCopy = [](CEntityAttributes& parent, CWalkState& state) -> CEntityAttributes* {
+        if (parent.Kind() != CDxfEntity::kInsert) return nullptr;
+        return static_cast<CInsertView&>(parent).NextCopy(state);
+    };
     access.getValue = [](CEntityAttributes& e, com::Variant* result, short id, CCoordSystem* system) {
         return View(e).GetValue(result, id, system);
     };

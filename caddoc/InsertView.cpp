@@ -41,12 +41,28 @@ bool CInsertView::Mirrored() const
     return e && std::fabs(e->Direction().x) < 1e-9 && std::fabs(e->Direction().y) < 1e-9 && e->Direction().z < 0;
 }
 
-void CInsertView::Compose(CCoordSystem& system) const
+int CInsertView::CopyCount() const
+{
+    const int c = columns > 1 ? columns : 1;
+    const int r = rows > 1 ? rows : 1;
+    return c * r;
+}
+
+void CInsertView::Compose(CCoordSystem& system, int cell) const
 {
     system.ClearOcs();
     double angle = rotation / kDegreesPerRadian;
     CPoint3D s = scale;
     CPoint3D at = insertion;
+    if (cell > 0) {
+        // A MINSERT copy: its column and row spacing, turned with the insert,
+        // in the insert's own plane.
+        const int c = columns > 1 ? columns : 1;
+        CPoint2D offset((cell % c) * columnSpacing, (cell / c) * rowSpacing);
+        offset.Rotate(angle);
+        at.x += offset.x;
+        at.y += offset.y;
+    }
     if (Mirrored()) {
         // The object coordinate system of (0, 0, -1) turns x and z: it mirrors
         // the insertion point, the scales and the sense of the rotation.
@@ -68,10 +84,13 @@ bool CInsertView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 {
     if (!HasEntities() || busy_) return false;
     BusyScope scope(busy_);
-    CCoordSystem placed = system ? *system : CCoordSystem();
-    Compose(placed);
     bool any = false;
-    for (CListNode* n = block->Entities().getHead(); n; n = n->getNext()) any |= From(n)->ExtendBox(box, &placed);
+    for (int cell = 0; cell < CopyCount(); ++cell) {
+        CCoordSystem placed = system ? *system : CCoordSystem();
+        Compose(placed, cell);
+        for (CListNode* n = block->Entities().getHead(); n; n = n->getNext())
+            any |= From(n)->ExtendBox(box, &placed);
+    }
     return any;
 }
 
@@ -113,7 +132,17 @@ CEntityView* CInsertView::Next(CWalkState& state)
     savedParent_ = state.parent;
     savedSystem_ = state.coordSystem;
     state.parent = this;
+    cell_ = 0;
     Compose(state.coordSystem);
+    return From(block->Entities().getHead());
+}
+
+CEntityView* CInsertView::NextCopy(CWalkState& state)
+{
+    if (!HasEntities() || cell_ + 1 >= CopyCount()) return nullptr;
+    ++cell_;
+    state.coordSystem = savedSystem_;
+    Compose(state.coordSystem, cell_);
     return From(block->Entities().getHead());
 }
 

@@ -21,8 +21,13 @@ public:
     CEntityView* Next(CWalkState& state) override;
     int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;
 
-    // Composes the insert's placement into the system.
-    void Compose(CCoordSystem& system) const;
+    // Composes the insert's placement into the system; cell counts the
+    // copies of a MINSERT column by column within a row.
+    void Compose(CCoordSystem& system, int cell = 0) const;
+    // The first block entity of the next copy of a MINSERT, placed in the
+    // state; null after the last copy.
+    CEntityView* NextCopy(CWalkState& state);
+    int CopyCount() const;
     // The walk leaves the block: the saved parent and placement come back.
     void LeaveBlock(CWalkState& state);
     CEntityAttributes* SavedParent() const { return savedParent_; }
@@ -44,6 +49,7 @@ private:
 
     CEntityAttributes* savedParent_ = nullptr;
     CCoordSystem savedSystem_;
+    int cell_ = 0;
     // Set while the block is processed: a block that contains itself is not
     // entered again.
     bool busy_ = false;

@@ -1,6 +1,7 @@
 #include "app/conversion/ConversionRun.h"
 
 #include "app/conversion/ExpertContoures.h"
+#include "app/conversion/ExpertDrillVertical.h"
 #include "app/conversion/ExpertFreeMacros.h"
 #include "app/conversion/ExpertNoEntity.h"
 #include "app/conversion/ExpertWorkpiece.h"
@@ -34,6 +35,7 @@ CConversionRun::CConversionRun(CDocConnection& connection, ExpertFactory factory
 std::unique_ptr<CExpert> CConversionRun::DefaultExpert(std::int32_t sectionId, CDocConnection& connection)
 {
     switch (sectionId) {
+    case 3: return std::make_unique<CExpertDrillVertical>(connection);
     case 5: {
         auto contours = std::make_unique<CExpertContoures>(connection);
         contours->Setup();

@@ -132,6 +132,13 @@ void CMacro::AttachPending(CDocConnection& c, CNodeList& pending, std::int32_t d
 
 void CMacro::Write(CMprFile& mpr, CDocConnection& c)
 {
+    WriteParameters(mpr, c);
+    // Attached macros follow their parent in the file.
+    NotifySubItems(mpr, c);
+}
+
+void CMacro::WriteParameters(CMprFile& mpr, CDocConnection& c)
+{
     mpr.WriteMacroHead(number_);
     for (std::uint16_t i = 0; i < Count(); ++i) {
         if (!IsWritable(i))
@@ -141,8 +148,6 @@ void CMacro::Write(CMprFile& mpr, CDocConnection& c)
         else
             WriteEntry(i, c, mpr, i == toolEntry_ && tool_ < 0, true);
     }
-    // Attached macros follow their parent in the file.
-    NotifySubItems(mpr, c);
 }
 
 void CMacro::WriteRk(std::uint16_t index, CMprFile& mpr, CDocConnection& c) const

@@ -85,6 +85,8 @@ public:
     void ReadTool(CDocConnection& c);
 
 protected:
+    // The macro head and the writable entries, without the sub-items.
+    void WriteParameters(CMprFile& mpr, CDocConnection& c);
     void WriteRk(std::uint16_t index, CMprFile& mpr, CDocConnection& c) const;
     // Whole macro equality with the other criteria of the context.
     int CompareCriteria(const CMacro& n, const CMacroSortContext& ctx) const;

@@ -91,7 +91,7 @@ bool getValue(CEntityAttributes& e, mox::com::Variant* r, short id, CCoordSystem
         case 10002: return points(r, {place(c->base, system)});
         case 10001: case 10003: return points(r, {place(c->base + CPoint3D{c->r, 0, 0}, system)});
         case 40: *r = mox::com::Variant(c->r); return true;
-        case -40: *r = mox::com::Variant(c->r * (system ? system->MeanScale() : 1.0)); return true;
+        case -40: *r = mox::com::Variant(c->r * (system ? system->PlaneScale() : 1.0)); return true;
         case 10008: *r = mox::com::Variant::boolValue(1); return true;
         default: return false;
         }

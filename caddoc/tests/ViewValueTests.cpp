@@ -401,3 +401,27 @@ TEST(ViewInfoLines, LinesOfTheInformationTree)
 }
 
 } // namespace
+
+// The radius of a placed circle or arc follows the scales of the placed
+// plane only, without their signs: a mirrored insert keeps the radius, one
+// scaled (2, 2, 1) doubles it.
+TEST_F(ViewValues, PlacedRadiusUsesThePlaneScales)
+{
+    struct Case {
+        const char* layer;
+        CPoint3D scale;
+        double radius;
+    } cases[] = {
+        {"CIRCLE", {-1, 1, 1}, 5.0}, {"CIRCLE", {2, 2, 1}, 10.0}, {"CIRCLE", {1, -1, -1}, 5.0},
+        {"CIRCLE", {1, 3, 1}, 10.0}, {"ARC", {-1, 1, 1}, 10.0},    {"ARC", {2, 2, 1}, 20.0},
+    };
+    for (const Case& c : cases) {
+        CEntityView* v = OnLayer(*drawing_, c.layer);
+        ASSERT_NE(v, nullptr) << c.layer;
+        CCoordSystem system;
+        system.SetScale(c.scale);
+        Variant result;
+        ASSERT_TRUE(v->GetValue(&result, -40, &system)) << c.layer;
+        Expect(result, Variant(c.radius), std::string(c.layer) + " scale " + std::to_string(c.scale.x));
+    }
+}

@@ -16,7 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <tuple>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +51,7 @@ struct ProfileSpec {
     std::string comment;
     std::vector<std::pair<std::string, std::string>> workpiece;   // (selection, result)
     std::vector<std::pair<std::string, std::string>> freeMacros;
+    std::vector<std::pair<std::string, std::string>> vertical;   // section 3
     struct Auto {
         std::uint32_t kind;
         std::string value, result;
@@ -118,6 +124,11 @@ protected:
             auto m = std::make_unique<CAutoMacro>(a.value, a.result);
             m->SetKind(a.kind);
             tree.AppendChild(free, std::move(m));
+        }
+        if (!spec.vertical.empty()) {
+            postproc::ProfileNode& drill = tree.PlaceSection(std::make_unique<CSection>(3, 200));
+            for (const auto& [select, result] : spec.vertical)
+                tree.AppendChild(drill, std::make_unique<CRule>(select, result));
         }
         if (spec.otherSection) {
             postproc::ProfileNode& other = tree.PlaceSection(std::make_unique<CSection>(spec.otherSection, 50));
@@ -339,3 +350,105 @@ TEST_F(Conversion, BadInputGivesMessagesNotCrashes)
 }
 
 } // namespace
+
+namespace {
+
+// The macros of one number in an MPR file, each as its tag/value pairs.
+std::vector<std::map<std::string, std::string>> MacrosOf(const std::string& mpr, const std::string& number)
+{
+    std::vector<std::map<std::string, std::string>> out;
+    std::istringstream in(mpr);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && (line[0] == '<' || line[0] == '[' || line[0] == '!')) {
+            inside = line == "<" + number;
+            if (inside)
+                out.emplace_back();
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (inside && eq != std::string::npos) {
+            std::string value = line.substr(eq + 1);
+            if (value.size() >= 2 && value.front() == '"')
+                value = value.substr(1, value.size() - 2);
+            out.back()[line.substr(0, eq)] = value;
+        }
+    }
+    return out;
+}
+
+struct Hole {
+    std::string layer;
+    double x, y, du;
+};
+
+} // namespace
+
+// Holes of a drawing written by ezdxf: every hole centre and diameter in
+// the MPR file, row macros expanded by AN, AB and WI, matches the positions
+// that the generator computed with ezdxf; equally spaced equal holes are
+// one row macro, holes of another depth or diameter are not in it. Holes
+// inside a mirrored and a scaled insert keep their placed diameter, and a
+// MINSERT array gives a hole for each of its copies.
+TEST_F(Conversion, VerticalDrillingHoleRows)
+{
+    fs::copy_file(kData + "/holes.dxf", dir / "holes.dxf");
+    ProfileSpec p;
+    p.workpiece = {{"Layer.WST", "P.DI=19"}};
+    p.vertical = {{"Circle,Layer.BOHR", "Macro=102,P.TNO=1,P.TI=10"}, {"Circle,Layer.TIEF", "Macro=102,P.TNO=1,P.TI=20"}};
+    LoadProfile(p);
+    EXPECT_LT(Convert("holes.dxf"), 3);
+    const auto macros = MacrosOf(Mpr("holes.mpr"), "102");
+    if (std::getenv("MOX_SHOW_LOG"))
+        std::printf("%s\n", Mpr("holes.mpr").c_str());
+    ASSERT_FALSE(macros.empty());
+
+    std::vector<Hole> written;
+    bool rowAlongX = false, rowAlongY = false;
+    for (const auto& m : macros) {
+        auto num = [&](const char* tag, double fallback) {
+            auto it = m.find(tag);
+            return it == m.end() ? fallback : std::stod(it->second);
+        };
+        const int count = int(num("AN", 1));
+        const double ab = num("AB", 0), wi = num("WI", 0) / 57.29577951308;
+        const std::string layer = num("TI", 0) == 20 ? "TIEF" : "BOHR";
+        for (int i = 0; i < count; ++i)
+            written.push_back({layer, num("XA", 0) + i * ab * std::cos(wi), num("YA", 0) + i * ab * std::sin(wi), num("DU", 0)});
+        if (count == 4 && ab == 32 && num("DU", 0) == 8 && num("WI", -1) == 0 && num("XA", 0) == 32 && num("YA", 0) == 50)
+            rowAlongX = true;
+        if (count == 4 && ab == 32 && num("DU", 0) == 5 && num("WI", -1) == 90 && num("XA", 0) == 300)
+            rowAlongY = true;
+        EXPECT_FALSE(layer == "TIEF" && count > 1) << "a hole of another depth joined a row";
+    }
+    EXPECT_TRUE(rowAlongX);
+    EXPECT_TRUE(rowAlongY);
+
+    std::vector<Hole> expected;
+    std::ifstream in(kData + "/holes.txt");
+    for (Hole h; in >> h.layer >> h.x >> h.y >> h.du;)
+        expected.push_back(h);
+    ASSERT_EQ(written.size(), expected.size());
+    auto order = [](const Hole& a, const Hole& b) {
+        return std::tie(a.layer, a.x, a.y) < std::tie(b.layer, b.x, b.y);
+    };
+    // Rows are expanded from AB and WI as written (three decimals), so the
+    // far holes of a long diagonal row may be off by a little more than the
+    // join tolerance.
+    for (auto& h : written) {
+        h.x = std::round(h.x * 100) / 100;
+        h.y = std::round(h.y * 100) / 100;
+    }
+    std::sort(written.begin(), written.end(), order);
+    std::sort(expected.begin(), expected.end(), order);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(written[i].layer, expected[i].layer);
+        EXPECT_NEAR(written[i].x, expected[i].x, 0.005);
+        EXPECT_NEAR(written[i].y, expected[i].y, 0.005);
+        EXPECT_NEAR(written[i].du, expected[i].du, 0.001);
+    }
+}

@@ -66,5 +66,65 @@ def contours():
     save(doc, "contours.dxf")
 
 
+def write_holes(msp, path):
+    # The expected hole centres and diameters in world coordinates, as ezdxf
+    # places them (inserts and MINSERT arrays resolved by ezdxf itself).
+    rows = []
+
+    def take(e):
+        if e.dxftype() == "CIRCLE":
+            c = e.ocs().to_wcs(e.dxf.center)
+            rows.append((e.dxf.layer, c.x, c.y, 2 * e.dxf.radius))
+
+    for e in msp:
+        if e.dxftype() == "CIRCLE":
+            take(e)
+        elif e.dxftype() == "INSERT":
+            for ins in (e.multi_insert() if e.mcount > 1 else [e]):
+                for v in ins.virtual_entities():
+                    v.dxf.layer = e.dxf.layer
+                    take(v)
+    with open(path, "w") as f:
+        for layer, x, y, du in sorted(rows):
+            f.write("%s %.4f %.4f %.4f\n" % (layer, x, y, du))
+
+
+def holes():
+    # A workpiece 600 x 400 with holes for the vertical drilling: four along
+    # X, four along Y, a 2 x 2 square, a row drawn out of order, holes of
+    # another diameter and of another depth (layer TIEF) between row holes,
+    # and a lone hole.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for name in ("WST", "BOHR", "TIEF"):
+        doc.layers.add(name)
+    msp.add_lwpolyline([(0, 0), (600, 0), (600, 400), (0, 400)], close=True, dxfattribs={"layer": "WST"})
+    for x in (32, 64, 96, 128):
+        msp.add_circle((x, 50), 4, dxfattribs={"layer": "BOHR"})
+    for y in (100, 132, 164, 196):
+        msp.add_circle((300, y), 2.5, dxfattribs={"layer": "BOHR"})
+    for x, y in ((400, 300), (432, 300), (400, 332), (432, 332)):
+        msp.add_circle((x, y), 5, dxfattribs={"layer": "BOHR"})
+    # A row given out of order.
+    for x in (40, 104, 72, 136):
+        msp.add_circle((x, 250), 3, dxfattribs={"layer": "BOHR"})
+    # Equal spacing but another diameter or another depth: never one row.
+    msp.add_circle((160, 50), 3, dxfattribs={"layer": "BOHR"})
+    msp.add_circle((192, 50), 4, dxfattribs={"layer": "TIEF"})
+    msp.add_circle((550, 20), 4, dxfattribs={"layer": "BOHR"})
+    # Holes inside inserts: a mirrored one, one scaled (2, 2, 1) and a
+    # MINSERT array of 3 columns and 2 rows, turned by 90 degrees.
+    block = doc.blocks.new(name="LOCH")
+    block.add_circle((10, 0), 2, dxfattribs={"layer": "BOHR"})
+    msp.add_blockref("LOCH", (250, 350), dxfattribs={"layer": "BOHR", "xscale": -1})
+    msp.add_blockref("LOCH", (480, 150), dxfattribs={"layer": "BOHR", "xscale": 2, "yscale": 2, "zscale": 1})
+    array = msp.add_blockref("LOCH", (560, 200), dxfattribs={"layer": "BOHR", "rotation": 90})
+    array.grid(size=(2, 3), spacing=(25, 20))
+    save(doc, "holes.dxf")
+    write_holes(msp, os.path.join(out, "holes.txt"))
+
+
+
 part()
 contours()
+holes()

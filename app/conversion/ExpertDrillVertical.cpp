@@ -1,0 +1,135 @@
+#include "app/conversion/ExpertDrillVertical.h"
+
+#include "app/conversion/DocConnection.h"
+#include "app/conversion/MacroList.h"
+#include "app/conversion/MprFile.h"
+#include "app/conversion/ServerInterfaces.h"
+#include "app/res/Mox5Ids.h"
+
+#include <cmath>
+#include <new>
+
+using namespace mox;
+using namespace mox::conversion;
+
+namespace {
+constexpr const char* kAliasList = "TNO,DU,,TI,BM";
+constexpr const char* kFieldList = "XA,YA,DU,TI";
+constexpr const char* kSingleVarTags = "XA,YA,DU,TI,??";
+constexpr const char* kRowVarTags = "XA,YA,DU,AN,AB,XR,YR,TI,??";
+constexpr std::uint16_t kDu = 2;
+constexpr std::uint16_t kTi = 3;
+constexpr double kDegrees = 57.29577951308;
+} // namespace
+
+int CMacroDrillVertical::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const
+{
+    if (CMacroDrilling::DeltaTo(d, other, c) != 1)
+        return 0;
+    if (Value(kDu) != other.Value(kDu) || Value(kTi) != other.Value(kTi))
+        return 0;
+    return ValueOf("BM") == other.ValueOf("BM") ? 1 : 0;
+}
+
+void CMacroDrillVertical::Write(CMprFile& mpr, CDocConnection& c)
+{
+    WriteParameters(mpr, c);
+    if (count > 1) {
+        mpr.WriteLong("AN", count, false, true);
+        mpr.WriteDouble("AB", step.Length(), true, false, true);
+        mpr.WriteDouble("WI", step.Angle() * kDegrees, true, false, true);
+    }
+    NotifySubItems(mpr, c);
+}
+
+CExpertDrillVertical::CExpertDrillVertical(CDocConnection& connection)
+    : CExpertDrilling(IDS_EXPERT_DRILL_VERTICAL, connection)
+{
+    CExpertDrillVertical::Reset();
+}
+
+void CExpertDrillVertical::Reset()
+{
+    CExpert::Reset();
+    ResetLists();
+    SetSortKeys(Keys::X);
+}
+
+bool CExpertDrillVertical::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
+{
+    WarnUnsupportedMarks(marks, 0x4);
+    switch (variants) {
+    case -1: Log(3, IDS_CONT_DATA_IGNORED); break;
+    case 0: break;
+    case 5:
+    case 9:
+        if (variants == 5)
+            marks |= 0x4;
+        else
+            marks &= ~0x4;
+        if (RuleQuery())
+            com::invoke(RuleQuery(), IQueryEntities::TemplateXOLVVariants, std::string(kAliasList),
+                        std::string(variants == 5 ? kSingleVarTags : kRowVarTags), std::string());
+        break;
+    default: ReportBadVariants(macro, variants); break;
+    }
+    return true;
+}
+
+void CExpertDrillVertical::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
+{
+    auto* m = new (std::nothrow) CMacroDrillVertical(macro, priority);
+    if (!m) {
+        Log(3, IDS_NO_MEMORY_MACRO, {macro});
+        return;
+    }
+    if (!m->Fill(connection_, kAliasList, kFieldList, nameId_))
+        return;
+    // Sizes are scaled by the widening like the positions, so that the
+    // diameter agrees with XA and YA on the machine.
+    const double widening = Widening();
+    double d = 0.0;
+    switch (connection_.EntityType()) {
+    case 0:
+    case 1:
+        m->SetFromSelected("XA,YA", connection_, 10002);
+        if (connection_.SelectedDouble(d, -40) && std::isfinite(d))
+            m->SetDouble(kDu, 2.0 * d * widening, 0, connection_);
+        break;
+    case 3:
+        m->SetFromSelected("XA,YA", connection_, 10002);
+        m->SetFromSelected("DU", connection_, 10013);
+        break;
+    case 6:
+        m->SetFromSelected("XA,YA", connection_, 10001);
+        if (connection_.SelectedDouble(d, 41) && std::isfinite(d))
+            m->SetDouble(kDu, d * widening, 0, connection_);
+        break;
+    default: break;
+    }
+    m->AttachPending(connection_, pending, connection_.SelectedHandle());
+    m->Dump(connection_, {});
+    InsertHole(m, (marks & 0x4) != 0);
+}
+
+void CExpertDrillVertical::Finish(CMacroList& collection)
+{
+    const bool trace = connection_.Log().Logging("0600");
+    if (trace)
+        TraceLists("Unsorted", true);
+    std::int32_t nx = 0, ny = 0;
+    PrepareGrouping(Keys::X);
+    GroupRows(nx, false);
+    if (trace)
+        TraceLists("X-Sorted", false);
+    PrepareGrouping(Keys::Y);
+    GroupRows(ny, false);
+    if (trace)
+        TraceLists("Y-Sorted", false);
+    const Keys keys = nx >= ny ? Keys::Y : Keys::X;
+    PrepareGrouping(keys);
+    std::int32_t n = 0;
+    GroupRows(n, true);
+    collection.Merge(rows_);
+    collection.Merge(singles_);
+}

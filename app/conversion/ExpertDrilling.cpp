@@ -1,0 +1,171 @@
+#include "app/conversion/ExpertDrilling.h"
+
+#include "app/conversion/DocConnection.h"
+
+#include <cmath>
+
+namespace {
+const std::vector<std::uint16_t> kXSorted{0, 1};
+const std::vector<std::uint16_t> kYSorted{1, 0};
+
+CMacroDrilling* Drill(CListNode* n) { return static_cast<CMacroDrilling*>(n); }
+} // namespace
+
+CExpertDrilling::~CExpertDrilling()
+{
+    singles_.deleteAll();
+    rows_.deleteAll();
+}
+
+void CExpertDrilling::ResetLists()
+{
+    rows_.deleteAll();
+    singles_.deleteAll();
+}
+
+void CExpertDrilling::SetSortKeys(Keys keys) { sort_.indexes = keys == Keys::X ? kXSorted : kYSorted; }
+
+void CExpertDrilling::PrepareGrouping(Keys keys)
+{
+    for (CListNode* n = rows_.getHead(); n; n = n->getNext())
+        Drill(n)->count = 1;
+    while (CListNode* n = getHead()) {
+        remove(n);
+        Drill(n)->count = 1;
+        rows_.add(n, 1);
+    }
+    SetSortKeys(keys);
+    rows_.sort(sort_);
+}
+
+int CExpertDrilling::JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bool moveSubItems)
+{
+    const CPrecision& precision = connection_.JoinPrecision();
+    const double t = precision.getTolerance();
+    const std::int32_t n = head.count;
+    CPoint2D d;
+    const int r = head.DeltaTo(d, candidate, connection_);
+    int result = 0;
+    if (r == 1) {
+        if (n == 1) {
+            if (!precision.isZero(d.Length())) {
+                head.step = d;
+                head.count = 2;
+                result = 1;
+            }
+        } else {
+            if (n == 2 && (head.step * 0.5).IsEqual(d, t)) {
+                // The candidate lies half-way: the row 0, s becomes 0, s/2, s.
+                head.step = d;
+                head.count = 3;
+                result = 1;
+            } else if ((head.step * double(n)).IsEqual(d, t)) {
+                head.count = n + 1;
+                result = 1;
+            }
+        }
+    } else if (r == -1) {
+        d = d * -1.0;
+        if (n == 1) {
+            if (!precision.isZero(d.Length())) {
+                candidate.step = d;
+                candidate.count = 2;
+                result = -1;
+            }
+        } else if (head.step.IsEqual(d, t)) {
+            candidate.step = head.step;
+            candidate.count = n + 1;
+            result = -1;
+        }
+    }
+    if (result != 0 && moveSubItems) {
+        if (result == 1)
+            head.TakeSubItems(candidate);
+        else
+            candidate.TakeSubItems(head);
+    }
+    return result;
+}
+
+void CExpertDrilling::GroupRows(std::int32_t& counter, bool moveSubItems)
+{
+    // The list is sorted by macro number, priority and then the primary key
+    // ascending. Once a head has a step, the next hole of its row lies at a
+    // known primary key; holes beyond it (or of another macro number or
+    // priority) cannot join, so the sweep stops there instead of visiting
+    // every pair.
+    const double t = connection_.JoinPrecision().getTolerance();
+    const std::uint16_t key = sort_.indexes.empty() ? 0 : sort_.indexes.front();
+    auto primary = [key](const CMacroDrilling& m, double& out) {
+        const CParaValue* v = m.Value(key);
+        return v && v->AsDouble(out);
+    };
+    CListNode* a = rows_.getHead();
+    while (a) {
+        ++counter;
+        CListNode* nextHead = nullptr;
+        CListNode* b = a->getNext();
+        while (b) {
+            CMacroDrilling& head = *Drill(a);
+            CMacroDrilling& cand = *Drill(b);
+            if (cand.Number() != head.Number() || cand.Priority() != head.Priority())
+                break;
+            double ka = 0.0, kb = 0.0;
+            if (head.count > 1 && primary(head, ka) && primary(cand, kb)) {
+                const double reach = std::fmax(0.0, head.step.Coord(key)) * double(head.count);
+                if (kb > ka + reach + 2.0 * t)
+                    break;
+            }
+            CListNode* following = b->getNext();
+            const int r = JoinRow(head, cand, moveSubItems);
+            if (r == -1) {
+                rows_.remove(a);
+                add(a, 1);
+                a = b;
+            } else if (r == 1) {
+                rows_.remove(b);
+                add(b, 1);
+            } else if (!nextHead) {
+                nextHead = b;
+            }
+            b = following;
+        }
+        if (!nextHead)
+            nextHead = b;
+        a = nextHead;
+    }
+}
+
+void CExpertDrilling::MirrorDirections(CListNode* first)
+{
+    for (CListNode* n = first; n; n = n->getNext()) {
+        CPoint3D v(Drill(n)->step.x, Drill(n)->step.y, 0.0);
+        connection_.ZeroDirection(v);
+        Drill(n)->step = CPoint2D(v.x, v.y);
+    }
+}
+
+void CExpertDrilling::InsertHole(CMacroDrilling* macro, bool single)
+{
+    CNodeList& target = single ? singles_ : rows_;
+    if (target.insertSorted(macro, sort_) != macro)
+        delete macro;
+}
+
+double CExpertDrilling::Widening() const
+{
+    mox::com::Variant v;
+    double d = 0.0;
+    if (connection_.GetOption(9, v) && v.toDouble(d) == mox::com::S_OK && std::isfinite(d) && d > 0.0)
+        return d;
+    return 1.0;
+}
+
+void CExpertDrilling::TraceLists(const char* title, bool withSingles) const
+{
+    DumpList(nullptr, title, '=');
+    DumpList(getHead(), "Excluded", 0);
+    DumpList(rows_.getHead(), "Rows", 0);
+    if (withSingles)
+        DumpList(singles_.getHead(), "Singles", 0);
+}

@@ -1,0 +1,160 @@
+// Hole rows: the join step and the grouping of the drilling experts on
+// macros built here, with the run's pooled values.
+
+#include "app/conversion/DocConnection.h"
+#include "app/conversion/ExpertDrillVertical.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Hole {
+    double x, y;
+    double du = 8, ti = 10;
+    std::int32_t number = 102, priority = 0;
+};
+
+struct Row {
+    double x, y;
+    std::int32_t count;
+    double sx = 0, sy = 0;
+    bool operator==(const Row& o) const
+    {
+        return std::fabs(x - o.x) < 1e-3 && std::fabs(y - o.y) < 1e-3 && count == o.count
+               && (count == 1 || (std::fabs(sx - o.sx) < 1e-3 && std::fabs(sy - o.sy) < 1e-3));
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r)
+{
+    return os << "(" << r.x << "," << r.y << " n=" << r.count << " step " << r.sx << "," << r.sy << ")";
+}
+
+class Drilling : public ::testing::Test {
+protected:
+    CDocConnection connection;
+    CExpertDrillVertical expert{connection};
+
+    CMacroDrillVertical* Make(const Hole& h)
+    {
+        auto* m = new CMacroDrillVertical(h.number, h.priority);
+        m->Resize(4, false);
+        for (auto [tag, v] : {std::pair<const char*, double>{"XA", h.x}, {"YA", h.y}, {"DU", h.du}, {"TI", h.ti}})
+            m->SetDouble(m->Find(tag), v, 0, connection);
+        return m;
+    }
+    void Insert(const std::vector<Hole>& holes)
+    {
+        for (const Hole& h : holes) {
+            CMacroDrillVertical* m = Make(h);
+            if (expert.Rows().insertSorted(m, expert.SortContext()) != m)
+                delete m;
+        }
+    }
+    std::vector<Row> Group(CExpertDrilling::Keys keys, std::int32_t* groups = nullptr)
+    {
+        std::int32_t n = 0;
+        expert.PrepareGrouping(keys);
+        expert.GroupRows(n, false);
+        if (groups)
+            *groups = n;
+        std::vector<Row> rows;
+        for (CListNode* p = expert.Rows().getHead(); p; p = p->getNext()) {
+            auto* m = static_cast<CMacroDrilling*>(p);
+            rows.push_back({m->Double(0, connection), m->Double(1, connection), m->count, m->step.x, m->step.y});
+        }
+        return rows;
+    }
+};
+
+// The worked cases: rows along X and Y, the square in both key orders,
+// and holes that must never join.
+TEST_F(Drilling, GroupsRowsByKeyOrder)
+{
+    using K = CExpertDrilling::Keys;
+    struct Case {
+        const char* name;
+        std::vector<Hole> holes;
+        K keys;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"four along X", {{96, 10}, {0, 10}, {64, 10}, {32, 10}}, K::X, {{0, 10, 4, 32, 0}}},
+        {"four along Y, X-sorted", {{5, 0}, {5, 32}, {5, 64}, {5, 96}}, K::X, {{5, 0, 4, 0, 32}}},
+        {"four along Y, Y-sorted", {{5, 0}, {5, 32}, {5, 64}, {5, 96}}, K::Y, {{5, 0, 4, 0, 32}}},
+        {"square X-sorted: rows along Y", {{0, 0}, {32, 0}, {0, 32}, {32, 32}}, K::X,
+         {{0, 0, 2, 0, 32}, {32, 0, 2, 0, 32}}},
+        {"square Y-sorted: rows along X", {{0, 0}, {32, 0}, {0, 32}, {32, 32}}, K::Y,
+         {{0, 0, 2, 32, 0}, {0, 32, 2, 32, 0}}},
+        {"other diameter breaks the row", {{0, 0}, {32, 0, 6}, {64, 0}}, K::X, {{0, 0, 2, 64, 0}, {32, 0, 1}}},
+        {"other depth breaks the row", {{0, 0}, {32, 0, 8, 12}, {64, 0, 8, 12}}, K::X,
+         {{0, 0, 1}, {32, 0, 2, 32, 0}}},
+        {"other macro or priority never joins", {{0, 0}, {32, 0, 8, 10, 103}, {64, 0, 8, 10, 102, 5}}, K::X,
+         {{64, 0, 1}, {0, 0, 1}, {32, 0, 1}}},
+        {"gap in the row", {{0, 0}, {32, 0}, {100, 0}}, K::X, {{0, 0, 2, 32, 0}, {100, 0, 1}}},
+        {"coincident holes are one", {{0, 0}, {0, 0}, {32, 0}}, K::X, {{0, 0, 2, 32, 0}}},
+        {"within the join tolerance", {{0, 0}, {32.0004, 0}, {64, 0.0003}}, K::X, {{0, 0, 3, 32, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expert.Reset();
+        expert.SetSortKeys(c.keys);
+        Insert(c.holes);
+        EXPECT_EQ(Group(c.keys), c.rows);
+    }
+}
+
+// A second grouping starts afresh: every hole a single candidate again.
+TEST_F(Drilling, RegroupingStartsFromSingleHoles)
+{
+    Insert({{0, 0}, {32, 0}, {0, 32}, {32, 32}});
+    std::int32_t nx = 0, ny = 0;
+    Group(CExpertDrilling::Keys::X, &nx);
+    const std::vector<Row> rows = Group(CExpertDrilling::Keys::Y, &ny);
+    EXPECT_EQ(nx, 2);
+    EXPECT_EQ(ny, 2);
+    EXPECT_EQ(rows, (std::vector<Row>{{0, 0, 2, 32, 0}, {0, 32, 2, 32, 0}}));
+    EXPECT_EQ(expert.getCount(), 2u) << "the absorbed holes";
+}
+
+// The join step itself: a third hole half-way between a row of two makes
+// the step half as long; a hole before a head takes over the row.
+TEST_F(Drilling, JoinRowHalfStepAndCandidateBefore)
+{
+    CMacroDrillVertical* a = Make({0, 0});
+    CMacroDrillVertical* b = Make({64, 0});
+    CMacroDrillVertical* c = Make({32, 0});
+    CMacroDrillVertical* d = Make({96, 0});
+    EXPECT_EQ(expert.JoinRow(*a, *b, false), 1);
+    EXPECT_EQ(expert.JoinRow(*a, *c, false), 1);
+    EXPECT_EQ(a->count, 3);
+    EXPECT_DOUBLE_EQ(a->step.x, 32);
+    EXPECT_EQ(expert.JoinRow(*a, *d, false), 1);
+    EXPECT_EQ(a->count, 4);
+    CMacroDrillVertical* same = Make({0, 0});
+    EXPECT_EQ(expert.JoinRow(*a, *same, false), 0) << "zero step";
+    for (CMacroDrillVertical* m : {a, b, c, d, same})
+        delete m;
+}
+
+// Many holes that form no row: the grouping stays linear enough to finish
+// (each sweep stops where no row hole can follow).
+TEST_F(Drilling, ManyRowsOfTwo)
+{
+    std::vector<Hole> holes;
+    for (int i = 0; i < 2000; ++i) {
+        holes.push_back({double(i * 100), 0});
+        holes.push_back({double(i * 100), 7});
+    }
+    Insert(holes);
+    std::int32_t n = 0;
+    const std::vector<Row> rows = Group(CExpertDrilling::Keys::X, &n);
+    EXPECT_EQ(n, 2000);
+    EXPECT_EQ(rows.front(), (Row{0, 0, 2, 0, 7}));
+    EXPECT_EQ(rows.back(), (Row{199900, 0, 2, 0, 7}));
+}
+
+} // namespace
