@@ -2,6 +2,7 @@
 
 #include "app/conversion/ExpertFreeMacros.h"
 #include "app/conversion/ExpertNoEntity.h"
+#include "app/conversion/ExpertSaw.h"
 #include "app/conversion/ExpertWorkpiece.h"
 #include "app/conversion/MacroList.h"
 #include "app/conversion/MprFile.h"
@@ -25,8 +26,16 @@ constexpr SectionName kStatisticsOrder[] = {
 
 } // namespace
 
+std::unique_ptr<CExpert> CConversionRun::DefaultExpert(std::int32_t sectionId, CDocConnection& connection)
+{
+    switch (sectionId) {
+    case 4: return std::make_unique<CExpertSaw>(connection);
+    default: return nullptr;
+    }
+}
+
 CConversionRun::CConversionRun(CDocConnection& connection, ExpertFactory factory)
-    : connection_(connection), factory_(std::move(factory))
+    : connection_(connection), factory_(factory ? std::move(factory) : ExpertFactory(&DefaultExpert))
 {
 }
 

@@ -31,7 +31,10 @@ public:
     // experts plug in here); none leaves the section without expert.
     using ExpertFactory = std::function<std::unique_ptr<CExpert>(std::int32_t sectionId, CDocConnection&)>;
 
+    // Without a factory the run uses DefaultExpert.
     explicit CConversionRun(CDocConnection& connection, ExpertFactory factory = {});
+    // The experts of the program, by section id.
+    static std::unique_ptr<CExpert> DefaultExpert(std::int32_t sectionId, CDocConnection& connection);
     ~CConversionRun();
 
     short Convert();
