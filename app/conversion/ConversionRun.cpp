@@ -4,6 +4,7 @@
 #include "app/conversion/ExpertDrillVertical.h"
 #include "app/conversion/ExpertFreeMacros.h"
 #include "app/conversion/ExpertNoEntity.h"
+#include "app/conversion/ExpertSaw.h"
 #include "app/conversion/ExpertWorkpiece.h"
 #include "app/conversion/MacroList.h"
 #include "app/conversion/MprFile.h"
@@ -36,6 +37,7 @@ std::unique_ptr<CExpert> CConversionRun::DefaultExpert(std::int32_t sectionId, C
 {
     switch (sectionId) {
     case 3: return std::make_unique<CExpertDrillVertical>(connection);
+    case 4: return std::make_unique<CExpertSaw>(connection);
     case 5: {
         auto contours = std::make_unique<CExpertContoures>(connection);
         contours->Setup();

@@ -153,8 +153,12 @@ void CMacro::WriteParameters(CMprFile& mpr, CDocConnection& c)
 void CMacro::WriteRk(std::uint16_t index, CMprFile& mpr, CDocConnection& c) const
 {
     std::string text;
-    if (!ValueText(Value(index), c, text, false))
-        return;
+    if (ValueText(Value(index), c, text, false))
+        WriteRkText(Tag(index), std::move(text), mpr, c);
+}
+
+void CMacro::WriteRkText(const std::string& tag, std::string text, CMprFile& mpr, CDocConnection& c) const
+{
     const auto first = text.find_first_not_of(" \t");
     text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") - first + 1);
     auto named = [&](std::initializer_list<const char*> names) {
@@ -193,7 +197,7 @@ void CMacro::WriteRk(std::uint16_t index, CMprFile& mpr, CDocConnection& c) cons
             written = v == 0 ? "NOWRK" : v == 1 ? "WRKL" : v == 2 ? "WRKR" : nullptr;
     }
     if (written)
-        mpr.WriteText(Tag(index), written, false, true);
+        mpr.WriteText(tag, written, false, true);
 }
 
 int CMacro::CompareCriteria(const CMacro& n, const CMacroSortContext& ctx) const

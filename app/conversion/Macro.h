@@ -88,6 +88,8 @@ protected:
     // The macro head and the writable entries, without the sub-items.
     void WriteParameters(CMprFile& mpr, CDocConnection& c);
     void WriteRk(std::uint16_t index, CMprFile& mpr, CDocConnection& c) const;
+    // The radius-correction rule on a side text: the names as they are, any other text as a formula.
+    void WriteRkText(const std::string& tag, std::string text, CMprFile& mpr, CDocConnection& c) const;
     // Whole macro equality with the other criteria of the context.
     int CompareCriteria(const CMacro& n, const CMacroSortContext& ctx) const;
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -58,6 +59,7 @@ struct ProfileSpec {
     };
     std::vector<Auto> autoMacros;
     int otherSection = 0;   // a section of this id with one rule selecting everything
+    std::vector<std::pair<std::string, std::string>> saw;   // rules of the saw section (4)
 };
 
 class Conversion : public LogFixture {
@@ -77,6 +79,7 @@ protected:
         Register("MoxIf60.so");
         fs::create_directories(mprDir);
         fs::copy_file(kData + "/part.dxf", dir / "part.dxf");
+        fs::copy_file(kData + "/saw.dxf", dir / "saw.dxf");
         SetContext("Mpr", mprDir.string());
         SetContext("Dxf", dir.str());
         SetContext("Mel", mprDir.string());
@@ -129,6 +132,11 @@ protected:
             postproc::ProfileNode& drill = tree.PlaceSection(std::make_unique<CSection>(3, 200));
             for (const auto& [select, result] : spec.vertical)
                 tree.AppendChild(drill, std::make_unique<CRule>(select, result));
+        }
+        if (!spec.saw.empty()) {
+            postproc::ProfileNode& saw = tree.PlaceSection(std::make_unique<CSection>(4, 50));
+            for (const auto& [select, result] : spec.saw)
+                tree.AppendChild(saw, std::make_unique<CRule>(select, result));
         }
         if (spec.otherSection) {
             postproc::ProfileNode& other = tree.PlaceSection(std::make_unique<CSection>(spec.otherSection, 50));
@@ -380,6 +388,26 @@ std::vector<std::map<std::string, std::string>> MacrosOf(const std::string& mpr,
     return out;
 }
 
+// The saw macros (<109) of an MPR file, each as its parameter lines.
+std::vector<std::string> SawMacros(const std::string& mpr)
+{
+    std::vector<std::string> out;
+    for (std::size_t at = mpr.find("<109\r\n"); at != std::string::npos; at = mpr.find("<109\r\n", at + 1)) {
+        const std::size_t body = at + 6;
+        std::size_t end = mpr.find_first_of("<!", body);
+        out.push_back(mpr.substr(body, (end == std::string::npos ? mpr.size() : end) - body));
+    }
+    return out;
+}
+
+std::string Lines(std::initializer_list<const char*> lines)
+{
+    std::string s;
+    for (const char* l : lines)
+        s += std::string(l) + "\r\n";
+    return s;
+}
+
 struct Hole {
     std::string layer;
     double x, y, du;
@@ -450,5 +478,100 @@ TEST_F(Conversion, VerticalDrillingHoleRows)
         EXPECT_NEAR(written[i].x, expected[i].x, 0.005);
         EXPECT_NEAR(written[i].y, expected[i].y, 0.005);
         EXPECT_NEAR(written[i].du, expected[i].du, 0.001);
+    }
+}
+
+// The saw table: double-marked lines of one layer each pair into one cut
+// with width NB and the working side RK of the second line, or are dropped
+// with 61239; polyline segments and single lines are cuts of their own.
+TEST_F(Conversion, SawCutsAndDoubleLines)
+{
+    struct Case {
+        const char* layer;
+        const char* result;
+        std::vector<std::string> macros;
+        bool unpaired;
+    };
+    const std::string pair = Lines({"XA=\"0\"", "YA=\"0\"", "XE=\"100\"", "YE=\"0\"", "RK=\"WRKL\"", "NB=\"10\""});
+    const Case cases[] = {
+        {"PAIR", "Macro=109,DblLine", {pair}, false},
+        {"REVERSED", "Macro=109,DblLine", {pair}, false},
+        {"RIGHT", "Macro=109,DblLine",
+         {Lines({"XA=\"100\"", "YA=\"0\"", "XE=\"0\"", "YE=\"0\"", "RK=\"WRKR\"", "NB=\"10\""})}, false},
+        {"UNEQUAL", "Macro=109,DblLine", {}, true},
+        {"OFFSET", "Macro=109,DblLine", {}, true},
+        {"OPPOSITE", "Macro=109,DblLine",
+         {Lines({"XA=\"0\"", "YA=\"0\"", "XE=\"100\"", "YE=\"0\"", "RK=\"NOWRK\"", "NB=\"0\""})}, false},
+        {"SAME", "Macro=109,DblLine", {}, true},
+        // Two pairs among each other, sorted by XA, XE, YA, YE.
+        {"TWOPAIRS", "Macro=109,DblLine",
+         {Lines({"XA=\"0\"", "YA=\"50\"", "XE=\"0\"", "YE=\"90\"", "RK=\"WRKR\"", "NB=\"20\""}),
+          Lines({"XA=\"30\"", "YA=\"10\"", "XE=\"70\"", "YE=\"10\"", "RK=\"WRKR\"", "NB=\"5\""})},
+         false},
+        // The template's own RK overrides the computed side (WRKR here); NB keeps the width.
+        {"RIGHT", "Macro=109,DblLine,P.RK='1'",
+         {Lines({"XA=\"100\"", "YA=\"0\"", "XE=\"0\"", "YE=\"0\"", "RK=\"WRKL\"", "NB=\"10\""})}, false},
+        {"RIGHT", "Macro=109,DblLine,P.NB=4",
+         {Lines({"XA=\"100\"", "YA=\"0\"", "XE=\"0\"", "YE=\"0\"", "NB=\"4\"", "RK=\"WRKR\""})}, false},
+        // Three cuts in drawing order, the arc segment cut straight.
+        {"POLY", "Macro=109",
+         {Lines({"XA=\"10\"", "YA=\"10\"", "XE=\"60\"", "YE=\"10\""}),
+          Lines({"XA=\"60\"", "YA=\"10\"", "XE=\"60\"", "YE=\"60\""}),
+          Lines({"XA=\"60\"", "YA=\"60\"", "XE=\"10\"", "YE=\"60\""})},
+         false},
+        {"SINGLE", "Macro=109", {Lines({"XA=\"10\"", "YA=\"20\"", "XE=\"60\"", "YE=\"20\""})}, false},
+        // A zero-length double line never pairs; the real pair's partner is missing too.
+        {"ZERO", "Macro=109,DblLine", {}, true},
+    };
+    connection->MultipleDocuments(0);   // each load replaces the drawing
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " " + c.result);
+        ProfileSpec p;
+        p.workpiece = {{"Layer.WST", ""}};
+        p.saw = {{std::string("Layer.") + c.layer, c.result}};
+        LoadProfile(p);
+        const short level = Convert("saw.dxf");
+        EXPECT_EQ(SawMacros(Mpr("saw.mpr")), c.macros);
+        EXPECT_EQ(list->Has("Nicht alle Einträge in der Doppellinien-Liste wurden verarbeitet"), c.unpaired);
+        EXPECT_EQ(level >= 3, c.unpaired);
+    }
+}
+
+// Saw cuts of single lines and polylines, also inside a rotated and a
+// mirrored insert, come out at the world end points that the fixture
+// generator computed with ezdxf (saw_expected.txt).
+TEST_F(Conversion, SawCutsAtTheDrawingsWorldPoints)
+{
+    ProfileSpec p;
+    p.workpiece = {{"Layer.WST", ""}};
+    // The block's entities lie on layer 0; the inserts themselves are no saw cuts.
+    p.saw = {{"Layer.E2E", "Macro=109"}, {"Layer.0", "Macro=109"}};
+    LoadProfile(p);
+    EXPECT_LT(Convert("saw.dxf"), 3);
+
+    std::vector<std::array<double, 4>> expected, written;
+    std::ifstream in(fs::path(kData) / "saw_expected.txt");
+    for (std::array<double, 4> c; in >> c[0] >> c[1] >> c[2] >> c[3];)
+        expected.push_back(c);
+    ASSERT_EQ(expected.size(), 7u);
+    for (const std::string& m : SawMacros(Mpr("saw.mpr"))) {
+        std::array<double, 4> c{};
+        ASSERT_EQ(std::sscanf(m.c_str(), "XA=\"%lf\"\r\nYA=\"%lf\"\r\nXE=\"%lf\"\r\nYE=\"%lf\"", &c[0], &c[1], &c[2],
+                              &c[3]),
+                  4)
+            << m;
+        written.push_back(c);
+    }
+    ASSERT_EQ(written.size(), expected.size());
+    // Every expected cut is written once, within the join tolerance.
+    for (const auto& e : expected) {
+        const auto near = [&](const std::array<double, 4>& w) {
+            for (int i = 0; i < 4; ++i)
+                if (std::fabs(w[std::size_t(i)] - e[std::size_t(i)]) > 0.001)
+                    return false;
+            return true;
+        };
+        EXPECT_EQ(std::count_if(written.begin(), written.end(), near), 1)
+            << e[0] << " " << e[1] << " " << e[2] << " " << e[3];
     }
 }

@@ -1,0 +1,40 @@
+#pragma once
+// The saw expert (profile section 4): a line becomes one saw cut, every
+// segment of a polyline a cut of its own. Lines with the double-line mark
+// wait in a list of their own until the end of the passes, when two parallel
+// lines of equal length side by side become one cut of their distance as
+// width, with the side of the second line as working side.
+
+#include "app/conversion/Expert.h"
+
+class CMacroSaw;
+
+class CExpertSaw : public CExpert {
+public:
+    explicit CExpertSaw(CDocConnection& connection);
+    ~CExpertSaw() override;
+
+    void Reset() override;
+    bool PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro) override;
+    void Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks) override;
+    // Pairs the double lines and hands every cut to the collection.
+    void Finish(CMacroList& collection) override;
+    void Clear() override;
+
+    // Pairs the macros of the double-line list in list order: each with the
+    // first later partner that the double-line test accepts; the pairs go
+    // into target in sorted order, the rest is deleted (61239).
+    void PairDoubleLines(CNodeList& target);
+
+    CNodeList& DoubleLines() { return doubleLines_; }
+
+private:
+    CMacroSaw* Make(std::int32_t macro, std::int32_t priority);
+    void BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks);
+    void BuildPolyline(CNodeList& pending, std::int32_t macro, std::int32_t priority);
+
+    // Owns its nodes.
+    struct OwningList : CNodeList {
+        ~OwningList() override { deleteAll(); }
+    } doubleLines_;
+};
