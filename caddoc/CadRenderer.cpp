@@ -93,6 +93,9 @@ void CCadRenderer::SetBackground(ColorRef colour)
     colours_[kBackground] = colour;
     const ColorRef inverse = Inverse(colour);
     colours_[7] = inverse;
+    // Colour 0 (BYBLOCK) reaches the renderer only outside any block, where
+    // no insert lends its colour: it is drawn in the foreground colour like 7.
+    colours_[0] = inverse;
     colours_[kDimmed] = rgb(redOf(inverse) / 2, greenOf(inverse) / 2, blueOf(inverse) / 2);
 }
 

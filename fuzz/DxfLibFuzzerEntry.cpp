@@ -1,5 +1,5 @@
 // Entry point of the DXF reader's libFuzzer target (-DMOX_FUZZ=ON with clang):
-//   dxf_reader_libfuzzer -dict=fuzz/dxf.dict <corpus dir> fuzz/seeds/dxf
+//   dxf_reader_libfuzzer -dict=fuzz/dxf.dict <corpus dir> fuzz/start/dxf
 
 #include "fuzz/DxfReaderFuzz.h"
 

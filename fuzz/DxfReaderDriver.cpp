@@ -1,9 +1,9 @@
 // Runs a fixed, reproducible set of inputs through the DXF reader, so that CI
-// exercises it on every build: the seed drawings, every cut of them, random
-// bytes, and mutations of the seeds that also insert the dictionary's group
+// exercises it on every build: the start drawings, every cut of them, random
+// bytes, and mutations of the start drawings that also insert the dictionary's group
 // codes and names.
 //
-//   dxf_reader_fuzz [count] [seed dir] [dictionary]
+//   dxf_reader_fuzz [count] [start dir] [dictionary]
 
 #include "fuzz/DxfReaderFuzz.h"
 #include "fuzz/InputMutator.h"
@@ -22,7 +22,7 @@ namespace {
 
 using mox::fuzz::Rng;
 
-std::vector<std::vector<std::uint8_t>> readSeeds(const std::filesystem::path& dir)
+std::vector<std::vector<std::uint8_t>> readStartDrawings(const std::filesystem::path& dir)
 {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
@@ -30,12 +30,12 @@ std::vector<std::vector<std::uint8_t>> readSeeds(const std::filesystem::path& di
         if (entry.is_regular_file())
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());  // the same order on every machine
-    std::vector<std::vector<std::uint8_t>> seeds;
+    std::vector<std::vector<std::uint8_t>> drawings;
     for (const auto& f : files) {
         std::ifstream in(f, std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        drawings.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    return seeds;
+    return drawings;
 }
 
 // The quoted values of a libFuzzer dictionary (escapes \\, \" and \xHH).
@@ -71,17 +71,17 @@ std::vector<std::string> readDictionary(const std::filesystem::path& file)
 int main(int argc, char** argv)
 {
     const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 5000;
-    const auto seeds = readSeeds(argc > 2 ? argv[2] : MOX_DXF_SEEDS);
+    const auto starts = readStartDrawings(argc > 2 ? argv[2] : MOX_DXF_START);
     const auto tokens = readDictionary(argc > 3 ? argv[3] : MOX_DXF_DICTIONARY);
-    if (seeds.empty() || tokens.empty()) {
-        std::fprintf(stderr, "DXF reader fuzz: no seed drawings or no dictionary\n");
+    if (starts.empty() || tokens.empty()) {
+        std::fprintf(stderr, "DXF reader fuzz: no start drawings or no dictionary\n");
         return 1;
     }
     Rng rng{0x2545F4914F6CDD1Dull};
     long runs = 0;
-    for (const auto& seed : seeds) {
-        for (std::size_t n = 0; n <= seed.size(); ++n, ++runs)
-            mox::fuzz::RunDxfInput(seed.data(), n);
+    for (const auto& start : starts) {
+        for (std::size_t n = 0; n <= start.size(); ++n, ++runs)
+            mox::fuzz::RunDxfInput(start.data(), n);
     }
     for (long i = 0; i < count; ++i, ++runs) {
         std::vector<std::uint8_t> input;
@@ -90,8 +90,8 @@ int main(int argc, char** argv)
             for (auto& byte : input)
                 byte = static_cast<std::uint8_t>(rng.next());
         } else {
-            input = seeds[rng.below(seeds.size())];
-            // Mutations pile up now and then, so inputs drift further from the seeds.
+            input = starts[rng.below(starts.size())];
+            // Mutations pile up now and then, so inputs drift further from the start drawings.
             const int rounds = 1 + int(rng.below(3));
             for (int r = 0; r < rounds; ++r)
                 input = mox::fuzz::Mutate(std::move(input), rng, tokens);

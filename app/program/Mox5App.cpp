@@ -14,6 +14,7 @@
 #include "caddoc/INlsSupport.h"
 #include "controls/msglog/IMsgLog.h"
 #include "platform/automation/Creation.h"
+#include "platform/ui/ClassicLook.h"
 #include "platform/automation/DispatchDriver.h"
 
 #include <QApplication>
@@ -259,6 +260,7 @@ int CMox5App::Run(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qt(argc, argv);
+    mox::ui::ensureClassicLook();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CMox5CommandLineInfo::SetTextLoader(
         [](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });

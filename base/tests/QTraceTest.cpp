@@ -235,8 +235,8 @@ const FormatCase formatCases[] = {
     {"ShortModifier", "-1", [] { return CQTrace::format("%hd", 65535); }},
     {"Character", "A", [] { return CQTrace::format("%c", 0x141); }},
     {"Double", "2.50", [] { return CQTrace::format("%.2f", 2.5); }},
-    {"BlankInsideSpecification", nullptr, [] { return CQTrace::format("%5 d", 1); }},
-    {"EndsInsideSpecification", nullptr, [] { return CQTrace::format("abc%"); }},
+    {"BlankInsideDirective", nullptr, [] { return CQTrace::format("%5 d", 1); }},
+    {"EndsInsideDirective", nullptr, [] { return CQTrace::format("abc%"); }},
 };
 
 class TraceFormat : public ::testing::TestWithParam<FormatCase> {};

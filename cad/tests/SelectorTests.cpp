@@ -89,6 +89,8 @@ TEST_F(Selection, CriteriaSelectExactlyTheirEntities)
         {"Palette300", {}},  // beyond the colour table: no colour, no write past it
         {"Insert.DRILL*", {5}},
         {"Insert.!DRILL*", {6}},
+        {"Insert.DRILL8", {5}},  // a whole block name, no wildcard
+        {"Insert.B1", {6}},
         {"EED1070.SEL_APP=5", {8}},
         {"EED1070.SEL_OTHER=5", {9}},
         {"EED1070.SEL_APP=\"6\"", {9}},  // a quoted value compares without its quotes

@@ -106,6 +106,33 @@ TEST_F(ViewDrawing, PaintsEntitiesInTheirColours)
     for (const Case& k : cases) EXPECT_EQ(bitmap.pixel(k.x, k.y), k.colour) << k.what;
 }
 
+// Colour 0 outside any block has no insert to take its colour from: it is
+// drawn in the foreground colour, whatever the background.
+TEST(ViewDrawingByBlock, TopLevelByBlockLineTakesTheForegroundColour)
+{
+    CSamplingPrecision::Reset();
+    CViewDrawing drawing;
+    CDxfReader reader;
+    reader.SetPath((std::string(MOX_TEST_DATA_DIR) + "/byblock.dxf").c_str());
+    ASSERT_EQ(reader.Read(drawing), CDxfReader::kOk);
+    ViewDocuments documents{drawing};
+    const struct {
+        ColorRef background, foreground;
+    } cases[] = {{rgb(0, 0, 0), rgb(255, 255, 255)}, {rgb(255, 255, 255), rgb(0, 0, 0)}};
+    for (const auto& k : cases) {
+        CCadRenderer renderer;
+        renderer.SetDocumentSource(&documents);
+        renderer.SetBackground(k.background);
+        Bitmap bitmap{216, 116, false, rgb(9, 9, 9)};
+        DeviceContext dc{&bitmap};
+        const Rect client{0, 0, 216, 116};
+        ASSERT_EQ(renderer.Draw(&dc, client, client), CCadRenderer::kPainted);
+        ASSERT_EQ(renderer.OriginDevice(), (Point{58, 108}));
+        EXPECT_EQ(bitmap.pixel(100, 58), k.foreground) << "the line, world (42, 50)";
+        EXPECT_EQ(bitmap.pixel(100, 40), k.background);
+    }
+}
+
 TEST_F(ViewDrawing, MarkingPassesDimTheUnselected)
 {
     renderer.ApplyCommand(16);

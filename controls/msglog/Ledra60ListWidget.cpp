@@ -147,7 +147,12 @@ bool CLedra60ListWidget::onKeyDown(const ui::KeyInfo& key)
     return true;
 }
 
-void CLedra60ListWidget::onSize(int, int) { refresh(m_model.selected() >= 0); }
+void CLedra60ListWidget::onSize(int, int)
+{
+    // Grown again, the entries above come back into view before any space stays empty below the last.
+    m_model.fillFromBottom(clientRect().height());
+    refresh(m_model.selected() >= 0);
+}
 void CLedra60ListWidget::onSetFocus() { refresh(false); }
 void CLedra60ListWidget::onKillFocus() { refresh(false); }
 

@@ -128,6 +128,15 @@ void CMsgListModel::ensureVisible(std::int32_t index, int clientHeight)
     m_top = top;
 }
 
+void CMsgListModel::fillFromBottom(int clientHeight)
+{
+    int used = 0;
+    for (std::int32_t i = m_top; i < count(); ++i)
+        used += m_heights[static_cast<std::size_t>(i)];
+    while (m_top > 0 && used + m_heights[static_cast<std::size_t>(m_top - 1)] <= clientHeight)
+        used += m_heights[static_cast<std::size_t>(--m_top)];
+}
+
 std::int32_t CMsgListModel::hitTest(int y, int clientHeight) const
 {
     if (y < 0)

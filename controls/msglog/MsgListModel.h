@@ -54,6 +54,9 @@ public:
     void setTopIndex(std::int32_t index);
     // Scrolls the least so that entry index is wholly visible in a client area of that height.
     void ensureVisible(std::int32_t index, int clientHeight);
+    // Lowers the top index while the entry above it still fits below the last
+    // entry's end, so a grown client area shows no empty band with entries above.
+    void fillFromBottom(int clientHeight);
     // The entry at client y (0 = top of the first visible entry), or -1.
     std::int32_t hitTest(int y, int clientHeight) const;
     // Client y of the top of a visible entry (index >= topIndex()).

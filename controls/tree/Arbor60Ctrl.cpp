@@ -42,7 +42,8 @@ ModuleState& module()
 void readMetrics()
 {
     const ui::TextMetrics tm = ui::Font::defaultGui().metrics();
-    module().textHeight = tm.ascent;
+    // A row holds the whole font: descenders and underscores must not be cut off.
+    module().textHeight = tm.height;
     module().charWidth = tm.aveCharWidth;
 }
 
@@ -240,6 +241,7 @@ void CArbor60Ctrl::gotFocus()
 
 void CArbor60Ctrl::lostFocus()
 {
+    invalidate(nullptr, false);   // the selection loses its focused colours
     TreeItem* s = store_.selected();
     Ar60SC sc{s ? std::int32_t(s->data) : 0, std::int32_t(handleOf(s)), 0};
     ScopedRecord record(Ar60Kind::SC, &sc);

@@ -11,6 +11,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 #include <cstdio>
@@ -109,6 +112,42 @@ private:
     ui::Bitmap sample_;
 };
 
+// Paints a closed list's face: the frame and button as the style draws them,
+// then the current entry through the list's own delegate, since the entries
+// carry no text for the style to show.
+class ClosedFacePainter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* list = qobject_cast<QComboBox*>(watched);
+        if (!list || event->type() != QEvent::Paint)
+            return false;
+        QStylePainter painter(list);
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = false;
+        option.frame = true;
+        option.subControls = QStyle::SC_All;
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QModelIndex current = list->model()->index(list->currentIndex(), 0);
+        if (current.isValid()) {
+            QStyleOptionViewItem item;
+            item.initFrom(list);
+            item.rect = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+            item.state = QStyle::State_Enabled;
+            if (!list->isEnabled())
+                item.state = QStyle::State_None;
+            if (list->hasFocus())
+                item.state |= QStyle::State_Selected | QStyle::State_HasFocus;
+            list->itemDelegate()->paint(&painter, item, current);
+        }
+        return true;
+    }
+};
+
 void fillStyles(QComboBox* list)
 {
     list->clear();
@@ -147,11 +186,13 @@ QWidget* CArbor60PropPage::CreateWidget(QWidget* parent)
         fillStyles(ctrlList);
         ctrlList->setItemDelegate(new FrameStyleDelegate(&colourCtrl_, false,
                                                          ctrlList));
+        ctrlList->installEventFilter(new ClosedFacePainter(ctrlList));
     }
     if (iconList) {
         fillStyles(iconList);
         iconList->setItemDelegate(new FrameStyleDelegate(&colourIcons_, true,
                                                          iconList));
+        iconList->installEventFilter(new ClosedFacePainter(iconList));
     }
     show();
     return page_.data();

@@ -2,6 +2,7 @@
 // fit the installed main program, and registers a module again on request.
 
 #include "install/checker/CheckerDlg.h"
+#include "platform/ui/ClassicLook.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    mox::ui::ensureClassicLook();
     std::setlocale(LC_ALL, "");
     CCheckerDlg dialog;
     if (!dialog.Create()) {

@@ -1,5 +1,6 @@
 #include "platform/ui/TemplateDialog.h"
 
+#include "platform/ui/ClassicLook.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowText.h"
 
@@ -63,6 +64,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& t, const DialogBuildOptions
     , font_(t.hasFont ? Font::fromFace(t.fontFace, t.pointSize, t.weight, t.italic) : Font::defaultGui())
     , units_(DialogUnits::of(font_))
 {
+    ensureClassicLook();
     setFont(font_.qfont());
     setWindowTitle(QString::fromStdString(t.caption));
     setFixedSize(units_.toPixelsX(t.cx), units_.toPixelsY(t.cy));

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/ClassicLook.h"
 #include "platform/ui/SysColors.h"
 
 #include <QKeyEvent>
@@ -16,6 +17,7 @@ namespace mox::ui {
 
 Window::Window(QWidget* parent) : QWidget(parent)
 {
+    ensureClassicLook();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);

@@ -75,3 +75,14 @@ msp.add_line((0, 0), (1, 0), dxfattribs={"layer": "0", "color": 8})
 msp.add_line((99, 100), (100, 100), dxfattribs={"layer": "0", "color": 8})
 doc.header["$HANDSEED"] = "FFFF"
 doc.saveas(os.path.join(out, "pick.dxf"))
+
+# byblock.dxf: a line of colour BYBLOCK outside any block, on a blue layer,
+# between two grey lines spanning the extents (0, 0) to (100, 100).
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+doc.layers.add("BYBLOCK", color=5)
+msp.add_line((10, 50), (90, 50), dxfattribs={"layer": "BYBLOCK", "color": 0})
+msp.add_line((0, 0), (1, 0), dxfattribs={"layer": "0", "color": 8})
+msp.add_line((99, 100), (100, 100), dxfattribs={"layer": "0", "color": 8})
+doc.header["$HANDSEED"] = "FFFF"
+doc.saveas(os.path.join(out, "byblock.dxf"))

@@ -279,6 +279,38 @@ TEST_F(ListWidgetTest, NewestEntryIsScrolledIntoView)
         << "the newest entry is on the screen";
 }
 
+TEST_F(ListWidgetTest, ShrunkAndGrownAgainTheListLeavesNoEmptyBand)
+{
+    CLedra60ListWidget* list = ctl->widget();
+    // Few entries: all fit again, the first at the top. Many: the newest ends at the bottom.
+    for (int n : {5, 40}) {
+        SCOPED_TRACE(n);
+        while (ctl->model().count() < n)
+            addMessage(ctl.get(), ctl->model().count() == 0 ? 2 : 1, "Zeile " + std::to_string(ctl->model().count()));
+        QTest::qWait(2 * CLedra60ListWidget::kPaintInterval.count());
+        widget->setGeometry(0, 0, 400, 40);
+        QApplication::processEvents();
+        ASSERT_GT(ctl->model().topIndex(), 0) << "the selection scrolled into the small window";
+        widget->setGeometry(0, 0, 400, 300);
+        QApplication::processEvents();
+        const int h = ctl->model().entryHeight(0);
+        int used = 0;
+        for (std::int32_t i = ctl->model().topIndex(); i < ctl->model().count(); ++i)
+            used += ctl->model().entryHeight(i);
+        if (n == 5) {
+            EXPECT_EQ(ctl->model().topIndex(), 0);
+            const ui::Rect r = list->entryRect(0);
+            const ui::Point o = list->clientOrigin();
+            EXPECT_EQ(r.top, list->clientRect().top);
+            EXPECT_EQ(list->surface().pixel(o.x + r.left + 7, o.y + r.top + 7), kWarning) << "the first entry shows";
+        } else {
+            EXPECT_GT(ctl->model().topIndex(), 0);
+            EXPECT_GT(used + h, list->clientRect().height()) << "no room for one more entry below the last";
+        }
+        EXPECT_EQ(list->scrollInfo().pos, ctl->model().topIndex());
+    }
+}
+
 TEST_F(ListWidgetTest, DoubleClickReportsMarkAndSource)
 {
     addMessage(ctl.get(), 3, "Regel\nx = 1 +", 1, 6, 4711, 2);

@@ -24,6 +24,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -213,7 +215,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&parent));
         window = dynamic_cast<ui::Window*>(widget);
         ASSERT_NE(window, nullptr);
-        rowHeight = ui::Font::defaultGui().metrics().ascent + 2;
+        rowHeight = ui::Font::defaultGui().metrics().height + 2;
     }
     void TearDown() override
     {
@@ -382,6 +384,47 @@ TEST_F(Arbor60Test, OwnerDrawnItemsArePaintedByTheHostIntoTheEventsDeviceContext
     for (int x = 0; x < 60 && !red; ++x)
         red = window->surface().pixel(o.x + x, o.y + rowHeight + 5) == ui::rgb(255, 0, 0);
     EXPECT_TRUE(red);
+}
+
+TEST_F(Arbor60Test, RowsHoldTheFontsFullHeightWithAndWithoutTypeIcons)
+{
+    const ui::TextMetrics tm = ui::Font::defaultGui().metrics();
+    ASSERT_GT(tm.descent, 0);
+    struct Case {
+        int iconHeight;   // 0: no type icons
+        int textRow;      // expected row height
+    };
+    const Case cases[] = {{0, tm.height + 2}, {4, tm.height + 2}, {tm.height + 10, tm.height + 12}};
+    com::putProperty(tree, DArbor60::FrameTypeIcons, short(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iconHeight);
+        ASSERT_EQ(com::invoke(tree, DArbor60::RemoveContent), com::S_OK);
+        if (c.iconHeight > 0) {
+            QImage strip(2 * c.iconHeight, c.iconHeight, QImage::Format_RGB32);
+            strip.fill(Qt::white);
+            const Handle32 bitmap = host->native->AddBitmap(strip, false);
+            bool ok = false;
+            com::invokeResult(tree, DArbor60::TypeIconsCreateM, ok, long(bitmap), long(c.iconHeight));
+            ASSERT_TRUE(ok);
+        }
+        const long type = c.iconHeight > 0 ? 0 : -1;
+        const unsigned a = insertText("BOHR_5", 0, 0, 0, type);
+        const unsigned b = insertText("g", a, 0, 0, type);
+        const unsigned d = insertText("y", b, 0, 0, type);
+        // The last pixel line of the second row still belongs to it; the next one starts the third.
+        const int origin = window->clientOrigin().y;
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(100, origin + 2 * c.textRow - 1));
+        EXPECT_EQ(selected(), b);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(100, origin + 2 * c.textRow));
+        EXPECT_EQ(selected(), d);
+    }
+    // A data item is offered one whole text line as its height.
+    host->received.clear();
+    com::invoke(tree, DArbor60::RemoveContent);
+    insertData(5);
+    auto measured = host->take("OwnerMeasureItem");
+    ASSERT_EQ(measured.size(), 1u);
+    EXPECT_GE(measured[0].args[1], tm.height);
 }
 
 TEST_F(Arbor60Test, MouseSelectsClicksAndTogglesThroughTheButton)
@@ -649,17 +692,62 @@ TEST_F(Arbor60Test, PropertyPageAndAboutBoxOpenFromTheirTemplates)
     EXPECT_STREQ(CFrameStyle::name(13), "1/4 color");
 
     // The about box is modal: look at it from inside its event loop, then close it.
-    std::string caption, line;
+    std::string caption, line, copyright;
     QTimer::singleShot(0, [&] {
         if (QWidget* box = QApplication::activeModalWidget()) {
             caption = ui::windowText(box);
             line = ui::windowText(ui::findControl(box, 101));
+            copyright = ui::windowText(ui::findControl(box, 102));
             box->close();
         }
     });
     ASSERT_EQ(com::invoke(tree, DArbor60::AboutBox), com::S_OK);
     EXPECT_EQ(caption, "Info über Arbor60");
     EXPECT_EQ(line, "Arbor60-Steuerelement, Version 6.0");
+    EXPECT_EQ(copyright, "Copyright © Quorin");
+}
+
+TEST_F(Arbor60Test, PropertyPagesClosedListsPaintTheirCurrentEntry)
+{
+    com::ComPtr<com::IWidgetControl> page;
+    ASSERT_EQ(com::createInstance(kArbor60PropPageProgId, page), com::S_OK) << com::lastErrorText();
+    QWidget* w = page->CreateWidget(&parent);
+    ASSERT_NE(w, nullptr);
+    com::putProperty(tree, DArbor60::FrameCtrl, short(1));
+    com::putProperty(tree, DArbor60::FrameTypeIcons, short(1));
+    ASSERT_EQ(com::invoke(page.query<com::IDispatch>(), DArbor60PropPage::SetObject, tree), com::S_OK);
+    w->show();
+    for (int id : {203, 204}) {
+        SCOPED_TRACE(id);
+        auto* list = qobject_cast<QComboBox*>(ui::findControl(w, id));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->currentIndex(), 1);
+        const QImage face = list->grab().toImage();
+        // Inside the edit field (not the style's frame or button): the black frame sample and the name beside it.
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        const QRect field =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        ASSERT_GT(field.width(), 40);
+        int black = 0, ink = 0;
+        const ui::ColorRef text = ui::sysColor(ui::COLOR_WINDOWTEXT);
+        for (int y = field.top(); y <= field.bottom(); ++y)
+            for (int x = field.left(); x <= field.right(); ++x) {
+                const QRgb p = face.pixel(x, y);
+                const ui::ColorRef c = ui::rgb(qRed(p), qGreen(p), qBlue(p));
+                black += x < field.left() + 30 && c == ui::rgb(0, 0, 0);
+                ink += x >= field.left() + 30 && c == text;
+            }
+        EXPECT_GT(black, 20) << "the frame sample";
+        EXPECT_GT(ink, 10) << "the name";
+        if (id == 204) {
+            bool blue = false;
+            for (int y = field.top(); y <= field.bottom() && !blue; ++y)
+                for (int x = field.left(); x < field.left() + 30 && !blue; ++x)
+                    blue = face.pixel(x, y) == qRgb(40, 80, 200);
+            EXPECT_TRUE(blue) << "the sample icon";
+        }
+    }
 }
 
 TEST_F(Arbor60Test, ControlFrameLiesInTheNonClientAreaAndPropertiesKeepTheirRules)
@@ -744,6 +832,31 @@ TEST_F(Arbor60Test, FocusEventsCarryTheSelection)
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(got[0].args[0], 42);
     EXPECT_EQ(lost[0].args[0], 42);
+}
+
+TEST_F(Arbor60Test, FocusChangeRepaintsTheSelectionInTheOtherColours)
+{
+    const unsigned a = insertText("A");
+    insertText("B", a);
+    QLineEdit other(&parent);
+    other.move(0, 150);
+    other.show();
+    const QPoint at = rowPoint(0, 250);
+    auto selectionColour = [&] {
+        window->updateNow();
+        return window->surface().pixel(at.x(), at.y());
+    };
+    ASSERT_NE(ui::sysColor(ui::COLOR_HIGHLIGHT), ui::sysColor(ui::COLOR_BTNFACE));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        widget->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(widget->hasFocus());
+        EXPECT_EQ(selectionColour(), ui::sysColor(ui::COLOR_HIGHLIGHT));
+        other.setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(selectionColour(), ui::sysColor(ui::COLOR_BTNFACE));
+    }
 }
 
 TEST_F(Arbor60Test, RecordsLiveOnlyDuringTheEventCall)

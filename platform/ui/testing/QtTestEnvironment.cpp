@@ -1,6 +1,8 @@
 // One QApplication for a whole test program (fonts and widgets need it),
 // under the offscreen platform. Link mox_ui_testing into a test program to
 // get it.
+#include "platform/ui/ClassicLook.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@ public:
         static char name[] = "mox_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
+        mox::ui::ensureClassicLook();   // the look every program has
     }
     void TearDown() override
     {

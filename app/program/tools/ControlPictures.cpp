@@ -1,0 +1,185 @@
+// mox-control-pictures <dir> [drawing.dxf]: the tree control, its property
+// page, the message list and the machine options dialog, created by ProgID as a host creates them, filled with sample
+// content and painted into PNG files under the offscreen platform, so that
+// anyone can look at them after a change; with a drawing, the renderer's
+// picture of it on a black and on a white background. Exit status 0 when all were written.
+
+#include "cad/BoundingBox.h"
+#include "cad/DxfReader.h"
+#include "cad/Layer.h"
+#include "caddoc/CadRenderer.h"
+#include "caddoc/EntityView.h"
+#include "caddoc/ViewDrawing.h"
+#include "controls/msglog/DLedra60List.h"
+#include "controls/msglog/IMsgLog.h"
+#include "controls/tree/DArbor60.h"
+#include "platform/automation/Creation.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/automation/WidgetControl.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/ClassicLook.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/TemplateDialog.h"
+#include "postproc/MachineOptionsDlg.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace mox;
+
+bool save(QWidget* w, const std::string& dir, const char* name)
+{
+    QCoreApplication::processEvents();
+    const bool ok = w->grab().save(QString::fromStdString(dir + "/" + name), "PNG");
+    std::fprintf(ok ? stdout : stderr, "%s %s/%s\n", ok ? "wrote" : "cannot write", dir.c_str(), name);
+    return ok;
+}
+
+bool treePictures(const std::string& dir)
+{
+    com::ComPtr<com::IWidgetControl> control;
+    if (com::createInstance(tree::kArbor60ProgId, control) != com::S_OK)
+        return std::fputs("the tree control is not registered\n", stderr), false;
+    auto tree = control.query<com::IDispatch>();
+    QWidget host;
+    host.resize(320, 220);
+    QWidget* w = control->CreateWidget(&host);
+    w->setGeometry(0, 0, 320, 220);
+    auto insert = [&](const char* text, unsigned behind, unsigned parent) {
+        unsigned h = 0;
+        com::invokeResult(tree, tree::DArbor60::InsertText, h, -1L, text, behind, parent, 0x01L);
+        return h;
+    };
+    const unsigned a = insert("Werkstück", 0, 0);
+    const unsigned b = insert("BOHR_5 (gebohrt, Tiefe 19)", 0, a);
+    insert("KONTUR_g", b, a);
+    insert("Sägeschnitte", a, 0);
+    com::invoke(tree, tree::DArbor60::SelectItem, b, false);
+    host.show();
+    bool ok = save(&host, dir, "tree.png");
+
+    com::ComPtr<com::IWidgetControl> page;
+    if (com::createInstance(tree::kArbor60PropPageProgId, page) == com::S_OK) {
+        QWidget pageHost;
+        pageHost.resize(420, 120);
+        QWidget* p = page->CreateWidget(&pageHost);
+        com::putProperty(tree, tree::DArbor60::FrameCtrl, short(3));
+        com::putProperty(tree, tree::DArbor60::FrameTypeIcons, short(1));
+        com::invoke(page.query<com::IDispatch>(), tree::DArbor60PropPage::SetObject, tree);
+        if (p)
+            p->move(0, 0);
+        pageHost.show();
+        ok = save(&pageHost, dir, "tree-properties.png") && ok;
+    }
+    return ok;
+}
+
+bool listPicture(const std::string& dir)
+{
+    com::ComPtr<com::IDispatch> log;
+    com::ComPtr<com::IWidgetControl> list;
+    if (com::createInstance(msglog::kMsgLogProgId, log) != com::S_OK ||
+        com::createInstance(msglog::kListProgId, list) != com::S_OK)
+        return std::fputs("the message log is not registered\n", stderr), false;
+    QWidget host;
+    host.resize(420, 160);
+    QWidget* w = list->CreateWidget(&host);
+    w->setGeometry(0, 0, 420, 160);
+    host.show();
+    com::invoke(log, msglog::IMsgLog::AttachList, com::ComPtr<com::IUnknown>(list.get()));
+    for (int i = 0; i < 12; ++i)
+        com::invoke(log, msglog::IMsgLog::AddTMS, short(1 + i % 3), "Meldung " + std::to_string(i), short(-1),
+                    short(-1), 0L, 0L);
+    // Shrunk and grown again: the first entries come back, no empty band.
+    w->setGeometry(0, 0, 420, 40);
+    QCoreApplication::processEvents();
+    w->setGeometry(0, 0, 420, 160);
+    const bool ok = save(&host, dir, "msglist.png");
+    com::invoke(log, msglog::IMsgLog::DetachList);
+    return ok;
+}
+
+// The machine options dialog on an empty option text, as its template builds it.
+bool optionsPicture(const std::string& dir)
+{
+    std::string text;
+    postproc::CMachineOptionsDlg dlg(nullptr, text);
+    std::string error;
+    if (!dlg.Create(&error))
+        return std::fprintf(stderr, "machine options dialog: %s\n", error.c_str()), false;
+    dlg.Dialog()->show();
+    return save(dlg.Dialog(), dir, "machine-options.png");
+}
+
+// One loaded drawing as the renderer's document source.
+struct Documents : CRenderDocuments {
+    explicit Documents(CViewDrawing& d) : drawing(d) {}
+    bool HasLoadedDocument() const override { return true; }
+    void ExtendVisible(CBoundingBox& box) override
+    {
+        for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
+            CEntityView* v = CEntityView::From(n);
+            if (!v->LayerFlags(CLayer::kFrozen | CLayer::kOff))
+                v->ExtendBox(&box, nullptr);
+        }
+    }
+    void DrawDocuments(CCadRenderer& r) override
+    {
+        for (CListNode* n = drawing.getHead(); n; n = n->getNext())
+            CEntityView::From(n)->DrawNormal(r);
+    }
+    void ResetSelection() override {}
+    CViewDrawing& drawing;
+};
+
+// The drawing on the default black background and on white.
+bool drawingPictures(const std::string& dir, const std::string& dxf)
+{
+    CViewDrawing drawing;
+    CDxfReader reader;
+    reader.SetPath(dxf.c_str());
+    if (reader.Read(drawing) != CDxfReader::kOk)
+        return std::fprintf(stderr, "cannot read %s\n", dxf.c_str()), false;
+    Documents documents(drawing);
+    bool ok = true;
+    for (const auto& [background, name] : {std::pair{ui::rgb(0, 0, 0), "drawing.png"},
+                                           std::pair{ui::rgb(255, 255, 255), "drawing-white.png"}}) {
+        CCadRenderer renderer;
+        renderer.SetDocumentSource(&documents);
+        renderer.SetBackground(background);
+        ui::Bitmap bitmap(640, 400, false, background);
+        ui::DeviceContext dc(&bitmap);
+        const ui::Rect client{0, 0, 640, 400};
+        renderer.Draw(&dc, client, client);
+        const bool saved = bitmap.image().save(QString::fromStdString(dir + "/" + name), "PNG");
+        std::fprintf(saved ? stdout : stderr, "%s %s/%s\n", saved ? "wrote" : "cannot write", dir.c_str(), name);
+        ok = ok && saved;
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fputs("usage: mox-control-pictures <dir>\n", stderr);
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qt(argc, argv);
+    ui::ensureClassicLook();
+    const std::string dir = argv[1];
+    const bool tree = treePictures(dir);
+    const bool list = listPicture(dir);
+    const bool options = optionsPicture(dir);
+    const bool drawing = argc < 3 || drawingPictures(dir, argv[2]);
+    return tree && list && options && drawing ? 0 : 2;
+}
