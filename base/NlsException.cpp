@@ -5,8 +5,8 @@
 namespace Quorin::vCNlsException {
 
 // Each constructor ends by handing a copy of the finished object to
-// addNested, which replaces the record made one level up: the chain ends with
-// one record of the most derived class.
+// addNested, which replaces the record made one level up (Derived in the
+// header does the same): the chain ends with one record of the most derived class.
 
 BaseException::BaseException(const std::int32_t& code, const CQString& text, const CQString& file,
         const std::int32_t& line, const CQString& methodTag, const CQString& p1,
@@ -47,111 +47,6 @@ CQString BaseException::getErrorString() const
         s += tag + "/";
     s += getFile() + "/" + std::to_string(getLine()) + ">;";
     return s;
-}
-
-ResourceNotFound::ResourceNotFound(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1,
-        const CQString& p2, const CQString& p3, const CQString& p4,
-        const CQString& p5, const CQString& p6, const CQString& p7,
-        const CQString& p8, const CQString& p9, const CQString& p10)
-    : BaseException(code, text, file, line, methodTag, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10)
-{
-    addNested(new ResourceNotFound(*this));
-}
-
-std::int32_t ResourceNotFound::getDerivationLevel() const
-{
-    return 2;
-}
-
-AttributeNotAvailable::AttributeNotAvailable(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1,
-        const CQString& p2, const CQString& p3, const CQString& p4,
-        const CQString& p5, const CQString& p6, const CQString& p7,
-        const CQString& p8, const CQString& p9, const CQString& p10)
-    : BaseException(code, text, file, line, methodTag, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10)
-{
-    addNested(new AttributeNotAvailable(*this));
-}
-
-std::int32_t AttributeNotAvailable::getDerivationLevel() const
-{
-    return 2;
-}
-
-MemoryException::MemoryException(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1,
-        const CQString& p2, const CQString& p3, const CQString& p4,
-        const CQString& p5, const CQString& p6, const CQString& p7,
-        const CQString& p8, const CQString& p9, const CQString& p10)
-    : BaseException(code, text, file, line, methodTag, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10)
-{
-    addNested(new MemoryException(*this));
-}
-
-std::int32_t MemoryException::getDerivationLevel() const
-{
-    return 2;
-}
-
-ItemNotAttached::ItemNotAttached(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1,
-        const CQString& p2, const CQString& p3, const CQString& p4,
-        const CQString& p5, const CQString& p6, const CQString& p7,
-        const CQString& p8, const CQString& p9, const CQString& p10)
-    : BaseException(code, text, file, line, methodTag, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10)
-{
-    addNested(new ItemNotAttached(*this));
-}
-
-std::int32_t ItemNotAttached::getDerivationLevel() const
-{
-    return 2;
-}
-
-OperatingSystemException::OperatingSystemException(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1,
-        const CQString& p2, const CQString& p3, const CQString& p4,
-        const CQString& p5, const CQString& p6, const CQString& p7,
-        const CQString& p8, const CQString& p9, const CQString& p10)
-    : BaseException(code, text, file, line, methodTag, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10)
-{
-    addNested(new OperatingSystemException(*this));
-}
-
-std::int32_t OperatingSystemException::getDerivationLevel() const
-{
-    return 2;
-}
-
-ExeNotFound::ExeNotFound(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1,
-        const CQString& p2, const CQString& p3, const CQString& p4,
-        const CQString& p5, const CQString& p6, const CQString& p7,
-        const CQString& p8, const CQString& p9, const CQString& p10)
-    : BaseException(code, text, file, line, methodTag, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10)
-{
-    addNested(new ExeNotFound(*this));
-}
-
-std::int32_t ExeNotFound::getDerivationLevel() const
-{
-    return 2;
-}
-
-InvalidParameter::InvalidParameter(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1,
-        const CQString& p2, const CQString& p3, const CQString& p4,
-        const CQString& p5, const CQString& p6, const CQString& p7,
-        const CQString& p8, const CQString& p9, const CQString& p10)
-    : BaseException(code, text, file, line, methodTag, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10)
-{
-    addNested(new InvalidParameter(*this));
-}
-
-std::int32_t InvalidParameter::getDerivationLevel() const
-{
-    return 2;
 }
 
 } // namespace Quorin::vCNlsException

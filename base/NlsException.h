@@ -27,102 +27,40 @@ public:
     virtual CQString getErrorString() const;
 };
 
+// One class of the family: BaseException's whole constructor and a record of
+// its own class in the chain. Tag only tells the classes apart, so that each
+// can be caught by its own type.
+template <class Tag>
+class Derived final : public BaseException {
+public:
+    Derived(const std::int32_t& code, const CQString& text, const CQString& file, const std::int32_t& line,
+        const CQString& methodTag, const CQString& p1 = {}, const CQString& p2 = {}, const CQString& p3 = {},
+        const CQString& p4 = {}, const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
+        const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {})
+        : BaseException(code, text, file, line, methodTag, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10)
+    {
+        // Replaces the record BaseException made: the chain ends with this class.
+        addNested(new Derived(*this));
+    }
+    Derived(const Derived& other) = default;
+    Derived& operator=(const Derived& other) = default;
+
+    std::int32_t getDerivationLevel() const override { return 2; }
+};
+
 // No language resource is loaded, or a resource handle or name is not in the resource list.
-class ResourceNotFound : public BaseException {
-public:
-    ResourceNotFound(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1 = {},
-        const CQString& p2 = {}, const CQString& p3 = {}, const CQString& p4 = {},
-        const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
-        const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {});
-    ResourceNotFound(const ResourceNotFound& other) = default;
-    ResourceNotFound& operator=(const ResourceNotFound& other) = default;
-
-    std::int32_t getDerivationLevel() const override;
-};
-
+using ResourceNotFound = Derived<struct ResourceNotFoundTag>;
 // A member that the operation needs is missing or empty.
-class AttributeNotAvailable : public BaseException {
-public:
-    AttributeNotAvailable(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1 = {},
-        const CQString& p2 = {}, const CQString& p3 = {}, const CQString& p4 = {},
-        const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
-        const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {});
-    AttributeNotAvailable(const AttributeNotAvailable& other) = default;
-    AttributeNotAvailable& operator=(const AttributeNotAvailable& other) = default;
-
-    std::int32_t getDerivationLevel() const override;
-};
-
+using AttributeNotAvailable = Derived<struct AttributeNotAvailableTag>;
 // An allocation failed.
-class MemoryException : public BaseException {
-public:
-    MemoryException(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1 = {},
-        const CQString& p2 = {}, const CQString& p3 = {}, const CQString& p4 = {},
-        const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
-        const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {});
-    MemoryException(const MemoryException& other) = default;
-    MemoryException& operator=(const MemoryException& other) = default;
-
-    std::int32_t getDerivationLevel() const override;
-};
-
+using MemoryException = Derived<struct MemoryExceptionTag>;
 // A window that is to be detached was never attached.
-class ItemNotAttached : public BaseException {
-public:
-    ItemNotAttached(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1 = {},
-        const CQString& p2 = {}, const CQString& p3 = {}, const CQString& p4 = {},
-        const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
-        const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {});
-    ItemNotAttached(const ItemNotAttached& other) = default;
-    ItemNotAttached& operator=(const ItemNotAttached& other) = default;
-
-    std::int32_t getDerivationLevel() const override;
-};
-
+using ItemNotAttached = Derived<struct ItemNotAttachedTag>;
 // A call to the operating system failed; the code is the system's error number.
-class OperatingSystemException : public BaseException {
-public:
-    OperatingSystemException(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1 = {},
-        const CQString& p2 = {}, const CQString& p3 = {}, const CQString& p4 = {},
-        const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
-        const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {});
-    OperatingSystemException(const OperatingSystemException& other) = default;
-    OperatingSystemException& operator=(const OperatingSystemException& other) = default;
-
-    std::int32_t getDerivationLevel() const override;
-};
-
+using OperatingSystemException = Derived<struct OperatingSystemExceptionTag>;
 // No path was found for the running program's file.
-class ExeNotFound : public BaseException {
-public:
-    ExeNotFound(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1 = {},
-        const CQString& p2 = {}, const CQString& p3 = {}, const CQString& p4 = {},
-        const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
-        const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {});
-    ExeNotFound(const ExeNotFound& other) = default;
-    ExeNotFound& operator=(const ExeNotFound& other) = default;
-
-    std::int32_t getDerivationLevel() const override;
-};
-
+using ExeNotFound = Derived<struct ExeNotFoundTag>;
 // A window handle given to the language support is null.
-class InvalidParameter : public BaseException {
-public:
-    InvalidParameter(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1 = {},
-        const CQString& p2 = {}, const CQString& p3 = {}, const CQString& p4 = {},
-        const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
-        const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {});
-    InvalidParameter(const InvalidParameter& other) = default;
-    InvalidParameter& operator=(const InvalidParameter& other) = default;
-
-    std::int32_t getDerivationLevel() const override;
-};
+using InvalidParameter = Derived<struct InvalidParameterTag>;
 
 } // namespace Quorin::vCNlsException

@@ -12,15 +12,6 @@ using namespace mox::reg;
 
 std::string typeLibraryKey(const ModuleInfo& module) { return "TypeLib\\" + module.typeLibrary->toString(); }
 
-bool keyExists(const std::string& path)
-{
-    HKEY k = 0;
-    if (regOpenKey(HKEY_CLASSES_ROOT, path.c_str(), KEY_READ, &k) != ERROR_SUCCESS)
-        return false;
-    regCloseKey(k);
-    return true;
-}
-
 } // namespace
 
 com::HRESULT registerServer(const ModuleInfo& module)
@@ -48,7 +39,7 @@ com::HRESULT registerServer(const ModuleInfo& module)
 com::HRESULT unregisterServer(const ModuleInfo& module)
 {
     bool typeLibraryGone = true;
-    if (module.typeLibrary && module.typeLibraryHelp && keyExists(typeLibraryKey(module)))
+    if (module.typeLibrary && module.typeLibraryHelp && regKeyExists(HKEY_CLASSES_ROOT, typeLibraryKey(module)))
         typeLibraryGone = regDeleteTree(HKEY_CLASSES_ROOT, typeLibraryKey(module));
     const com::HRESULT h = com::moduleUnregisterServer(module.classes);
     return com::failed(h) ? h : typeLibraryGone ? com::S_OK : com::SELFREG_E_TYPELIB;

@@ -29,11 +29,19 @@ void ModuleResources::SetModulePath(std::string path)
         own_.clear();
 }
 
-std::int32_t ModuleResources::Handle() const
+std::string ModuleResources::CurrentPath() const
 {
     std::lock_guard lock(mutex_);
-    return modules::moduleHandleOfPath(library_ ? libraryPath_ : modulePath_);
+    return library_ ? libraryPath_ : modulePath_;
 }
+
+const res::ResourceFile& ModuleResources::Current() const
+{
+    std::lock_guard lock(mutex_);
+    return current();
+}
+
+std::int32_t ModuleResources::Handle() const { return modules::moduleHandleOfPath(CurrentPath()); }
 
 std::int32_t ModuleResources::OwnHandle() const
 {
@@ -54,8 +62,6 @@ void ModuleResources::AttachLibrary(const res::ResourceFile* library, const std:
     library_ = library != &own_ ? library : nullptr;
     libraryPath_ = library_ ? libraryPath : std::string();
 }
-
-const res::ResourceFile& ModuleResources::current() const { return library_ ? *library_ : own_; }
 
 std::optional<std::string> ModuleResources::LoadString(std::uint32_t id) const
 {

@@ -31,6 +31,11 @@ public:
     std::int32_t Handle() const;
     std::int32_t OwnHandle() const;
     bool UsesLibrary() const;
+    // The file the current resources come from: the attached library, else the module.
+    std::string CurrentPath() const;
+    // The current resources (the attached library's, else the module's own);
+    // valid until the library is detached.
+    const res::ResourceFile& Current() const;
     // The resources built into the module (empty when it has none).
     const res::ResourceFile* OwnResources() const { return &own_; }
 
@@ -46,7 +51,7 @@ public:
 
 private:
     ModuleResources();
-    const res::ResourceFile& current() const;
+    const res::ResourceFile& current() const { return library_ ? *library_ : own_; }
 
     mutable std::mutex mutex_;
     std::string modulePath_;

@@ -69,7 +69,7 @@ std::string orDash(const char* text) { return text && *text ? text : "-"; }
 
 bool loadFormat(std::uint32_t id, CQString& text)
 {
-    const auto loaded = Mox5Resources::Instance().LoadString(id);
+    const auto loaded = ModuleResources::Instance().LoadString(id);
     if (!loaded)
         return false;
     text = *loaded;
@@ -168,9 +168,9 @@ CAboutDlg::~CAboutDlg() = default;
 void CAboutDlg::Fill()
 {
     CVersion4::SetFormatLoader(&loadFormat);
-    Mox5Resources& resources = Mox5Resources::Instance();
-    if (!resources.ProgramPath().empty())
-        AddModuleLines(resources.ProgramPath(), resources.CurrentPath());
+    ModuleResources& resources = ModuleResources::Instance();
+    if (!resources.ModulePath().empty())
+        AddModuleLines(resources.ModulePath(), resources.CurrentPath());
 
     struct Server {
         const char* progId;

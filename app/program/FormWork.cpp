@@ -137,7 +137,7 @@ bool CFormWork::Create()
     pageButton_ = new COwnerDrawButton(IDC_PAGE, this);
     pageButton_->resize(kPageButtonWidth, kButtonHeight);
     pageButton_->draw = [](ui::DeviceContext& dc, const ui::Rect& r, bool pressed) {
-        const auto data = Mox5Resources::Instance().LoadData(res::ResId(std::uint16_t(2)), res::ResId(std::uint16_t(IDB_PAGE_BUTTON)));
+        const auto data = ModuleResources::Instance().LoadData(res::ResId(std::uint16_t(2)), res::ResId(std::uint16_t(IDB_PAGE_BUTTON)));
         if (!data)
             return;
         const ui::Bitmap bitmap = ui::Bitmap::fromDib(data->data(), data->size());

@@ -51,7 +51,7 @@ using DiravodarFn = std::int32_t (*)(com::Variant, std::int32_t, com::Variant);
 
 std::optional<std::vector<std::uint8_t>> resourceData(std::uint16_t type, std::uint16_t id)
 {
-    return Mox5Resources::Instance().LoadData(res::ResId(type), res::ResId(id));
+    return ModuleResources::Instance().LoadData(res::ResId(type), res::ResId(id));
 }
 
 // Creates a server's language-support object, switches it and lets it go at once.
@@ -417,7 +417,7 @@ bool CMainFrame::OnCommand(int id)
 void CMainFrame::RunTranslationTool()
 {
     // The tool is loaded from the program's own directory, never through a search path.
-    const std::string programDir = std::filesystem::path(Mox5Resources::Instance().ProgramPath()).parent_path();
+    const std::string programDir = std::filesystem::path(ModuleResources::Instance().ModulePath()).parent_path();
     const std::string path = programDir + "/Glossa60.so";
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto* entry = library ? reinterpret_cast<DiravodarFn>(::dlsym(library, "Diravodar")) : nullptr;
@@ -433,7 +433,7 @@ void CMainFrame::RunTranslationTool()
     auto handleOf = [](const std::string& modulePath) {
         return modulePath.empty() ? 0 : modules::moduleHandleOfPath(modulePath);
     };
-    std::vector<std::int32_t> modules = {handleOf(Mox5Resources::Instance().ProgramPath()),
+    std::vector<std::int32_t> modules = {handleOf(ModuleResources::Instance().ModulePath()),
                                          handleOf(serverPath(kCadDocProgId)),
                                          handleOf(serverPath(kMoxIfContextProgId))};
     entry(com::Variant(std::move(modules)), 0, com::Variant());
@@ -447,9 +447,9 @@ void CMainFrame::updateLanguageChanged(Quorin::vCNls* nls)
     try {
         Quorin::vCNlsText* first = nls->getResourceHandle(std::uint32_t(0));
         if (Quorin::HINSTANCE module = nls->getModuleHandle(first))
-            Mox5Resources::Instance().Attach(module, Mox5Resources::Instance().CurrentPath());
+            ModuleResources::Instance().AttachLibrary(module, ModuleResources::Instance().CurrentPath());
     } catch (...) {
-        Mox5Resources::Instance().Detach();
+        ModuleResources::Instance().DetachLibrary();
     }
     TrimMenu();
     UpdateStatusPanes();
@@ -502,7 +502,7 @@ void CMainFrame::Destroy()
         activateLanguageSupport(kCadNlsProgId, 0);
         activateLanguageSupport(kMoxIfNlsProgId, 0);
     }
-    Mox5Resources::Instance().Detach();
+    ModuleResources::Instance().DetachLibrary();
 }
 
 } // namespace mox::app

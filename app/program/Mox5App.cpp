@@ -164,10 +164,10 @@ void CMox5App::SetUpLanguage()
         // resource switch, the menu texts) runs in the event loop.
         Quorin::dispatchLanguageRequestsToThisThread();
         Quorin::installQtWindowTransfer();
-        Mox5Resources& resources = Mox5Resources::Instance();
+        ModuleResources& resources = ModuleResources::Instance();
         const std::string base =
-            (std::filesystem::path(resources.ProgramPath()).parent_path() / "Mox5").string();
-        Quorin::HINSTANCE own = resources.Own();
+            (std::filesystem::path(resources.ModulePath()).parent_path() / "Mox5").string();
+        Quorin::HINSTANCE own = resources.OwnResources();
         Quorin::vCNlsText* texts = nls->addResource(base, own);
         if (Quorin::vCNlsText* first = nls->getResourceHandle(std::uint32_t(0))) {
             (void)texts;
@@ -176,7 +176,7 @@ void CMox5App::SetUpLanguage()
                 if (Quorin::vCNlsResource* library = first->getResource())
                     if (const Quorin::vCNlsLanguage* language = library->getNlsLanguage())
                         path += language->getLanguage();
-                resources.Attach(module, path + ".res");
+                resources.AttachLibrary(module, path + ".res");
             }
         }
     } catch (const Quorin::vCNlsException::BaseException& e) {
@@ -263,7 +263,7 @@ int CMox5App::Run(int argc, char** argv)
     mox::ui::ensureClassicLook();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CMox5CommandLineInfo::SetTextLoader(
-        [](std::uint32_t id) { return Mox5Resources::Instance().LoadString(id); });
+        [](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
     CommandLine().Parse(args);
 
     CMox5App app;

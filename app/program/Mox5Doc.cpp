@@ -14,15 +14,15 @@ namespace mox::app {
 
 CMox5Doc::CMox5Doc(com::IDispatch* msgLog) : connection_(msgLog)
 {
-    connection_.SetTextSource([](std::uint32_t id) { return Mox5Resources::Instance().LoadString(id); });
+    connection_.SetTextSource([](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
     // Questions only where someone can answer them.
     if (!IsHeadless()) {
         connection_.SetQuestion([](const std::string& text, const std::string& caption) {
             return ShowMessage(nullptr, text, caption, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
         });
         const std::string programDir =
-            std::filesystem::path(Mox5Resources::Instance().ProgramPath()).parent_path().string();
-        connection_.SetProgressFactory(MakeProgressFactory(Mox5Resources::Instance().Current(), programDir));
+            std::filesystem::path(ModuleResources::Instance().ModulePath()).parent_path().string();
+        connection_.SetProgressFactory(MakeProgressFactory(ModuleResources::Instance().Current(), programDir));
     }
 }
 

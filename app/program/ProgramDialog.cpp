@@ -9,7 +9,7 @@ std::unique_ptr<ui::TemplateDialog> BuildProgramDialog(int templateId, QWidget* 
 {
     constexpr std::uint16_t RT_DIALOG = 5;
     const auto data =
-        Mox5Resources::Instance().LoadData(res::ResId(RT_DIALOG), res::ResId(static_cast<std::uint16_t>(templateId)));
+        ModuleResources::Instance().LoadData(res::ResId(RT_DIALOG), res::ResId(static_cast<std::uint16_t>(templateId)));
     if (!data) {
         if (error)
             *error = "dialog template " + std::to_string(templateId) + " is missing";

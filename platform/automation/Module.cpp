@@ -62,19 +62,10 @@ bool createKey(const std::string& path)
     return true;
 }
 
-bool keyExists(const std::string& path)
-{
-    HKEY k = 0;
-    if (regOpenKey(HKEY_CLASSES_ROOT, path.c_str(), KEY_READ, &k) != ERROR_SUCCESS)
-        return false;
-    regCloseKey(k);
-    return true;
-}
-
 // Deletes a ProgID key unless another class has taken the ProgID over since.
 bool removeProgId(const std::string& progId, const std::string& clsid)
 {
-    if (progId.empty() || !keyExists(progId))
+    if (progId.empty() || !regKeyExists(HKEY_CLASSES_ROOT, progId))
         return true;
     std::string current;
     if (regGetString(HKEY_CLASSES_ROOT, progId + "\\CLSID", "", current) && !current.empty()
@@ -91,7 +82,7 @@ bool registerClass(const ClassEntry& c, const std::string& path)
     const std::string viProgId = c.versionIndependentProgId ? c.versionIndependentProgId : "";
     const std::string description = c.description ? c.description : "";
 
-    if (keyExists(classKey) && !regDeleteTree(HKEY_CLASSES_ROOT, classKey))
+    if (regKeyExists(HKEY_CLASSES_ROOT, classKey) && !regDeleteTree(HKEY_CLASSES_ROOT, classKey))
         return false;
     bool ok = setText(classKey, "", description);
     if (!progId.empty())
@@ -117,7 +108,7 @@ bool unregisterClass(const ClassEntry& c)
     bool ok = removeProgId(c.progId ? c.progId : "", clsid);
     ok = removeProgId(c.versionIndependentProgId ? c.versionIndependentProgId : "", clsid) && ok;
     const std::string classKey = kClsidRoot + clsid;
-    if (keyExists(classKey))
+    if (regKeyExists(HKEY_CLASSES_ROOT, classKey))
         ok = regDeleteTree(HKEY_CLASSES_ROOT, classKey) && ok;
     return ok;
 }

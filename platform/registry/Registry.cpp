@@ -560,6 +560,15 @@ LONG regDeleteKey(HKEY key, const char* subKey)
     return deleteKeyAt(ref, path, false);
 }
 
+bool regKeyExists(HKEY root, const std::string& path)
+{
+    HKEY k = 0;
+    if (regOpenKey(root, path.c_str(), KEY_READ, &k) != ERROR_SUCCESS)
+        return false;
+    regCloseKey(k);
+    return true;
+}
+
 bool regDeleteTree(HKEY root, const std::string& path)
 {
     std::lock_guard guard(g_mutex);

@@ -89,12 +89,14 @@ LONG regDeleteValue(HKEY key, const char* name);
 LONG regDeleteKey(HKEY key, const char* subKey);
 
 // Convenience for C++ callers (tests, tools): whole text values. Set creates
-// the path; DeleteTree removes path with all keys below it (false when missing).
+// the path; DeleteTree removes path with all keys below it (false when missing);
+// KeyExists tells whether path can be opened for reading.
 bool regGetString(HKEY root, const std::string& path, const std::string& name, std::string& out);
 bool regSetString(HKEY root, const std::string& path, const std::string& name, const std::string& value);
 bool regGetDword(HKEY root, const std::string& path, const std::string& name, DWORD& out);
 bool regSetDword(HKEY root, const std::string& path, const std::string& name, DWORD value);
 bool regDeleteTree(HKEY root, const std::string& path);
+bool regKeyExists(HKEY root, const std::string& path);
 
 // The registry directory in force (read from the environment at each call, so
 // a test can switch it).

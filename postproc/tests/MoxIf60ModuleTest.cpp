@@ -38,14 +38,7 @@ std::string classes(const std::string& key, const std::string& name = "")
     return regGetString(HKEY_CLASSES_ROOT, key, name, value) ? value : "<missing>";
 }
 
-bool keyExists(const std::string& key)
-{
-    HKEY k = 0;
-    if (regOpenKey(HKEY_CLASSES_ROOT, key.c_str(), KEY_READ, &k) != ERROR_SUCCESS)
-        return false;
-    regCloseKey(k);
-    return true;
-}
+bool keyExists(const std::string& key) { return regKeyExists(HKEY_CLASSES_ROOT, key); }
 
 const MoxIf60Class* const kAll[] = {&kEdProfileClass, &kEdContextClass, &kContextClass, &kQueryEntitiesClass,
                                     &kNlsSupportClass};

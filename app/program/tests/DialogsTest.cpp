@@ -70,7 +70,7 @@ TEST(LogView, ShowsTheLogFileOrNothing)
 
 TEST(CommandLineDialog, ListsOptionsAndShowsTheLineAsErrorOnlyOnFailure)
 {
-    CMox5CommandLineInfo::SetTextLoader([](std::uint32_t id) { return Mox5Resources::Instance().LoadString(id); });
+    CMox5CommandLineInfo::SetTextLoader([](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
     CMox5CommandLineInfo info;
     info.Parse({"/tmp/Teil 1.dxf", "-Convert=1"});
     for (bool error : {false, true}) {

@@ -24,9 +24,9 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qt(argc, argv);
     // The window's resources are the program's: the picture shows what Mox5 shows.
-    Mox5Resources::Instance().SetProgramPath(
+    ModuleResources::Instance().SetModulePath(
         (std::string(QCoreApplication::applicationDirPath().toStdString()) + "/Mox5"));
-    CMox5CommandLineInfo::SetTextLoader([](std::uint32_t id) { return Mox5Resources::Instance().LoadString(id); });
+    CMox5CommandLineInfo::SetTextLoader([](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
     CommandLine().Parse(std::vector<std::string>(argv + 2, argv + argc));
     CMainFrame frame(CommandLine());
     if (!frame.Create())
