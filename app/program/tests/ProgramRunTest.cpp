@@ -54,7 +54,11 @@ TEST_F(ProgramRun, ConvertsUnattendedAndEndsWithSuccess)
     ASSERT_TRUE(in) << "no MPR file";
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text.rfind("[H\r\n", 0), 0u);
-    EXPECT_NE(text.find("<139\r\nXA=\"37\"\r\nYA=\"37\"\r\n"), std::string::npos);
+    // The sample profile reaches the workpiece, contour, drilling, saw and
+    // free-macro experts.
+    for (const char* part : {"DI=\"19\"\r\n", "<105\r\nTNO=\"7\"\r\n", "<102\r\nXA=\"37\"\r\nYA=\"37\"\r\n",
+                             "<109\r\nXA=\"300\"\r\n", "<139\r\nXA=\"500\"\r\nYA=\"200\"\r\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
 TEST_F(ProgramRun, FailuresEndWithTheirLevelAndWriteNoMpr)

@@ -21,16 +21,25 @@ namespace {
 using namespace mox::postproc;
 
 // The sample profile for samples/Werkstueck.dxf: the workpiece from the
-// contour on layer KONTUR and one free macro (139, its centre as XA/YA) per
-// drilling circle on the BOHRUNG layers.
+// contour on layer KONTUR (19 thick), the contour routed, the four corner
+// holes (BOHRUNG_8) drilled vertically, the saw cut on SAEGE, and one free
+// macro (139, its centre as XA/YA) per small hole on BOHRUNG_5.
 std::vector<std::uint8_t> sampleProfile()
 {
     ProfileTree tree;
     tree.NewProfile(nullptr);
     auto& workpiece = tree.WorkpieceRoot();
-    static_cast<CRule&>(*workpiece.children[0]).SetSelectText("Polyline,Layer.KONTUR");
-    ProfileNode& free = tree.InsertSection(std::make_unique<CSection>(6));
-    tree.InsertObject(free, 0, std::make_unique<CRule>("Circle,Layer.BOHRUNG_*", "Macro=139"));
+    auto& piece = static_cast<CRule&>(*workpiece.children[0]);
+    piece.SetSelectText("Polyline,Layer.KONTUR");
+    piece.SetResultText("P.DI=19");
+    auto section = [&tree](int id, int priority, const char* select, const char* result) {
+        ProfileNode& node = tree.PlaceSection(std::make_unique<CSection>(id, priority));
+        tree.AppendChild(node, std::make_unique<CRule>(select, result));
+    };
+    section(3, 200, "Circle,Layer.BOHRUNG_8", "Macro=102,P.TNO=1,P.TI=10");
+    section(4, 50, "Line,Layer.SAEGE", "Macro=109,P.TI=5");
+    section(5, 300, "Polyline,Layer.KONTUR", "Macro=105,P.TNO=7");
+    section(6, 100, "Circle,Layer.BOHRUNG_5", "Macro=139");
     return ProfileFile::StoreTree(tree);
 }
 
