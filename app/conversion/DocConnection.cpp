@@ -180,9 +180,9 @@ bool CDocConnection::GetProfileTitle(std::string& out) const
     return profileEditor_ && com::succeeded(com::invoke(profileEditor_, IEdProfile::GetTitle, &out));
 }
 
-bool CDocConnection::GetOption(long id, Variant& value) const
+bool CDocConnection::GetOption(long id, Variant& value, std::optional<short> element) const
 {
-    value.clear();
+    value = element ? Variant(*element) : Variant();
     return profileEditor_ && com::succeeded(com::invoke(profileEditor_, IEdProfile::GetOption, id, &value));
 }
 

@@ -62,8 +62,9 @@ public:
     bool SelectContext(const std::string& name);
     bool GetContextName(std::string& out) const;
     bool GetProfileTitle(std::string& out) const;
-    // The profile option as a Variant (empty when none could be given).
-    bool GetOption(long id, mox::com::Variant& value) const;
+    // The profile option as a Variant (empty when none could be given); with
+    // an element index the option server picks that element of the option.
+    bool GetOption(long id, mox::com::Variant& value, std::optional<short> element = {}) const;
 
     // --- One conversion
     bool Begin();

@@ -136,8 +136,7 @@ void CExpert::ReportBadVariants(std::int32_t macro, std::int32_t variants) const
 
 bool CExpert::GetOptionElement(long option, short index, com::Variant& value) const
 {
-    value = com::Variant(index);
-    return connection_.GetOption(option, value);
+    return connection_.GetOption(option, value, index);
 }
 
 void CExpert::JoinPairs(CNodeList& list, CNodeList& target)

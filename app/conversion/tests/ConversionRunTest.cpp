@@ -334,6 +334,25 @@ TEST_F(Conversion, UnattachedNcNewMacros)
 
 // Bad input: result texts with unknown parameters or a broken formula, a
 // drawing that does not exist, an Mpr directory that cannot be made.
+// An option of two elements ("1-1" of a new profile's option 7: the digit
+// is element 1, the number behind it element 0) is asked element by element;
+// the selector reaches the profile editor instead of being cleared.
+TEST_F(Conversion, OptionElementsReachTheProfileEditor)
+{
+    LoadProfile(ProfileSpec{});
+    com::Variant v;
+    long number = 0;
+    ASSERT_TRUE(connection->GetOption(7, v, short(0)));
+    ASSERT_EQ(v.deref().toLong(number), com::S_OK) << "element 0 is a number";
+    EXPECT_EQ(number, -1);
+    ASSERT_TRUE(connection->GetOption(7, v, short(1)));
+    EXPECT_EQ(v.deref().vt(), com::VT_BOOL) << "element 1 is the digit's flag";
+    ASSERT_EQ(v.deref().toLong(number), com::S_OK);
+    EXPECT_NE(number, 0);
+    ASSERT_TRUE(connection->GetOption(7, v));
+    EXPECT_TRUE(v.deref().text()) << "without an element the whole option text";
+}
+
 TEST_F(Conversion, BadInputGivesMessagesNotCrashes)
 {
     EXPECT_FALSE(connection->LoadDrawing((dir / "fehlt.dxf").string(), 3));
