@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <strings.h>
 
 using namespace mox;
 using namespace mox::conversion;
@@ -104,15 +103,7 @@ void CMacroContour::Write(CMprFile& mpr, CDocConnection& c)
     for (const CCtrSpan& s : spans) {
         if (s.contour == 0)
             continue;
-        mpr.WriteMacroHead(number_);
-        for (std::uint16_t i = 0; i < Count(); ++i) {
-            if (!IsWritable(i))
-                continue;
-            if (strcasecmp(Tag(i).c_str(), "RK") == 0)
-                WriteRk(i, mpr, c);
-            else
-                WriteEntry(i, c, mpr, i == toolEntry_ && tool_ < 0, true);
-        }
+        WriteParameters(mpr, c);
         char buf[64];
         std::snprintf(buf, sizeof buf, "%ld:%ld", long(s.contour), long(s.first - 1));
         mpr.WriteText("EA", buf, false, true);
@@ -522,7 +513,7 @@ void CExpertContoures::Dump(const CCtrItem* marked, const std::string& title) co
 namespace {
 struct CtrWriter {
     CMprFile& mpr;
-    CPoint3D lastPoint;
+    CPoint3D lastPoint{};
     unsigned axisMarks = 7;
     std::int32_t contour = 0;
     std::int32_t firstElement = 0;

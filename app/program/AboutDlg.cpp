@@ -76,15 +76,6 @@ bool loadFormat(std::uint32_t id, CQString& text)
     return true;
 }
 
-std::string serverPathOf(const char* progId)
-{
-    com::Guid clsid;
-    std::string path;
-    if (com::failed(com::clsidFromProgId(progId, clsid)) || com::failed(com::serverPathOfClass(clsid, path)))
-        return {};
-    return path;
-}
-
 } // namespace
 
 CAboutKeyRecogniser::Outcome CAboutKeyRecogniser::Key(int key)
@@ -179,7 +170,7 @@ void CAboutDlg::Fill()
     const Server servers[] = {{kMoxIfContextProgId, kMoxIfNlsProgId}, {kCadDocProgId, kCadNlsProgId},
                               {kArborProgId, nullptr}, {kMsgLogProgId, nullptr}};
     for (const Server& s : servers) {
-        const std::string path = serverPathOf(s.progId);
+        const std::string path = com::serverPathOfProgId(s.progId);
         if (path.empty())
             continue;   // a module that is not registered is left out
         std::optional<std::string> language;

@@ -62,15 +62,6 @@ void activateLanguageSupport(const char* progId, long on)
         com::invoke(nls, caddoc::INlsSupport::Activate, on);
 }
 
-std::string serverPath(const char* progId)
-{
-    com::Guid clsid;
-    std::string path;
-    if (com::failed(com::clsidFromProgId(progId, clsid)) || com::failed(com::serverPathOfClass(clsid, path)))
-        return {};
-    return path;
-}
-
 } // namespace
 
 CMainFrame::CMainFrame(const CMox5CommandLineInfo& commandLine)
@@ -434,8 +425,8 @@ void CMainFrame::RunTranslationTool()
         return modulePath.empty() ? 0 : modules::moduleHandleOfPath(modulePath);
     };
     std::vector<std::int32_t> modules = {handleOf(ModuleResources::Instance().ModulePath()),
-                                         handleOf(serverPath(kCadDocProgId)),
-                                         handleOf(serverPath(kMoxIfContextProgId))};
+                                         handleOf(com::serverPathOfProgId(kCadDocProgId)),
+                                         handleOf(com::serverPathOfProgId(kMoxIfContextProgId))};
     entry(com::Variant(std::move(modules)), 0, com::Variant());
     ::dlclose(library);
 }

@@ -114,6 +114,15 @@ HRESULT serverPathOfClass(const Guid& clsid, std::string& path)
     return S_OK;
 }
 
+std::string serverPathOfProgId(std::string_view progId)
+{
+    Guid clsid;
+    std::string path;
+    if (failed(clsidFromProgId(progId, clsid)) || failed(serverPathOfClass(clsid, path)))
+        return {};
+    return path;
+}
+
 HRESULT getClassObject(const Guid& clsid, const Guid& iid, void** object)
 {
     if (!object)

@@ -30,6 +30,8 @@ HRESULT clsidFromProgId(std::string_view progId, Guid& clsid);
 HRESULT clsidFromString(std::string_view name, Guid& clsid);
 // The registered module file of a class.
 HRESULT serverPathOfClass(const Guid& clsid, std::string& path);
+// The registered module file of the class that a ProgID names; empty when none.
+std::string serverPathOfProgId(std::string_view progId);
 
 HRESULT getClassObject(const Guid& clsid, const Guid& iid, void** object);
 HRESULT createInstance(const Guid& clsid, const Guid& iid, void** object);
