@@ -8,13 +8,12 @@
 #include "base/QTraceXmlFile.h"
 
 #include "platform/testing/ReadFile.h"
+#include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,23 +79,7 @@ protected:
 inline int runTool(std::vector<std::string> argv, const std::string& outFile = "/dev/null")
 {
     argv.insert(argv.begin(), "/usr/bin/env");
-    std::vector<char*> args;
-    for (auto& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return mox::testing::runProgram(std::move(argv), outFile);
 }
 
 // Sends a standard stream (1 or 2) into a file while it lives.

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program of the build (regsvr and the like) from a test: no shell, so
-// paths need no quoting; its output is discarded.
+// paths need no quoting; its standard output and error go to outFile (by
+// default nowhere).
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,7 +15,7 @@ extern char** environ;
 namespace mox::testing {
 
 // The program's exit code, or -1 when it could not start or did not exit.
-inline int runProgram(std::vector<std::string> argv)
+inline int runProgram(std::vector<std::string> argv, const std::string& outFile = "/dev/null")
 {
     if (argv.empty())
         return -1;
@@ -24,8 +25,8 @@ inline int runProgram(std::vector<std::string> argv)
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -55,8 +55,9 @@ TEST(ComponentTable, ChosenByMainProgramVersion)
         c.version.ToString(v);
         const std::vector<CExpectedComponent> table = BuildComponentTable(c.version);
         EXPECT_EQ(fileNames(table), c.names) << v;
-        if (!table.empty())
+        if (!table.empty()) {
             EXPECT_EQ(table[0].minimum, c.moxIfMinimum) << v;
+        }
     }
     // The outside control has no ProgID; the second block's MoxIf60 range ends
     // before 1.1.0.0.
