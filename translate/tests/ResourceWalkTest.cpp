@@ -102,7 +102,7 @@ TEST(ResourceWalk, ReadsTheTextsOfEachFormatWithTheirKinds)
         // Creation data is stepped over by its own count; a class given by name is kind 12.
         {5, 102, {{5, "Neuer Dialog"}, {6, "Abbrechen"}, {12, "Daten"}, {8, "Danach"}}},
         // Ordinal titles (icons, bitmaps) have no text.
-        {5, 103, {{5, ""}, {8, "<ordinal>"}, {12, "<ordinal>"}}},
+        {5, 103, {{5, ""}, {8, "<ordinal>"}, {12, "<ordinal>"}, {-2, "Bid"}}},
         {4, 201, {{-3, "&Datei"}, {-3, "Ö&ffnen\\tStrg+O"}, {-3, ""}, {-3, "&Ende"}, {-3, "&Hilfe"}}},
         {4, 202, {{-3, "&Datei"}, {-3, "Ö&ffnen"}, {-3, ""}, {-3, "&Ende"}, {-3, "&Hilfe"}}},
         {6, 2, {{-1, "Erste\\nZeile\\tTab"}, {-1, "Dritte"}, {-1, "Letzte"}}},
