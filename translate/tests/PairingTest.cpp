@@ -206,6 +206,43 @@ TEST_F(Pairing, WritingWithoutTranslationsWritesTheModulesTexts)
     EXPECT_NE(written.find(res::ResId(16), res::ResId(1)), nullptr);   // its other resources stay
 }
 
+// Writing into another library: the chosen file gets a copy of the paired
+// library with the translations written over it and becomes the pairing; a
+// cancelled choice writes nothing and keeps the pairing.
+TEST_F(Pairing, WritingIntoAnotherLibraryCopiesThenWritesAndMovesThePairing)
+{
+    const std::string first = library("Figura60DEU.res");
+    const std::string other = (dir.path() / "Figura60ENG.res").string();
+    {
+        std::ofstream(other, std::ios::binary) << "an older, longer file that is no library at all";
+    }
+    CModuleRow module(kModule, 1);
+    ASSERT_TRUE(module.PairWith(first));
+    auto* block = module.types.at(0)->resources.at(0).get();
+    TextRef ref;
+    ASSERT_TRUE(block->Texts()->Load(module.Module(), block->Key()) && block->Texts()->TemplateText(0, ref));
+    ASSERT_TRUE(block->Texts()->SetTranslation("Translated", ref.key, ref.kind));
+
+    CWriteDlg write;
+    dialogs.files = {};   // cancelled
+    EXPECT_EQ(write.WriteModule(module, true), 4);
+    EXPECT_EQ(module.LibraryPath(), first);
+    dialogs.files = {other};
+    EXPECT_EQ(write.WriteModule(module, true), 0);
+    EXPECT_EQ(write.Lines(), (std::vector<std::string>{first + " Error updating", other + " OK"}));
+    EXPECT_EQ(module.LibraryPath(), other);
+    res::ResourceFile written, original;
+    ASSERT_TRUE(written.load(other));
+    ASSERT_TRUE(original.load(first));
+    EXPECT_EQ(written.count(), original.count());
+    res::StringBlock strings;
+    ASSERT_TRUE(res::parseStringBlock(written.find(res::ResId(6), block->Id())->data, strings));
+    EXPECT_EQ(std::count(strings.begin(), strings.end(), u"Translated"), 1);
+    // The first library is as it was.
+    ASSERT_TRUE(res::parseStringBlock(original.find(res::ResId(6), block->Id())->data, strings));
+    EXPECT_EQ(std::count(strings.begin(), strings.end(), u"Translated"), 0);
+}
+
 TEST_F(Pairing, WritingAllWithNothingPairedListsNothing)
 {
     CModuleRow a(kModule, 1), b(kBin + "/Mox5", 2);
