@@ -176,6 +176,16 @@ TEST_F(Pairing, ALibraryInUseIsOfferedAsACopy)
     EXPECT_EQ(dialogs.shown[1].text, "Diese Resourcedatei ist bereits in Gebrauch.");
     EXPECT_EQ(dialogs.fileTitles.back(), "Kopie erstellen unter ...");
 
+    // A copy that cannot be made is no pairing.
+    dialogs.shown.clear();
+    dialogs.files = {inUse, (dir.path() / "missing" / "Figura60ENG.res").string()};
+    void* held = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_EQ(module.Pair(), kAnswerRefused);
+    dlclose(held);
+    EXPECT_EQ(module.LibraryPath(), copy);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].caption, "Cannot create:");
+
     // Cancel refuses and keeps the pairing.
     dialogs.files = {inUse};
     dialogs.answers = {ui::IDCANCEL};
