@@ -35,7 +35,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace mox;
 using namespace mox::translate;
@@ -139,8 +141,11 @@ TEST(Glossa60EndToEnd, AnEnglishLibraryMadeByTheToolReachesTheRunningDrawingModu
     ASSERT_EQ(Quorin::vCNlsMessageWindow::sendChangeLanguage(getpid()), 1);
     const std::vector<std::string> expected = {"Loading file:  ...", "No drawing name given !", "1 errors 0 warnings"};
     std::vector<std::string> got;
-    for (int i = 0; i < 200 && got != expected; ++i) {
+    // The change arrives on the module's language thread and runs on this one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got != expected && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         got = loadTexts();
     }
     EXPECT_EQ(got, expected);
