@@ -13,12 +13,12 @@
 #include "translate/WriteDlg.h"
 
 #include "platform/ui/DeviceContext.h"
+#include "translate/SplitterBar.h"
 #include "translate/TreeHost.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace mox::translate {
@@ -65,19 +65,16 @@ CTranslateDlg::CTranslateDlg(const std::vector<std::int32_t>& modules, QWidget* 
                 action->setStatusTip(qs(*prompt));
     connect(menu_, &QMenuBar::triggered, this, [this](QAction* a) { OnCommand(ui::commandId(a)); });
 
-    // The two trees side by side; the splitter keeps each at least 10 pixels wide.
-    splitter_ = new QSplitter(Qt::Horizontal);
-    left_ = std::make_unique<CTreeHost>(splitter_);
-    right_ = std::make_unique<CTreeHost>(splitter_);
-    splitter_->addWidget(left_->Widget());
-    splitter_->addWidget(right_->Widget());
-    splitter_->setChildrenCollapsible(false);
-    left_->Widget()->setMinimumWidth(10);
-    right_->Widget()->setMinimumWidth(10);
-    splitter_->setSizes({268, 378});   // 134 and 189 dialog units
+    // The two trees side by side, the bar between them keeps each at least 10 pixels wide.
+    auto* body = new QWidget(this);
+    left_ = std::make_unique<CTreeHost>(body);
+    right_ = std::make_unique<CTreeHost>(body);
+    splitter_ = new CSplitterBar(body, left_->Widget(), right_->Widget());
+    splitter_->setGeometry(272, 4, 6, 400);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(menu_);
-    layout->addWidget(splitter_);
+    layout->addWidget(body);
     resize(694, 412);   // 347 x 206 dialog units
 
     left_->onDraw = [this](long data, ui::DeviceContext& dc, const tree::Ar60Rect& text, int h) {

@@ -18,7 +18,6 @@
 #include <vector>
 
 class QMenuBar;
-class QSplitter;
 
 namespace mox::ui {
 class DeviceContext;
@@ -27,6 +26,7 @@ class DeviceContext;
 namespace mox::translate {
 
 class CResourceRow;
+class CSplitterBar;
 class CTreeHost;
 
 class CTranslateDlg : public QDialog {
@@ -48,6 +48,7 @@ public:
     QMenuBar* Menu() const { return menu_; }
     CTreeHost& LeftTree() const { return *left_; }
     CTreeHost& RightTree() const { return *right_; }
+    CSplitterBar* Splitter() const { return splitter_; }
     // Selects a row of the left tree; the right tree shows its texts.
     bool SelectRow(const CResNode* row);
     // The right tree's rows: module text and translation as shown.
@@ -70,7 +71,7 @@ private:
     std::unordered_map<long, CResNode*> rows_;   // left tree item data -> row
     long nextData_ = 1;
     QMenuBar* menu_ = nullptr;
-    QSplitter* splitter_ = nullptr;
+    CSplitterBar* splitter_ = nullptr;
     std::unique_ptr<CTreeHost> left_;
     std::unique_ptr<CTreeHost> right_;
     CResourceRow* shown_ = nullptr;
