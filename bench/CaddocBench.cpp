@@ -13,12 +13,12 @@
 #include "cad/DxfReader.h"
 #include "cad/EllipseCurve.h"
 #include "cad/SplineCurve.h"
-#include "caddoc/EntityView.h"
-#include "caddoc/InsertView.h"
-#include "caddoc/SamplingContext.h"
-#include "caddoc/SamplingPrecision.h"
-#include "caddoc/VertexContour.h"
-#include "caddoc/ViewDrawing.h"
+#include "caddoc/core/EntityView.h"
+#include "caddoc/core/InsertView.h"
+#include "caddoc/core/SamplingContext.h"
+#include "caddoc/core/SamplingPrecision.h"
+#include "caddoc/core/VertexContour.h"
+#include "caddoc/core/ViewDrawing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The CAD drawing module Figura60: its class table and its start. Every class
 // key names the module's one type library.
 
-#include "caddoc/CadDoc60.h"
-#include "caddoc/EntityViewAccess.h"
+#include "caddoc/document/CadDoc60.h"
+#include "caddoc/core/EntityViewAccess.h"
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/NlsSupportObj.h"
 #include "modkit/ModuleExports.h"

@@ -3,7 +3,7 @@
 // language support (modkit/NlsSupport.h); after a language switch every
 // information control refreshes its texts.
 
-#include "caddoc/CadInfoLink.h"
+#include "caddoc/document/CadInfoLink.h"
 #include "caddoc/INlsSupport.h"
 
 namespace mox::caddoc {

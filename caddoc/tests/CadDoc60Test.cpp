@@ -2,9 +2,9 @@
 // table, over plain stored entities (PlainEntityAccess), with a real message
 // log whose messages a recording list receives.
 
-#include "caddoc/CadDoc60.h"
-#include "caddoc/ContourTracer.h"
-#include "caddoc/CoordSysStore.h"
+#include "caddoc/document/CadDoc60.h"
+#include "caddoc/document/ContourTracer.h"
+#include "caddoc/document/CoordSysStore.h"
 #include "caddoc/tests/PlainEntityAccess.h"
 #include "caddoc/tests/TestControls.h"
 #include "controls/msglog/MsgLog.h"

@@ -1,5 +1,5 @@
 #include "cad/BoundingBox.h"
-#include "caddoc/CadRenderer.h"
+#include "caddoc/core/CadRenderer.h"
 #include "caddoc/Figura60Ids.h"
 #include "modkit/ModuleResources.h"
 #include "platform/resources/ResourceFile.h"

@@ -2,8 +2,8 @@
 // polylines that answer start (10001), end (10003), closed (10008) and their
 // segments (10015/10016 forward, 10018/10019 backward).
 
-#include "caddoc/ContourTracer.h"
-#include "caddoc/CoordSysStore.h"
+#include "caddoc/document/ContourTracer.h"
+#include "caddoc/document/CoordSysStore.h"
 
 #include "cad/CoordSystem.h"
 

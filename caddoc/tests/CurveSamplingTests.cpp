@@ -3,8 +3,8 @@
 #include "cad/Angle.h"
 #include "cad/EllipseCurve.h"
 #include "cad/SplineCurve.h"
-#include "caddoc/SamplingContext.h"
-#include "caddoc/SamplingPrecision.h"
+#include "caddoc/core/SamplingContext.h"
+#include "caddoc/core/SamplingPrecision.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 
 #include "cad/Drawing.h"
 #include "cad/EntityAttributes.h"
-#include "caddoc/CadDoc60.h"
-#include "caddoc/CadRenderer.h"
-#include "caddoc/EntityViewAccess.h"
+#include "caddoc/document/CadDoc60.h"
+#include "caddoc/core/CadRenderer.h"
+#include "caddoc/core/EntityViewAccess.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DeviceContext.h"

@@ -5,7 +5,7 @@
 // apart from the entity views. LINE and CIRCLE answer the value ids the tests
 // read; INSERT descends into its block with the placement composed in.
 
-#include "caddoc/EntityAccess.h"
+#include "caddoc/core/EntityAccess.h"
 
 namespace mox::caddoc::testing {
 

@@ -4,7 +4,7 @@
 // records SetCadDoc60 and Perform, and an information control registered in
 // the module's table that records what the document tells it.
 
-#include "caddoc/CadInfoLink.h"
+#include "caddoc/document/CadInfoLink.h"
 #include "caddoc/DCadView60.h"
 #include "caddoc/ICadInfo60.h"
 #include "controls/msglog/DLedra60List.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Helpers shared by the drawing module's tests.
 
-#include "caddoc/EntityValue.h"
-#include "caddoc/LogSink.h"
-#include "caddoc/VertexContour.h"
+#include "caddoc/core/EntityValue.h"
+#include "caddoc/core/LogSink.h"
+#include "caddoc/core/VertexContour.h"
 
 #include <gtest/gtest.h>
 

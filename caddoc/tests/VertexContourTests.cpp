@@ -2,9 +2,9 @@
 
 #include "cad/BoundingBox.h"
 #include "cad/CoordSystem.h"
-#include "caddoc/CadRenderer.h"
-#include "caddoc/PickContext.h"
-#include "caddoc/SamplingPrecision.h"
+#include "caddoc/core/CadRenderer.h"
+#include "caddoc/core/PickContext.h"
+#include "caddoc/core/SamplingPrecision.h"
 
 #include <cmath>
 

@@ -7,12 +7,12 @@
 #include "cad/CoordSystem.h"
 #include "cad/DxfReader.h"
 #include "cad/Layer.h"
-#include "caddoc/EntityView.h"
-#include "caddoc/InsertView.h"
-#include "caddoc/SamplingPrecision.h"
-#include "caddoc/SplineView.h"
-#include "caddoc/ArcView.h"
-#include "caddoc/ViewDrawing.h"
+#include "caddoc/core/EntityView.h"
+#include "caddoc/core/InsertView.h"
+#include "caddoc/core/SamplingPrecision.h"
+#include "caddoc/core/SplineView.h"
+#include "caddoc/core/ArcView.h"
+#include "caddoc/core/ViewDrawing.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,9 +1,0 @@
-#include "caddoc/MsgLogSink.h"
-
-#include "modkit/MsgLogClient.h"
-
-void CMsgLogSink::LogText(int level, int id, const char* argument)
-{
-    if (argument) mox::kit::LogText(log_, level, std::uint32_t(id), argument);
-    else mox::kit::LogText(log_, level, std::uint32_t(id));
-}

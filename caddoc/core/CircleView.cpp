@@ -1,0 +1,118 @@
+#include "caddoc/core/CircleView.h"
+
+#include "cad/Angle.h"
+#include "cad/ArcMath.h"
+#include "cad/BoundingBox.h"
+#include "cad/CircleEntity.h"
+#include "cad/CoordSystem.h"
+#include "caddoc/core/PickContext.h"
+
+#include <cmath>
+#include <cstdlib>
+
+CCircleView::CCircleView(CCircleEntity& p) : CEntityView(p), circle(p.Radius())
+{
+    circle.SetCentre(p.BasePoint());
+}
+
+bool CCircleView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
+{
+    // The exact box of the placed circle: its half extent on each world axis
+    // follows from the images of the two in-plane unit directions (a scaled
+    // or rotated insert makes the circle an ellipse).
+    const CCoordSystem placed = Placed(system);
+    const CPoint3D m = placed.ToWorld(circle.centre);
+    const CPoint3D u = placed.DirToWorld(CPoint3D(1, 0, 0));
+    const CPoint3D v = placed.DirToWorld(CPoint3D(0, 1, 0));
+    const double r = circle.radius;
+    const CPoint3D half(r * std::hypot(u.x, v.x), r * std::hypot(u.y, v.y), r * std::hypot(u.z, v.z));
+    box->Extend(m - half, m + half);
+    return true;
+}
+
+bool CCircleView::Walk(double precision, const std::function<bool(const CPoint3D&, const CPoint3D&)>& chord) const
+{
+    const double size = precision * circle.radius;
+    if (!(size > 0.5)) return false;
+    const double step = SampleStep(size);
+    CPoint3D from = circle.PointAt(0.0);
+    for (double a = step; a < TwoPi() - step / 2; a += step) {
+        const CPoint3D p = circle.PointAt(a);
+        if (chord(from, p)) return true;
+        from = p;
+    }
+    chord(from, circle.PointAt(0.0));
+    return true;
+}
+
+void CCircleView::Draw(CCadRenderer& renderer)
+{
+    renderer.MoveTo(circle.PointAt(0.0));
+    const bool drawn = Walk(renderer.PixelsPerUnit(), [&](const CPoint3D&, const CPoint3D& p) {
+        renderer.LineTo(p);
+        return false;
+    });
+    if (!drawn) renderer.Dot(circle.centre);
+    if (GripsShown()) {
+        const CPoint3D grips[5] = {circle.centre, circle.PointAt(0), circle.PointAt(HalfPi()), circle.PointAt(Pi()),
+                                   circle.PointAt(ThreeHalfPi())};
+        renderer.DrawGrips(5, grips);
+    }
+}
+
+bool CCircleView::HitTest(const CPickContext& pick)
+{
+    bool hit = false;
+    const bool walked = Walk(pick.renderer.PixelsPerUnit(), [&](const CPoint3D& a, const CPoint3D& b) {
+        return hit = pick.HitSegment(a, b);
+    });
+    if (!walked) {
+        const CPoint3D p = circle.PointAt(0.0);
+        return pick.HitSegment(p, p);
+    }
+    return hit;
+}
+
+int CCircleView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
+{
+    return Near(circle.centre, point, system, tolerance) ? 10002 : 0;
+}
+
+CEntityView::Answer CCircleView::WorldValue(Variant& r, short id, const CCoordSystem& s)
+{
+    switch (id) {
+    case 10001:
+    case 10003: return PutPoint(r, &s, circle.PointAt(0.0)) ? kDelivered : kNothing;
+    case 10002: return PutPoint(r, &s, circle.centre) ? kDelivered : kNothing;
+    case 10015:
+    case 10018:
+        quarters_ = 0;
+        [[fallthrough]];
+    case 10016:
+    case 10019: {
+        if (quarters_ >= 4) return kNothing;
+        const int k = ++quarters_;
+        const bool ok = PutSegment(r, &s, circle.PointAt((k - 1) * HalfPi()), std::sqrt(2.0) - 1.0,
+                                   circle.PointAt(k * HalfPi()));
+        return ok ? kDelivered : kNothing;
+    }
+    case -10: return PutCoordinate(r, &s, circle.centre, 0) ? kDelivered : kNothing;
+    case -20: return PutCoordinate(r, &s, circle.centre, 1) ? kDelivered : kNothing;
+    case -30: return PutCoordinate(r, &s, circle.centre, 2) ? kDelivered : kNothing;
+    case -40: return PutNumber(r, circle.radius * s.PlaneScale()) ? kDelivered : kNothing;
+    default: return kNotHandled;
+    }
+}
+
+CEntityView::Answer CCircleView::RawValue(Variant& r, short id)
+{
+    switch (std::abs(id)) {
+    case 10: return PutNumber(r, circle.centre.x) ? kDelivered : kNothing;
+    case 20: return PutNumber(r, circle.centre.y) ? kDelivered : kNothing;
+    case 30: return PutNumber(r, circle.centre.z) ? kDelivered : kNothing;
+    case 40: return PutNumber(r, circle.radius) ? kDelivered : kNothing;
+    case 10008: return PutFlag(r, true) ? kDelivered : kNothing;
+    case 10014: return PutInteger(r, 4) ? kDelivered : kNothing;
+    default: return kNotHandled;
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// An ELLIPSE: the curve and its sampled vertex contour (left open: a full
+// ellipse ends on its first vertex).
+//
+// The DXF stores an ellipse's centre and major axis in world coordinates,
+// while every other value of the view passes through the entity's object
+// coordinate system. The curve is therefore built from the centre and axis
+// converted into that system, so an ellipse with the extrusion (0, 0, -1)
+// comes out where it lies and runs the way it does.
+
+#include "cad/EllipseCurve.h"
+#include "caddoc/core/EntityView.h"
+#include "caddoc/core/VertexContour.h"
+
+class CEllipseEntity;
+
+class CEllipseView : public CEntityView {
+public:
+    CEllipseView(CEllipseEntity& prototype, CLogSink* log);
+
+    bool ExtendBox(CBoundingBox* box, const CCoordSystem* system) override;
+    void Draw(CCadRenderer& renderer) override;
+    bool HitTest(const CPickContext& pick) override;
+    int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;
+    void Resample(CLogSink* log) override;
+
+    CVertexContour contour;
+    CEllipseCurve curve;
+    // As read: centre, start and end parameter.
+    CPoint3D centre;
+    double startParameter;
+    double endParameter;
+
+protected:
+    Answer WorldValue(Variant& result, short id, const CCoordSystem& system) override;
+    Answer RawValue(Variant& result, short id) override;
+};

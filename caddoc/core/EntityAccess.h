@@ -1,0 +1,72 @@
+#pragma once
+// What the loaded drawing, the document component and the contour tracer need
+// of the stored entities of a drawing (the entity views): the walk that
+// descends into inserts, the value protocol, characteristic points, path
+// status, extents, resampling of curves and the drawing that creates them.
+// The entity views install their implementation at module start
+// (setEntityAccess); until then, and for any operation left null, entities
+// answer nothing.
+
+#include "cad/BoundingBox.h"
+#include "cad/CoordSystem.h"
+#include "cad/Point3D.h"
+#include "platform/automation/Dispatch.h"
+
+#include <cstdint>
+#include <memory>
+
+class CCadRenderer;
+class CDrawing;
+class CEntityAttributes;
+class CLogSink;
+class CPickContext;
+
+namespace mox::caddoc {
+
+// Position of a walk over a drawing's entities: the current entity, the INSERT
+// whose block is being walked (none at drawing level) and the placement of the
+// current entity (the document's placement composed with the inserts above it).
+struct CWalkState {
+    CEntityAttributes* entity = nullptr;
+    CEntityAttributes* parent = nullptr;
+    CCoordSystem coordSystem;
+};
+
+struct CEntityAccess {
+    // A new, empty drawing whose factories build entity views.
+    std::unique_ptr<CDrawing> (*makeDrawing)() = nullptr;
+    // The entity after `entity` in the walk: an INSERT with a non-empty block
+    // saves the state's parent and placement in itself, becomes the parent,
+    // composes its placement in and gives the block's first entity; otherwise
+    // the list successor (null at the end of a list).
+    CEntityAttributes* (*next)(CEntityAttributes& entity, CWalkState& state) = nullptr;
+    // The INSERT `parent` gives back the parent and placement it saved.
+    void (*leaveBlock)(CEntityAttributes& parent, CWalkState& state) = nullptr;
+    // At the end of the block of `parent`: the first entity of the parent's
+    // next copy (a MINSERT's next column or row), placed in the state; null
+    // when the last copy is done.
+    CEntityAttributes* (*nextCopy)(CEntityAttributes& parent, CWalkState& state) = nullptr;
+    // Value nId into result, transformed through the system when one is given.
+    bool (*getValue)(CEntityAttributes& entity, com::Variant* result, short nId, CCoordSystem* system) = nullptr;
+    // 10001, 10002, 10003, 10004 or 0 for the point near the entity (within *tolerance).
+    long (*characteristicPoint)(CEntityAttributes& entity, const CPoint3D& point, const CWalkState& state,
+                                double* tolerance) = nullptr;
+    // Layer flags (1 frozen, 4 locked, 8 off) of the entity and the inserts above it, masked.
+    std::uint32_t (*pathStatus)(CEntityAttributes& entity, const CWalkState& state, std::uint32_t mask) = nullptr;
+    // Extends the box by the entity placed by the system.
+    void (*extendBox)(CEntityAttributes& entity, CBoundingBox& box, const CCoordSystem& system) = nullptr;
+    // Rebuilds an ELLIPSE (type 2) or SPLINE (type 5) contour with the current precision.
+    void (*resample)(CEntityAttributes& entity, com::IDispatch* log) = nullptr;
+    // The log that curve sampling of the drawing's entities reports to while it is read (null: none).
+    void (*setDrawingLog)(CDrawing& drawing, CLogSink* log) = nullptr;
+    // Draws a top-level entity: pass -1 the normal drawing, 0 and 1 the two passes of selection marking.
+    void (*draw)(CEntityAttributes& entity, CCadRenderer& renderer, int pass) = nullptr;
+    // Selects a top-level entity when the pick hits it; true on a hit.
+    bool (*selectIfHit)(CEntityAttributes& entity, const CPickContext& pick) = nullptr;
+};
+
+const CEntityAccess& entityAccess();
+// Installs the implementation; returns the previous one (so a test can put it back).
+CEntityAccess setEntityAccess(const CEntityAccess& access);
+
+} // namespace mox::caddoc

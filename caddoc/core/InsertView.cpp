@@ -1,0 +1,223 @@
+#include "caddoc/core/InsertView.h"
+
+#include "cad/Angle.h"
+#include "cad/Block.h"
+#include "cad/BoundingBox.h"
+#include "cad/CoordSystem.h"
+#include "cad/ExtrusionPool.h"
+#include "cad/InsertEntity.h"
+#include "cad/Layer.h"
+#include "caddoc/core/PickContext.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951307999939;
+
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyScope() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+CInsertView::CInsertView(CInsertEntity& p)
+    : CEntityView(p), insertion(p.BasePoint()), block(p.Block()), scale(p.Scale()), columnSpacing(p.ColumnSpacing()),
+      rowSpacing(p.RowSpacing()), rotation(p.Rotation()), rows(p.RowCount()), columns(p.ColumnCount())
+{
+}
+
+bool CInsertView::HasEntities() const { return block && block->Entities().getHead(); }
+
+bool CInsertView::Mirrored() const
+{
+    const CExtrusionEntry* e = Extrusion();
+    return e && std::fabs(e->Direction().x) < 1e-9 && std::fabs(e->Direction().y) < 1e-9 && e->Direction().z < 0;
+}
+
+int CInsertView::CopyCount() const
+{
+    const int c = columns > 1 ? columns : 1;
+    const int r = rows > 1 ? rows : 1;
+    return c * r;
+}
+
+void CInsertView::Compose(CCoordSystem& system, int cell) const
+{
+    system.ClearOcs();
+    double angle = rotation / kDegreesPerRadian;
+    CPoint3D s = scale;
+    CPoint3D at = insertion;
+    if (cell > 0) {
+        // A MINSERT copy: its column and row spacing, turned with the insert,
+        // in the insert's own plane.
+        const int c = columns > 1 ? columns : 1;
+        CPoint2D offset((cell % c) * columnSpacing, (cell / c) * rowSpacing);
+        offset.Rotate(angle);
+        at.x += offset.x;
+        at.y += offset.y;
+    }
+    if (Mirrored()) {
+        // The object coordinate system of (0, 0, -1) turns x and z: it mirrors
+        // the insertion point, the scales and the sense of the rotation.
+        at.x = -at.x;
+        at.z = -at.z;
+        s.x = -s.x;
+        s.z = -s.z;
+        angle = -angle;
+    }
+    const CPoint3D base = block ? block->BasePoint() : CPoint3D();
+    CPoint2D scaledBase(base.x * s.x, base.y * s.y);
+    scaledBase.Rotate(angle);
+    system.MoveOrigin(CPoint3D(at.x - scaledBase.x, at.y - scaledBase.y, at.z - base.z * s.z));
+    system.RotateZ(angle);
+    system.Scale(s);
+}
+
+bool CInsertView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
+{
+    if (!HasEntities() || busy_) return false;
+    BusyScope scope(busy_);
+    bool any = false;
+    for (int cell = 0; cell < CopyCount(); ++cell) {
+        CCoordSystem placed = system ? *system : CCoordSystem();
+        Compose(placed, cell);
+        for (CListNode* n = block->Entities().getHead(); n; n = n->getNext())
+            any |= From(n)->ExtendBox(box, &placed);
+    }
+    return any;
+}
+
+void CInsertView::Draw(CCadRenderer& renderer)
+{
+    renderer.DrawMarker(insertion, 3, 3);
+    if (!HasEntities() || busy_) return;
+    BusyScope scope(busy_);
+    CEntityView* previous = renderer.SetCurrentInsert(this);
+    const CCoordSystem saved = renderer.System();
+    Compose(renderer.System());
+    DrawBlockEntities(renderer, block);
+    renderer.System() = saved;
+    renderer.SetCurrentInsert(previous);
+}
+
+// Hitting an insert selects the hit entities of its block, not the insert.
+bool CInsertView::HitTest(const CPickContext& pick)
+{
+    if (!HasEntities() || busy_) return false;
+    BusyScope scope(busy_);
+    const CCoordSystem saved = pick.renderer.System();
+    Compose(pick.renderer.System());
+    bool any = false;
+    for (CListNode* n = block->Entities().getHead(); n; n = n->getNext()) any |= From(n)->SelectIfHit(pick);
+    pick.renderer.System() = saved;
+    return any;
+}
+
+CEntityView* CInsertView::Next(CWalkState& state)
+{
+    // An insert already on the walk's path (a block that contains itself) is
+    // passed over like an empty one.
+    bool onPath = false;
+    for (CEntityAttributes* p = state.parent; p && !onPath; p = static_cast<CInsertView*>(p)->savedParent_) {
+        onPath = p == this;
+    }
+    if (!HasEntities() || onPath) return From(getNext());
+    savedParent_ = state.parent;
+    savedSystem_ = state.coordSystem;
+    state.parent = this;
+    cell_ = 0;
+    Compose(state.coordSystem);
+    return From(block->Entities().getHead());
+}
+
+CEntityView* CInsertView::NextCopy(CWalkState& state)
+{
+    if (!HasEntities() || cell_ + 1 >= CopyCount()) return nullptr;
+    ++cell_;
+    state.coordSystem = savedSystem_;
+    Compose(state.coordSystem, cell_);
+    return From(block->Entities().getHead());
+}
+
+void CInsertView::LeaveBlock(CWalkState& state)
+{
+    state.parent = savedParent_;
+    state.coordSystem = savedSystem_;
+    savedParent_ = nullptr;
+}
+
+std::uint32_t CEntityView::PathStatus(const CWalkState& state, std::uint32_t mask) const
+{
+    std::uint32_t flags = LayerFlags(mask);
+    int guard = 0;
+    for (CEntityAttributes* p = state.parent; p && guard < 1000; p = static_cast<CInsertView*>(p)->SavedParent(), ++guard) {
+        flags |= p->LayerFlags(mask);
+    }
+    return flags;
+}
+
+int CInsertView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
+{
+    return Near(insertion, point, system, tolerance) ? 10001 : 0;
+}
+
+CEntityView::Answer CInsertView::WorldValue(Variant& r, short id, const CCoordSystem& s)
+{
+    bool ok;
+    switch (id) {
+    case 10001: ok = PutPoint(r, &s, insertion); break;
+    case -10: ok = PutCoordinate(r, &s, insertion, 0); break;
+    case -20: ok = PutCoordinate(r, &s, insertion, 1); break;
+    case -30: ok = PutCoordinate(r, &s, insertion, 2); break;
+    case -41: ok = PutNumber(r, scale.x * s.ScaleX()); break;
+    case -42: ok = PutNumber(r, scale.y * s.ScaleY()); break;
+    case -43: ok = PutNumber(r, scale.z * s.ScaleZ()); break;
+    case -50: {
+        // The rotation in the system: the direction angle, in degrees, of the
+        // insert's turned X axis once placed.
+        const double a = rotation / kDegreesPerRadian;
+        const CPoint3D d = s.DirToWorld(CPoint3D(std::cos(a), std::sin(a), 0.0));
+        ok = PutNumber(r, CPoint2D(d).Angle() * kDegreesPerRadian);
+        break;
+    }
+    default: return kNotHandled;
+    }
+    return ok ? kDelivered : kNothing;
+}
+
+CEntityView::Answer CInsertView::RawValue(Variant& r, short id)
+{
+    bool ok;
+    switch (std::abs(id)) {
+    case 2:
+        if (!block || !block->Name()) return kNothing;
+        ok = PutText(r, block->Name());
+        break;
+    case 10: ok = PutNumber(r, insertion.x); break;
+    case 20: ok = PutNumber(r, insertion.y); break;
+    case 30: ok = PutNumber(r, insertion.z); break;
+    case 41: ok = PutNumber(r, scale.x); break;
+    case 42: ok = PutNumber(r, scale.y); break;
+    case 43: ok = PutNumber(r, scale.z); break;
+    case 50: ok = PutNumber(r, rotation); break;
+    case 10026: {
+        CBoundingBox box;
+        if (block) {
+            CCoordSystem scaled;
+            scaled.SetScale(scale);
+            for (CListNode* n = block->Entities().getHead(); n; n = n->getNext()) From(n)->ExtendBox(&box, &scaled);
+        }
+        ok = PutBox(r, box);
+        break;
+    }
+    default: return kNotHandled;
+    }
+    return ok ? kDelivered : kNothing;
+}

@@ -1,0 +1,54 @@
+#include "caddoc/core/PolylineView.h"
+
+#include "cad/CoordSystem.h"
+#include "cad/PolylineEntity.h"
+
+#include <vector>
+
+CPolylineView::CPolylineView(CPolylineEntity& p) : CEntityView(p)
+{
+    std::vector<CBulgeVertex> vertices;
+    p.TakeVertices(vertices);
+    // A light-weight polyline keeps its height once, as the elevation.
+    const bool lightWeight = p.IsLightWeight();
+    for (CBulgeVertex& v : vertices) {
+        if (lightWeight) v.z = p.Elevation();
+        if (!contour.AddVertex(v, v.bulge)) break;
+    }
+    contour.SetClosed(p.IsClosed());
+    contour.CloseIfNeeded();
+}
+
+bool CPolylineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
+{
+    const CCoordSystem placed = Placed(system);
+    return contour.ExtendBox(box, &placed);
+}
+
+void CPolylineView::Draw(CCadRenderer& renderer)
+{
+    contour.Draw(renderer);
+    if (GripsShown()) contour.DrawGrips(renderer);
+}
+
+bool CPolylineView::HitTest(const CPickContext& pick) { return contour.HitTest(pick); }
+
+int CPolylineView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
+{
+    const CCoordSystem placed = Placed(system);
+    return contour.HitVertex(point, &placed, tolerance);
+}
+
+CEntityView::Answer CPolylineView::WorldValue(Variant& r, short id, const CCoordSystem& s)
+{
+    return contour.GetValue(&r, id, &s) ? kDelivered : kNotHandled;
+}
+
+CEntityView::Answer CPolylineView::RawValue(Variant& r, short id)
+{
+    switch (id) {
+    case 10008: return PutFlag(r, contour.IsClosed()) ? kDelivered : kNothing;
+    case 20001: return PutFlag(r, true) ? kDelivered : kNothing;
+    default: return kNotHandled;
+    }
+}

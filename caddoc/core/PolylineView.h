@@ -1,0 +1,24 @@
+#pragma once
+// A POLYLINE or LWPOLYLINE: its vertices as a vertex contour, closed when the
+// entity's flag 1 is set.
+
+#include "caddoc/core/EntityView.h"
+#include "caddoc/core/VertexContour.h"
+
+class CPolylineEntity;
+
+class CPolylineView : public CEntityView {
+public:
+    explicit CPolylineView(CPolylineEntity& prototype);
+
+    bool ExtendBox(CBoundingBox* box, const CCoordSystem* system) override;
+    void Draw(CCadRenderer& renderer) override;
+    bool HitTest(const CPickContext& pick) override;
+    int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;
+
+    CVertexContour contour;
+
+protected:
+    Answer WorldValue(Variant& result, short id, const CCoordSystem& system) override;
+    Answer RawValue(Variant& result, short id) override;
+};

@@ -1,0 +1,31 @@
+#include "caddoc/core/SamplingContext.h"
+
+#include "caddoc/core/SamplingPrecision.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+CSamplingContext::CSamplingContext(int kind, double precision, CLogSink* log)
+    : kind(kind), log(log), tolerance(std::fabs(precision)), polygon(precision < 0),
+      general(CSamplingPrecision::General())
+{
+}
+
+const char* CSamplingContext::Keyword() const { return kind == kEllipse ? "Ellipse" : "Spline"; }
+
+void CSamplingContext::StepOverview()
+{
+    if (viewer) viewer->ShowOverview(1);
+}
+
+void CSamplingContext::StepText(int level, bool fit, const char* format, ...)
+{
+    if (!viewer) return;
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    viewer->ShowStep(sectionStart, level, fit, text);
+}

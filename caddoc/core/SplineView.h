@@ -1,0 +1,32 @@
+#pragma once
+// A SPLINE: its NURBS curve and the sampled vertex contour (closed when the
+// curve is). A curve that does not lie in one plane keeps an empty contour.
+// Control points are world coordinates (group 210 of a SPLINE is its plane's
+// normal), so no object coordinate system applies.
+
+#include "cad/SplineCurve.h"
+#include "caddoc/core/EntityView.h"
+#include "caddoc/core/VertexContour.h"
+
+class CSplineEntity;
+
+class CSplineView : public CEntityView {
+public:
+    CSplineView(CSplineEntity& prototype, CLogSink* log);
+
+    bool ExtendBox(CBoundingBox* box, const CCoordSystem* system) override;
+    void Draw(CCadRenderer& renderer) override;
+    bool HitTest(const CPickContext& pick) override;
+    int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;
+    void Resample(CLogSink* log) override;
+    bool ExtendPreviewBox(CBoundingBox* box, const CCoordSystem* system, int step, CSamplingContext* context) override;
+    void DrawPreview(CCadRenderer& renderer, int step, CSamplingContext* context) override;
+
+    CVertexContour contour;
+    CSplineCurve curve;
+
+protected:
+    Answer WorldValue(Variant& result, short id, const CCoordSystem& system) override;
+    Answer RawValue(Variant& result, short id) override;
+    bool UsesOcs() const override { return false; }
+};

@@ -1,0 +1,137 @@
+#pragma once
+// CCadDoc60: the drawing document component ("Figura60.CadDoc60"). It loads
+// and closes DXF drawings, selects their entities by criterion texts, walks
+// the selection and answers values by value id (widened by the document's
+// factor), keeps coordinate systems and contour tracers for the conversion and
+// drives the linked view and information controls. Every member answers S_OK;
+// results and failures travel in the out parameters and the message log.
+
+#include "caddoc/document/CadDocument.h"
+#include "caddoc/document/DocumentSource.h"
+#include "caddoc/ICadDoc60.h"
+#include "caddoc/document/TraceItem.h"
+#include "platform/automation/ConnectionPoint.h"
+#include "platform/automation/Object.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mox::caddoc {
+
+class CCadDoc60 : public com::Object<CCadDoc60, com::Dispatch<CCadDoc60, ICadDoc60>, com::ConnectionPointContainer>,
+                  private CTraceValues {
+public:
+    CCadDoc60();
+    ~CCadDoc60() override;
+
+    // The 32-bit id under which the view control is told of this object
+    // (SetCadDoc60), and the object such an id names (null once it is gone).
+    std::uint32_t LinkHandle() const { return linkHandle_; }
+    static CCadDoc60* FromLinkHandle(std::uint32_t handle);
+    // The loaded documents in load order (the view's and information control's source).
+    const std::vector<std::unique_ptr<CCadDocument>>& Documents() const { return documents_; }
+    // The same documents as the view control's renderer draws them.
+    CRenderDocuments& RenderSource() { return renderSource_; }
+
+    com::HRESULT SetCadView60(com::IUnknown* lpiunk);
+    com::HRESULT SetCadInfo60(com::IUnknown* lpiunk);
+    com::HRESULT Reset();
+    com::HRESULT Align(long hDocument, short nGetSetType, com::Variant* lpData);
+    com::HRESULT SetLedra60(com::IDispatch* lpdisp);
+    com::HRESULT GetSelectedType(long* pVal);
+    com::HRESULT GetSelectedCube(com::Variant* lpvarCube, long hDocument, long* pVal);
+    com::HRESULT GetSelectedEntities(long* pVal);
+    com::HRESULT GetSelectedValue(com::Variant* lpResult, short nId, long* pVal);
+    com::HRESULT GetSelectedFirst(long* pVal);
+    com::HRESULT GetSelectedNext(long* pVal);
+    com::HRESULT Select(const std::optional<std::string>& bstrCriterion, long* pVal);
+    com::HRESULT SelectInDocuments(com::Variant* lpvarDocuments, const std::optional<std::string>& bstrCriterion,
+                                   long* lpbOk);
+    com::HRESULT SelectorPars(const std::optional<std::string>& bstrCriterion, short* lpnLevel, short* lpnErrPos);
+    com::HRESULT GetDocumentFile(long hDocument, std::string* pVal);
+    com::HRESULT GetDocumentNrFile(long lNr, std::string* bstrFile, long* pVal);
+    com::HRESULT GetVtxPrecision(long lEntityType, double* pVal);
+    com::HRESULT PutVtxPrecision(long lEntityType, double newVal);
+    com::HRESULT GetCtrTracePrecision(double* pVal);
+    com::HRESULT PutCtrTracePrecision(double newVal);
+    com::HRESULT GetCtrTraceFirst(long hTracer, com::Variant* lpvarVertex, long* lplFlags, long* pVal);
+    com::HRESULT GetCtrTraceNext(long hTracer, com::Variant* lpvarVertex, long* lplFlags, long* pVal);
+    com::HRESULT CtrTraceAddSelected(long hTracer, long lProperties, long bDoubles, long lSearch, long hExtData,
+                                     long* lplHandle);
+    com::HRESULT CtrTraceRemove(long hTracer);
+    com::HRESULT DocumentLoad(long* lphDocument, const std::optional<std::string>& bstrFile);
+    com::HRESULT GetDocumentMultiple(long* pVal);
+    com::HRESULT PutDocumentMultiple(long newVal);
+    com::HRESULT DocumentClose(long hDocument);
+    com::HRESULT GetDocumentDefaultPath(std::string* pVal);
+    com::HRESULT PutDocumentDefaultPath(const std::string& newVal);
+    com::HRESULT DocumentDialog(const std::optional<std::string>& bstrPath, long* lplChangedFiles);
+    com::HRESULT ViewLock(long bOn);
+    com::HRESULT ViewUpdate(long bBackground);
+    com::HRESULT SelectedRelation(double deX, double deY, double deZ, double* lpdeN, long* lplRes);
+    com::HRESULT GetSelectedHandle(long* pVal);
+    com::HRESULT SelectReset();
+    com::HRESULT GetEedAppIdHandle(const std::string& bstrAppName, long* pVal);
+    com::HRESULT GetPureValue(com::Variant* lpResult, short nId, long hEntity, long* pVal);
+    com::HRESULT GetSelectedFirstStatus(long lCheckFlags, long* pVal);
+    com::HRESULT GetSelectedNextStatus(long lCheckFlags, long* pVal);
+    com::HRESULT GetCtrTraceValue(long hCtrTraceItem, com::Variant* lpResult, short nId, long* pVal);
+    com::HRESULT GetCtrTraceExtData(long hCtrTraceItem, long* pVal);
+    com::HRESULT GetEntityValue(com::Variant* lpResult, short nId, long hCoorSys, long hEntity, long* pVal);
+    com::HRESULT CoorSysSelectedStore(long* lphCoorSys);
+    com::HRESULT CoorSysRemove(long hCoorSys);
+    com::HRESULT GetLayerStatus(const std::string& bstrLayers, long hDocument, long lFilter, long* pVal);
+    com::HRESULT PutLayerStatus(const std::string& bstrLayers, long hDocument, long lFilter, long newVal);
+    com::HRESULT SelectSourceInfo(long lSource1, long lSource2);
+    com::HRESULT GetWidening(double* pVal);
+    com::HRESULT PutWidening(double newVal);
+    com::HRESULT PutVtxCreateVisual(long newVal);
+    com::HRESULT SelectedGroupCodes(long bEntityByEntity);
+
+    // Scales the coordinate parts of a value result by the factor (nothing for exactly 1.0).
+    static void Widen(com::Variant& value, short nId, double factor);
+
+private:
+    bool EntityValue(std::uint32_t entity, com::Variant* result, short nId, CCoordSystem* system) override;
+
+    CCadDocument* FindDocument(long hDocument) const;
+    std::size_t IndexOf(const CCadDocument* doc) const;
+    // Closes one document (the first for -1); false when the number names none.
+    bool CloseOne(long hDocument);
+    void ForgetWalk();
+    bool WalkFrom(std::size_t index, bool start);
+    bool WalkStatus(long checkFlags, bool first);
+    CEntityAttributes* Current() const;
+    void Perform(short nCmd, short nStatus);
+    void TellView(std::uint32_t handle);
+    template <class F>
+    void WithInfo(F&& f);
+    void DetachControls();
+    bool AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, CCoordSystem* system);
+    void Log(short level, std::uint32_t id);
+    void BadHandle(const char* member, long handle);
+    void BadArgument(const char* member);
+    // The file dialogs' start: the first document's file, else the given path,
+    // else the default path; a regular file stands for its directory.
+    std::string StartDirectory(const std::optional<std::string>& path) const;
+
+    double widening_ = 1.0;
+    std::string defaultPath_ = ".";
+    long multiple_ = 1;
+    com::ComPtr<com::IDispatch> view_;
+    std::uint32_t info_ = 0;   // instance handle of the information control
+    com::IDispatch* log_ = nullptr;   // borrowed: the caller keeps the log alive
+    CCadDocument* walkDocument_ = nullptr;
+    CWalkState walk_;
+    std::vector<std::unique_ptr<CCadDocument>> documents_;
+    long source1_ = 0;
+    long source2_ = 0;
+    CDocumentSource renderSource_{documents_};
+    std::uint32_t linkHandle_ = 0;
+    com::ConnectionPoint& events_ = addConnectionPoint(ICadDoc60Events::iid);
+};
+
+} // namespace mox::caddoc

@@ -1,0 +1,382 @@
+#include "caddoc/document/CadDocument.h"
+
+#include "base/SafeFormat.h"
+#include "cad/Block.h"
+#include "cad/Drawing.h"
+#include "cad/DxfReader.h"
+#include "cad/EntityAttributes.h"
+#include "cad/InstanceTable.h"
+#include "cad/Token.h"
+#include "caddoc/core/CadRenderer.h"
+#include "caddoc/document/DocLog.h"
+#include "caddoc/core/PickContext.h"
+#include "caddoc/core/MsgLogSink.h"
+#include "caddoc/Figura60Ids.h"
+#include "platform/handles/HandleTable.h"
+
+#include <exception>
+
+
+namespace mox::caddoc {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951307999939;
+constexpr std::uint32_t kGripBit = 64;
+
+// Live documents of the module by number (a freed number is handed out again).
+CInstanceTable& documents()
+{
+    static CInstanceTable table;
+    return table;
+}
+
+// Entity handles of every document, with the document that owns each.
+struct EntityHandle {
+    CEntityAttributes* entity;
+    CCadDocument* owner;
+};
+HandleTable<EntityHandle>& entityHandles()
+{
+    static HandleTable<EntityHandle> table;
+    return table;
+}
+std::unordered_map<std::uint32_t, std::unique_ptr<EntityHandle>>& entityRecords()
+{
+    static std::unordered_map<std::uint32_t, std::unique_ptr<EntityHandle>> records;
+    return records;
+}
+
+bool isSelected(const CEntityAttributes& e) { return e.State().IsSelected(); }
+
+} // namespace
+
+CCadDocument::CCadDocument()
+{
+    if (auto make = entityAccess().makeDrawing)
+        drawing_ = make();
+    number_ = documents().add(&registration_, this);
+}
+
+CCadDocument::~CCadDocument()
+{
+    DropHandles();
+    documents().remove(&registration_);
+}
+
+CCadDocument* CCadDocument::FromNumber(std::uint32_t number)
+{
+    return number ? static_cast<CCadDocument*>(documents().findOwner(number)) : nullptr;
+}
+
+std::unique_ptr<CCadDocument> CCadDocument::Create(com::IDispatch* log, const std::string& path)
+{
+    std::unique_ptr<CCadDocument> doc(new CCadDocument());
+    if (!doc->Load(log, path))
+        return nullptr;
+    return doc;
+}
+
+void CCadDocument::DropHandles()
+{
+    for (const auto& [entity, handle] : handles_) {
+        entityHandles().remove(handle);
+        entityRecords().erase(handle);
+    }
+    handles_.clear();
+}
+
+std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
+{
+    if (!entity)
+        return 0;
+    auto it = handles_.find(entity);
+    if (it != handles_.end())
+        return it->second;
+    auto record = std::make_unique<EntityHandle>(EntityHandle{entity, this});
+    std::uint32_t h = entityHandles().add(record.get());
+    entityRecords().emplace(h, std::move(record));
+    handles_.emplace(entity, h);
+    return h;
+}
+
+CEntityAttributes* CCadDocument::EntityFromHandle(std::uint32_t handle, CCadDocument** owner)
+{
+    EntityHandle* record = entityHandles().get(handle);
+    if (owner)
+        *owner = record ? record->owner : nullptr;
+    return record ? record->entity : nullptr;
+}
+
+void CCadDocument::Clear()
+{
+    DropHandles();
+    origin_[0] = origin_[1] = origin_[2] = 0;
+    angle_ = 0;
+    if (drawing_)
+        drawing_->Reset();
+}
+
+std::string CCadDocument::DisplayName() const
+{
+    return CSafeFormat::format("[%08d] %s", {static_cast<long>(number_), path_}).value_or(path_);
+}
+
+bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
+{
+    logStatisticReset(log);
+    LogText(log, 1, IDS_LOAD_START, path);
+    bool read = false;
+    if (path.empty()) {
+        LogText(log, 3, IDS_LOAD_NONAME);
+    } else {
+        loadLog_ = log;
+        path_ = path;
+        Clear();
+        int result = CDxfReader::kCannotOpen;
+        if (drawing_) {
+            // Curve sampling of the views built now reports to the same log.
+            CMsgLogSink sink(log);
+            if (entityAccess().setDrawingLog)
+                entityAccess().setDrawingLog(*drawing_, &sink);
+            CDxfReader reader;
+            reader.SetBaseName(nullptr);
+            reader.SetPath(path.c_str());
+            try {
+                result = reader.Read(*drawing_);
+            } catch (const std::exception&) {
+                // Out of memory inside the reader: the drawing is emptied and the load fails.
+                drawing_->Reset();
+                result = CDxfReader::kCannotOpen;
+            }
+            if (entityAccess().setDrawingLog)
+                entityAccess().setDrawingLog(*drawing_, nullptr);
+        }
+        if (result == CDxfReader::kNoEntities)
+            LogText(log, 3, IDS_LOAD_NOENTITIES, path);
+        else if (result != CDxfReader::kOk)
+            // Every failed read is reported, also a damaged or binary file.
+            LogText(log, 3, IDS_LOAD_FAILED, path);
+        read = result == CDxfReader::kOk;
+    }
+    short level = 0;
+    long errors = 0, warnings = 0;
+    logStatistics(log, level, errors, warnings);
+    if (level < 2)
+        LogText(log, 1, IDS_LOAD_OK);
+    else
+        LogText(log, 1, IDS_LOAD_ERRORS, errors, warnings);
+    logStatisticReset(log);
+    loadLog_ = nullptr;
+    // Without a log the read result alone decides.
+    return read && level < 3;
+}
+
+bool CCadDocument::Select(com::IDispatch* log, long source1, long source2, const std::string* criterion)
+{
+    if (!drawing_)
+        return true;
+    if (!criterion) {
+        drawing_->SetSelectionState(CSelectState::kCandidate);
+        return true;
+    }
+    selector_.Init(criterion->c_str());
+    if (drawing_->Select(selector_))
+        return true;
+    short position = -1;
+    return ReportSelectorError(log, source1, source2, selector_.Error(), *criterion, position) > 0;
+}
+
+short CCadDocument::ReportSelectorError(com::IDispatch* log, long source1, long source2, const CToken& error,
+                                        const std::string& criterion, short& position)
+{
+    int code = error.ErrorCode();
+    if (code == CToken::kEmptyText) {
+        position = -1;
+        return 0;
+    }
+    const char* at = error.ErrorPosition();
+    const char* base = criterion.c_str();
+    position = (at && at >= base && at <= base + criterion.size()) ? short(at - base) : short(0);
+    std::uint32_t id = IDS_SEL_GENERAL;
+    short level = 3;
+    if (code >= 1 && code <= 10 && code != 2)
+        id = IDS_SEL_NOTEXTFIELD + std::uint32_t(code == 1 ? 0 : code - 2);
+    else
+        level = 4;
+    LogMarked(log, level, id, 1, position, source1, source2, criterion);
+    return level;
+}
+
+template <class F>
+void CCadDocument::ForEachEntity(F&& f) const
+{
+    if (!drawing_)
+        return;
+    CEntityAttributes* entity = nullptr;
+    CBlock* block = nullptr;
+    while (drawing_->NextEntity(entity, block, true))
+        f(*entity);
+}
+
+void CCadDocument::ResampleCurves(long entityType, com::IDispatch* log)
+{
+    auto resample = entityAccess().resample;
+    if (!resample)
+        return;
+    ForEachEntity([&](CEntityAttributes& e) {
+        int kind = e.Kind();
+        if ((kind == 2 && (entityType == 2 || entityType == -1)) || (kind == 5 && (entityType == 5 || entityType == -1)))
+            resample(e, log);
+    });
+}
+
+void CCadDocument::ApplyPlacement(CCoordSystem& system, CCoordSystem* save) const
+{
+    if (save)
+        *save = system;
+    system.MoveOrigin(CPoint3D{origin_[0], origin_[1], origin_[2]});
+    system.RotateZ(angle_ / kDegreesPerRadian);
+}
+
+bool CCadDocument::Placement(short mode, com::Variant* data)
+{
+    const std::vector<double>* values = data ? data->doubles() : nullptr;
+    if (!values)
+        return false;
+    if (mode == -1) {
+        if (values->size() < 4)
+            return false;
+        std::vector<double> out = *values;
+        out[0] = origin_[0];
+        out[1] = origin_[1];
+        out[2] = origin_[2];
+        out[3] = angle_;
+        *data = com::Variant(std::move(out));
+        return true;
+    }
+    if (mode == 1) {
+        if (values->size() <= 3)
+            return false;
+        origin_[0] = (*values)[0];
+        origin_[1] = (*values)[1];
+        origin_[2] = (*values)[2];
+        angle_ = (*values)[3];
+        return true;
+    }
+    return false;
+}
+
+bool CCadDocument::StartIteration(CWalkState& state, bool selectedOnly) const
+{
+    state.parent = nullptr;
+    state.coordSystem = CCoordSystem();
+    ApplyPlacement(state.coordSystem);
+    state.entity = drawing_ ? static_cast<CEntityAttributes*>(drawing_->getHead()) : nullptr;
+    if (!state.entity)
+        return false;
+    if (!selectedOnly || isSelected(*state.entity))
+        return true;
+    return NextInIteration(state, selectedOnly);
+}
+
+bool CCadDocument::NextInIteration(CWalkState& state, bool selectedOnly) const
+{
+    const CEntityAccess& access = entityAccess();
+    while (state.entity) {
+        CEntityAttributes* next = access.next ? access.next(*state.entity, state)
+                                              : static_cast<CEntityAttributes*>(state.entity->getNext());
+        while (!next && state.parent) {
+            CEntityAttributes* parent = state.parent;
+            if (access.nextCopy && (next = access.nextCopy(*parent, state)))
+                break;
+            if (access.leaveBlock)
+                access.leaveBlock(*parent, state);
+            else
+                state.parent = nullptr;
+            next = static_cast<CEntityAttributes*>(parent->getNext());
+        }
+        state.entity = next;
+        if (next && (!selectedOnly || isSelected(*next)))
+            return true;
+    }
+    return false;
+}
+
+void CCadDocument::ExtendByEntities(CBoundingBox& box, bool selectedOnly, bool skipHidden) const
+{
+    const CEntityAccess& access = entityAccess();
+    if (!access.extendBox)
+        return;
+    CWalkState state;
+    for (bool more = StartIteration(state, selectedOnly); more; more = NextInIteration(state, selectedOnly)) {
+        if (skipHidden && access.pathStatus && access.pathStatus(*state.entity, state, 9) != 0)
+            continue;
+        access.extendBox(*state.entity, box, state.coordSystem);
+    }
+}
+
+bool CCadDocument::MarkGrips(CEntityAttributes* on, CEntityAttributes* off, long flags)
+{
+    bool touched = false;
+    ForEachEntity([&](CEntityAttributes& e) {
+        CSelectState& s = e.State();
+        if ((flags & 1) && (!on || on == &e)) {
+            s.Set(s.Get() | kGripBit);
+            touched = true;
+        }
+        if ((flags & 2) && (!off || off == &e)) {
+            s.Set(s.Get() & ~kGripBit);
+            touched = true;
+        }
+    });
+    return touched;
+}
+
+// Counted from the entities' states, so picks in the view count as well.
+std::uint32_t CCadDocument::SelectedCount() const
+{
+    std::uint32_t n = 0;
+    ForEachEntity([&](CEntityAttributes& e) { n += isSelected(e) ? 1 : 0; });
+    return n;
+}
+
+void CCadDocument::Draw(CCadRenderer& renderer) const
+{
+    if (!drawing_)
+        return;
+    CCoordSystem saved;
+    ApplyPlacement(renderer.System(), &saved);
+    auto draw = entityAccess().draw;
+    auto pass = [&](int number) {
+        for (CListNode* n = drawing_->getHead(); n; n = n->getNext())
+            draw(*static_cast<CEntityAttributes*>(n), renderer, number);
+    };
+    if (!draw) {
+    } else if (renderer.Mode() & CCadRenderer::kSelectionMarking) {
+        pass(0);
+        pass(1);
+    } else if (renderer.Mode() & CCadRenderer::kNormalDrawing) {
+        pass(-1);
+    }
+    renderer.System() = saved;
+}
+
+bool CCadDocument::HitSelect(CCadRenderer& renderer, double x, double y, double tolerance)
+{
+    if (!drawing_)
+        return false;
+    CCoordSystem saved;
+    ApplyPlacement(renderer.System(), &saved);
+    CPickContext pick(renderer, x, y, tolerance);
+    bool hit = false;
+    // Block entities are reached through their inserts only: tested at their
+    // own block coordinates they would be picked where nothing is drawn.
+    if (auto select = entityAccess().selectIfHit)
+        for (CListNode* n = drawing_->getHead(); n; n = n->getNext())
+            hit = select(*static_cast<CEntityAttributes*>(n), pick) || hit;
+    renderer.System() = saved;
+    return hit;
+}
+
+} // namespace mox::caddoc
