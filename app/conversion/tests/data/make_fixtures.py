@@ -213,8 +213,34 @@ def hdrill():
             f.write("%.6f %.6f %.6f %.6f %.6f\n" % (p.x, p.y, box.size.x, box.size.y, ins.dxf.rotation % 360))
 
 
+def polygons():
+    # Polygon groups on a workpiece 200 x 100 (layer WST): two lines apart
+    # (PA), two lines whose gap vanishes at one decimal (PB), a quarter arc
+    # turning counter-clockwise (PC) and an insert, which has no contour of
+    # its own (PE).
+    # The arc's world start, end and centre come from ezdxf
+    # (polygons_expected.txt: "sx sy ex ey cx cy").
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (200, 0), (200, 100), (0, 100)], close=True, dxfattribs={"layer": "WST"})
+    msp.add_line((10, 10), (50, 10), dxfattribs={"layer": "PA"})
+    msp.add_line((60, 30), (90, 30), dxfattribs={"layer": "PA"})
+    msp.add_line((10, 50), (40, 50), dxfattribs={"layer": "PB"})
+    msp.add_line((40.04, 50), (70, 50), dxfattribs={"layer": "PB"})
+    arc = msp.add_arc((150, 50), 20, 0, 90, dxfattribs={"layer": "PC"})
+    mark = doc.blocks.new(name="MARKE")
+    mark.add_line((0, 0), (10, 0))
+    msp.add_blockref("MARKE", (20, 80), dxfattribs={"layer": "PE"})
+    save(doc, "polygons.dxf")
+    start, end = arc.start_point, arc.end_point
+    centre = arc.dxf.center
+    with open(os.path.join(out, "polygons_expected.txt"), "w") as f:
+        f.write("%.6f %.6f %.6f %.6f %.6f %.6f\n" % (start.x, start.y, end.x, end.y, centre.x, centre.y))
+
+
 part()
 contours()
 holes()
 saw()
 hdrill()
+polygons()
