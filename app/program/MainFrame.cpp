@@ -242,10 +242,14 @@ bool CMainFrame::StartUpSequence()
     const int mode = commandLine_.GetConvertMode();
     short startLevel = 0;
     if (mode == 1) {
-        if (document_)
-            document_->LoadFromCommandLine(commandLine_, 3);
+        const bool loaded = document_ && document_->LoadFromCommandLine(commandLine_, 3);
         long errors = 0, warnings = 0;
         com::invoke(log, msglog::IMsgLog::Statistics, &startLevel, &errors, &warnings);
+        // Loading the drawing resets the log's statistics, which hides an error
+        // logged before it (a context that cannot be selected): a failed step
+        // still keeps the run from converting into some other directory.
+        if (!loaded && startLevel < 2)
+            startLevel = 3;
         // Only the work view is seen.
         if (outer_ && inner_) {
             outer_->setSizes({0, outer_->width()});
