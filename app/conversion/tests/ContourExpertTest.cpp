@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -238,6 +239,48 @@ TEST_F(ContourExpert, MirroredExtrusionArcTurnsTheRightWay)
     EXPECT_NEAR(values["R"][0], r, 0.001);
     // DS 1 is counter-clockwise for an arc of at most half a circle.
     EXPECT_EQ(int(values["DS"].at(0)) & 1, ccw) << section;
+}
+
+// A SPLINE given only by fit points (written by ezdxf) is a contour: it
+// starts and ends at its first and last fit point, and the written path
+// passes every fit point.
+TEST_F(ContourExpert, FitPointSplineIsAContour)
+{
+    std::vector<std::pair<double, double>> fit;
+    std::ifstream in(kData + "/spline_fit.txt");
+    for (double x, y; in >> x >> y;)
+        fit.emplace_back(x, y);
+    ASSERT_EQ(fit.size(), 4u);
+    LoadProfile({{"Layer.SPL", "Macro=105,P.TNO=7"}});
+    EXPECT_LT(Convert(), 3);
+    const std::string section = Section(Mpr());
+    std::vector<std::pair<double, double>> path;
+    std::istringstream lines(section);
+    std::string line;
+    double x = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("X=", 0) == 0)
+            x = std::atof(line.c_str() + 2);
+        else if (line.rfind("Y=", 0) == 0)
+            path.emplace_back(x, std::atof(line.c_str() + 2));
+    }
+    ASSERT_GE(path.size(), 4u) << section;
+    EXPECT_NEAR(path.front().first, fit.front().first, 0.001);
+    EXPECT_NEAR(path.front().second, fit.front().second, 0.001);
+    EXPECT_NEAR(path.back().first, fit.back().first, 0.001);
+    EXPECT_NEAR(path.back().second, fit.back().second, 0.001);
+    // The distance of each fit point from the path's chords: within the sampling precision.
+    for (const auto& [fx, fy] : fit) {
+        double best = 1e300;
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            const double ax = path[i].first, ay = path[i].second;
+            const double dx = path[i + 1].first - ax, dy = path[i + 1].second - ay;
+            const double len2 = dx * dx + dy * dy;
+            const double t = len2 > 0 ? std::clamp(((fx - ax) * dx + (fy - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(ax + t * dx - fx, ay + t * dy - fy));
+        }
+        EXPECT_LT(best, 0.1) << fx << " " << fy << "\n" << section;
+    }
 }
 
 // Polygon files: pieces apart start with "U", the point and "D"; a start

@@ -44,7 +44,7 @@ def contours():
     # turn direction are computed here with ezdxf and stored beside it.
     doc = ezdxf.new("R2000")
     msp = doc.modelspace()
-    for name in ("WST", "RUND", "BULGE", "LINES", "NEG"):
+    for name in ("WST", "RUND", "BULGE", "LINES", "NEG", "SPL"):
         doc.layers.add(name)
     msp.add_lwpolyline([(0, 0), (200, 0), (200, 100), (0, 100)], close=True, dxfattribs={"layer": "WST"})
     b = math.tan(math.radians(90) / 4)
@@ -55,6 +55,12 @@ def contours():
                        format="xyseb", dxfattribs={"layer": "BULGE"})
     for a, e in (((110, 50), (160, 50)), ((160, 80), (160, 50)), ((110, 80), (160, 80)), ((110, 50), (110, 80))):
         msp.add_line(a, e, dxfattribs={"layer": "LINES"})
+    # A SPLINE given only by fit points (SPL); the fit points go to spline_fit.txt.
+    fit = [(120, 20), (140, 35), (160, 15), (185, 30)]
+    msp.add_spline(fit_points=fit, dxfattribs={"layer": "SPL"})
+    with open(os.path.join(out, "spline_fit.txt"), "w") as f:
+        for x, y in fit:
+            f.write("%.6f %.6f\n" % (x, y))
     arc = msp.add_arc((-40, 60), 10, 0, 90, dxfattribs={"layer": "NEG", "extrusion": (0, 0, -1)})
     start, mid, end = list(arc.vertices([0, 45, 90]))
     centre = arc.ocs().to_wcs(arc.dxf.center)
