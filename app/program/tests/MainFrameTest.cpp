@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 
 #include <filesystem>
@@ -92,19 +93,24 @@ TEST_F(MainWindow, MenuIsTrimmedByTheCommandLine)
     }
 }
 
-TEST_F(MainWindow, HostsTheMessageListAndKeepsPanesOfMissingControls)
+TEST_F(MainWindow, HostsTheMessageListAndTheDrawingControls)
 {
     auto frame = start({"-NoNLS", kSample});
     ASSERT_NE(frame->GetWorkView(), nullptr);
     EXPECT_TRUE(frame->GetWorkView()->MessageList().IsCreated());
     EXPECT_EQ(frame->GetWorkView()->Page(), 0);
-    // The drawing view control is not installed here: its pane says so and the window runs on.
+    // The drawing view shows the drawing: pixels of more than the background's colour.
     CHostedControl& view = frame->GetDrawingView()->Control();
-    EXPECT_FALSE(view.IsCreated());
-    auto* label = qobject_cast<QLabel*>(view.Widget());
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text().toStdString(), "Kein Zugriff auf Interface [CadView60] Komponente [Figura60.ocx]");
-    EXPECT_TRUE(label->isVisibleTo(frame.get()));
+    ASSERT_TRUE(view.IsCreated()) << view.Error();
+    EXPECT_EQ(qobject_cast<QLabel*>(view.Widget()), nullptr);
+    const QImage image = view.Widget()->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QRgb background = image.pixel(image.width() - 1, 0);
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += image.pixel(x, y) != background ? 1 : 0;
+    EXPECT_GT(drawn, 50);
     // The status bar names context and profile.
     EXPECT_TRUE(frame->StatusPaneText(4).startsWith("K:"));
     EXPECT_TRUE(frame->StatusPaneText(5).startsWith("P:"));
