@@ -196,6 +196,59 @@ TEST_F(ContourExpert, LinesChainIntoOneContour)
     }
 }
 
+// Joining and output cases, each the contour section it must give: a line
+// that closes the gap between two contours joins them (one join per new
+// item); "ByOrder" keeps a chain from being turned round, so a line meeting
+// its start stays a contour of its own; "@" writes every value after a
+// contour's start relative; coordinates given by contour parameters are the
+// parameters' values when constant, else their expressions as they read; a
+// line with an infinite coordinate is left out, never written as a number.
+TEST_F(ContourExpert, JoiningAndCoordinateTable)
+{
+    struct Case {
+        const char* layer;
+        const char* result;
+        std::string section;
+        bool warning = false;
+    } cases[] = {
+        {"GAP", "Macro=105",
+         "]1\n$E0\nKP\nX=10\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=30\nY=85\nZ=0\n$E2\nKL\nX=40\nY=85\nZ=0\n"
+         "$E3\nKL\nX=60\nY=85\nZ=0\n"},
+        {"ORDER", "Macro=105",
+         "]1\n$E0\nKP\nX=120\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=100\nY=85\nZ=0\n$E2\nKL\nX=80\nY=85\nZ=0\n"
+         "$E3\nKL\nX=70\nY=85\nZ=0\n"},
+        {"ORDER", "Macro=105,ByOrder",
+         "]1\n$E0\nKP\nX=80\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=100\nY=85\nZ=0\n$E2\nKL\nX=120\nY=85\nZ=0\n"
+         "]2\n$E0\nKP\nX=70\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=80\nY=85\nZ=0\n"},
+        {"LINES", "Macro=105,@",
+         "]1\n$E0\nKP\nX=110\nY=50\nZ=0\nKO=00\n$E1\nKL\nX=@50\nY=@0\nZ=@0\n$E2\nKL\nX=@0\nY=@30\nZ=@0\n"
+         "$E3\nKL\nX=@-50\nY=@0\nZ=@0\n$E4\nKL\nX=@0\nY=@-30\nZ=@0\n"},
+        {"GAP", "Macro=105,Ctr.ZA='2*3',Ctr.ZE='2*3'",
+         "]1\n$E0\nKP\nX=10\nY=85\nZ=6\nKO=00\n$E1\nKL\nX=30\nY=85\nZ=6\n$E2\nKL\nX=40\nY=85\nZ=6\n"
+         "$E3\nKL\nX=60\nY=85\nZ=6\n"},
+        {"GAP", "Macro=105,Ctr.ZA='-T',Ctr.ZE='-T'",
+         "]1\n$E0\nKP\nX=10\nY=85\nZ=-T\nKO=00\n$E1\nKL\nX=30\nY=85\nZ=-T\n$E2\nKL\nX=40\nY=85\nZ=-T\n"
+         "$E3\nKL\nX=60\nY=85\nZ=-T\n"},
+        {"BAD", "Macro=105", "]1\n$E0\nKP\nX=20\nY=92\nZ=0\nKO=00\n$E1\nKL\nX=40\nY=92\nZ=0\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " " + c.result);
+        LoadProfile({{std::string("Layer.") + c.layer, c.result}});
+        Convert();
+        const std::string mpr = Mpr();
+        EXPECT_EQ(Section(mpr), c.section) << mpr;
+        EXPECT_EQ(mpr.find("nan"), std::string::npos);
+        EXPECT_EQ(mpr.find("inf"), std::string::npos);
+        if (c.warning)
+            EXPECT_FALSE(list->At(2).empty());
+        // Every case converts the drawing afresh.
+        connection->Disconnect();
+        connection = std::make_unique<CDocConnection>(log.get());
+        ASSERT_EQ(connection->Connect(editor.get()), 1);
+        ASSERT_TRUE(connection->SelectContext("Test"));
+    }
+}
+
 // Two rules selecting the same lines: each entity stays one item (duplicates
 // dropped), so the geometry is written once and both macros span it.
 TEST_F(ContourExpert, SameEntitiesOfTwoRulesAreOneContour)
