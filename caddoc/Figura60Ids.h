@@ -35,6 +35,49 @@
 #define IDS_CTRTRACE_NOENTITY 250
 #define IDS_BAD_HANDLE 251
 #define IDS_BAD_ARGUMENT 252
+// The view control, the information control and the drawing dialogs.
+#define IDS_CADVIEW_NAME 1
+#define IDS_CADVIEW_PROPPAGE 2
+#define IDS_MD_REMOVE 217
+#define IDS_MD_CLOSE 218
+#define IDS_MD_ADD 219
+#define IDS_MD_REPLACE 220
+#define IDS_INFO_SELECTED 222
+#define IDS_INFO_LAYERS 223
+#define IDS_INFO_BLOCKS 224
+#define IDS_INFO_OFBLOCK 225
+#define IDS_INFO_OFLAYER 226
+#define IDS_INFO_OFENTITY 227
+#define IDS_INFO_DEGREES 228
+#define IDS_OPT_EED 234
+#define IDS_OPT_ATTRIBUTES 235
+#define IDS_OPT_OCS 236
+#define IDS_OPT_GRIPS 237
+#define IDS_OPT_POINTS 238
+#define IDS_STEP_NODISPLAY 253
+// Dialogs and their controls.
+#define IDD_CADINFO 109
+#define IDD_MANAGE_DRAWINGS 203
+#define IDD_STEP_VIEWER 219
+#define IDD_GROUP_CODES 220
+#define IDC_INFO_TREE 201
+#define IDC_INFO_SHOWSEL 217
+#define IDC_INFO_DESELECT 218
+#define IDC_INFO_OPTIONS 220
+#define IDC_INFO_OPTLIST 221
+#define IDC_MD_LIST 202
+#define IDC_MD_X 206
+#define IDC_MD_Y 207
+#define IDC_MD_Z 208
+#define IDC_MD_ANGLE 209
+#define IDC_MD_ANGLEICON 210
+#define IDC_MD_APPLY 212
+#define IDC_MD_REMOVE 214
+#define IDC_SV_OVERVIEW 224
+#define IDC_SV_MESSAGE 225
+#define IDC_SV_STEP 226
+#define IDC_SV_NEXT 227
+#define IDC_GC_LIST 222
 
 #ifndef RC_INVOKED
 
@@ -55,6 +98,10 @@ inline constexpr const char* kNlsSupportViProgId = "Figura60.NlsSupport";
 inline constexpr com::Guid CLSID_CadInfo60Ctrl{"{9C7A65CD-5E24-4BE5-8D8A-FB4EC6CF41D7}"};
 inline constexpr const char* kCadInfo60ProgId = "Figura60.CadInfo60Ctrl.1";
 inline constexpr const char* kCadInfo60ViProgId = "Figura60.CadInfo60Ctrl";
+
+inline constexpr com::Guid CLSID_CadView60Ctrl{"{B3E1D6A4-2C7F-4E59-9A0B-71C8F5D24E36}"};
+inline constexpr const char* kCadView60ProgId = "FIGURA60.CadView60Ctrl.1";
+inline constexpr const char* kCadView60ViProgId = "FIGURA60.CadView60Ctrl";
 
 } // namespace mox::caddoc
 

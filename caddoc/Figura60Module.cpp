@@ -1,6 +1,7 @@
 // The CAD drawing module Figura60: its class table and its start. Every class
 // key names the module's one type library.
 
+#include "caddoc/controls/CadView60Ctrl.h"
 #include "caddoc/document/CadDoc60.h"
 #include "caddoc/core/EntityViewAccess.h"
 #include "caddoc/Figura60Ids.h"
@@ -13,6 +14,8 @@ namespace {
 const com::ClassEntry kClasses[] = {
     {CLSID_CadDoc60, kCadDoc60ProgId, kCadDoc60ViProgId, "CadDoc60 Class", com::creator<CCadDoc60>},
     {CLSID_NlsSupport, kNlsSupportProgId, kNlsSupportViProgId, "NlsSupport Class", com::creator<CNlsSupportObj>},
+    {CLSID_CadView60Ctrl, kCadView60ProgId, kCadView60ViProgId, "CadView60 Control", com::creator<CCadView60Ctrl>,
+     com::kClassControl},
 };
 
 const kit::ModuleInfo kModule{

@@ -19,6 +19,7 @@ using com::Variant;
 
 namespace {
 constexpr const char* kContourAlias = "TNO,,RK,,";
+constexpr const char* kPolygonAlias = "WZ,,RK,TI,";
 bool IsPolygonMacro(std::int32_t macro) { return macro == 119 || macro == 152; }
 } // namespace
 
@@ -175,6 +176,12 @@ void CExpertContoures::Clear()
     dups_.clear();
     byId_.clear();
     contourMacros_.deleteAll();
+    polygonMacros_.deleteAll();
+    if (com::IDispatch* cad = connection_.CadDoc())
+        for (auto& p : polygons_)
+            com::invoke(cad, ICadDoc60::CtrTraceRemove, long(p->key));
+    polygons_.clear();
+    nextPolygonKey_ = 0;
     nextId_ = 0;
     sequence_ = 0;
 }
@@ -185,7 +192,13 @@ bool CExpertContoures::PrepareVariants(std::int32_t& marks, std::int32_t variant
         WarnUnsupportedMarks(marks, 0x14);
         if (variants == -1)
             Log(3, IDS_CONT_DATA_IGNORED);
-        else if (variants != 0)
+        else if (variants == 8 && macro == 119) {
+            // Each entity of such a rule is a polygon of its own.
+            marks |= 0x04;
+            if (com::IDispatch* q = RuleQuery())
+                com::invoke(q, IQueryEntities::TemplateXOLVVariants, std::string(kPolygonAlias),
+                            std::string("XA,YA,TI,WZ,05,RK,NM,??"), std::string("3:05,2:RK"));
+        } else if (variants != 0)
             ReportBadVariants(macro, variants);
         return true;
     }
@@ -212,8 +225,10 @@ bool CExpertContoures::PrepareVariants(std::int32_t& marks, std::int32_t variant
 
 void CExpertContoures::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
 {
-    if (IsPolygonMacro(macro))
-        return;   // polygon groups are not built yet
+    if (IsPolygonMacro(macro)) {
+        BuildPolygon(pending, macro, priority, marks);
+        return;
+    }
     CCtrItem* item = AddItem(marks);
     if (marks & 0x10)
         return;
@@ -234,6 +249,90 @@ void CExpertContoures::Build(CNodeList& pending, std::int32_t macro, std::int32_
     if (item) {
         static_cast<CMacroContour*>(m)->Attach(item);
         m->AttachPending(connection_, pending, item->id);
+    }
+}
+
+CCtrPolygon* CExpertContoures::FindPolygon()
+{
+    const CParaValue* nm = nullptr;
+    std::string name;
+    if (com::IDispatch* q = RuleQuery()) {
+        long handle = 0;
+        com::invoke(q, IQueryEntities::TemplateParamGet, std::string(kPolygonAlias), std::string("NM"), &handle);
+        if (handle) {
+            nm = InternFromSources(std::int32_t(handle), connection_);
+            // The text now: a template text lives only as long as its template.
+            if (nm)
+                ValueText(nm, connection_, name, false);
+        }
+    }
+    for (auto& p : polygons_)
+        if (p->nmValue == nm)
+            return p.get();
+    auto* p = new (std::nothrow) CCtrPolygon(++nextPolygonKey_, nm, name);
+    if (!p)
+        return nullptr;
+    polygons_.emplace_back(p);
+    return p;
+}
+
+void CExpertContoures::BuildPolygon(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
+{
+    CCtrPolygon* group = FindPolygon();
+    com::IDispatch* cad = connection_.CadDoc();
+    if (!group || !cad)
+        return;
+    long h = 0;
+    com::invoke(cad, ICadDoc60::CtrTraceAddSelected, long(group->key), long(marks), long(polygonDoubles ? 1 : 0),
+                long(polygonSearch), 0L, &h);
+    if (!h)
+        return;   // the drawing document has said why
+    CBoundingBox box;
+    if (connection_.SelectedBox(box))
+        group->box.ExtendByBox(box);
+    if (marks & 0x10)
+        return;
+    auto* m = new (std::nothrow) CMacroPolygon(macro, priority, group);
+    if (!m) {
+        Log(3, IDS_NO_MEMORY_MACRO, {macro});
+        return;
+    }
+    if (!m->Fill(connection_, kPolygonAlias, "NM", nameId_))
+        return;   // Fill deleted it
+    CListNode* placed = polygonMacros_.insertSorted(m, sort_);
+    if (placed != m)
+        delete m;
+    static_cast<CMacro*>(placed)->AttachPending(connection_, pending, std::int32_t(h));
+}
+
+void CExpertContoures::AfterFile(bool written)
+{
+    if (written)
+        WritePolygonFiles();
+}
+
+void CExpertContoures::WritePolygonFiles()
+{
+    struct Written {
+        std::string path, name;
+    };
+    std::vector<Written> written;
+    for (auto& p : polygons_) {
+        std::string path = p->name;
+        if (!connection_.GetMelPath(path, 0x4001) || path.empty()) {
+            connection_.Log().Log(3, IDS_POLYGON_CANNOT_WRITE, {p->name});
+            continue;
+        }
+        const Written* clash = nullptr;
+        for (const Written& w : written)
+            if (w.path == path)
+                clash = &w;
+        if (clash) {
+            connection_.Log().Log(3, IDS_POLYGON_SAME_FILE, {path, clash->name, p->name});
+            continue;
+        }
+        written.push_back({path, p->name});
+        p->WriteFile(connection_, path);
     }
 }
 
@@ -708,5 +807,6 @@ void CExpertContoures::HandOver(CMacroList& collection)
     }
     if (log.Logging("0802"))
         DumpList(contourMacros_.getHead(), "0802:Ctr-Macros Joined", '=');
+    collection.Merge(polygonMacros_);
     collection.Merge(contourMacros_);
 }

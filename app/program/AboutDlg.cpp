@@ -1,5 +1,7 @@
 #include "app/program/AboutDlg.h"
 
+#include "app/conversion/progress/TabStops.h"
+
 #include "app/program/Mox5App.h"
 #include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
@@ -11,6 +13,7 @@
 #include "platform/modules/ModuleHandles.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/ui/ListTabStops.h"
 
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -160,6 +163,15 @@ void CAboutDlg::Fill()
 {
     CVersion4::SetFormatLoader(&loadFormat);
     ModuleResources& resources = ModuleResources::Instance();
+    // One tab stop at the widest label, so that every value stands in one column.
+    if (auto* list = qobject_cast<QListWidget*>(dialog_->control(IDC_ABOUT_LIST))) {
+        static constexpr std::uint32_t kLabels[] = {IDS_ABOUT_FILE_VERSION, IDS_ABOUT_DESCRIPTION,
+                                                    IDS_ABOUT_COPYRIGHT,    IDS_ABOUT_PRODUCT_NAME,
+                                                    IDS_ABOUT_PRODUCT_VERSION, IDS_ABOUT_MODULE,
+                                                    IDS_ABOUT_LANGUAGE_MODULE};
+        const CRunLog texts(nullptr, [](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
+        ui::setListTabStops(list, {GetTabStopForTexts(kLabels, texts)});
+    }
     if (!resources.ModulePath().empty())
         AddModuleLines(resources.ModulePath(), resources.CurrentPath());
 

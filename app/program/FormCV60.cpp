@@ -9,16 +9,21 @@ namespace mox::app {
 
 CFormCV60::CFormCV60(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("FormCV60")); }
 
+CFormCV60::~CFormCV60() { viewEvents_.disconnect(); }
+
 bool CFormCV60::Create()
 {
     const bool ok = control_.Create(kCadViewControl, this, IDC_CADVIEW, "CadView60", "Figura60.ocx");
+    if (ok)
+        viewEvents_.connect(control_.Unknown(), *this);
     control_.Widget()->setGeometry(0, 0, width(), height());
     return ok;
 }
 
-void CFormCV60::BtnClick(short, long x, long y)
+com::HRESULT CFormCV60::BtnClick(short, long x, long y)
 {
     com::invoke(control_.Dispatch(), caddoc::DCadView60::SelectPoint, static_cast<short>(x), static_cast<short>(y));
+    return com::S_OK;
 }
 
 void CFormCV60::resizeEvent(QResizeEvent*)

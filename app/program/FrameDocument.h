@@ -5,6 +5,7 @@
 
 #include "platform/automation/Dispatch.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ public:
     // One conversion: the highest message level, or -1 when it succeeded and
     // the program is being closed.
     virtual int Convert() = 0;
+    // Called with the file name of every drawing loaded (for the recent-file list).
+    virtual void SetRecentFileHook(std::function<void(const std::string& path)> hook) = 0;
 };
 
 // The program's document (CMox5Doc), bound to the global message log.

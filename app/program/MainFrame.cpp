@@ -10,6 +10,7 @@
 #include "app/program/Mox5CommandLineInfo.h"
 #include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
+#include "app/program/RecentFileList.h"
 #include "app/program/ServerIds.h"
 #include "postproc/IEdProfile.h"
 #include "base/Nls.h"
@@ -110,6 +111,11 @@ bool CMainFrame::Create()
         return false;
     CreateMessageLog();
     document_ = CreateFrameDocument();
+    document_->SetRecentFileHook([this](const std::string& path) {
+        RecentFiles().Add(path);
+        UpdateRecentFileMenu();
+    });
+    UpdateRecentFileMenu();
     return OnCreateClient();
 }
 
@@ -236,10 +242,14 @@ bool CMainFrame::StartUpSequence()
     const int mode = commandLine_.GetConvertMode();
     short startLevel = 0;
     if (mode == 1) {
-        if (document_)
-            document_->LoadFromCommandLine(commandLine_, 3);
+        const bool loaded = document_ && document_->LoadFromCommandLine(commandLine_, 3);
         long errors = 0, warnings = 0;
         com::invoke(log, msglog::IMsgLog::Statistics, &startLevel, &errors, &warnings);
+        // Loading the drawing resets the log's statistics, which hides an error
+        // logged before it (a context that cannot be selected): a failed step
+        // still keeps the run from converting into some other directory.
+        if (!loaded && startLevel < 2)
+            startLevel = 3;
         // Only the work view is seen.
         if (outer_ && inner_) {
             outer_->setSizes({0, outer_->width()});
@@ -280,6 +290,42 @@ void CMainFrame::TrimMenu()
         for (QAction* action : menu->actions())
             if (std::find(remove.begin(), remove.end(), ui::commandId(action)) != remove.end())
                 menu->removeAction(action);
+}
+
+void CMainFrame::UpdateRecentFileMenu()
+{
+    QAction* first = ui::findCommand(menuBar(), ID_FILE_MRU_FILE1);
+    QMenu* menu = nullptr;
+    for (QMenu* m : menuBar()->findChildren<QMenu*>())
+        if (m->actions().contains(first))
+            menu = m;
+    if (!first || !menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        const int id = ui::commandId(action);
+        if (id > ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + 16) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    const CRecentFileList& list = RecentFiles();
+    if (list.Entries().empty()) {
+        // The template's placeholder, greyed, until a drawing has been loaded.
+        first->setEnabled(false);
+        return;
+    }
+    first->setText(QString::fromStdString(list.MenuText(0)));
+    first->setEnabled(true);
+    QAction* before = nullptr;
+    const auto actions = menu->actions();
+    const qsizetype at = actions.indexOf(first);
+    if (at + 1 < actions.size())
+        before = actions[at + 1];
+    for (std::size_t i = 1; i < list.Entries().size(); ++i) {
+        auto* action = new QAction(QString::fromStdString(list.MenuText(i)), menu);
+        ui::setCommandId(action, ID_FILE_MRU_FILE1 + static_cast<int>(i));
+        menu->insertAction(before, action);
+    }
 }
 
 void CMainFrame::UpdateStatusPanes()
@@ -387,6 +433,23 @@ bool CMainFrame::OnCommand(int id)
             CMox5App::Instance()->OpenDocumentFile(path.toStdString());
         return true;
     }
+    case ID_FILE_MRU_FILE1:
+    case ID_FILE_MRU_FILE1 + 1:
+    case ID_FILE_MRU_FILE1 + 2:
+    case ID_FILE_MRU_FILE1 + 3: {
+        const std::size_t index = static_cast<std::size_t>(id - ID_FILE_MRU_FILE1);
+        if (index >= RecentFiles().Entries().size())
+            return true;
+        const std::string path = RecentFiles().Entries()[index];
+        if (!std::filesystem::exists(path)) {
+            // A file that is gone leaves the list; the load below reports it.
+            RecentFiles().Remove(index);
+            UpdateRecentFileMenu();
+        }
+        if (CMox5App::Instance())
+            CMox5App::Instance()->OpenDocumentFile(path);
+        return true;
+    }
     case ID_NEXT_PANE:
     case ID_PREV_PANE: {
         QWidget* order[] = {view_, work_, info_};
@@ -443,6 +506,7 @@ void CMainFrame::updateLanguageChanged(Quorin::vCNls* nls)
         ModuleResources::Instance().DetachLibrary();
     }
     TrimMenu();
+    UpdateRecentFileMenu();
     UpdateStatusPanes();
 }
 

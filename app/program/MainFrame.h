@@ -36,6 +36,8 @@ public:
     // Called once after the start's "new" command; returns true.
     bool StartUpSequence();
     void TrimMenu();
+    // The File menu's recent-file entries (57616 on) from the program's list.
+    void UpdateRecentFileMenu();
     void UpdateStatusPanes();
     void RunTranslationTool();
     // A menu or accelerator command; false when nothing handles it.

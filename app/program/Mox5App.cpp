@@ -4,6 +4,7 @@
 #include "app/program/CommandLineDlg.h"
 #include "app/program/MainFrame.h"
 #include "app/program/Mox5Resources.h"
+#include "app/program/RecentFileList.h"
 #include "app/program/ServerIds.h"
 #include "base/Nls.h"
 #include "base/NlsException.h"
@@ -41,6 +42,12 @@ com::ComPtr<com::IDispatch>& MsgLog()
 {
     static com::ComPtr<com::IDispatch> log;
     return log;
+}
+
+CRecentFileList& RecentFiles()
+{
+    static CRecentFileList list;
+    return list;
 }
 
 bool IsHeadless()
@@ -139,6 +146,7 @@ bool CMox5App::InitInstance()
 
     if (commandLine.IsFinished())
         return false;
+    RecentFiles().ReadList();
 
     frame_ = new CMainFrame(commandLine);
     if (!frame_->Create()) {
@@ -218,8 +226,11 @@ void CMox5App::ListenForRaise()
 
 int CMox5App::ExitInstance()
 {
+    const bool started = frame_ != nullptr;
     delete frame_;
     frame_ = nullptr;
+    if (started && !RecentFiles().WriteList())
+        std::cerr << "Mox5: the recent-file list could not be stored\n";
     com::ComPtr<com::IDispatch>& log = MsgLog();
     com::invoke(log, msglog::IMsgLog::File, com::Variant(), com::Variant());
     com::invoke(log, msglog::IMsgLog::DetachList);

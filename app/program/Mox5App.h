@@ -28,6 +28,10 @@ class CMainFrame;
 // every call through an empty driver does nothing.
 com::ComPtr<com::IDispatch>& MsgLog();
 
+class CRecentFileList;
+// The program's recent-file list (read at the start, stored at the end).
+CRecentFileList& RecentFiles();
+
 // True when nobody can see the window or answer a question (offscreen or
 // minimal platform). Tests may force the answer.
 bool IsHeadless();

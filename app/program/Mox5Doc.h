@@ -21,6 +21,10 @@ public:
     bool GetContextName(std::string& name) override;
     bool SelectContext(const std::string& name) override;
     int Convert() override;
+    void SetRecentFileHook(std::function<void(const std::string& path)> hook) override
+    {
+        connection_.SetRecentFileList(std::move(hook));
+    }
 
     CDocConnection& Connection() { return connection_; }
 

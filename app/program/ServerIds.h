@@ -10,9 +10,8 @@
 
 namespace mox::app {
 
-// Hosted controls, created by class identifier; the drawing view control by
-// its registered name until its module declares its class.
-inline constexpr const char* kCadViewControl = "FIGURA60.CadView60Ctrl.1";
+// Hosted controls, created by class identifier.
+inline const std::string kCadViewControl = caddoc::CLSID_CadView60Ctrl.toString();
 inline const std::string kCadInfoControl = caddoc::CLSID_CadInfo60Ctrl.toString();
 inline const std::string kMsgListControl = msglog::CLSID_Ledra60List.toString();
 inline const std::string kEdProfileControl = postproc::kEdProfileClass.clsid.toString();

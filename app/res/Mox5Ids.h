@@ -59,3 +59,5 @@
 #define IDS_MPR_TEXT_CLEANED 61282
 #define IDS_MPR_BAD_NUMBER 61283
 #define IDS_DRAWING_UNREADABLE 61284
+// Polygon files: two groups of one run naming the same file.
+#define IDS_POLYGON_SAME_FILE 61290

@@ -116,6 +116,19 @@ void CCadDoc60::Perform(short nCmd, short nStatus)
         com::invoke(view_, DCadView60::Perform, nCmd, nStatus);
 }
 
+void CCadDoc60::SelectionChanged()
+{
+    WithInfo([](CCadInfoLink& c) { c.SyncSelection(); });
+}
+
+void CCadDoc60::ViewActivateGrip(long hOn, long hOff, short mode)
+{
+    if (view_) {
+        long ignored = 0;
+        com::invokeResult(view_, DCadView60::ActivateGrip, ignored, hOn, hOff, mode);
+    }
+}
+
 void CCadDoc60::TellView(std::uint32_t handle)
 {
     if (view_)

@@ -35,6 +35,12 @@ public:
     const std::vector<std::unique_ptr<CCadDocument>>& Documents() const { return documents_; }
     // The same documents as the view control's renderer draws them.
     CRenderDocuments& RenderSource() { return renderSource_; }
+    // After a pick in the view: the information control follows the selection.
+    void SelectionChanged();
+    // The linked view's Perform and ActivateGrip, for the information control
+    // and the dialogs (nothing without a view).
+    void ViewPerform(short nCmd, short nStatus) { Perform(nCmd, nStatus); }
+    void ViewActivateGrip(long hOn, long hOff, short mode);
 
     com::HRESULT SetCadView60(com::IUnknown* lpiunk);
     com::HRESULT SetCadInfo60(com::IUnknown* lpiunk);

@@ -232,6 +232,12 @@ void fillMenuBar(QMenuBar* bar, const MenuTemplate& t)
     }
 }
 
+void setCommandId(QAction* action, int id)
+{
+    if (action)
+        action->setProperty(kCommandProperty, id);
+}
+
 int commandId(const QAction* action)
 {
     if (!action)

@@ -74,6 +74,8 @@ QMenu* buildPopupMenu(const std::vector<MenuItem>& items, QWidget* parent = null
 void fillMenu(QMenu* menu, const std::vector<MenuItem>& items);
 // The command id of an action built here; 0 for none.
 int commandId(const QAction* action);
+// Gives an action made elsewhere a command id (menu entries filled at run time).
+void setCommandId(QAction* action, int id);
 // The action with the command id inside a menu or bar tree, or null.
 QAction* findCommand(QWidget* menuOrBar, int id);
 

@@ -1,5 +1,7 @@
 #include "platform/ui/TemplateDialog.h"
 
+#include "platform/ui/ListTabStops.h"
+
 #include "platform/ui/ClassicLook.h"
 #include "platform/ui/WindowStyles.h"
 #include "platform/ui/WindowText.h"
@@ -208,6 +210,8 @@ QWidget* TemplateDialog::createControl(const DialogItem& item, const DialogBuild
             list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         else if (s & LBS_MULTIPLESEL)
             list->setSelectionMode(QAbstractItemView::MultiSelection);
+        if (s & LBS_USETABSTOPS)
+            setListTabStops(list, {});
         w = list;
     } else if (cls == "combobox") {
         auto* combo = new QComboBox(this);

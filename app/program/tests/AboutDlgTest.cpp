@@ -4,7 +4,11 @@
 #include "platform/automation/Creation.h"
 #include "platform/testing/ScopedRegistry.h"
 
+#include "platform/ui/ListTabStops.h"
+
 #include <gtest/gtest.h>
+
+#include <QListWidget>
 
 using namespace mox::app;
 using Outcome = CAboutKeyRecogniser::Outcome;
@@ -95,6 +99,12 @@ TEST_F(AboutBox, ListsProgramAndRegisteredModules)
     EXPECT_TRUE(has("Modul:\t" + std::string(MOX_BIN_DIR) + "/Ledra60.so"));
     EXPECT_TRUE(has("Modul:\t" + std::string(MOX_BIN_DIR) + "/Arbor60.so"));
     EXPECT_TRUE(has("---------"));
+    // One tab stop, beyond the widest label ("Dateibeschreibung:") so that the values stand in one column.
+    auto* list = qobject_cast<QListWidget*>(about.Dialog()->control(IDC_ABOUT_LIST));
+    ASSERT_NE(list, nullptr);
+    const auto stops = mox::ui::listTabStopPixels(list, 1);
+    ASSERT_FALSE(stops.empty());
+    EXPECT_GT(stops.front(), list->fontMetrics().horizontalAdvance(QStringLiteral("Dateibeschreibung:")));
     // The drawing module is not registered in this registry: left out without a message.
     for (const auto& line : lines)
         EXPECT_EQ(line.find("Figura60"), std::string::npos) << line;

@@ -5,6 +5,7 @@
 #include "app/program/Mox5App.h"
 #include "app/program/Mox5CommandLineInfo.h"
 #include "app/program/Mox5Ids.h"
+#include "app/program/RecentFileList.h"
 #include "platform/automation/Creation.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryKey.h"
@@ -14,14 +15,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
+
+#include <filesystem>
 #include <QMenuBar>
 
 using namespace mox::app;
 
 namespace {
 
-const std::string kSample = std::string(MOX_TEST_DATA_DIR) + "/../../../../samples/Werkstueck.dxf";
+// The tests/data folder need not exist: the path is resolved by its text.
+const std::string kSample =
+    std::filesystem::path(MOX_TEST_DATA_DIR "/../../../../samples/Werkstueck.dxf").lexically_normal().string();
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -87,24 +93,62 @@ TEST_F(MainWindow, MenuIsTrimmedByTheCommandLine)
     }
 }
 
-TEST_F(MainWindow, HostsTheMessageListAndKeepsPanesOfMissingControls)
+TEST_F(MainWindow, HostsTheMessageListAndTheDrawingControls)
 {
     auto frame = start({"-NoNLS", kSample});
     ASSERT_NE(frame->GetWorkView(), nullptr);
     EXPECT_TRUE(frame->GetWorkView()->MessageList().IsCreated());
     EXPECT_EQ(frame->GetWorkView()->Page(), 0);
-    // The drawing view control is not installed here: its pane says so and the window runs on.
+    // The drawing view shows the drawing: pixels of more than the background's colour.
     CHostedControl& view = frame->GetDrawingView()->Control();
-    EXPECT_FALSE(view.IsCreated());
-    auto* label = qobject_cast<QLabel*>(view.Widget());
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text().toStdString(), "Kein Zugriff auf Interface [CadView60] Komponente [Figura60.ocx]");
-    EXPECT_TRUE(label->isVisibleTo(frame.get()));
+    ASSERT_TRUE(view.IsCreated()) << view.Error();
+    EXPECT_EQ(qobject_cast<QLabel*>(view.Widget()), nullptr);
+    const QImage image = view.Widget()->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QRgb background = image.pixel(image.width() - 1, 0);
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += image.pixel(x, y) != background ? 1 : 0;
+    EXPECT_GT(drawn, 50);
     // The status bar names context and profile.
     EXPECT_TRUE(frame->StatusPaneText(4).startsWith("K:"));
     EXPECT_TRUE(frame->StatusPaneText(5).startsWith("P:"));
     EXPECT_EQ(frame->windowTitle().toStdString(), "Mox5");
     frame->close();
+}
+
+TEST_F(MainWindow, LoadedDrawingsFillTheRecentFileMenu)
+{
+    namespace fs = std::filesystem;
+    RecentFiles() = CRecentFileList();
+    const fs::path gone = fs::temp_directory_path() / "mox5-recent-gone.dxf";
+    fs::copy_file(kSample, gone, fs::copy_options::overwrite_existing);
+    {
+        auto frame = start({"-NoNLS", gone.string()});
+        auto entry = [&](int id) {
+            QAction* a = mox::ui::findCommand(frame->menuBar(), id);
+            return a && a->isEnabled() ? a->text().toStdString() : std::string("<none>");
+        };
+        EXPECT_EQ(entry(ID_FILE_MRU_FILE1), "&1 " + gone.string());
+        ASSERT_TRUE(frame->OnCommand(ID_FILE_OPEN));   // no dialog without a display
+        frame->Document()->LoadDrawing(kSample);
+        EXPECT_EQ(RecentFiles().Entries(), (std::vector<std::string>{kSample, gone.string()}));
+        EXPECT_EQ(entry(ID_FILE_MRU_FILE1 + 1), "&2 " + gone.string());
+
+        // A file that vanished leaves the list when it is chosen.
+        fs::remove(gone);
+        frame->OnCommand(ID_FILE_MRU_FILE1 + 1);
+        EXPECT_EQ(RecentFiles().Entries(), (std::vector<std::string>{kSample}));
+        EXPECT_EQ(entry(ID_FILE_MRU_FILE1 + 1), "<none>");
+        frame->close();
+    }
+    // Stored under the program's key for the next start.
+    ASSERT_TRUE(RecentFiles().WriteList());
+    CRecentFileList next;
+    next.ReadList();
+    EXPECT_EQ(next.Entries(), RecentFiles().Entries());
+    RecentFiles() = CRecentFileList();
 }
 
 TEST_F(MainWindow, BatchStartShowsOnlyTheWorkView)

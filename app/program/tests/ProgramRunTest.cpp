@@ -73,6 +73,26 @@ TEST_F(ProgramRun, FailuresEndWithTheirLevelAndWriteNoMpr)
     EXPECT_FALSE(fs::exists(mpr("Werkstueck.mpr")));
 }
 
+TEST_F(ProgramRun, MissingProfileAndDamagedUserHiveEndWithALevel)
+{
+    // A profile that does not exist: loading warns, nothing is converted.
+    EXPECT_GE(mox5({kSample, "/Profile=" + (dir_ / "fehlt.ini").string(), "/Context=Test", "/Convert=1"}), 2);
+    EXPECT_FALSE(fs::exists(mpr("Werkstueck.mpr")));
+    // A context that does not exist (and no default context): an error, and
+    // nothing is converted into some other directory, although loading the
+    // drawing afterwards starts the log's statistics anew.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_.path());
+    EXPECT_EQ(mox5({kSample, "/Profile=" + profile_, "/Context=Unbekannt", "/Convert=1"}), 3);
+    // A damaged user hive (window layout, recent files, contexts): the context
+    // cannot be read, so the same error; no crash, no hang.
+    std::ofstream(registry_.path() / "HKEY_CURRENT_USER.reg", std::ios::trunc) << "REGEDIT4\n[kaputt\n\"x\"=dword:zz\n";
+    EXPECT_EQ(mox5({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}), 3);
+    fs::current_path(cwd);
+    EXPECT_FALSE(fs::exists(dir_ / "Werkstueck.mpr"));
+    EXPECT_FALSE(fs::exists(mpr("Werkstueck.mpr")));
+}
+
 TEST_F(ProgramRun, WithoutDisplayOnlyTheUnattendedRunStarts)
 {
     EXPECT_EQ(mox5({kSample}), 1);
