@@ -1,6 +1,7 @@
 #include "app/conversion/ConversionRun.h"
 
 #include "app/conversion/ExpertContoures.h"
+#include "app/conversion/ExpertDrillHorizontal.h"
 #include "app/conversion/ExpertDrillVertical.h"
 #include "app/conversion/ExpertFreeMacros.h"
 #include "app/conversion/ExpertNoEntity.h"
@@ -38,6 +39,7 @@ std::unique_ptr<CExpert> CConversionRun::DefaultExpert(std::int32_t sectionId, C
     switch (sectionId) {
     case 3: return std::make_unique<CExpertDrillVertical>(connection);
     case 4: return std::make_unique<CExpertSaw>(connection);
+    case 7: return std::make_unique<CExpertDrillHorizontal>(connection);
     case 5: {
         auto contours = std::make_unique<CExpertContoures>(connection);
         contours->Setup();

@@ -33,7 +33,7 @@ public:
 
     // Without a factory the run uses DefaultExpert.
     explicit CConversionRun(CDocConnection& connection, ExpertFactory factory = {});
-    // The experts of sections 3, 4 and 5 that the program uses (none for other sections).
+    // The experts of sections 3, 4, 5 and 7 that the program uses (none for other sections).
     static std::unique_ptr<CExpert> DefaultExpert(std::int32_t sectionId, CDocConnection& connection);
     ~CConversionRun();
 

@@ -5,6 +5,7 @@
 // all contours is written once as the MPR contour section; each contour
 // macro names the element ranges it machines with EA and EE.
 
+#include "app/conversion/CtrPolygon.h"
 #include "app/conversion/Expert.h"
 
 #include <cstdint>
@@ -88,11 +89,18 @@ public:
     void Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks) override;
     void WriteSection(CMprFile& mpr) override { WriteContours(mpr); }
     void HandOver(CMacroList& collection) override;
+    // The polygon files follow a written MPR file; when it could not be
+    // written the earlier polygon files stay with the earlier MPR file.
+    void AfterFile(bool written) override;
     void Clear() override;
 
     // The item that stands for the current selected entity (new, or an equal old one).
     CCtrItem* AddItem(std::int32_t marks);
     void WriteContours(CMprFile& mpr);
+    // The group of the template's NM value (a new one for a new value); none without memory.
+    CCtrPolygon* FindPolygon();
+    // One file per group; groups whose names give the same file are an error (61290, level 3).
+    void WritePolygonFiles();
 
     // The contours in output order (tests and dumps).
     std::vector<const CCtrContour*> Contours() const;
@@ -135,6 +143,7 @@ private:
     bool ExtendContour(CCtrItem* item);
     void JoinContours(CCtrContour* grown);
     bool Extendable(const CCtrContour& c) const;
+    void BuildPolygon(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks);
 
     std::vector<std::unique_ptr<CCtrItem>> items_;
     std::list<CCtrContour> contours_;
@@ -142,6 +151,9 @@ private:
     std::unordered_map<DupKey, std::vector<CCtrItem*>, DupHash> dups_;
     std::unordered_map<std::int32_t, CCtrItem*> byId_;
     CNodeList contourMacros_;
+    std::vector<std::unique_ptr<CCtrPolygon>> polygons_;
+    CNodeList polygonMacros_;
+    std::int32_t nextPolygonKey_ = 0;
     std::uint64_t sequence_ = 0;
     std::int32_t nextId_ = 0;
     double tolerance_ = 0.001;

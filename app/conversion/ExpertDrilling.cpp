@@ -112,7 +112,10 @@ void CExpertDrilling::GroupRows(std::int32_t& counter, bool moveSubItems)
                 break;
             double ka = 0.0, kb = 0.0;
             if (head.count > 1 && primary(head, ka) && primary(cand, kb)) {
-                const double reach = std::fmax(0.0, head.step.Coord(key)) * double(head.count);
+                // A row continues at its far end (count steps ahead) or, when its
+                // step points back, one step before its head.
+                const double s = head.step.Coord(key);
+                const double reach = std::fmax(s * double(head.count), -s);
                 if (kb > ka + reach + 2.0 * t)
                     break;
             }

@@ -59,3 +59,7 @@
 #define IDS_MPR_TEXT_CLEANED 61282
 #define IDS_MPR_BAD_NUMBER 61283
 #define IDS_DRAWING_UNREADABLE 61284
+// Polygon files: two groups of one run naming the same file.
+#define IDS_POLYGON_SAME_FILE 61290
+// A contour item of which no element could be written.
+#define IDS_CONTOUR_ITEM_EMPTY 61291

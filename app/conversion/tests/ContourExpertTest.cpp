@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -70,11 +71,12 @@ protected:
     }
 
     // A profile with the workpiece from layer WST and one contour rule per (selection, result).
-    void LoadProfile(const std::vector<std::pair<std::string, std::string>>& rules, const std::string& option7 = {})
+    void LoadProfile(const std::vector<std::pair<std::string, std::string>>& rules, const std::string& option7 = {},
+                     const std::string& zeroMode = "0")
     {
         ProfileTree tree;
         tree.ClearProfile();
-        tree.AddOption(1, nullptr)->SetValue("0");
+        tree.AddOption(1, nullptr)->SetValue(zeroMode);
         tree.AddOption(2, nullptr)->SetValue("|MAT=DORVAN|O2=5|O3=1|INCH=0");
         tree.AddOption(6, nullptr)->SetValue("0.001");
         if (!option7.empty())
@@ -91,9 +93,9 @@ protected:
         ASSERT_EQ(ok, 1);
     }
 
-    short Convert()
+    short Convert(const std::string& drawing = "contours.dxf")
     {
-        EXPECT_TRUE(connection->LoadDrawing((dir / "contours.dxf").string(), 2));
+        EXPECT_TRUE(connection->LoadDrawing((dir / drawing).string(), 2));
         list->messages.clear();
         const short level = CConversionRun(*connection).Convert();
         if (std::getenv("MOX_SHOW_LOG"))
@@ -103,9 +105,9 @@ protected:
     }
 
     // The lines of the MPR file (CR LF ends removed).
-    std::string Mpr()
+    std::string Mpr(const std::string& name = "contours.mpr")
     {
-        std::string text = mox::testing::readFile(mprDir / "contours.mpr");
+        std::string text = mox::testing::readFile(mprDir / name);
         std::string out;
         for (char ch : text)
             if (ch != '\r')
@@ -194,6 +196,59 @@ TEST_F(ContourExpert, LinesChainIntoOneContour)
     }
 }
 
+// Joining and output cases, each the contour section it must give: a line
+// that closes the gap between two contours joins them (one join per new
+// item); "ByOrder" keeps a chain from being turned round, so a line meeting
+// its start stays a contour of its own; "@" writes every value after a
+// contour's start relative; coordinates given by contour parameters are the
+// parameters' values when constant, else their expressions as they read; a
+// line with an infinite coordinate is left out, never written as a number.
+TEST_F(ContourExpert, JoiningAndCoordinateTable)
+{
+    struct Case {
+        const char* layer;
+        const char* result;
+        std::string section;
+        bool warning = false;
+    } cases[] = {
+        {"GAP", "Macro=105",
+         "]1\n$E0\nKP\nX=10\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=30\nY=85\nZ=0\n$E2\nKL\nX=40\nY=85\nZ=0\n"
+         "$E3\nKL\nX=60\nY=85\nZ=0\n"},
+        {"ORDER", "Macro=105",
+         "]1\n$E0\nKP\nX=120\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=100\nY=85\nZ=0\n$E2\nKL\nX=80\nY=85\nZ=0\n"
+         "$E3\nKL\nX=70\nY=85\nZ=0\n"},
+        {"ORDER", "Macro=105,ByOrder",
+         "]1\n$E0\nKP\nX=80\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=100\nY=85\nZ=0\n$E2\nKL\nX=120\nY=85\nZ=0\n"
+         "]2\n$E0\nKP\nX=70\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=80\nY=85\nZ=0\n"},
+        {"LINES", "Macro=105,@",
+         "]1\n$E0\nKP\nX=110\nY=50\nZ=0\nKO=00\n$E1\nKL\nX=@50\nY=@0\nZ=@0\n$E2\nKL\nX=@0\nY=@30\nZ=@0\n"
+         "$E3\nKL\nX=@-50\nY=@0\nZ=@0\n$E4\nKL\nX=@0\nY=@-30\nZ=@0\n"},
+        {"GAP", "Macro=105,Ctr.ZA='2*3',Ctr.ZE='2*3'",
+         "]1\n$E0\nKP\nX=10\nY=85\nZ=6\nKO=00\n$E1\nKL\nX=30\nY=85\nZ=6\n$E2\nKL\nX=40\nY=85\nZ=6\n"
+         "$E3\nKL\nX=60\nY=85\nZ=6\n"},
+        {"GAP", "Macro=105,Ctr.ZA='-T',Ctr.ZE='-T'",
+         "]1\n$E0\nKP\nX=10\nY=85\nZ=-T\nKO=00\n$E1\nKL\nX=30\nY=85\nZ=-T\n$E2\nKL\nX=40\nY=85\nZ=-T\n"
+         "$E3\nKL\nX=60\nY=85\nZ=-T\n"},
+        {"BAD", "Macro=105", "]1\n$E0\nKP\nX=20\nY=92\nZ=0\nKO=00\n$E1\nKL\nX=40\nY=92\nZ=0\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " " + c.result);
+        LoadProfile({{std::string("Layer.") + c.layer, c.result}});
+        Convert();
+        const std::string mpr = Mpr();
+        EXPECT_EQ(Section(mpr), c.section) << mpr;
+        EXPECT_EQ(mpr.find("nan"), std::string::npos);
+        EXPECT_EQ(mpr.find("inf"), std::string::npos);
+        if (c.warning)
+            EXPECT_FALSE(list->At(2).empty());
+        // Every case converts the drawing afresh.
+        connection->Disconnect();
+        connection = std::make_unique<CDocConnection>(log.get());
+        ASSERT_EQ(connection->Connect(editor.get()), 1);
+        ASSERT_TRUE(connection->SelectContext("Test"));
+    }
+}
+
 // Two rules selecting the same lines: each entity stays one item (duplicates
 // dropped), so the geometry is written once and both macros span it.
 TEST_F(ContourExpert, SameEntitiesOfTwoRulesAreOneContour)
@@ -237,6 +292,138 @@ TEST_F(ContourExpert, MirroredExtrusionArcTurnsTheRightWay)
     EXPECT_NEAR(values["R"][0], r, 0.001);
     // DS 1 is counter-clockwise for an arc of at most half a circle.
     EXPECT_EQ(int(values["DS"].at(0)) & 1, ccw) << section;
+}
+
+// A SPLINE given only by fit points (written by ezdxf) is a contour: it
+// starts and ends at its first and last fit point, and the written path
+// passes every fit point.
+TEST_F(ContourExpert, FitPointSplineIsAContour)
+{
+    std::vector<std::pair<double, double>> fit;
+    std::ifstream in(kData + "/spline_fit.txt");
+    for (double x, y; in >> x >> y;)
+        fit.emplace_back(x, y);
+    ASSERT_EQ(fit.size(), 4u);
+    LoadProfile({{"Layer.SPL", "Macro=105,P.TNO=7"}});
+    EXPECT_LT(Convert(), 3);
+    const std::string section = Section(Mpr());
+    std::vector<std::pair<double, double>> path;
+    std::istringstream lines(section);
+    std::string line;
+    double x = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("X=", 0) == 0)
+            x = std::atof(line.c_str() + 2);
+        else if (line.rfind("Y=", 0) == 0)
+            path.emplace_back(x, std::atof(line.c_str() + 2));
+    }
+    ASSERT_GE(path.size(), 4u) << section;
+    EXPECT_NEAR(path.front().first, fit.front().first, 0.001);
+    EXPECT_NEAR(path.front().second, fit.front().second, 0.001);
+    EXPECT_NEAR(path.back().first, fit.back().first, 0.001);
+    EXPECT_NEAR(path.back().second, fit.back().second, 0.001);
+    // The distance of each fit point from the path's chords: within the sampling precision.
+    for (const auto& [fx, fy] : fit) {
+        double best = 1e300;
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            const double ax = path[i].first, ay = path[i].second;
+            const double dx = path[i + 1].first - ax, dy = path[i + 1].second - ay;
+            const double len2 = dx * dx + dy * dy;
+            const double t = len2 > 0 ? std::clamp(((fx - ax) * dx + (fy - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(ax + t * dx - fx, ay + t * dy - fy));
+        }
+        EXPECT_LT(best, 0.1) << fx << " " << fy << "\n" << section;
+    }
+}
+
+// Polygon files: pieces apart start with "U", the point and "D"; a start
+// that equals the last end at one decimal continues the piece; an arc has
+// its centre and its turn, which the zero point at the lower right mirrors;
+// a group without NM takes the drawing's title; a group without contour
+// (a point) gives the SIZE line only. Files are CR LF.
+TEST_F(ContourExpert, PolygonFiles)
+{
+    fs::copy_file(kData + "/polygons.dxf", dir / "polygons.dxf");
+    std::ifstream in(kData + "/polygons_expected.txt");
+    double sx, sy, ex, ey, cx, cy;
+    ASSERT_TRUE(in >> sx >> sy >> ex >> ey >> cx >> cy);
+    // The arc's own box, and the mirrored frame of zero point 1 (x from the right).
+    const double minX = std::min(sx, ex), maxX = std::max(sx, ex), minY = std::min(sy, ey);
+    char arc[256], mirrored[256];
+    std::snprintf(arc, sizeof arc, "SIZE X20.0 Y20.0\r\nU\r\nX%.1f Y%.1f\r\nD\r\nX%.1f Y%.1f I%.1f J%.1f CCW\r\n",
+                  sx - minX, sy - minY, ex - minX, ey - minY, cx - minX, cy - minY);
+    std::snprintf(mirrored, sizeof mirrored,
+                  "SIZE X20.0 Y20.0\r\nU\r\nX%.1f Y%.1f\r\nD\r\nX%.1f Y%.1f I%.1f J%.1f CW\r\n", maxX - sx, sy - minY,
+                  maxX - ex, ey - minY, maxX - cx, cy - minY);
+    struct Case {
+        const char* layer;
+        const char* result;
+        const char* file;
+        std::string text;
+        const char* zeroMode = "0";
+        std::string statistics = {};
+    } cases[] = {
+        {"PA", "Macro=152,P.NM='PA'", "PA.ply",
+         "SIZE X80.0 Y20.0\r\nU\r\nX0.0 Y0.0\r\nD\r\nX40.0 Y0.0\r\nU\r\nX50.0 Y20.0\r\nD\r\nX80.0 Y20.0\r\n", "0",
+         "2 Kontur(en) / 2 Element(e)"},
+        {"PB", "Macro=152,P.NM='PB'", "PB.ply", "SIZE X60.0 Y0.0\r\nU\r\nX0.0 Y0.0\r\nD\r\nX30.0 Y0.0\r\nX60.0 Y0.0\r\n",
+         "0", "1 Kontur(en) / 2 Element(e)"},
+        {"PC", "Macro=152,P.NM='PC'", "PC.ply", arc},
+        {"PC", "Macro=152,P.NM='PC'", "PC.ply", mirrored, "1"},
+        {"PA", "Macro=152", "polygons.ply",
+         "SIZE X80.0 Y20.0\r\nU\r\nX0.0 Y0.0\r\nD\r\nX40.0 Y0.0\r\nU\r\nX50.0 Y20.0\r\nD\r\nX80.0 Y20.0\r\n"},
+        {"PE", "Macro=152,P.NM='PE'", "PE.ply", "SIZE X10.0 Y0.0\r\n", "0", "0 Kontur(en) / 0 Element(e)"},
+    };
+    connection->MultipleDocuments(0);   // each load replaces the drawing
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " " + c.result + " zero " + c.zeroMode);
+        fs::remove(mprDir / c.file);
+        LoadProfile({{std::string("Layer.") + c.layer, c.result}}, {}, c.zeroMode);
+        Convert("polygons.dxf");
+        EXPECT_EQ(mox::testing::readFile(mprDir / c.file), c.text);
+        if (!c.statistics.empty())
+            EXPECT_TRUE(list->Has(c.statistics));
+        // The polygon macro names the file without its directory.
+        if (std::string(c.layer) != "PE")
+            EXPECT_NE(Mpr("polygons.mpr").find(std::string("<152\nNM=\"") + c.file + "\"\n"), std::string::npos)
+                << Mpr("polygons.mpr");
+    }
+}
+
+// Two groups whose names give one file ("A.1" and "A.2" keep only the
+// title "A") are an error: the first group's file is written, never
+// overwritten by the second.
+TEST_F(ContourExpert, PolygonGroupsNamingOneFileAreAnError)
+{
+    fs::copy_file(kData + "/polygons.dxf", dir / "polygons.dxf");
+    LoadProfile({{"Layer.PA", "Macro=152,P.NM='A.1'"}, {"Layer.PB", "Macro=152,P.NM='A.2'"}});
+    EXPECT_GE(Convert("polygons.dxf"), 3);
+    EXPECT_EQ(mox::testing::readFile(mprDir / "A.ply").substr(0, 18), "SIZE X80.0 Y20.0\r\n");
+    EXPECT_TRUE(list->Has("wird von mehreren Polygongruppen benannt")) << list->messages.size();
+}
+
+// A polygon file that cannot be written (a directory stands in its place)
+// is an error of the run, and the MPR file is still written.
+TEST_F(ContourExpert, PolygonFileThatCannotBeWritten)
+{
+    fs::copy_file(kData + "/polygons.dxf", dir / "polygons.dxf");
+    fs::create_directories(mprDir / "PA.ply");
+    LoadProfile({{"Layer.PA", "Macro=152,P.NM='PA'"}});
+    EXPECT_GE(Convert("polygons.dxf"), 3);
+    EXPECT_TRUE(list->Has("Polygonzugdatei [" + (mprDir / "PA.ply").string() + "] kann nicht geschrieben werden"));
+    EXPECT_TRUE(fs::exists(mprDir / "polygons.mpr"));
+}
+
+// When the MPR file cannot be written, the polygon files of the earlier
+// run stay as they were, beside the earlier MPR file that names them.
+TEST_F(ContourExpert, PolygonFilesStayWhenTheMprFileFails)
+{
+    fs::copy_file(kData + "/polygons.dxf", dir / "polygons.dxf");
+    std::ofstream(mprDir / "PA.ply", std::ios::binary) << "old\r\n";
+    fs::create_directories(mprDir / "polygons.mpr");
+    LoadProfile({{"Layer.PA", "Macro=152,P.NM='PA'"}});
+    EXPECT_GE(Convert("polygons.dxf"), 3);
+    EXPECT_EQ(mox::testing::readFile(mprDir / "PA.ply"), "old\r\n");
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
@@ -60,6 +61,9 @@ struct ProfileSpec {
     std::vector<Auto> autoMacros;
     int otherSection = 0;   // a section of this id with one rule selecting everything
     std::vector<std::pair<std::string, std::string>> saw;   // rules of the saw section (4)
+    std::vector<std::pair<std::string, std::string>> horizontal;   // section 7
+    std::string zeroMode = "0";   // option 1
+    std::string widening;         // option 9, when set
 };
 
 class Conversion : public LogFixture {
@@ -113,11 +117,13 @@ protected:
     {
         ProfileTree tree;
         tree.ClearProfile();
-        tree.AddOption(1, nullptr)->SetValue("0");
+        tree.AddOption(1, nullptr)->SetValue(spec.zeroMode);
         tree.AddOption(2, nullptr)->SetValue(spec.header);
         if (!spec.comment.empty())
             tree.AddOption(3, nullptr)->SetValue(spec.comment);
         tree.AddOption(6, nullptr)->SetValue("0.001");
+        if (!spec.widening.empty())
+            tree.AddOption(9, nullptr)->SetValue(spec.widening);
         for (const auto& [select, result] : spec.workpiece)
             tree.AppendChild(tree.WorkpieceRoot(), std::make_unique<CRule>(select, result));
         postproc::ProfileNode& free = tree.PlaceSection(std::make_unique<CSection>(6, 100));
@@ -137,6 +143,11 @@ protected:
             postproc::ProfileNode& saw = tree.PlaceSection(std::make_unique<CSection>(4, 50));
             for (const auto& [select, result] : spec.saw)
                 tree.AppendChild(saw, std::make_unique<CRule>(select, result));
+        }
+        if (!spec.horizontal.empty()) {
+            postproc::ProfileNode& drill = tree.PlaceSection(std::make_unique<CSection>(7, 150));
+            for (const auto& [select, result] : spec.horizontal)
+                tree.AppendChild(drill, std::make_unique<CRule>(select, result));
         }
         if (spec.otherSection) {
             postproc::ProfileNode& other = tree.PlaceSection(std::make_unique<CSection>(spec.otherSection, 50));
@@ -592,5 +603,106 @@ TEST_F(Conversion, SawCutsAtTheDrawingsWorldPoints)
         };
         EXPECT_EQ(std::count_if(written.begin(), written.end(), near), 1)
             << e[0] << " " << e[1] << " " << e[2] << " " << e[3];
+    }
+}
+
+// The horizontal drilling table: lines ending on, crossing and starting on
+// the edge, a double line, polylines of 3 and 4 vertices outlining a hole,
+// one of arcs only, rows along the left and the bottom edge (BM "XP" and the
+// text "yp"), inserts turned by 90 degrees, with and without a contour
+// offset, and the zero point at the lower right. Each macro is given as the
+// parameters it must write ("-" for one it must not write).
+TEST_F(Conversion, HorizontalDrillingTable)
+{
+    fs::copy_file(kData + "/hdrill.dxf", dir / "hdrill.dxf");
+    struct Case {
+        const char* layer;
+        const char* result;
+        std::vector<std::string> macros;
+        const char* message = nullptr;
+        const char* zeroMode = "0";
+    };
+    const Case cases[] = {
+        {"END", "Macro=103,P.DU=8", {"XA=600 YA=100 ZA=0 DU=8 TI=100 BM=C WI=180 AN=-"}},
+        {"END", "Macro=103,P.DU=8", {"XA=0 YA=100 TI=100 WI=0"}, nullptr, "1"},
+        {"CROSS", "Macro=103,P.DU=8", {"XA=600 YA=100 TI=20 WI=180"}},
+        {"START", "Macro=103,P.DU=8", {"XA=0 YA=100 TI=35 WI=0"}},
+        {"DOUBLE", "Macro=103,DblLine", {"XA=0 YA=44 DU=8 TI=30 WI=0"}},
+        {"TRI", "Macro=103", {"XA=204 YA=0 DU=8 TI=30 WI=90"}},
+        {"RECT", "Macro=103", {"XA=104 YA=0 DU=8 TI=35 WI=90"}},
+        {"ARCS", "Macro=103", {}, "Polyline enthält keine Parallele zur Ermittlung von Bohrtiefe und Durchmesser."},
+        {"ROW", "Macro=103,P.BM='XP',P.DU=8", {"XA=0 YA=32 TI=20 BM=XP AN=3 AB=32"}},
+        {"ROW", "Macro=103,P.DU=8,Single",
+         {"XA=0 YA=32 AN=-", "XA=0 YA=64 AN=-", "XA=0 YA=96 AN=-"}},
+        {"YP", "Macro=103,P.BM='yp',P.DU=8", {"XA=100 YA=0 TI=20 BM=yp WI=90 AN=2 AB=32"}},
+        {"INS", "Macro=103", {"XA=300 YA=0 DU=8 TI=30 WI=90 AN=2 AB=100"}},
+        {"INS", "Macro=103,COffset=90", {"XA=300 YA=0 DU=8 TI=30 WI=180 AN=-", "XA=400 YA=0 WI=180 AN=-"}},
+    };
+    connection->MultipleDocuments(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " " + c.result + " zero " + c.zeroMode);
+        ProfileSpec p;
+        p.workpiece = {{"Layer.WST", ""}};
+        p.zeroMode = c.zeroMode;
+        p.horizontal = {{std::string(std::strcmp(c.layer, "INS") == 0 ? "Insert.*," : "") + "Layer." + c.layer, c.result}};
+        LoadProfile(p);
+        EXPECT_LT(Convert("hdrill.dxf"), 3);
+        const std::string mpr = Mpr("hdrill.mpr");
+        auto macros = MacrosOf(mpr, "103");
+        std::sort(macros.begin(), macros.end(), [](const auto& a, const auto& b) {
+            return std::make_pair(std::stod(a.at("XA")), std::stod(a.at("YA")))
+                   < std::make_pair(std::stod(b.at("XA")), std::stod(b.at("YA")));
+        });
+        ASSERT_EQ(macros.size(), c.macros.size()) << mpr;
+        for (std::size_t i = 0; i < macros.size(); ++i) {
+            std::istringstream want(c.macros[i]);
+            for (std::string item; want >> item;) {
+                const std::string tag = item.substr(0, item.find('=')), value = item.substr(item.find('=') + 1);
+                auto it = macros[i].find(tag);
+                if (value == "-")
+                    EXPECT_EQ(it, macros[i].end()) << tag << "\n" << mpr;
+                else if (it == macros[i].end())
+                    ADD_FAILURE() << tag << " missing\n" << mpr;
+                else
+                    EXPECT_EQ(it->second, value) << tag << "\n" << mpr;
+            }
+        }
+        if (c.message)
+            EXPECT_TRUE(list->Has(c.message));
+    }
+}
+
+// Inserts of a block turned by 90 degrees: start, depth, diameter and
+// drilling direction as ezdxf computes them from the insert and the block's
+// extents (hdrill_expected.txt), also under a widening of 2, which scales
+// positions and sizes alike.
+TEST_F(Conversion, HorizontalDrillingInsertsAtTheDrawingsGeometry)
+{
+    fs::copy_file(kData + "/hdrill.dxf", dir / "hdrill.dxf");
+    std::ifstream in(kData + "/hdrill_expected.txt");
+    std::vector<std::array<double, 5>> expected;
+    for (std::array<double, 5> e; in >> e[0] >> e[1] >> e[2] >> e[3] >> e[4];)
+        expected.push_back(e);
+    ASSERT_EQ(expected.size(), 2u);
+    for (double widening : {1.0, 2.0}) {
+        SCOPED_TRACE(widening);
+        ProfileSpec p;
+        p.workpiece = {{"Layer.WST", ""}};
+        p.horizontal = {{"Insert.*,Layer.INS", "Macro=103,Single"}};
+        if (widening != 1.0)
+            p.widening = "2";
+        LoadProfile(p);
+        EXPECT_LT(Convert("hdrill.dxf"), 3);
+        auto macros = MacrosOf(Mpr("hdrill.mpr"), "103");
+        ASSERT_EQ(macros.size(), expected.size()) << Mpr("hdrill.mpr");
+        std::sort(macros.begin(), macros.end(),
+                  [](const auto& a, const auto& b) { return std::stod(a.at("XA")) < std::stod(b.at("XA")); });
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(std::stod(macros[i].at("XA")), expected[i][0] * widening, 0.001);
+            EXPECT_NEAR(std::stod(macros[i].at("YA")), expected[i][1] * widening, 0.001);
+            EXPECT_NEAR(std::stod(macros[i].at("TI")), expected[i][2] * widening, 0.001);
+            EXPECT_NEAR(std::stod(macros[i].at("DU")), expected[i][3] * widening, 0.001);
+            EXPECT_NEAR(std::stod(macros[i].at("WI")), expected[i][4], 0.001);
+        }
     }
 }

@@ -44,7 +44,7 @@ def contours():
     # turn direction are computed here with ezdxf and stored beside it.
     doc = ezdxf.new("R2000")
     msp = doc.modelspace()
-    for name in ("WST", "RUND", "BULGE", "LINES", "NEG"):
+    for name in ("WST", "RUND", "BULGE", "LINES", "NEG", "SPL", "GAP", "ORDER", "BAD"):
         doc.layers.add(name)
     msp.add_lwpolyline([(0, 0), (200, 0), (200, 100), (0, 100)], close=True, dxfattribs={"layer": "WST"})
     b = math.tan(math.radians(90) / 4)
@@ -55,6 +55,22 @@ def contours():
                        format="xyseb", dxfattribs={"layer": "BULGE"})
     for a, e in (((110, 50), (160, 50)), ((160, 80), (160, 50)), ((110, 80), (160, 80)), ((110, 50), (110, 80))):
         msp.add_line(a, e, dxfattribs={"layer": "LINES"})
+    # Joining: two lines apart and then the line that closes the gap (GAP);
+    # a chain of two lines and a line that meets the chain's start (ORDER);
+    # a line with an infinite coordinate from a damaged drawing and a sound
+    # one (BAD).
+    for a, e in (((10, 85), (30, 85)), ((40, 85), (60, 85)), ((30, 85), (40, 85))):
+        msp.add_line(a, e, dxfattribs={"layer": "GAP"})
+    for a, e in (((80, 85), (100, 85)), ((100, 85), (120, 85)), ((70, 85), (80, 85))):
+        msp.add_line(a, e, dxfattribs={"layer": "ORDER"})
+    msp.add_line((10, 95), (float("inf"), 95), dxfattribs={"layer": "BAD"})
+    msp.add_line((20, 92), (40, 92), dxfattribs={"layer": "BAD"})
+    # A SPLINE given only by fit points (SPL); the fit points go to spline_fit.txt.
+    fit = [(120, 20), (140, 35), (160, 15), (185, 30)]
+    msp.add_spline(fit_points=fit, dxfattribs={"layer": "SPL"})
+    with open(os.path.join(out, "spline_fit.txt"), "w") as f:
+        for x, y in fit:
+            f.write("%.6f %.6f\n" % (x, y))
     arc = msp.add_arc((-40, 60), 10, 0, 90, dxfattribs={"layer": "NEG", "extrusion": (0, 0, -1)})
     start, mid, end = list(arc.vertices([0, 45, 90]))
     centre = arc.ocs().to_wcs(arc.dxf.center)
@@ -172,8 +188,75 @@ def saw():
             f.write("%.9f %.9f %.9f %.9f\n" % (a[0], a[1], b[0], b[1]))
 
 
+def hdrill():
+    # Horizontal drilling on a workpiece 600 x 400 (layer WST), one layer
+    # per case: a line ending on the edge (END), crossing it (CROSS),
+    # starting on it (START), a double line (DOUBLE), polylines of 3 and 4
+    # vertices outlining a hole (TRI, RECT), one of arcs only (ARCS), a row
+    # along the left edge (ROW), a row along the bottom edge (YP) and
+    # inserts of a block 30 long in X and 8 in Y, turned by 90 degrees (INS).
+    # The inserts' world start, depth, diameter and direction come from
+    # ezdxf (hdrill_expected.txt: "x y depth diameter angle" per insert).
+    from ezdxf import bbox
+
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (600, 0), (600, 400), (0, 400)], close=True, dxfattribs={"layer": "WST"})
+    lines = {
+        "END": [((500, 100), (600, 100))],
+        "CROSS": [((580, 100), (630, 100))],
+        "START": [((0, 100), (35, 100))],
+        "DOUBLE": [((0, 40), (30, 40)), ((0, 48), (30, 48))],
+        "ROW": [((0, 64), (20, 64)), ((0, 32), (20, 32)), ((0, 96), (20, 96))],
+        "YP": [((100, 0), (100, 20)), ((132, 0), (132, 20))],
+    }
+    for layer, pairs in lines.items():
+        for a, e in pairs:
+            msp.add_line(a, e, dxfattribs={"layer": layer})
+    msp.add_lwpolyline([(200, 0), (200, 30), (208, 30)], dxfattribs={"layer": "TRI"})
+    msp.add_lwpolyline([(100, 0), (100, 35), (108, 35), (108, 0)], close=True, dxfattribs={"layer": "RECT"})
+    msp.add_lwpolyline([(300, 200, 0.5), (320, 200, 0.5), (320, 220, 0.5), (300, 220, 0.5)], format="xyb",
+                       close=True, dxfattribs={"layer": "ARCS"})
+    block = doc.blocks.new(name="HB")
+    block.add_lwpolyline([(0, -4), (30, -4), (30, 4), (0, 4)], close=True)
+    inserts = [msp.add_blockref("HB", (300, 0), dxfattribs={"layer": "INS", "rotation": 90}),
+               msp.add_blockref("HB", (400, 0), dxfattribs={"layer": "INS", "rotation": 90})]
+    save(doc, "hdrill.dxf")
+    box = bbox.extents(block)
+    with open(os.path.join(out, "hdrill_expected.txt"), "w") as f:
+        for ins in inserts:
+            p = ins.dxf.insert
+            f.write("%.6f %.6f %.6f %.6f %.6f\n" % (p.x, p.y, box.size.x, box.size.y, ins.dxf.rotation % 360))
+
+
+def polygons():
+    # Polygon groups on a workpiece 200 x 100 (layer WST): two lines apart
+    # (PA), two lines whose gap vanishes at one decimal (PB), a quarter arc
+    # turning counter-clockwise (PC) and an insert, which has no contour of
+    # its own (PE).
+    # The arc's world start, end and centre come from ezdxf
+    # (polygons_expected.txt: "sx sy ex ey cx cy").
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (200, 0), (200, 100), (0, 100)], close=True, dxfattribs={"layer": "WST"})
+    msp.add_line((10, 10), (50, 10), dxfattribs={"layer": "PA"})
+    msp.add_line((60, 30), (90, 30), dxfattribs={"layer": "PA"})
+    msp.add_line((10, 50), (40, 50), dxfattribs={"layer": "PB"})
+    msp.add_line((40.04, 50), (70, 50), dxfattribs={"layer": "PB"})
+    arc = msp.add_arc((150, 50), 20, 0, 90, dxfattribs={"layer": "PC"})
+    mark = doc.blocks.new(name="MARKE")
+    mark.add_line((0, 0), (10, 0))
+    msp.add_blockref("MARKE", (20, 80), dxfattribs={"layer": "PE"})
+    save(doc, "polygons.dxf")
+    start, end = arc.start_point, arc.end_point
+    centre = arc.dxf.center
+    with open(os.path.join(out, "polygons_expected.txt"), "w") as f:
+        f.write("%.6f %.6f %.6f %.6f %.6f %.6f\n" % (start.x, start.y, end.x, end.y, centre.x, centre.y))
+
 
 part()
 contours()
 holes()
 saw()
+hdrill()
+polygons()

@@ -1,0 +1,406 @@
+#include "translate/TranslateDlg.h"
+
+#include "platform/modules/ModuleHandles.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/StringTable.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/MenuTemplate.h"
+#include "platform/ui/TemplateDialog.h"
+#include "platform/ui/WindowStyles.h"
+#include "translate/DialogRow.h"
+#include "translate/Glossa60Ids.h"
+#include "translate/ResourceNames.h"
+#include "translate/WriteDlg.h"
+
+#include "platform/ui/DeviceContext.h"
+#include "translate/SplitterBar.h"
+#include "translate/TreeHost.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace mox::translate {
+
+namespace {
+
+constexpr long kF2 = 113;
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The tool's menu from its own resources, with the prompt strings as status tips.
+ui::MenuTemplate toolMenu(const res::ResourceFile& own)
+{
+    const res::ResourceEntry* entry = own.find(res::ResId(4), res::ResId(IDR_TRANSLATE_MENU));
+    if (entry)
+        if (auto menu = ui::parseMenuTemplate(entry->data))
+            return *menu;
+    // Without its resources the tool still offers its commands.
+    ui::MenuTemplate menu;
+    ui::MenuItem file{0, 0, 0, 0, "Datei", true, {}};
+    for (auto [id, text] : std::initializer_list<std::pair<int, const char*>>{
+             {ID_PAIR, "Resource DLL öffnen"}, {ID_WRITE_MODULE, "Texte in Resource DLL schreiben"},
+             {ID_WRITE_OTHER, "Texte in andere Resource DLL schreiben"},
+             {ID_WRITE_ALL, "Alle Resource DLL's schreiben"}, {ID_RELEASE, "Resource DLL freigeben"},
+             {ID_END, "Ende"}})
+        file.children.push_back({std::uint32_t(id), 0, 0, 0, text, false, {}});
+    ui::MenuItem edit{0, 0, 0, 0, "Edit", true, {{ID_PREVIEW, 0, 0, 0, "Preview", false, {}}}};
+    menu.items = {file, edit};
+    return menu;
+}
+
+} // namespace
+
+CTranslateDlg::CTranslateDlg(const std::vector<std::int32_t>& modules, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Glossa60 V1.0"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    res::ResourceFile own;
+    res::loadOwnModuleResources(own);
+    menu_ = ui::buildMenuBar(toolMenu(own), this);
+    for (QAction* action : menu_->findChildren<QAction*>())
+        if (int id = ui::commandId(action))
+            if (auto prompt = res::readStringAnyLanguage(own, std::uint32_t(id)))
+                action->setStatusTip(qs(*prompt));
+    connect(menu_, &QMenuBar::triggered, this, [this](QAction* a) { OnCommand(ui::commandId(a)); });
+
+    // The two trees side by side, the bar between them keeps each at least 10 pixels wide.
+    auto* body = new QWidget(this);
+    left_ = std::make_unique<CTreeHost>(body);
+    right_ = std::make_unique<CTreeHost>(body);
+    splitter_ = new CSplitterBar(body, left_->Widget(), right_->Widget());
+    splitter_->setGeometry(272, 4, 6, 400);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(menu_);
+    layout->addWidget(body);
+    resize(694, 412);   // 347 x 206 dialog units
+
+    left_->onDraw = [this](long data, ui::DeviceContext& dc, const tree::Ar60Rect& text, int h) {
+        DrawLeft(data, dc, text, h);
+    };
+    left_->onMeasure = [this](long data, int h) { return MeasureLeft(data, h); };
+    left_->onSelectChanged = [this](long) {
+        FillRight();
+        UpdateMenu();
+    };
+    left_->onDoubleClick = [this](long) { ActivateLeft(left_->Selected()); };
+    left_->onKeyDown = [this](long code) {
+        if (code != kF2)
+            return;
+        if (left_->InplaceEditItem()) {
+            left_->Redraw(9);
+            return;
+        }
+        ActivateLeft(left_->Selected());
+        UpdateMenu();
+    };
+
+    right_->onDraw = [this](long data, ui::DeviceContext& dc, const tree::Ar60Rect& text, int h) {
+        const std::size_t index = std::size_t(data - 1);
+        if (!shown_ || index >= textRows_.size())
+            return;
+        std::string module, translation;
+        shown_->Texts()->GetTexts(textRows_[index].key, textRows_[index].kind, module, translation);
+        dc.textOut(text.left, text.top + 2, module);
+        dc.textOut(text.left, text.top + h + 4, translation);
+    };
+    right_->onMeasure = [](long, int h) { return 2 * h + 8; };
+    right_->onDoubleClick = [this](long) { right_->InplaceEditField(0, 0); };
+    right_->onKeyDown = [this](long code) {
+        if (code == kF2 && right_->InplaceEditItem())
+            right_->Redraw(9);
+    };
+    // A double click anywhere edits the translation, on the row's second line.
+    right_->onEditSetup = [this](long data, int h, int width, tree::Ar60Rect& edit, std::string& value) {
+        const std::size_t index = std::size_t(data - 1);
+        if (!shown_ || index >= textRows_.size())
+            return false;
+        std::string module;
+        shown_->Texts()->GetTexts(textRows_[index].key, textRows_[index].kind, module, value);
+        edit = {0, h + 4, width, 2 * h + 6};
+        return true;
+    };
+    right_->onEditChanged = [this](long data, const std::string& text) { EditTranslation(int(data - 1), text); };
+
+    unsigned behind = 0;
+    for (std::int32_t handle : modules) {
+        if (handle == 0)
+            continue;
+        std::string path = modules::modulePathOfHandle(handle);
+        if (path.empty())
+            path = "error filename";
+        auto row = std::make_unique<CModuleRow>(path, handle);
+        const unsigned item = left_->Insert(kModuleRowType, DataOf(row.get()), behind, 0, 0);
+        if (left_->IsValid() && item == 0)
+            break;
+        behind = item;
+        modules_.push_back(std::move(row));
+    }
+    UpdateMenu();
+}
+
+CTranslateDlg::~CTranslateDlg()
+{
+    // The trees hold the rows' numbers: empty them before the rows go.
+    right_->RemoveContent();
+    left_->RemoveContent();
+}
+
+long CTranslateDlg::DataOf(CResNode* row)
+{
+    const long data = nextData_++;
+    rows_[data] = row;
+    return data;
+}
+
+CResNode* CTranslateDlg::RowOf(long data) const
+{
+    auto it = rows_.find(data);
+    return it == rows_.end() ? nullptr : it->second;
+}
+
+CModuleRow* CTranslateDlg::SelectedModule() const
+{
+    return dynamic_cast<CModuleRow*>(RowOf(left_->Data(left_->Topmost(left_->Selected()))));
+}
+
+std::vector<CModuleRow*> CTranslateDlg::Modules() const
+{
+    std::vector<CModuleRow*> out;
+    for (const auto& m : modules_)
+        out.push_back(m.get());
+    return out;
+}
+
+void CTranslateDlg::UpdateMenu()
+{
+    auto enable = [this](int id, bool on) {
+        if (QAction* a = ui::findCommand(menu_, id))
+            a->setEnabled(on);
+    };
+    if (CModuleRow* module = SelectedModule())
+        for (int id : {ID_RELEASE, ID_WRITE_MODULE, ID_WRITE_OTHER})
+            enable(id, module->IsPaired());
+    bool anyPaired = false;
+    for (const auto& m : modules_)
+        anyPaired = anyPaired || m->IsPaired();
+    enable(ID_WRITE_ALL, anyPaired);
+    if (CResNode* row = RowOf(left_->Data(left_->Selected())))
+        enable(ID_PREVIEW, row->ItemType() == kDialogRowType);
+}
+
+void CTranslateDlg::DrawLeft(long data, ui::DeviceContext& dc, const tree::Ar60Rect& text, int h)
+{
+    CResNode* row = RowOf(data);
+    if (!row)
+        return;
+    if (auto* module = dynamic_cast<CModuleRow*>(row)) {
+        dc.textOut(text.left, text.top + 2, module->Path());
+        dc.textOut(text.left, text.top + h + 4, module->LibraryPath());
+        return;
+    }
+    if (auto* type = dynamic_cast<CResTypeRow*>(row)) {
+        const std::string name = ResourceTypeName(type->ResourceType());
+        dc.textOut(text.left, text.top + 2, name);
+        // The language in the mean of the text and the background colour.
+        const ui::ColorRef fg = dc.textColor(), bg = dc.bkColor();
+        auto mean = [&](int shift) { return (((fg >> shift) & 0xFF) + ((bg >> shift) & 0xFF)) / 2 << shift; };
+        const ui::ColorRef old = dc.setTextColor(ui::ColorRef(mean(0) | mean(8) | mean(16)));
+        const std::string language = type->DisplayText().substr(name.size());
+        dc.textOut(text.left + dc.textExtent(name).cx, text.top + 2, language);
+        dc.setTextColor(old);
+        return;
+    }
+    dc.textOut(text.left, text.top + 2, row->DisplayText());
+}
+
+int CTranslateDlg::MeasureLeft(long data, int h) const
+{
+    CResNode* row = RowOf(data);
+    if (!row)
+        return h + 6;
+    switch (row->ItemType()) {
+    case kModuleRowType: return 2 * h + 8;
+    case kStringBlockRowType: return h + 4;
+    default: return h + 6;
+    }
+}
+
+void CTranslateDlg::RebuildModule(unsigned moduleItem)
+{
+    auto* module = dynamic_cast<CModuleRow*>(RowOf(left_->Data(moduleItem)));
+    if (!module)
+        return;
+    right_->RemoveContent();
+    shown_ = nullptr;
+    textRows_.clear();
+    left_->RemoveAllChilds(moduleItem);
+    unsigned behindType = 0;
+    for (auto& type : module->types) {
+        const unsigned typeItem = left_->Insert(kResTypeRowType, DataOf(type.get()), behindType, moduleItem);
+        behindType = typeItem;
+        unsigned behind = 0;
+        for (auto& resource : type->resources)
+            behind = left_->Insert(resource->ItemType(), DataOf(resource.get()), behind, typeItem);
+    }
+    left_->MeasureItems();
+    if (module->IsPaired()) {
+        left_->ShowItem(moduleItem, 4);
+        left_->ShowItem(moduleItem, 5);
+    } else {
+        left_->ShowItem(moduleItem, 6);
+    }
+}
+
+void CTranslateDlg::FillRight()
+{
+    right_->RemoveContent();
+    textRows_.clear();
+    shown_ = dynamic_cast<CResourceRow*>(RowOf(left_->Data(left_->Selected())));
+    if (!shown_ || !shown_->FillTexts(textRows_))
+        return;
+    std::vector<unsigned> items;
+    std::unordered_map<int, unsigned> lastChild;   // by parent row (-1: top level)
+    for (std::size_t i = 0; i < textRows_.size(); ++i) {
+        const CTextRow& row = textRows_[i];
+        const unsigned parent = row.parent < 0 ? 0 : items[std::size_t(row.parent)];
+        const unsigned item = right_->Insert(row.kind, long(i + 1), lastChild[row.parent], parent,
+                                             row.grayed ? 0x20 : 0);
+        if (right_->IsValid() && item == 0) {
+            right_->RemoveContent();   // a failed insertion empties the tree
+            return;
+        }
+        lastChild[row.parent] = item;
+        items.push_back(item);
+        if (row.parent >= 0)
+            right_->ShowItem(parent, 5);
+    }
+    right_->MeasureItems();
+}
+
+std::vector<std::pair<std::string, std::string>> CTranslateDlg::ShownTexts() const
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const CTextRow& row : textRows_) {
+        std::string module, translation;
+        if (shown_)
+            shown_->Texts()->GetTexts(row.key, row.kind, module, translation);
+        out.emplace_back(module, translation);
+    }
+    return out;
+}
+
+bool CTranslateDlg::EditTranslation(int index, const std::string& text)
+{
+    if (!shown_ || index < 0 || std::size_t(index) >= textRows_.size())
+        return false;
+    const CTextRow& row = textRows_[std::size_t(index)];
+    std::string error;
+    const bool ok = shown_->Texts()->SetTranslation(text, row.key, row.kind, &error);
+    if (!ok)
+        ui::dialogs().messageBox(this, error, "Error", ui::MB_OK | ui::MB_ICONWARNING);
+    right_->Redraw(6);
+    return ok;
+}
+
+bool CTranslateDlg::SelectRow(const CResNode* row)
+{
+    // Walk the left tree in pre-order for the item of that row.
+    std::vector<unsigned> stack;
+    for (unsigned item = left_->Root(); item; item = left_->NextSameParent(item))
+        stack.push_back(item);
+    while (!stack.empty()) {
+        const unsigned item = stack.back();
+        stack.pop_back();
+        if (RowOf(left_->Data(item)) == row)
+            return left_->Select(item);
+        for (unsigned child = left_->FirstChild(item); child; child = left_->NextSameParent(child))
+            stack.push_back(child);
+    }
+    return false;
+}
+
+void CTranslateDlg::ActivateLeft(unsigned item)
+{
+    CResNode* row = RowOf(left_->Data(item));
+    if (!row)
+        return;
+    if (auto* module = dynamic_cast<CModuleRow*>(row)) {
+        if (module->Pair(this) == kAnswerChanged) {
+            RebuildModule(item);
+            left_->Select(item);
+            left_->Widget()->setFocus();
+            left_->Redraw(9);
+        }
+        UpdateMenu();
+    } else if (row->ItemType() == kDialogRowType || row->ItemType() == kMenuRowType) {
+        right_->Widget()->setFocus();
+        if (!right_->Selected())
+            right_->Select(right_->Root());
+        right_->InplaceEditItem();
+    }
+}
+
+void CTranslateDlg::WriteModules(int command)
+{
+    CWriteDlg write(this);
+    if (command == ID_WRITE_ALL) {
+        for (const auto& m : modules_)
+            write.WriteModule(*m, false);
+    } else if (CModuleRow* module = SelectedModule()) {
+        write.WriteModule(*module, command == ID_WRITE_OTHER);
+        left_->Redraw(9);
+    }
+    write.Run();
+}
+
+void CTranslateDlg::OnCommand(int id)
+{
+    const unsigned moduleItem = left_->Topmost(left_->Selected());
+    switch (id) {
+    case ID_PAIR:
+        if (moduleItem)
+            ActivateLeft(moduleItem);
+        break;
+    case ID_WRITE_MODULE:
+    case ID_WRITE_OTHER:
+    case ID_WRITE_ALL:
+        WriteModules(id);
+        break;
+    case ID_RELEASE:
+        if (CModuleRow* module = SelectedModule()) {
+            right_->RemoveContent();
+            shown_ = nullptr;
+            textRows_.clear();
+            left_->Select(moduleItem);
+            module->Release();
+            RebuildModule(moduleItem);
+            left_->Widget()->setFocus();
+        }
+        break;
+    case ID_END:
+        done(1);
+        break;
+    case ID_PREVIEW:
+        if (auto* dialog = dynamic_cast<CDialogRow*>(RowOf(left_->Data(left_->Selected())))) {
+            std::vector<std::uint8_t> tmpl, init;
+            bool hasInit = false;
+            std::string error;
+            if (dialog->Texts()->BuildBlocks(dialog->Module(), dialog->Key(), tmpl, init, hasInit)) {
+                ui::DialogBuildOptions options;
+                options.parent = this;
+                if (auto preview = ui::buildDialog(tmpl, options, &error, hasInit ? init : std::vector<std::uint8_t>{}))
+                    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                        preview->exec();
+            }
+        }
+        break;
+    default:
+        return;
+    }
+    UpdateMenu();
+}
+
+} // namespace mox::translate

@@ -1,0 +1,152 @@
+// The entry point and the main dialog under the offscreen platform: modules
+// from their handles, the menu's enabled states, pairing through the menu,
+// texts in the right tree and an edit committed there.
+
+#include "platform/modules/ModuleHandles.h"
+#include "platform/automation/Dispatch.h"
+#include "platform/automation/Variant.h"
+#include "platform/testing/ScopedRegistry.h"
+#include "platform/testing/ScopedTempDir.h"
+#include "platform/ui/MenuTemplate.h"
+#include "translate/DialogRow.h"
+#include "translate/Glossa60Ids.h"
+#include "platform/testing/RunProgram.h"
+#include "translate/TranslateDlg.h"
+#include "translate/TreeHost.h"
+#include "translate/tests/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+using namespace mox;
+using namespace mox::translate;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = MOX_BIN_DIR;
+
+using DiravodarFn = std::int32_t (*)(com::Variant, std::int32_t, com::Variant);
+
+// The items at the top level of a tree.
+int topLevelCount(const CTreeHost& tree)
+{
+    int n = 0;
+    for (unsigned item = tree.Root(); item; item = tree.NextSameParent(item))
+        ++n;
+    return n;
+}
+
+// The tree control the dialog hosts, registered in the test's own registry.
+class TranslateDialog : public ::testing::Test {
+protected:
+    mox::testing::ScopedRegistry registry;
+    void SetUp() override { ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", kBin + "/Arbor60.so"}), 0); }
+};
+
+bool enabled(CTranslateDlg& dlg, int id)
+{
+    QAction* a = ui::findCommand(dlg.Menu(), id);
+    EXPECT_NE(a, nullptr) << id;
+    return a && a->isEnabled();
+}
+
+TEST(Glossa60Entry, TakesAnArrayOfHandlesOrNothingAndRefusesOtherTypes)
+{
+    void* library = dlopen((kBin + "/Glossa60.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto entry = reinterpret_cast<DiravodarFn>(dlsym(library, "Diravodar"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry(com::Variant(std::string("Figura60.so")), 0, com::Variant()), 0);
+    EXPECT_EQ(entry(com::Variant(std::int32_t(5)), 0, com::Variant()), 0);
+    // Without a display the dialog is built and closed at once.
+    EXPECT_EQ(entry(com::Variant(), 0, com::Variant()), 1);
+    EXPECT_EQ(entry(com::Variant(std::vector<std::int32_t>{0, modules::ownModuleHandle()}), 0, com::Variant()), 1);
+    dlclose(library);
+}
+
+TEST_F(TranslateDialog, ShowsTheNonZeroHandlesInArrayOrder)
+{
+    void* figura = dlopen((kBin + "/Figura60.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(figura, nullptr);
+    const std::string figuraPath = fs::canonical(kBin + "/Figura60.so").string();
+    const std::int32_t own = modules::ownModuleHandle();
+    CTranslateDlg dlg({0, modules::moduleHandleOfPath(figuraPath), 0, 12345, own});
+    ASSERT_TRUE(dlg.LeftTree().IsValid());
+    ASSERT_EQ(topLevelCount(dlg.LeftTree()), 3);
+    EXPECT_EQ(dlg.Modules()[0]->Path(), figuraPath);
+    EXPECT_EQ(dlg.Modules()[1]->Path(), "error filename");
+    EXPECT_EQ(dlg.Modules()[2]->Path(), modules::modulePathOfHandle(own));
+    EXPECT_EQ(dlg.windowTitle(), "Glossa60 V1.0");
+    dlclose(figura);
+
+    CTranslateDlg empty({});
+    EXPECT_EQ(topLevelCount(empty.LeftTree()), 0);
+    EXPECT_FALSE(enabled(empty, ID_WRITE_ALL));
+}
+
+TEST_F(TranslateDialog, PairsThroughTheMenuShowsTextsAndTakesEdits)
+{
+    mox::testing::ScopedTempDir dir("glossa-dialog");
+    translate::testing::ScriptedDialogs dialogs;
+    const std::string library = (dir.path() / "TextsENG.res").string();
+    fs::copy_file(MOX_TEXTS_RES, library);
+    // The fixture is both module and library: its texts translate to themselves.
+    void* self = dlopen(nullptr, RTLD_NOW);
+    CTranslateDlg dlg({modules::ownModuleHandle()});
+    dlclose(self);
+    CModuleRow* module = dlg.Modules().at(0);
+    // Point the row at the fixture, which carries version information of its own.
+    *module = CModuleRow(MOX_TEXTS_RES, module->Handle());
+    ASSERT_TRUE(dlg.LeftTree().Select(dlg.LeftTree().Root()));
+    EXPECT_FALSE(enabled(dlg, ID_WRITE_MODULE));
+    EXPECT_FALSE(enabled(dlg, ID_WRITE_OTHER));
+    EXPECT_FALSE(enabled(dlg, ID_RELEASE));
+
+    dialogs.files = {library};
+    dlg.OnCommand(ID_PAIR);
+    ASSERT_EQ(module->LibraryPath(), library) << (dialogs.shown.empty() ? "" : dialogs.shown[0].text);
+    EXPECT_TRUE(enabled(dlg, ID_WRITE_MODULE));
+    EXPECT_TRUE(enabled(dlg, ID_RELEASE));
+    EXPECT_TRUE(enabled(dlg, ID_WRITE_ALL));
+    EXPECT_FALSE(enabled(dlg, ID_PREVIEW));
+
+    CDialogRow* dialogRow = nullptr;
+    for (auto& type : module->types)
+        for (auto& r : type->resources)
+            if (r->ItemType() == kDialogRowType && r->Id() == res::ResId(102))
+                dialogRow = static_cast<CDialogRow*>(r.get());
+    ASSERT_NE(dialogRow, nullptr);
+    ASSERT_TRUE(dlg.SelectRow(dialogRow));
+    EXPECT_TRUE(enabled(dlg, ID_PREVIEW));
+    const auto texts = dlg.ShownTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(topLevelCount(dlg.RightTree()), 4);
+    EXPECT_EQ(texts[0], (std::pair<std::string, std::string>{"Neuer Dialog", "Neuer Dialog"}));
+    EXPECT_EQ(texts[1].second, "Abbrechen");
+    // The right tree's in-place edit opens on a selected text row.
+    ASSERT_TRUE(dlg.RightTree().Select(dlg.RightTree().Root()));
+    EXPECT_TRUE(dlg.RightTree().InplaceEditItem());
+    // A committed edit reaches the row's translation table; an empty one keeps it.
+    ASSERT_TRUE(dlg.EditTranslation(1, "Cancel"));
+    ASSERT_TRUE(dlg.EditTranslation(1, ""));
+    EXPECT_EQ(dlg.ShownTexts()[1].second, "Cancel");
+    TextRef ref;
+    ASSERT_TRUE(dialogRow->Texts()->TemplateText(1, ref));
+    EXPECT_EQ(dialogRow->Texts()->Entry(ref.key, ref.kind)->Wide(), u"Cancel");
+    dlg.OnCommand(ID_PREVIEW);   // builds the translated dialog (shown only with a display)
+
+    dlg.OnCommand(ID_RELEASE);
+    EXPECT_FALSE(module->IsPaired());
+    EXPECT_EQ(topLevelCount(dlg.RightTree()), 0);
+    EXPECT_EQ(dlg.LeftTree().FirstChild(dlg.LeftTree().Root()), 0u);
+    EXPECT_FALSE(enabled(dlg, ID_WRITE_MODULE));
+}
+
+} // namespace
