@@ -61,8 +61,12 @@ TEST(ResourceTextModel, RowsOfTheDrawingModuleShowItsTextsBesideTheLibrarys)
     CModuleRow module(kBin + "/Figura60.so", 1234);
     std::string error;
     ASSERT_TRUE(module.PairWith(libraryPath, &error)) << error;
-    ASSERT_EQ(module.types.size(), 1u);
-    EXPECT_EQ(module.types[0]->DisplayText(), "Stringtable [00000407: GERMAN/GERMAN]");
+    // The module's dialogs stand beside its string table.
+    const auto strings = std::find_if(module.types.begin(), module.types.end(), [](const auto& t) {
+        return t->DisplayText().rfind("Stringtable", 0) == 0;
+    });
+    ASSERT_NE(strings, module.types.end());
+    EXPECT_EQ((*strings)->DisplayText(), "Stringtable [00000407: GERMAN/GERMAN]");
     EXPECT_EQ(module.DisplayText(), kBin + "/Figura60.so\n" + libraryPath);
 
     auto* block = findRow(module, 6, IDS_LOAD_NONAME / 16 + 1);

@@ -69,6 +69,16 @@ protected:
 };
 
 // The module is 6.0 (product) and 6.0.1.0 (file), InternalName "Figura60".
+// The first block of the module's string table (its dialogs stand beside it).
+auto* firstStringBlock(CModuleRow& module)
+{
+    decltype(module.types.front()->resources.front().get()) block = nullptr;
+    for (const auto& t : module.types)
+        if (!block && t->DisplayText().rfind("Stringtable", 0) == 0 && !t->resources.empty())
+            block = t->resources.front().get();
+    return block;
+}
+
 TEST_F(Pairing, ChecksNamesAndVersionsAsTheTableSays)
 {
     struct Case {
@@ -139,7 +149,8 @@ TEST_F(Pairing, ADamagedLibraryIsRefusedAndThePreviousPairingStays)
     const std::string good = library("Figura60DEU.res");
     dialogs.files = {good};
     ASSERT_EQ(module.Pair(), kAnswerChanged);
-    ASSERT_EQ(module.types.size(), 1u);
+    const std::size_t types = module.types.size();
+    ASSERT_GT(types, 0u);
     std::string bytes = mox::testing::readFile(good);
     const std::string damaged = (dir.path() / "damaged.res").string();
     {
@@ -149,7 +160,7 @@ TEST_F(Pairing, ADamagedLibraryIsRefusedAndThePreviousPairingStays)
     dialogs.files = {damaged};
     EXPECT_EQ(module.Pair(), kAnswerRefused);
     EXPECT_EQ(module.LibraryPath(), good);
-    EXPECT_EQ(module.types.size(), 1u);
+    EXPECT_EQ(module.types.size(), types);
     EXPECT_FALSE(dialogs.shown.empty());
 }
 
@@ -228,7 +239,8 @@ TEST_F(Pairing, WritingIntoAnotherLibraryCopiesThenWritesAndMovesThePairing)
     }
     CModuleRow module(kModule, 1);
     ASSERT_TRUE(module.PairWith(first));
-    auto* block = module.types.at(0)->resources.at(0).get();
+    auto* block = firstStringBlock(module);
+    ASSERT_NE(block, nullptr);
     TextRef ref;
     ASSERT_TRUE(block->Texts()->Load(module.Module(), block->Key()) && block->Texts()->TemplateText(0, ref));
     ASSERT_TRUE(block->Texts()->SetTranslation("Translated", ref.key, ref.kind));
@@ -267,7 +279,7 @@ TEST_F(Pairing, AReadOnlyLibraryIsNotOpenedAndStaysUntouched)
     const std::string path = library("Figura60ENG.res");
     CModuleRow module(kModule, 1);
     ASSERT_TRUE(module.PairWith(path));
-    auto* block = dynamic_cast<CStringBlockRow*>(module.types.at(0)->resources.at(0).get());
+    auto* block = dynamic_cast<CStringBlockRow*>(firstStringBlock(module));
     ASSERT_NE(block, nullptr);
     TextRef ref;
     ASSERT_TRUE(block->Texts()->Load(module.Module(), block->Key()) && block->Texts()->TemplateText(0, ref));
