@@ -61,12 +61,10 @@ TEST(ResourceTextModel, RowsOfTheDrawingModuleShowItsTextsBesideTheLibrarys)
     CModuleRow module(kBin + "/Figura60.so", 1234);
     std::string error;
     ASSERT_TRUE(module.PairWith(libraryPath, &error)) << error;
-    // The module's dialogs stand beside its string table.
-    const auto strings = std::find_if(module.types.begin(), module.types.end(), [](const auto& t) {
-        return t->DisplayText().rfind("Stringtable", 0) == 0;
-    });
-    ASSERT_NE(strings, module.types.end());
-    EXPECT_EQ((*strings)->DisplayText(), "Stringtable [00000407: GERMAN/GERMAN]");
+    std::vector<std::string> types;
+    for (const auto& t : module.types)
+        types.push_back(t->DisplayText());
+    EXPECT_NE(std::find(types.begin(), types.end(), "Stringtable [00000407: GERMAN/GERMAN]"), types.end());
     EXPECT_EQ(module.DisplayText(), kBin + "/Figura60.so\n" + libraryPath);
 
     auto* block = findRow(module, 6, IDS_LOAD_NONAME / 16 + 1);

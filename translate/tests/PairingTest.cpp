@@ -32,6 +32,15 @@ namespace {
 const std::string kBin = MOX_BIN_DIR;
 const std::string kModule = kBin + "/Figura60.so";
 
+// The module row's first string-table block row.
+CResourceRow* firstStringBlock(CModuleRow& module)
+{
+    for (auto& type : module.types)
+        if (type->ResourceType() == 6 && !type->resources.empty())
+            return type->resources.front().get();
+    return nullptr;
+}
+
 class Pairing : public ::testing::Test {
 protected:
     mox::testing::ScopedRegistry registry;
@@ -69,16 +78,6 @@ protected:
 };
 
 // The module is 6.0 (product) and 6.0.1.0 (file), InternalName "Figura60".
-// The first block of the module's string table (its dialogs stand beside it).
-auto* firstStringBlock(CModuleRow& module)
-{
-    decltype(module.types.front()->resources.front().get()) block = nullptr;
-    for (const auto& t : module.types)
-        if (!block && t->DisplayText().rfind("Stringtable", 0) == 0 && !t->resources.empty())
-            block = t->resources.front().get();
-    return block;
-}
-
 TEST_F(Pairing, ChecksNamesAndVersionsAsTheTableSays)
 {
     struct Case {
@@ -150,7 +149,7 @@ TEST_F(Pairing, ADamagedLibraryIsRefusedAndThePreviousPairingStays)
     dialogs.files = {good};
     ASSERT_EQ(module.Pair(), kAnswerChanged);
     const std::size_t types = module.types.size();
-    ASSERT_GT(types, 0u);
+    ASSERT_GE(types, 1u);
     std::string bytes = mox::testing::readFile(good);
     const std::string damaged = (dir.path() / "damaged.res").string();
     {
@@ -279,7 +278,7 @@ TEST_F(Pairing, AReadOnlyLibraryIsNotOpenedAndStaysUntouched)
     const std::string path = library("Figura60ENG.res");
     CModuleRow module(kModule, 1);
     ASSERT_TRUE(module.PairWith(path));
-    auto* block = dynamic_cast<CStringBlockRow*>(firstStringBlock(module));
+    auto* block = firstStringBlock(module);
     ASSERT_NE(block, nullptr);
     TextRef ref;
     ASSERT_TRUE(block->Texts()->Load(module.Module(), block->Key()) && block->Texts()->TemplateText(0, ref));
