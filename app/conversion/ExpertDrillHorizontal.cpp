@@ -253,8 +253,10 @@ void CExpertDrillHorizontal::Reset()
     ResetLists();
     doubleRows_.deleteAll();
     doubleSingles_.deleteAll();
-    // Lists are kept without key order until the grouping.
-    sort_.indexes.clear();
+    // The holes are kept in X order from the start: the grouping sorts them
+    // so anyway, and without key order every insertion would look through
+    // the whole list for an identical hole.
+    SetSortKeys(Keys::X);
 }
 
 void CExpertDrillHorizontal::Clear()
