@@ -2,16 +2,14 @@
 // An entry of an instance table: the id handed across a component boundary
 // (0 while not registered) and the object it stands for.
 
-#include "base/ListNode.h"
-
 #include <cstdint>
 
 class CInstanceTable;
 
-class CRegisteredItem : public CListNode {
+class CRegisteredItem {
 public:
     CRegisteredItem() = default;
-    ~CRegisteredItem() override = default;
+    virtual ~CRegisteredItem() = default;
     // Broadcasts of the table; nothing by default.
     virtual void Notify(std::int32_t /*a*/, std::int32_t /*b*/) {}
 

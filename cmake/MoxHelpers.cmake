@@ -1,3 +1,19 @@
+# The GoogleTest header, compiled once for every test program: the test
+# programs reuse this target's precompiled header instead of parsing gtest.h
+# in each of their sources. A header only fits sources compiled with the same
+# code model; Qt makes its users -fPIC, so the holder and every test program
+# are compiled -fPIC (which wins over the executables' -fPIE).
+set(MOX_GTEST_PCH_OPTIONS -fPIC -Winvalid-pch)
+function(mox_gtest_pch_target)
+  if(TARGET mox_gtest_pch)
+    return()
+  endif()
+  add_library(mox_gtest_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/GTestPch.cpp)
+  target_link_libraries(mox_gtest_pch PRIVATE GTest::gtest)
+  target_compile_options(mox_gtest_pch PRIVATE ${MOX_GTEST_PCH_OPTIONS})
+  target_precompile_headers(mox_gtest_pch PRIVATE <gtest/gtest.h>)
+endfunction()
+
 # mox_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; every test in it becomes a ctest test. Tests run
 # headless (offscreen Qt) and each takes its own temporary registry through the
@@ -7,8 +23,13 @@ function(mox_add_gtest name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  mox_gtest_pch_target()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM mox_gtest_pch)
+  # -Winvalid-pch: a precompiled header that does not fit the flags would be
+  # parsed as text again without a word; say so instead.
+  target_compile_options(${name} PRIVATE ${MOX_GTEST_PCH_OPTIONS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     MOX_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
@@ -111,7 +132,8 @@ function(mox_embed_resources target in_rc)
     "        \".popsection\\n\");\n")
   configure_file("${src}.in" "${src}" COPYONLY)
   target_sources(${target} PRIVATE "${src}" "${res}")
-  set_source_files_properties("${src}" PROPERTIES OBJECT_DEPENDS "${res}")
+  # The C stub takes no precompiled header (test programs reuse a C++ one).
+  set_source_files_properties("${src}" PROPERTIES OBJECT_DEPENDS "${res}" SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # --- Registration of modules ----------------------------------------------

@@ -22,6 +22,7 @@
 #include "modkit/ModuleResources.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Object.h"
+#include "platform/automation/OutParam.h"
 
 namespace mox::kit {
 
@@ -57,8 +58,7 @@ public:
     // The handle of the module's current resources: the language library once active.
     com::HRESULT GetLanguageModuleHandle(long* lphModule)
     {
-        if (lphModule)
-            *lphModule = ModuleResources::Instance().Handle();
+        com::setOut(lphModule, ModuleResources::Instance().Handle());
         return com::S_OK;
     }
 };

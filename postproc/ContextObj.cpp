@@ -4,6 +4,7 @@
 #include "platform/system/ShellCommand.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/MsgLogText.h"
+#include "platform/automation/OutParam.h"
 
 #include <sys/stat.h>
 
@@ -42,8 +43,7 @@ bool CContextObj::BuildPathname(std::string& path, const std::string& directory,
                                 int* errorId)
 {
     auto fail = [errorId](int id) {
-        if (errorId)
-            *errorId = id;
+        com::setOut(errorId, id);
         return false;
     };
     const std::size_t slash = path.find_last_of('/');
@@ -129,22 +129,19 @@ com::HRESULT CContextObj::Reload(long* lpbComplete, com::IUnknown* lpunkEdProfil
         m_settings.Load(m_name, m_log, &request);
         complete = request.cancelled ? 0 : 1;
     }
-    if (lpbComplete)
-        *lpbComplete = complete;
+    com::setOut(lpbComplete, complete);
     return com::S_OK;
 }
 
 com::HRESULT CContextObj::GetName(std::string* bstrName)
 {
-    if (bstrName)
-        *bstrName = m_name;
+    com::setOut(bstrName, m_name);
     return com::S_OK;
 }
 
 com::HRESULT CContextObj::GetDxfPathname(std::string* lpbstrPath)
 {
-    if (lpbstrPath)
-        *lpbstrPath = m_settings[CContextSetting::Dxf].Value();
+    com::setOut(lpbstrPath, m_settings[CContextSetting::Dxf].Value());
     return com::S_OK;
 }
 
@@ -172,30 +169,26 @@ com::HRESULT CContextObj::SetName(long* lpbOk, std::optional<std::string> bstrNa
         m_name = name;
         ok = m_settings.Load(name, m_log, nullptr) ? 1 : 0;
     }
-    if (lpbOk)
-        *lpbOk = ok;
+    com::setOut(lpbOk, ok);
     return com::S_OK;
 }
 
 com::HRESULT CContextObj::GetStatusDialogActivation(long* lpbOn)
 {
-    if (lpbOn)
-        *lpbOn = m_settings[CContextSetting::CSD].IsOn() ? 1 : 0;
+    com::setOut(lpbOn, m_settings[CContextSetting::CSD].IsOn() ? 1 : 0);
     return com::S_OK;
 }
 
 com::HRESULT CContextObj::LaunchApplication(std::optional<std::string> bstrTemplateFile, const std::string&,
                                             long* lpbOk)
 {
-    if (lpbOk)
-        *lpbOk = 0;
+    com::setOut(lpbOk, 0);
     const CContextSetting& cxl = m_settings[CContextSetting::CXL];
     const long how = cxl.GetNumber();
     if (how <= 0 || !cxl.IsAvailable() || !CContextSetting::LaunchAvailable())
         return com::S_OK;
     if (!bstrTemplateFile) {
-        if (lpbOk)
-            *lpbOk = 1;
+        com::setOut(lpbOk, 1);
         return com::S_OK;
     }
     std::string mpr = *bstrTemplateFile;
@@ -215,8 +208,7 @@ com::HRESULT CContextObj::LaunchApplication(std::optional<std::string> bstrTempl
         CMsgLogText::LogId(m_log, 2, IDS_CTX_LAUNCHFAILED, {error});
         return com::S_OK;
     }
-    if (lpbOk)
-        *lpbOk = 1;
+    com::setOut(lpbOk, 1);
     return com::S_OK;
 }
 
@@ -224,8 +216,7 @@ com::HRESULT CContextObj::ReadMox4Ini(const std::string&) { return com::S_OK; }
 
 com::HRESULT CContextObj::GetLaunchApplication(std::string* lpbstrName)
 {
-    if (lpbstrName)
-        *lpbstrName = m_settings[CContextSetting::CXL].GetNumber() != 0 ? "Carvex" : "";
+    com::setOut(lpbstrName, m_settings[CContextSetting::CXL].GetNumber() != 0 ? "Carvex" : "");
     return com::S_OK;
 }
 

@@ -10,6 +10,7 @@
 #include "postproc/ContextCombo.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
+#include "platform/automation/OutParam.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -371,15 +372,13 @@ com::HRESULT CEdContextCtl::Setup(std::optional<std::string> bstrCurrent)
 
 com::HRESULT CEdContextCtl::GetName(std::string* lpbstrCurrent)
 {
-    if (lpbstrCurrent)
-        *lpbstrCurrent = appliedName();
+    com::setOut(lpbstrCurrent, appliedName());
     return com::S_OK;
 }
 
 com::HRESULT CEdContextCtl::GetStatusDialogActivation(long* lpbOn)
 {
-    if (lpbOn)
-        *lpbOn = m_settings[CContextSetting::CSD].IsOn() ? 1 : 0;
+    com::setOut(lpbOn, m_settings[CContextSetting::CSD].IsOn() ? 1 : 0);
     return com::S_OK;
 }
 

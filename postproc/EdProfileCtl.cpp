@@ -14,6 +14,7 @@
 #include "postproc/ProfileItems.h"
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
+#include "platform/automation/OutParam.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -314,10 +315,8 @@ com::HRESULT CEdProfileCtl::SectionData(long hSection, long* lplId, long* lplPri
     long id = lplId ? *lplId : 0, prio = lplPrio ? *lplPrio : 0;
     const Answer a = m_model.SectionData(Handle32(hSection), id, prio);
     if (a == Answer::Ok) {
-        if (lplId)
-            *lplId = id;
-        if (lplPrio)
-            *lplPrio = prio;
+        com::setOut(lplId, id);
+        com::setOut(lplPrio, prio);
     }
     return hresultOf(a);
 }
@@ -357,8 +356,7 @@ com::HRESULT CEdProfileCtl::GetTitle(std::string* lpbstrTitle)
 
 com::HRESULT CEdProfileCtl::GetFile(std::string* lpbstrFile)
 {
-    if (lpbstrFile)
-        *lpbstrFile = m_model.Tree().Path();
+    com::setOut(lpbstrFile, m_model.Tree().Path());
     return com::S_OK;
 }
 
@@ -401,8 +399,7 @@ com::HRESULT CEdProfileCtl::LoadProfileDialog(std::optional<std::string> bstrIni
         return com::S_OK;
     const bool ok = readProfile(*path);
     afterLoad();
-    if (lpbOk)
-        *lpbOk = ok ? 1 : 0;
+    com::setOut(lpbOk, ok ? 1 : 0);
     return com::S_OK;
 }
 
@@ -415,8 +412,7 @@ com::HRESULT CEdProfileCtl::LoadProfile(std::optional<std::string> bstrName, lon
         ok = readProfile(path);
         afterLoad();
     }
-    if (lpbOk)
-        *lpbOk = ok ? 1 : 0;
+    com::setOut(lpbOk, ok ? 1 : 0);
     return com::S_OK;
 }
 
@@ -456,10 +452,8 @@ com::HRESULT CEdProfileCtl::AutoMacroData(long hAutoMacro, long* lplType, long* 
 {
     long type = 0, value = 0;
     if (m_model.AutoMacroData(Handle32(hAutoMacro), type, value)) {
-        if (lplType)
-            *lplType = type;
-        if (lplValue)
-            *lplValue = value;
+        com::setOut(lplType, type);
+        com::setOut(lplValue, value);
     }
     return com::S_OK;
 }
@@ -475,8 +469,7 @@ com::HRESULT CEdProfileCtl::ToolPriority(long hRule, long lTool, long* lplPriori
 {
     long priority = lplPriority ? *lplPriority : 0;
     const Answer a = m_model.ToolPriority(Handle32(hRule), lTool, priority);
-    if (lplPriority)
-        *lplPriority = priority;
+    com::setOut(lplPriority, priority);
     return hresultOf(a);
 }
 
@@ -484,8 +477,7 @@ com::HRESULT CEdProfileCtl::DefaultMacro(long hRule, long* lpMacroId)
 {
     long id = 0;
     const Answer a = m_model.DefaultMacro(Handle32(hRule), id);
-    if (lpMacroId)
-        *lpMacroId = id;
+    com::setOut(lpMacroId, id);
     return hresultOf(a);
 }
 
@@ -634,8 +626,7 @@ com::HRESULT CEdProfileCtl::MenuEditCreate(long* lphMenu, long hTreeObject, long
     }
     for (auto& entry : buildEditMenu())
         menu->push_back(std::move(entry));
-    if (lpbOk)
-        *lpbOk = 1;
+    com::setOut(lpbOk, 1);
     if (hTreeObject)
         MenuEditAdapt(*lphMenu, hTreeObject);
     return com::S_OK;

@@ -5,6 +5,7 @@
 #include "postproc/IEdProfile.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/MsgLogText.h"
+#include "platform/automation/OutParam.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,13 +27,6 @@ constexpr int kMaxVariableDefinitions = 1 << 16;
 
 Handle32 toHandle(long h) { return static_cast<Handle32>(static_cast<std::uint32_t>(h)); }
 long fromHandle(Handle32 h) { return static_cast<long>(static_cast<std::int32_t>(h)); }
-
-template <class T>
-void put(T* p, T v)
-{
-    if (p)
-        *p = v;
-}
 
 } // namespace
 
@@ -61,12 +55,12 @@ com::HRESULT CQueryEntitiesObj::Setup(long* lpbOk, com::IUnknown* lpunkCadDoc60,
         m_ed = ed;
     if (!cad) {
         CMsgLogText::LogId(m_log, 3, IDS_QUERY_NO_DISPATCH, {std::string("CadDoc60")});
-        put(lpbOk, 0L);
+        com::setOut(lpbOk, 0L);
     } else if (!ed) {
         CMsgLogText::LogId(m_log, 3, IDS_QUERY_NO_DISPATCH, {std::string("EdProfile")});
-        put(lpbOk, 0L);
+        com::setOut(lpbOk, 0L);
     } else
-        put(lpbOk, 1L);
+        com::setOut(lpbOk, 1L);
     return com::S_OK;
 }
 
@@ -188,26 +182,26 @@ com::HRESULT CQueryEntitiesObj::Iterate(long* lplIdent, long* lplBasePriority, l
 
 com::HRESULT CQueryEntitiesObj::TemplateMacro(long* lplMacro)
 {
-    put(lplMacro, m_template.MacroNumber() >= 100 ? static_cast<long>(m_template.MacroNumber()) : m_defaultMacro);
+    com::setOut(lplMacro, m_template.MacroNumber() >= 100 ? static_cast<long>(m_template.MacroNumber()) : m_defaultMacro);
     return com::S_OK;
 }
 
 com::HRESULT CQueryEntitiesObj::TemplateMacroParamAmount(long* lplAmount)
 {
-    put(lplAmount, static_cast<long>(m_template.ParamCount(false)));
+    com::setOut(lplAmount, static_cast<long>(m_template.ParamCount(false)));
     return com::S_OK;
 }
 
 com::HRESULT CQueryEntitiesObj::TemplateContoureParamAmount(long* lplAmount)
 {
-    put(lplAmount, static_cast<long>(m_template.ParamCount(true)));
+    com::setOut(lplAmount, static_cast<long>(m_template.ParamCount(true)));
     return com::S_OK;
 }
 
 com::HRESULT CQueryEntitiesObj::TemplateParamGet(const std::optional<std::string>& bstrAliasToTag,
                                                  const std::string& bstrTag, long* lphParam)
 {
-    put(lphParam, fromHandle(m_template.FindParam(bstrAliasToTag, bstrTag)));
+    com::setOut(lphParam, fromHandle(m_template.FindParam(bstrAliasToTag, bstrTag)));
     return com::S_OK;
 }
 
@@ -244,8 +238,7 @@ com::HRESULT CQueryEntitiesObj::TemplateString(long hString, std::string* szText
     const auto text = m_template.Text(toHandle(hString));
     if (!text)
         NoteStaleHandle("TemplateString", hString);
-    if (szText)
-        *szText = text.value_or(std::string());
+    com::setOut(szText, text.value_or(std::string()));
     return com::S_OK;
 }
 
@@ -275,9 +268,8 @@ com::HRESULT CQueryEntitiesObj::TemplateParamSrcIter(long hParam, long* lphParam
     const Handle32 next = m_template.NextSource(*p, toHandle(*lphParamSrc));
     *lphParamSrc = fromHandle(next);
     if (const CParamSource* s = m_template.Source(next)) {
-        put(lpnType, s->kind);
-        if (lpvarInfo)
-            *lpvarInfo = s->value;
+        com::setOut(lpnType, s->kind);
+        com::setOut(lpvarInfo, s->value);
     }
     return com::S_OK;
 }
@@ -285,40 +277,40 @@ com::HRESULT CQueryEntitiesObj::TemplateParamSrcIter(long hParam, long* lphParam
 com::HRESULT CQueryEntitiesObj::TemplateParamSrcAmount(long hParam, long* lplAmount)
 {
     const CTemplateParam* p = ParamOf(hParam, "TemplateParamSrcAmount");
-    put(lplAmount, p ? static_cast<long>(m_template.SourceCount(*p)) : 0L);
+    com::setOut(lplAmount, p ? static_cast<long>(m_template.SourceCount(*p)) : 0L);
     return com::S_OK;
 }
 
 com::HRESULT CQueryEntitiesObj::TemplateParamIsOptional(long hParam, long* lpbOptional)
 {
     const CTemplateParam* p = ParamOf(hParam, "TemplateParamIsOptional");
-    put(lpbOptional, p && p->IsOptional() ? 1L : 0L);
+    com::setOut(lpbOptional, p && p->IsOptional() ? 1L : 0L);
     return com::S_OK;
 }
 
 com::HRESULT CQueryEntitiesObj::TemplateCOffset(double* lpdeCOffset)
 {
-    put(lpdeCOffset, m_template.COffset());
+    com::setOut(lpdeCOffset, m_template.COffset());
     return com::S_OK;
 }
 
 com::HRESULT CQueryEntitiesObj::TemplateAttach(long* lplAttach, long* lpbYes)
 {
-    put(lplAttach, static_cast<long>(m_template.Attach()));
-    put(lpbYes, m_template.HasMark(CMacroTemplate::kAttach) ? 1L : 0L);
+    com::setOut(lplAttach, static_cast<long>(m_template.Attach()));
+    com::setOut(lpbYes, m_template.HasMark(CMacroTemplate::kAttach) ? 1L : 0L);
     return com::S_OK;
 }
 
 com::HRESULT CQueryEntitiesObj::TemplateTokenMarks(long* lplMarks)
 {
-    put(lplMarks, static_cast<long>(static_cast<std::int32_t>(m_template.Marks())));
+    com::setOut(lplMarks, static_cast<long>(static_cast<std::int32_t>(m_template.Marks())));
     return com::S_OK;
 }
 
 com::HRESULT CQueryEntitiesObj::TemplatePriority(long* lplPriority, long* lpbWasSet)
 {
-    put(lplPriority, static_cast<long>(m_template.Priority()) + m_prioOffset);
-    put(lpbWasSet, m_template.HasMark(CMacroTemplate::kPrio) ? 1L : 0L);
+    com::setOut(lplPriority, static_cast<long>(m_template.Priority()) + m_prioOffset);
+    com::setOut(lpbWasSet, m_template.HasMark(CMacroTemplate::kPrio) ? 1L : 0L);
     return com::S_OK;
 }
 
@@ -363,7 +355,7 @@ com::HRESULT CQueryEntitiesObj::TemplateXOLVRead(long* lplVariantCount)
             m_addOnValue = std::move(text);
         }
     }
-    put(lplVariantCount, count);
+    com::setOut(lplVariantCount, count);
     return com::S_OK;
 }
 
@@ -411,9 +403,9 @@ com::HRESULT CQueryEntitiesObj::ParserCheck(const std::optional<std::string>& bs
     int pos = 0;
     bool isConst = false;
     const int error = m_template.Parser().Evaluate(bstr.value_or(std::string()), deVal, &pos, &isConst);
-    put(lplErr, static_cast<long>(error));
-    put(lplErrPos, static_cast<long>(pos));
-    put(lpbConst, isConst ? 1L : 0L);
+    com::setOut(lplErr, static_cast<long>(error));
+    com::setOut(lplErrPos, static_cast<long>(pos));
+    com::setOut(lpbConst, isConst ? 1L : 0L);
     return com::S_OK;
 }
 
@@ -431,11 +423,9 @@ com::HRESULT CQueryEntitiesObj::ParserVariableIterate(long* lphIter, std::string
     const Handle32 next = parser.NextVariable(toHandle(*lphIter));
     *lphIter = fromHandle(next);
     if (const CFormulaVariable* v = parser.Variable(next)) {
-        if (lpbstrName)
-            *lpbstrName = v->Name();
-        if (lpbstrTerm)
-            *lpbstrTerm = v->Term();
-        put(lpdeValue, v->Value());
+        com::setOut(lpbstrName, v->Name());
+        com::setOut(lpbstrTerm, v->Term());
+        com::setOut(lpdeValue, v->Value());
     }
     return com::S_OK;
 }

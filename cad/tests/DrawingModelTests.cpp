@@ -304,7 +304,10 @@ TEST(InstanceTable, IdsReuseTheFirstGap)
     EXPECT_EQ(o[4].item.getOwner(), &o[4]);
     // Ids stay in ascending order.
     std::vector<std::uint32_t> ids;
-    for (CListNode* n = table.getHead(); n; n = n->getNext()) ids.push_back(static_cast<CRegisteredItem*>(n)->getId());
+    table.forEach([&](std::uint32_t id, CRegisteredItem* item) {
+        EXPECT_EQ(item->getId(), id);
+        ids.push_back(id);
+    });
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{2, 3, 4}));
 }
 
@@ -320,6 +323,34 @@ TEST(InstanceTable, BroadcastReachesEveryItemInIdOrder)
     EXPECT_EQ(a.calls, (std::vector<int>{304}));
     EXPECT_EQ(b.calls, (std::vector<int>{304}));
     EXPECT_EQ(CRegisteredItem().getOwner() != nullptr, true);  // unregistered: the item itself
+}
+
+TEST(InstanceTable, ListenerThatLeavesDuringABroadcast)
+{
+    // The first listener told takes the second one out of the table: the
+    // broadcast goes on safely and does not tell the one that left.
+    struct Leaving : Listener {
+        CInstanceTable* table = nullptr;
+        CRegisteredItem* other = nullptr;
+        void Notify(std::int32_t a, std::int32_t b) override
+        {
+            Listener::Notify(a, b);
+            table->remove(other);
+        }
+    };
+    CInstanceTable table;
+    Leaving first;
+    Listener second, third;
+    table.add(&first, &first);
+    table.add(&second, &second);
+    table.add(&third, &third);
+    first.table = &table;
+    first.other = &second;
+    table.broadcast(1, 2);
+    EXPECT_EQ(first.calls, (std::vector<int>{102}));
+    EXPECT_TRUE(second.calls.empty());
+    EXPECT_EQ(second.getId(), 0u);
+    EXPECT_EQ(third.calls, (std::vector<int>{102}));
 }
 
 TEST(CoordSystemCompare, ScalesCount)

@@ -3,6 +3,7 @@
 #include "modkit/ModuleTexts.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/automation/OutParam.h"
 
 namespace mox::msglog {
 
@@ -25,8 +26,7 @@ com::HRESULT CLedra60ListCtrl::AddMessage(short nType, const std::string& szMess
     // paint interval, so that thousands of messages keep it responsive).
     if (added && m_widget)
         m_widget->messageAdded();
-    if (result)
-        *result = added ? 1 : 0;
+    com::setOut(result, added ? 1 : 0);
     return com::S_OK;
 }
 
@@ -35,8 +35,7 @@ com::HRESULT CLedra60ListCtrl::DelMessage(long lIndex, long* result)
     const std::int32_t handle = m_model.remove(static_cast<std::int32_t>(lIndex));
     if (handle != -1)
         changed(false);
-    if (result)
-        *result = handle;
+    com::setOut(result, handle);
     return com::S_OK;
 }
 
@@ -49,15 +48,13 @@ com::HRESULT CLedra60ListCtrl::DelContent()
 
 com::HRESULT CLedra60ListCtrl::GetMessage(long lIndex, long* result)
 {
-    if (result)
-        *result = m_model.handleAt(static_cast<std::int32_t>(lIndex));
+    com::setOut(result, m_model.handleAt(static_cast<std::int32_t>(lIndex)));
     return com::S_OK;
 }
 
 com::HRESULT CLedra60ListCtrl::GetSelectedMessage(long* result)
 {
-    if (result)
-        *result = m_model.selectedHandle();
+    com::setOut(result, m_model.selectedHandle());
     return com::S_OK;
 }
 

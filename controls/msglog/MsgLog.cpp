@@ -7,6 +7,7 @@
 #include "controls/msglog/MsgListModel.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/automation/OutParam.h"
 
 namespace mox::msglog {
 
@@ -141,20 +142,16 @@ com::HRESULT CMsgLog::StatisticReset()
 
 com::HRESULT CMsgLog::Statistics(short* lpnErrorLevel, long* lplErrors, long* lplWarnings)
 {
-    if (lpnErrorLevel)
-        *lpnErrorLevel = m_highest;
-    if (lplErrors)
-        *lplErrors = m_errors;
-    if (lplWarnings)
-        *lplWarnings = m_warnings;
+    com::setOut(lpnErrorLevel, m_highest);
+    com::setOut(lplErrors, m_errors);
+    com::setOut(lplWarnings, m_warnings);
     return com::S_OK;
 }
 
 namespace {
 com::HRESULT level(short* pVal, short value)
 {
-    if (pVal)
-        *pVal = value;
+    com::setOut(pVal, value);
     return com::S_OK;
 }
 } // namespace
@@ -168,15 +165,13 @@ com::HRESULT CMsgLog::GetLevelFatal(short* pVal) { return level(pVal, kLevelFata
 
 com::HRESULT CMsgLog::GetModuleHandles(com::Variant* varHandles)
 {
-    if (varHandles)
-        *varHandles = com::Variant(static_cast<int>(modules::ownModuleHandle()));
+    com::setOut(varHandles, com::Variant(static_cast<int>(modules::ownModuleHandle())));
     return com::S_OK;
 }
 
 com::HRESULT CMsgLog::GetLogging(const std::optional<std::string>& bstrWhat, long* pVal)
 {
-    if (pVal)
-        *pVal = m_logWhat && bstrWhat && m_logWhat->find(*bstrWhat) != std::string::npos ? 1 : 0;
+    com::setOut(pVal, m_logWhat && bstrWhat && m_logWhat->find(*bstrWhat) != std::string::npos ? 1 : 0);
     return com::S_OK;
 }
 
@@ -199,20 +194,16 @@ com::HRESULT CMsgLog::GetSplitted(long hMsg60, short* lpnType, std::string* lpbs
     // A handle that names no record (0, or one whose entry is gone) reads as "no record".
     const Msg60* record = recordOfHandle(static_cast<std::int32_t>(hMsg60));
     if (!record) {
-        if (lpnType)
-            *lpnType = -9999;
-        if (lpnChar)
-            *lpnChar = -1;
+        com::setOut(lpnType, -9999);
+        com::setOut(lpnChar, -1);
         if (lpbstrMsg)
             lpbstrMsg->clear();
         if (lpbstrErr)
             lpbstrErr->clear();
         return com::S_OK;
     }
-    if (lpnType)
-        *lpnType = record->level();
-    if (lpnChar)
-        *lpnChar = record->MarkChar();
+    com::setOut(lpnType, record->level());
+    com::setOut(lpnChar, record->MarkChar());
     if (!lpbstrMsg && !lpbstrErr)
         return com::S_OK;
     std::string message;
@@ -237,20 +228,16 @@ com::HRESULT CMsgLog::GetSplitted(long hMsg60, short* lpnType, std::string* lpbs
             break;
         start = end + 1;
     }
-    if (lpbstrMsg)
-        *lpbstrMsg = std::move(message);
-    if (lpbstrErr)
-        *lpbstrErr = std::move(error);
+    com::setOut(lpbstrMsg, std::move(message));
+    com::setOut(lpbstrErr, std::move(error));
     return com::S_OK;
 }
 
 com::HRESULT CMsgLog::GetSource(long hMsg60, long* lphSource, long* lplSource)
 {
     const Msg60* record = recordOfHandle(static_cast<std::int32_t>(hMsg60));
-    if (lphSource)
-        *lphSource = record ? record->SourceH() : 0;
-    if (lplSource)
-        *lplSource = record ? record->SourceL() : 0;
+    com::setOut(lphSource, record ? record->SourceH() : 0);
+    com::setOut(lplSource, record ? record->SourceL() : 0);
     return com::S_OK;
 }
 

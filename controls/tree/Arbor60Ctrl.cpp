@@ -9,6 +9,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/TemplateDialog.h"
+#include "platform/automation/OutParam.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -508,8 +509,7 @@ com::HRESULT CArbor60Ctrl::MoveItem(unsigned hItem, unsigned hBehind, bool* resu
 
 com::HRESULT CArbor60Ctrl::SwapItem(unsigned hItem1, unsigned hItem2, bool* result)
 {
-    *result = store_.swapItems(hItem1, hItem2);
-    return com::S_OK;
+    return com::answer(result, store_.swapItems(hItem1, hItem2));
 }
 
 int CArbor60Ctrl::select(TreeItem* target, bool validate)
@@ -616,8 +616,7 @@ com::HRESULT CArbor60Ctrl::ShowItem(unsigned hItem, short nCommand, bool* result
 
 com::HRESULT CArbor60Ctrl::CountItems(unsigned hItem, short nWhat, long* result)
 {
-    *result = store_.countItems(hItem, nWhat);
-    return com::S_OK;
+    return com::answer(result, store_.countItems(hItem, nWhat));
 }
 
 com::HRESULT CArbor60Ctrl::Redraw(short nMode)
@@ -657,102 +656,87 @@ com::HRESULT CArbor60Ctrl::MeasureItems()
 com::HRESULT CArbor60Ctrl::GetData(unsigned hItem, long* result)
 {
     TreeItem* t = item(hItem);
-    *result = t ? std::int32_t(t->data) : 0;
-    return com::S_OK;
+    return com::answer(result, t ? std::int32_t(t->data) : 0);
 }
 
 com::HRESULT CArbor60Ctrl::GetType(unsigned hItem, long* result)
 {
     TreeItem* t = item(hItem);
-    *result = t ? t->type : 0;
-    return com::S_OK;
+    return com::answer(result, t ? t->type : 0);
 }
 
 com::HRESULT CArbor60Ctrl::GetLastChild(unsigned hParent, unsigned* result)
 {
     TreeItem* t = item(hParent);
-    *result = t ? handleOf(t->lastChild()) : 0;
-    return com::S_OK;
+    return com::answer(result, t ? handleOf(t->lastChild()) : 0);
 }
 
 com::HRESULT CArbor60Ctrl::GetFirstChild(unsigned hParent, unsigned* result)
 {
     TreeItem* t = item(hParent);
-    *result = t ? handleOf(t->firstChild()) : 0;
-    return com::S_OK;
+    return com::answer(result, t ? handleOf(t->firstChild()) : 0);
 }
 
 com::HRESULT CArbor60Ctrl::GetNextSameParent(unsigned hItem, unsigned* result)
 {
     TreeItem* t = item(hItem);
-    *result = t ? handleOf(t->nextSibling()) : 0;
-    return com::S_OK;
+    return com::answer(result, t ? handleOf(t->nextSibling()) : 0);
 }
 
 com::HRESULT CArbor60Ctrl::GetPrevSameParent(unsigned hItem, unsigned* result)
 {
     TreeItem* t = item(hItem);
-    *result = t ? handleOf(t->prevSibling()) : 0;
-    return com::S_OK;
+    return com::answer(result, t ? handleOf(t->prevSibling()) : 0);
 }
 
 com::HRESULT CArbor60Ctrl::GetRoot(unsigned* result)
 {
-    *result = handleOf(store_.root());
-    return com::S_OK;
+    return com::answer(result, handleOf(store_.root()));
 }
 
 com::HRESULT CArbor60Ctrl::GetSelected(unsigned* result)
 {
-    *result = handleOf(store_.selected());
-    return com::S_OK;
+    return com::answer(result, handleOf(store_.selected()));
 }
 
 com::HRESULT CArbor60Ctrl::GetParent(unsigned hItem, unsigned* result)
 {
     TreeItem* t = item(hItem);
-    *result = t ? handleOf(t->parent) : 0;
-    return com::S_OK;
+    return com::answer(result, t ? handleOf(t->parent) : 0);
 }
 
 com::HRESULT CArbor60Ctrl::FindItem(long lData, unsigned* result)
 {
-    *result = handleOf(store_.findData(std::uint32_t(lData)));
-    return com::S_OK;
+    return com::answer(result, handleOf(store_.findData(std::uint32_t(lData))));
 }
 
 com::HRESULT CArbor60Ctrl::GetNext(unsigned hItem, unsigned* result)
 {
     TreeItem* t = item(hItem);
-    *result = t ? handleOf(t->next) : 0;
-    return com::S_OK;
+    return com::answer(result, t ? handleOf(t->next) : 0);
 }
 
 com::HRESULT CArbor60Ctrl::GetNextSubItem(unsigned hStep, unsigned hBelowParent, unsigned* result)
 {
-    *result = handleOf(store_.nextSubItem(hStep, hBelowParent));
-    return com::S_OK;
+    return com::answer(result, handleOf(store_.nextSubItem(hStep, hBelowParent)));
 }
 
 com::HRESULT CArbor60Ctrl::GetTopmost(unsigned hItem, unsigned* result)
 {
     TreeItem* t = item(hItem);
-    *result = t ? handleOf(t->topmost()) : 0;
-    return com::S_OK;
+    return com::answer(result, t ? handleOf(t->topmost()) : 0);
 }
 
 com::HRESULT CArbor60Ctrl::GetModuleHandles(com::Variant* result)
 {
-    *result = com::Variant(modules::ownModuleHandle());
-    return com::S_OK;
+    return com::answer(result, com::Variant(modules::ownModuleHandle()));
 }
 
 // ---- properties --------------------------------------------------------
 
 com::HRESULT CArbor60Ctrl::GetIndent(short* value)
 {
-    *value = static_cast<short>(indent_);
-    return com::S_OK;
+    return com::answer(value, static_cast<short>(indent_));
 }
 
 com::HRESULT CArbor60Ctrl::PutIndent(short value)
@@ -763,8 +747,7 @@ com::HRESULT CArbor60Ctrl::PutIndent(short value)
 
 com::HRESULT CArbor60Ctrl::GetFrameCtrl(short* value)
 {
-    *value = frame_.style();
-    return com::S_OK;
+    return com::answer(value, frame_.style());
 }
 
 com::HRESULT CArbor60Ctrl::PutFrameCtrl(short value)
@@ -777,8 +760,7 @@ com::HRESULT CArbor60Ctrl::PutFrameCtrl(short value)
 
 com::HRESULT CArbor60Ctrl::GetFrameTypeIcons(short* value)
 {
-    *value = icons_.frame().style();
-    return com::S_OK;
+    return com::answer(value, icons_.frame().style());
 }
 
 com::HRESULT CArbor60Ctrl::PutFrameTypeIcons(short value)
@@ -789,8 +771,7 @@ com::HRESULT CArbor60Ctrl::PutFrameTypeIcons(short value)
 
 com::HRESULT CArbor60Ctrl::GetFrameCtrlColor(long* value)
 {
-    *value = std::int32_t(frame_.colour());
-    return com::S_OK;
+    return com::answer(value, std::int32_t(frame_.colour()));
 }
 
 com::HRESULT CArbor60Ctrl::PutFrameCtrlColor(long value)
@@ -803,8 +784,7 @@ com::HRESULT CArbor60Ctrl::PutFrameCtrlColor(long value)
 
 com::HRESULT CArbor60Ctrl::GetFrameTypeIconsColor(long* value)
 {
-    *value = std::int32_t(icons_.frame().colour());
-    return com::S_OK;
+    return com::answer(value, std::int32_t(icons_.frame().colour()));
 }
 
 com::HRESULT CArbor60Ctrl::PutFrameTypeIconsColor(long value)

@@ -1,20 +1,8 @@
 #include "controls/tree/TreeStore.h"
 
-#include <atomic>
 #include <vector>
 
 namespace mox::tree {
-
-Handle32 ItemHandleTable::add(TreeItem* item)
-{
-    static std::atomic<Handle32> next{0};
-    Handle32 h;
-    do
-        h = ++next;
-    while (h == 0 || items_.count(h) != 0);
-    items_.emplace(h, item);
-    return h;
-}
 
 TreeStore::~TreeStore() = default;
 

@@ -22,20 +22,7 @@ namespace mox::tree {
 
 // Item handles of every store of the module from one counter, so that the
 // handle of another control's item never names an item of this one.
-class ItemHandleTable {
-public:
-    Handle32 add(TreeItem* item);
-    TreeItem* get(Handle32 h) const
-    {
-        auto it = items_.find(h);
-        return it == items_.end() ? nullptr : it->second;
-    }
-    bool remove(Handle32 h) { return items_.erase(h) != 0; }
-    std::size_t size() const { return items_.size(); }
-
-private:
-    std::unordered_map<Handle32, TreeItem*> items_;
-};
+using ItemHandleTable = HandleTable<TreeItem, ModuleWideHandles<TreeItem>>;
 
 class TreeStore {
 public:

@@ -176,6 +176,16 @@ TEST_F(Pairing, ALibraryInUseIsOfferedAsACopy)
     EXPECT_EQ(dialogs.shown[1].text, "Diese Resourcedatei ist bereits in Gebrauch.");
     EXPECT_EQ(dialogs.fileTitles.back(), "Kopie erstellen unter ...");
 
+    // A copy that cannot be made is no pairing.
+    dialogs.shown.clear();
+    dialogs.files = {inUse, (dir.path() / "missing" / "Figura60ENG.res").string()};
+    void* held = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_EQ(module.Pair(), kAnswerRefused);
+    dlclose(held);
+    EXPECT_EQ(module.LibraryPath(), copy);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].caption, "Cannot create:");
+
     // Cancel refuses and keeps the pairing.
     dialogs.files = {inUse};
     dialogs.answers = {ui::IDCANCEL};
@@ -204,6 +214,43 @@ TEST_F(Pairing, WritingWithoutTranslationsWritesTheModulesTexts)
     ASSERT_TRUE(written.load(path));
     EXPECT_EQ(res::readString(written, IDS_LOAD_NONAME, 0x0407), "Kein Zeichnungsname angegeben !");
     EXPECT_NE(written.find(res::ResId(16), res::ResId(1)), nullptr);   // its other resources stay
+}
+
+// Writing into another library: the chosen file gets a copy of the paired
+// library with the translations written over it and becomes the pairing; a
+// cancelled choice writes nothing and keeps the pairing.
+TEST_F(Pairing, WritingIntoAnotherLibraryCopiesThenWritesAndMovesThePairing)
+{
+    const std::string first = library("Figura60DEU.res");
+    const std::string other = (dir.path() / "Figura60ENG.res").string();
+    {
+        std::ofstream(other, std::ios::binary) << "an older, longer file that is no library at all";
+    }
+    CModuleRow module(kModule, 1);
+    ASSERT_TRUE(module.PairWith(first));
+    auto* block = module.types.at(0)->resources.at(0).get();
+    TextRef ref;
+    ASSERT_TRUE(block->Texts()->Load(module.Module(), block->Key()) && block->Texts()->TemplateText(0, ref));
+    ASSERT_TRUE(block->Texts()->SetTranslation("Translated", ref.key, ref.kind));
+
+    CWriteDlg write;
+    dialogs.files = {};   // cancelled
+    EXPECT_EQ(write.WriteModule(module, true), 4);
+    EXPECT_EQ(module.LibraryPath(), first);
+    dialogs.files = {other};
+    EXPECT_EQ(write.WriteModule(module, true), 0);
+    EXPECT_EQ(write.Lines(), (std::vector<std::string>{first + " Error updating", other + " OK"}));
+    EXPECT_EQ(module.LibraryPath(), other);
+    res::ResourceFile written, original;
+    ASSERT_TRUE(written.load(other));
+    ASSERT_TRUE(original.load(first));
+    EXPECT_EQ(written.count(), original.count());
+    res::StringBlock strings;
+    ASSERT_TRUE(res::parseStringBlock(written.find(res::ResId(6), block->Id())->data, strings));
+    EXPECT_EQ(std::count(strings.begin(), strings.end(), u"Translated"), 1);
+    // The first library is as it was.
+    ASSERT_TRUE(res::parseStringBlock(original.find(res::ResId(6), block->Id())->data, strings));
+    EXPECT_EQ(std::count(strings.begin(), strings.end(), u"Translated"), 0);
 }
 
 TEST_F(Pairing, WritingAllWithNothingPairedListsNothing)

@@ -1,6 +1,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/Object.h"
+#include "platform/automation/OutParam.h"
 
 #include <gtest/gtest.h>
 
@@ -63,11 +64,7 @@ public:
         if (ps)
             *ps = 7;
     }
-    HRESULT GetValue(long index, double* value)
-    {
-        *value = index * 1.5;
-        return S_OK;
-    }
+    HRESULT GetValue(long index, double* value) { return answer(value, index * 1.5); }
     HRESULT PutValue(long index, double value)
     {
         l = index, d = value;
@@ -361,6 +358,22 @@ public:
     HRESULT GetCount(long*) { return S_OK; }
     HRESULT Twice(long l) { return last = 2 * l, S_OK; }
 };
+
+TEST(OutParam, AnswerNeedsAPlaceOptionalOutsMayBeLeftOut)
+{
+    // Called directly (not through Invoke, which always gives a retval a
+    // place), a member answers a null result pointer with E_POINTER.
+    auto sample = Sample::create();
+    EXPECT_EQ(sample->GetValue(2, nullptr), E_POINTER);
+    double value = 0;
+    EXPECT_EQ(sample->GetValue(2, &value), S_OK);
+    EXPECT_EQ(value, 3.0);
+
+    std::string text = "old";
+    setOut(&text, std::string("new"));
+    EXPECT_EQ(text, "new");
+    setOut(static_cast<std::string*>(nullptr), std::string("unwanted"));   // passed over
+}
 
 TEST(DispatchInterfaces, EachInterfaceOfAnObjectDispatchesItsOwnTable)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using mox::HandleTable;
 
 TEST(HandleTable, GivesDistinctNonZeroHandles)
@@ -39,4 +41,67 @@ TEST(HandleTable, RejectsZeroAndForeignHandles)
     EXPECT_EQ(table.get(0), nullptr);
     EXPECT_EQ(table.get(0xdeadbeef), nullptr);
     EXPECT_EQ(other.get(1), nullptr);
+}
+
+TEST(HandleTable, ReusedHandlesFillTheFirstGapAfterTheLowest)
+{
+    // Each step adds (+) or removes (-) the object at index; `handle` is what
+    // an add must answer.
+    struct Step {
+        char op;
+        int index;
+        mox::Handle32 handle;
+    } const steps[] = {
+        {'+', 0, 1}, {'+', 1, 2}, {'+', 2, 3},
+        {'-', 1, 0}, {'+', 3, 2},   // a freed number is handed out again
+        {'-', 0, 0}, {'+', 4, 4},   // a gap below the lowest number is not filled
+        {'-', 2, 0}, {'+', 5, 3},   // a gap above it is
+    };
+    HandleTable<int, mox::ReusedHandles> table;
+    int objects[6] = {};
+    mox::Handle32 handles[6] = {};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.op << s.index);
+        if (s.op == '+') {
+            handles[s.index] = table.add(&objects[s.index]);
+            EXPECT_EQ(handles[s.index], s.handle);
+        } else {
+            EXPECT_TRUE(table.remove(handles[s.index]));
+            EXPECT_EQ(table.get(handles[s.index]), nullptr);
+        }
+    }
+    // Visited in ascending order, each with its own object.
+    std::vector<mox::Handle32> order;
+    table.forEach([&](mox::Handle32 h, int* o) {
+        order.push_back(h);
+        EXPECT_EQ(table.find(o), h);
+    });
+    EXPECT_EQ(order, (std::vector<mox::Handle32>{2, 3, 4}));
+
+    HandleTable<int, mox::ReusedHandles> empty;
+    int a = 0;
+    EXPECT_EQ(empty.add(&a), 1u);
+    EXPECT_EQ(empty.get(0), nullptr);
+}
+
+TEST(HandleTable, ModuleWideHandlesNeverNameAnotherTablesObject)
+{
+    struct Tag {};
+    using Table = HandleTable<int, mox::ModuleWideHandles<Tag>>;
+    Table first, second;
+    int a = 1, b = 2;
+    const auto ha = first.add(&a);
+    const auto hb = second.add(&b);
+    EXPECT_NE(ha, hb);
+    EXPECT_EQ(second.get(ha), nullptr);
+    EXPECT_EQ(first.get(hb), nullptr);
+    // Removing does not give the number back, in either table.
+    first.remove(ha);
+    EXPECT_NE(second.add(&a), ha);
+    EXPECT_NE(first.add(&a), ha);
+
+    // A table with its own counter starts again at 1: its handles can meet
+    // another table's numbers, which module-wide tables avoid.
+    HandleTable<int> own1, own2;
+    EXPECT_EQ(own1.add(&a), own2.add(&b));
 }
