@@ -55,6 +55,7 @@
 #define IDS_OPT_GRIPS 237
 #define IDS_OPT_POINTS 238
 #define IDS_STEP_NODISPLAY 253
+#define IDS_GC_REREAD 254
 // Dialogs and their controls.
 #define IDD_CADINFO 109
 #define IDD_MANAGE_DRAWINGS 203

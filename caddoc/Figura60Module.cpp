@@ -1,7 +1,9 @@
 // The CAD drawing module Figura60: its class table and its start. Every class
 // key names the module's one type library.
 
+#include "caddoc/controls/CadInfo60Ctrl.h"
 #include "caddoc/controls/CadView60Ctrl.h"
+#include "caddoc/controls/DrawingDialogs.h"
 #include "caddoc/document/CadDoc60.h"
 #include "caddoc/core/EntityViewAccess.h"
 #include "caddoc/Figura60Ids.h"
@@ -14,15 +16,23 @@ namespace {
 const com::ClassEntry kClasses[] = {
     {CLSID_CadDoc60, kCadDoc60ProgId, kCadDoc60ViProgId, "CadDoc60 Class", com::creator<CCadDoc60>},
     {CLSID_NlsSupport, kNlsSupportProgId, kNlsSupportViProgId, "NlsSupport Class", com::creator<CNlsSupportObj>},
+    {CLSID_CadInfo60Ctrl, kCadInfo60ProgId, kCadInfo60ViProgId, "CadInfo60Ctrl Class",
+     com::creator<CCadInfo60Ctrl>, com::kClassControl},
     {CLSID_CadView60Ctrl, kCadView60ProgId, kCadView60ViProgId, "CadView60 Control", com::creator<CCadView60Ctrl>,
      com::kClassControl},
 };
 
+void startFigura60()
+{
+    installEntityViews();
+    installDrawingDialogs();
+}
+
 const kit::ModuleInfo kModule{
     .classes = kClasses,
     .typeLibrary = &LIBID_FIGURA60Lib,
-    // Loaded drawings are built from the entity views.
-    .start = &installEntityViews,
+    // Loaded drawings are built from the entity views; the document opens the dialogs.
+    .start = &startFigura60,
 };
 
 } // namespace

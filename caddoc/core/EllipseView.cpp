@@ -36,7 +36,9 @@ CEllipseView::CEllipseView(CEllipseEntity& p, CLogSink* log)
 void CEllipseView::Resample(CLogSink* log)
 {
     CSamplingContext context(CSamplingContext::kEllipse, CSamplingPrecision::Ellipse(), log);
+    context.OpenViewer(this);
     contour.Sample(curve, context);
+    context.CloseViewer();
 }
 
 bool CEllipseView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)

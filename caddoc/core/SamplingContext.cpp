@@ -12,6 +12,28 @@ CSamplingContext::CSamplingContext(int kind, double precision, CLogSink* log)
 {
 }
 
+CSamplingContext::~CSamplingContext() { CloseViewer(); }
+
+StepViewerFactory& stepViewerFactory()
+{
+    static StepViewerFactory factory = nullptr;
+    return factory;
+}
+
+void CSamplingContext::OpenViewer(CPreviewEntity* entity)
+{
+    if (!CSamplingPrecision::StepDisplay() || !stepViewerFactory())
+        return;
+    ownedViewer = stepViewerFactory()(entity, *this);
+    viewer = ownedViewer.get();
+}
+
+void CSamplingContext::CloseViewer()
+{
+    viewer = nullptr;
+    ownedViewer.reset();
+}
+
 const char* CSamplingContext::Keyword() const { return kind == kEllipse ? "Ellipse" : "Spline"; }
 
 void CSamplingContext::StepOverview()

@@ -5,11 +5,16 @@
 
 #include "caddoc/core/CurveSample.h"
 
+#include <memory>
 #include <string>
 
 class CLogSink;
+class CPreviewEntity;
+class CSamplingContext;
 
-// The step viewer window (drawing dialogs) as the sampling sees it.
+// The step viewer window (drawing dialogs) as the sampling sees it. Its
+// window closes when the viewer object goes; a user who closes it first
+// clears the context's viewer slot, so the sampling goes on without it.
 class CStepViewer {
 public:
     virtual ~CStepViewer() = default;
@@ -18,19 +23,33 @@ public:
     virtual void ShowStep(int section, int level, bool fit, const std::string& text) = 0;
 };
 
+// Opens a step viewer for an entity's sampling (the module's dialogs install
+// it); null when none can be shown. The viewer keeps &context.viewer.
+using StepViewerFactory = std::unique_ptr<CStepViewer> (*)(CPreviewEntity* entity, CSamplingContext& context);
+StepViewerFactory& stepViewerFactory();
+
 class CSamplingContext {
 public:
     enum : int { kEllipse = 2, kSpline = 5 };
     enum : int { kModeArc = 1, kModeLine = 2, kModeArcLine = 3, kModeLineArc = 4 };
 
     CSamplingContext(int kind, double precision, CLogSink* log);
+    ~CSamplingContext();
+    CSamplingContext(const CSamplingContext&) = delete;
+    CSamplingContext& operator=(const CSamplingContext&) = delete;
+
+    // With the step display switched on: the step viewer for the entity
+    // (through the installed factory). CloseViewer closes a viewer still open.
+    void OpenViewer(CPreviewEntity* entity);
+    void CloseViewer();
 
     // "Ellipse" or "Spline": the selection keyword that names the entity in messages.
     const char* Keyword() const;
     void StepOverview();
     void StepText(int level, bool fit, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
-    CStepViewer* viewer = nullptr;
+    CStepViewer* viewer = nullptr;   // the slot: cleared when the user closes the viewer
+    std::unique_ptr<CStepViewer> ownedViewer;
     int kind;
     CLogSink* log;
     double tolerance;

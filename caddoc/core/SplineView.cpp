@@ -26,7 +26,9 @@ void CSplineView::Resample(CLogSink* log)
     }
     contour.SetClosed(curve.IsClosed());
     CSamplingContext context(CSamplingContext::kSpline, precision, log);
+    context.OpenViewer(this);
     contour.Sample(curve, context);
+    context.CloseViewer();
 }
 
 bool CSplineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)

@@ -633,7 +633,8 @@ com::HRESULT CCadDoc60::DocumentDialog(const std::optional<std::string>& bstrPat
     ui::FileDialogOptions options;
     options.directory = StartDirectory(bstrPath);
     if (multiple_) {
-        // The manage-drawings dialog is not part of this module yet.
+        if (DrawingDialogs().manageDrawings)
+            DrawingDialogs().manageDrawings(*this, options.directory, &changed);
         WithInfo([](CCadInfoLink& c) { c.RebuildTree(); });
     } else {
         options.title = kit::ModuleResources::Instance().LoadString(IDS_OPEN_DRAWING).value_or("");
@@ -648,7 +649,18 @@ com::HRESULT CCadDoc60::DocumentDialog(const std::optional<std::string>& bstrPat
     return com::S_OK;
 }
 
-com::HRESULT CCadDoc60::SelectedGroupCodes(long) { return com::S_OK; }
+CCadDoc60::Dialogs& CCadDoc60::DrawingDialogs()
+{
+    static Dialogs dialogs;
+    return dialogs;
+}
+
+com::HRESULT CCadDoc60::SelectedGroupCodes(long bEntityByEntity)
+{
+    if (DrawingDialogs().groupCodes)
+        DrawingDialogs().groupCodes(*this, bEntityByEntity);
+    return com::S_OK;
+}
 
 // --- view --------------------------------------------------------------------
 

@@ -35,6 +35,15 @@ public:
     const std::vector<std::unique_ptr<CCadDocument>>& Documents() const { return documents_; }
     // The same documents as the view control's renderer draws them.
     CRenderDocuments& RenderSource() { return renderSource_; }
+    // The message log the document reports to (borrowed; may be null).
+    com::IDispatch* MsgLog() const { return log_; }
+    // The module's drawing dialogs, installed by the module at its start
+    // (the document library does not know the dialogs).
+    struct Dialogs {
+        void (*manageDrawings)(CCadDoc60& doc, const std::string& startDirectory, long* changedFiles) = nullptr;
+        void (*groupCodes)(CCadDoc60& doc, long entityByEntity) = nullptr;
+    };
+    static Dialogs& DrawingDialogs();
     // After a pick in the view: the information control follows the selection.
     void SelectionChanged();
     // The linked view's Perform and ActivateGrip, for the information control

@@ -1,8 +1,8 @@
 // The tool end to end: driven without a display, it makes an English library
 // for the drawing module from the module's German texts (a copy of the German
-// library in use, a few strings translated) and writes it; after the language
-// setting changes to ENG and the running module is told so, the module logs
-// those texts in English.
+// library in use, a few strings and a dialog caption translated) and writes
+// it; after the language setting changes to ENG and the running module is
+// told so, the module logs those texts in English and its dialog reads English.
 
 #include "base/NlsMessageWindow.h"
 #include "caddoc/Figura60Ids.h"
@@ -132,6 +132,19 @@ TEST(Glossa60EndToEnd, AnEnglishLibraryMadeByTheToolReachesTheRunningDrawingModu
     translateString(row, IDS_LOAD_START, "Loading file: %s ...");
     translateString(row, IDS_LOAD_NONAME, "No drawing name given !");
     translateString(row, IDS_LOAD_ERRORS, "%d errors %d warnings");
+    // And the group-code dialog: its caption.
+    CDialogRow* dialog = nullptr;
+    for (auto& type : row.types)
+        for (auto& r : type->resources)
+            if (r->ItemType() == kDialogRowType && r->Id() == res::ResId(std::uint16_t(IDD_GROUP_CODES)))
+                dialog = static_cast<CDialogRow*>(r.get());
+    ASSERT_NE(dialog, nullptr);
+    TextRef caption;
+    ASSERT_TRUE(dialog->Texts()->Load(row.Module(), dialog->Key()) && dialog->Texts()->TemplateText(0, caption));
+    std::string moduleCaption, shown;
+    ASSERT_TRUE(dialog->Texts()->GetTexts(caption.key, caption.kind, moduleCaption, shown));
+    EXPECT_EQ(moduleCaption, "Dxf Gruppencodes");
+    ASSERT_TRUE(dialog->Texts()->SetTranslation("DXF group codes", caption.key, caption.kind));
     CWriteDlg write;
     ASSERT_EQ(write.WriteModule(row, false), 0);
     EXPECT_EQ(write.Lines(), std::vector<std::string>{english + " OK"});
@@ -153,6 +166,14 @@ TEST(Glossa60EndToEnd, AnEnglishLibraryMadeByTheToolReachesTheRunningDrawingModu
     com::invoke(nls, caddoc::INlsSupport::GetLanguageModuleHandle, &active);
     EXPECT_EQ(active, modules::moduleHandleOfPath(english));
 
+    // The module's dialog, read for the language ENG as modules read theirs by path.
+    const auto bytes = kit::loadModuleResource(module, 5, IDD_GROUP_CODES);
+    ASSERT_TRUE(bytes);
+    auto built = ui::buildDialog(*bytes);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->windowTitle().toStdString(), "DXF group codes");
+    EXPECT_EQ(built->controlText(1), "OK");
+
     com::invoke(nls, caddoc::INlsSupport::Activate, 0L);
     com::invoke(doc, caddoc::ICadDoc60::Reset);
     com::invoke(log, msglog::IMsgLog::DetachList);
@@ -162,8 +183,7 @@ TEST(Glossa60EndToEnd, AnEnglishLibraryMadeByTheToolReachesTheRunningDrawingModu
     EXPECT_EQ(res::readString(deu, IDS_LOAD_NONAME, 0x0407), "Kein Zeichnungsname angegeben !");
 }
 
-// The drawing module has no dialog of its own: a dialog translated by the
-// tool is shown with the main program's command-line dialog, read for the
+// The main program's library: a dialog translated by the tool, read for the
 // language ENG as a module reads its resources by path and built by the UI
 // layer as every template dialog is.
 TEST(Glossa60EndToEnd, ATranslatedDialogIsBuiltInEnglishFromTheWrittenLibrary)

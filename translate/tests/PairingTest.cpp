@@ -32,6 +32,15 @@ namespace {
 const std::string kBin = MOX_BIN_DIR;
 const std::string kModule = kBin + "/Figura60.so";
 
+// The module row's first string-table block row.
+CResourceRow* firstStringBlock(CModuleRow& module)
+{
+    for (auto& type : module.types)
+        if (type->ResourceType() == 6 && !type->resources.empty())
+            return type->resources.front().get();
+    return nullptr;
+}
+
 class Pairing : public ::testing::Test {
 protected:
     mox::testing::ScopedRegistry registry;
@@ -139,7 +148,8 @@ TEST_F(Pairing, ADamagedLibraryIsRefusedAndThePreviousPairingStays)
     const std::string good = library("Figura60DEU.res");
     dialogs.files = {good};
     ASSERT_EQ(module.Pair(), kAnswerChanged);
-    ASSERT_EQ(module.types.size(), 1u);
+    const std::size_t types = module.types.size();
+    ASSERT_GE(types, 1u);
     std::string bytes = mox::testing::readFile(good);
     const std::string damaged = (dir.path() / "damaged.res").string();
     {
@@ -149,7 +159,7 @@ TEST_F(Pairing, ADamagedLibraryIsRefusedAndThePreviousPairingStays)
     dialogs.files = {damaged};
     EXPECT_EQ(module.Pair(), kAnswerRefused);
     EXPECT_EQ(module.LibraryPath(), good);
-    EXPECT_EQ(module.types.size(), 1u);
+    EXPECT_EQ(module.types.size(), types);
     EXPECT_FALSE(dialogs.shown.empty());
 }
 
@@ -228,7 +238,8 @@ TEST_F(Pairing, WritingIntoAnotherLibraryCopiesThenWritesAndMovesThePairing)
     }
     CModuleRow module(kModule, 1);
     ASSERT_TRUE(module.PairWith(first));
-    auto* block = module.types.at(0)->resources.at(0).get();
+    auto* block = firstStringBlock(module);
+    ASSERT_NE(block, nullptr);
     TextRef ref;
     ASSERT_TRUE(block->Texts()->Load(module.Module(), block->Key()) && block->Texts()->TemplateText(0, ref));
     ASSERT_TRUE(block->Texts()->SetTranslation("Translated", ref.key, ref.kind));
@@ -267,7 +278,7 @@ TEST_F(Pairing, AReadOnlyLibraryIsNotOpenedAndStaysUntouched)
     const std::string path = library("Figura60ENG.res");
     CModuleRow module(kModule, 1);
     ASSERT_TRUE(module.PairWith(path));
-    auto* block = dynamic_cast<CStringBlockRow*>(module.types.at(0)->resources.at(0).get());
+    auto* block = firstStringBlock(module);
     ASSERT_NE(block, nullptr);
     TextRef ref;
     ASSERT_TRUE(block->Texts()->Load(module.Module(), block->Key()) && block->Texts()->TemplateText(0, ref));

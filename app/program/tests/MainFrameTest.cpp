@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+
+#include <set>
 #include <QLabel>
 
 #include <filesystem>
@@ -111,6 +113,18 @@ TEST_F(MainWindow, HostsTheMessageListAndTheDrawingControls)
         for (int x = 0; x < image.width(); ++x)
             drawn += image.pixel(x, y) != background ? 1 : 0;
     EXPECT_GT(drawn, 50);
+    // The information control shows the drawing's tree: rows painted below
+    // the drawing row (its layers and blocks, expanded).
+    CHostedControl& info = frame->GetInfoView()->Control();
+    ASSERT_TRUE(info.IsCreated()) << info.Error();
+    info.Widget()->resize(300, 400);
+    const QImage tree = info.Widget()->grab().toImage();
+    std::set<int> paintedRows;
+    for (int y = 0; y < tree.height() - 40; ++y)
+        for (int x = 0; x < tree.width(); ++x)
+            if (qGray(tree.pixel(x, y)) < 100)
+                paintedRows.insert(y / 15);
+    EXPECT_GT(paintedRows.size(), 6u);
     // The status bar names context and profile.
     EXPECT_TRUE(frame->StatusPaneText(4).startsWith("K:"));
     EXPECT_TRUE(frame->StatusPaneText(5).startsWith("P:"));

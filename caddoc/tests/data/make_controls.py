@@ -42,7 +42,8 @@ def curves():
     doc = ezdxf.new("R2000")
     msp = doc.modelspace()
     msp.add_ellipse((0, 0, 0), major_axis=(20, 0, 0), ratio=0.5, dxfattribs={"layer": "KURVE"})
-    msp.add_spline([(0, 0, 0), (10, 10, 0), (20, 0, 0), (30, 10, 0)], dxfattribs={"layer": "KURVE"})
+    msp.add_open_spline([(0, 0, 0), (10, 10, 0), (20, 0, 0), (30, 10, 0), (40, 0, 0)], degree=3,
+                        dxfattribs={"layer": "KURVE"})
     save(doc, "curves.dxf")
 
 

@@ -1,0 +1,233 @@
+#include "caddoc/controls/CadInfoTree.h"
+
+#include "cad/Block.h"
+#include "cad/Drawing.h"
+#include "cad/EntityAttributes.h"
+#include "cad/Layer.h"
+#include "caddoc/document/CadDoc60.h"
+#include "caddoc/document/CadDocument.h"
+#include "controls/tree/DArbor60.h"
+#include "platform/automation/DispatchDriver.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace mox::caddoc {
+
+using tree::DArbor60;
+
+namespace {
+
+bool isSelected(const CEntityAttributes& e) { return e.State().IsSelected(); }
+
+} // namespace
+
+unsigned CCadInfoTree::First(unsigned parent) const
+{
+    unsigned h = 0;
+    if (!tree_)
+        return 0;
+    if (parent)
+        com::invokeResult(tree_, DArbor60::GetFirstChild, h, parent);
+    else
+        com::invokeResult(tree_, DArbor60::GetRoot, h);
+    return h;
+}
+
+unsigned CCadInfoTree::Next(unsigned item) const
+{
+    unsigned h = 0;
+    if (tree_ && item)
+        com::invokeResult(tree_, DArbor60::GetNextSameParent, h, item);
+    return h;
+}
+
+long CCadInfoTree::Type(unsigned item) const
+{
+    long t = -1;
+    if (tree_ && item)
+        com::invokeResult(tree_, DArbor60::GetType, t, item);
+    return t;
+}
+
+long CCadInfoTree::Data(unsigned item) const
+{
+    long d = 0;
+    if (tree_ && item)
+        com::invokeResult(tree_, DArbor60::GetData, d, item);
+    return d;
+}
+
+unsigned CCadInfoTree::ChildOfType(unsigned parent, long type) const
+{
+    for (unsigned h = First(parent); h; h = Next(h))
+        if (Type(h) == type)
+            return h;
+    return 0;
+}
+
+// Every row is inserted visible: its ancestors open.
+unsigned CCadInfoTree::Insert(long type, long data, unsigned behind, unsigned parent, long flags)
+{
+    unsigned h = 0;
+    com::invokeResult(tree_, DArbor60::InsertData, h, type, data, behind, parent, flags | kExpand);
+    return h;
+}
+
+unsigned CCadInfoTree::InsertText(long type, const std::string& text, unsigned behind, unsigned parent)
+{
+    unsigned h = 0;
+    com::invokeResult(tree_, DArbor60::InsertText, h, type, text, behind, parent, 0L);
+    return h;
+}
+
+bool CCadInfoTree::Remove(unsigned item)
+{
+    bool ok = false;
+    com::invokeResult(tree_, DArbor60::RemoveItem, ok, item);
+    return ok;
+}
+
+void CCadInfoTree::Clear()
+{
+    if (tree_)
+        com::invoke(tree_, DArbor60::RemoveContent);
+    refs_.clear();
+    owned_.clear();
+}
+
+void CCadInfoTree::Forget(std::uint32_t document)
+{
+    std::vector<Handle32> gone;
+    refs_.forEach([&](Handle32 h, Ref* r) {
+        if (r->document == document)
+            gone.push_back(h);
+    });
+    for (Handle32 h : gone) {
+        Ref* r = refs_.get(h);
+        refs_.remove(h);
+        owned_.erase(std::remove_if(owned_.begin(), owned_.end(), [r](const auto& p) { return p.get() == r; }),
+                     owned_.end());
+    }
+}
+
+CCadDocument* CCadInfoTree::DrawingOf(long data) { return CCadDocument::FromNumber(std::uint32_t(data)); }
+
+CLayer* CCadInfoTree::LayerOf(long data, CCadDocument** document) const
+{
+    const Ref* r = refs_.get(Handle32(data));
+    CCadDocument* doc = r ? CCadDocument::FromNumber(r->document) : nullptr;
+    if (document)
+        *document = doc;
+    return doc ? r->layer : nullptr;
+}
+
+CBlock* CCadInfoTree::BlockOf(long data) const
+{
+    const Ref* r = refs_.get(Handle32(data));
+    return r && CCadDocument::FromNumber(r->document) ? r->block : nullptr;
+}
+
+void CCadInfoTree::Rebuild(const CCadDoc60& doc, const Texts& texts)
+{
+    if (!tree_)
+        return;
+    const auto& documents = doc.Documents();
+    auto loaded = [&](long number) {
+        return std::any_of(documents.begin(), documents.end(),
+                           [&](const auto& d) { return long(d->Number()) == number; });
+    };
+    // Rows of drawings that are gone.
+    for (unsigned h = First(0); h;) {
+        const unsigned next = Next(h);
+        if (Type(h) == kDrawingRow && !loaded(Data(h))) {
+            Forget(std::uint32_t(Data(h)));
+            Remove(h);
+        }
+        h = next;
+    }
+    unsigned previous = 0;
+    for (const auto& d : documents) {
+        unsigned row = 0;
+        for (unsigned h = First(0); h && !row; h = Next(h))
+            if (Type(h) == kDrawingRow && Data(h) == long(d->Number()))
+                row = h;
+        if (row) {
+            previous = row;
+            continue;
+        }
+        row = Insert(kDrawingRow, long(d->Number()), previous, 0);
+        if (!row)
+            continue;
+        previous = row;
+        const unsigned layers = InsertText(kLayersRow, texts.layers, 0, row);
+        unsigned behind = 0;
+        if (CDrawing* drawing = d->Drawing()) {
+            for (CListNode* n = drawing->Layers().getHead(); n && layers; n = n->getNext()) {
+                auto ref = std::make_unique<Ref>(Ref{d->Number(), static_cast<CLayer*>(n), nullptr});
+                behind = Insert(kLayerRow, long(refs_.add(ref.get())), behind, layers) ?: behind;
+                owned_.push_back(std::move(ref));
+            }
+        }
+        const unsigned blocks = InsertText(kBlocksRow, texts.blocks, layers, row);
+        behind = 0;
+        if (CDrawing* drawing = d->Drawing()) {
+            for (CListNode* n = drawing->Blocks().getHead(); n && blocks; n = n->getNext()) {
+                auto ref = std::make_unique<Ref>(Ref{d->Number(), nullptr, static_cast<CBlock*>(n)});
+                behind = Insert(kBlockRow, long(refs_.add(ref.get())), behind, blocks) ?: behind;
+                owned_.push_back(std::move(ref));
+            }
+        }
+        InsertText(kSelectedRow, texts.selected, blocks ? blocks : layers, row);
+    }
+}
+
+bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
+{
+    if (!tree_)
+        return true;
+    for (unsigned drawingRow = First(0); drawingRow; drawingRow = Next(drawingRow)) {
+        if (Type(drawingRow) != kDrawingRow)
+            continue;
+        CCadDocument* d = DrawingOf(Data(drawingRow));
+        const unsigned group = ChildOfType(drawingRow, kSelectedRow);
+        if (!d || !group)
+            continue;
+        // The rows there now, by entity handle.
+        std::vector<std::pair<unsigned, long>> rows;
+        for (unsigned h = First(group); h; h = Next(h))
+            rows.emplace_back(h, Data(h));
+        std::unordered_set<long> seen;
+        unsigned last = 0;
+        CWalkState state;
+        for (bool more = d->StartIteration(state, false); more; more = d->NextInIteration(state, false)) {
+            CEntityAttributes* e = state.entity;
+            const long handle = long(d->HandleOf(e));
+            if (!seen.insert(handle).second)
+                continue;   // a block entity met again through another insert
+            auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.second == handle; });
+            if (isSelected(*e)) {
+                if (row != rows.end()) {
+                    last = row->first;
+                    continue;
+                }
+                const unsigned h = last ? Insert(e->Kind(), handle, last, 0) : Insert(e->Kind(), handle, 0, group);
+                if (!h)
+                    return false;
+                last = h;
+                bool ok = false;
+                com::invokeResult(tree_, DArbor60::SelectItem, ok, h, false);
+            } else if (row != rows.end()) {
+                Remove(row->first);
+                rows.erase(row);
+            }
+        }
+        // Rows of entities the walk no longer meets.
+        for (const auto& [h, data] : rows)
+            if (!seen.count(data))
+                Remove(h);
+    }
+    return true;
+}
+
+} // namespace mox::caddoc

@@ -1,0 +1,609 @@
+// The drawing information control in process with the real tree control
+// (created by its class identifier from the registered module), linked to a
+// drawing document and a view control, under the offscreen platform.
+
+#include "cad/Block.h"
+#include "cad/Layer.h"
+#include "caddoc/controls/CadInfo60Ctrl.h"
+#include "caddoc/controls/CadInfoPainter.h"
+#include "caddoc/controls/CadView60Ctrl.h"
+#include "caddoc/controls/DialogSupport.h"
+#include "caddoc/controls/DrawingDialogs.h"
+#include "caddoc/controls/GroupCodesDlg.h"
+#include "caddoc/controls/ManageDrawingsDlg.h"
+#include "platform/ui/CommonDialogs.h"
+#include "caddoc/Figura60Ids.h"
+#include "controls/msglog/MsgLog.h"
+#include "platform/testing/ScopedTempDir.h"
+#include "caddoc/core/EntityView.h"
+#include "caddoc/core/EntityViewAccess.h"
+#include "caddoc/document/CadDoc60.h"
+#include "caddoc/document/CadDocument.h"
+#include "caddoc/tests/TestControls.h"
+#include "platform/automation/Creation.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/testing/ScopedRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTest>
+#include <QWidget>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+using namespace mox;
+using namespace mox::caddoc;
+
+namespace {
+
+const std::string kData = MOX_TEST_DATA_DIR;
+
+class CadInfo60 : public ::testing::Test {
+protected:
+    mox::testing::ScopedRegistry registry;
+    com::ComPtr<CCadDoc60> doc;
+    com::ComPtr<CCadInfo60Ctrl> info;
+    com::ComPtr<caddoc::testing::FakeView> fakeView = caddoc::testing::FakeView::create();
+    std::unique_ptr<QWidget> parent;
+    long number = 0;
+
+    void SetUp() override
+    {
+        installEntityViews();
+        ASSERT_EQ(com::registerModule(std::string(MOX_BIN_DIR) + "/Arbor60.so"), com::S_OK);
+        doc = CCadDoc60::create();
+        info = CCadInfo60Ctrl::create();
+        parent = std::make_unique<QWidget>();
+        QWidget* w = info->CreateWidget(parent.get());
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(info->Rows().Tree(), nullptr);
+        w->setGeometry(0, 0, 300, 400);
+        parent->show();
+        doc->SetCadInfo60(static_cast<com::Dispatch<CCadInfo60Ctrl, ICadInfo60>*>(info.get()));
+        doc->SetCadView60(fakeView->identity());
+        number = -1;
+        doc->DocumentLoad(&number, kData + "/controls.dxf");
+        ASSERT_GT(number, 0);
+        fakeView->performs.clear();
+    }
+    void TearDown() override
+    {
+        doc->Reset();
+        info.reset();
+        parent.reset();
+        doc.reset();
+        com::freeUnusedLibraries();
+    }
+
+    CCadInfoTree& rows() { return info->Rows(); }
+    unsigned drawingRow() { return rows().ChildOfType(0, CCadInfoTree::kDrawingRow); }
+    std::vector<unsigned> children(unsigned parent)
+    {
+        std::vector<unsigned> out;
+        for (unsigned h = rows().First(parent); h; h = rows().Next(h))
+            out.push_back(h);
+        return out;
+    }
+    std::vector<long> kinds(unsigned group)
+    {
+        std::vector<long> out;
+        for (unsigned h : children(group))
+            out.push_back(rows().Type(h));
+        return out;
+    }
+    unsigned selectedGroup() { return rows().ChildOfType(drawingRow(), CCadInfoTree::kSelectedRow); }
+    void select(const std::string& criterion)
+    {
+        long ok = 0;
+        doc->Select(criterion, &ok);
+        ASSERT_EQ(ok, 1) << criterion;
+    }
+    CLayer* layer(const std::string& name)
+    {
+        for (unsigned h : children(rows().ChildOfType(drawingRow(), CCadInfoTree::kLayersRow)))
+            if (CLayer* l = rows().LayerOf(rows().Data(h)); l && l->Name() && name == l->Name())
+                return l;
+        return nullptr;
+    }
+    long layerData(const std::string& name)
+    {
+        for (unsigned h : children(rows().ChildOfType(drawingRow(), CCadInfoTree::kLayersRow)))
+            if (CLayer* l = rows().LayerOf(rows().Data(h)); l && l->Name() && name == l->Name())
+                return rows().Data(h);
+        return 0;
+    }
+    unsigned selectedItem()
+    {
+        unsigned h = 0;
+        com::invokeResult(rows().Tree(), tree::DArbor60::GetSelected, h);
+        return h;
+    }
+};
+
+TEST_F(CadInfo60, RowsOfTheDrawingItsLayersBlocksAndSelectedEntities)
+{
+    const unsigned row = drawingRow();
+    ASSERT_NE(row, 0u);
+    EXPECT_EQ(rows().Data(row), number);
+    EXPECT_EQ(kinds(row), (std::vector<long>{CCadInfoTree::kLayersRow, CCadInfoTree::kBlocksRow,
+                                             CCadInfoTree::kSelectedRow}));
+    std::set<std::string> layers;
+    for (unsigned h : children(rows().ChildOfType(row, CCadInfoTree::kLayersRow))) {
+        EXPECT_EQ(rows().Type(h), CCadInfoTree::kLayerRow);
+        layers.insert(rows().LayerOf(rows().Data(h))->Name());
+    }
+    for (const char* name : {"KONTUR", "BOGEN", "BOHR", "LOCHRAND"})
+        EXPECT_TRUE(layers.count(name)) << name;
+    std::set<std::string> blocks;
+    for (unsigned h : children(rows().ChildOfType(row, CCadInfoTree::kBlocksRow)))
+        if (CBlock* b = rows().BlockOf(rows().Data(h)); b && b->Name())
+            blocks.insert(b->Name());
+    EXPECT_TRUE(blocks.count("LOCH"));
+    EXPECT_TRUE(children(selectedGroup()).empty());
+
+    // A second drawing gets its row behind the first; closing the first removes its rows.
+    long second = -1;
+    doc->DocumentLoad(&second, kData + "/controls.dxf");
+    ASSERT_GT(second, 0);
+    std::vector<long> numbers;
+    for (unsigned h : children(0))
+        numbers.push_back(rows().Data(h));
+    EXPECT_EQ(numbers, (std::vector<long>{number, second}));
+    const long staleLayer = layerData("KONTUR");
+    doc->DocumentClose(number);
+    ASSERT_EQ(children(0).size(), 1u);
+    EXPECT_EQ(rows().Data(children(0)[0]), second);
+    EXPECT_EQ(rows().LayerOf(staleLayer), nullptr);
+    EXPECT_FALSE(info->LayerClicked(staleLayer, 20));
+}
+
+TEST_F(CadInfo60, SelectionRowsAreKeptRemovedAndInsertedInIterationOrder)
+{
+    select("Line, Layer.KONTUR");
+    const auto lines = children(selectedGroup());
+    ASSERT_EQ(kinds(selectedGroup()), (std::vector<long>{3, 3, 3, 3}));
+    EXPECT_EQ(selectedItem(), lines.back());   // the last inserted row is selected
+    select("Circle");                         // accumulates: the circles join in iteration order
+    const auto both = children(selectedGroup());
+    ASSERT_EQ(kinds(selectedGroup()), (std::vector<long>{3, 3, 3, 3, 0, 0}));
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), both.begin()));   // the line rows kept their items
+    // The second circle is the block's circle, met through the insert.
+    CEntityAttributes* blockCircle = CCadDocument::EntityFromHandle(std::uint32_t(rows().Data(both[5])));
+    ASSERT_NE(blockCircle, nullptr);
+    EXPECT_NE(blockCircle->Block(), nullptr);
+    doc->SelectReset();
+    EXPECT_TRUE(children(selectedGroup()).empty());
+}
+
+TEST_F(CadInfo60, SelectionRowsStayWhileShowSelectionIsOff)
+{
+    select("Circle");
+    const auto circles = children(selectedGroup());
+    ASSERT_EQ(circles.size(), 2u);
+    info->ShowSelection(false);
+    doc->SelectReset();
+    select("Line, Layer.KONTUR");
+    EXPECT_EQ(children(selectedGroup()), circles);
+    info->ShowSelection(true);   // unchanged until the next selection arrives
+    EXPECT_EQ(children(selectedGroup()), circles);
+    select("Arc");
+    EXPECT_EQ(kinds(selectedGroup()), (std::vector<long>{3, 3, 3, 3, 1}));
+}
+
+TEST_F(CadInfo60, LayerRowClickAreasSwitchTheLayerAndRefitTheView)
+{
+    const struct {
+        int x;
+        std::uint32_t flag;
+    } cases[] = {{5, CLayer::kOff}, {20, CLayer::kLocked}, {35, CLayer::kFrozen}, {50, 0}};
+    for (const auto& c : cases) {
+        CLayer* kontur = layer("KONTUR");
+        ASSERT_NE(kontur, nullptr);
+        const std::uint32_t before = kontur->StatusFlags();
+        fakeView->performs.clear();
+        EXPECT_EQ(info->LayerClicked(layerData("KONTUR"), c.x), c.flag != 0) << c.x;
+        EXPECT_EQ(kontur->StatusFlags(), before ^ c.flag) << c.x;
+        if (c.flag) {
+            EXPECT_EQ(fakeView->performs,
+                      (std::vector<std::pair<short, short>>{{0, kViewFit}, {1, 0}})) << c.x;
+            long status = -1;   // the document sees the switch
+            doc->GetLayerStatus("KONTUR", number, long(c.flag), &status);
+            EXPECT_EQ(status != 0, true) << c.x;
+        } else {
+            EXPECT_TRUE(fakeView->performs.empty());
+        }
+    }
+    EXPECT_FALSE(info->LayerClicked(424242, 20));   // a made-up row number
+}
+
+TEST_F(CadInfo60, AngleEditRotatesTheDrawing)
+{
+    EXPECT_TRUE(info->AngleEdited(number, com::Variant("90")));
+    com::Variant placement(std::vector<double>(4, 0.0));
+    doc->Align(number, -1, &placement);
+    ASSERT_NE(placement.doubles(), nullptr);
+    EXPECT_DOUBLE_EQ((*placement.doubles())[3], 90.0);
+    EXPECT_EQ(infopaint::AngleText((*placement.doubles())[3]), "90");
+    EXPECT_EQ(infopaint::AngleText(12.5), "12.5");
+    EXPECT_EQ(info->Metrics().degrees, "° Grad");
+    EXPECT_EQ(fakeView->performs, (std::vector<std::pair<short, short>>{{0, kViewFit}, {1, kViewNormal}}));
+    EXPECT_FALSE(info->AngleEdited(number, com::Variant("neunzig")));   // no number: the angle stays
+    EXPECT_FALSE(info->AngleEdited(number + 99, com::Variant(45.0)));     // no such drawing
+    doc->Align(number, -1, &placement);
+    EXPECT_DOUBLE_EQ((*placement.doubles())[3], 90.0);
+}
+
+TEST_F(CadInfo60, OptionListSwitchesInfoLinesAndGrips)
+{
+    // A real view control, so that grips reach the entities.
+    auto view = CCadView60Ctrl::create();
+    doc->SetCadView60(static_cast<com::Dispatch<CCadView60Ctrl, DCadView60>*>(view.get()));
+    COptionCheckList& options = info->Options();
+    ASSERT_EQ(options.Count(), 5);
+    EXPECT_EQ(options.At(3)->text, "Markante Punkte");
+    EXPECT_TRUE(options.At(3)->checked);
+    const struct {
+        int index;
+        unsigned flag;
+    } flags[] = {{0, CEntityView::kInfoExtendedData}, {1, CEntityView::kInfoAttributes},
+                 {2, CEntityView::kInfoOcs}, {4, CEntityView::kInfoPoints}};
+    for (const auto& f : flags) {
+        ASSERT_TRUE(options.Toggle(f.index));
+        EXPECT_EQ(info->InfoFlags(), f.flag) << f.index;
+        options.Toggle(f.index);
+        EXPECT_EQ(info->InfoFlags(), 0u);
+    }
+    select("Line, Layer.KONTUR");
+    const unsigned last = selectedItem();
+    CEntityView* lastLine = dynamic_cast<CEntityView*>(CCadDocument::EntityFromHandle(rows().Data(last)));
+    ASSERT_NE(lastLine, nullptr);
+    long ignored = 0;
+    view->ActivateGrip(0, 0, 1, &ignored);   // every entity shows grips
+    options.Toggle(3);                       // off: every entity's grips go
+    EXPECT_FALSE(info->Grips());
+    EXPECT_FALSE(lastLine->GripsShown());
+    options.Toggle(3);                       // on: the selected row's entity shows them
+    EXPECT_TRUE(lastLine->GripsShown());
+    CEntityView* firstLine = dynamic_cast<CEntityView*>(
+        CCadDocument::EntityFromHandle(rows().Data(children(selectedGroup()).front())));
+    EXPECT_FALSE(firstLine->GripsShown());
+    // The space bar on the list toggles its current item (acted on when released).
+    info->ShowOptions(true);
+    ui::OwnerDrawListBox* list = options.List();
+    ASSERT_NE(list, nullptr);
+    list->setCurrentIndex(0);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(info->InfoFlags(), unsigned(CEntityView::kInfoExtendedData));
+    doc->SetCadView60(nullptr);
+}
+
+TEST_F(CadInfo60, LanguageChangeReachesTheControlOnItsOwnThread)
+{
+    select("Circle");
+    (void)info->Dialog()->grab();   // the rows are measured and painted
+    ASSERT_TRUE(info->Metrics().loaded);
+    std::thread other([this] { info->Notify(0, 0); });
+    other.join();
+    EXPECT_EQ(info->LanguageChanges(), 0);   // not yet: the change waits for the window's thread
+    QApplication::processEvents();
+    EXPECT_EQ(info->LanguageChanges(), 1);
+    EXPECT_TRUE(info->Metrics().loaded);     // measured again with the new texts
+    info->Notify(1, 0);   // another first value does nothing
+    EXPECT_EQ(info->LanguageChanges(), 1);
+}
+
+TEST_F(CadInfo60, PaintsItsRowsWithTheirCells)
+{
+    select("Line, Layer.KONTUR");
+    QApplication::processEvents();
+    const QImage image = info->Dialog()->grab().toImage();
+    // The layer rows' switches and colour cells and the entity rows' red colour cells are drawn.
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            red += image.pixel(x, y) == 0xFFFF0000 ? 1 : 0;
+    EXPECT_GT(red, 20);
+}
+
+} // namespace
+
+// --- the group-code dialog ------------------------------------------------------
+
+namespace {
+
+class GroupCodes : public CadInfo60 {
+protected:
+    com::ComPtr<msglog::CMsgLog> log = msglog::CMsgLog::create();
+    com::ComPtr<caddoc::testing::RecordingList> list = caddoc::testing::RecordingList::create();
+    mox::testing::ScopedTempDir dir{"groupcodes"};
+
+    void SetUp() override
+    {
+        CadInfo60::SetUp();
+        log->AttachList(list->identity());
+        doc->SetLedra60(static_cast<com::IDispatch*>(log.get()));
+    }
+    void TearDown() override
+    {
+        log->DetachList();
+        CadInfo60::TearDown();
+    }
+    std::vector<std::string> rowsOf(const std::string& code)
+    {
+        std::vector<std::string> out;
+        for (const std::string& r : CGroupCodesDlg::ReadRows(*doc, log.get()))
+            if (r.rfind(code, 0) == 0)
+                out.push_back(r.substr(code.size()));
+        return out;
+    }
+};
+
+TEST_F(GroupCodes, SelectedEntitiesAreReadAgainFromTheFile)
+{
+    EXPECT_TRUE(CGroupCodesDlg::ReadRows(*doc, log.get()).empty());   // nothing selected
+    select("Circle");
+    // The drawing's circle and the block's circle (met through the insert), as ezdxf wrote them.
+    EXPECT_EQ(rowsOf("0    \t"), (std::vector<std::string>{"CIRCLE", "CIRCLE"}));
+    EXPECT_EQ(rowsOf("8    \t"), (std::vector<std::string>{"BOHR", "LOCHRAND"}));
+    const auto radii = rowsOf("40   \t");
+    ASSERT_EQ(radii.size(), 2u);
+    EXPECT_DOUBLE_EQ(std::stod(radii[0]), 5.0);
+    EXPECT_DOUBLE_EQ(std::stod(radii[1]), 3.0);
+    // The dialog lists the same rows.
+    CGroupCodesDlg dialog(*doc, 1);
+    ui::TemplateDialog* d = dialog.Create(nullptr);
+    ASSERT_NE(d, nullptr);
+    auto* rows = qobject_cast<QListWidget*>(d->control(IDC_GC_LIST));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->count(), int(dialog.Rows().size()));
+    EXPECT_EQ(rows->item(0)->text().toStdString(), "0    \tCIRCLE");
+}
+
+TEST_F(GroupCodes, AVanishedOrChangedFileGivesAMessageNotGarbage)
+{
+    const std::string copy = (dir / "kopie.dxf").string();
+    std::filesystem::copy_file(kData + "/controls.dxf", copy);
+    long h = -1;
+    doc->DocumentLoad(&h, copy);
+    ASSERT_GT(h, 0);
+    doc->DocumentClose(number);
+    select("Circle");
+    std::filesystem::remove(copy);
+    list->messages.clear();
+    EXPECT_TRUE(CGroupCodesDlg::ReadRows(*doc, log.get()).empty());
+    ASSERT_FALSE(list->messages.empty());
+    EXPECT_NE(list->messages.back().text.find("kann nicht erneut gelesen werden"), std::string::npos);
+    // Another drawing under the same name: whatever stands at the positions is
+    // read as far as it goes, and the listing ends.
+    std::filesystem::copy_file(kData + "/curves.dxf", copy);
+    for (const std::string& r : CGroupCodesDlg::ReadRows(*doc, log.get()))
+        EXPECT_NE(r.find('\t'), std::string::npos);
+}
+
+} // namespace
+
+// --- the step viewer ------------------------------------------------------------
+
+namespace {
+
+// Presses "Weiter" of the step viewer while it waits, or closes it, and notes what it saw.
+struct StepDriver {
+    bool closeAtFirstWait = false;
+    std::vector<std::string> captions;
+    int viewers = 0;   // windows seen (a new one may take the address of one deleted)
+    QPointer<QWidget> last;
+    bool closedLast = false;
+    int waitsAfterClose = 0;
+    QTimer timer;
+
+    StepDriver()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
+        timer.start();
+    }
+    void tick()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QStringLiteral("StepViewer") || !w->isVisible())
+                continue;
+            captions.push_back(w->windowTitle().toStdString());
+            if (!last || last != w) {
+                ++viewers;
+                last = w;
+                closedLast = false;
+            } else if (closedLast) {
+                ++waitsAfterClose;
+            }
+            if (closeAtFirstWait) {
+                w->close();
+                closedLast = true;
+                continue;
+            }
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Weiter"))
+                    b->click();
+        }
+    }
+};
+
+class StepViewer : public GroupCodes {
+protected:
+    void SetUp() override
+    {
+        GroupCodes::SetUp();
+        installDrawingDialogs();
+        doc->PutVtxCreateVisual(1);
+    }
+    void TearDown() override
+    {
+        doc->PutVtxCreateVisual(0);
+        setCanWaitForUserForTesting(std::nullopt);
+        GroupCodes::TearDown();
+    }
+    long loadCurves()
+    {
+        long h = -1;
+        doc->DocumentLoad(&h, kData + "/curves.dxf");
+        return h;
+    }
+    static int openViewers()
+    {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->objectName() == QStringLiteral("StepViewer") ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(StepViewer, ShowsTheStepsOfAnEllipseAndASpline)
+{
+    setCanWaitForUserForTesting(true);
+    StepDriver driver;
+    ASSERT_GT(loadCurves(), 0);
+    EXPECT_EQ(driver.viewers, 2);   // one window per curve
+    // Each step waited for "Weiter", each curve's first one showing the whole curve.
+    EXPECT_EQ(std::count(driver.captions.begin(), driver.captions.end(), "Curve [0..max]"), 2);
+    EXPECT_GT(driver.captions.size(), 4u);
+    EXPECT_EQ(openViewers(), 0);            // closed at the end of each sampling
+}
+
+TEST_F(StepViewer, ClosingItMidWaitEndsTheWaitAndLaterStepsDoNotWait)
+{
+    setCanWaitForUserForTesting(true);
+    StepDriver driver;
+    driver.closeAtFirstWait = true;
+    ASSERT_GT(loadCurves(), 0);
+    EXPECT_EQ(driver.viewers, 2);
+    EXPECT_EQ(driver.waitsAfterClose, 0);
+    EXPECT_EQ(openViewers(), 0);
+}
+
+TEST_F(StepViewer, WithoutADisplayTheStepsAreSkippedWithANote)
+{
+    setCanWaitForUserForTesting(false);
+    StepDriver driver;
+    list->messages.clear();
+    ASSERT_GT(loadCurves(), 0);
+    EXPECT_EQ(driver.viewers, 0);
+    bool noted = false;
+    for (const auto& m : list->messages)
+        noted = noted || m.text.find("Schrittanzeige") != std::string::npos;
+    EXPECT_TRUE(noted);
+}
+
+} // namespace
+
+// --- the manage-drawings dialog -------------------------------------------------
+
+namespace {
+
+// Answers the file dialog with the next prepared file and notes where it started.
+class ChosenFiles : public ui::DialogProvider {
+public:
+    std::vector<std::string> answers;
+    std::vector<ui::FileDialogOptions> asked;
+    std::optional<std::string> openFileName(QWidget*, const ui::FileDialogOptions& o) override
+    {
+        asked.push_back(o);
+        if (answers.empty())
+            return std::nullopt;
+        std::string f = answers.front();
+        answers.erase(answers.begin());
+        return f;
+    }
+};
+
+class ManageDrawings : public CadInfo60 {
+protected:
+    ChosenFiles files;
+    void SetUp() override
+    {
+        CadInfo60::SetUp();
+        doc->PutDocumentMultiple(1);
+        ui::setDialogProvider(&files);
+    }
+    void TearDown() override
+    {
+        ui::setDialogProvider(nullptr);
+        CadInfo60::TearDown();
+    }
+    std::array<double, 4> placementOf(long h)
+    {
+        com::Variant v(std::vector<double>(4, 0.0));
+        doc->Align(h, -1, &v);
+        const auto& d = *v.doubles();
+        return {d[0], d[1], d[2], d[3]};
+    }
+};
+
+TEST(ManageDrawingsRows, TextsAreBuiltAndParsed)
+{
+    EXPECT_EQ(CManageDrawingsDlg::RowText(7, "/d/a.dxf"), "[00000007] /d/a.dxf");
+    const struct {
+        const char* text;
+        long handle;
+        std::optional<std::string> file;
+    } cases[] = {
+        {"[00000007] /d/a.dxf", 7, "/d/a.dxf"},
+        {"[12] x", 12, "x"},
+        {"Zeichnung hinzufügen", 0, std::nullopt},   // row 0: no number, no file
+        {"[]x", 0, std::nullopt},                      // "]" before the third character
+        {"[1]", 1, std::nullopt},                      // nothing behind "]"
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CManageDrawingsDlg::HandleOfRow(c.text), c.handle) << c.text;
+        EXPECT_EQ(CManageDrawingsDlg::FileOfRow(c.text), c.file) << c.text;
+    }
+}
+
+TEST_F(ManageDrawings, AddReplaceKeepsThePlacementApplyAndRemove)
+{
+    CManageDrawingsDlg dialog(*doc, kData);
+    ASSERT_NE(dialog.Create(nullptr), nullptr);
+    const std::string first = kData + "/controls.dxf", second = kData + "/curves.dxf";
+    EXPECT_EQ(dialog.RowTexts(), (std::vector<std::string>{"Zeichnung hinzufügen",
+                                                           CManageDrawingsDlg::RowText(number, first)}));
+    // Row 0 adds a drawing beside the first.
+    files.answers = {second};
+    dialog.DoubleClickRow(0);
+    ASSERT_EQ(dialog.RowTexts().size(), 3u);
+    const long added = CManageDrawingsDlg::HandleOfRow(dialog.RowTexts()[2]);
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(doc->Documents().size(), 2u);
+    EXPECT_EQ(files.asked.back().title, "Zeichnung hinzufügen");
+    // The added drawing gets a placement ...
+    dialog.SelectRow(2);
+    EXPECT_EQ(dialog.CurrentHandle(), added);
+    dialog.SetEdits({10, 20, 0, 45});
+    dialog.Apply();
+    EXPECT_EQ(placementOf(added), (std::array<double, 4>{10, 20, 0, 45}));
+    // ... which it keeps when it is replaced; the file dialog starts at its file.
+    files.answers = {first};
+    dialog.DoubleClickRow(2);
+    EXPECT_EQ(files.asked.back().directory, second);
+    EXPECT_EQ(files.asked.back().title, "Zeichnung ersetzen");
+    const long replaced = dialog.CurrentHandle();
+    ASSERT_GT(replaced, 0);
+    EXPECT_EQ(placementOf(replaced), (std::array<double, 4>{10, 20, 0, 45}));
+    EXPECT_EQ(dialog.RowTexts()[2], CManageDrawingsDlg::RowText(replaced, first));
+    EXPECT_EQ(doc->Documents().size(), 2u);
+    // A cancelled file dialog changes nothing.
+    dialog.DoubleClickRow(2);
+    EXPECT_EQ(dialog.CurrentHandle(), replaced);
+    EXPECT_EQ(dialog.ChangedFiles(), 2);
+    // "Entfernen" closes the drawing and deletes its row.
+    dialog.Remove();
+    EXPECT_EQ(doc->Documents().size(), 1u);
+    EXPECT_EQ(dialog.RowTexts().size(), 2u);
+    EXPECT_EQ(dialog.CurrentHandle(), 0);
+}
+
+} // namespace
