@@ -779,6 +779,19 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         w.axisMarks = marks;
     };
 
+    // The spans and attached references of every item, found once: resolving
+    // an item then touches only its own spans, never every span of every macro.
+    std::unordered_map<const CCtrItem*, std::vector<CCtrSpan*>> spansOf;
+    std::unordered_map<std::int32_t, std::vector<CCtrAttachRef*>> refsOf;
+    for (CListNode* n = contourMacros_.getHead(); n; n = n->getNext()) {
+        auto* m = static_cast<CMacroContour*>(n);
+        for (CCtrSpan& span : m->spans)
+            if (span.item)
+                spansOf[span.item].push_back(&span);
+        for (CSimpleNode* sub = m->SubItems().getFirst(); sub; sub = sub->getNext())
+            if (auto* ref = dynamic_cast<CCtrAttachRef*>(sub); ref && ref->contour == 0)
+                refsOf[ref->itemId].push_back(ref);
+    }
     for (const CCtrContour& c : contours_) {
         if (!c.alive)
             continue;
@@ -806,17 +819,19 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
                 connection_.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item->hEntity)});
             if (w.element > before) {
                 w.firstElement = before + 1;
-                for (CListNode* n = contourMacros_.getHead(); n; n = n->getNext()) {
-                    auto* m = static_cast<CMacroContour*>(n);
-                    m->Resolve(item, w.contour, w.firstElement, w.element);
-                    for (CSimpleNode* s = m->SubItems().getFirst(); s; s = s->getNext()) {
-                        auto* ref = dynamic_cast<CCtrAttachRef*>(s);
-                        if (ref && ref->contour == 0 && ref->itemId == item->id) {
+                if (auto it = spansOf.find(item); it != spansOf.end())
+                    for (CCtrSpan* span : it->second) {
+                        span->item = nullptr;
+                        span->contour = w.contour;
+                        span->first = w.firstElement;
+                        span->last = w.element;
+                    }
+                if (auto it = refsOf.find(item->id); it != refsOf.end())
+                    for (CCtrAttachRef* ref : it->second)
+                        if (ref->contour == 0) {
                             ref->contour = w.contour;
                             ref->element = w.element;
                         }
-                    }
-                }
             }
         }
     }

@@ -7,7 +7,10 @@
 #include "app/res/Mox5Ids.h"
 #include "cad/Angle.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <new>
 #include <strings.h>
 #include <vector>
@@ -250,8 +253,10 @@ void CExpertDrillHorizontal::Reset()
     ResetLists();
     doubleRows_.deleteAll();
     doubleSingles_.deleteAll();
-    // Lists are kept without key order until the grouping.
-    sort_.indexes.clear();
+    // The holes are kept in X order from the start: the grouping sorts them
+    // so anyway, and without key order every insertion would look through
+    // the whole list for an identical hole.
+    SetSortKeys(Keys::X);
 }
 
 void CExpertDrillHorizontal::Clear()
@@ -515,6 +520,65 @@ void CExpertDrillHorizontal::AdjustToEdge(CMacroDrillHorizontal& m, double lx, d
     }
 }
 
+std::array<std::int64_t, 8> CExpertDrillHorizontal::LineKey(CMacroDrillHorizontal& m)
+{
+    using K = CMacroDrillHorizontal;
+    // Two holes can share a row only with equal macro number, priority, ZA,
+    // DU, TI and direction code, and when the vector between them is at right
+    // angles to their drilling direction: for codes 0 and 1 on one X, for 2
+    // and 3 on one Y, for any other code on one line across their common
+    // direction. Positions are keyed in tenths of a unit and angles in tenths
+    // of a degree, rounded, so that the whole and half numbers of a drawing
+    // lie in the middle of their cells.
+    std::array<std::int64_t, 8> key{};
+    key[0] = m.Number();
+    key[1] = m.Priority();
+    key[2] = std::int64_t(reinterpret_cast<std::uintptr_t>(m.Value(K::kZA)));
+    key[3] = std::int64_t(reinterpret_cast<std::uintptr_t>(m.Value(K::kDU)));
+    key[4] = std::int64_t(reinterpret_cast<std::uintptr_t>(m.Value(K::kTI)));
+    const std::int32_t code = m.DirectionCode(connection_);
+    key[5] = code >= 0 && code <= 3 ? code : CMacroDrillHorizontal::kFree;
+    auto cell = [](double v) { return std::isfinite(v) ? std::llround(std::clamp(v * 10.0, -1e15, 1e15)) : 0; };
+    double x = 0, y = 0, angle = 0;
+    const bool position = m.ReadNumber(K::kXA, connection_, x) && m.ReadNumber(K::kYA, connection_, y);
+    if (key[5] == K::kXP || key[5] == K::kXM)
+        key[6] = position ? cell(x) : 0;
+    else if (key[5] == K::kYP || key[5] == K::kYM)
+        key[6] = position ? cell(y) : 0;
+    else if (position && m.DirectionAngle(connection_, angle)) {
+        key[6] = cell(angle * kDegrees) % 3600;
+        key[7] = cell(x * std::cos(angle) + y * std::sin(angle));
+    }
+    return key;
+}
+
+void CExpertDrillHorizontal::GroupByLines()
+{
+    // Rows are found among the holes of one line at a time: the sweep of a
+    // head then visits only holes that may join it, never every later hole.
+    // Holes keep their order (X-sorted) within each line.
+    std::map<std::array<std::int64_t, 8>, std::vector<CListNode*>> lines;
+    while (CListNode* n = rows_.getHead()) {
+        rows_.remove(n);
+        lines[LineKey(*Hole(n))].push_back(n);
+    }
+    std::vector<CListNode*> heads;
+    std::int32_t groups = 0;
+    for (auto& [key, holes] : lines) {
+        for (CListNode* n : holes)
+            rows_.add(n, 1);
+        // Sub-items of holes absorbed into a row go to the row, so that no attached macro is lost.
+        GroupRows(groups, true);
+        while (CListNode* n = rows_.getHead()) {
+            rows_.remove(n);
+            heads.push_back(n);
+        }
+    }
+    for (CListNode* n : heads)
+        rows_.add(n, 1);
+    rows_.sort(sort_);
+}
+
 void CExpertDrillHorizontal::Finish(CMacroList& collection)
 {
     MirrorDirections(doubleRows_.getHead());
@@ -533,9 +597,7 @@ void CExpertDrillHorizontal::Finish(CMacroList& collection)
             AdjustToEdge(*Hole(n), lx, ly);
     }
     PrepareGrouping(Keys::X);
-    std::int32_t groups = 0;
-    // Sub-items of holes absorbed into a row go to the row, so that no attached macro is lost.
-    GroupRows(groups, true);
+    GroupByLines();
     collection.Merge(rows_);
     collection.Merge(singles_);
 }

@@ -11,6 +11,8 @@
 
 #include "app/conversion/ExpertDrilling.h"
 
+#include <array>
+
 class CMacroDrillHorizontal : public CMacroDrilling {
 public:
     // Entries of the field list "XA,YA,ZA,DU,BM,TI".
@@ -55,6 +57,10 @@ public:
     void AdjustToEdge(CMacroDrillHorizontal& m, double lx, double ly);
 
 private:
+    // The line of holes that a hole's row can lie on (see the .cpp).
+    std::array<std::int64_t, 8> LineKey(CMacroDrillHorizontal& m);
+    // The one X-sorted grouping, line by line.
+    void GroupByLines();
     // The entity's values by its kind; false when a polyline rejects the macro.
     bool TakeEntityValues(CMacroDrillHorizontal& m);
     bool TakePolyline(CMacroDrillHorizontal& m);

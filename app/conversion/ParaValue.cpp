@@ -147,19 +147,42 @@ const CParaValue* CParaPool::Intern(CParaValue value)
     CParaNode* node = new (std::nothrow) CParaNode(std::move(value));
     if (!node)
         return nullptr;
-    CParaCompareContext context;
-    context.precision = precision_;
-    context.node = node;
-    context.unique = true;
-    CListNode* placed = list_.insertSorted(node, context);
-    if (placed != node) {
+    // The index finds the place in the pool order; an equal record (within
+    // the tolerance) lies there or just before it.
+    auto at = index_.lower_bound(node);
+    if (at != index_.end() && CParaValue::Compare((*at)->value, node->value, precision_) == 0) {
         delete node;
-        return &static_cast<CParaNode*>(placed)->value;
+        return &(*at)->value;
     }
+    if (at != index_.begin() && CParaValue::Compare((*std::prev(at))->value, node->value, precision_) == 0) {
+        delete node;
+        return &(*std::prev(at))->value;
+    }
+    try {
+        index_.insert(at, node);
+    } catch (const std::bad_alloc&) {
+        delete node;
+        return nullptr;
+    }
+    if (at != index_.end())
+        list_.insertAt(*at, node, 0);
+    else
+        list_.add(node, 1);
     return &node->value;
 }
 
-void CParaPool::Clear() { list_.deleteAll(); }
+void CParaPool::Clear()
+{
+    index_.clear();
+    list_.deleteAll();
+}
+
+void CParaPool::Reindex()
+{
+    index_.clear();
+    for (CListNode* n = list_.getHead(); n; n = n->getNext())
+        index_.insert(index_.end(), static_cast<CParaNode*>(n));
+}
 
 bool CParaPool::Contains(const CParaValue* v) const
 {
@@ -200,6 +223,7 @@ void CParaPool::Transform(const std::function<double(double)>& zeroX, const std:
     context.precision = precision_;
     context.unique = false;
     list_.sort(context);
+    Reindex();
 }
 
 void CParaPool::ForEach(const std::function<void(const CParaNode&)>& f) const

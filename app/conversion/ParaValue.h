@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,17 @@ public:
     void ForEach(const std::function<void(const CParaNode&)>& f) const;
 
 private:
+    // Pool order of the records, for finding a value without walking the list.
+    struct Less {
+        const CPrecision* precision;
+        bool operator()(const CParaNode* a, const CParaNode* b) const
+        {
+            return CParaValue::Compare(a->value, b->value, precision) < 0;
+        }
+    };
+    void Reindex();
+
     const CPrecision* precision_;
     CNodeList list_;
+    std::multiset<CParaNode*, Less> index_{Less{precision_}};
 };

@@ -2,6 +2,9 @@
 
 #include "platform/handles/HandleTable.h"
 
+#include <climits>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -11,13 +14,31 @@ namespace {
 
 struct Record {
     int references = 0;
+    std::uint64_t sequence = 0;   // store order: the first equal record is shared
+    std::int64_t cell = 0;
+    Handle32 handle = 0;
     CCoordSystem system;
 };
 
-// Records in store order (the first equal one is shared) and their handles.
+// Records are found through the X of their origin in cells of one unit: an
+// equal system's origin lies within the tolerance, so only the cells that
+// the tolerance reaches are looked at, never every record.
+constexpr double kCell = 1.0;
+constexpr std::int64_t kNoCell = INT64_MIN;
+// A tolerance wider than this many cells is looked up by walking all records.
+constexpr double kMaxCells = 64.0;
+
+std::int64_t CellOf(double x)
+{
+    if (!std::isfinite(x) || std::fabs(x / kCell) > 1e15)
+        return kNoCell;
+    return std::int64_t(std::floor(x / kCell));
+}
+
 struct Store_ {
-    std::vector<std::pair<Handle32, std::unique_ptr<Record>>> records;
+    std::multimap<std::int64_t, std::unique_ptr<Record>> byCell;
     HandleTable<Record> handles;
+    std::uint64_t sequence = 0;
 };
 
 Store_& store()
@@ -31,16 +52,33 @@ Store_& store()
 std::uint32_t Store(const CCoordSystem& system, double tolerance)
 {
     Store_& s = store();
-    for (auto& [h, r] : s.records)
-        if (r->system.IsEqual(system, tolerance)) {
-            ++r->references;
-            return h;
-        }
+    const double x = system.Origin().x;
+    const double reach = std::fabs(tolerance);
+    Record* best = nullptr;
+    auto consider = [&](Record* r) {
+        if ((!best || r->sequence < best->sequence) && r->system.IsEqual(system, tolerance))
+            best = r;
+    };
+    const std::int64_t from = CellOf(x - reach), to = CellOf(x + reach);
+    if (from != kNoCell && to != kNoCell && double(to - from) <= kMaxCells) {
+        for (auto it = s.byCell.lower_bound(from); it != s.byCell.end() && it->first <= to; ++it)
+            consider(it->second.get());
+    } else {
+        for (auto& [cell, r] : s.byCell)
+            consider(r.get());
+    }
+    if (best) {
+        ++best->references;
+        return best->handle;
+    }
     auto record = std::make_unique<Record>();
     record->references = 1;
+    record->sequence = ++s.sequence;
+    record->cell = CellOf(x);
     record->system = system;
-    Handle32 h = s.handles.add(record.get());
-    s.records.emplace_back(h, std::move(record));
+    record->handle = s.handles.add(record.get());
+    const Handle32 h = record->handle;
+    s.byCell.emplace(record->cell, std::move(record));
     return h;
 }
 
@@ -55,7 +93,11 @@ void Remove(std::uint32_t handle)
         return;
     }
     s.handles.remove(handle);
-    std::erase_if(s.records, [&](const auto& e) { return e.first == handle; });
+    for (auto [it, end] = s.byCell.equal_range(r->cell); it != end; ++it)
+        if (it->second.get() == r) {
+            s.byCell.erase(it);
+            break;
+        }
 }
 
 CCoordSystem* Find(std::uint32_t handle)
@@ -70,6 +112,6 @@ int References(std::uint32_t handle)
     return r ? r->references : 0;
 }
 
-std::size_t Count() { return store().records.size(); }
+std::size_t Count() { return store().byCell.size(); }
 
 } // namespace mox::caddoc::CoordSysStore
