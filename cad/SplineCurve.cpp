@@ -4,11 +4,13 @@
 #include "cad/Circle.h"
 #include "cad/CoordSystem.h"
 
+#include <GeomAPI_Interpolate.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -186,6 +188,62 @@ bool CSplineCurve::SetCV(int index, const double* xyzw)
     }
     d_->Invalidate();
     return true;
+}
+
+bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint3D* startTangent,
+                               const CPoint3D* endTangent, bool closed)
+{
+    Destroy();
+    // Repeated points give the interpolation nothing to pass between.
+    constexpr double kDistinct = 1e-9;
+    std::vector<CPoint3D> pts;
+    for (const CPoint3D& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+        if (pts.empty() || (p - pts.back()).Length() > kDistinct) pts.push_back(p);
+    }
+    if (closed && pts.size() > 2 && (pts.back() - pts.front()).Length() <= kDistinct) pts.pop_back();
+    const bool periodic = closed && pts.size() > 2;
+    if (pts.size() < 2 || pts.size() > size_t(kMaxCount)) return false;
+    auto finiteVector = [](const CPoint3D* v) {
+        return v && std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z) && v->Length() > kDistinct;
+    };
+    try {
+        Handle(TColgp_HArray1OfPnt) array = new TColgp_HArray1OfPnt(1, int(pts.size()));
+        for (size_t i = 0; i < pts.size(); ++i) array->SetValue(int(i) + 1, gp_Pnt(pts[i].x, pts[i].y, pts[i].z));
+        GeomAPI_Interpolate interpolate(array, periodic, kDistinct);
+        if (!periodic && finiteVector(startTangent) && finiteVector(endTangent)) {
+            interpolate.Load(gp_Vec(startTangent->x, startTangent->y, startTangent->z),
+                             gp_Vec(endTangent->x, endTangent->y, endTangent->z), Standard_True);
+        }
+        interpolate.Perform();
+        if (!interpolate.IsDone()) return false;
+        Handle(Geom_BSplineCurve) c = Handle(Geom_BSplineCurve)::DownCast(interpolate.Curve()->Copy());
+        if (c.IsNull()) return false;
+        // Kept as a clamped curve, the form that every other SPLINE takes here.
+        if (c->IsPeriodic()) c->SetNotPeriodic();
+        if (!(c->FirstParameter() < c->LastParameter())) return false;
+        Data d;
+        d.dimension = 3;
+        d.degree = c->Degree();
+        d.count = c->NbPoles();
+        d.knotCount = d.count + d.degree - 1;
+        TColStd_Array1OfReal flat(1, c->NbPoles() + c->Degree() + 1);
+        c->KnotSequence(flat);
+        for (int i = flat.Lower() + 1; i < flat.Upper(); ++i) d.knots.push_back(flat.Value(i));
+        for (int i = 1; i <= c->NbPoles(); ++i) d.cvs.push_back(ToPoint(c->Pole(i)));
+        d.knotSet.assign(d.knots.size(), true);
+        d.cvSet.assign(d.cvs.size(), true);
+        d.knotsSet = int(d.knots.size());
+        d.cvsSet = int(d.cvs.size());
+        d.built = true;
+        d.curve = c;
+        *d_ = std::move(d);
+        return true;
+    } catch (const Standard_Failure&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 void CSplineCurve::TransferTo(CSplineCurve& other)

@@ -11,6 +11,7 @@
 #include "cad/Curve.h"
 
 #include <memory>
+#include <vector>
 
 class CSplineCurve : public CCurve {
 public:
@@ -29,6 +30,12 @@ public:
     // Control point index from x, y, z (plain coordinates) and the weight w
     // (used by rational curves only); false for an index out of range.
     bool SetCV(int index, const double* xyzw);
+    // Discards the old data and makes the cubic curve through the points (a
+    // SPLINE given by fit points), with the end tangents when given and
+    // through the first point again when closed. False (no curve) for fewer
+    // than two distinct points or data the interpolation refuses.
+    bool Interpolate(const std::vector<CPoint3D>& points, const CPoint3D* startTangent, const CPoint3D* endTangent,
+                     bool closed);
     // Hands the curve data to the other curve and empties this one.
     void TransferTo(CSplineCurve& other);
 

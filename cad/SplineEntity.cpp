@@ -19,6 +19,30 @@ void CSplineEntity::Reset()
     pending_[0] = pending_[1] = pending_[2] = 0.0;
     pending_[3] = 1.0;
     pendingSet_ = 0;
+    fitPoints_.clear();
+    fitPending_[0] = fitPending_[1] = fitPending_[2] = 0.0;
+    fitPendingSet_ = 0;
+    tangents_[0] = tangents_[1] = CPoint3D();
+    tangentSet_[0] = tangentSet_[1] = false;
+}
+
+void CSplineEntity::StoreFitPending()
+{
+    if (!fitPendingSet_) return;
+    // Never more points than declared: a damaged count cannot make the curve grow without end.
+    if (int(fitPoints_.size()) < fitCount_) fitPoints_.emplace_back(fitPending_[0], fitPending_[1], fitPending_[2]);
+    fitPending_[0] = fitPending_[1] = fitPending_[2] = 0.0;
+    fitPendingSet_ = 0;
+}
+
+void CSplineEntity::Complete()
+{
+    StorePending();
+    StoreFitPending();
+    // Without control points the fit points give the curve (else it would have none).
+    if (controlCount_ == 0 && fitPoints_.size() >= 2)
+        curve_.Interpolate(fitPoints_, tangentSet_[0] ? &tangents_[0] : nullptr,
+                           tangentSet_[1] ? &tangents_[1] : nullptr, (flags_ & kClosed) != 0);
 }
 
 void CSplineEntity::StorePending()
@@ -34,6 +58,17 @@ void CSplineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
 {
     const int code = group.Code();
     if (code == 0) return;
+    switch (code) {
+    case 12: case 22: case 32: case 13: case 23: case 33: {
+        const int which = code % 10 == 2 ? 0 : 1;
+        const double v = group.Real();
+        CPoint3D& t = tangents_[which];
+        (code < 20 ? t.x : code < 30 ? t.y : t.z) = v;
+        tangentSet_[which] = true;
+        return;
+    }
+    default: break;
+    }
     const bool data = code == 10 || code == 11 || code == 20 || code == 21 || code == 30 || code == 31 ||
                       code == 40 || code == 41;
     if (headerMode_) {
@@ -64,7 +99,14 @@ void CSplineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         // DXF knot k (from 0) is the curve's knot k - 1: the outer two do not count.
         curve_.SetKnot(knotIndex_++, group.Real());
         return;
-    case 11: case 21: case 31: return;  // fit points
+    case 11: case 21: case 31: {
+        const int fitSlot = code == 11 ? 0 : code == 21 ? 1 : 2;
+        const double v = group.Real();
+        if (fitPendingSet_ & (1u << fitSlot)) StoreFitPending();
+        fitPending_[fitSlot] = v;
+        fitPendingSet_ |= 1u << fitSlot;
+        return;
+    }
     default: CDxfEntity::ReadGroup(drawing, group); return;
     }
     const double v = group.Real();

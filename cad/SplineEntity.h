@@ -1,19 +1,21 @@
 #pragma once
 // Prototype of a SPLINE: header counts and flags, then the knots and control
-// points (with weights) that build the NURBS curve. Fit points are counted
-// but not kept.
+// points (with weights) that build the NURBS curve. A SPLINE given only by
+// fit points becomes the curve through them, with its end tangents when the
+// entity gives them.
 
 #include "cad/DxfEntity.h"
 #include "cad/SplineCurve.h"
 
 #include <cstdint>
+#include <vector>
 
 class CSplineEntity : public CDxfEntity {
 public:
     enum : std::uint32_t { kClosed = 1, kPeriodic = 2, kRational = 4, kPlanar = 8, kLinear = 16 };
 
     void Reset() override;
-    void Complete() override { StorePending(); }
+    void Complete() override;
     void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
     int Kind() const override { return kSpline; }
 
@@ -28,6 +30,7 @@ public:
 
 private:
     void StorePending();
+    void StoreFitPending();
 
     int fitCount_ = 0;
     int controlCount_ = 0;
@@ -39,5 +42,10 @@ private:
     bool headerMode_ = true;
     double pending_[4] = {0, 0, 0, 1.0};
     unsigned pendingSet_ = 0;  // bits 1, 2, 4, 8: x, y, z, weight
+    std::vector<CPoint3D> fitPoints_;
+    double fitPending_[3] = {0, 0, 0};
+    unsigned fitPendingSet_ = 0;   // bits 1, 2, 4: x, y, z
+    CPoint3D tangents_[2];         // start (12/22/32) and end (13/23/33)
+    bool tangentSet_[2] = {false, false};
     CSplineCurve curve_;
 };

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core
-  libocct-modeling-data-dev
+  libocct-modeling-data-dev libocct-modeling-algorithms-dev
   binutils-mingw-w64-x86-64
   python3-ezdxf
   xsltproc libxml2-utils

@@ -195,7 +195,9 @@ bool CDialogTexts::TemplateText(int i, TextRef& out) const
     if (!layout_.headerComplete || i < 0 || i > int(layout_.items.size()))
         return false;
     if (i == 0) {
-        out = {int(layout_.caption), kCaptionText, false};
+        // A caption that starts like an ordinal has no text to show.
+        const bool ordinal = layout_.caption + 2 <= data_.size() && rd16(data_.data() + layout_.caption) == 0xFFFF;
+        out = {int(layout_.caption), kCaptionText, ordinal};
         return true;
     }
     const DialogItemLayout& item = layout_.items[std::size_t(i - 1)];

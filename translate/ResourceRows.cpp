@@ -52,7 +52,7 @@ bool CDialogRow::FillTexts(std::vector<CTextRow>& out)
     const DialogLayout& layout = texts_.Layout();
     int last = -1;
     TextRef ref;
-    if (texts_.TemplateText(0, ref))
+    if (texts_.TemplateText(0, ref) && !ref.ordinal)
         last = addRow(out, texts_, ref.key, ref.kind, -1);
     for (std::size_t i = 0; i < layout.items.size(); ++i) {
         const DialogItemLayout& item = layout.items[i];

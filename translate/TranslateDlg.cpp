@@ -9,22 +9,23 @@
 #include "platform/ui/WindowStyles.h"
 #include "translate/DialogRow.h"
 #include "translate/Glossa60Ids.h"
+#include "translate/ResourceNames.h"
 #include "translate/WriteDlg.h"
+
+#include "platform/ui/DeviceContext.h"
+#include "translate/SplitterBar.h"
+#include "translate/TreeHost.h"
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenuBar>
-#include <QSplitter>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace mox::translate {
 
 namespace {
 
-constexpr int kRowRole = Qt::UserRole + 1;   // left tree: the row object; right tree: the row index
+constexpr long kF2 = 113;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -64,25 +65,66 @@ CTranslateDlg::CTranslateDlg(const std::vector<std::int32_t>& modules, QWidget* 
                 action->setStatusTip(qs(*prompt));
     connect(menu_, &QMenuBar::triggered, this, [this](QAction* a) { OnCommand(ui::commandId(a)); });
 
-    left_ = new QTreeWidget;
-    left_->setHeaderHidden(true);
-    left_->setObjectName(QStringLiteral("left"));
-    right_ = new QTreeWidget;
-    right_->setColumnCount(2);
-    right_->setHeaderLabels({QStringLiteral("Text"), QStringLiteral("Übersetzung")});
-    right_->setObjectName(QStringLiteral("right"));
-    right_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    splitter_ = new QSplitter(Qt::Horizontal);
-    splitter_->addWidget(left_);
-    splitter_->addWidget(right_);
-    splitter_->setChildrenCollapsible(false);
-    left_->setMinimumWidth(10);
-    right_->setMinimumWidth(10);
+    // The two trees side by side, the bar between them keeps each at least 10 pixels wide.
+    auto* body = new QWidget(this);
+    left_ = std::make_unique<CTreeHost>(body);
+    right_ = std::make_unique<CTreeHost>(body);
+    splitter_ = new CSplitterBar(body, left_->Widget(), right_->Widget());
+    splitter_->setGeometry(272, 4, 6, 400);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(menu_);
-    layout->addWidget(splitter_);
+    layout->addWidget(body);
     resize(694, 412);   // 347 x 206 dialog units
 
+    left_->onDraw = [this](long data, ui::DeviceContext& dc, const tree::Ar60Rect& text, int h) {
+        DrawLeft(data, dc, text, h);
+    };
+    left_->onMeasure = [this](long data, int h) { return MeasureLeft(data, h); };
+    left_->onSelectChanged = [this](long) {
+        FillRight();
+        UpdateMenu();
+    };
+    left_->onDoubleClick = [this](long) { ActivateLeft(left_->Selected()); };
+    left_->onKeyDown = [this](long code) {
+        if (code != kF2)
+            return;
+        if (left_->InplaceEditItem()) {
+            left_->Redraw(9);
+            return;
+        }
+        ActivateLeft(left_->Selected());
+        UpdateMenu();
+    };
+
+    right_->onDraw = [this](long data, ui::DeviceContext& dc, const tree::Ar60Rect& text, int h) {
+        const std::size_t index = std::size_t(data - 1);
+        if (!shown_ || index >= textRows_.size())
+            return;
+        std::string module, translation;
+        shown_->Texts()->GetTexts(textRows_[index].key, textRows_[index].kind, module, translation);
+        dc.textOut(text.left, text.top + 2, module);
+        dc.textOut(text.left, text.top + h + 4, translation);
+    };
+    right_->onMeasure = [](long, int h) { return 2 * h + 8; };
+    right_->onDoubleClick = [this](long) { right_->InplaceEditField(0, 0); };
+    right_->onKeyDown = [this](long code) {
+        if (code == kF2 && right_->InplaceEditItem())
+            right_->Redraw(9);
+    };
+    // A double click anywhere edits the translation, on the row's second line.
+    right_->onEditSetup = [this](long data, int h, int width, tree::Ar60Rect& edit, std::string& value) {
+        const std::size_t index = std::size_t(data - 1);
+        if (!shown_ || index >= textRows_.size())
+            return false;
+        std::string module;
+        shown_->Texts()->GetTexts(textRows_[index].key, textRows_[index].kind, module, value);
+        edit = {0, h + 4, width, 2 * h + 6};
+        return true;
+    };
+    right_->onEditChanged = [this](long data, const std::string& text) { EditTranslation(int(data - 1), text); };
+
+    unsigned behind = 0;
     for (std::int32_t handle : modules) {
         if (handle == 0)
             continue;
@@ -90,46 +132,38 @@ CTranslateDlg::CTranslateDlg(const std::vector<std::int32_t>& modules, QWidget* 
         if (path.empty())
             path = "error filename";
         auto row = std::make_unique<CModuleRow>(path, handle);
-        auto* item = new QTreeWidgetItem(left_, {qs(row->DisplayText())});
-        item->setData(0, kRowRole, QVariant::fromValue<void*>(row.get()));
+        const unsigned item = left_->Insert(kModuleRowType, DataOf(row.get()), behind, 0, 0);
+        if (left_->IsValid() && item == 0)
+            break;
+        behind = item;
         modules_.push_back(std::move(row));
     }
-
-    connect(left_, &QTreeWidget::currentItemChanged, this, [this] {
-        FillRight();
-        UpdateMenu();
-    });
-    connect(left_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { ActivateLeft(item); });
-    connect(right_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (filling_ || column != 1)
-            return;
-        EditTranslation(item->data(0, kRowRole).toInt(), item->text(1).toStdString());
-    });
     UpdateMenu();
 }
 
 CTranslateDlg::~CTranslateDlg()
 {
-    // The trees point at the rows: empty them first.
-    right_->clear();
-    left_->clear();
+    // The trees hold the rows' numbers: empty them before the rows go.
+    right_->RemoveContent();
+    left_->RemoveContent();
 }
 
-CResNode* CTranslateDlg::RowOf(QTreeWidgetItem* item) const
+long CTranslateDlg::DataOf(CResNode* row)
 {
-    return item ? static_cast<CResNode*>(item->data(0, kRowRole).value<void*>()) : nullptr;
+    const long data = nextData_++;
+    rows_[data] = row;
+    return data;
 }
 
-QTreeWidgetItem* CTranslateDlg::ModuleItemOf(QTreeWidgetItem* item) const
+CResNode* CTranslateDlg::RowOf(long data) const
 {
-    while (item && item->parent())
-        item = item->parent();
-    return item;
+    auto it = rows_.find(data);
+    return it == rows_.end() ? nullptr : it->second;
 }
 
 CModuleRow* CTranslateDlg::SelectedModule() const
 {
-    return static_cast<CModuleRow*>(RowOf(ModuleItemOf(left_->currentItem())));
+    return dynamic_cast<CModuleRow*>(RowOf(left_->Data(left_->Topmost(left_->Selected()))));
 }
 
 std::vector<CModuleRow*> CTranslateDlg::Modules() const
@@ -153,54 +187,109 @@ void CTranslateDlg::UpdateMenu()
     for (const auto& m : modules_)
         anyPaired = anyPaired || m->IsPaired();
     enable(ID_WRITE_ALL, anyPaired);
-    if (CResNode* row = RowOf(left_->currentItem()))
+    if (CResNode* row = RowOf(left_->Data(left_->Selected())))
         enable(ID_PREVIEW, row->ItemType() == kDialogRowType);
 }
 
-void CTranslateDlg::RebuildModule(QTreeWidgetItem* moduleItem)
+void CTranslateDlg::DrawLeft(long data, ui::DeviceContext& dc, const tree::Ar60Rect& text, int h)
 {
-    auto* module = static_cast<CModuleRow*>(RowOf(moduleItem));
-    right_->clear();
-    shown_ = nullptr;
-    qDeleteAll(moduleItem->takeChildren());
-    moduleItem->setText(0, qs(module->DisplayText()));
-    for (auto& type : module->types) {
-        auto* typeItem = new QTreeWidgetItem(moduleItem, {qs(type->DisplayText())});
-        typeItem->setData(0, kRowRole, QVariant::fromValue<void*>(static_cast<CResNode*>(type.get())));
-        for (auto& resource : type->resources) {
-            auto* item = new QTreeWidgetItem(typeItem, {qs(resource->DisplayText())});
-            item->setData(0, kRowRole, QVariant::fromValue<void*>(static_cast<CResNode*>(resource.get())));
-        }
+    CResNode* row = RowOf(data);
+    if (!row)
+        return;
+    if (auto* module = dynamic_cast<CModuleRow*>(row)) {
+        dc.textOut(text.left, text.top + 2, module->Path());
+        dc.textOut(text.left, text.top + h + 4, module->LibraryPath());
+        return;
     }
-    moduleItem->setExpanded(module->IsPaired());
+    if (auto* type = dynamic_cast<CResTypeRow*>(row)) {
+        const std::string name = ResourceTypeName(type->ResourceType());
+        dc.textOut(text.left, text.top + 2, name);
+        // The language in the mean of the text and the background colour.
+        const ui::ColorRef fg = dc.textColor(), bg = dc.bkColor();
+        auto mean = [&](int shift) { return (((fg >> shift) & 0xFF) + ((bg >> shift) & 0xFF)) / 2 << shift; };
+        const ui::ColorRef old = dc.setTextColor(ui::ColorRef(mean(0) | mean(8) | mean(16)));
+        const std::string language = type->DisplayText().substr(name.size());
+        dc.textOut(text.left + dc.textExtent(name).cx, text.top + 2, language);
+        dc.setTextColor(old);
+        return;
+    }
+    dc.textOut(text.left, text.top + 2, row->DisplayText());
+}
+
+int CTranslateDlg::MeasureLeft(long data, int h) const
+{
+    CResNode* row = RowOf(data);
+    if (!row)
+        return h + 6;
+    switch (row->ItemType()) {
+    case kModuleRowType: return 2 * h + 8;
+    case kStringBlockRowType: return h + 4;
+    default: return h + 6;
+    }
+}
+
+void CTranslateDlg::RebuildModule(unsigned moduleItem)
+{
+    auto* module = dynamic_cast<CModuleRow*>(RowOf(left_->Data(moduleItem)));
+    if (!module)
+        return;
+    right_->RemoveContent();
+    shown_ = nullptr;
+    textRows_.clear();
+    left_->RemoveAllChilds(moduleItem);
+    unsigned behindType = 0;
+    for (auto& type : module->types) {
+        const unsigned typeItem = left_->Insert(kResTypeRowType, DataOf(type.get()), behindType, moduleItem);
+        behindType = typeItem;
+        unsigned behind = 0;
+        for (auto& resource : type->resources)
+            behind = left_->Insert(resource->ItemType(), DataOf(resource.get()), behind, typeItem);
+    }
+    left_->MeasureItems();
+    if (module->IsPaired()) {
+        left_->ShowItem(moduleItem, 4);
+        left_->ShowItem(moduleItem, 5);
+    } else {
+        left_->ShowItem(moduleItem, 6);
+    }
 }
 
 void CTranslateDlg::FillRight()
 {
-    filling_ = true;
-    right_->clear();
+    right_->RemoveContent();
     textRows_.clear();
-    shown_ = dynamic_cast<CResourceRow*>(RowOf(left_->currentItem()));
-    if (shown_ && shown_->FillTexts(textRows_)) {
-        std::vector<QTreeWidgetItem*> items;
-        for (std::size_t i = 0; i < textRows_.size(); ++i) {
-            const CTextRow& row = textRows_[i];
-            std::string module, translation;
-            shown_->Texts()->GetTexts(row.key, row.kind, module, translation);
-            QTreeWidgetItem* item = row.parent < 0 ? new QTreeWidgetItem(right_)
-                                                   : new QTreeWidgetItem(items[std::size_t(row.parent)]);
-            item->setText(0, qs(module));
-            item->setText(1, qs(translation));
-            item->setData(0, kRowRole, int(i));
-            item->setFlags(item->flags() | Qt::ItemIsEditable);
-            if (row.grayed)
-                item->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
-            items.push_back(item);
+    shown_ = dynamic_cast<CResourceRow*>(RowOf(left_->Data(left_->Selected())));
+    if (!shown_ || !shown_->FillTexts(textRows_))
+        return;
+    std::vector<unsigned> items;
+    std::unordered_map<int, unsigned> lastChild;   // by parent row (-1: top level)
+    for (std::size_t i = 0; i < textRows_.size(); ++i) {
+        const CTextRow& row = textRows_[i];
+        const unsigned parent = row.parent < 0 ? 0 : items[std::size_t(row.parent)];
+        const unsigned item = right_->Insert(row.kind, long(i + 1), lastChild[row.parent], parent,
+                                             row.grayed ? 0x20 : 0);
+        if (right_->IsValid() && item == 0) {
+            right_->RemoveContent();   // a failed insertion empties the tree
+            return;
         }
-        right_->expandAll();
-        right_->resizeColumnToContents(0);
+        lastChild[row.parent] = item;
+        items.push_back(item);
+        if (row.parent >= 0)
+            right_->ShowItem(parent, 5);
     }
-    filling_ = false;
+    right_->MeasureItems();
+}
+
+std::vector<std::pair<std::string, std::string>> CTranslateDlg::ShownTexts() const
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const CTextRow& row : textRows_) {
+        std::string module, translation;
+        if (shown_)
+            shown_->Texts()->GetTexts(row.key, row.kind, module, translation);
+        out.emplace_back(module, translation);
+    }
+    return out;
 }
 
 bool CTranslateDlg::EditTranslation(int index, const std::string& text)
@@ -212,43 +301,45 @@ bool CTranslateDlg::EditTranslation(int index, const std::string& text)
     const bool ok = shown_->Texts()->SetTranslation(text, row.key, row.kind, &error);
     if (!ok)
         ui::dialogs().messageBox(this, error, "Error", ui::MB_OK | ui::MB_ICONWARNING);
-    // Show what is stored (an empty edit keeps the translation).
-    std::string module, translation;
-    shown_->Texts()->GetTexts(row.key, row.kind, module, translation);
-    filling_ = true;
-    for (QTreeWidgetItemIterator it(right_); *it; ++it)
-        if ((*it)->data(0, kRowRole).toInt() == index)
-            (*it)->setText(1, qs(translation));
-    filling_ = false;
+    right_->Redraw(6);
     return ok;
 }
 
 bool CTranslateDlg::SelectRow(const CResNode* row)
 {
-    for (QTreeWidgetItemIterator it(left_); *it; ++it)
-        if (RowOf(*it) == row) {
-            left_->setCurrentItem(*it);
-            return true;
-        }
+    // Walk the left tree in pre-order for the item of that row.
+    std::vector<unsigned> stack;
+    for (unsigned item = left_->Root(); item; item = left_->NextSameParent(item))
+        stack.push_back(item);
+    while (!stack.empty()) {
+        const unsigned item = stack.back();
+        stack.pop_back();
+        if (RowOf(left_->Data(item)) == row)
+            return left_->Select(item);
+        for (unsigned child = left_->FirstChild(item); child; child = left_->NextSameParent(child))
+            stack.push_back(child);
+    }
     return false;
 }
 
-void CTranslateDlg::ActivateLeft(QTreeWidgetItem* item)
+void CTranslateDlg::ActivateLeft(unsigned item)
 {
-    CResNode* row = RowOf(item);
+    CResNode* row = RowOf(left_->Data(item));
     if (!row)
         return;
-    if (row->ItemType() == kModuleRowType) {
-        if (static_cast<CModuleRow*>(row)->Pair(this) == kAnswerChanged) {
+    if (auto* module = dynamic_cast<CModuleRow*>(row)) {
+        if (module->Pair(this) == kAnswerChanged) {
             RebuildModule(item);
-            left_->setCurrentItem(item);
-            left_->setFocus();
+            left_->Select(item);
+            left_->Widget()->setFocus();
+            left_->Redraw(9);
         }
         UpdateMenu();
     } else if (row->ItemType() == kDialogRowType || row->ItemType() == kMenuRowType) {
-        right_->setFocus();
-        if (QTreeWidgetItem* first = right_->topLevelItem(0))
-            right_->editItem(first, 1);
+        right_->Widget()->setFocus();
+        if (!right_->Selected())
+            right_->Select(right_->Root());
+        right_->InplaceEditItem();
     }
 }
 
@@ -260,15 +351,14 @@ void CTranslateDlg::WriteModules(int command)
             write.WriteModule(*m, false);
     } else if (CModuleRow* module = SelectedModule()) {
         write.WriteModule(*module, command == ID_WRITE_OTHER);
-        if (QTreeWidgetItem* item = ModuleItemOf(left_->currentItem()))
-            item->setText(0, qs(module->DisplayText()));
+        left_->Redraw(9);
     }
     write.Run();
 }
 
 void CTranslateDlg::OnCommand(int id)
 {
-    QTreeWidgetItem* moduleItem = ModuleItemOf(left_->currentItem());
+    const unsigned moduleItem = left_->Topmost(left_->Selected());
     switch (id) {
     case ID_PAIR:
         if (moduleItem)
@@ -281,19 +371,20 @@ void CTranslateDlg::OnCommand(int id)
         break;
     case ID_RELEASE:
         if (CModuleRow* module = SelectedModule()) {
-            right_->clear();
+            right_->RemoveContent();
             shown_ = nullptr;
-            left_->setCurrentItem(moduleItem);
+            textRows_.clear();
+            left_->Select(moduleItem);
             module->Release();
             RebuildModule(moduleItem);
-            left_->setFocus();
+            left_->Widget()->setFocus();
         }
         break;
     case ID_END:
         done(1);
         break;
     case ID_PREVIEW:
-        if (auto* dialog = dynamic_cast<CDialogRow*>(RowOf(left_->currentItem()))) {
+        if (auto* dialog = dynamic_cast<CDialogRow*>(RowOf(left_->Data(left_->Selected())))) {
             std::vector<std::uint8_t> tmpl, init;
             bool hasInit = false;
             std::string error;

@@ -1,27 +1,33 @@
 #pragma once
 // The main dialog of the translation tool (caption "Glossa60 V1.0"): the
 // modules with their resources in the left tree, the texts of the selected
-// resource with their translations in the right tree, a splitter between
-// them, and the menu of pairing, writing, releasing and preview commands.
-// The rows and everything they do are the plain classes of this library;
-// this widget only shows them and forwards the user's commands.
+// resource with their translations in the right tree (both hosted tree
+// controls), a splitter between them, and the menu of pairing, writing,
+// releasing and preview commands. The rows and everything they do are the
+// plain classes of this library; this widget shows them and forwards the
+// user's commands.
 
+#include "controls/tree/TreeEventRecords.h"
 #include "translate/ModuleRow.h"
 
 #include <QDialog>
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QMenuBar;
-class QSplitter;
-class QTreeWidget;
-class QTreeWidgetItem;
+
+namespace mox::ui {
+class DeviceContext;
+}
 
 namespace mox::translate {
 
 class CResourceRow;
+class CSplitterBar;
+class CTreeHost;
 
 class CTranslateDlg : public QDialog {
     Q_OBJECT
@@ -39,31 +45,37 @@ public:
     // The module row at the top of the left tree's selection, or null.
     CModuleRow* SelectedModule() const;
     std::vector<CModuleRow*> Modules() const;
-    QTreeWidget* LeftTree() const { return left_; }
-    QTreeWidget* RightTree() const { return right_; }
     QMenuBar* Menu() const { return menu_; }
-    // Selects a row of the left tree (a module, type or resource row); the
-    // right tree shows its texts.
+    CTreeHost& LeftTree() const { return *left_; }
+    CTreeHost& RightTree() const { return *right_; }
+    CSplitterBar* Splitter() const { return splitter_; }
+    // Selects a row of the left tree; the right tree shows its texts.
     bool SelectRow(const CResNode* row);
+    // The right tree's rows: module text and translation as shown.
+    std::vector<std::pair<std::string, std::string>> ShownTexts() const;
+    const std::vector<CTextRow>& TextRows() const { return textRows_; }
     // Commits an edited translation of the right tree's row `index`.
     bool EditTranslation(int index, const std::string& text);
 
 private:
-    void RebuildModule(QTreeWidgetItem* moduleItem);
+    long DataOf(CResNode* row);
+    CResNode* RowOf(long data) const;
+    void RebuildModule(unsigned moduleItem);
     void FillRight();
-    void ActivateLeft(QTreeWidgetItem* item);
-    CResNode* RowOf(QTreeWidgetItem* item) const;
-    QTreeWidgetItem* ModuleItemOf(QTreeWidgetItem* item) const;
+    void ActivateLeft(unsigned item);
     void WriteModules(int command);
+    void DrawLeft(long data, ui::DeviceContext& dc, const tree::Ar60Rect& text, int h);
+    int MeasureLeft(long data, int h) const;
 
     std::vector<std::unique_ptr<CModuleRow>> modules_;
+    std::unordered_map<long, CResNode*> rows_;   // left tree item data -> row
+    long nextData_ = 1;
     QMenuBar* menu_ = nullptr;
-    QSplitter* splitter_ = nullptr;
-    QTreeWidget* left_ = nullptr;
-    QTreeWidget* right_ = nullptr;
+    CSplitterBar* splitter_ = nullptr;
+    std::unique_ptr<CTreeHost> left_;
+    std::unique_ptr<CTreeHost> right_;
     CResourceRow* shown_ = nullptr;
     std::vector<CTextRow> textRows_;
-    bool filling_ = false;
 };
 
 } // namespace mox::translate

@@ -612,6 +612,7 @@ void CExpertContoures::Dump(const CCtrItem* marked, const std::string& title) co
 namespace {
 struct CtrWriter {
     CMprFile& mpr;
+    CDocConnection& connection;
     CPoint3D lastPoint{};
     unsigned axisMarks = 7;
     std::int32_t contour = 0;
@@ -619,30 +620,53 @@ struct CtrWriter {
     std::int32_t element = 0;
     const CCtrItem* item = nullptr;
 
-    // One coordinate: relative ("@") after the contour start for "@" items; true when it changed.
-    bool WriteCoord(int axis, double v)
+    // Decides one coordinate without writing it: its text, and the last
+    // point's coordinate and the axis marks after it; changed tells whether
+    // the coordinate moved. A coordinate given by a contour parameter is the
+    // parameter's value when that is a constant, else its expression as it
+    // reads (absolute, so the next value on that axis is absolute too).
+    // False for a value that is no finite number.
+    bool Decide(int axis, double v, const CParaValue* p, CPoint3D& point, unsigned& marks, bool& changed,
+                std::string& text) const
     {
-        static const char* const tags[3] = {"X", "Y", "Z"};
         const unsigned bit = 1u << axis;
-        const bool relative = !(axisMarks & bit) && (item->flags & CCtrItem::kRelative);
-        axisMarks |= bit;
-        double* coord = axis == 0 ? &lastPoint.x : axis == 1 ? &lastPoint.y : &lastPoint.z;
+        const bool relative = !(marks & bit) && (item->flags & CCtrItem::kRelative);
+        marks |= bit;
+        double* coord = axis == 0 ? &point.x : axis == 1 ? &point.y : &point.z;
         double value = relative ? v - *coord : v;
-        axisMarks &= ~bit;
+        std::string expression;
+        if (p && ValueText(p, connection, expression, false)) {
+            std::int32_t errPos = 0, err = 0, isConst = 0;
+            double d = 0.0;
+            if (connection.RuleQuery())
+                com::invoke(connection.RuleQuery(), IQueryEntities::ParserCheck, expression, &errPos, &err, &d,
+                            &isConst);
+            if (err == 0 && isConst && std::isfinite(d)) {
+                value = relative ? d - *coord : d;
+            } else {
+                // The machine evaluates the expression; the geometry stands for it here.
+                const double at = err == 0 && std::isfinite(d) ? d : v;
+                if (!std::isfinite(at))
+                    return false;
+                changed = at != *coord;
+                *coord = at;
+                text = expression;
+                return true;
+            }
+        }
+        marks &= ~bit;
         const CMprFile::Number n = mpr.FormatNumber(value, !relative);
         if (!n.ok)
             return false;
-        value = n.value;
-        bool changed;
         if (relative) {
-            changed = value != 0;
-            *coord += value;
+            changed = n.value != 0;
+            *coord += n.value;
         } else {
-            changed = value != *coord;
-            *coord = value;
+            changed = n.value != *coord;
+            *coord = n.value;
         }
-        mpr.WriteText(tags[axis], n.text, false, true);
-        return changed;
+        text = n.text;
+        return true;
     }
 };
 
@@ -675,45 +699,46 @@ bool ReadSegment(CDocConnection& c, const CCtrItem& item, bool next, Variant& v,
 
 void CExpertContoures::WriteContours(CMprFile& mpr)
 {
+    static const char* const kTags[3] = {"X", "Y", "Z"};
     mpr.SetUnquoted(true);
-    CtrWriter w{mpr};
+    CtrWriter w{mpr, connection_};
     std::vector<double> seg;
+    // The start of a contour; false (nothing written) when a coordinate is no number.
     auto beginContour = [&]() {
-        w.axisMarks = 7;
+        const CParaValue* params[3];
+        w.item->Params(false, params);
+        CPoint3D point;
+        unsigned marks = 7;
+        std::string text[3];
+        bool changed = false;
+        for (int a = 0; a < 3; ++a)
+            if (!w.Decide(a, seg[3 + std::size_t(a)], params[a], point, marks, changed, text[a]))
+                return false;
         ++w.contour;
         mpr.WriteContourHead(w.contour);
-        const double s[3] = {seg[3], seg[4], seg[5]};
         for (int a = 0; a < 3; ++a)
-            w.WriteCoord(a, s[a]);
+            mpr.WriteText(kTags[a], text[a], false, true);
         mpr.WriteContourNumber(0);
+        w.lastPoint = point;
+        w.axisMarks = marks;
         w.firstElement = w.element = 0;
+        return true;
     };
     auto writeElement = [&]() {
         const CPoint3D before = w.lastPoint;
         const bool straight = seg[6] == 0;
         // The element decides first whether it is written: a skipped element writes nothing.
-        CMprFile::Number n[3];
-        bool changed = false;
-        const double e[3] = {seg[7], seg[8], seg[9]};
+        const CParaValue* params[3];
+        w.item->Params(true, params);
         CPoint3D after = before;
-        {
-            const bool rel = w.item->flags & CCtrItem::kRelative;
-            double* ac[3] = {&after.x, &after.y, &after.z};
-            for (int a = 0; a < 3; ++a) {
-                const unsigned bit = 1u << a;
-                const bool relative = !(w.axisMarks & bit) && rel;
-                double value = relative ? e[a] - *ac[a] : e[a];
-                n[a] = mpr.FormatNumber(value, !relative);
-                if (!n[a].ok)
-                    return;
-                if (relative) {
-                    changed |= n[a].value != 0;
-                    *ac[a] += n[a].value;
-                } else {
-                    changed |= n[a].value != *ac[a];
-                    *ac[a] = n[a].value;
-                }
-            }
+        unsigned marks = w.axisMarks;
+        std::string text[3];
+        bool changed = false;
+        for (int a = 0; a < 3; ++a) {
+            bool moved = false;
+            if (!w.Decide(a, seg[7 + std::size_t(a)], params[a], after, marks, moved, text[a]))
+                return;
+            changed |= moved;
         }
         if (straight && !changed)
             return;
@@ -736,26 +761,22 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
                                              + (after.z - before.z) * (after.z - before.z));
             const double chord = std::hypot(seg[7] - seg[3], seg[8] - seg[4]);
             const double r = BulgeRadius(chord, seg[6]);
+            // The radius is never written below half the chord: the arc must reach its end point.
             CMprFile::Number rn = mpr.FormatNumber(r, true);
             if (!rn.ok || rn.value < h) {
                 rn = mpr.FormatNumber(h, true);
-                if (rn.ok && rn.value < h) {
-                    mpr.WriteDouble("R", h + std::pow(10.0, -2), true, true, true);
-                    rn.ok = false;
-                } else if (rn.ok) {
+                if (rn.ok && rn.value < h)
+                    mpr.WriteDouble("R", h + std::pow(10.0, -double(mpr.Precision().getDecimals())), true, true, true);
+                else if (rn.ok)
                     mpr.WriteText("R", rn.text, false, true);
-                    rn.ok = false;
-                }
             } else {
                 mpr.WriteText("R", rn.text, false, true);
             }
         }
-        static const char* const tags[3] = {"X", "Y", "Z"};
-        for (int a = 0; a < 3; ++a) {
-            mpr.WriteText(tags[a], n[a].text, false, true);
-            w.axisMarks &= ~(1u << a);
-        }
+        for (int a = 0; a < 3; ++a)
+            mpr.WriteText(kTags[a], text[a], false, true);
         w.lastPoint = after;
+        w.axisMarks = marks;
     };
 
     for (const CCtrContour& c : contours_) {
@@ -764,12 +785,16 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         bool started = false;
         for (const CCtrItem* item : c.items) {
             Variant v;
-            if (!ReadSegment(connection_, *item, false, v, seg))
+            if (!ReadSegment(connection_, *item, false, v, seg)) {
+                // A damaged or empty entity: no element, no span, said so.
+                connection_.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item->hEntity)});
                 continue;
+            }
             w.item = item;
             // Every chain starts a contour of its own, also when its first item wrote nothing.
             if (!started) {
-                beginContour();
+                if (!beginContour())
+                    continue;
                 started = true;
             }
             const std::int32_t before = w.element;
@@ -777,6 +802,8 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
             while (ReadSegment(connection_, *item, true, v, seg))
                 writeElement();
             // Only elements actually written make the item's range.
+            if (w.element == before)
+                connection_.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item->hEntity)});
             if (w.element > before) {
                 w.firstElement = before + 1;
                 for (CListNode* n = contourMacros_.getHead(); n; n = n->getNext()) {

@@ -61,3 +61,5 @@
 #define IDS_DRAWING_UNREADABLE 61284
 // Polygon files: two groups of one run naming the same file.
 #define IDS_POLYGON_SAME_FILE 61290
+// A contour item of which no element could be written.
+#define IDS_CONTOUR_ITEM_EMPTY 61291

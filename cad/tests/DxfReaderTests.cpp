@@ -117,7 +117,7 @@ TEST(DxfFixtures, SplinesOpenPeriodicRationalAndFitPointsOnly)
     CPlainDrawing d;
     ASSERT_EQ(Load(d, Fixture("splines.dxf")).code, 0);
     auto s = Entities<CPlainSpline>(d, kSpline);
-    ASSERT_EQ(s.size(), 4u);
+    ASSERT_EQ(s.size(), 5u);
 
     EXPECT_EQ(LayerOf(*s[0]), "OPEN");
     EXPECT_EQ(s[0]->degree, 3);
@@ -148,8 +148,54 @@ TEST(DxfFixtures, SplinesOpenPeriodicRationalAndFitPointsOnly)
     EXPECT_EQ(LayerOf(*s[3]), "FIT");
     EXPECT_EQ(s[3]->fitCount, 4);
     EXPECT_EQ(s[3]->controlCount, 0);
-    EXPECT_EQ(s[3]->curve.CVCount(), 0);  // fit points are not kept: no curve
-    EXPECT_FALSE(s[3]->curve.IsValid());
+}
+
+// A SPLINE given only by fit points is the curve through them: every fit
+// point (as ezdxf wrote it) lies on the curve, the ends are the first and
+// last fit point, and given end tangents are the curve's directions there.
+TEST(DxfFixtures, FitPointSplinesPassThroughTheirFitPoints)
+{
+    CPlainDrawing d;
+    ASSERT_EQ(Load(d, Fixture("splines.dxf")).code, 0);
+    auto s = Entities<CPlainSpline>(d, kSpline);
+    ASSERT_EQ(s.size(), 5u);
+    struct Case {
+        const char* layer;
+        std::vector<CPoint3D> fit;
+        const CPoint3D* startTangent;
+        const CPoint3D* endTangent;
+    };
+    const CPoint3D up(0, 1, 0), back(-1, 0, 0);
+    const Case cases[] = {
+        {"FIT", {{0, 0, 0}, {3, 2, 0}, {6, 0, 0}, {9, 2, 0}}, nullptr, nullptr},
+        {"FITTAN", {{0, 0, 0}, {4, 3, 1}, {8, 0, 0}}, &up, &back},
+    };
+    for (std::size_t k = 0; k < 2; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.layer);
+        const CSplineCurve& curve = s[3 + k]->curve;
+        EXPECT_EQ(LayerOf(*s[3 + k]), c.layer);
+        EXPECT_EQ(s[3 + k]->controlCount, 0);
+        ASSERT_TRUE(curve.IsValid());
+        double t0, t1;
+        ASSERT_TRUE(curve.GetDomain(&t0, &t1));
+        EXPECT_NEAR((curve.PointAt(t0) - c.fit.front()).Length(), 0.0, 1e-9);
+        EXPECT_NEAR((curve.PointAt(t1) - c.fit.back()).Length(), 0.0, 1e-9);
+        // Every fit point is met by the curve: the nearest of a fine sampling lies on it.
+        for (const CPoint3D& p : c.fit) {
+            double best = 1e300;
+            for (int i = 0; i <= 20000; ++i)
+                best = std::min(best, (curve.PointAt(t0 + (t1 - t0) * i / 20000.0) - p).Length());
+            EXPECT_LT(best, 1e-3) << p.x << " " << p.y << " " << p.z;
+        }
+        if (c.startTangent) {
+            CPoint3D a = curve.Tangent(t0), b = curve.Tangent(t1);
+            a = a * (1.0 / a.Length());
+            b = b * (1.0 / b.Length());
+            EXPECT_NEAR((a - *c.startTangent).Length(), 0.0, 1e-9);
+            EXPECT_NEAR((b - *c.endTangent).Length(), 0.0, 1e-9);
+        }
+    }
 }
 
 TEST(DxfFixtures, InsertsScaledRotatedMirroredNestedWithAttributesAndArrays)

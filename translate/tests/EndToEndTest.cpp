@@ -1,8 +1,8 @@
 // The tool end to end: driven without a display, it makes an English library
 // for the drawing module from the module's German texts (a copy of the German
-// library in use, a few strings translated) and writes it; after the language
-// setting changes to ENG and the running module is told so, the module logs
-// those texts in English.
+// library in use, a few strings and a dialog caption translated) and writes
+// it; after the language setting changes to ENG and the running module is
+// told so, the module logs those texts in English and its dialog reads English.
 
 #include "base/NlsMessageWindow.h"
 #include "caddoc/Figura60Ids.h"
@@ -19,6 +19,11 @@
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
+#include "app/program/Mox5Ids.h"
+#include "modkit/ModuleTexts.h"
+#include "platform/ui/TemplateDialog.h"
+#include "translate/CopyFileContents.h"
+#include "translate/DialogRow.h"
 #include "translate/ModuleRow.h"
 #include "translate/StringBlockRow.h"
 #include "translate/WriteDlg.h"
@@ -30,7 +35,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace mox;
 using namespace mox::translate;
@@ -125,6 +132,19 @@ TEST(Glossa60EndToEnd, AnEnglishLibraryMadeByTheToolReachesTheRunningDrawingModu
     translateString(row, IDS_LOAD_START, "Loading file: %s ...");
     translateString(row, IDS_LOAD_NONAME, "No drawing name given !");
     translateString(row, IDS_LOAD_ERRORS, "%d errors %d warnings");
+    // And the group-code dialog: its caption.
+    CDialogRow* dialog = nullptr;
+    for (auto& type : row.types)
+        for (auto& r : type->resources)
+            if (r->ItemType() == kDialogRowType && r->Id() == res::ResId(std::uint16_t(IDD_GROUP_CODES)))
+                dialog = static_cast<CDialogRow*>(r.get());
+    ASSERT_NE(dialog, nullptr);
+    TextRef caption;
+    ASSERT_TRUE(dialog->Texts()->Load(row.Module(), dialog->Key()) && dialog->Texts()->TemplateText(0, caption));
+    std::string moduleCaption, shown;
+    ASSERT_TRUE(dialog->Texts()->GetTexts(caption.key, caption.kind, moduleCaption, shown));
+    EXPECT_EQ(moduleCaption, "Dxf Gruppencodes");
+    ASSERT_TRUE(dialog->Texts()->SetTranslation("DXF group codes", caption.key, caption.kind));
     CWriteDlg write;
     ASSERT_EQ(write.WriteModule(row, false), 0);
     EXPECT_EQ(write.Lines(), std::vector<std::string>{english + " OK"});
@@ -134,14 +154,25 @@ TEST(Glossa60EndToEnd, AnEnglishLibraryMadeByTheToolReachesTheRunningDrawingModu
     ASSERT_EQ(Quorin::vCNlsMessageWindow::sendChangeLanguage(getpid()), 1);
     const std::vector<std::string> expected = {"Loading file:  ...", "No drawing name given !", "1 errors 0 warnings"};
     std::vector<std::string> got;
-    for (int i = 0; i < 200 && got != expected; ++i) {
+    // The change arrives on the module's language thread and runs on this one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got != expected && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         got = loadTexts();
     }
     EXPECT_EQ(got, expected);
     long active = 0;
     com::invoke(nls, caddoc::INlsSupport::GetLanguageModuleHandle, &active);
     EXPECT_EQ(active, modules::moduleHandleOfPath(english));
+
+    // The module's dialog, read for the language ENG as modules read theirs by path.
+    const auto bytes = kit::loadModuleResource(module, 5, IDD_GROUP_CODES);
+    ASSERT_TRUE(bytes);
+    auto built = ui::buildDialog(*bytes);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->windowTitle().toStdString(), "DXF group codes");
+    EXPECT_EQ(built->controlText(1), "OK");
 
     com::invoke(nls, caddoc::INlsSupport::Activate, 0L);
     com::invoke(doc, caddoc::ICadDoc60::Reset);
@@ -150,6 +181,50 @@ TEST(Glossa60EndToEnd, AnEnglishLibraryMadeByTheToolReachesTheRunningDrawingModu
     res::ResourceFile deu;
     ASSERT_TRUE(deu.load(german));
     EXPECT_EQ(res::readString(deu, IDS_LOAD_NONAME, 0x0407), "Kein Zeichnungsname angegeben !");
+}
+
+// The main program's library: a dialog translated by the tool, read for the
+// language ENG as a module reads its resources by path and built by the UI
+// layer as every template dialog is.
+TEST(Glossa60EndToEnd, ATranslatedDialogIsBuiltInEnglishFromTheWrittenLibrary)
+{
+    mox::testing::ScopedRegistry registry;
+    mox::testing::ScopedTempDir dir("glossa-e2e-dialog");
+    const std::string english = (dir.path() / "Mox5ENG.res").string();
+    ASSERT_EQ(CopyFileContents(kBin + "/Mox5DEU.res", english), 0);
+    CModuleRow row(kBin + "/Mox5", 1);
+    ASSERT_TRUE(row.PairWith(english));
+    CDialogRow* dialog = nullptr;
+    for (auto& type : row.types)
+        for (auto& r : type->resources)
+            if (r->ItemType() == kDialogRowType && r->Id() == res::ResId(std::uint16_t(IDD_COMMAND_LINE)))
+                dialog = static_cast<CDialogRow*>(r.get());
+    ASSERT_NE(dialog, nullptr);
+    std::vector<CTextRow> rows;
+    ASSERT_TRUE(dialog->FillTexts(rows));
+    std::string m, t;
+    auto translate = [&](const std::string& german, const std::string& text) {
+        for (const CTextRow& r : rows)
+            if (dialog->Texts()->GetTexts(r.key, r.kind, m, t) && m == german) {
+                ASSERT_TRUE(dialog->Texts()->SetTranslation(text, r.key, r.kind));
+                return;
+            }
+        FAIL() << german;
+    };
+    translate("Kommandozeilenparameter", "Command line parameters");
+    translate("Fehler:", "Error:");
+    CWriteDlg write;
+    ASSERT_EQ(write.WriteModule(row, false), 0);
+
+    ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, "Software\\Quorin", "Language", "ENG"));
+    const auto bytes = kit::loadModuleResource((dir.path() / "Mox5").string(), 5, IDD_COMMAND_LINE);
+    ASSERT_TRUE(bytes);
+    std::string error;
+    auto built = ui::buildDialog(*bytes, {}, &error);
+    ASSERT_TRUE(built) << error;
+    EXPECT_EQ(built->windowTitle().toStdString(), "Command line parameters");
+    EXPECT_EQ(built->controlText(IDC_CMDLINE_ERROR), "Error:");
+    EXPECT_EQ(built->controlText(1), "OK");
 }
 
 } // namespace

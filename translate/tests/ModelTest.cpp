@@ -61,8 +61,10 @@ TEST(ResourceTextModel, RowsOfTheDrawingModuleShowItsTextsBesideTheLibrarys)
     CModuleRow module(kBin + "/Figura60.so", 1234);
     std::string error;
     ASSERT_TRUE(module.PairWith(libraryPath, &error)) << error;
-    ASSERT_EQ(module.types.size(), 1u);
-    EXPECT_EQ(module.types[0]->DisplayText(), "Stringtable [00000407: GERMAN/GERMAN]");
+    std::vector<std::string> types;
+    for (const auto& t : module.types)
+        types.push_back(t->DisplayText());
+    EXPECT_NE(std::find(types.begin(), types.end(), "Stringtable [00000407: GERMAN/GERMAN]"), types.end());
     EXPECT_EQ(module.DisplayText(), kBin + "/Figura60.so\n" + libraryPath);
 
     auto* block = findRow(module, 6, IDS_LOAD_NONAME / 16 + 1);

@@ -32,6 +32,15 @@ namespace {
 const std::string kBin = MOX_BIN_DIR;
 const std::string kModule = kBin + "/Figura60.so";
 
+// The module row's first string-table block row.
+CResourceRow* firstStringBlock(CModuleRow& module)
+{
+    for (auto& type : module.types)
+        if (type->ResourceType() == 6 && !type->resources.empty())
+            return type->resources.front().get();
+    return nullptr;
+}
+
 class Pairing : public ::testing::Test {
 protected:
     mox::testing::ScopedRegistry registry;
@@ -139,7 +148,8 @@ TEST_F(Pairing, ADamagedLibraryIsRefusedAndThePreviousPairingStays)
     const std::string good = library("Figura60DEU.res");
     dialogs.files = {good};
     ASSERT_EQ(module.Pair(), kAnswerChanged);
-    ASSERT_EQ(module.types.size(), 1u);
+    const std::size_t types = module.types.size();
+    ASSERT_GE(types, 1u);
     std::string bytes = mox::testing::readFile(good);
     const std::string damaged = (dir.path() / "damaged.res").string();
     {
@@ -149,7 +159,7 @@ TEST_F(Pairing, ADamagedLibraryIsRefusedAndThePreviousPairingStays)
     dialogs.files = {damaged};
     EXPECT_EQ(module.Pair(), kAnswerRefused);
     EXPECT_EQ(module.LibraryPath(), good);
-    EXPECT_EQ(module.types.size(), 1u);
+    EXPECT_EQ(module.types.size(), types);
     EXPECT_FALSE(dialogs.shown.empty());
 }
 
@@ -175,6 +185,16 @@ TEST_F(Pairing, ALibraryInUseIsOfferedAsACopy)
     EXPECT_EQ(dialogs.shown[0].caption, inUse);
     EXPECT_EQ(dialogs.shown[1].text, "Diese Resourcedatei ist bereits in Gebrauch.");
     EXPECT_EQ(dialogs.fileTitles.back(), "Kopie erstellen unter ...");
+
+    // A copy that cannot be made is no pairing.
+    dialogs.shown.clear();
+    dialogs.files = {inUse, (dir.path() / "missing" / "Figura60ENG.res").string()};
+    void* held = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_EQ(module.Pair(), kAnswerRefused);
+    dlclose(held);
+    EXPECT_EQ(module.LibraryPath(), copy);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].caption, "Cannot create:");
 
     // Cancel refuses and keeps the pairing.
     dialogs.files = {inUse};
@@ -206,6 +226,44 @@ TEST_F(Pairing, WritingWithoutTranslationsWritesTheModulesTexts)
     EXPECT_NE(written.find(res::ResId(16), res::ResId(1)), nullptr);   // its other resources stay
 }
 
+// Writing into another library: the chosen file gets a copy of the paired
+// library with the translations written over it and becomes the pairing; a
+// cancelled choice writes nothing and keeps the pairing.
+TEST_F(Pairing, WritingIntoAnotherLibraryCopiesThenWritesAndMovesThePairing)
+{
+    const std::string first = library("Figura60DEU.res");
+    const std::string other = (dir.path() / "Figura60ENG.res").string();
+    {
+        std::ofstream(other, std::ios::binary) << "an older, longer file that is no library at all";
+    }
+    CModuleRow module(kModule, 1);
+    ASSERT_TRUE(module.PairWith(first));
+    auto* block = firstStringBlock(module);
+    ASSERT_NE(block, nullptr);
+    TextRef ref;
+    ASSERT_TRUE(block->Texts()->Load(module.Module(), block->Key()) && block->Texts()->TemplateText(0, ref));
+    ASSERT_TRUE(block->Texts()->SetTranslation("Translated", ref.key, ref.kind));
+
+    CWriteDlg write;
+    dialogs.files = {};   // cancelled
+    EXPECT_EQ(write.WriteModule(module, true), 4);
+    EXPECT_EQ(module.LibraryPath(), first);
+    dialogs.files = {other};
+    EXPECT_EQ(write.WriteModule(module, true), 0);
+    EXPECT_EQ(write.Lines(), (std::vector<std::string>{first + " Error updating", other + " OK"}));
+    EXPECT_EQ(module.LibraryPath(), other);
+    res::ResourceFile written, original;
+    ASSERT_TRUE(written.load(other));
+    ASSERT_TRUE(original.load(first));
+    EXPECT_EQ(written.count(), original.count());
+    res::StringBlock strings;
+    ASSERT_TRUE(res::parseStringBlock(written.find(res::ResId(6), block->Id())->data, strings));
+    EXPECT_EQ(std::count(strings.begin(), strings.end(), u"Translated"), 1);
+    // The first library is as it was.
+    ASSERT_TRUE(res::parseStringBlock(original.find(res::ResId(6), block->Id())->data, strings));
+    EXPECT_EQ(std::count(strings.begin(), strings.end(), u"Translated"), 0);
+}
+
 TEST_F(Pairing, WritingAllWithNothingPairedListsNothing)
 {
     CModuleRow a(kModule, 1), b(kBin + "/Mox5", 2);
@@ -220,7 +278,7 @@ TEST_F(Pairing, AReadOnlyLibraryIsNotOpenedAndStaysUntouched)
     const std::string path = library("Figura60ENG.res");
     CModuleRow module(kModule, 1);
     ASSERT_TRUE(module.PairWith(path));
-    auto* block = dynamic_cast<CStringBlockRow*>(module.types.at(0)->resources.at(0).get());
+    auto* block = firstStringBlock(module);
     ASSERT_NE(block, nullptr);
     TextRef ref;
     ASSERT_TRUE(block->Texts()->Load(module.Module(), block->Key()) && block->Texts()->TemplateText(0, ref));

@@ -10,12 +10,13 @@
 #include "platform/ui/MenuTemplate.h"
 #include "translate/DialogRow.h"
 #include "translate/Glossa60Ids.h"
+#include "platform/testing/RunProgram.h"
 #include "translate/TranslateDlg.h"
+#include "translate/TreeHost.h"
 #include "translate/tests/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QMenuBar>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,22 @@ namespace {
 const std::string kBin = MOX_BIN_DIR;
 
 using DiravodarFn = std::int32_t (*)(com::Variant, std::int32_t, com::Variant);
+
+// The items at the top level of a tree.
+int topLevelCount(const CTreeHost& tree)
+{
+    int n = 0;
+    for (unsigned item = tree.Root(); item; item = tree.NextSameParent(item))
+        ++n;
+    return n;
+}
+
+// The tree control the dialog hosts, registered in the test's own registry.
+class TranslateDialog : public ::testing::Test {
+protected:
+    mox::testing::ScopedRegistry registry;
+    void SetUp() override { ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", kBin + "/Arbor60.so"}), 0); }
+};
 
 bool enabled(CTranslateDlg& dlg, int id)
 {
@@ -54,14 +71,15 @@ TEST(Glossa60Entry, TakesAnArrayOfHandlesOrNothingAndRefusesOtherTypes)
     dlclose(library);
 }
 
-TEST(TranslateDialog, ShowsTheNonZeroHandlesInArrayOrder)
+TEST_F(TranslateDialog, ShowsTheNonZeroHandlesInArrayOrder)
 {
     void* figura = dlopen((kBin + "/Figura60.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(figura, nullptr);
     const std::string figuraPath = fs::canonical(kBin + "/Figura60.so").string();
     const std::int32_t own = modules::ownModuleHandle();
     CTranslateDlg dlg({0, modules::moduleHandleOfPath(figuraPath), 0, 12345, own});
-    ASSERT_EQ(dlg.LeftTree()->topLevelItemCount(), 3);
+    ASSERT_TRUE(dlg.LeftTree().IsValid());
+    ASSERT_EQ(topLevelCount(dlg.LeftTree()), 3);
     EXPECT_EQ(dlg.Modules()[0]->Path(), figuraPath);
     EXPECT_EQ(dlg.Modules()[1]->Path(), "error filename");
     EXPECT_EQ(dlg.Modules()[2]->Path(), modules::modulePathOfHandle(own));
@@ -69,13 +87,12 @@ TEST(TranslateDialog, ShowsTheNonZeroHandlesInArrayOrder)
     dlclose(figura);
 
     CTranslateDlg empty({});
-    EXPECT_EQ(empty.LeftTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(topLevelCount(empty.LeftTree()), 0);
     EXPECT_FALSE(enabled(empty, ID_WRITE_ALL));
 }
 
-TEST(TranslateDialog, PairsThroughTheMenuShowsTextsAndTakesEdits)
+TEST_F(TranslateDialog, PairsThroughTheMenuShowsTextsAndTakesEdits)
 {
-    mox::testing::ScopedRegistry registry;
     mox::testing::ScopedTempDir dir("glossa-dialog");
     translate::testing::ScriptedDialogs dialogs;
     const std::string library = (dir.path() / "TextsENG.res").string();
@@ -87,7 +104,7 @@ TEST(TranslateDialog, PairsThroughTheMenuShowsTextsAndTakesEdits)
     CModuleRow* module = dlg.Modules().at(0);
     // Point the row at the fixture, which carries version information of its own.
     *module = CModuleRow(MOX_TEXTS_RES, module->Handle());
-    dlg.LeftTree()->setCurrentItem(dlg.LeftTree()->topLevelItem(0));
+    ASSERT_TRUE(dlg.LeftTree().Select(dlg.LeftTree().Root()));
     EXPECT_FALSE(enabled(dlg, ID_WRITE_MODULE));
     EXPECT_FALSE(enabled(dlg, ID_WRITE_OTHER));
     EXPECT_FALSE(enabled(dlg, ID_RELEASE));
@@ -108,25 +125,27 @@ TEST(TranslateDialog, PairsThroughTheMenuShowsTextsAndTakesEdits)
     ASSERT_NE(dialogRow, nullptr);
     ASSERT_TRUE(dlg.SelectRow(dialogRow));
     EXPECT_TRUE(enabled(dlg, ID_PREVIEW));
-    QTreeWidget* right = dlg.RightTree();
-    ASSERT_EQ(right->topLevelItemCount(), 4);
-    EXPECT_EQ(right->topLevelItem(0)->text(0), "Neuer Dialog");
-    EXPECT_EQ(right->topLevelItem(1)->text(1), "Abbrechen");
-    // An edit in the tree reaches the row's translation table.
-    right->topLevelItem(1)->setText(1, "Cancel");
+    const auto texts = dlg.ShownTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(topLevelCount(dlg.RightTree()), 4);
+    EXPECT_EQ(texts[0], (std::pair<std::string, std::string>{"Neuer Dialog", "Neuer Dialog"}));
+    EXPECT_EQ(texts[1].second, "Abbrechen");
+    // The right tree's in-place edit opens on a selected text row.
+    ASSERT_TRUE(dlg.RightTree().Select(dlg.RightTree().Root()));
+    EXPECT_TRUE(dlg.RightTree().InplaceEditItem());
+    // A committed edit reaches the row's translation table; an empty one keeps it.
+    ASSERT_TRUE(dlg.EditTranslation(1, "Cancel"));
+    ASSERT_TRUE(dlg.EditTranslation(1, ""));
+    EXPECT_EQ(dlg.ShownTexts()[1].second, "Cancel");
     TextRef ref;
-    ASSERT_TRUE(dialogRow->Texts()->Load(dialogRow->Module(), dialogRow->Key()));
     ASSERT_TRUE(dialogRow->Texts()->TemplateText(1, ref));
     EXPECT_EQ(dialogRow->Texts()->Entry(ref.key, ref.kind)->Wide(), u"Cancel");
-    // An empty edit keeps it.
-    right->topLevelItem(1)->setText(1, "");
-    EXPECT_EQ(right->topLevelItem(1)->text(1), "Cancel");
     dlg.OnCommand(ID_PREVIEW);   // builds the translated dialog (shown only with a display)
 
     dlg.OnCommand(ID_RELEASE);
     EXPECT_FALSE(module->IsPaired());
-    EXPECT_EQ(right->topLevelItemCount(), 0);
-    EXPECT_EQ(dlg.LeftTree()->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(topLevelCount(dlg.RightTree()), 0);
+    EXPECT_EQ(dlg.LeftTree().FirstChild(dlg.LeftTree().Root()), 0u);
     EXPECT_FALSE(enabled(dlg, ID_WRITE_MODULE));
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -195,6 +196,59 @@ TEST_F(ContourExpert, LinesChainIntoOneContour)
     }
 }
 
+// Joining and output cases, each the contour section it must give: a line
+// that closes the gap between two contours joins them (one join per new
+// item); "ByOrder" keeps a chain from being turned round, so a line meeting
+// its start stays a contour of its own; "@" writes every value after a
+// contour's start relative; coordinates given by contour parameters are the
+// parameters' values when constant, else their expressions as they read; a
+// line with an infinite coordinate is left out, never written as a number.
+TEST_F(ContourExpert, JoiningAndCoordinateTable)
+{
+    struct Case {
+        const char* layer;
+        const char* result;
+        std::string section;
+        bool warning = false;
+    } cases[] = {
+        {"GAP", "Macro=105",
+         "]1\n$E0\nKP\nX=10\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=30\nY=85\nZ=0\n$E2\nKL\nX=40\nY=85\nZ=0\n"
+         "$E3\nKL\nX=60\nY=85\nZ=0\n"},
+        {"ORDER", "Macro=105",
+         "]1\n$E0\nKP\nX=120\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=100\nY=85\nZ=0\n$E2\nKL\nX=80\nY=85\nZ=0\n"
+         "$E3\nKL\nX=70\nY=85\nZ=0\n"},
+        {"ORDER", "Macro=105,ByOrder",
+         "]1\n$E0\nKP\nX=80\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=100\nY=85\nZ=0\n$E2\nKL\nX=120\nY=85\nZ=0\n"
+         "]2\n$E0\nKP\nX=70\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=80\nY=85\nZ=0\n"},
+        {"LINES", "Macro=105,@",
+         "]1\n$E0\nKP\nX=110\nY=50\nZ=0\nKO=00\n$E1\nKL\nX=@50\nY=@0\nZ=@0\n$E2\nKL\nX=@0\nY=@30\nZ=@0\n"
+         "$E3\nKL\nX=@-50\nY=@0\nZ=@0\n$E4\nKL\nX=@0\nY=@-30\nZ=@0\n"},
+        {"GAP", "Macro=105,Ctr.ZA='2*3',Ctr.ZE='2*3'",
+         "]1\n$E0\nKP\nX=10\nY=85\nZ=6\nKO=00\n$E1\nKL\nX=30\nY=85\nZ=6\n$E2\nKL\nX=40\nY=85\nZ=6\n"
+         "$E3\nKL\nX=60\nY=85\nZ=6\n"},
+        {"GAP", "Macro=105,Ctr.ZA='-T',Ctr.ZE='-T'",
+         "]1\n$E0\nKP\nX=10\nY=85\nZ=-T\nKO=00\n$E1\nKL\nX=30\nY=85\nZ=-T\n$E2\nKL\nX=40\nY=85\nZ=-T\n"
+         "$E3\nKL\nX=60\nY=85\nZ=-T\n"},
+        {"BAD", "Macro=105", "]1\n$E0\nKP\nX=20\nY=92\nZ=0\nKO=00\n$E1\nKL\nX=40\nY=92\nZ=0\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " " + c.result);
+        LoadProfile({{std::string("Layer.") + c.layer, c.result}});
+        Convert();
+        const std::string mpr = Mpr();
+        EXPECT_EQ(Section(mpr), c.section) << mpr;
+        EXPECT_EQ(mpr.find("nan"), std::string::npos);
+        EXPECT_EQ(mpr.find("inf"), std::string::npos);
+        if (c.warning)
+            EXPECT_FALSE(list->At(2).empty());
+        // Every case converts the drawing afresh.
+        connection->Disconnect();
+        connection = std::make_unique<CDocConnection>(log.get());
+        ASSERT_EQ(connection->Connect(editor.get()), 1);
+        ASSERT_TRUE(connection->SelectContext("Test"));
+    }
+}
+
 // Two rules selecting the same lines: each entity stays one item (duplicates
 // dropped), so the geometry is written once and both macros span it.
 TEST_F(ContourExpert, SameEntitiesOfTwoRulesAreOneContour)
@@ -238,6 +292,48 @@ TEST_F(ContourExpert, MirroredExtrusionArcTurnsTheRightWay)
     EXPECT_NEAR(values["R"][0], r, 0.001);
     // DS 1 is counter-clockwise for an arc of at most half a circle.
     EXPECT_EQ(int(values["DS"].at(0)) & 1, ccw) << section;
+}
+
+// A SPLINE given only by fit points (written by ezdxf) is a contour: it
+// starts and ends at its first and last fit point, and the written path
+// passes every fit point.
+TEST_F(ContourExpert, FitPointSplineIsAContour)
+{
+    std::vector<std::pair<double, double>> fit;
+    std::ifstream in(kData + "/spline_fit.txt");
+    for (double x, y; in >> x >> y;)
+        fit.emplace_back(x, y);
+    ASSERT_EQ(fit.size(), 4u);
+    LoadProfile({{"Layer.SPL", "Macro=105,P.TNO=7"}});
+    EXPECT_LT(Convert(), 3);
+    const std::string section = Section(Mpr());
+    std::vector<std::pair<double, double>> path;
+    std::istringstream lines(section);
+    std::string line;
+    double x = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("X=", 0) == 0)
+            x = std::atof(line.c_str() + 2);
+        else if (line.rfind("Y=", 0) == 0)
+            path.emplace_back(x, std::atof(line.c_str() + 2));
+    }
+    ASSERT_GE(path.size(), 4u) << section;
+    EXPECT_NEAR(path.front().first, fit.front().first, 0.001);
+    EXPECT_NEAR(path.front().second, fit.front().second, 0.001);
+    EXPECT_NEAR(path.back().first, fit.back().first, 0.001);
+    EXPECT_NEAR(path.back().second, fit.back().second, 0.001);
+    // The distance of each fit point from the path's chords: within the sampling precision.
+    for (const auto& [fx, fy] : fit) {
+        double best = 1e300;
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            const double ax = path[i].first, ay = path[i].second;
+            const double dx = path[i + 1].first - ax, dy = path[i + 1].second - ay;
+            const double len2 = dx * dx + dy * dy;
+            const double t = len2 > 0 ? std::clamp(((fx - ax) * dx + (fy - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(ax + t * dx - fx, ay + t * dy - fy));
+        }
+        EXPECT_LT(best, 0.1) << fx << " " << fy << "\n" << section;
+    }
 }
 
 // Polygon files: pieces apart start with "U", the point and "D"; a start

@@ -44,7 +44,7 @@ def contours():
     # turn direction are computed here with ezdxf and stored beside it.
     doc = ezdxf.new("R2000")
     msp = doc.modelspace()
-    for name in ("WST", "RUND", "BULGE", "LINES", "NEG"):
+    for name in ("WST", "RUND", "BULGE", "LINES", "NEG", "SPL", "GAP", "ORDER", "BAD"):
         doc.layers.add(name)
     msp.add_lwpolyline([(0, 0), (200, 0), (200, 100), (0, 100)], close=True, dxfattribs={"layer": "WST"})
     b = math.tan(math.radians(90) / 4)
@@ -55,6 +55,22 @@ def contours():
                        format="xyseb", dxfattribs={"layer": "BULGE"})
     for a, e in (((110, 50), (160, 50)), ((160, 80), (160, 50)), ((110, 80), (160, 80)), ((110, 50), (110, 80))):
         msp.add_line(a, e, dxfattribs={"layer": "LINES"})
+    # Joining: two lines apart and then the line that closes the gap (GAP);
+    # a chain of two lines and a line that meets the chain's start (ORDER);
+    # a line with an infinite coordinate from a damaged drawing and a sound
+    # one (BAD).
+    for a, e in (((10, 85), (30, 85)), ((40, 85), (60, 85)), ((30, 85), (40, 85))):
+        msp.add_line(a, e, dxfattribs={"layer": "GAP"})
+    for a, e in (((80, 85), (100, 85)), ((100, 85), (120, 85)), ((70, 85), (80, 85))):
+        msp.add_line(a, e, dxfattribs={"layer": "ORDER"})
+    msp.add_line((10, 95), (float("inf"), 95), dxfattribs={"layer": "BAD"})
+    msp.add_line((20, 92), (40, 92), dxfattribs={"layer": "BAD"})
+    # A SPLINE given only by fit points (SPL); the fit points go to spline_fit.txt.
+    fit = [(120, 20), (140, 35), (160, 15), (185, 30)]
+    msp.add_spline(fit_points=fit, dxfattribs={"layer": "SPL"})
+    with open(os.path.join(out, "spline_fit.txt"), "w") as f:
+        for x, y in fit:
+            f.write("%.6f %.6f\n" % (x, y))
     arc = msp.add_arc((-40, 60), 10, 0, 90, dxfattribs={"layer": "NEG", "extrusion": (0, 0, -1)})
     start, mid, end = list(arc.vertices([0, 45, 90]))
     centre = arc.ocs().to_wcs(arc.dxf.center)

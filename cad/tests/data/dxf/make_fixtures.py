@@ -60,6 +60,10 @@ def splines():
     msp.add_rational_spline([(0, 0), (1, 2), (3, 2), (4, 0)], weights=[1, 0.5, 2, 1], degree=3,
                             dxfattribs={"layer": "RATIONAL"})
     msp.add_spline(fit_points=[(0, 0), (3, 2), (6, 0), (9, 2)], dxfattribs={"layer": "FIT"})
+    # Fit points with end tangents: leaves along +Y, arrives along -X.
+    tangent = msp.add_spline(fit_points=[(0, 0, 0), (4, 3, 1), (8, 0, 0)], dxfattribs={"layer": "FITTAN"})
+    tangent.dxf.start_tangent = (0, 1, 0)
+    tangent.dxf.end_tangent = (-1, 0, 0)
     save(doc, "splines.dxf")
 
 
