@@ -42,12 +42,5 @@ com::HRESULT getClassObject(const ModuleInfo& module, const com::Guid& clsid, co
 
 } // namespace mox::kit
 
-#define MOX_KIT_MODULE(info)                                                                                      \
-    MOX_EXPORT ::mox::com::HRESULT DllRegisterServer() { return ::mox::kit::registerServer(info); }              \
-    MOX_EXPORT ::mox::com::HRESULT DllUnregisterServer() { return ::mox::kit::unregisterServer(info); }          \
-    MOX_EXPORT ::mox::com::HRESULT DllGetClassObject(const ::mox::com::Guid& clsid, const ::mox::com::Guid& iid, \
-                                                     void** object)                                              \
-    {                                                                                                            \
-        return ::mox::kit::getClassObject(info, clsid, iid, object);                                             \
-    }                                                                                                            \
-    MOX_EXPORT ::mox::com::HRESULT DllCanUnloadNow() { return ::mox::com::moduleCanUnloadNow(); }
+#define MOX_KIT_MODULE(info) \
+    MOX_EXPORTS_THROUGH(::mox::kit::registerServer, ::mox::kit::unregisterServer, ::mox::kit::getClassObject, info)

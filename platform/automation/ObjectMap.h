@@ -78,13 +78,20 @@ using DllCanUnloadNowFn = HRESULT (*)();
 
 #define MOX_EXPORT extern "C" __attribute__((visibility("default")))
 
-// The four exports of a module, generated from its object map.
-#define MOX_MODULE_EXPORTS(classes)                                                                              \
-    MOX_EXPORT ::mox::com::HRESULT DllRegisterServer() { return ::mox::com::moduleRegisterServer(classes); }    \
-    MOX_EXPORT ::mox::com::HRESULT DllUnregisterServer() { return ::mox::com::moduleUnregisterServer(classes); } \
+// The four exports of a module, each handing its work to a function that
+// takes `arg` first (the module's object map, or a module kit's description
+// of the module); DllCanUnloadNow answers from the module's counts.
+#define MOX_EXPORTS_THROUGH(registerFn, unregisterFn, getClassObjectFn, arg)                                      \
+    MOX_EXPORT ::mox::com::HRESULT DllRegisterServer() { return registerFn(arg); }                              \
+    MOX_EXPORT ::mox::com::HRESULT DllUnregisterServer() { return unregisterFn(arg); }                          \
     MOX_EXPORT ::mox::com::HRESULT DllGetClassObject(const ::mox::com::Guid& clsid, const ::mox::com::Guid& iid, \
                                                      void** object)                                              \
     {                                                                                                            \
-        return ::mox::com::moduleGetClassObject(classes, clsid, iid, object);                                   \
+        return getClassObjectFn(arg, clsid, iid, object);                                                       \
     }                                                                                                            \
     MOX_EXPORT ::mox::com::HRESULT DllCanUnloadNow() { return ::mox::com::moduleCanUnloadNow(); }
+
+// The four exports of a module, generated from its object map.
+#define MOX_MODULE_EXPORTS(classes)                                                                              \
+    MOX_EXPORTS_THROUGH(::mox::com::moduleRegisterServer, ::mox::com::moduleUnregisterServer,                   \
+                        ::mox::com::moduleGetClassObject, classes)
