@@ -217,6 +217,9 @@ QWidget* CCadInfo60Ctrl::CreateWidget(QWidget* parent)
     if (!dialog)
         return nullptr;
     dialog->setWindowFlags(Qt::Widget);
+    // A dialog keeps its template's size; the control fills its host's pane.
+    dialog->setMinimumSize(0, 0);
+    dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     dialog_ = dialog.release();
     Initialise();
     return dialog_.data();

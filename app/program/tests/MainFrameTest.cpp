@@ -117,7 +117,8 @@ TEST_F(MainWindow, HostsTheMessageListAndTheDrawingControls)
     // the drawing row (its layers and blocks, expanded).
     CHostedControl& info = frame->GetInfoView()->Control();
     ASSERT_TRUE(info.IsCreated()) << info.Error();
-    info.Widget()->resize(300, 400);
+    frame->GetInfoView()->resize(300, 400);   // the control fills its pane
+    EXPECT_EQ(info.Widget()->size(), QSize(300, 400));
     const QImage tree = info.Widget()->grab().toImage();
     std::set<int> paintedRows;
     for (int y = 0; y < tree.height() - 40; ++y)
