@@ -24,10 +24,7 @@ std::atomic<IExceptionTextSource*> installedSource{nullptr};
 
 } // namespace
 
-IExceptionTextSource* setExceptionTextSource(IExceptionTextSource* source)
-{
-    return installedSource.exchange(source);
-}
+IExceptionTextSource* setExceptionTextSource(IExceptionTextSource* source) { return installedSource.exchange(source); }
 
 IExceptionTextSource& exceptionTextSource()
 {

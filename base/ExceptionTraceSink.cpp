@@ -11,8 +11,8 @@ namespace {
 
 class DefaultTraceSink : public IExceptionTraceSink {
 public:
-    void writeRecord(std::int32_t, std::int32_t level, const CQString& file, std::int32_t line,
-                     const CQString& source, const CQString& text) override
+    void writeRecord(std::int32_t, std::int32_t level, const CQString& file, std::int32_t line, const CQString& source,
+                     const CQString& text) override
     {
         writeToDefaultTrace(level, file, line, source, text);
     }
@@ -22,10 +22,7 @@ std::atomic<IExceptionTraceSink*> installedSink{nullptr};
 
 } // namespace
 
-IExceptionTraceSink* setExceptionTraceSink(IExceptionTraceSink* sink)
-{
-    return installedSink.exchange(sink);
-}
+IExceptionTraceSink* setExceptionTraceSink(IExceptionTraceSink* sink) { return installedSink.exchange(sink); }
 
 IExceptionTraceSink& exceptionTraceSink()
 {

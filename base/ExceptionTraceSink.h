@@ -16,8 +16,8 @@ public:
     virtual ~IExceptionTraceSink() = default;
 
     // One record; text is plain text and must never be used as a format.
-    virtual void writeRecord(std::int32_t channel, std::int32_t level, const CQString& file,
-                             std::int32_t line, const CQString& source, const CQString& text) = 0;
+    virtual void writeRecord(std::int32_t channel, std::int32_t level, const CQString& file, std::int32_t line,
+                             const CQString& source, const CQString& text) = 0;
 };
 
 // Installs the module's sink (null: back to the default trace object) and

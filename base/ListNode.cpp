@@ -1,9 +1,6 @@
 #include "base/ListNode.h"
 
-std::int32_t CListNode::compare(CListCompareContext*)
-{
-    return 0;
-}
+std::int32_t CListNode::compare(CListCompareContext*) { return 0; }
 
 std::uint32_t CListNode::count(int direction) const
 {

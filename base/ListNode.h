@@ -12,8 +12,8 @@ class CListNode;
 // read and write only these three fields.
 struct CListCompareContext {
     CListNode* found = nullptr; // a compare may name the node that counts as the equal one
-    CListNode* node = nullptr;  // the node being placed
-    bool unique = false;        // refuse a node equal to one already listed
+    CListNode* node = nullptr; // the node being placed
+    bool unique = false; // refuse a node equal to one already listed
 };
 
 class CListNode {

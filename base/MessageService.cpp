@@ -28,8 +28,7 @@ CQSemaphore& creationLock()
 // Passes the exceptions' requests to the service, creating it on the first one.
 class MessageServiceTextSource : public CQException::IExceptionTextSource {
 public:
-    CQString readText(const CQString& component, std::int32_t textId,
-                      const std::vector<CQString>& parameters) override
+    CQString readText(const CQString& component, std::int32_t textId, const std::vector<CQString>& parameters) override
     {
         CQString out;
         return service().getExceptionText(out, true, component, textId, CQString(), parameters);
@@ -82,8 +81,7 @@ CQMessageService* CQMessageService::Instance()
         CQSemaphoreLock guard(creationLock());
         if (s_instance.load() == nullptr)
             s_instance.store(new CQMessageService());
-    } catch (...) {
-    }
+    } catch (...) {}
     return s_instance.load();
 }
 
@@ -120,14 +118,10 @@ CQMessageService::CQMessageService()
         m_nls = std::make_unique<vCNls>();
         vCNls::Instance(true)->registerListener(this);
         setOwnLanguage(m_nls.get());
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
-CQMessageService::~CQMessageService()
-{
-    CQTrace::releaseDefault();
-}
+CQMessageService::~CQMessageService() { CQTrace::releaseDefault(); }
 
 void CQMessageService::setTrace(std::int32_t channel, CQTrace* trace, bool enabled)
 {
@@ -144,8 +138,8 @@ void CQMessageService::setTrace(std::int32_t channel, CQTrace* trace, bool enabl
 
 CQTrace* CQMessageService::traceForChannel(std::int32_t channel) const
 {
-    if (channel < 0 || static_cast<std::size_t>(channel) >= m_traces.size() ||
-        !m_traceSwitches[static_cast<std::size_t>(channel)])
+    if (channel < 0 || static_cast<std::size_t>(channel) >= m_traces.size()
+        || !m_traceSwitches[static_cast<std::size_t>(channel)])
         return nullptr;
     return m_traces[static_cast<std::size_t>(channel)];
 }
@@ -155,8 +149,7 @@ void CQMessageService::updateLanguageChanged(vCNls* /*nls*/)
     try {
         if (m_nls)
             setOwnLanguage(m_nls.get());
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 CQString& CQMessageService::getExceptionText(CQString& out, bool resourceText, const CQString& component,

@@ -66,7 +66,7 @@ private:
 
     struct Component {
         CQString name;
-        vCNlsText* texts;   // a handle of the private manager
+        vCNlsText* texts; // a handle of the private manager
     };
     std::vector<Component> m_components;
     std::vector<CQTrace*> m_traces;

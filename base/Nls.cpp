@@ -21,7 +21,7 @@ namespace {
 // Module-wide state.
 struct ManagerState {
     std::atomic<vCNls*> instance{nullptr};
-    CQSemaphore lock;   // the manager's lock; not recursive
+    CQSemaphore lock; // the manager's lock; not recursive
     std::atomic<bool> versionCheck{true};
 
     std::mutex requestMutex;
@@ -48,7 +48,7 @@ struct StateOwner {
 ManagerState& state()
 {
     static StateOwner owner;
-    if (owner.state == nullptr)   // asked for again while the module ends
+    if (owner.state == nullptr) // asked for again while the module ends
         owner.state = new ManagerState;
     return *owner.state;
 }
@@ -112,10 +112,7 @@ vCNls* vCNls::Instance(bool startThread)
     return manager;
 }
 
-void vCNls::releaseInstance()
-{
-    delete state().instance.exchange(nullptr);
-}
+void vCNls::releaseInstance() { delete state().instance.exchange(nullptr); }
 
 vCNlsText* vCNls::addResource(const CQString& basePath, HINSTANCE& module)
 {
@@ -273,10 +270,9 @@ CQString& vCNls::readNlsText(CQString& out, const CQString& text, std::int32_t s
     return formatter.formatText(out, text, style, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10);
 }
 
-CQString& vCNls::readNlsText(CQString& out, vCNlsText* handle, std::uint32_t id, const CQString& p1,
-                             const CQString& p2, const CQString& p3, const CQString& p4, const CQString& p5,
-                             const CQString& p6, const CQString& p7, const CQString& p8, const CQString& p9,
-                             const CQString& p10)
+CQString& vCNls::readNlsText(CQString& out, vCNlsText* handle, std::uint32_t id, const CQString& p1, const CQString& p2,
+                             const CQString& p3, const CQString& p4, const CQString& p5, const CQString& p6,
+                             const CQString& p7, const CQString& p8, const CQString& p9, const CQString& p10)
 {
     Lock guard(state().lock);
     vCNlsText* registered = m_resources[getResourceId(handle)];
@@ -323,8 +319,7 @@ void vCNls::registerListener(vCNlsListener* listener)
     try {
         std::lock_guard<std::mutex> guard(m_listenerMutex);
         m_listeners.push_back(listener);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void vCNls::unregisterListener(vCNlsListener* listener)
@@ -335,13 +330,12 @@ void vCNls::unregisterListener(vCNlsListener* listener)
             if (*it != listener) {
                 ++it;
             } else if (m_notifyDepth > 0) {
-                *it++ = nullptr;   // swept after the notification
+                *it++ = nullptr; // swept after the notification
             } else {
                 it = m_listeners.erase(it);
             }
         }
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 template <class Call>
@@ -542,8 +536,7 @@ void vCNls::onChangeLanguageMessage()
         vCNls* manager = state().instance.load();
         if (manager != nullptr)
             manager->requestLanguage(readRegistryLanguage(), 1, CQString());
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 } // namespace Quorin

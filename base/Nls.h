@@ -136,7 +136,7 @@ private:
     int m_notifyDepth = 0;
 
     std::unique_ptr<vCNlsLanguage> m_poNlsLanguage;
-    std::vector<vCNlsText*> m_resources;   // owned, each with its owned library
+    std::vector<vCNlsText*> m_resources; // owned, each with its owned library
     std::unique_ptr<vCNlsMessageWindow> m_window;
 };
 

@@ -9,24 +9,18 @@ namespace Quorin::vCNlsException {
 // header does the same): the chain ends with one record of the most derived class.
 
 BaseException::BaseException(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1,
-        const CQString& p2, const CQString& p3, const CQString& p4,
-        const CQString& p5, const CQString& p6, const CQString& p7,
-        const CQString& p8, const CQString& p9, const CQString& p10)
+                             const std::int32_t& line, const CQString& methodTag, const CQString& p1,
+                             const CQString& p2, const CQString& p3, const CQString& p4, const CQString& p5,
+                             const CQString& p6, const CQString& p7, const CQString& p8, const CQString& p9,
+                             const CQString& p10)
     : CQBase(code, text, file, line, methodTag, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10)
 {
     addNested(new BaseException(*this));
 }
 
-std::int32_t BaseException::getDerivationLevel() const
-{
-    return 1;
-}
+std::int32_t BaseException::getDerivationLevel() const { return 1; }
 
-CQString BaseException::getComponent() const
-{
-    return "Nls";
-}
+CQString BaseException::getComponent() const { return "Nls"; }
 
 CQString BaseException::getErrorString() const
 {

@@ -11,11 +11,10 @@ namespace Quorin::vCNlsException {
 
 class BaseException : public CQException::CQBase {
 public:
-    BaseException(const std::int32_t& code, const CQString& text, const CQString& file,
-        const std::int32_t& line, const CQString& methodTag, const CQString& p1 = {},
-        const CQString& p2 = {}, const CQString& p3 = {}, const CQString& p4 = {},
-        const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
-        const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {});
+    BaseException(const std::int32_t& code, const CQString& text, const CQString& file, const std::int32_t& line,
+                  const CQString& methodTag, const CQString& p1 = {}, const CQString& p2 = {}, const CQString& p3 = {},
+                  const CQString& p4 = {}, const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
+                  const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {});
     BaseException(const BaseException& other) = default;
     BaseException& operator=(const BaseException& other) = default;
 
@@ -34,9 +33,9 @@ template <class Tag>
 class Derived final : public BaseException {
 public:
     Derived(const std::int32_t& code, const CQString& text, const CQString& file, const std::int32_t& line,
-        const CQString& methodTag, const CQString& p1 = {}, const CQString& p2 = {}, const CQString& p3 = {},
-        const CQString& p4 = {}, const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
-        const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {})
+            const CQString& methodTag, const CQString& p1 = {}, const CQString& p2 = {}, const CQString& p3 = {},
+            const CQString& p4 = {}, const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
+            const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {})
         : BaseException(code, text, file, line, methodTag, p1, p2, p3, p4, p5, p6, p7, p8, p9, p10)
     {
         // Replaces the record BaseException made: the chain ends with this class.

@@ -18,13 +18,11 @@ public:
     // the requested code is not a language code at all); nothing was switched.
     virtual void indicateResourceCouldNotBeLoaded(vCNls* /*nls*/, const CQString& /*previous*/,
                                                   const CQString& /*requested*/, const CQString& /*path*/)
-    {
-    }
+    {}
     // A library is older than the program; nothing was switched.
     virtual void indicateInvalidVersion(vCNls* /*nls*/, const CQString& /*programVersion*/,
                                         const CQString& /*libraryVersion*/, const CQString& /*path*/)
-    {
-    }
+    {}
 };
 
 } // namespace Quorin

@@ -54,14 +54,14 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
     std::future<std::string> name = bound.get_future();
     try {
         m_thread = std::thread([this, &bound] {
-            const std::string className = std::string(ClassPrefix) + std::to_string(::getpid()) + "_" +
-                                          std::to_string(static_cast<long>(::syscall(SYS_gettid)));
+            const std::string className = std::string(ClassPrefix) + std::to_string(::getpid()) + "_"
+                                          + std::to_string(static_cast<long>(::syscall(SYS_gettid)));
             const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
             sockaddr_un address;
             const socklen_t length = abstractAddress(className, address);
             const int on = 1;
-            if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
-                ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+            if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0
+                || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
                 if (fd >= 0)
                     ::close(fd);
                 bound.set_value(std::string());
@@ -132,8 +132,8 @@ void vCNlsMessageWindow::run(int socketFd, int stopFd)
 
         bool trusted = false;
         for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS &&
-                c->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS
+                && c->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
                 ucred credentials;
                 std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
                 trusted = credentials.uid == self || credentials.uid == 0;
@@ -143,9 +143,9 @@ void vCNlsMessageWindow::run(int socketFd, int stopFd)
         // the handler re-reads the language from the registry.
         const std::string text(data, static_cast<std::size_t>(received));
         const std::string name(ChangeLanguageMessage);
-        const bool isChange = text.compare(0, name.size(), name) == 0 &&
-                              (text.size() == name.size() || text[name.size()] == '\0' ||
-                               text[name.size()] == ' ' || text[name.size()] == '\n');
+        const bool isChange = text.compare(0, name.size(), name) == 0
+                              && (text.size() == name.size() || text[name.size()] == '\0' || text[name.size()] == ' '
+                                  || text[name.size()] == '\n');
         if (trusted && isChange && m_handler) {
             try {
                 m_handler();
@@ -162,7 +162,7 @@ std::vector<std::string> vCNlsMessageWindow::windowsOfProcess(int pid)
     std::ifstream table("/proc/net/unix");
     const std::string prefix = "@" + std::string(ClassPrefix) + std::to_string(pid) + "_";
     std::string line;
-    std::getline(table, line);   // header
+    std::getline(table, line); // header
     while (std::getline(table, line)) {
         const std::size_t blank = line.rfind(' ');
         if (blank == std::string::npos)
@@ -184,8 +184,8 @@ int vCNlsMessageWindow::sendChangeLanguage(int pid)
     for (const std::string& name : windowsOfProcess(pid)) {
         sockaddr_un address;
         const socklen_t length = abstractAddress(name, address);
-        if (::sendto(fd, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&address), length) ==
-            static_cast<ssize_t>(message.size()))
+        if (::sendto(fd, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&address), length)
+            == static_cast<ssize_t>(message.size()))
             ++sent;
     }
     ::close(fd);

@@ -10,9 +10,9 @@
 // namespace is visible to every local user.
 
 #include <functional>
-#include <vector>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Quorin {
 
@@ -52,7 +52,7 @@ private:
     std::function<void()> m_handler;
     std::string m_className;
     int m_socketFd = -1;
-    int m_stopFd = -1;   // eventfd that wakes the thread to end it
+    int m_stopFd = -1; // eventfd that wakes the thread to end it
 };
 
 } // namespace Quorin

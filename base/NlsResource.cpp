@@ -2,8 +2,8 @@
 
 #include "base/Nls.h"
 #include "base/NlsLanguage.h"
-#include "base/NlsThrow.h"
 #include "base/NlsResourceAccess.h"
+#include "base/NlsThrow.h"
 
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/StringTable.h"
@@ -22,7 +22,7 @@ struct ModuleState {
     CQString programVersion;
     std::int32_t programBuild = 0;
     HINSTANCE defaultModule = nullptr;
-    std::unique_ptr<mox::res::ResourceFile> programResources;   // the running program's own
+    std::unique_ptr<mox::res::ResourceFile> programResources; // the running program's own
 };
 
 ModuleState& state()
@@ -46,8 +46,7 @@ void ensureDefaultModule(const CQString& exePath)
             s.programResources = std::move(resources);
             s.defaultModule = s.programResources.get();
         }
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // Cuts a text to at most max bytes without splitting a UTF-8 sequence.
@@ -74,8 +73,7 @@ vCNlsResource::~vCNlsResource()
 {
     try {
         unload();
-    } catch (...) {
-    }
+    } catch (...) {}
     m_language = nullptr;
 }
 
@@ -175,10 +173,7 @@ void vCNlsResource::attachDialog(HWND dialog, std::uint32_t dialogId, bool match
 bool vCNlsResource::detachMenu(HWND window) { return m_windowTexts.detachMenu(window); }
 bool vCNlsResource::detachDialog(HWND dialog) { return m_windowTexts.detachDialog(dialog); }
 
-void vCNlsResource::reattach()
-{
-    m_windowTexts.reattach(m_module ? m_module.get() : getDefaultModule());
-}
+void vCNlsResource::reattach() { m_windowTexts.reattach(m_module ? m_module.get() : getDefaultModule()); }
 
 void vCNlsResource::unload()
 {
@@ -223,8 +218,8 @@ CQString& vCNlsResource::getFileVersionInfo(CQString& version, const CQString& p
     const std::int32_t error = nls::readFileVersion(path, parts);
     if (error != 0)
         NLS_THROW(OperatingSystemException, error, "::GetFileVersionInfoSize", "vCNlsResource::getFileVersionInfo 2");
-    version = std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "." +
-              std::to_string(parts[3]);
+    version = std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "."
+              + std::to_string(parts[3]);
     return version;
 }
 

@@ -91,7 +91,7 @@ private:
     CQString m_name;
     bool m_changed = true;
     std::int32_t m_referenceCount = 0;
-    vCNlsLanguage* m_language = nullptr;   // not owned
+    vCNlsLanguage* m_language = nullptr; // not owned
     bool m_loaded = false;
     bool m_imageMode = false;
     std::unique_ptr<mox::res::ResourceFile> m_module;

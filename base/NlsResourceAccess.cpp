@@ -50,8 +50,8 @@ bool readText(const mox::res::ResourceFile& file, std::uint32_t id, CQString& ou
     error = vCNlsResource::ErrorResourceNameNotFound;
     if (id > 0xFFFF)
         return false;
-    const mox::res::ResourceEntry* block = file.find(
-        mox::res::ResType::String, mox::res::ResId(mox::res::stringBlockId(static_cast<std::uint16_t>(id))));
+    const mox::res::ResourceEntry* block =
+        file.find(mox::res::ResType::String, mox::res::ResId(mox::res::stringBlockId(static_cast<std::uint16_t>(id))));
     if (block == nullptr)
         return false;
     mox::res::ResourceError damage;

@@ -50,10 +50,9 @@ public:
 
     void substitute();
 
-    CQString& formatId(CQString& out, vCNlsResource* library, std::uint32_t id, const CQString& p1,
-                       const CQString& p2, const CQString& p3, const CQString& p4, const CQString& p5,
-                       const CQString& p6, const CQString& p7, const CQString& p8, const CQString& p9,
-                       const CQString& p10);
+    CQString& formatId(CQString& out, vCNlsResource* library, std::uint32_t id, const CQString& p1, const CQString& p2,
+                       const CQString& p3, const CQString& p4, const CQString& p5, const CQString& p6,
+                       const CQString& p7, const CQString& p8, const CQString& p9, const CQString& p10);
     CQString& formatText(CQString& out, const CQString& text, std::int32_t style, const CQString& p1,
                          const CQString& p2, const CQString& p3, const CQString& p4, const CQString& p5,
                          const CQString& p6, const CQString& p7, const CQString& p8, const CQString& p9,
@@ -65,7 +64,7 @@ private:
     CQString m_work;
     CQString m_raw;
     std::vector<CQString> m_parameters;
-    vCNlsResource* m_library = nullptr;   // not owned
+    vCNlsResource* m_library = nullptr; // not owned
     std::int32_t m_fixedStyle = 0;
     std::int32_t m_style = 0;
 };

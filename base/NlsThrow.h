@@ -4,5 +4,5 @@
 
 #include "base/NlsException.h"
 
-#define NLS_THROW(Class, code, text, tag) \
+#define NLS_THROW(Class, code, text, tag)                                                                              \
     throw ::Quorin::vCNlsException::Class((code), (text), __FILE__, __LINE__, (tag))

@@ -46,12 +46,12 @@ vCNlsWindowTransfer* getWindowTransfer();
 
 struct MenuAttachment {
     HWND window = nullptr;
-    std::uint32_t menuId = 0;   // the low 16 bits name the menu
+    std::uint32_t menuId = 0; // the low 16 bits name the menu
 };
 
 struct DialogAttachment {
     HWND dialog = nullptr;
-    std::uint32_t dialogId = 0;   // the low 16 bits name the dialog
+    std::uint32_t dialogId = 0; // the low 16 bits name the dialog
     bool matchById = false;
 };
 

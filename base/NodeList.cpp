@@ -138,8 +138,7 @@ CListNode* CNodeList::insertAt(CListNode* target, CListNode* node, int where)
     return node;
 }
 
-CListNode* CNodeList::findPosition(CListNode* node, CListCompareContext& context, int& direction,
-                                   CListNode*& equalNode)
+CListNode* CNodeList::findPosition(CListNode* node, CListCompareContext& context, int& direction, CListNode*& equalNode)
 {
     direction = 1;
     if (cursor_ == nullptr || node == nullptr)
@@ -255,8 +254,7 @@ void CNodeList::deleteAll()
 {
     if (cursor_ == nullptr)
         return;
-    while (deleteNode(cursor_) != nullptr) {
-    }
+    while (deleteNode(cursor_) != nullptr) {}
 }
 
 CListNode* CNodeList::cut(CListNode* first, CListNode* last, bool adjustCount)
@@ -276,8 +274,7 @@ CListNode* CNodeList::cut(CListNode* first, CListNode* last, bool adjustCount)
     return before;
 }
 
-CListNode* CNodeList::paste(CListNode* target, CListNode* first, CListNode* last, int where,
-                            bool adjustCount)
+CListNode* CNodeList::paste(CListNode* target, CListNode* first, CListNode* last, int where, bool adjustCount)
 {
     if (first == nullptr || last == nullptr)
         return nullptr;

@@ -58,8 +58,7 @@ public:
     // The search step of insertSorted: the node next to which node belongs;
     // direction says on which side (1 after, 0 before), equalNode is set to the
     // equal node when the context asks for unique nodes.
-    CListNode* findPosition(CListNode* node, CListCompareContext& context, int& direction,
-                            CListNode*& equalNode);
+    CListNode* findPosition(CListNode* node, CListCompareContext& context, int& direction, CListNode*& equalNode);
     // Inserts in order, after any run of equal nodes. With context.unique an
     // equal node is returned instead and the list keeps its nodes.
     CListNode* insertSorted(CListNode* node, CListCompareContext& context);
@@ -77,8 +76,7 @@ public:
     // Links the chain after (1) or before (0) target (the cursor when null);
     // without any target an empty list takes the chain as its nodes. The cursor
     // never changes. Returns first, or null when nothing was linked.
-    CListNode* paste(CListNode* target, CListNode* first, CListNode* last, int where,
-                     bool adjustCount);
+    CListNode* paste(CListNode* target, CListNode* first, CListNode* last, int where, bool adjustCount);
     // Hands every node to other, after (1) or before (else) other's cursor;
     // this list is empty afterwards.
     CNodeList* moveAllTo(CNodeList& other, int where);

@@ -2,8 +2,8 @@
 
 #include "base/SafeFormat.h"
 
-#include <condition_variable>
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -17,20 +17,11 @@ struct OsSemaphore {
     int maximum = 1;
 };
 
-std::uint32_t osProcessId()
-{
-    return static_cast<std::uint32_t>(::getpid());
-}
+std::uint32_t osProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 
-std::uint32_t osThreadId()
-{
-    return static_cast<std::uint32_t>(::gettid());
-}
+std::uint32_t osThreadId() { return static_cast<std::uint32_t>(::gettid()); }
 
-OsSemaphoreHandle osCreateSemaphore()
-{
-    return new (std::nothrow) OsSemaphore;
-}
+OsSemaphoreHandle osCreateSemaphore() { return new (std::nothrow) OsSemaphore; }
 
 bool osCloseHandle(OsSemaphoreHandle handle)
 {
@@ -143,10 +134,7 @@ int osCloseFile(std::FILE*& stream)
     return result;
 }
 
-int osFlushFile(std::FILE* stream)
-{
-    return stream == nullptr ? 0 : std::fflush(stream);
-}
+int osFlushFile(std::FILE* stream) { return stream == nullptr ? 0 : std::fflush(stream); }
 
 int osRestoreStdout(std::FILE*& stream)
 {
@@ -162,10 +150,7 @@ int osRestoreStdout(std::FILE*& stream)
     return restored ? 0 : -1;
 }
 
-bool osFileExists(const char* path)
-{
-    return path != nullptr && ::access(path, F_OK) == 0;
-}
+bool osFileExists(const char* path) { return path != nullptr && ::access(path, F_OK) == 0; }
 
 int osSeekFromEnd(std::FILE* stream, const char* text)
 {
@@ -181,9 +166,7 @@ int osOpenConsole(int& existed)
     return 0;
 }
 
-void osCloseConsole(int)
-{
-}
+void osCloseConsole(int) {}
 
 int osMakeDirectory(const char* path)
 {

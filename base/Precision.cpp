@@ -30,15 +30,9 @@ std::int32_t CPrecision::decimalsFor(double tolerance)
     return static_cast<std::int32_t>(x == whole ? whole : whole + 1.0);
 }
 
-bool CPrecision::isZero(double x) const
-{
-    return std::fabs(x) < tolerance_;
-}
+bool CPrecision::isZero(double x) const { return std::fabs(x) < tolerance_; }
 
-bool CPrecision::isEqual(double a, double b) const
-{
-    return std::fabs(a - b) < tolerance_;
-}
+bool CPrecision::isEqual(double a, double b) const { return std::fabs(a - b) < tolerance_; }
 
 std::int32_t CPrecision::compare(double a, double b) const
 {

@@ -58,8 +58,8 @@ CQString textOrFallback(Request request)
 
 CQBase::CQBase(const std::int32_t& code, const CQString& text, const CQString& file, const std::int32_t& line,
                const CQString& methodTag, const CQString& p1, const CQString& p2, const CQString& p3,
-               const CQString& p4, const CQString& p5, const CQString& p6, const CQString& p7,
-               const CQString& p8, const CQString& p9, const CQString& p10)
+               const CQString& p4, const CQString& p5, const CQString& p6, const CQString& p7, const CQString& p8,
+               const CQString& p9, const CQString& p10)
 {
     reset();
     code_ = code;
@@ -110,10 +110,7 @@ CQBase& CQBase::operator=(const CQBase& other)
     return *this;
 }
 
-CQBase::~CQBase()
-{
-    releaseChain();
-}
+CQBase::~CQBase() { releaseChain(); }
 
 void CQBase::releaseChain()
 {
@@ -136,10 +133,7 @@ void CQBase::releaseChain()
     delete chain;
 }
 
-std::int32_t CQBase::getDerivationLevel() const
-{
-    return 0;
-}
+std::int32_t CQBase::getDerivationLevel() const { return 0; }
 
 void CQBase::addNested(CQBase* record)
 {
@@ -176,8 +170,7 @@ CQString CQBase::ToString() const
                                          parameters_.begin() + std::min<std::size_t>(parameters_.size(), 10));
         return textOrFallback([&] {
             IExceptionTextSource& source = exceptionTextSource();
-            return resourceText_ ? source.readText(component, code_, parameters)
-                                 : source.formatText(text_, parameters);
+            return resourceText_ ? source.readText(component, code_, parameters) : source.formatText(text_, parameters);
         });
     } catch (...) {
         return unknownToStringErrorText;
@@ -200,60 +193,27 @@ CQBase* CQBase::getNextNested(const CQBase* record) const
     return nullptr;
 }
 
-CQString CQBase::getComponent() const
-{
-    return {};
-}
+CQString CQBase::getComponent() const { return {}; }
 
-std::int32_t CQBase::getErrorCode() const
-{
-    return code_;
-}
+std::int32_t CQBase::getErrorCode() const { return code_; }
 
-std::int32_t CQBase::getAuxiliary1() const
-{
-    return auxiliary1_;
-}
+std::int32_t CQBase::getAuxiliary1() const { return auxiliary1_; }
 
-std::int32_t CQBase::getAuxiliary2() const
-{
-    return auxiliary2_;
-}
+std::int32_t CQBase::getAuxiliary2() const { return auxiliary2_; }
 
-CQString CQBase::getFile() const
-{
-    return file_;
-}
+CQString CQBase::getFile() const { return file_; }
 
-std::int32_t CQBase::getLine() const
-{
-    return line_;
-}
+std::int32_t CQBase::getLine() const { return line_; }
 
-CQString CQBase::getMethod() const
-{
-    return methodTag_;
-}
+CQString CQBase::getMethod() const { return methodTag_; }
 
-std::vector<CQString> CQBase::getParameters() const
-{
-    return parameters_;
-}
+std::vector<CQString> CQBase::getParameters() const { return parameters_; }
 
-bool CQBase::isResourceText() const
-{
-    return resourceText_;
-}
+bool CQBase::isResourceText() const { return resourceText_; }
 
-CQString CQBase::getErrorText() const
-{
-    return text_;
-}
+CQString CQBase::getErrorText() const { return text_; }
 
-CQString CQBase::getPlainText() const
-{
-    return plainText_;
-}
+CQString CQBase::getPlainText() const { return plainText_; }
 
 CQString CQBase::getText() const
 {

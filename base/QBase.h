@@ -19,10 +19,9 @@ class CQBase {
 public:
     // Parameters after the last non-empty one are dropped; empty ones before it stay.
     CQBase(const std::int32_t& code, const CQString& text, const CQString& file, const std::int32_t& line,
-           const CQString& methodTag, const CQString& p1 = {}, const CQString& p2 = {},
-           const CQString& p3 = {}, const CQString& p4 = {}, const CQString& p5 = {},
-           const CQString& p6 = {}, const CQString& p7 = {}, const CQString& p8 = {},
-           const CQString& p9 = {}, const CQString& p10 = {});
+           const CQString& methodTag, const CQString& p1 = {}, const CQString& p2 = {}, const CQString& p3 = {},
+           const CQString& p4 = {}, const CQString& p5 = {}, const CQString& p6 = {}, const CQString& p7 = {},
+           const CQString& p8 = {}, const CQString& p9 = {}, const CQString& p10 = {});
     // Copies the fields and shares the chain.
     CQBase(const CQBase& other);
     CQBase& operator=(const CQBase& other);

@@ -3,10 +3,7 @@
 namespace {
 
 // isspace of the C locale; bytes of 0x80 and above are never white space.
-bool isWhite(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 CQString upper(CQString s)
 {

@@ -52,6 +52,6 @@ private:
     std::map<CQString, CQString> values_;
     std::map<CQString, bool> given_;
     std::vector<CQString> arguments_;
-    std::int32_t count_ = 0;   // positional arguments of the current parse
+    std::int32_t count_ = 0; // positional arguments of the current parse
     std::int32_t maxArgs_ = -1;
 };

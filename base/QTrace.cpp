@@ -33,20 +33,27 @@ std::atomic<CQTrace*> defaultTrace{nullptr};
 // otherwise wait for ever on the lock it already holds.
 thread_local bool writing = false;
 
-constexpr std::uint32_t channelKinds[] = {CQTraceChannel::KindTextFile,  CQTraceChannel::KindXmlFile,
+constexpr std::uint32_t channelKinds[] = {CQTraceChannel::KindTextFile,    CQTraceChannel::KindXmlFile,
                                           CQTraceChannel::KindDebugOutput, CQTraceChannel::KindStdFile,
-                                          CQTraceChannel::KindConsole,   CQTraceChannel::KindCallback};
+                                          CQTraceChannel::KindConsole,     CQTraceChannel::KindCallback};
 
 std::unique_ptr<CQTraceChannel> createChannel(std::uint32_t kind)
 {
     switch (kind) {
-    case CQTraceChannel::KindTextFile: return std::make_unique<CQTraceTextFile>();
-    case CQTraceChannel::KindXmlFile: return std::make_unique<CQTraceXmlFile>();
-    case CQTraceChannel::KindDebugOutput: return std::make_unique<CQTraceDebugOutput>();
-    case CQTraceChannel::KindStdFile: return std::make_unique<CQTraceStdFile>();
-    case CQTraceChannel::KindConsole: return std::make_unique<CQTraceConsole>();
-    case CQTraceChannel::KindCallback: return std::make_unique<CQTraceCallback>();
-    default: return nullptr;
+    case CQTraceChannel::KindTextFile:
+        return std::make_unique<CQTraceTextFile>();
+    case CQTraceChannel::KindXmlFile:
+        return std::make_unique<CQTraceXmlFile>();
+    case CQTraceChannel::KindDebugOutput:
+        return std::make_unique<CQTraceDebugOutput>();
+    case CQTraceChannel::KindStdFile:
+        return std::make_unique<CQTraceStdFile>();
+    case CQTraceChannel::KindConsole:
+        return std::make_unique<CQTraceConsole>();
+    case CQTraceChannel::KindCallback:
+        return std::make_unique<CQTraceCallback>();
+    default:
+        return nullptr;
     }
 }
 
@@ -72,8 +79,8 @@ std::int32_t readNumber(const CQString& text)
     for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
         value = std::min(value * 10 + (text[at] - '0'), limit);
     value = negative ? -value : value;
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace
@@ -118,8 +125,7 @@ void CQTrace::configure(std::int32_t newLevel, std::int32_t newInfo, std::int32_
         std::unique_ptr<CQTraceChannel> channel;
         try {
             channel = createChannel(kind);
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
         if (!channel)
             continue;
         channel->setKind(kind);
@@ -245,8 +251,7 @@ void CQTrace::getFlags(std::uint32_t& outFlags)
     outFlags = flags;
 }
 
-void CQTrace::write(std::int32_t recordLevel, const char* file, std::int32_t line, const char* source,
-                    const char* text)
+void CQTrace::write(std::int32_t recordLevel, const char* file, std::int32_t line, const char* source, const char* text)
 {
     if (writing) {
         traceEnvironment().reportError("a trace record written from inside a trace callback is dropped");
@@ -312,10 +317,7 @@ CQTrace* CQTrace::getDefault()
     return defaultTrace.load();
 }
 
-CQTrace* CQTrace::peekDefault()
-{
-    return defaultTrace.load();
-}
+CQTrace* CQTrace::peekDefault() { return defaultTrace.load(); }
 
 void CQTrace::setDefault(CQTrace* trace)
 {
@@ -324,10 +326,7 @@ void CQTrace::setDefault(CQTrace* trace)
     delete defaultTrace.exchange(trace);
 }
 
-void CQTrace::releaseDefault()
-{
-    delete defaultTrace.exchange(nullptr);
-}
+void CQTrace::releaseDefault() { delete defaultTrace.exchange(nullptr); }
 
 void CQTrace::trace(std::int32_t recordLevel, const char* file, std::int32_t line, const char* source, char* text)
 {
@@ -335,8 +334,8 @@ void CQTrace::trace(std::int32_t recordLevel, const char* file, std::int32_t lin
     std::free(text);
 }
 
-void CQTrace::traceComponent(const CQString& component, std::int32_t recordLevel, const char* file,
-                             std::int32_t line, const char* source, char* text)
+void CQTrace::traceComponent(const CQString& component, std::int32_t recordLevel, const char* file, std::int32_t line,
+                             const char* source, char* text)
 {
     if (getDefault()->isComponentEnabled(component))
         getDefault()->write(recordLevel, file, line, source, text != nullptr ? text : "");
@@ -407,48 +406,24 @@ void CQTrace::defaultConfigure(std::int32_t newLevel, std::int32_t newInfo, std:
     getDefault()->configure(newLevel, newInfo, newDim, mask, newSize, newStd2Text);
 }
 
-void CQTrace::defaultSetTextFileName(const CQString& name)
-{
-    getDefault()->setTextFileName(name);
-}
+void CQTrace::defaultSetTextFileName(const CQString& name) { getDefault()->setTextFileName(name); }
 
-void CQTrace::defaultSetXmlFileName(const CQString& name)
-{
-    getDefault()->setXmlFileName(name);
-}
+void CQTrace::defaultSetXmlFileName(const CQString& name) { getDefault()->setXmlFileName(name); }
 
-void CQTrace::defaultSetStdFileName(const CQString& name)
-{
-    getDefault()->setStdFileName(name, true);
-}
+void CQTrace::defaultSetStdFileName(const CQString& name) { getDefault()->setStdFileName(name, true); }
 
-void CQTrace::defaultSetCallback(CQTraceCallbackFunction function)
-{
-    getDefault()->setCallback(function);
-}
+void CQTrace::defaultSetCallback(CQTraceCallbackFunction function) { getDefault()->setCallback(function); }
 
-void CQTrace::defaultGetConfig(std::int32_t& outLevel, std::int32_t& outInfo, std::int32_t& outDim,
-                               std::uint32_t& mask, std::int32_t& outSize, bool& outStd2Text)
+void CQTrace::defaultGetConfig(std::int32_t& outLevel, std::int32_t& outInfo, std::int32_t& outDim, std::uint32_t& mask,
+                               std::int32_t& outSize, bool& outStd2Text)
 {
     getDefault()->getConfig(outLevel, outInfo, outDim, mask, outSize, outStd2Text);
 }
 
-void CQTrace::defaultSetFlags(std::uint32_t newFlags)
-{
-    getDefault()->setFlags(newFlags);
-}
+void CQTrace::defaultSetFlags(std::uint32_t newFlags) { getDefault()->setFlags(newFlags); }
 
-void CQTrace::defaultGetFlags(std::uint32_t& outFlags)
-{
-    getDefault()->getFlags(outFlags);
-}
+void CQTrace::defaultGetFlags(std::uint32_t& outFlags) { getDefault()->getFlags(outFlags); }
 
-CQString CQTrace::defaultGetOptionString()
-{
-    return getDefault()->getOptionString();
-}
+CQString CQTrace::defaultGetOptionString() { return getDefault()->getOptionString(); }
 
-CQString CQTrace::defaultGetComponentList()
-{
-    return getDefault()->getComponentList();
-}
+CQString CQTrace::defaultGetComponentList() { return getDefault()->getComponentList(); }

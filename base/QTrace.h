@@ -40,8 +40,8 @@ public:
     void configure(std::int32_t level, std::int32_t info, std::int32_t dim, std::uint32_t mask, std::int32_t size,
                    bool std2text);
     // The settings; mask is the OR of the kinds of the channels present.
-    void getConfig(std::int32_t& level, std::int32_t& info, std::int32_t& dim, std::uint32_t& mask,
-                   std::int32_t& size, bool& std2text);
+    void getConfig(std::int32_t& level, std::int32_t& info, std::int32_t& dim, std::uint32_t& mask, std::int32_t& size,
+                   bool& std2text);
     void setTextFileName(const CQString& name);
     void setXmlFileName(const CQString& name);
     // lock false only for callers that already hold the trace lock.

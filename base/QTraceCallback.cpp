@@ -21,8 +21,7 @@ void CQTraceCallback::writeRecord(const CQString& /*record*/)
     if (callback != nullptr) {
         try {
             callback(level, recordFile, line, source, text, threadId, processId, time, depth);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     if ((info & DetailNesting) != 0 && closesLevel(level))
         --depth;

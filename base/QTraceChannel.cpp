@@ -34,20 +34,11 @@ std::tm CQTraceEnvironment::localTime() const
     return local;
 }
 
-std::int64_t CQTraceEnvironment::now() const
-{
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
+std::int64_t CQTraceEnvironment::now() const { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-std::uint32_t CQTraceEnvironment::processId() const
-{
-    return osProcessId();
-}
+std::uint32_t CQTraceEnvironment::processId() const { return osProcessId(); }
 
-std::uint32_t CQTraceEnvironment::threadId() const
-{
-    return osThreadId();
-}
+std::uint32_t CQTraceEnvironment::threadId() const { return osThreadId(); }
 
 void CQTraceEnvironment::reportError(const CQString& reason)
 {

@@ -4,15 +4,9 @@
 
 #include <cstdio>
 
-CQTraceConsole::CQTraceConsole()
-{
-    osOpenConsole(consoleExisted);
-}
+CQTraceConsole::CQTraceConsole() { osOpenConsole(consoleExisted); }
 
-CQTraceConsole::~CQTraceConsole()
-{
-    osCloseConsole(consoleExisted);
-}
+CQTraceConsole::~CQTraceConsole() { osCloseConsole(consoleExisted); }
 
 void CQTraceConsole::writeRecord(const CQString& record)
 {

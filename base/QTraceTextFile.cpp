@@ -5,10 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-CQTraceTextFile::~CQTraceTextFile()
-{
-    osCloseFile(stream);
-}
+CQTraceTextFile::~CQTraceTextFile() { osCloseFile(stream); }
 
 void CQTraceTextFile::writeRecord(const CQString& record)
 {

@@ -19,6 +19,6 @@ public:
     void setStream(std::FILE* lent) { lentStream = lent; }
 
 private:
-    std::FILE* stream = nullptr;     // the channel's own file
+    std::FILE* stream = nullptr; // the channel's own file
     std::FILE* lentStream = nullptr; // owned by the standard-output channel
 };

@@ -42,15 +42,9 @@ bool writeAll(std::FILE* stream, const CQString& text)
 
 } // namespace
 
-CQTraceXmlFile::~CQTraceXmlFile()
-{
-    osCloseFile(stream);
-}
+CQTraceXmlFile::~CQTraceXmlFile() { osCloseFile(stream); }
 
-std::int32_t CQTraceXmlFile::xmlDepth()
-{
-    return moduleDepth;
-}
+std::int32_t CQTraceXmlFile::xmlDepth() { return moduleDepth; }
 
 void CQTraceXmlFile::resetModuleState()
 {
@@ -74,11 +68,21 @@ void CQTraceXmlFile::escape(CQString& text)
             ++at;
         }
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             // XML allows no other control character, not even as a reference.
             if (c < 0x20 && c != '\t')
@@ -145,9 +149,8 @@ void CQTraceXmlFile::createFile()
     std::FILE* file = osOpenFile(fileName.c_str(), "a+b");
     if (file == nullptr)
         return;
-    const CQString header = CQString("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n") +
-                            "<?xml-stylesheet href=\"" + StylesheetName + "\" type=\"text/xsl\" ?>\r\n" + "<" +
-                            RootName + ">\r\n" + closingTag();
+    const CQString header = CQString("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n") + "<?xml-stylesheet href=\""
+                            + StylesheetName + "\" type=\"text/xsl\" ?>\r\n" + "<" + RootName + ">\r\n" + closingTag();
     writeAll(file, header);
     osCloseFile(file);
 }
@@ -195,13 +198,13 @@ void CQTraceXmlFile::writeRecord(const CQString& record)
     }
     if (!endsWithClosingTag()) {
         osCloseFile(stream);
-        reportFailure("\"" + fileName + "\" does not end with </" + RootName +
-                      ">; it is no trace file of this program and is left unchanged");
+        reportFailure("\"" + fileName + "\" does not end with </" + RootName
+                      + ">; it is no trace file of this program and is left unchanged");
         return;
     }
     // Reading and writing an update stream need a seek between them.
-    const bool written = osSeekFromEnd(stream, closingTag().c_str()) == 0 && writeAll(stream, record) &&
-                         writeAll(stream, closingTag()) && osFlushFile(stream) == 0;
+    const bool written = osSeekFromEnd(stream, closingTag().c_str()) == 0 && writeAll(stream, record)
+                         && writeAll(stream, closingTag()) && osFlushFile(stream) == 0;
     if (written)
         clearFailure();
     else
@@ -229,8 +232,8 @@ const CQString& CQTraceXmlFile::stylesheetText()
         line(0, "<xsl:template match=\"/\">");
         line(4, "<table border=\"2\">");
         line(8, "<tr>");
-        for (const char* column : {"timestamp", "text", "processid", "threadid", "tracelevel", "source", "file",
-                                   "line", "indent", "indentstar"})
+        for (const char* column : {"timestamp", "text", "processid", "threadid", "tracelevel", "source", "file", "line",
+                                   "indent", "indentstar"})
             line(11, CQString("<td>") + column + "</td>");
         line(8, "</tr>");
         line(8, "<!-- xsl:for-each select=\"quorin_trace/trace\" order-by =\"@source\" -->");
@@ -249,8 +252,8 @@ const CQString& CQTraceXmlFile::stylesheetText()
             line(19, "</td>");
         };
         cell("#FF0000", "text");
-        for (const char* attribute : {"@processid", "@threadid", "@tracelevel", "@source", "@file", "@line",
-                                      "@indent", "@indentstar"})
+        for (const char* attribute :
+             {"@processid", "@threadid", "@tracelevel", "@source", "@file", "@line", "@indent", "@indentstar"})
             cell("#0000FF", attribute);
         line(15, "</tr>");
         line(12, "<!-- /xsl:if -->");

@@ -10,10 +10,7 @@ constexpr std::string_view conversionLetters = "CEGSXcdefginopsux";
 constexpr std::string_view whiteSpace = " \t\n\v\f\r";
 constexpr std::string_view flagLetters = "-+ #0";
 
-bool isOneOf(char c, std::string_view set)
-{
-    return set.find(c) != std::string_view::npos;
-}
+bool isOneOf(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
 // Output into a growing string or into a fixed buffer that is cut when full.
 class Sink {
@@ -72,10 +69,7 @@ struct Directive {
     char conversion = 0;
 };
 
-int clampWidth(std::int64_t v)
-{
-    return static_cast<int>(std::min<std::int64_t>(v, CSafeFormat::maxWidth));
-}
+int clampWidth(std::int64_t v) { return static_cast<int>(std::min<std::int64_t>(v, CSafeFormat::maxWidth)); }
 
 class Formatter {
 public:
@@ -112,10 +106,7 @@ public:
     }
 
 private:
-    const CSafeFormat::Arg* nextArg()
-    {
-        return next_ < args_.size() ? &args_[next_++] : nullptr;
-    }
+    const CSafeFormat::Arg* nextArg() { return next_ < args_.size() ? &args_[next_++] : nullptr; }
 
     // A "*" width or precision taken from the arguments; false when missing or
     // not a number (the placeholder is then written).
@@ -203,7 +194,8 @@ private:
 
     // The directive rebuilt from parsed parts only, with the C type that
     // the value is passed as.
-    static std::string cFormat(const Directive& directive, std::string_view lengthAndConversion, bool numericFlags = true)
+    static std::string cFormat(const Directive& directive, std::string_view lengthAndConversion,
+                               bool numericFlags = true)
     {
         std::string s = "%";
         for (char f : directive.flags)
@@ -242,7 +234,7 @@ private:
                 return out_.append(CSafeFormat::wrongArgument);
             long long v = directive.size == 'h'   ? static_cast<short>(arg.integer())
                           : directive.size == 'L' ? static_cast<long long>(arg.integer())
-                                             : static_cast<std::int32_t>(arg.integer());
+                                                  : static_cast<std::int32_t>(arg.integer());
             return print(cFormat(directive, "lld"), v);
         }
         case 'o':
@@ -253,7 +245,7 @@ private:
                 return out_.append(CSafeFormat::wrongArgument);
             unsigned long long v = directive.size == 'h'   ? static_cast<unsigned short>(arg.integer())
                                    : directive.size == 'L' ? static_cast<unsigned long long>(arg.integer())
-                                                      : static_cast<std::uint32_t>(arg.integer());
+                                                           : static_cast<std::uint32_t>(arg.integer());
             return print(cFormat(directive, std::string("ll") + conv), v);
         }
         case 'e':
@@ -286,7 +278,8 @@ private:
             std::string_view t = arg.isNullText() ? std::string_view("(null)") : arg.text();
             if (directive.precision >= 0 && t.size() > std::size_t(directive.precision))
                 t = t.substr(0, std::size_t(directive.precision));
-            std::size_t pad = directive.width > 0 && std::size_t(directive.width) > t.size() ? directive.width - t.size() : 0;
+            std::size_t pad =
+                directive.width > 0 && std::size_t(directive.width) > t.size() ? directive.width - t.size() : 0;
             bool left = directive.flags.find('-') != std::string::npos;
             if (!left)
                 out_.appendFill(pad);

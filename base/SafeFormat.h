@@ -31,10 +31,8 @@ public:
         enum class Kind { Integer, Double, Pointer, Text };
 
         template <class T>
-            requires std::is_integral_v<T>
-        Arg(T value) : kind_(Kind::Integer), integer_(static_cast<std::int64_t>(value))
-        {
-        }
+        requires std::is_integral_v<T> Arg(T value) : kind_(Kind::Integer), integer_(static_cast<std::int64_t>(value))
+        {}
         Arg(double value) : kind_(Kind::Double), real_(value) {}
         Arg(const char* text) : kind_(Kind::Text), text_(text != nullptr ? text : ""), nullText_(text == nullptr) {}
         Arg(const CQString& text) : kind_(Kind::Text), text_(text) {}

@@ -1,9 +1,6 @@
 #include "base/SimpleNode.h"
 
-std::int32_t CSimpleNode::match(CSimpleNode*, std::int32_t)
-{
-    return 0;
-}
+std::int32_t CSimpleNode::match(CSimpleNode*, std::int32_t) { return 0; }
 
 CSimpleNode* CSimpleNode::unlinkNext()
 {

@@ -14,7 +14,7 @@ std::atomic<CVersion4::FormatLoader> g_formatLoader{nullptr};
 // than reading arguments that are not there.
 bool applyIntegerFormat(const CQString& format, const std::int32_t* parts, int count, CQString& out)
 {
-    constexpr long kMaxWidth = 4096;   // keeps a damaged text from asking for huge output
+    constexpr long kMaxWidth = 4096; // keeps a damaged text from asking for huge output
     out.clear();
     int used = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -71,13 +71,9 @@ bool applyIntegerFormat(const CQString& format, const std::int32_t* parts, int c
 
 CVersion4::CVersion4(std::int32_t major, std::int32_t minor, std::int32_t third, std::int32_t fourth)
     : m_part{major, minor, third, fourth}
-{
-}
+{}
 
-std::int32_t CVersion4::Part(int index) const
-{
-    return (index >= 0 && index < 4) ? m_part[index] : -1;
-}
+std::int32_t CVersion4::Part(int index) const { return (index >= 0 && index < 4) ? m_part[index] : -1; }
 
 void CVersion4::Set(std::int32_t major, std::int32_t minor, std::int32_t third, std::int32_t fourth)
 {
@@ -87,20 +83,14 @@ void CVersion4::Set(std::int32_t major, std::int32_t minor, std::int32_t third, 
     m_part[3] = fourth;
 }
 
-void CVersion4::Clear()
-{
-    Set(-1, -1, -1, -1);
-}
+void CVersion4::Clear() { Set(-1, -1, -1, -1); }
 
-bool CVersion4::IsSet() const
-{
-    return m_part[0] >= 0 && m_part[1] >= 0 && m_part[2] >= 0 && m_part[3] >= 0;
-}
+bool CVersion4::IsSet() const { return m_part[0] >= 0 && m_part[1] >= 0 && m_part[2] >= 0 && m_part[3] >= 0; }
 
 bool CVersion4::Format(CQString& text, const CVersionScan& scan, std::uint32_t formatId) const
 {
     if (!IsSet()) {
-        text.assign(1, '-');   // (assigning a literal trips a false -Wrestrict in GCC 12)
+        text.assign(1, '-'); // (assigning a literal trips a false -Wrestrict in GCC 12)
         return true;
     }
     const int count = (scan.count >= 1 && scan.count <= 3) ? scan.count : 4;
@@ -141,7 +131,7 @@ bool CVersion4::Parse(const CQString& text, CVersionScan& scan)
 {
     m_part[0] = m_part[1] = m_part[2] = m_part[3] = 0;
     scan.count = 0;
-    int part = 3;   // filled from the right
+    int part = 3; // filled from the right
     const long long length = static_cast<long long>(text.size());
     long long i = scan.current < length ? scan.current : length - 1;
 
@@ -281,12 +271,6 @@ bool operator<(const CVersion4& a, const CVersion4& b)
     return false;
 }
 
-void CVersion4::SetFormatLoader(FormatLoader loader)
-{
-    g_formatLoader.store(loader);
-}
+void CVersion4::SetFormatLoader(FormatLoader loader) { g_formatLoader.store(loader); }
 
-CVersion4::FormatLoader CVersion4::GetFormatLoader()
-{
-    return g_formatLoader.load();
-}
+CVersion4::FormatLoader CVersion4::GetFormatLoader() { return g_formatLoader.load(); }

@@ -24,12 +24,12 @@ bool lastWriteTime(const char* path, std::int64_t& time)
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat status{};
+    struct stat status {};
     const bool ok = ::fstat(fd, &status) == 0;
     ::close(fd);
     if (ok)
-        time = (static_cast<std::int64_t>(status.st_mtim.tv_sec) + kEpochDifference) * 10000000LL +
-               status.st_mtim.tv_nsec / 100;
+        time = (static_cast<std::int64_t>(status.st_mtim.tv_sec) + kEpochDifference) * 10000000LL
+               + status.st_mtim.tv_nsec / 100;
     return ok;
 }
 
@@ -52,8 +52,8 @@ CVersionInfo::~CVersionInfo() = default;
 
 void CVersionInfo::clear()
 {
-    for (auto* field : {&m_fileDescription, &m_productName, &m_legalCopyright, &m_comments, &m_legalTrademarks,
-                        &m_companyName})
+    for (auto* field :
+         {&m_fileDescription, &m_productName, &m_legalCopyright, &m_comments, &m_legalTrademarks, &m_companyName})
         field->reset();
     m_productVersion.Clear();
     m_fileVersion.Clear();

@@ -38,7 +38,7 @@ public:
     enum : std::int32_t {
         Ok = 0,
         NoFile = 1,
-        NoFileTime = 2,   // only as 102 / 202
+        NoFileTime = 2, // only as 102 / 202
         Unreadable = 3,
         NoVersionInfo = 4,
         NoProductVersion = 10,

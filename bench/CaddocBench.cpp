@@ -45,9 +45,12 @@ std::vector<CSplineCurve> MakeSplines()
         c.Create(3, false, degree, count);
         // Clamped uniform knots (the full DXF list, first and last included).
         int k = 0;
-        for (int i = 0; i <= degree; ++i) c.SetKnot(k++, 0.0);
-        for (int i = 1; i < count - degree; ++i) c.SetKnot(k++, double(i));
-        for (int i = 0; i <= degree; ++i) c.SetKnot(k++, double(count - degree));
+        for (int i = 0; i <= degree; ++i)
+            c.SetKnot(k++, 0.0);
+        for (int i = 1; i < count - degree; ++i)
+            c.SetKnot(k++, double(i));
+        for (int i = 0; i <= degree; ++i)
+            c.SetKnot(k++, double(count - degree));
         for (int i = 0; i < count; ++i) {
             const double xyzw[4] = {i * 30.0 + offset(random), offset(random) * 2, 0.0, 1.0};
             c.SetCV(i, xyzw);
@@ -85,7 +88,8 @@ void SampleAll(benchmark::State& state, Curves& curves, int kind)
         }
         benchmark::DoNotOptimize(vertices);
     }
-    state.counters["curves/s"] = benchmark::Counter(double(curves.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["curves/s"] =
+        benchmark::Counter(double(curves.size()), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["vertices"] = double(vertices);
 }
 
@@ -107,14 +111,16 @@ struct BenchDrawing {
     BenchDrawing() { path = GenerateDrawing(kEntities); }
     ~BenchDrawing()
     {
-        if (!path.empty()) std::remove(path.c_str());
+        if (!path.empty())
+            std::remove(path.c_str());
     }
     std::unique_ptr<CViewDrawing> Load() const
     {
         auto drawing = std::make_unique<CViewDrawing>();
         CDxfReader reader;
         reader.SetPath(path.c_str());
-        if (reader.Read(*drawing) != CDxfReader::kOk) return nullptr;
+        if (reader.Read(*drawing) != CDxfReader::kOk)
+            return nullptr;
         return drawing;
     }
 };

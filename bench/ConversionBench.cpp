@@ -109,7 +109,10 @@ int main(int argc, char** argv)
     const fs::path mprDir = dir / "mpr";
     fs::create_directories(mprDir);
     for (auto [name, value] : {std::pair<const char*, std::string>{"Mpr", mprDir.string()},
-                               {"Dxf", dir.str()}, {"Mel", mprDir.string()}, {"CSD", "0"}, {"CXL", "0"}})
+                               {"Dxf", dir.str()},
+                               {"Mel", mprDir.string()},
+                               {"CSD", "0"},
+                               {"CXL", "0"}})
         reg::regSetString(reg::HKEY_CURRENT_USER, kContextKey, name, value);
     const fs::path profile = dir / "profile.ini";
     if (!WriteProfile(profile)) {
@@ -137,7 +140,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot load the profile\n");
             return 1;
         }
-        connection.MultipleDocuments(0);   // each load replaces the drawing
+        connection.MultipleDocuments(0); // each load replaces the drawing
         for (unsigned n : {entities / 4, entities / 2, entities}) {
             const std::string generated = GenerateDrawing(n);
             if (generated.empty()) {
@@ -158,9 +161,10 @@ int main(int argc, char** argv)
             f.level = CConversionRun(connection).Convert();
             f.convertSeconds = Seconds(start);
             figures.push_back(f);
-            std::printf("%7u entities: read %.3f s, conversion %.3f s (%.2f x the read), result level %d, MPR %.1f MB\n",
-                        f.entities, f.readSeconds, f.convertSeconds, f.convertSeconds / f.readSeconds, f.level,
-                        double(fs::file_size(mprDir / ("bench" + std::to_string(n) + ".mpr"))) / 1048576.0);
+            std::printf(
+                "%7u entities: read %.3f s, conversion %.3f s (%.2f x the read), result level %d, MPR %.1f MB\n",
+                f.entities, f.readSeconds, f.convertSeconds, f.convertSeconds / f.readSeconds, f.level,
+                double(fs::file_size(mprDir / ("bench" + std::to_string(n) + ".mpr"))) / 1048576.0);
             std::fflush(stdout);
             fs::remove(drawing);
         }

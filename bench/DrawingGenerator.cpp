@@ -31,13 +31,16 @@ void WriteEntity(Writer& w, unsigned i, double x, double y)
     static const char* const kLayers[] = {"KONTUR", "BOHRUNG_8", "BOHRUNG_5", "SAEGE", "NUT", "0"};
     const char* layer = kLayers[i % 6];
     switch (i % 12) {
-    case 0: case 1: case 2:
+    case 0:
+    case 1:
+    case 2:
         w.Group(0, "LINE");
         w.Group(8, layer);
         w.Point(10, x, y);
         w.Point(11, x + 50, y + 25);
         break;
-    case 3: case 4:
+    case 3:
+    case 4:
         w.Group(0, "CIRCLE");
         w.Group(8, layer);
         w.Group(62, int(i % 255) + 1);
@@ -52,7 +55,8 @@ void WriteEntity(Writer& w, unsigned i, double x, double y)
         w.Real(50, 15.0);
         w.Real(51, 195.0);
         break;
-    case 6: case 7:
+    case 6:
+    case 7:
         w.Group(0, "LWPOLYLINE");
         w.Group(8, layer);
         w.Group(90, 8);
@@ -60,7 +64,8 @@ void WriteEntity(Writer& w, unsigned i, double x, double y)
         for (int v = 0; v < 8; ++v) {
             w.Real(10, x + v * 10.0);
             w.Real(20, y + (v & 1) * 10.0);
-            if (v % 3 == 0) w.Real(42, -0.41421356);
+            if (v % 3 == 0)
+                w.Real(42, -0.41421356);
         }
         break;
     case 8:
@@ -73,7 +78,8 @@ void WriteEntity(Writer& w, unsigned i, double x, double y)
             w.Group(0, "VERTEX");
             w.Group(8, layer);
             w.Point(10, x + v * 5.0, y - v * 5.0);
-            if (v == 1) w.Real(42, 0.5);
+            if (v == 1)
+                w.Real(42, 0.5);
         }
         w.Group(0, "SEQEND");
         w.Group(8, layer);
@@ -87,8 +93,10 @@ void WriteEntity(Writer& w, unsigned i, double x, double y)
         w.Group(72, 10);
         w.Group(73, 6);
         w.Group(74, 0);
-        for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 2.0, 3.0, 3.0, 3.0, 3.0}) w.Real(40, k);
-        for (int v = 0; v < 6; ++v) w.Point(10, x + v * 8.0, y + (v % 2) * 6.0);
+        for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 2.0, 3.0, 3.0, 3.0, 3.0})
+            w.Real(40, k);
+        for (int v = 0; v < 6; ++v)
+            w.Point(10, x + v * 8.0, y + (v % 2) * 6.0);
         break;
     case 10:
         w.Group(0, "ELLIPSE");
@@ -134,7 +142,8 @@ std::string WriteTemporary(Body&& body)
 {
     char path[] = "/tmp/mox_dxf_bench_XXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0) return {};
+    if (fd < 0)
+        return {};
     FILE* f = fdopen(fd, "w");
     std::vector<char> buffer(1 << 20);
     std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
@@ -232,15 +241,16 @@ std::string GenerateDrawing(unsigned entities)
             w.Group(2, name);
             w.Group(8, "0");
             w.Point(10, 0, 0);
-            for (unsigned i = 0; i < 12; ++i) WriteEntity(w, i, i * 3.0, 0.0);
+            for (unsigned i = 0; i < 12; ++i)
+                WriteEntity(w, i, i * 3.0, 0.0);
             w.Group(0, "ENDBLK");
         }
         w.Group(0, "ENDSEC");
         w.Group(0, "SECTION");
         w.Group(2, "ENTITIES");
-        for (unsigned i = 0; i < entities; ++i) WriteEntity(w, i, double(i % 1000) * 60.0, double(i / 1000) * 40.0);
+        for (unsigned i = 0; i < entities; ++i)
+            WriteEntity(w, i, double(i % 1000) * 60.0, double(i / 1000) * 40.0);
         w.Group(0, "ENDSEC");
         w.Group(0, "EOF");
     });
 }
-

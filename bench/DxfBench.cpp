@@ -8,20 +8,20 @@
 //   dxf_bench <file.dxf>            reads that file, prints the entity counts by
 //                                   type, the read time and the result code
 
+#include "DrawingGenerator.h"
 #include "cad/ArcEntity.h"
 #include "cad/Block.h"
 #include "cad/CircleEntity.h"
 #include "cad/DimensionEntity.h"
+#include "cad/DxfReader.h"
 #include "cad/EllipseEntity.h"
 #include "cad/InsertEntity.h"
 #include "cad/LineEntity.h"
 #include "cad/PolylineEntity.h"
+#include "cad/Selector.h"
 #include "cad/SolidEntity.h"
 #include "cad/SplineEntity.h"
-#include "cad/DxfReader.h"
-#include "cad/Selector.h"
 #include "cad/testing/PlainDrawing.h"
-#include "DrawingGenerator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +54,8 @@ struct BenchFile {
     }
     ~BenchFile()
     {
-        if (!path.empty()) std::remove(path.c_str());
+        if (!path.empty())
+            std::remove(path.c_str());
     }
 };
 
@@ -92,12 +93,12 @@ enum class ValueType { Text, Real, Integer };
 
 ValueType TypeOf(int code)
 {
-    if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
-        (code >= 1010 && code <= 1059)) {
+    if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239)
+        || (code >= 1010 && code <= 1059)) {
         return ValueType::Real;
     }
-    if ((code >= 60 && code <= 99) || (code >= 170 && code <= 179) || (code >= 270 && code <= 289) ||
-        (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 1060 && code <= 1071)) {
+    if ((code >= 60 && code <= 99) || (code >= 170 && code <= 179) || (code >= 270 && code <= 289)
+        || (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 1060 && code <= 1071)) {
         return ValueType::Integer;
     }
     return ValueType::Text;
@@ -107,15 +108,18 @@ BareResult BareParse(const char* path)
 {
     BareResult r;
     FILE* f = std::fopen(path, "rb");
-    if (!f) return {0, 0, 0, false};
+    if (!f)
+        return {0, 0, 0, false};
     std::vector<char> buf(1 << 16);
     std::string carry;
     std::string line;
     bool haveCode = false;
     int code = 0;
     auto take = [&](const char* b, const char* e) {
-        while (e > b && (e[-1] == '\r')) --e;
-        while (b < e && *b == ' ') ++b;
+        while (e > b && (e[-1] == '\r'))
+            --e;
+        while (b < e && *b == ' ')
+            ++b;
         if (!haveCode) {
             r.ok &= std::from_chars(b, e, code).ec == std::errc();
             haveCode = true;
@@ -136,7 +140,9 @@ BareResult BareParse(const char* path)
             r.sum += double(v);
             break;
         }
-        case ValueType::Text: r.text += e - b; break;
+        case ValueType::Text:
+            r.text += e - b;
+            break;
         }
     };
     std::size_t n;
@@ -193,9 +199,10 @@ void BM_ReadIntoModel(benchmark::State& state)
         CDxfReader reader;
         reader.SetPath(file.path.c_str());
         const int rc = reader.Read(*drawing);
-        if (rc != 0) state.SkipWithError("read failed");
+        if (rc != 0)
+            state.SkipWithError("read failed");
         benchmark::DoNotOptimize(drawing->Box());
-        state.PauseTiming();  // freeing the drawing is no part of reading it
+        state.PauseTiming(); // freeing the drawing is no part of reading it
         drawing.reset();
         state.ResumeTiming();
     }
@@ -216,7 +223,8 @@ void BM_BareStreamingParse(benchmark::State& state)
     long groups = 0;
     for (auto _ : state) {
         const BareResult r = BareParse(file.path.c_str());
-        if (!r.ok) state.SkipWithError("parse failed");
+        if (!r.ok)
+            state.SkipWithError("parse failed");
         groups = r.groups;
         benchmark::DoNotOptimize(r.sum);
     }
@@ -250,7 +258,8 @@ void BM_ReadDiscardingEntities(benchmark::State& state)
         CDiscardingDrawing drawing;
         CDxfReader reader;
         reader.SetPath(file.path.c_str());
-        if (reader.Read(drawing) != 0) state.SkipWithError("read failed");
+        if (reader.Read(drawing) != 0)
+            state.SkipWithError("read failed");
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * file.megabytes * 1024 * 1024));
 }
@@ -271,7 +280,8 @@ struct ShapeFile {
     }
     ~ShapeFile()
     {
-        if (!path.empty()) std::remove(path.c_str());
+        if (!path.empty())
+            std::remove(path.c_str());
     }
 };
 
@@ -279,7 +289,8 @@ const ShapeFile& DistinctFile(DistinctNames kind, unsigned entities)
 {
     static std::map<std::pair<int, unsigned>, std::unique_ptr<ShapeFile>> files;
     auto& f = files[{int(kind), entities}];
-    if (!f) f = std::make_unique<ShapeFile>(GenerateDistinctDrawing(kind, entities));
+    if (!f)
+        f = std::make_unique<ShapeFile>(GenerateDistinctDrawing(kind, entities));
     return *f;
 }
 
@@ -298,7 +309,8 @@ void BM_ReadDistinctNames(benchmark::State& state)
         auto drawing = std::make_unique<CPlainDrawing>();
         CDxfReader reader;
         reader.SetPath(file.path.c_str());
-        if (reader.Read(*drawing) != 0) state.SkipWithError("read failed");
+        if (reader.Read(*drawing) != 0)
+            state.SkipWithError("read failed");
         state.PauseTiming();
         drawing.reset();
         state.ResumeTiming();
@@ -351,8 +363,8 @@ BENCHMARK(BM_ReadIntoModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int CheckDrawing(const char* path)
 {
-    static const char* const kNames[] = {"CIRCLE", "ARC", "ELLIPSE", "LINE", "POLYLINE", "SPLINE", "INSERT",
-                                         "", "DIMENSION", "SOLID"};
+    static const char* const kNames[] = {"CIRCLE", "ARC",    "ELLIPSE", "LINE",      "POLYLINE",
+                                         "SPLINE", "INSERT", "",        "DIMENSION", "SOLID"};
     CPlainDrawing drawing;
     CDxfReader reader;
     reader.SetPath(path);
@@ -360,7 +372,7 @@ int CheckDrawing(const char* path)
     const int rc = reader.Read(drawing);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
-    std::map<std::string, std::pair<long, long>> counts;  // top level, in blocks
+    std::map<std::string, std::pair<long, long>> counts; // top level, in blocks
     CEntityAttributes* e = nullptr;
     CBlock* b = nullptr;
     while (drawing.NextEntity(e, b, true)) {
@@ -370,28 +382,37 @@ int CheckDrawing(const char* path)
     }
     std::printf("%s\n", path);
     std::printf("  %-10s %10s %10s\n", "type", "entities", "in blocks");
-    for (const auto& [name, n] : counts) std::printf("  %-10s %10ld %10ld\n", name.c_str(), n.first, n.second);
+    for (const auto& [name, n] : counts)
+        std::printf("  %-10s %10ld %10ld\n", name.c_str(), n.first, n.second);
     std::printf("  layers %u, blocks %u\n", drawing.Layers().getCount(), drawing.Blocks().getCount());
     std::printf("  read time %.1f ms\n", ms);
-    static const char* const kResults[] = {"ok", "file cannot be opened", "no ENTITIES section",
-                                           "value is not a number", "file ends too early", "binary DXF",
+    static const char* const kResults[] = {"ok",
+                                           "file cannot be opened",
+                                           "no ENTITIES section",
+                                           "value is not a number",
+                                           "file ends too early",
+                                           "binary DXF",
                                            "count the file cannot hold"};
     std::printf("  result %d (%s)", rc, rc >= 0 && rc <= 6 ? kResults[rc] : "?");
-    if (rc != 0 && reader.ErrorLine() > 0) std::printf(" at line %d", reader.ErrorLine());
+    if (rc != 0 && reader.ErrorLine() > 0)
+        std::printf(" at line %d", reader.ErrorLine());
     std::printf("\n");
     return rc == 0 ? 0 : 1;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && argv[1][0] != '-') return CheckDrawing(argv[1]);
+    if (argc == 2 && argv[1][0] != '-')
+        return CheckDrawing(argv[1]);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     const BenchFile& file = TheFile();
-    if (!file.path.empty()) std::printf("generated drawing: %.1f MB\n", file.megabytes);
+    if (!file.path.empty())
+        std::printf("generated drawing: %.1f MB\n", file.megabytes);
     benchmark::Shutdown();
     return 0;
 }

@@ -37,8 +37,8 @@ void addMessages(benchmark::State& state, bool window, bool file)
         }
         com::IDispatch* disp = log.get();
         com::invoke(disp, IMsgLog::AttachList, com::ComPtr<com::IUnknown>(list->identity()));
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("msglog_bench_" + std::to_string(getpid()) + ".log")).string();
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("msglog_bench_" + std::to_string(getpid()) + ".log")).string();
         if (file)
             com::invoke(disp, IMsgLog::File, path, com::Variant());
         const std::string texts[] = {"Regel 12: Bohrung D8 auf Layer BOHR", "Kontur 4 nicht geschlossen\nLücke 0.02",

@@ -18,11 +18,15 @@ void CAngle::Normalize()
     if (std::fabs(value_) > 64 * TwoPi()) {
         value_ = std::fmod(value_, TwoPi());
     }
-    while (value_ >= TwoPi()) value_ -= TwoPi();
-    while (value_ <= -TwoPi()) value_ += TwoPi();
-    if (value_ < 0) value_ += TwoPi();
+    while (value_ >= TwoPi())
+        value_ -= TwoPi();
+    while (value_ <= -TwoPi())
+        value_ += TwoPi();
+    if (value_ < 0)
+        value_ += TwoPi();
     // -tiny + 2pi rounds to 2pi itself, which lies outside [0, 2pi).
-    if (value_ >= TwoPi()) value_ = 0.0;
+    if (value_ >= TwoPi())
+        value_ = 0.0;
 }
 
 bool CAngle::IsEqual(const CAngle& other, double tolerance) const

@@ -16,7 +16,12 @@ public:
     CAngle(double x, double y);
     explicit CAngle(const CPoint2D& v);
 
-    CAngle& operator=(double radians) { value_ = radians; Normalize(); return *this; }
+    CAngle& operator=(double radians)
+    {
+        value_ = radians;
+        Normalize();
+        return *this;
+    }
     operator double() const { return value_; }
     double Value() const { return value_; }
 

@@ -13,7 +13,7 @@ namespace {
 // Hashed by name, so that registering, finding and releasing a name costs the
 // same however many names a drawing brings. Names are unique in it.
 struct Registry {
-    std::unordered_map<std::string_view, CAppName*> names;  // views into the entries' own names
+    std::unordered_map<std::string_view, CAppName*> names; // views into the entries' own names
     mox::HandleTable<CAppName> handles;
 };
 
@@ -24,7 +24,7 @@ Registry& TheRegistry()
     return *r;
 }
 
-}  // namespace
+} // namespace
 
 CAppName::CAppName(const char* name) : name_(name) {}
 
@@ -32,10 +32,13 @@ CAppName::~CAppName() = default;
 
 CAppName* CAppName::Register(const char* name)
 {
-    if (!name) return nullptr;
-    if (CAppName* found = Find(name)) return found;
+    if (!name)
+        return nullptr;
+    if (CAppName* found = Find(name))
+        return found;
     auto* entry = new (std::nothrow) CAppName(name);
-    if (!entry) return nullptr;
+    if (!entry)
+        return nullptr;
     Registry& r = TheRegistry();
     try {
         r.names.emplace(std::string_view(entry->name_.CStr()), entry);
@@ -49,10 +52,12 @@ CAppName* CAppName::Register(const char* name)
 
 CAppName* CAppName::Find(const char* name, int n)
 {
-    if (!name) return nullptr;
+    if (!name)
+        return nullptr;
     // With n the name is exactly the first n bytes, which must all be there.
     const std::string_view key = n < 1 ? std::string_view(name) : std::string_view(name, strnlen(name, size_t(n)));
-    if (n >= 1 && key.size() != size_t(n)) return nullptr;
+    if (n >= 1 && key.size() != size_t(n))
+        return nullptr;
     const auto& names = TheRegistry().names;
     const auto it = names.find(key);
     return it == names.end() ? nullptr : it->second;
@@ -64,7 +69,8 @@ int CAppName::Count() { return int(TheRegistry().handles.size()); }
 
 void CAppName::Release(CAppName*& entry)
 {
-    if (!entry) return;
+    if (!entry)
+        return;
     if (--entry->references_ < 1) {
         Registry& r = TheRegistry();
         r.names.erase(std::string_view(entry->name_.CStr()));

@@ -46,7 +46,8 @@ int CArc::SetFromBulge(const CBulgeVertex& v, const CPoint3D& next, bool swap)
         SetAnglesFromPoints(next, v);
         return 1;
     }
-    if (r != 1 && r != -1) return 0;
+    if (r != 1 && r != -1)
+        return 0;
     SetAnglesFromPoints(v, next);
     return r;
 }
@@ -58,9 +59,13 @@ bool CArc::ExtendBox(CBoundingBox* box, const CCoordSystem* system, double, doub
     const double s = start, e = end;
     const bool wraps = e < s;
     auto inSweep = [&](double theta) { return wraps ? (theta > s || theta < e) : (s < theta && theta < e); };
-    if (wraps) box->ExtendPoint(ToWorldOrSelf(system, centre + CPoint3D(radius, 0, 0)));
-    if (inSweep(HalfPi())) box->ExtendPoint(ToWorldOrSelf(system, centre + CPoint3D(0, radius, 0)));
-    if (inSweep(Pi())) box->ExtendPoint(ToWorldOrSelf(system, centre - CPoint3D(radius, 0, 0)));
-    if (inSweep(ThreeHalfPi())) box->ExtendPoint(ToWorldOrSelf(system, centre - CPoint3D(0, radius, 0)));
+    if (wraps)
+        box->ExtendPoint(ToWorldOrSelf(system, centre + CPoint3D(radius, 0, 0)));
+    if (inSweep(HalfPi()))
+        box->ExtendPoint(ToWorldOrSelf(system, centre + CPoint3D(0, radius, 0)));
+    if (inSweep(Pi()))
+        box->ExtendPoint(ToWorldOrSelf(system, centre - CPoint3D(radius, 0, 0)));
+    if (inSweep(ThreeHalfPi()))
+        box->ExtendPoint(ToWorldOrSelf(system, centre - CPoint3D(0, radius, 0)));
     return true;
 }

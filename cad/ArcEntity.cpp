@@ -11,8 +11,14 @@ void CArcEntity::Reset()
 void CArcEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
 {
     switch (group.Code()) {
-    case 50: start_ = group.Real(); break;
-    case 51: end_ = group.Real(); break;
-    default: CCircleEntity::ReadGroup(drawing, group); break;
+    case 50:
+        start_ = group.Real();
+        break;
+    case 51:
+        end_ = group.Real();
+        break;
+    default:
+        CCircleEntity::ReadGroup(drawing, group);
+        break;
     }
 }

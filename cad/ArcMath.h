@@ -19,5 +19,5 @@ double BulgeSegmentLength(const CPoint3D& p, double bulge, const CPoint3D& q);
 // Bulge of the arc from p1 to p2 whose centre is where the lines through p1
 // and p2 in the directions d1 and d2 meet; the centre goes to *centre, the
 // radius to *radius and the line parameters to *t1, *t2. 0 for parallel lines.
-double TangentArcBulge(const CPoint3D& p1, const CPoint2D& d1, double* t1, const CPoint3D& p2,
-                       const CPoint2D& d2, double* t2, CPoint3D* centre, double* radius);
+double TangentArcBulge(const CPoint3D& p1, const CPoint2D& d1, double* t1, const CPoint3D& p2, const CPoint2D& d2,
+                       double* t2, CPoint3D* centre, double* radius);

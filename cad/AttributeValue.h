@@ -10,11 +10,35 @@ class CAttributeValue {
 public:
     enum Type : std::int32_t { kNone = 0, kDouble = 1, kLong = 2, kText = 3, kPoint = 4 };
 
-    void Clear() { type_ = kNone; u_.bits = 0; }
-    void SetDouble(double v) { type_ = kDouble; u_.bits = 0; u_.d = v; }
-    void SetLong(std::int32_t v) { type_ = kLong; u_.bits = 0; u_.l = v; }
-    void SetString(const char* s) { type_ = kText; u_.bits = 0; u_.s = s; }
-    void SetPoint(const double* p) { type_ = kPoint; u_.bits = 0; u_.p = p; }
+    void Clear()
+    {
+        type_ = kNone;
+        u_.bits = 0;
+    }
+    void SetDouble(double v)
+    {
+        type_ = kDouble;
+        u_.bits = 0;
+        u_.d = v;
+    }
+    void SetLong(std::int32_t v)
+    {
+        type_ = kLong;
+        u_.bits = 0;
+        u_.l = v;
+    }
+    void SetString(const char* s)
+    {
+        type_ = kText;
+        u_.bits = 0;
+        u_.s = s;
+    }
+    void SetPoint(const double* p)
+    {
+        type_ = kPoint;
+        u_.bits = 0;
+        u_.p = p;
+    }
 
     Type GetType() const { return type_; }
     bool IsLong() const { return type_ == kLong; }

@@ -10,7 +10,8 @@ void CBoundingBox::Reset()
 
 bool CBoundingBox::PassOn(bool changed)
 {
-    if (parent_ && parent_->ExtendByBox(*this)) changed = true;
+    if (parent_ && parent_->ExtendByBox(*this))
+        changed = true;
     return changed;
 }
 
@@ -33,8 +34,14 @@ bool CBoundingBox::Extend(const CPoint3D& p, const CPoint3D& q)
 static bool ExtendAxis(double& lo, double& hi, double v)
 {
     bool changed = false;
-    if (lo > v) { lo = v; changed = true; }
-    if (hi < v) { hi = v; changed = true; }
+    if (lo > v) {
+        lo = v;
+        changed = true;
+    }
+    if (hi < v) {
+        hi = v;
+        changed = true;
+    }
     return changed;
 }
 
@@ -45,7 +52,8 @@ bool CBoundingBox::ExtendZ(double v) { return PassOn(ExtendAxis(min_.z, max_.z, 
 bool CBoundingBox::ExtendByBox(const CBoundingBox& other)
 {
     // Extending a box by itself (a parent chain looping back) would recurse forever.
-    if (&other == this) return false;
+    if (&other == this)
+        return false;
     bool changed = false;
     if (other.IsValidX()) {
         changed = ExtendX(other.max_.x) || changed;
@@ -95,12 +103,14 @@ CPoint3D CBoundingBox::Corner(unsigned index, const CCoordSystem* system) const
 
 double CBoundingBox::CornerX(unsigned index) const
 {
-    if (index > 7) return (min_.x + max_.x) * 0.5;
+    if (index > 7)
+        return (min_.x + max_.x) * 0.5;
     return index & 1 ? max_.x : min_.x;
 }
 
 double CBoundingBox::CornerY(unsigned index) const
 {
-    if (index > 7) return (min_.y + max_.y) * 0.5;
+    if (index > 7)
+        return (min_.y + max_.y) * 0.5;
     return index & 2 ? max_.y : min_.y;
 }

@@ -20,30 +20,40 @@ double CBulgeVertex::RadiusToNext(double chord) const { return BulgeRadius(chord
 bool CBulgeVertex::ArcCentre(const CPoint3D& next, CPoint3D* centre, double* radius) const
 {
     const CPoint3D mid = (*this + next) * 0.5;
-    if (centre) *centre = mid;
-    if (bulge == 0.0) return false;
+    if (centre)
+        *centre = mid;
+    if (bulge == 0.0)
+        return false;
     CPoint2D w = CPoint2D(next - *this).Perpendicular();
     const double c2 = w.LengthSquared();
-    if (c2 == 0.0) return false;
+    if (c2 == 0.0)
+        return false;
     const double r = BulgeRadius(std::sqrt(c2), bulge);
     w.SetLength(std::sqrt(std::fabs(r * r - c2 / 4.0)));
     CPoint3D c = IsCentreRight() ? mid - w : mid + w;
-    if (centre) *centre = c;
-    if (radius) *radius = r;
+    if (centre)
+        *centre = c;
+    if (radius)
+        *radius = r;
     return true;
 }
 
 bool CBulgeVertex::ArcGeometry(const CPoint3D& next, CPoint3D* centre, double* radius, double* sweep) const
 {
     double r = 0.0;
-    if (!ArcCentre(next, centre, &r)) return false;
-    if (radius) *radius = r;
+    if (!ArcCentre(next, centre, &r))
+        return false;
+    if (radius)
+        *radius = r;
     const double c = CPoint2D(next - *this).Length();
     double s = (c / 2.0) / r;
-    if (s > 1.0) s = 1.0;  // rounding at a half circle
+    if (s > 1.0)
+        s = 1.0; // rounding at a half circle
     double a = 2.0 * std::fabs(std::asin(s));
-    if (IsMajorArc()) a = TwoPi() - a;
-    if (sweep) *sweep = a * Sign(bulge);
+    if (IsMajorArc())
+        a = TwoPi() - a;
+    if (sweep)
+        *sweep = a * Sign(bulge);
     return true;
 }
 

@@ -11,7 +11,8 @@ class CCoordSystem;
 
 class CBulgeVertex : public CPoint3D {
 public:
-    CBulgeVertex(double x = 0.0, double y = 0.0, double z = 0.0, double bulge = 0.0) : CPoint3D(x, y, z), bulge(bulge) {}
+    CBulgeVertex(double x = 0.0, double y = 0.0, double z = 0.0, double bulge = 0.0) : CPoint3D(x, y, z), bulge(bulge)
+    {}
     CBulgeVertex(const CPoint3D& p, double bulge) : CPoint3D(p), bulge(bulge) {}
     CBulgeVertex(const CBulgeVertex&) = default;
     CBulgeVertex& operator=(const CBulgeVertex&) = default;

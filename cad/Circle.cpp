@@ -23,6 +23,7 @@ CPoint3D CCircle::PointAt(double a) const { return centre + VectorAt(a); }
 
 int CCircle::SetFromBulge(const CBulgeVertex& v, const CPoint3D& next)
 {
-    if (!v.ArcCentre(next, &centre, &radius)) return 0;
+    if (!v.ArcCentre(next, &centre, &radius))
+        return 0;
     return Sign(v.bulge);
 }

@@ -10,6 +10,8 @@ void CCircleEntity::Reset()
 
 void CCircleEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
 {
-    if (group.Code() == 40) radius_ = group.Real();
-    else CPointEntity::ReadGroup(drawing, group);
+    if (group.Code() == 40)
+        radius_ = group.Real();
+    else
+        CPointEntity::ReadGroup(drawing, group);
 }

@@ -25,9 +25,12 @@ void CCoordSystem::ArbitraryAxis(const CPoint3D& n, CPoint3D* ax, CPoint3D* ay, 
     const CPoint3D w = (std::fabs(n.x) >= kLimit || std::fabs(n.y) >= kLimit) ? CPoint3D(0, 0, 1) : CPoint3D(0, 1, 0);
     const CPoint3D x = w.UnitCross(n);
     const CPoint3D y = n.UnitCross(x);
-    if (ax) *ax = x;
-    if (ay) *ay = y;
-    if (az) *az = z;
+    if (ax)
+        *ax = x;
+    if (ay)
+        *ay = y;
+    if (az)
+        *az = z;
 }
 
 void CCoordSystem::SetOcs(const CPoint3D& n)
@@ -111,16 +114,19 @@ CPoint3D CCoordSystem::DirToWorldXYZ(double x, double y, double z) const
 
 bool CCoordSystem::IsEqual(const CCoordSystem& other, double tolerance) const
 {
-    if (!origin_.IsEqual(other.origin_, tolerance)) return false;
-    if (ocs_ != other.ocs_) return false;
-    if (ocs_ && !(ax_.IsEqual(other.ax_, tolerance) && ay_.IsEqual(other.ay_, tolerance) &&
-                  az_.IsEqual(other.az_, tolerance))) {
+    if (!origin_.IsEqual(other.origin_, tolerance))
+        return false;
+    if (ocs_ != other.ocs_)
+        return false;
+    if (ocs_
+        && !(ax_.IsEqual(other.ax_, tolerance) && ay_.IsEqual(other.ay_, tolerance)
+             && az_.IsEqual(other.az_, tolerance))) {
         return false;
     }
     // The scales count too: a mirrored insertion (scale -1) must not share the
     // system of an unmirrored one with the same axes.
-    if (std::fabs(sx_ - other.sx_) > tolerance || std::fabs(sy_ - other.sy_) > tolerance ||
-        std::fabs(sz_ - other.sz_) > tolerance) {
+    if (std::fabs(sx_ - other.sx_) > tolerance || std::fabs(sy_ - other.sy_) > tolerance
+        || std::fabs(sz_ - other.sz_) > tolerance) {
         return false;
     }
     return x_.IsEqual(other.x_, tolerance) && y_.IsEqual(other.y_, tolerance) && z_.IsEqual(other.z_, tolerance);

@@ -18,20 +18,48 @@ void CDimensionEntity::Reset()
 void CDimensionEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
 {
     switch (group.Code()) {
-    case 0: break;
-    case 1: text_.Assign(group.Text()); break;
-    case 2: block_ = drawing.FindBlock(group.Text()); break;
-    case 11: textMiddle_.x = group.Real(); break;
-    case 21: textMiddle_.y = group.Real(); break;
-    case 31: textMiddle_.z = group.Real(); break;
-    case 15: definition_.x = group.Real(); break;
-    case 25: definition_.y = group.Real(); break;
-    case 35: definition_.z = group.Real(); break;
-    case 40: break;
-    case 42: measurement_ = group.Real(); break;
-    case 51: angle_ = group.Real(); direction_ = 1; break;
-    case 53: angle_ = group.Real(); rotation_ = 1; break;
-    case 70: type_ = group.Int(); break;
+    case 0:
+        break;
+    case 1:
+        text_.Assign(group.Text());
+        break;
+    case 2:
+        block_ = drawing.FindBlock(group.Text());
+        break;
+    case 11:
+        textMiddle_.x = group.Real();
+        break;
+    case 21:
+        textMiddle_.y = group.Real();
+        break;
+    case 31:
+        textMiddle_.z = group.Real();
+        break;
+    case 15:
+        definition_.x = group.Real();
+        break;
+    case 25:
+        definition_.y = group.Real();
+        break;
+    case 35:
+        definition_.z = group.Real();
+        break;
+    case 40:
+        break;
+    case 42:
+        measurement_ = group.Real();
+        break;
+    case 51:
+        angle_ = group.Real();
+        direction_ = 1;
+        break;
+    case 53:
+        angle_ = group.Real();
+        rotation_ = 1;
+        break;
+    case 70:
+        type_ = group.Int();
+        break;
     case 71: {
         const int p = group.Int() & 63;
         if (p >= 1 && p <= 9) {
@@ -41,6 +69,8 @@ void CDimensionEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         }
         break;
     }
-    default: CPointEntity::ReadGroup(drawing, group); break;
+    default:
+        CPointEntity::ReadGroup(drawing, group);
+        break;
     }
 }

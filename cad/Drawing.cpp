@@ -22,11 +22,12 @@ void DeleteAllNodes(CNodeList& list)
 
 void ReleaseAll(std::unordered_set<CAppName*>& names)
 {
-    for (CAppName* app : names) CAppName::Release(app);
+    for (CAppName* app : names)
+        CAppName::Release(app);
     std::unordered_set<CAppName*>().swap(names);
 }
 
-}  // namespace
+} // namespace
 
 CDrawing::~CDrawing()
 {
@@ -55,13 +56,15 @@ void CDrawing::Reset()
 
 bool CDrawing::SetHeaderVariable(const char* name, CDxfGroupReader& group)
 {
-    if (!name) return false;
+    if (!name)
+        return false;
     const int code = group.Code();
     if (strcasecmp(name, "$DIMTXT") == 0 && code == 40) {
         dimTxt_ = group.Real();
         return true;
     }
-    if (strcasecmp(name, "$DIMTXSTY") == 0 && code == 7) return true;
+    if (strcasecmp(name, "$DIMTXSTY") == 0 && code == 7)
+        return true;
     if (strcasecmp(name, "$DIMCLRT") == 0 && code == 70) {
         dimClrt_ = group.Int();
         return true;
@@ -73,31 +76,29 @@ bool CDrawing::SetHeaderVariable(const char* name, CDxfGroupReader& group)
     return false;
 }
 
-CBlock* CDrawing::FindBlock(const char* name) const
-{
-    return static_cast<CBlock*>(blockIndex_.Find(blocks_, name));
-}
+CBlock* CDrawing::FindBlock(const char* name) const { return static_cast<CBlock*>(blockIndex_.Find(blocks_, name)); }
 
 CBlock* CDrawing::FindOrAddBlock(const char* name)
 {
-    if (CBlock* b = FindBlock(name)) return b;
+    if (CBlock* b = FindBlock(name))
+        return b;
     auto* b = new CBlock;
     b->SetName(name);
     blocks_.add(b, 1);
     return b;
 }
 
-CLayer* CDrawing::FindLayer(const char* name) const
-{
-    return static_cast<CLayer*>(layerIndex_.Find(layers_, name));
-}
+CLayer* CDrawing::FindLayer(const char* name) const { return static_cast<CLayer*>(layerIndex_.Find(layers_, name)); }
 
 CLayer* CDrawing::FindOrAddLayer(const char* name)
 {
-    if (name && lastLayer_ && lastLayer_->HasName() && std::strcmp(lastLayer_->Name(), name) == 0) return lastLayer_;
-    if (CLayer* l = FindLayer(name)) return lastLayer_ = l;
+    if (name && lastLayer_ && lastLayer_->HasName() && std::strcmp(lastLayer_->Name(), name) == 0)
+        return lastLayer_;
+    if (CLayer* l = FindLayer(name))
+        return lastLayer_ = l;
     auto* l = new CLayer;
-    if (name) l->SetName(name);
+    if (name)
+        l->SetName(name);
     layers_.add(l, 1);
     return l;
 }
@@ -111,12 +112,14 @@ void CDrawing::SetLayerName(CLayer& layer, const char* name)
 
 void CDrawing::HoldAppName(CAppName* app)
 {
-    if (app && appNames_.insert(app).second) app->AddRef();
+    if (app && appNames_.insert(app).second)
+        app->AddRef();
 }
 
 void CDrawing::AddEntity(CEntityAttributes* entity, CBlock* block)
 {
-    if (!entity) return;
+    if (!entity)
+        return;
     if (block) {
         block->Entities().add(entity, 1);
         return;
@@ -128,8 +131,10 @@ void CDrawing::AddEntity(CEntityAttributes* entity, CBlock* block)
 
 CEntityAttributes* CDrawing::EntityAt(std::uint32_t index) const
 {
-    if (index == 0) return static_cast<CEntityAttributes*>(getHead());
-    if (index < getCount()) return static_cast<CEntityAttributes*>(getAt(index));
+    if (index == 0)
+        return static_cast<CEntityAttributes*>(getHead());
+    if (index < getCount())
+        return static_cast<CEntityAttributes*>(getAt(index));
     return static_cast<CEntityAttributes*>(getTail());
 }
 
@@ -146,10 +151,13 @@ bool CDrawing::NextEntity(CEntityAttributes*& entity, CBlock*& block, bool withB
     if (!next && withBlocks) {
         // Past the end of the drawing or of a block: the next non-empty block.
         b = block ? block->getNext() : blocks_.getHead();
-        while (b && !static_cast<CBlock*>(b)->Entities().getHead()) b = b->getNext();
-        if (b) next = static_cast<CBlock*>(b)->Entities().getHead();
+        while (b && !static_cast<CBlock*>(b)->Entities().getHead())
+            b = b->getNext();
+        if (b)
+            next = static_cast<CBlock*>(b)->Entities().getHead();
     }
-    if (!next) return false;
+    if (!next)
+        return false;
     entity = static_cast<CEntityAttributes*>(next);
     block = static_cast<CBlock*>(b);
     return true;
@@ -158,7 +166,8 @@ bool CDrawing::NextEntity(CEntityAttributes*& entity, CBlock*& block, bool withB
 void CDrawing::SetSelectionState(std::uint32_t value)
 {
     selected_ = 0;
-    for (CListNode* n = layers_.getHead(); n; n = n->getNext()) static_cast<CLayer*>(n)->SetState(value);
+    for (CListNode* n = layers_.getHead(); n; n = n->getNext())
+        static_cast<CLayer*>(n)->SetState(value);
     for (CListNode* n = blocks_.getHead(); n; n = n->getNext()) {
         auto* b = static_cast<CBlock*>(n);
         b->SetState(value);
@@ -166,20 +175,24 @@ void CDrawing::SetSelectionState(std::uint32_t value)
             static_cast<CEntityAttributes*>(e)->State().Set(value);
         }
     }
-    for (CListNode* e = getHead(); e; e = e->getNext()) static_cast<CEntityAttributes*>(e)->State().Set(value);
+    for (CListNode* e = getHead(); e; e = e->getNext())
+        static_cast<CEntityAttributes*>(e)->State().Set(value);
 }
 
 bool CDrawing::Select(CSelector& selector)
 {
     auto resetNames = [this] {
-        for (CListNode* n = layers_.getHead(); n; n = n->getNext()) static_cast<CLayer*>(n)->SetState(0);
-        for (CListNode* n = blocks_.getHead(); n; n = n->getNext()) static_cast<CBlock*>(n)->SetState(0);
+        for (CListNode* n = layers_.getHead(); n; n = n->getNext())
+            static_cast<CLayer*>(n)->SetState(0);
+        for (CListNode* n = blocks_.getHead(); n; n = n->getNext())
+            static_cast<CBlock*>(n)->SetState(0);
     };
     resetNames();
     selector.Restart();
     while (selector.Next()) {
         const int k = selector.KeywordIndex();
-        if (k != CSelector::kBlock && k != CSelector::kLayer) continue;
+        if (k != CSelector::kBlock && k != CSelector::kLayer)
+            continue;
         const std::string filter = selector.FieldValue();
         CNodeList& list = k == CSelector::kBlock ? blocks_ : layers_;
         for (CListNode* n = list.getHead(); n; n = n->getNext()) {
@@ -193,7 +206,8 @@ bool CDrawing::Select(CSelector& selector)
     auto test = [&](CListNode* first, const CBlock* block) {
         for (CListNode* n = first; n; n = n->getNext()) {
             auto* e = static_cast<CEntityAttributes*>(n);
-            if (!e->State().IsCandidate()) continue;
+            if (!e->State().IsCandidate())
+                continue;
             if (selector.Matches(*e, block)) {
                 e->State().SetSelected();
                 ++selected_;

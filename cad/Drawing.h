@@ -6,8 +6,8 @@
 
 #include "base/NodeList.h"
 #include "cad/BoundingBox.h"
-#include "cad/EntityAttributes.h"
 #include "cad/EntityArena.h"
+#include "cad/EntityAttributes.h"
 #include "cad/NameIndex.h"
 
 #include <cstdint>
@@ -98,7 +98,8 @@ protected:
     T* NewEntity(Args&&... args)
     {
         void* memory = arena_.Allocate(sizeof(T), alignof(T));
-        if (!memory) return nullptr;
+        if (!memory)
+            return nullptr;
         T* entity = new (memory) T(std::forward<Args>(args)...);
         static_cast<CEntityAttributes*>(entity)->inArena_ = true;
         return entity;
@@ -110,7 +111,7 @@ private:
         ~CLayerList() override { deleteAll(); }
     };
 
-    CEntityArena arena_;  // first: released after every list is emptied
+    CEntityArena arena_; // first: released after every list is emptied
     double dimTxt_ = 0.0;
     int dimClrt_ = 7;
     int dimDec_ = 3;
@@ -119,7 +120,7 @@ private:
     CBoundingBox box_;
     CBoundingBox scratch_;
     std::uint32_t selected_ = 0;
-    CLayer* lastLayer_ = nullptr;  // entities in a row mostly share their layer
+    CLayer* lastLayer_ = nullptr; // entities in a row mostly share their layer
     // Look-ups by name; mutable as finding an entry brings them up to date.
     mutable CNameIndex layerIndex_;
     mutable CNameIndex blockIndex_;

@@ -29,23 +29,38 @@ void CDxfEntity::TakeRecords(CSimpleList& target)
 
 void CDxfEntity::EnsureLayer(CDrawing& drawing)
 {
-    if (!layer_) layer_ = drawing.FindOrAddLayer("0");
+    if (!layer_)
+        layer_ = drawing.FindOrAddLayer("0");
 }
 
 void CDxfEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
 {
     const int code = group.Code();
     switch (code) {
-    case 8: layer_ = drawing.FindOrAddLayer(group.Text()); return;
-    case 39: thickness_ = group.Real(); return;
-    case 62: colour_.Set(group.Int()); return;
-    case 210: extrusion_.x = group.Real(); return;
-    case 220: extrusion_.y = group.Real(); return;
-    case 230: extrusion_.z = group.Real(); return;
-    default: break;
+    case 8:
+        layer_ = drawing.FindOrAddLayer(group.Text());
+        return;
+    case 39:
+        thickness_ = group.Real();
+        return;
+    case 62:
+        colour_.Set(group.Int());
+        return;
+    case 210:
+        extrusion_.x = group.Real();
+        return;
+    case 220:
+        extrusion_.y = group.Real();
+        return;
+    case 230:
+        extrusion_.z = group.Real();
+        return;
+    default:
+        break;
     }
     if (IsEedCode(group.FullCode())) {
         // Groups before the first 1001 and codes without a value type are dropped.
-        if (CEedGroup* g = CEedGroup::Create(group)) AddRecord(g);
+        if (CEedGroup* g = CEedGroup::Create(group))
+            AddRecord(g);
     }
 }

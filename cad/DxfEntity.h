@@ -17,8 +17,16 @@ class CLayer;
 class CDxfEntity {
 public:
     enum Kind {
-        kCircle = 0, kArc = 1, kEllipse = 2, kLine = 3, kPolyline = 4, kSpline = 5, kInsert = 6,
-        kDimension = 8, kSolid = 9, kOther = 22,
+        kCircle = 0,
+        kArc = 1,
+        kEllipse = 2,
+        kLine = 3,
+        kPolyline = 4,
+        kSpline = 5,
+        kInsert = 6,
+        kDimension = 8,
+        kSolid = 9,
+        kOther = 22,
     };
 
     CDxfEntity() = default;

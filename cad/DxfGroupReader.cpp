@@ -2,8 +2,8 @@
 
 #include "cad/AppName.h"
 #include "cad/Drawing.h"
-#include "cad/DxfReader.h"
 #include "cad/DxfLineReader.h"
+#include "cad/DxfReader.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Utf8.h"
 
@@ -21,13 +21,16 @@ inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // (which would be read as some other code) is no code line.
 bool ParseCode(const char* line, int* code)
 {
-    while (IsBlank(*line)) ++line;
+    while (IsBlank(*line))
+        ++line;
     const char* p = line;
     int v = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
-        if (v <= 32767) v = v * 10 + (*p - '0');
+        if (v <= 32767)
+            v = v * 10 + (*p - '0');
     }
-    if (p == line || *p != '\0' || v > 32767) return false;
+    if (p == line || *p != '\0' || v > 32767)
+        return false;
     *code = v;
     return true;
 }
@@ -35,9 +38,12 @@ bool ParseCode(const char* line, int* code)
 // The value without surrounding blanks and without a leading "+".
 void Trim(const char*& b, const char*& e)
 {
-    while (b < e && IsBlank(*b)) ++b;
-    while (e > b && IsBlank(e[-1])) --e;
-    if (b < e && *b == '+' && b + 1 < e && b[1] != '-') ++b;
+    while (b < e && IsBlank(*b))
+        ++b;
+    while (e > b && IsBlank(e[-1]))
+        --e;
+    if (b < e && *b == '+' && b + 1 < e && b[1] != '-')
+        ++b;
 }
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -61,14 +67,16 @@ const char* AppendDigits(const char* p, const char* e, std::uint64_t& m)
         m = m * 100 + std::uint64_t((p[0] - '0') * 10 + (p[1] - '0'));
         p += 2;
     }
-    if (p < e && IsDigit(*p)) m = m * 10 + std::uint64_t(*p++ - '0');
+    if (p < e && IsDigit(*p))
+        m = m * 10 + std::uint64_t(*p++ - '0');
     return p;
 }
 
 bool ParsePlainDecimal(const char* b, const char* e, double* v)
 {
     const bool negative = b < e && *b == '-';
-    if (negative) ++b;
+    if (negative)
+        ++b;
     std::uint64_t mantissa = 0;
     const char* p = AppendDigits(b, e, mantissa);
     long digits = p - b;
@@ -79,7 +87,8 @@ bool ParsePlainDecimal(const char* b, const char* e, double* v)
         decimals = p - f;
         digits += decimals;
     }
-    if (p != e || digits == 0 || digits > 19 || decimals > 22 || mantissa > (std::uint64_t(1) << 53)) return false;
+    if (p != e || digits == 0 || digits > 19 || decimals > 22 || mantissa > (std::uint64_t(1) << 53))
+        return false;
     const double d = double(mantissa) / kPowersOfTen[decimals];
     *v = negative ? -d : d;
     return true;
@@ -87,8 +96,10 @@ bool ParsePlainDecimal(const char* b, const char* e, double* v)
 
 bool ParseDouble(const char* b, const char* e, double* v)
 {
-    if (b == e) return false;
-    if (ParsePlainDecimal(b, e, v)) return true;
+    if (b == e)
+        return false;
+    if (ParsePlainDecimal(b, e, v))
+        return true;
     const auto r = std::from_chars(b, e, *v, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == e;
 }
@@ -98,11 +109,14 @@ bool ParseDouble(const char* b, const char* e, double* v)
 bool ParsePlainInteger(const char* b, const char* e, long long* v)
 {
     const bool negative = b < e && *b == '-';
-    if (negative) ++b;
-    if (b == e || e - b > 18) return false;
+    if (negative)
+        ++b;
+    if (b == e || e - b > 18)
+        return false;
     long long n = 0;
     for (const char* p = b; p < e; ++p) {
-        if (!IsDigit(*p)) return false;
+        if (!IsDigit(*p))
+            return false;
         n = n * 10 + (*p - '0');
     }
     *v = negative ? -n : n;
@@ -132,11 +146,12 @@ std::string ResolveUnicodeEscapes(const std::string& in)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 CDxfGroupReader::~CDxfGroupReader()
 {
-    if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
+    if (iconv_)
+        iconv_close(static_cast<iconv_t>(iconv_));
 }
 
 void CDxfGroupReader::Init()
@@ -154,16 +169,20 @@ bool CDxfGroupReader::Next(Mode mode)
     decoded_ = false;
     CDxfLineReader& file = reader_->Lines();
     for (;;) {
-        if (!file.ReadLine()) return false;
+        if (!file.ReadLine())
+            return false;
         const char* line = file.Text();
         // A byte-order mark before the first code line.
-        if (file.LineStart() == 0 && std::strncmp(line, "\xEF\xBB\xBF", 3) == 0) line += 3;
+        if (file.LineStart() == 0 && std::strncmp(line, "\xEF\xBB\xBF", 3) == 0)
+            line += 3;
         int code;
-        if (!ParseCode(line, &code)) continue;
+        if (!ParseCode(line, &code))
+            continue;
         const long position = file.LineStart();
         if (!file.ReadLine()) {
             // A code line without its value line: the file was cut off.
-            if (mode == kRead) reader_->SetError(CDxfReader::kTruncated, file.LineNumber());
+            if (mode == kRead)
+                reader_->SetError(CDxfReader::kTruncated, file.LineNumber());
             return false;
         }
         code_ = code;
@@ -175,7 +194,8 @@ bool CDxfGroupReader::Next(Mode mode)
         app_ = nullptr;
     } else if (code_ == 1001 && mode == kRead) {
         app_ = CAppName::Register(Text());
-        if (drawing_) drawing_->HoldAppName(app_);
+        if (drawing_)
+            drawing_->HoldAppName(app_);
     }
     return true;
 }
@@ -184,15 +204,20 @@ const char* CDxfGroupReader::RawText() const { return reader_->Lines().Text(); }
 
 const char* CDxfGroupReader::Text()
 {
-    if (code_ < 0) return "";
-    if (decoded_) return text_.c_str();
+    if (code_ < 0)
+        return "";
+    if (decoded_)
+        return text_.c_str();
     const char* raw = reader_->Lines().Text();
     bool high = false, escape = false;
     for (const char* p = raw; *p; ++p) {
-        if (static_cast<unsigned char>(*p) >= 0x80) high = true;
-        else if (*p == '\\') escape = true;
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            high = true;
+        else if (*p == '\\')
+            escape = true;
     }
-    if (!(legacy_ && high) && !escape) return raw;
+    if (!(legacy_ && high) && !escape)
+        return raw;
     std::string utf8;
     if (legacy_ && high) {
         if (iconv_) {
@@ -205,7 +230,8 @@ const char* CDxfGroupReader::Text()
             iconv(static_cast<iconv_t>(iconv_), nullptr, nullptr, nullptr, nullptr);
             while (inLeft > 0) {
                 if (iconv(static_cast<iconv_t>(iconv_), &in, &inLeft, &out, &outLeft) == size_t(-1)) {
-                    if (outLeft < 4) break;
+                    if (outLeft < 4)
+                        break;
                     // A byte the code page does not define: the replacement character.
                     std::memcpy(out, "\xEF\xBF\xBD", 3);
                     out += 3;
@@ -230,7 +256,8 @@ int CDxfGroupReader::TextLength() { return int(std::strlen(Text())); }
 
 void CDxfGroupReader::CopyText(char* buffer, int size)
 {
-    if (!buffer || size < 1) return;
+    if (!buffer || size < 1)
+        return;
     const char* t = Text();
     const size_t n = std::min(std::strlen(t), size_t(size - 1));
     std::memcpy(buffer, t, n);
@@ -246,7 +273,8 @@ void CDxfGroupReader::Fail(int line) { reader_->SetError(CDxfReader::kBadNumber,
 
 int CDxfGroupReader::Int()
 {
-    if (code_ < 0) return 0;
+    if (code_ < 0)
+        return 0;
     const char* b = reader_->Lines().Text();
     const char* e = b + reader_->Lines().LineLength();
     Trim(b, e);
@@ -262,7 +290,8 @@ int CDxfGroupReader::Int()
     }
     // Some writers put integer groups in decimal form ("1.0").
     double d;
-    if (ParseDouble(b, e, &d) && std::isfinite(d) && std::fabs(d) < 4294967296.0) return int(std::int64_t(d));
+    if (ParseDouble(b, e, &d) && std::isfinite(d) && std::fabs(d) < 4294967296.0)
+        return int(std::int64_t(d));
     Fail(valueLine_);
     return 0;
 }
@@ -270,22 +299,26 @@ int CDxfGroupReader::Int()
 int CDxfGroupReader::Count(int bytesPerItem)
 {
     const int n = Int();
-    if (n <= 0 || bytesPerItem <= 0) return n;
+    if (n <= 0 || bytesPerItem <= 0)
+        return n;
     const CDxfLineReader& file = reader_->Lines();
     const long rest = file.FileSize() - file.NextLinePosition();
-    if (rest >= 0 && n <= rest / bytesPerItem) return n;
+    if (rest >= 0 && n <= rest / bytesPerItem)
+        return n;
     reader_->SetError(CDxfReader::kBadCount, valueLine_);
     return 0;
 }
 
 double CDxfGroupReader::Real()
 {
-    if (code_ < 0) return 0.0;
+    if (code_ < 0)
+        return 0.0;
     const char* b = reader_->Lines().Text();
     const char* e = b + reader_->Lines().LineLength();
     Trim(b, e);
     double v = 0.0;
-    if (ParseDouble(b, e, &v)) return v;
+    if (ParseDouble(b, e, &v))
+        return v;
     Fail(valueLine_);
     return 0.0;
 }
@@ -297,16 +330,21 @@ bool CDxfGroupReader::SetCodePage(const char* name)
         iconv_ = nullptr;
     }
     decoded_ = false;
-    if (!name) return true;
+    if (!name)
+        return true;
     // "ANSI_1251", "DOS850": the number is the code page.
     const char* digits = name;
-    while (*digits && !(*digits >= '0' && *digits <= '9')) ++digits;
-    if (!*digits) return false;
+    while (*digits && !(*digits >= '0' && *digits <= '9'))
+        ++digits;
+    if (!*digits)
+        return false;
     const std::string page = digits;
-    if (page == "1252") return true;
+    if (page == "1252")
+        return true;
     const std::string charset = "CP" + page;
     iconv_t cd = iconv_open("UTF-8", charset.c_str());
-    if (cd == iconv_t(-1)) return false;
+    if (cd == iconv_t(-1))
+        return false;
     iconv_ = cd;
     return true;
 }

@@ -54,7 +54,11 @@ public:
     void SetDrawing(CDrawing* drawing) { drawing_ = drawing; }
 
     // Text decoding: true for files older than AC1021.
-    void SetLegacyEncoding(bool legacy) { legacy_ = legacy; decoded_ = false; }
+    void SetLegacyEncoding(bool legacy)
+    {
+        legacy_ = legacy;
+        decoded_ = false;
+    }
     bool LegacyEncoding() const { return legacy_; }
     // A $DWGCODEPAGE name such as "ANSI_1252"; false (and Windows-1252 kept)
     // for a code page the system cannot convert.
@@ -72,5 +76,5 @@ private:
     bool legacy_ = true;
     bool decoded_ = false;
     std::string text_;
-    void* iconv_ = nullptr;  // iconv_t of a code page other than 1252
+    void* iconv_ = nullptr; // iconv_t of a code page other than 1252
 };

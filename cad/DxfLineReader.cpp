@@ -13,16 +13,18 @@ namespace {
 constexpr size_t kBlock = 1 << 18;
 constexpr size_t kMinBlock = 1 << 12;
 
-}  // namespace
+} // namespace
 
 CDxfLineReader::~CDxfLineReader() { Close(); }
 
 bool CDxfLineReader::Open(const char* path)
 {
     Close();
-    if (!path) return false;
+    if (!path)
+        return false;
     fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return false;
+    if (fd_ < 0)
+        return false;
     struct stat info {};
     fileSize_ = ::fstat(fd_, &info) == 0 ? long(info.st_size) : 0;
     // A small file gets a buffer of its size: the group listings of one
@@ -34,7 +36,8 @@ bool CDxfLineReader::Open(const char* path)
 
 void CDxfLineReader::Close()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
     fd_ = -1;
     fileSize_ = 0;
     buffer_.clear();
@@ -69,14 +72,16 @@ bool CDxfLineReader::Seek(long offset)
 
 bool CDxfLineReader::Rewind()
 {
-    if (!Seek(0)) return false;
+    if (!Seek(0))
+        return false;
     lineNumber_ = 0;
     return true;
 }
 
 bool CDxfLineReader::Fill()
 {
-    if (eof_) return false;
+    if (eof_)
+        return false;
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         bufferOffset_ += long(begin_);
@@ -85,7 +90,7 @@ bool CDxfLineReader::Fill()
     }
     // A line longer than half the buffer: grow it.
     if (end_ > (buffer_.size() - kPad) / 2) {
-        if (buffer_.size() > size_t(INT_MAX)) {  // no line of 2 GB is text
+        if (buffer_.size() > size_t(INT_MAX)) { // no line of 2 GB is text
             eof_ = true;
             return false;
         }
@@ -99,7 +104,8 @@ bool CDxfLineReader::Fill()
             data_[end_] = '\n';
             return true;
         }
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         data_[end_] = '\n';
         eof_ = true;
         return false;
@@ -108,16 +114,18 @@ bool CDxfLineReader::Fill()
 
 bool CDxfLineReader::ReadLineSlow()
 {
-    if (fd_ < 0) return false;
+    if (fd_ < 0)
+        return false;
     for (;;) {
         char* b = data_ + begin_;
         char* e = data_ + end_;
         *e = '\n';
         char* stop = b;
-        while (*stop != '\n' && *stop != '\r') ++stop;
+        while (*stop != '\n' && *stop != '\r')
+            ++stop;
         // The ending's partner (CR LF, LF CR) may lie in the next block.
         if (stop + 1 >= e && !eof_) {
-            Fill();  // moves the buffer: look again
+            Fill(); // moves the buffer: look again
             continue;
         }
         if (stop == e) {

@@ -31,7 +31,8 @@ public:
         char* e = data_ + end_;
         int ending;
         char* stop = FindLineEnd(b, ending);
-        if (stop + 1 >= e) return ReadLineSlow();
+        if (stop + 1 >= e)
+            return ReadLineSlow();
         *stop = '\0';
         line_ = b;
         length_ = long(stop - b);
@@ -86,7 +87,8 @@ private:
                 }
             }
         } else {
-            while (*p != '\n' && *p != '\r') ++p;
+            while (*p != '\n' && *p != '\r')
+                ++p;
             ending = p[1] == (*p == '\n' ? '\r' : '\n') ? 2 : 1;
             return p;
         }
@@ -99,9 +101,9 @@ private:
     int fd_ = -1;
     long fileSize_ = 0;
     std::vector<char> buffer_;
-    char* data_ = sentinel_;  // buffer_.data(), or the sentinel while closed
-    size_t begin_ = 0;      // first unread byte in the buffer
-    size_t end_ = 0;        // end of the valid bytes
+    char* data_ = sentinel_; // buffer_.data(), or the sentinel while closed
+    size_t begin_ = 0; // first unread byte in the buffer
+    size_t end_ = 0; // end of the valid bytes
     long bufferOffset_ = 0; // file offset of buffer_[0]
     bool eof_ = false;
     char empty_[1] = {0};

@@ -16,11 +16,12 @@ const char* const kSectionNames[4] = {"HEADER", "TABLES", "BLOCKS", "ENTITIES"};
 // "AC1021" and later store their texts in UTF-8.
 bool IsLegacyVersion(const char* version)
 {
-    if (!version || std::strncmp(version, "AC", 2) != 0) return true;
+    if (!version || std::strncmp(version, "AC", 2) != 0)
+        return true;
     return std::atoi(version + 2) < 1021;
 }
 
-}  // namespace
+} // namespace
 
 CDxfReader::CDxfReader() : group_(this) {}
 
@@ -41,7 +42,8 @@ void CDxfReader::Reset()
 
 void CDxfReader::SetError(int code, int line)
 {
-    if (error_ != kOk) return;
+    if (error_ != kOk)
+        return;
     error_ = code;
     errorLine_ = line;
 }
@@ -55,7 +57,8 @@ void CDxfReader::SetBaseName(const char* name)
     }
     const char* point = std::strchr(name, '.');
     baseName_.Assign(name, point ? int(point - name) : 0);
-    if (point == name) baseName_.Assign("");
+    if (point == name)
+        baseName_.Assign("");
 }
 
 void CDxfReader::SetPath(const char* path)
@@ -67,8 +70,10 @@ void CDxfReader::SetPath(const char* path)
 bool CDxfReader::Open()
 {
     Reset();
-    if (!directory_.IsSet()) return false;
-    if (!baseName_.IsSet()) return lines_.Open(directory_.CStr());
+    if (!directory_.IsSet())
+        return false;
+    if (!baseName_.IsSet())
+        return lines_.Open(directory_.CStr());
     const std::string path = std::string(directory_.CStr()) + "/" + baseName_.CStr() + ".dxf";
     return lines_.Open(path.c_str());
 }
@@ -76,7 +81,8 @@ bool CDxfReader::Open()
 bool CDxfReader::IsBinaryFile()
 {
     // "AutoCAD Binary DXF" CR LF SUB NUL opens every binary DXF file.
-    if (!lines_.Rewind() || !lines_.ReadLine()) return false;
+    if (!lines_.Rewind() || !lines_.ReadLine())
+        return false;
     const bool binary = std::strncmp(lines_.Text(), "AutoCAD Binary DXF", 18) == 0;
     lines_.Rewind();
     return binary;
@@ -84,12 +90,16 @@ bool CDxfReader::IsBinaryFile()
 
 bool CDxfReader::IndexSections(int wanted)
 {
-    if (sectionLine_[wanted] >= 0) return true;
-    if (indexComplete_ || !IsOpen()) return false;
+    if (sectionLine_[wanted] >= 0)
+        return true;
+    if (indexComplete_ || !IsOpen())
+        return false;
     if (indexPosition_ == 0) {
-        if (!lines_.Rewind()) return false;
+        if (!lines_.Rewind())
+            return false;
     } else {
-        if (!lines_.Seek(indexPosition_)) return false;
+        if (!lines_.Seek(indexPosition_))
+            return false;
         lines_.SetLineNumber(indexLine_);
     }
     // A section is "0 SECTION" directly followed by "2 <name>".
@@ -116,8 +126,10 @@ bool CDxfReader::IndexSections(int wanted)
 
 bool CDxfReader::SeekSection(int section)
 {
-    if (sectionLine_[section] < 0 && !IndexSections(section)) return false;
-    if (sectionLine_[section] < 0 || !lines_.Seek(sectionPosition_[section])) return false;
+    if (sectionLine_[section] < 0 && !IndexSections(section))
+        return false;
+    if (sectionLine_[section] < 0 || !lines_.Seek(sectionPosition_[section]))
+        return false;
     lines_.SetLineNumber(sectionLine_[section]);
     group_.Init();
     return true;
@@ -140,18 +152,24 @@ int CDxfReader::ReadSections(CDrawing& drawing)
     group_.SetCodePage(nullptr);
     block_ = nullptr;
     current_ = nullptr;
-    if (!lines_.IsOpen() && !Open()) return kCannotOpen;
+    if (!lines_.IsOpen() && !Open())
+        return kCannotOpen;
     if (IsBinaryFile()) {
         SetError(kBinary, 1);
         return error_;
     }
-    if (SeekSection(kHeader)) ReadHeader(drawing);
-    if (!Failed() && SeekSection(kTables)) ReadTables(drawing);
-    if (!Failed() && SeekSection(kBlocks)) ReadBlocks(drawing);
-    if (Failed()) return error_;
+    if (SeekSection(kHeader))
+        ReadHeader(drawing);
+    if (!Failed() && SeekSection(kTables))
+        ReadTables(drawing);
+    if (!Failed() && SeekSection(kBlocks))
+        ReadBlocks(drawing);
+    if (Failed())
+        return error_;
     if (!SeekSection(kEntities)) {
         // A code line cut off at the end of the file while looking for it.
-        if (!Failed()) SetError(kNoEntities, lines_.LineNumber() > 0 ? lines_.LineNumber() : 0);
+        if (!Failed())
+            SetError(kNoEntities, lines_.LineNumber() > 0 ? lines_.LineNumber() : 0);
         return error_;
     }
     ReadEntities(drawing);
@@ -162,21 +180,30 @@ void CDxfReader::ReadHeader(CDrawing& drawing)
 {
     std::string name;
     while (group_.Next()) {
-        if (group_.Code() == 0 && group_.Is("ENDSEC")) return;
-        if (group_.Code() != 9) continue;
+        if (group_.Code() == 0 && group_.Is("ENDSEC"))
+            return;
+        if (group_.Code() != 9)
+            continue;
         name.assign(group_.Text(), 0, 255);
-        if (!group_.Next()) break;
+        if (!group_.Next())
+            break;
         if (group_.Code() == 0) {
-            if (group_.Is("ENDSEC")) return;
+            if (group_.Is("ENDSEC"))
+                return;
             continue;
         }
         // The text encoding of the whole file is decided here, before any name is read.
-        if (name == "$ACADVER" && group_.Code() == 1) group_.SetLegacyEncoding(IsLegacyVersion(group_.RawText()));
-        else if (name == "$DWGCODEPAGE" && group_.Code() == 3) group_.SetCodePage(group_.RawText());
-        else drawing.SetHeaderVariable(name.c_str(), group_);
-        if (Failed()) return;
+        if (name == "$ACADVER" && group_.Code() == 1)
+            group_.SetLegacyEncoding(IsLegacyVersion(group_.RawText()));
+        else if (name == "$DWGCODEPAGE" && group_.Code() == 3)
+            group_.SetCodePage(group_.RawText());
+        else
+            drawing.SetHeaderVariable(name.c_str(), group_);
+        if (Failed())
+            return;
     }
-    if (!Failed()) SetError(kTruncated, lines_.LineNumber());
+    if (!Failed())
+        SetError(kTruncated, lines_.LineNumber());
 }
 
 void CDxfReader::ReadEncoding()
@@ -184,11 +211,13 @@ void CDxfReader::ReadEncoding()
     // Listing groups again needs the file's text encoding, which the header holds.
     group_.SetLegacyEncoding(true);
     group_.SetCodePage(nullptr);
-    if (!SeekSection(kHeader)) return;
+    if (!SeekSection(kHeader))
+        return;
     std::string name;
     while (group_.Next(CDxfGroupReader::kScan)) {
         if (group_.Code() == 0) {
-            if (group_.Is("ENDSEC")) return;
+            if (group_.Is("ENDSEC"))
+                return;
         } else if (group_.Code() == 9) {
             name = group_.RawText();
         } else if (name == "$ACADVER" && group_.Code() == 1) {
@@ -205,20 +234,31 @@ void CDxfReader::ReadTables(CDrawing& drawing)
     while (group_.Next()) {
         const int code = group_.Code();
         if (code == 0) {
-            if (group_.Is("ENDSEC")) return;
+            if (group_.Is("ENDSEC"))
+                return;
             layer = group_.Is("LAYER") ? drawing.FindOrAddLayer(nullptr) : nullptr;
             continue;
         }
-        if (!layer) continue;
+        if (!layer)
+            continue;
         switch (code) {
-        case 2: drawing.SetLayerName(*layer, group_.Text()); break;
-        case 62: layer->SetColour(group_.Int()); break;
-        case 70: layer->SetFlags(std::uint32_t(group_.Int())); break;
-        default: break;
+        case 2:
+            drawing.SetLayerName(*layer, group_.Text());
+            break;
+        case 62:
+            layer->SetColour(group_.Int());
+            break;
+        case 70:
+            layer->SetFlags(std::uint32_t(group_.Int()));
+            break;
+        default:
+            break;
         }
-        if (Failed()) return;
+        if (Failed())
+            return;
     }
-    if (!Failed()) SetError(kTruncated, lines_.LineNumber());
+    if (!Failed())
+        SetError(kTruncated, lines_.LineNumber());
 }
 
 CDxfEntity* CDxfReader::IdentifyEntity(const char* name)
@@ -226,30 +266,55 @@ CDxfEntity* CDxfReader::IdentifyEntity(const char* name)
     // The names compare exactly; the first letter only picks the candidates.
     auto is = [name](const char* type) { return std::strcmp(name, type) == 0; };
     switch (name[0]) {
-    case 'A': if (is("ARC")) return &arc_; break;
-    case 'C': if (is("CIRCLE")) return &circle_; break;
-    case 'D': if (is("DIMENSION")) return &dimension_; break;
-    case 'E': if (is("ELLIPSE")) return &ellipse_; break;
-    case 'I': if (is("INSERT")) return &insert_; break;
+    case 'A':
+        if (is("ARC"))
+            return &arc_;
+        break;
+    case 'C':
+        if (is("CIRCLE"))
+            return &circle_;
+        break;
+    case 'D':
+        if (is("DIMENSION"))
+            return &dimension_;
+        break;
+    case 'E':
+        if (is("ELLIPSE"))
+            return &ellipse_;
+        break;
+    case 'I':
+        if (is("INSERT"))
+            return &insert_;
+        break;
     case 'L':
-        if (is("LINE")) return &line_;
-        if (is("LWPOLYLINE")) return &polyline_;
+        if (is("LINE"))
+            return &line_;
+        if (is("LWPOLYLINE"))
+            return &polyline_;
         break;
-    case 'P': if (is("POLYLINE")) return &polyline_; break;
+    case 'P':
+        if (is("POLYLINE"))
+            return &polyline_;
+        break;
     case 'S':
-        if (is("SPLINE")) return &spline_;
-        if (is("SOLID")) return &solid_;
+        if (is("SPLINE"))
+            return &spline_;
+        if (is("SOLID"))
+            return &solid_;
         break;
-    default: break;
+    default:
+        break;
     }
     // TEXT never qualifies: text entities are skipped like unknown ones.
-    if (CTextEntity::IsTypeName(name)) return &text_;
+    if (CTextEntity::IsTypeName(name))
+        return &text_;
     return &generic_;
 }
 
 void CDxfReader::BeginEntity(CDrawing& drawing, const char* name)
 {
-    if (current_ && current_->AcceptsSubEntity(name)) return;
+    if (current_ && current_->AcceptsSubEntity(name))
+        return;
     DeliverEntity(drawing);
     entityLine_ = lines_.LineNumber() - 1;
     entityPosition_ = group_.Position();
@@ -259,22 +324,33 @@ void CDxfReader::BeginEntity(CDrawing& drawing, const char* name)
 void CDxfReader::DeliverEntity(CDrawing& drawing)
 {
     CDxfEntity* p = current_;
-    if (!p) return;
+    if (!p)
+        return;
     p->Complete();
     CEntityAttributes* entity = nullptr;
     if (p != &generic_) {
         // No read entity is without a layer.
         p->EnsureLayer(drawing);
-        if (p == &arc_) entity = drawing.CreateArc(arc_);
-        else if (p == &circle_) entity = drawing.CreateCircle(circle_);
-        else if (p == &ellipse_) entity = drawing.CreateEllipse(ellipse_);
-        else if (p == &line_) entity = drawing.CreateLine(line_);
-        else if (p == &polyline_) entity = drawing.CreatePolyline(polyline_);
-        else if (p == &spline_) entity = drawing.CreateSpline(spline_);
-        else if (p == &insert_) entity = drawing.CreateInsert(insert_);
-        else if (p == &dimension_) entity = drawing.CreateDimension(dimension_);
-        else if (p == &solid_) entity = drawing.CreateSolid(solid_);
-        else if (p == &text_) entity = drawing.CreateText(text_);
+        if (p == &arc_)
+            entity = drawing.CreateArc(arc_);
+        else if (p == &circle_)
+            entity = drawing.CreateCircle(circle_);
+        else if (p == &ellipse_)
+            entity = drawing.CreateEllipse(ellipse_);
+        else if (p == &line_)
+            entity = drawing.CreateLine(line_);
+        else if (p == &polyline_)
+            entity = drawing.CreatePolyline(polyline_);
+        else if (p == &spline_)
+            entity = drawing.CreateSpline(spline_);
+        else if (p == &insert_)
+            entity = drawing.CreateInsert(insert_);
+        else if (p == &dimension_)
+            entity = drawing.CreateDimension(dimension_);
+        else if (p == &solid_)
+            entity = drawing.CreateSolid(solid_);
+        else if (p == &text_)
+            entity = drawing.CreateText(text_);
     }
     if (entity) {
         entity->SetFilePosition(entityPosition_, entityLine_);
@@ -289,7 +365,8 @@ void CDxfReader::ReadEntities(CDrawing& drawing)
     bool ended = false;
     while (group_.Next()) {
         if (group_.Code() != 0) {
-            if (current_ && current_ != &generic_) current_->ReadGroup(drawing, group_);
+            if (current_ && current_ != &generic_)
+                current_->ReadGroup(drawing, group_);
         } else if (group_.Is("ENDSEC")) {
             ended = true;
             break;
@@ -297,12 +374,16 @@ void CDxfReader::ReadEntities(CDrawing& drawing)
             BeginEntity(drawing, group_.RawText());
             current_->ReadGroup(drawing, group_);
         }
-        if (Failed()) break;
+        if (Failed())
+            break;
     }
-    if (!Failed()) DeliverEntity(drawing);
-    else if (current_) current_->Reset();
+    if (!Failed())
+        DeliverEntity(drawing);
+    else if (current_)
+        current_->Reset();
     current_ = nullptr;
-    if (!ended && !Failed()) SetError(kTruncated, lines_.LineNumber());
+    if (!ended && !Failed())
+        SetError(kTruncated, lines_.LineNumber());
 }
 
 void CDxfReader::ReadBlocks(CDrawing& drawing)
@@ -331,12 +412,14 @@ void CDxfReader::ReadBlocks(CDrawing& drawing)
             }
             if (group_.Is("BLOCK")) {
                 // A block without ENDBLK ends where the next one begins.
-                if (block_) endBlock();
+                if (block_)
+                    endBlock();
                 block_ = &scratch;
                 header = true;
                 current_ = &generic_;
             } else if (group_.Is("ENDBLK")) {
-                if (block_) endBlock();
+                if (block_)
+                    endBlock();
                 header = false;
             } else {
                 header = false;
@@ -352,17 +435,21 @@ void CDxfReader::ReadBlocks(CDrawing& drawing)
         } else if (current_ && current_ != &generic_) {
             current_->ReadGroup(drawing, group_);
         }
-        if (Failed()) break;
+        if (Failed())
+            break;
     }
     if (Failed()) {
-        if (current_) current_->Reset();
+        if (current_)
+            current_->Reset();
         current_ = nullptr;
         block_ = nullptr;
         return;
     }
-    if (block_) endBlock();
+    if (block_)
+        endBlock();
     current_ = nullptr;
-    if (!ended) SetError(kTruncated, lines_.LineNumber());
+    if (!ended)
+        SetError(kTruncated, lines_.LineNumber());
 }
 
 const char* CDxfReader::ReadGroupAt(long position, int* code)
@@ -378,20 +465,24 @@ const char* CDxfReader::ReadGroupAt(long position, int* code)
             return nullptr;
         }
         current_ = IdentifyEntity(group_.RawText());
-        if (code) *code = 0;
+        if (code)
+            *code = 0;
         return group_.Text();
     }
     if (group_.Next(CDxfGroupReader::kScan)) {
         if (group_.Code() != 0) {
-            if (code) *code = group_.Code();
+            if (code)
+                *code = group_.Code();
             return group_.Text();
         }
         if (current_ && current_->AcceptsSubEntity(group_.RawText())) {
-            if (code) *code = 0;
+            if (code)
+                *code = 0;
             return group_.Text();
         }
     }
-    if (current_) current_->Reset();
+    if (current_)
+        current_->Reset();
     current_ = nullptr;
     Reset();
     return nullptr;

@@ -16,6 +16,7 @@
 #include "cad/DimensionEntity.h"
 #include "cad/DxfEntity.h"
 #include "cad/DxfGroupReader.h"
+#include "cad/DxfLineReader.h"
 #include "cad/EllipseEntity.h"
 #include "cad/HeapString.h"
 #include "cad/InsertEntity.h"
@@ -24,14 +25,21 @@
 #include "cad/SolidEntity.h"
 #include "cad/SplineEntity.h"
 #include "cad/TextEntity.h"
-#include "cad/DxfLineReader.h"
 
 class CBlock;
 class CDrawing;
 
 class CDxfReader {
 public:
-    enum Result { kOk = 0, kCannotOpen = 1, kNoEntities = 2, kBadNumber = 3, kTruncated = 4, kBinary = 5, kBadCount = 6 };
+    enum Result {
+        kOk = 0,
+        kCannotOpen = 1,
+        kNoEntities = 2,
+        kBadNumber = 3,
+        kTruncated = 4,
+        kBinary = 5,
+        kBadCount = 6
+    };
     enum Section { kHeader = 0, kTables = 1, kBlocks = 2, kEntities = 3 };
 
     CDxfReader();

@@ -104,8 +104,14 @@ bool CEllipseCurve::GetDomain(double* t0, double* t1) const
 
 double CEllipseCurve::NextBreak(int* cursor) const
 {
-    if (*cursor == 0) { *cursor = 1; return 0.5; }
-    if (*cursor == 1) { *cursor = 2; return 1.0; }
+    if (*cursor == 0) {
+        *cursor = 1;
+        return 0.5;
+    }
+    if (*cursor == 1) {
+        *cursor = 2;
+        return 1.0;
+    }
     *cursor = 0;
     return -1.0;
 }

@@ -12,12 +12,26 @@ void CEllipseEntity::Reset()
 void CEllipseEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
 {
     switch (group.Code()) {
-    case 11: major_.x = group.Real(); break;
-    case 21: major_.y = group.Real(); break;
-    case 31: major_.z = group.Real(); break;
-    case 40: ratio_ = group.Real(); break;
-    case 41: start_ = group.Real(); break;
-    case 42: end_ = group.Real(); break;
-    default: CPointEntity::ReadGroup(drawing, group); break;
+    case 11:
+        major_.x = group.Real();
+        break;
+    case 21:
+        major_.y = group.Real();
+        break;
+    case 31:
+        major_.z = group.Real();
+        break;
+    case 40:
+        ratio_ = group.Real();
+        break;
+    case 41:
+        start_ = group.Real();
+        break;
+    case 42:
+        end_ = group.Real();
+        break;
+    default:
+        CPointEntity::ReadGroup(drawing, group);
+        break;
     }
 }

@@ -5,7 +5,8 @@
 
 void* CEntityArena::Allocate(std::size_t size, std::size_t align)
 {
-    if (align > alignof(std::max_align_t)) return nullptr;
+    if (align > alignof(std::max_align_t))
+        return nullptr;
     auto aligned = [align](char* p) {
         return reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(p) + align - 1) & ~std::uintptr_t(align - 1));
     };
@@ -15,7 +16,8 @@ void* CEntityArena::Allocate(std::size_t size, std::size_t align)
         const std::size_t header = (sizeof(Block) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
         const std::size_t bytes = header + (size > kBlockSize - header ? size : kBlockSize - header);
         auto* block = static_cast<Block*>(::operator new(bytes, std::nothrow));
-        if (!block) return nullptr;
+        if (!block)
+            return nullptr;
         block->previous = blocks_;
         blocks_ = block;
         next_ = reinterpret_cast<char*>(block) + header;

@@ -26,7 +26,7 @@ private:
     };
     static constexpr std::size_t kBlockSize = 256 * 1024;
 
-    Block* blocks_ = nullptr;  // the newest first
+    Block* blocks_ = nullptr; // the newest first
     char* next_ = nullptr;
     char* end_ = nullptr;
 };

@@ -14,35 +14,36 @@
 #include <cstdlib>
 
 CEntityAttributes::CEntityAttributes(CDxfEntity& prototype)
-    : kind_(std::int16_t(prototype.Kind())),
-      colour_(prototype.Colour()),
-      extrusion_(CExtrusionPool::Acquire(prototype.Extrusion())),
-      thickness_(prototype.Thickness()),
+    : kind_(std::int16_t(prototype.Kind())), colour_(prototype.Colour()),
+      extrusion_(CExtrusionPool::Acquire(prototype.Extrusion())), thickness_(prototype.Thickness()),
       layer_(prototype.Layer())
 {
     CSimpleList taken;
     prototype.TakeRecords(taken);
-    records_ = taken.getFirst();  // a list deletes no nodes when it goes
+    records_ = taken.getFirst(); // a list deletes no nodes when it goes
 }
 
 CEntityAttributes::~CEntityAttributes()
 {
-    if (extrusion_) CExtrusionPool::Release(extrusion_);
+    if (extrusion_)
+        CExtrusionPool::Release(extrusion_);
     CSimpleList(records_).deleteAll();
 }
 
 void CEntityAttributes::operator delete(CEntityAttributes* entity, std::destroying_delete_t)
 {
     const bool inArena = entity->inArena_;
-    void* whole = dynamic_cast<void*>(entity);  // the complete object, where it was allocated
+    void* whole = dynamic_cast<void*>(entity); // the complete object, where it was allocated
     entity->~CEntityAttributes();
-    if (!inArena) ::operator delete(whole);
+    if (!inArena)
+        ::operator delete(whole);
 }
 
 std::uint32_t CEntityAttributes::LayerFlags(std::uint32_t mask) const
 {
     std::uint32_t flags = layer_ ? layer_->StatusFlags() : 0;
-    if (block_ && block_->Layer()) flags |= block_->Layer()->StatusFlags();
+    if (block_ && block_->Layer())
+        flags |= block_->Layer()->StatusFlags();
     return mask & flags;
 }
 
@@ -50,7 +51,8 @@ int CEntityAttributes::CountRecords(int type) const
 {
     int n = 0;
     for (CSimpleNode* p = records_; p; p = p->getNext()) {
-        if (static_cast<CEntityRecord*>(p)->RecordType() == type) ++n;
+        if (static_cast<CEntityRecord*>(p)->RecordType() == type)
+            ++n;
     }
     return n;
 }
@@ -79,24 +81,37 @@ int CEntityAttributes::ResolveColour(int* how) const
         h = 1;
         index = block_ && block_->Layer() ? block_->Layer()->Colour().Index() : 0;
     }
-    if (how) *how = h;
+    if (how)
+        *how = h;
     return index;
 }
 
 bool CEntityAttributes::GetValue(int code, CAttributeValue& value) const
 {
     // The smallest int names no group and has no absolute value.
-    if (code == INT_MIN) return false;
+    if (code == INT_MIN)
+        return false;
     switch (std::abs(code)) {
-    case 0: value.SetLong(kind_); return true;
+    case 0:
+        value.SetLong(kind_);
+        return true;
     case 8:
-        if (!layer_ || !layer_->Name()) return false;
+        if (!layer_ || !layer_->Name())
+            return false;
         value.SetString(layer_->Name());
         return true;
-    case 39: value.SetDouble(thickness_); return true;
-    case 210: value.SetDouble(CExtrusionPool::X(extrusion_)); return true;
-    case 220: value.SetDouble(CExtrusionPool::Y(extrusion_)); return true;
-    case 230: value.SetDouble(CExtrusionPool::Z(extrusion_)); return true;
+    case 39:
+        value.SetDouble(thickness_);
+        return true;
+    case 210:
+        value.SetDouble(CExtrusionPool::X(extrusion_));
+        return true;
+    case 220:
+        value.SetDouble(CExtrusionPool::Y(extrusion_));
+        return true;
+    case 230:
+        value.SetDouble(CExtrusionPool::Z(extrusion_));
+        return true;
     case 10000: {
         const CPoint3D& d = extrusion_ ? extrusion_->Direction() : CExtrusionPool::Default();
         value.SetPoint(&d.x);
@@ -104,21 +119,25 @@ bool CEntityAttributes::GetValue(int code, CAttributeValue& value) const
     }
     case 10010:
         if (block_) {
-            if (!block_->Name()) return false;
+            if (!block_->Name())
+                return false;
             value.SetString(block_->Name());
             return true;
         }
-        [[fallthrough]];  // outside a block it is answered as 1001
+        [[fallthrough]]; // outside a block it is answered as 1001
     case 1001: {
         // The input must carry the name as text: any other payload is no name.
-        if (!value.IsText() || !value.String()) return false;
+        if (!value.IsText() || !value.String())
+            return false;
         const CAppName* app = CAppName::Lookup(value.String(), 0);
         value.SetLong(app ? std::int32_t(app->Handle()) : 0);
         return true;
     }
-    default: break;
+    default:
+        break;
     }
-    if (!value.IsLong()) return false;
+    if (!value.IsLong())
+        return false;
     if (IsEedCode(code)) {
         for (CSimpleNode* p = records_; p; p = p->getNext()) {
             auto* r = static_cast<CEntityRecord*>(p);
@@ -131,10 +150,12 @@ bool CEntityAttributes::GetValue(int code, CAttributeValue& value) const
     const int c = std::abs(code);
     if (c == 10028 || c == 10029) {
         int index = value.Long();
-        if (index < 0) return false;
+        if (index < 0)
+            return false;
         for (CSimpleNode* p = records_; p; p = p->getNext()) {
             auto* r = static_cast<CEntityRecord*>(p);
-            if (r->RecordType() != CEntityRecord::kAttribute) continue;
+            if (r->RecordType() != CEntityRecord::kAttribute)
+                continue;
             if (index-- == 0) {
                 auto* a = static_cast<CAttribRecord*>(r);
                 value.SetString(c == 10028 ? a->value.CStr() : a->tag.CStr());

@@ -64,7 +64,7 @@ public:
     int ResolveColour(int* how) const;
 
 private:
-    friend class CDrawing;  // marks the entities it places in its arena
+    friend class CDrawing; // marks the entities it places in its arena
 
     // Kept compact (every stored entity carries these): state, kind and
     // colour share one word, the kind numbers fit 16 bits, and the records
@@ -77,5 +77,5 @@ private:
     double thickness_;
     CLayer* layer_;
     CBlock* block_ = nullptr;
-    CSimpleNode* records_ = nullptr;  // in file order; owned
+    CSimpleNode* records_ = nullptr; // in file order; owned
 };

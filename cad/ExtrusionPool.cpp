@@ -24,7 +24,7 @@ constexpr double kCell = 4 * kTolerance;
 constexpr double kEdge = kTolerance / kCell + 0.01;
 // Beyond this many cells a double's spacing is far above the tolerance, so
 // only equal components can match; their cell is taken from the bits.
-constexpr double kMaxCell = 1152921504606846976.0;  // 2^60
+constexpr double kMaxCell = 1152921504606846976.0; // 2^60
 
 using CellKey = std::array<std::int64_t, 3>;
 
@@ -82,7 +82,7 @@ CellKey KeyOf(const CPoint3D& d)
     return {CellOf(d.x, low, high), CellOf(d.y, low, high), CellOf(d.z, low, high)};
 }
 
-}  // namespace
+} // namespace
 
 const CPoint3D& CExtrusionPool::Default()
 {
@@ -92,7 +92,8 @@ const CPoint3D& CExtrusionPool::Default()
 
 CExtrusionEntry* CExtrusionPool::Acquire(const CPoint3D& direction)
 {
-    if (direction.IsEqual(Default(), kTolerance)) return nullptr;
+    if (direction.IsEqual(Default(), kTolerance))
+        return nullptr;
     Pool& pool = ThePool();
     // A direction that is not finite equals nothing, not even itself: it
     // gets an entry of its own that no look-up needs to find.
@@ -106,7 +107,8 @@ CExtrusionEntry* CExtrusionPool::Acquire(const CPoint3D& direction)
             for (int dy = low[1]; dy <= high[1]; ++dy) {
                 for (int dz = low[2]; dz <= high[2]; ++dz) {
                     const auto it = pool.cells.find({c[0] + dx, c[1] + dy, c[2] + dz});
-                    if (it == pool.cells.end()) continue;
+                    if (it == pool.cells.end())
+                        continue;
                     for (CExtrusionEntry* e : it->second) {
                         if (e->direction_.IsEqual(direction, kTolerance) && (!best || e->serial_ > best->serial_)) {
                             best = e;
@@ -121,7 +123,8 @@ CExtrusionEntry* CExtrusionPool::Acquire(const CPoint3D& direction)
         }
     }
     auto* e = new (std::nothrow) CExtrusionEntry(direction);
-    if (!e) return nullptr;
+    if (!e)
+        return nullptr;
     e->serial_ = ++pool.serial;
     if (finite) {
         try {
@@ -137,7 +140,8 @@ CExtrusionEntry* CExtrusionPool::Acquire(const CPoint3D& direction)
 
 void CExtrusionPool::Release(CExtrusionEntry* entry)
 {
-    if (!entry) return;
+    if (!entry)
+        return;
     if (entry->references_ > 1) {
         --entry->references_;
         return;
@@ -145,12 +149,15 @@ void CExtrusionPool::Release(CExtrusionEntry* entry)
     Pool& pool = ThePool();
     if (IsFinite(entry->direction_)) {
         const auto it = pool.cells.find(KeyOf(entry->direction_));
-        if (it == pool.cells.end()) return;  // not one of the pool's entries
+        if (it == pool.cells.end())
+            return; // not one of the pool's entries
         auto& list = it->second;
         const auto at = std::find(list.begin(), list.end(), entry);
-        if (at == list.end()) return;
+        if (at == list.end())
+            return;
         list.erase(at);
-        if (list.empty()) pool.cells.erase(it);
+        if (list.empty())
+            pool.cells.erase(it);
     }
     --pool.count;
     delete entry;
@@ -158,8 +165,10 @@ void CExtrusionPool::Release(CExtrusionEntry* entry)
 
 void CExtrusionPool::SetupOcs(CCoordSystem& system, const CExtrusionEntry* entry)
 {
-    if (entry) system.SetOcs(entry->Direction());
-    else system.ClearOcs();
+    if (entry)
+        system.SetOcs(entry->Direction());
+    else
+        system.ClearOcs();
 }
 
 int CExtrusionPool::Count() { return ThePool().count; }

@@ -22,7 +22,7 @@ private:
 
     CPoint3D direction_;
     int references_ = 1;
-    unsigned long long serial_ = 0;  // order of creation: the newest match wins
+    unsigned long long serial_ = 0; // order of creation: the newest match wins
 };
 
 class CExtrusionPool {

@@ -9,9 +9,11 @@
 
 bool CInsertEntity::AcceptsSubEntity(const char* name)
 {
-    if (!name || std::strcmp(name, "ATTRIB") != 0) return false;
+    if (!name || std::strcmp(name, "ATTRIB") != 0)
+        return false;
     attribute_ = new (std::nothrow) CAttribRecord;
-    if (attribute_) AddRecord(attribute_);
+    if (attribute_)
+        AddRecord(attribute_);
     return true;
 }
 
@@ -29,21 +31,44 @@ void CInsertEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
 {
     const int code = group.Code();
     if (attribute_) {
-        if (code == 1) attribute_->value.Assign(group.Text());
-        else if (code == 2) attribute_->tag.Assign(group.Text());
+        if (code == 1)
+            attribute_->value.Assign(group.Text());
+        else if (code == 2)
+            attribute_->tag.Assign(group.Text());
         return;
     }
     switch (code) {
-    case 0: break;
-    case 2: block_ = drawing.FindOrAddBlock(group.Text()); break;
-    case 41: scale_.x = group.Real(); break;
-    case 42: scale_.y = group.Real(); break;
-    case 43: scale_.z = group.Real(); break;
-    case 44: columnSpacing_ = group.Real(); break;
-    case 45: rowSpacing_ = group.Real(); break;
-    case 50: rotation_ = group.Real(); break;
-    case 70: columns_ = group.Int(); break;
-    case 71: rows_ = group.Int(); break;
-    default: CPointEntity::ReadGroup(drawing, group); break;
+    case 0:
+        break;
+    case 2:
+        block_ = drawing.FindOrAddBlock(group.Text());
+        break;
+    case 41:
+        scale_.x = group.Real();
+        break;
+    case 42:
+        scale_.y = group.Real();
+        break;
+    case 43:
+        scale_.z = group.Real();
+        break;
+    case 44:
+        columnSpacing_ = group.Real();
+        break;
+    case 45:
+        rowSpacing_ = group.Real();
+        break;
+    case 50:
+        rotation_ = group.Real();
+        break;
+    case 70:
+        columns_ = group.Int();
+        break;
+    case 71:
+        rows_ = group.Int();
+        break;
+    default:
+        CPointEntity::ReadGroup(drawing, group);
+        break;
     }
 }

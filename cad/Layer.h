@@ -16,7 +16,8 @@ public:
     // A negative colour marks a layer that is off.
     void SetColour(int value)
     {
-        if (value < 0) flags_ |= kOff;
+        if (value < 0)
+            flags_ |= kOff;
         colour_.Set(value);
     }
     void SetFlags(std::uint32_t value) { flags_ |= value & kStatusMask; }

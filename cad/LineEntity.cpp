@@ -11,9 +11,17 @@ void CLineEntity::Reset()
 void CLineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
 {
     switch (group.Code()) {
-    case 11: end_.x = group.Real(); break;
-    case 21: end_.y = group.Real(); break;
-    case 31: end_.z = group.Real(); break;
-    default: CPointEntity::ReadGroup(drawing, group); break;
+    case 11:
+        end_.x = group.Real();
+        break;
+    case 21:
+        end_.y = group.Real();
+        break;
+    case 31:
+        end_.z = group.Real();
+        break;
+    default:
+        CPointEntity::ReadGroup(drawing, group);
+        break;
     }
 }

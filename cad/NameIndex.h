@@ -28,7 +28,7 @@ private:
     void CatchUp(const CNodeList& list);
 
     std::unordered_map<std::string, CNamedEntry*> byName_;
-    const CListNode* last_ = nullptr;  // the last entry indexed
-    unsigned indexed_ = 0;             // entries in the list at the last catch-up
+    const CListNode* last_ = nullptr; // the last entry indexed
+    unsigned indexed_ = 0; // entries in the list at the last catch-up
     bool stale_ = false;
 };

@@ -5,7 +5,11 @@
 
 #include <cmath>
 
-void CPoint2D::SetXY(const CPoint3D& p) { x = p.x; y = p.y; }
+void CPoint2D::SetXY(const CPoint3D& p)
+{
+    x = p.x;
+    y = p.y;
+}
 
 double CPoint2D::LengthSquared() const { return std::fabs(x * x + y * y); }
 
@@ -30,8 +34,10 @@ void CPoint2D::SetPolar(double radius, double angle, double tolerance)
     x = radius * std::cos(angle);
     y = radius * std::sin(angle);
     // cos(pi/2) * r is not exactly 0 in doubles; snap such residues.
-    if (std::fabs(x) < tolerance) x = 0.0;
-    if (std::fabs(y) < tolerance) y = 0.0;
+    if (std::fabs(x) < tolerance)
+        x = 0.0;
+    if (std::fabs(y) < tolerance)
+        y = 0.0;
 }
 
 CPoint2D CPoint2D::Normal(double length) const
@@ -46,7 +52,8 @@ CPoint2D CPoint2D::Normal(double length) const
 double CPoint2D::Angle() const
 {
     double a = std::atan2(y, x);
-    if (a < 0) a += TwoPi();
+    if (a < 0)
+        a += TwoPi();
     return a;
 }
 
@@ -73,8 +80,10 @@ bool CPoint2D::IsSameDirection(const CPoint2D& other, double tolerance) const
 int CPoint2D::Side(const CPoint2D& v, double tolerance) const
 {
     const double s = x * v.y - y * v.x;
-    if (s > tolerance) return 1;
-    if (s < -tolerance) return -1;
+    if (s > tolerance)
+        return 1;
+    if (s < -tolerance)
+        return -1;
     return 0;
 }
 
@@ -82,11 +91,13 @@ double CPoint2D::DistanceToLine(const CPoint2D& linePoint, const CPoint2D& direc
 {
     const double s = direction.LengthSquared();
     if (s == 0.0) {
-        if (parameter) *parameter = 0.0;
+        if (parameter)
+            *parameter = 0.0;
         return (*this - linePoint).Length();
     }
     const double t = (*this - linePoint).Dot(direction) / s;
-    if (parameter) *parameter = t;
+    if (parameter)
+        *parameter = t;
     return (*this - (linePoint + direction * t)).Length();
 }
 
@@ -107,8 +118,10 @@ bool CPoint2D::IsRectanglePair(const CPoint2D& p, const CPoint2D& q, const CPoin
         return false;
     }
     const double dist = w.Length();
-    if (opposite) *opposite = opp;
-    if (distance) *distance = dist;
+    if (opposite)
+        *opposite = opp;
+    if (distance)
+        *distance = dist;
     const CPoint2D n = u.Normal(dist);
     const double d = (n + w).Length();
     return d < tolerance || std::fabs(d - 2.0 * dist) < tolerance;

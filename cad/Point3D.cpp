@@ -11,7 +11,8 @@ double CPoint3D::Length() const { return std::sqrt(std::fabs(x * x + y * y + z *
 bool CPoint3D::SetCoord(int index, double value)
 {
     double* c = index == 0 ? &x : index == 1 ? &y : index == 2 ? &z : nullptr;
-    if (!c) return false;
+    if (!c)
+        return false;
     const bool changed = *c != value;
     *c = value;
     return changed;
@@ -19,9 +20,12 @@ bool CPoint3D::SetCoord(int index, double value)
 
 void CPoint3D::AddToCoord(int index, double value)
 {
-    if (index == 0) x += value;
-    else if (index == 1) y += value;
-    else if (index == 2) z += value;
+    if (index == 0)
+        x += value;
+    else if (index == 1)
+        y += value;
+    else if (index == 2)
+        z += value;
 }
 
 void CPoint3D::SetLength(double length)
@@ -50,8 +54,8 @@ CPoint3D CPoint3D::UnitCross(const CPoint3D& b) const
 
 bool CPoint3D::IsEqual(const CPoint3D& other, double tolerance) const
 {
-    return std::fabs(x - other.x) <= tolerance && std::fabs(y - other.y) <= tolerance &&
-           std::fabs(z - other.z) <= tolerance;
+    return std::fabs(x - other.x) <= tolerance && std::fabs(y - other.y) <= tolerance
+           && std::fabs(z - other.z) <= tolerance;
 }
 
 bool CPoint3D::IntersectLines(const CPoint3D& p1, const CPoint3D& d1, double* t1, const CPoint3D& p2,
@@ -63,14 +67,17 @@ bool CPoint3D::IntersectLines(const CPoint3D& p1, const CPoint3D& d1, double* t1
     // which the directions are not parallel decides.
     for (int i = 1; i <= 3; ++i) {
         for (int j = 1; j <= 3; ++j) {
-            if (i == j) continue;
+            if (i == j)
+                continue;
             const int k = OtherIndex(i, j);
             const double den = m.Minor(k, 3);
             if (std::fabs(den) > 0) {
                 const double a = -m.Minor(k, 1) / den;
                 const double b = -m.Minor(k, 2) / den;
-                if (t1) *t1 = a;
-                if (t2) *t2 = b;
+                if (t1)
+                    *t1 = a;
+                if (t2)
+                    *t2 = b;
                 *this = p1 + d1 * a;
                 return true;
             }
@@ -87,8 +94,10 @@ double CPoint3D::AngleTo(const CPoint3D& b) const
     if (m != 0) {
         // Rounding can push the cosine a hair past +-1, where acos has no value.
         double c = Dot(b) / m;
-        if (c > 1.0) c = 1.0;
-        if (c < -1.0) c = -1.0;
+        if (c > 1.0)
+            c = 1.0;
+        if (c < -1.0)
+            c = -1.0;
         return std::acos(c);
     }
     return 0.0;

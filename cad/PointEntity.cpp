@@ -11,9 +11,17 @@ void CPointEntity::Reset()
 void CPointEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
 {
     switch (group.Code()) {
-    case 10: base_.x = group.Real(); break;
-    case 20: base_.y = group.Real(); break;
-    case 30: base_.z = group.Real(); break;
-    default: CDxfEntity::ReadGroup(drawing, group); break;
+    case 10:
+        base_.x = group.Real();
+        break;
+    case 20:
+        base_.y = group.Real();
+        break;
+    case 30:
+        base_.z = group.Real();
+        break;
+    default:
+        CDxfEntity::ReadGroup(drawing, group);
+        break;
     }
 }

@@ -17,13 +17,15 @@ void CPolylineEntity::Reset()
 
 void CPolylineEntity::FlushPending()
 {
-    if (hasPending_ && !(flags_ & kFaceRecord)) vertices_.push_back(pending_);
+    if (hasPending_ && !(flags_ & kFaceRecord))
+        vertices_.push_back(pending_);
     hasPending_ = false;
 }
 
 bool CPolylineEntity::AcceptsSubEntity(const char* name)
 {
-    if (flags_ & kLightWeight) return false;
+    if (flags_ & kLightWeight)
+        return false;
     FlushPending();
     if (name && std::strcmp(name, "VERTEX") == 0) {
         flags_ |= kVertexMode;
@@ -38,11 +40,20 @@ void CPolylineEntity::VertexGroup(int code, CDxfGroupReader& group)
 {
     std::uint32_t bit;
     switch (code) {
-    case 10: bit = kHaveX; break;
-    case 20: bit = kHaveY; break;
-    case 30: bit = kHaveZ; break;
-    case 42: bit = kHaveBulge; break;
-    default: return;
+    case 10:
+        bit = kHaveX;
+        break;
+    case 20:
+        bit = kHaveY;
+        break;
+    case 30:
+        bit = kHaveZ;
+        break;
+    case 42:
+        bit = kHaveBulge;
+        break;
+    default:
+        return;
     }
     const double v = group.Real();
     CBulgeVertex* target;
@@ -55,14 +66,23 @@ void CPolylineEntity::VertexGroup(int code, CDxfGroupReader& group)
         flags_ |= bit;
         target = &vertices_.back();
     } else {
-        if (!hasPending_) return;
+        if (!hasPending_)
+            return;
         target = &pending_;
     }
     switch (code) {
-    case 10: target->x = v; break;
-    case 20: target->y = v; break;
-    case 30: target->z = v; break;
-    default: target->bulge = v; break;
+    case 10:
+        target->x = v;
+        break;
+    case 20:
+        target->y = v;
+        break;
+    case 30:
+        target->z = v;
+        break;
+    default:
+        target->bulge = v;
+        break;
     }
 }
 
@@ -70,49 +90,81 @@ void CPolylineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
 {
     const int code = group.Code();
     if (code == 0) {
-        if (group.Is("POLYLINE")) flags_ = 0;
-        else if (group.Is("LWPOLYLINE")) flags_ = kLightWeight;
-        else if (group.Is("VERTEX")) flags_ |= kVertexMode;
+        if (group.Is("POLYLINE"))
+            flags_ = 0;
+        else if (group.Is("LWPOLYLINE"))
+            flags_ = kLightWeight;
+        else if (group.Is("VERTEX"))
+            flags_ |= kVertexMode;
         return;
     }
     if (!(flags_ & kVertexMode)) {
         if (flags_ & kLightWeight) {
             switch (code) {
-            case 38: elevation_ = group.Real(); return;
-            case 70: flags_ = (flags_ & ~kClosed) | (group.Int() & 1); return;
+            case 38:
+                elevation_ = group.Real();
+                return;
+            case 70:
+                flags_ = (flags_ & ~kClosed) | (group.Int() & 1);
+                return;
             case 90: {
                 // The vertex count: room for them at once (a corrupt count
                 // reserves no more than a bounded amount; more still fit).
                 const int count = group.Int();
-                if (count > 0) vertices_.reserve(std::size_t(std::min(count, kMaxReserve)));
+                if (count > 0)
+                    vertices_.reserve(std::size_t(std::min(count, kMaxReserve)));
                 return;
             }
-            case 10: case 20: case 40: case 41: case 42:
+            case 10:
+            case 20:
+            case 40:
+            case 41:
+            case 42:
                 flags_ |= kVertexMode;
-                break;  // handled as a vertex group below
-            default: CDxfEntity::ReadGroup(drawing, group); return;
+                break; // handled as a vertex group below
+            default:
+                CDxfEntity::ReadGroup(drawing, group);
+                return;
             }
         } else {
             switch (code) {
-            case 30: elevation_ = group.Real(); return;
-            case 70: flags_ = (flags_ & ~kClosed) | (group.Int() & 1); return;
-            case 10: case 20: return;  // the header's dummy point
-            default: CDxfEntity::ReadGroup(drawing, group); return;
+            case 30:
+                elevation_ = group.Real();
+                return;
+            case 70:
+                flags_ = (flags_ & ~kClosed) | (group.Int() & 1);
+                return;
+            case 10:
+            case 20:
+                return; // the header's dummy point
+            default:
+                CDxfEntity::ReadGroup(drawing, group);
+                return;
             }
         }
     }
     switch (code) {
-    case 10: case 20: case 30: case 42: VertexGroup(code, group); return;
+    case 10:
+    case 20:
+    case 30:
+    case 42:
+        VertexGroup(code, group);
+        return;
     case 70: {
         const int v = group.Int();
         // 128 alone marks a face record of a polyface mesh; 128 with 64 a mesh vertex.
         if (v & 128) {
             flags_ |= kFaceRecord;
-            if (v & 64) flags_ ^= kFaceRecord;
+            if (v & 64)
+                flags_ ^= kFaceRecord;
         }
         return;
     }
-    case 40: case 41: return;  // widths are not kept
-    default: CDxfEntity::ReadGroup(drawing, group); return;
+    case 40:
+    case 41:
+        return; // widths are not kept
+    default:
+        CDxfEntity::ReadGroup(drawing, group);
+        return;
     }
 }

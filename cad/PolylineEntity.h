@@ -14,8 +14,14 @@ class CPolylineEntity : public CDxfEntity {
 public:
     enum : std::uint32_t {
         kClosed = 1,
-        kHaveX = 256, kHaveY = 512, kHaveZ = 1024, kHaveBulge = 2048, kHaveMask = 3840,
-        kLightWeight = 4096, kVertexMode = 8192, kFaceRecord = 16384,
+        kHaveX = 256,
+        kHaveY = 512,
+        kHaveZ = 1024,
+        kHaveBulge = 2048,
+        kHaveMask = 3840,
+        kLightWeight = 4096,
+        kVertexMode = 8192,
+        kFaceRecord = 16384,
     };
 
     bool AcceptsSubEntity(const char* name) override;
@@ -25,7 +31,11 @@ public:
 
     const std::vector<CBulgeVertex>& Vertices() const { return vertices_; }
     // Hands the vertices to the stored entity; the prototype keeps none.
-    void TakeVertices(std::vector<CBulgeVertex>& target) { target.swap(vertices_); vertices_.clear(); }
+    void TakeVertices(std::vector<CBulgeVertex>& target)
+    {
+        target.swap(vertices_);
+        vertices_.clear();
+    }
     std::uint32_t Flags() const { return flags_; }
     bool IsClosed() const { return (flags_ & kClosed) != 0; }
     bool IsLightWeight() const { return (flags_ & kLightWeight) != 0; }

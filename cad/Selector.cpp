@@ -14,31 +14,37 @@
 namespace {
 
 const CToken::Keyword kKeywords[CSelector::kKeywordCount] = {
-    {"Circle", CToken::kNoField},        {"Arc", CToken::kNoField},
-    {"Ellipse", CToken::kNoField},       {"Line", CToken::kNoField},
-    {"Polyline", CToken::kNoField},      {"Spline", CToken::kNoField},
-    {"Insert", CToken::kTextField},      {"Text", CToken::kTextField},
-    {"Dimension", CToken::kTextField},   {"Solid", CToken::kTextField},
-    {"Block", CToken::kTextField},       {"Layer", CToken::kTextField},
-    {"EED#", CToken::kTextField},        {"Red", CToken::kOptionalField},
-    {"Yellow", CToken::kOptionalField},  {"Green", CToken::kOptionalField},
-    {"Cyan", CToken::kOptionalField},    {"Blue", CToken::kOptionalField},
-    {"Magenta", CToken::kOptionalField}, {"AutoCol", CToken::kOptionalField},
-    {"Grey#", CToken::kOptionalField},   {"Palette#", CToken::kOptionalField},
+    {"Circle", CToken::kNoField},         {"Arc", CToken::kNoField},           {"Ellipse", CToken::kNoField},
+    {"Line", CToken::kNoField},           {"Polyline", CToken::kNoField},      {"Spline", CToken::kNoField},
+    {"Insert", CToken::kTextField},       {"Text", CToken::kTextField},        {"Dimension", CToken::kTextField},
+    {"Solid", CToken::kTextField},        {"Block", CToken::kTextField},       {"Layer", CToken::kTextField},
+    {"EED#", CToken::kTextField},         {"Red", CToken::kOptionalField},     {"Yellow", CToken::kOptionalField},
+    {"Green", CToken::kOptionalField},    {"Cyan", CToken::kOptionalField},    {"Blue", CToken::kOptionalField},
+    {"Magenta", CToken::kOptionalField},  {"AutoCol", CToken::kOptionalField}, {"Grey#", CToken::kOptionalField},
+    {"Palette#", CToken::kOptionalField},
 };
 
 int GreyIndex(long level)
 {
     switch (level) {
-    case 0: return 250;
-    case 20: return 251;
-    case 40: return 252;
-    case 50: return 8;
-    case 60: return 253;
-    case 75: return 9;
-    case 80: return 254;
-    case 100: return 255;
-    default: return 8;
+    case 0:
+        return 250;
+    case 20:
+        return 251;
+    case 40:
+        return 252;
+    case 50:
+        return 8;
+    case 60:
+        return 253;
+    case 75:
+        return 9;
+    case 80:
+        return 254;
+    case 100:
+        return 255;
+    default:
+        return 8;
     }
 }
 
@@ -47,7 +53,8 @@ bool FilterHolds(const char* name, const std::string& filter)
 {
     const char* pattern = filter.c_str();
     const bool negated = *pattern == '!';
-    if (negated) ++pattern;
+    if (negated)
+        ++pattern;
     CTokenMatcher matcher;
     matcher.SetSeparator('_');
     return matcher.IsMatch(name ? name : "", pattern) != negated;
@@ -57,14 +64,18 @@ bool FilterHolds(const char* name, const std::string& filter)
 long AsInteger(const CAttributeValue& v)
 {
     switch (v.GetType()) {
-    case CAttributeValue::kLong: return v.Long();
-    case CAttributeValue::kDouble: return long(std::int32_t(v.Double()));
-    case CAttributeValue::kText: return std::int32_t(TextToLong(v.String()));
-    default: return 0;
+    case CAttributeValue::kLong:
+        return v.Long();
+    case CAttributeValue::kDouble:
+        return long(std::int32_t(v.Double()));
+    case CAttributeValue::kText:
+        return std::int32_t(TextToLong(v.String()));
+    default:
+        return 0;
     }
 }
 
-}  // namespace
+} // namespace
 
 CSelector::CSelector(const char* criterion)
 {
@@ -96,28 +107,33 @@ long CSelector::KeywordNumber() const
     const int k = token_.KeywordIndex();
     const char* name = KeywordName(k);
     const char* start = token_.TokenStart();
-    if (!name || !start) return 0;
+    if (!name || !start)
+        return 0;
     const size_t fixed = std::strcspn(name, "#");
     return TextToLong(start + fixed);
 }
 
 std::string CSelector::FieldValue() const
 {
-    if (!token_.Field()) return {};
+    if (!token_.Field())
+        return {};
     return std::string(token_.Field(), size_t(token_.FieldLength()));
 }
 
 bool CSelector::HasColourFlag(int index, int origin) const
 {
-    if (index < 0 || index > 255 || origin < 0 || origin > 2) return false;
+    if (index < 0 || index > 255 || origin < 0 || origin > 2)
+        return false;
     return set_.test(kColourBase + size_t(index) * 3 + size_t(origin));
 }
 
 bool CSelector::Next()
 {
-    if (started_ && !token_.MoveNext()) return false;
+    if (started_ && !token_.MoveNext())
+        return false;
     started_ = true;
-    if (!token_.Next()) return false;
+    if (!token_.Next())
+        return false;
     Record();
     return true;
 }
@@ -132,7 +148,8 @@ bool CSelector::Check()
 void CSelector::Record()
 {
     const int k = token_.KeywordIndex();
-    if (k < 0 || k >= kKeywordCount) return;
+    if (k < 0 || k >= kKeywordCount)
+        return;
     if (k <= kSolid) {
         set_.set(size_t(k));
         set_.set(kTypePresent);
@@ -152,7 +169,8 @@ void CSelector::Record()
     } else if (k == kPalette) {
         // A number beyond the colour table names no colour: the token selects nothing.
         const long n = KeywordNumber();
-        if (n < 0 || n > 255) return;
+        if (n < 0 || n > 255)
+            return;
         index = int(n);
     } else {
         index = k - kRed + 1;
@@ -170,27 +188,31 @@ void CSelector::Record()
         }
     }
     for (int o = 0; o < 3; ++o) {
-        if (origins[o]) set_.set(kColourBase + size_t(index) * 3 + size_t(o));
+        if (origins[o])
+            set_.set(kColourBase + size_t(index) * 3 + size_t(o));
     }
 }
 
 bool CSelector::TestBlock(const CBlock* block)
 {
-    if (!matching_ || !Has(kBlock)) return matching_;
+    if (!matching_ || !Has(kBlock))
+        return matching_;
     matching_ = block ? block->State().IsSelected() : HasNegatedBlock();
     return matching_;
 }
 
 bool CSelector::TestLayer(const CEntityAttributes& entity)
 {
-    if (!matching_ || !Has(kLayer)) return matching_;
+    if (!matching_ || !Has(kLayer))
+        return matching_;
     matching_ = entity.Layer() && entity.Layer()->State().IsSelected();
     return matching_;
 }
 
 bool CSelector::TestColour(const CEntityAttributes& entity)
 {
-    if (!matching_ || !HasColour()) return matching_;
+    if (!matching_ || !HasColour())
+        return matching_;
     int how = 0;
     const int index = entity.ResolveColour(&how);
     matching_ = HasColourFlag(index, how);
@@ -199,9 +221,11 @@ bool CSelector::TestColour(const CEntityAttributes& entity)
 
 bool CSelector::TestInsertAndEed(CEntityAttributes& entity)
 {
-    if (!matching_) return false;
+    if (!matching_)
+        return false;
     const bool isInsert = entity.Kind() == kInsert;
-    if (!Has(kEed) && !(Has(kInsert) && isInsert)) return true;
+    if (!Has(kEed) && !(Has(kInsert) && isInsert))
+        return true;
     // The token stream is read again; the recorded set stays as it is.
     CToken tokens;
     tokens.SetKeywords(kKeywords, kKeywordCount);
@@ -219,7 +243,8 @@ bool CSelector::TestInsertAndEed(CEntityAttributes& entity)
         } else if (k == kEed) {
             const std::string appName(tokens.Field(), size_t(tokens.FieldLength()));
             const CAppName* app = CAppName::Lookup(appName.c_str(), 0);
-            if (!app) return matching_ = false;
+            if (!app)
+                return matching_ = false;
             CAttributeValue value;
             value.SetLong(std::int32_t(app->Handle()));
             const long code = TextToLong(tokens.TokenStart() + 3);
@@ -229,7 +254,8 @@ bool CSelector::TestInsertAndEed(CEntityAttributes& entity)
             // Without a value the token asks only for the group to be there.
             if (tokens.Value()) {
                 const std::string wanted(tokens.Value(), size_t(tokens.ValueLength()));
-                if (AsInteger(value) != std::int32_t(TextToLong(wanted.c_str()))) return matching_ = false;
+                if (AsInteger(value) != std::int32_t(TextToLong(wanted.c_str())))
+                    return matching_ = false;
             }
             OnEedMatch(app->Handle(), entity);
         }
@@ -239,7 +265,8 @@ bool CSelector::TestInsertAndEed(CEntityAttributes& entity)
 
 bool CSelector::TestType(const CEntityAttributes& entity)
 {
-    if (!matching_ || !HasType()) return matching_;
+    if (!matching_ || !HasType())
+        return matching_;
     const int kind = entity.Kind();
     matching_ = kind >= 0 && kind <= kSolid && Has(kind);
     return matching_;
@@ -248,6 +275,5 @@ bool CSelector::TestType(const CEntityAttributes& entity)
 bool CSelector::Matches(CEntityAttributes& entity, const CBlock* block)
 {
     BeginEntity();
-    return TestBlock(block) && TestLayer(entity) && TestColour(entity) && TestInsertAndEed(entity) &&
-           TestType(entity);
+    return TestBlock(block) && TestLayer(entity) && TestColour(entity) && TestInsertAndEed(entity) && TestType(entity);
 }

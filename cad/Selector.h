@@ -16,8 +16,28 @@ class CEntityAttributes;
 class CSelector {
 public:
     enum Keyword {
-        kCircle, kArc, kEllipse, kLine, kPolyline, kSpline, kInsert, kText, kDimension, kSolid,
-        kBlock, kLayer, kEed, kRed, kYellow, kGreen, kCyan, kBlue, kMagenta, kAutoCol, kGrey, kPalette,
+        kCircle,
+        kArc,
+        kEllipse,
+        kLine,
+        kPolyline,
+        kSpline,
+        kInsert,
+        kText,
+        kDimension,
+        kSolid,
+        kBlock,
+        kLayer,
+        kEed,
+        kRed,
+        kYellow,
+        kGreen,
+        kCyan,
+        kBlue,
+        kMagenta,
+        kAutoCol,
+        kGrey,
+        kPalette,
         kKeywordCount
     };
     // Colour origins, as CEntityAttributes::ResolveColour reports them.

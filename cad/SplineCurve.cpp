@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kMaxDegree = 25;  // the evaluator's limit
+constexpr int kMaxDegree = 25; // the evaluator's limit
 // Bound on the declared size. Storage is not taken for the declared size but
 // grows with the knots and control points that are set, so a count that the
 // data never fill costs nothing.
@@ -28,19 +28,19 @@ constexpr int kMaxCount = 1 << 22;
 CPoint3D ToPoint(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
 CPoint3D ToPoint(const gp_Vec& v) { return {v.X(), v.Y(), v.Z()}; }
 
-}  // namespace
+} // namespace
 
 struct CSplineCurve::Data {
     int dimension = 0;
     bool rational = false;
     int degree = 0;
     int count = 0;
-    int knotCount = 0;  // declared: count + degree - 1
+    int knotCount = 0; // declared: count + degree - 1
     // Knots and control points up to the highest one set so far; the curve
     // is complete when both reach their declared size with every item set.
     std::vector<double> knots;
     std::vector<CPoint3D> cvs;
-    std::vector<double> weights;  // rational curves only
+    std::vector<double> weights; // rational curves only
     std::vector<bool> knotSet;
     std::vector<bool> cvSet;
     int knotsSet = 0;
@@ -49,22 +49,31 @@ struct CSplineCurve::Data {
     mutable bool built = false;
     mutable Handle(Geom_BSplineCurve) curve;
 
-    void Invalidate() { built = false; curve.Nullify(); }
+    void Invalidate()
+    {
+        built = false;
+        curve.Nullify();
+    }
     const Geom_BSplineCurve* Curve() const;
     bool Build() const;
 };
 
 bool CSplineCurve::Data::Build() const
 {
-    if (count < 2 || degree < 1) return false;
-    if (knotsSet != knotCount || cvsSet != count) return false;
+    if (count < 2 || degree < 1)
+        return false;
+    if (knotsSet != knotCount || cvsSet != count)
+        return false;
     for (size_t i = 0; i < knots.size(); ++i) {
-        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1])) return false;
+        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1]))
+            return false;
     }
     for (int i = 0; i < count; ++i) {
         const CPoint3D& p = cvs[i];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
-        if (rational && !(weights[i] > 0 && std::isfinite(weights[i]))) return false;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return false;
+        if (rational && !(weights[i] > 0 && std::isfinite(weights[i])))
+            return false;
     }
     // The full knot vector has one knot more at either end; those never
     // influence the curve on its domain, so the end knots are repeated.
@@ -99,11 +108,12 @@ bool CSplineCurve::Data::Build() const
         Handle(Geom_BSplineCurve) c = rational ? new Geom_BSplineCurve(poles, weightArray, knotArray, multArray, degree)
                                                : new Geom_BSplineCurve(poles, knotArray, multArray, degree);
         // A domain of zero length has no curve to speak of.
-        if (!(c->FirstParameter() < c->LastParameter())) return false;
+        if (!(c->FirstParameter() < c->LastParameter()))
+            return false;
         curve = c;
         return true;
     } catch (const Standard_Failure&) {
-        return false;  // the evaluator refused the knot vector or the weights
+        return false; // the evaluator refused the knot vector or the weights
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -113,7 +123,8 @@ const Geom_BSplineCurve* CSplineCurve::Data::Curve() const
 {
     if (!built) {
         built = true;
-        if (!Build()) curve.Nullify();
+        if (!Build())
+            curve.Nullify();
     }
     return curve.IsNull() ? nullptr : curve.get();
 }
@@ -127,7 +138,8 @@ CSplineCurve::CSplineCurve(const CSplineCurve& other) : d_(std::make_unique<Data
 
 CSplineCurve& CSplineCurve::operator=(const CSplineCurve& other)
 {
-    if (this != &other) *d_ = *other.d_;
+    if (this != &other)
+        *d_ = *other.d_;
     return *this;
 }
 
@@ -155,8 +167,10 @@ void CSplineCurve::Destroy() { *d_ = Data(); }
 
 bool CSplineCurve::SetKnot(int number, double value)
 {
-    if (number < 0) return false;
-    if (number == 0 || number > KnotCount()) return true;
+    if (number < 0)
+        return false;
+    if (number == 0 || number > KnotCount())
+        return true;
     const size_t at = size_t(number - 1);
     if (at >= d_->knots.size()) {
         d_->knots.resize(at + 1, 0.0);
@@ -173,15 +187,18 @@ bool CSplineCurve::SetKnot(int number, double value)
 
 bool CSplineCurve::SetCV(int index, const double* xyzw)
 {
-    if (index < 0 || index >= d_->count || !xyzw) return false;
+    if (index < 0 || index >= d_->count || !xyzw)
+        return false;
     const size_t at = size_t(index);
     if (at >= d_->cvs.size()) {
         d_->cvs.resize(at + 1);
         d_->cvSet.resize(at + 1, false);
-        if (d_->rational) d_->weights.resize(at + 1, 1.0);
+        if (d_->rational)
+            d_->weights.resize(at + 1, 1.0);
     }
     d_->cvs[at] = CPoint3D(xyzw[0], xyzw[1], d_->dimension == 3 ? xyzw[2] : 0.0);
-    if (d_->rational) d_->weights[at] = xyzw[3];
+    if (d_->rational)
+        d_->weights[at] = xyzw[3];
     if (!d_->cvSet[at]) {
         d_->cvSet[at] = true;
         ++d_->cvsSet;
@@ -198,30 +215,39 @@ bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint
     constexpr double kDistinct = 1e-9;
     std::vector<CPoint3D> pts;
     for (const CPoint3D& p : points) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
-        if (pts.empty() || (p - pts.back()).Length() > kDistinct) pts.push_back(p);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return false;
+        if (pts.empty() || (p - pts.back()).Length() > kDistinct)
+            pts.push_back(p);
     }
-    if (closed && pts.size() > 2 && (pts.back() - pts.front()).Length() <= kDistinct) pts.pop_back();
+    if (closed && pts.size() > 2 && (pts.back() - pts.front()).Length() <= kDistinct)
+        pts.pop_back();
     const bool periodic = closed && pts.size() > 2;
-    if (pts.size() < 2 || pts.size() > size_t(kMaxCount)) return false;
+    if (pts.size() < 2 || pts.size() > size_t(kMaxCount))
+        return false;
     auto finiteVector = [](const CPoint3D* v) {
         return v && std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z) && v->Length() > kDistinct;
     };
     try {
         Handle(TColgp_HArray1OfPnt) array = new TColgp_HArray1OfPnt(1, int(pts.size()));
-        for (size_t i = 0; i < pts.size(); ++i) array->SetValue(int(i) + 1, gp_Pnt(pts[i].x, pts[i].y, pts[i].z));
+        for (size_t i = 0; i < pts.size(); ++i)
+            array->SetValue(int(i) + 1, gp_Pnt(pts[i].x, pts[i].y, pts[i].z));
         GeomAPI_Interpolate interpolate(array, periodic, kDistinct);
         if (!periodic && finiteVector(startTangent) && finiteVector(endTangent)) {
             interpolate.Load(gp_Vec(startTangent->x, startTangent->y, startTangent->z),
                              gp_Vec(endTangent->x, endTangent->y, endTangent->z), Standard_True);
         }
         interpolate.Perform();
-        if (!interpolate.IsDone()) return false;
+        if (!interpolate.IsDone())
+            return false;
         Handle(Geom_BSplineCurve) c = Handle(Geom_BSplineCurve)::DownCast(interpolate.Curve()->Copy());
-        if (c.IsNull()) return false;
+        if (c.IsNull())
+            return false;
         // Kept as a clamped curve, the form that every other SPLINE takes here.
-        if (c->IsPeriodic()) c->SetNotPeriodic();
-        if (!(c->FirstParameter() < c->LastParameter())) return false;
+        if (c->IsPeriodic())
+            c->SetNotPeriodic();
+        if (!(c->FirstParameter() < c->LastParameter()))
+            return false;
         Data d;
         d.dimension = 3;
         d.degree = c->Degree();
@@ -229,8 +255,10 @@ bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint
         d.knotCount = d.count + d.degree - 1;
         TColStd_Array1OfReal flat(1, c->NbPoles() + c->Degree() + 1);
         c->KnotSequence(flat);
-        for (int i = flat.Lower() + 1; i < flat.Upper(); ++i) d.knots.push_back(flat.Value(i));
-        for (int i = 1; i <= c->NbPoles(); ++i) d.cvs.push_back(ToPoint(c->Pole(i)));
+        for (int i = flat.Lower() + 1; i < flat.Upper(); ++i)
+            d.knots.push_back(flat.Value(i));
+        for (int i = 1; i <= c->NbPoles(); ++i)
+            d.cvs.push_back(ToPoint(c->Pole(i)));
         d.knotSet.assign(d.knots.size(), true);
         d.cvSet.assign(d.cvs.size(), true);
         d.knotsSet = int(d.knots.size());
@@ -248,7 +276,8 @@ bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint
 
 void CSplineCurve::TransferTo(CSplineCurve& other)
 {
-    if (&other == this) return;
+    if (&other == this)
+        return;
     *other.d_ = std::move(*d_);
     Destroy();
 }
@@ -267,7 +296,8 @@ bool CSplineCurve::IsValid() const { return d_->Curve() != nullptr; }
 bool CSplineCurve::GetDomain(double* t0, double* t1) const
 {
     const Geom_BSplineCurve* c = d_->Curve();
-    if (!c) return false;
+    if (!c)
+        return false;
     *t0 = c->FirstParameter();
     *t1 = c->LastParameter();
     return true;
@@ -292,7 +322,8 @@ double CSplineCurve::NextBreak(int* cursor) const
 bool CSplineCurve::ExtendBox(CBoundingBox* box, const CCoordSystem* system, double t0, double t1) const
 {
     double d0, d1;
-    if (!GetDomain(&d0, &d1)) return false;
+    if (!GetDomain(&d0, &d1))
+        return false;
     if (d0 <= t0 && t1 <= d1 && t0 < t1) {
         box->Extend(ToWorldOrSelf(system, PointAt(t0)), ToWorldOrSelf(system, PointAt(t1)));
     }
@@ -302,7 +333,8 @@ bool CSplineCurve::ExtendBox(CBoundingBox* box, const CCoordSystem* system, doub
     int cursor = 0;
     for (;;) {
         const double k = NextBreak(&cursor);
-        if (cursor == 0) break;
+        if (cursor == 0)
+            break;
         const double b = std::min(t1, k);
         if (a < b) {
             for (int i = 1; i <= 23; ++i) {
@@ -319,22 +351,26 @@ bool CSplineCurve::ExtendBox(CBoundingBox* box, const CCoordSystem* system, doub
 CPoint3D CSplineCurve::PointAt(double t) const
 {
     const Geom_BSplineCurve* c = d_->Curve();
-    if (!c || !std::isfinite(t)) return {};
+    if (!c || !std::isfinite(t))
+        return {};
     return ToPoint(c->Value(t));
 }
 
 CPoint3D CSplineCurve::Tangent(double t) const
 {
     const Geom_BSplineCurve* c = d_->Curve();
-    if (!c || !std::isfinite(t)) return {};
+    if (!c || !std::isfinite(t))
+        return {};
     gp_Pnt p;
     gp_Vec v1, v2, v3;
     c->D3(t, p, v1, v2, v3);
     // Where the first derivative vanishes (coincident control points) the
     // direction comes from the next non-zero derivative.
     CPoint3D d = ToPoint(v1);
-    if (d.Dot(d) == 0.0) d = ToPoint(v2);
-    if (d.Dot(d) == 0.0) d = ToPoint(v3);
+    if (d.Dot(d) == 0.0)
+        d = ToPoint(v2);
+    if (d.Dot(d) == 0.0)
+        d = ToPoint(v3);
     d.Normalize();
     return d;
 }
@@ -343,7 +379,8 @@ double CSplineCurve::TangentAngle(double t) const { return Tangent(t).Angle(); }
 
 static CPoint3D SplineCurvature(const Geom_BSplineCurve* c, double t)
 {
-    if (!c || !std::isfinite(t)) return {};
+    if (!c || !std::isfinite(t))
+        return {};
     gp_Pnt p;
     gp_Vec v1, v2;
     c->D2(t, p, v1, v2);
@@ -380,39 +417,46 @@ std::vector<double> SampleParameters(const CSplineCurve& curve, double t0, doubl
     int cursor = 0;
     for (;;) {
         const double k = curve.NextBreak(&cursor);
-        if (cursor == 0) break;
+        if (cursor == 0)
+            break;
         const double b = std::min(k, t1);
         if (a < b) {
-            for (int i = 1; i <= 8; ++i) ts.push_back(a + i * (b - a) / 8.0);
+            for (int i = 1; i <= 8; ++i)
+                ts.push_back(a + i * (b - a) / 8.0);
             a = b;
         }
     }
-    if (ts.back() != t1) ts.push_back(t1);
+    if (ts.back() != t1)
+        ts.push_back(t1);
     return ts;
 }
 
-}  // namespace
+} // namespace
 
 bool CSplineCurve::IsLinear(double tolerance) const
 {
     double t0, t1;
-    if (!GetDomain(&t0, &t1)) return false;
+    if (!GetDomain(&t0, &t1))
+        return false;
     const CPoint3D a = PointAt(t0);
     const CPoint3D b = PointAt(t1);
     CPoint3D dir = b - a;
     const double length = dir.Length();
-    if (!(length > tolerance)) return false;
+    if (!(length > tolerance))
+        return false;
     dir *= 1.0 / length;
     // The curve lies in the hull of its control points: when they all lie on
     // the line, so does the curve.
     for (const CPoint3D& p : d_->cvs) {
-        if (DistanceToLine(p, a, dir) > tolerance) return false;
+        if (DistanceToLine(p, a, dir) > tolerance)
+            return false;
     }
     // A straight line also runs one way only, from start to end.
     double last = 0.0;
     for (double t : SampleParameters(*this, t0, t1)) {
         const double s = (PointAt(t) - a).Dot(dir);
-        if (s < last - tolerance) return false;
+        if (s < last - tolerance)
+            return false;
         last = std::max(last, s);
     }
     return true;
@@ -420,29 +464,39 @@ bool CSplineCurve::IsLinear(double tolerance) const
 
 bool CSplineCurve::IsPlanar(double tolerance) const
 {
-    if (!IsValid()) return false;
-    if (d_->dimension == 2) return true;
-    if (IsLinear(tolerance)) return true;
+    if (!IsValid())
+        return false;
+    if (d_->dimension == 2)
+        return true;
+    if (IsLinear(tolerance))
+        return true;
     const std::vector<CPoint3D>& cv = d_->cvs;
     // The largest triangle of control points spans the plane to test against.
     const CPoint3D& a = cv.front();
     size_t ib = 0;
     for (size_t i = 1; i < cv.size(); ++i) {
-        if ((cv[i] - a).Length() > (cv[ib] - a).Length()) ib = i;
+        if ((cv[i] - a).Length() > (cv[ib] - a).Length())
+            ib = i;
     }
     CPoint3D dir = cv[ib] - a;
-    if (!(dir.Length() > 0)) return true;  // all control points coincide
+    if (!(dir.Length() > 0))
+        return true; // all control points coincide
     dir *= 1.0 / dir.Length();
     size_t ic = 0;
     double best = -1.0;
     for (size_t i = 0; i < cv.size(); ++i) {
         const double d = DistanceToLine(cv[i], a, dir);
-        if (d > best) { best = d; ic = i; }
+        if (d > best) {
+            best = d;
+            ic = i;
+        }
     }
-    if (!(best > 0)) return true;  // collinear control points
+    if (!(best > 0))
+        return true; // collinear control points
     const CPoint3D normal = (cv[ib] - a).UnitCross(cv[ic] - a);
     for (const CPoint3D& p : cv) {
-        if (std::fabs((p - a).Dot(normal)) > tolerance) return false;
+        if (std::fabs((p - a).Dot(normal)) > tolerance)
+            return false;
     }
     return true;
 }
@@ -450,7 +504,8 @@ bool CSplineCurve::IsPlanar(double tolerance) const
 bool CSplineCurve::IsClosed() const
 {
     double t0, t1;
-    if (!GetDomain(&t0, &t1)) return false;
+    if (!GetDomain(&t0, &t1))
+        return false;
     const CPoint3D a = PointAt(t0);
     const CPoint3D b = PointAt(t1);
     const CPoint3D m1 = PointAt(t0 + (t1 - t0) / 3.0);
@@ -468,8 +523,10 @@ bool CSplineCurve::IsClosed() const
 bool CSplineCurve::IsArc(double tolerance) const
 {
     double t0, t1;
-    if (!GetDomain(&t0, &t1)) return false;
-    if (!IsPlanar(tolerance) || IsLinear(tolerance)) return false;
+    if (!GetDomain(&t0, &t1))
+        return false;
+    if (!IsPlanar(tolerance) || IsLinear(tolerance))
+        return false;
     // The circle through three points of the curve; every sample must lie on it.
     const CPoint3D p = PointAt(t0);
     const CPoint3D q = PointAt(t0 + (t1 - t0) / 3.0);
@@ -477,7 +534,8 @@ bool CSplineCurve::IsArc(double tolerance) const
     const CPoint3D u = q - p, v = r - p;
     CPoint3D n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
     const double n2 = n.Dot(n);
-    if (!(n2 > 0)) return false;
+    if (!(n2 > 0))
+        return false;
     // Circumcentre: p + ((|u|^2 v - |v|^2 u) x n) / (2 |n|^2).
     const CPoint3D w = v * u.Dot(u) - u * v.Dot(v);
     const CPoint3D cross(w.y * n.z - w.z * n.y, w.z * n.x - w.x * n.z, w.x * n.y - w.y * n.x);
@@ -486,8 +544,10 @@ bool CSplineCurve::IsArc(double tolerance) const
     n *= 1.0 / std::sqrt(n2);
     for (double t : SampleParameters(*this, t0, t1)) {
         const CPoint3D s = PointAt(t);
-        if (std::fabs((s - centre).Length() - radius) > tolerance) return false;
-        if (std::fabs((s - centre).Dot(n)) > tolerance) return false;
+        if (std::fabs((s - centre).Length() - radius) > tolerance)
+            return false;
+        if (std::fabs((s - centre).Dot(n)) > tolerance)
+            return false;
     }
     return true;
 }

@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kMinGroupBytes = 4;
 
-}  // namespace
+} // namespace
 
 void CSplineEntity::Reset()
 {
@@ -28,9 +28,11 @@ void CSplineEntity::Reset()
 
 void CSplineEntity::StoreFitPending()
 {
-    if (!fitPendingSet_) return;
+    if (!fitPendingSet_)
+        return;
     // Never more points than declared: a damaged count cannot make the curve grow without end.
-    if (int(fitPoints_.size()) < fitCount_) fitPoints_.emplace_back(fitPending_[0], fitPending_[1], fitPending_[2]);
+    if (int(fitPoints_.size()) < fitCount_)
+        fitPoints_.emplace_back(fitPending_[0], fitPending_[1], fitPending_[2]);
     fitPending_[0] = fitPending_[1] = fitPending_[2] = 0.0;
     fitPendingSet_ = 0;
 }
@@ -47,8 +49,9 @@ void CSplineEntity::Complete()
 
 void CSplineEntity::StorePending()
 {
-    if (!pendingSet_) return;
-    curve_.SetCV(controlIndex_, pending_);  // refused beyond the declared count
+    if (!pendingSet_)
+        return;
+    curve_.SetCV(controlIndex_, pending_); // refused beyond the declared count
     ++controlIndex_;
     pendingSet_ = 0;
     pending_[3] = 1.0;
@@ -57,9 +60,15 @@ void CSplineEntity::StorePending()
 void CSplineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
 {
     const int code = group.Code();
-    if (code == 0) return;
+    if (code == 0)
+        return;
     switch (code) {
-    case 12: case 22: case 32: case 13: case 23: case 33: {
+    case 12:
+    case 22:
+    case 32:
+    case 13:
+    case 23:
+    case 33: {
         const int which = code % 10 == 2 ? 0 : 1;
         const double v = group.Real();
         CPoint3D& t = tangents_[which];
@@ -67,50 +76,78 @@ void CSplineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         tangentSet_[which] = true;
         return;
     }
-    default: break;
+    default:
+        break;
     }
-    const bool data = code == 10 || code == 11 || code == 20 || code == 21 || code == 30 || code == 31 ||
-                      code == 40 || code == 41;
+    const bool data =
+        code == 10 || code == 11 || code == 20 || code == 21 || code == 30 || code == 31 || code == 40 || code == 41;
     if (headerMode_) {
         if (!data) {
             switch (code) {
-            case 70: flags_ |= std::uint32_t(group.Int() & 31); break;
-            case 71: degree_ = group.Int(); break;
+            case 70:
+                flags_ |= std::uint32_t(group.Int() & 31);
+                break;
+            case 71:
+                degree_ = group.Int();
+                break;
             // Each knot, control or fit point takes one group of at least
             // four bytes ("40", its value, two line ends).
-            case 72: knotCount_ = group.Count(kMinGroupBytes); break;
-            case 73: controlCount_ = group.Count(kMinGroupBytes); break;
-            case 74: fitCount_ = group.Count(kMinGroupBytes); break;
-            default: CDxfEntity::ReadGroup(drawing, group); break;
+            case 72:
+                knotCount_ = group.Count(kMinGroupBytes);
+                break;
+            case 73:
+                controlCount_ = group.Count(kMinGroupBytes);
+                break;
+            case 74:
+                fitCount_ = group.Count(kMinGroupBytes);
+                break;
+            default:
+                CDxfEntity::ReadGroup(drawing, group);
+                break;
             }
             return;
         }
         headerMode_ = false;
         controlIndex_ = knotIndex_ = 0;
-        if (controlCount_ > 0) curve_.Create(4, (flags_ & kRational) != 0, degree_, controlCount_);
+        if (controlCount_ > 0)
+            curve_.Create(4, (flags_ & kRational) != 0, degree_, controlCount_);
     }
     int slot;
     switch (code) {
-    case 10: slot = 0; break;
-    case 20: slot = 1; break;
-    case 30: slot = 2; break;
-    case 41: slot = 3; break;
+    case 10:
+        slot = 0;
+        break;
+    case 20:
+        slot = 1;
+        break;
+    case 30:
+        slot = 2;
+        break;
+    case 41:
+        slot = 3;
+        break;
     case 40:
         // DXF knot k (from 0) is the curve's knot k - 1: the outer two do not count.
         curve_.SetKnot(knotIndex_++, group.Real());
         return;
-    case 11: case 21: case 31: {
+    case 11:
+    case 21:
+    case 31: {
         const int fitSlot = code == 11 ? 0 : code == 21 ? 1 : 2;
         const double v = group.Real();
-        if (fitPendingSet_ & (1u << fitSlot)) StoreFitPending();
+        if (fitPendingSet_ & (1u << fitSlot))
+            StoreFitPending();
         fitPending_[fitSlot] = v;
         fitPendingSet_ |= 1u << fitSlot;
         return;
     }
-    default: CDxfEntity::ReadGroup(drawing, group); return;
+    default:
+        CDxfEntity::ReadGroup(drawing, group);
+        return;
     }
     const double v = group.Real();
-    if (pendingSet_ & (1u << slot)) StorePending();
+    if (pendingSet_ & (1u << slot))
+        StorePending();
     pending_[slot] = v;
     pendingSet_ |= 1u << slot;
 }

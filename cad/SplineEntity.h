@@ -41,11 +41,11 @@ private:
     int knotIndex_ = 0;
     bool headerMode_ = true;
     double pending_[4] = {0, 0, 0, 1.0};
-    unsigned pendingSet_ = 0;  // bits 1, 2, 4, 8: x, y, z, weight
+    unsigned pendingSet_ = 0; // bits 1, 2, 4, 8: x, y, z, weight
     std::vector<CPoint3D> fitPoints_;
     double fitPending_[3] = {0, 0, 0};
-    unsigned fitPendingSet_ = 0;   // bits 1, 2, 4: x, y, z
-    CPoint3D tangents_[2];         // start (12/22/32) and end (13/23/33)
+    unsigned fitPendingSet_ = 0; // bits 1, 2, 4: x, y, z
+    CPoint3D tangents_[2]; // start (12/22/32) and end (13/23/33)
     bool tangentSet_[2] = {false, false};
     CSplineCurve curve_;
 };

@@ -11,16 +11,20 @@ CTextFile::~CTextFile() { Close(); }
 const char* CTextFile::BuildPath(const char* directory, const char* name, const char* extension)
 {
     Close();
-    if (!directory) return nullptr;
-    if (!name && !extension) return directory;
+    if (!directory)
+        return nullptr;
+    if (!name && !extension)
+        return directory;
     std::string path = directory;
     if (name) {
         path += '/';
         path += name;
     }
-    if (extension) path += extension;
+    if (extension)
+        path += extension;
     capacity_ = Allocate(int(path.size()) + 1, buffer_);
-    if (!capacity_) return nullptr;
+    if (!capacity_)
+        return nullptr;
     std::memcpy(buffer_.Data(), path.c_str(), path.size() + 1);
     return buffer_.Data();
 }
@@ -28,17 +32,21 @@ const char* CTextFile::BuildPath(const char* directory, const char* name, const 
 bool CTextFile::OpenRead(const char* directory, const char* name, const char* extension, int minimumBuffer)
 {
     const char* path = BuildPath(directory, name, extension);
-    if (!path) return false;
+    if (!path)
+        return false;
     stream_ = std::fopen(path, "rb");
-    if (!stream_) return false;
-    if (capacity_ < minimumBuffer) capacity_ = Allocate(minimumBuffer, buffer_);
+    if (!stream_)
+        return false;
+    if (capacity_ < minimumBuffer)
+        capacity_ = Allocate(minimumBuffer, buffer_);
     return true;
 }
 
 bool CTextFile::OpenWrite(const char* directory, const char* name, const char* extension)
 {
     const char* path = BuildPath(directory, name, extension);
-    if (!path) return false;
+    if (!path)
+        return false;
     stream_ = std::fopen(path, "w");
     buffer_.Free();
     capacity_ = 0;
@@ -47,7 +55,8 @@ bool CTextFile::OpenWrite(const char* directory, const char* name, const char* e
 
 bool CTextFile::WriteLine(const char* text)
 {
-    if (!stream_) return false;
+    if (!stream_)
+        return false;
     const char* t = text ? text : "";
     std::string converted;
     if (encoding_ == Encoding::Windows1252) {
@@ -78,25 +87,31 @@ bool CTextFile::ReadLine()
             ending = 1;
             const int partner = c == '\n' ? '\r' : '\n';
             const int d = getc_unlocked(stream_);
-            if (d == partner) ending = 2;
-            else if (d != EOF) std::ungetc(d, stream_);
+            if (d == partner)
+                ending = 2;
+            else if (d != EOF)
+                std::ungetc(d, stream_);
             break;
         }
         // Bytes beyond the buffer are only counted; the line is read again below.
-        if (length < capacity_ - 1) buf[length] = char(c);
+        if (length < capacity_ - 1)
+            buf[length] = char(c);
         ++length;
-        if (length > INT_MAX - 8) return false;  // no line of 2 GB is text
+        if (length > INT_MAX - 8)
+            return false; // no line of 2 GB is text
     }
-    if (length == 0 && ending == 0) return false;
+    if (length == 0 && ending == 0)
+        return false;
 
     if (capacity_ < length + ending + 1) {
         const int capacity = Allocate(int(length + ending + 1), buffer_);
         capacity_ = capacity;
-        if (!capacity) return false;
+        if (!capacity)
+            return false;
         buf = buffer_.Data();
-        if (std::fseek(stream_, lineStart_, SEEK_SET) != 0 ||
-            std::fread(buf, 1, size_t(length), stream_) != size_t(length) ||
-            std::fseek(stream_, lineStart_ + length + ending, SEEK_SET) != 0) {
+        if (std::fseek(stream_, lineStart_, SEEK_SET) != 0
+            || std::fread(buf, 1, size_t(length), stream_) != size_t(length)
+            || std::fseek(stream_, lineStart_ + length + ending, SEEK_SET) != 0) {
             return false;
         }
     }
@@ -109,15 +124,20 @@ bool CTextFile::ReadLine()
 
 const char* CTextFile::Text()
 {
-    if (!buffer_.IsSet()) return "";
+    if (!buffer_.IsSet())
+        return "";
     if (encoding_ == Encoding::Windows1252) {
         if (!converted_.IsSet()) {
             const char* raw = buffer_.CStr();
             bool high = false;
             for (const char* p = raw; *p; ++p) {
-                if (static_cast<unsigned char>(*p) >= 0x80) { high = true; break; }
+                if (static_cast<unsigned char>(*p) >= 0x80) {
+                    high = true;
+                    break;
+                }
             }
-            if (!high) return raw;
+            if (!high)
+                return raw;
             converted_.Assign(mox::text::cp1252ToUtf8(raw).c_str());
         }
         return converted_.CStr();
@@ -127,7 +147,8 @@ const char* CTextFile::Text()
 
 bool CTextFile::Rewind()
 {
-    if (!stream_) return false;
+    if (!stream_)
+        return false;
     std::rewind(stream_);
     lineNumber_ = 0;
     lineStart_ = 0;

@@ -6,11 +6,12 @@ char Fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
 const char* SkipBlanks(const char* p)
 {
-    while (CToken::IsBlank(*p)) ++p;
+    while (CToken::IsBlank(*p))
+        ++p;
     return p;
 }
 
-}  // namespace
+} // namespace
 
 void CToken::SetKeywords(const Keyword* table, int count)
 {
@@ -43,12 +44,16 @@ const char* CToken::MatchKeyword(const char* name, const char* p) const
 {
     for (const char* n = name; *n; ++n) {
         if (*n == '#') {
-            if (!IsDigit(*p)) return nullptr;
-            while (IsDigit(*p)) ++p;
+            if (!IsDigit(*p))
+                return nullptr;
+            while (IsDigit(*p))
+                ++p;
         } else if (*n == '*') {
-            while (!IsDelimiter(*p)) ++p;
+            while (!IsDelimiter(*p))
+                ++p;
         } else {
-            if (*p == '\0' || Fold(*n) != Fold(*p)) return nullptr;
+            if (*p == '\0' || Fold(*n) != Fold(*p))
+                return nullptr;
             ++p;
         }
     }
@@ -58,21 +63,27 @@ const char* CToken::MatchKeyword(const char* name, const char* p) const
 const char* CToken::ReadText(const char* p, const char** start, int* length) const
 {
     p = SkipBlanks(p);
-    if (IsFieldEnd(*p)) throw CError(kEmptyFieldOrValue, p);
+    if (IsFieldEnd(*p))
+        throw CError(kEmptyFieldOrValue, p);
     if (IsQuote(*p)) {
         const char* open = p++;
         const char* s = p;
-        while (*p && !IsQuote(*p)) ++p;
-        if (!*p) throw CError(kQuoteMissing, open);
+        while (*p && !IsQuote(*p))
+            ++p;
+        if (!*p)
+            throw CError(kQuoteMissing, open);
         *start = s;
         *length = int(p - s);
         return p + 1;
     }
     const char* s = p;
-    while (!IsFieldEnd(*p) && *p != '=' && *p != '+') ++p;
+    while (!IsFieldEnd(*p) && *p != '=' && *p != '+')
+        ++p;
     const char* e = p;
-    while (e > s && IsBlank(e[-1])) --e;
-    if (e == s) throw CError(kEmptyFieldOrValue, s);
+    while (e > s && IsBlank(e[-1]))
+        --e;
+    if (e == s)
+        throw CError(kEmptyFieldOrValue, s);
     *start = s;
     *length = int(e - s);
     return p;
@@ -92,10 +103,12 @@ bool CToken::Next()
     errorPosition_ = nullptr;
     nextToken_ = nullptr;
     try {
-        if (!text_ || !cursor_) throw CError(kNoText, nullptr);
+        if (!text_ || !cursor_)
+            throw CError(kNoText, nullptr);
         const char* p = SkipBlanks(cursor_);
         cursor_ = p;
-        if (*p == '\0') throw CError(kEmptyText, p);
+        if (*p == '\0')
+            throw CError(kEmptyText, p);
 
         int index = -1;
         const char* q = nullptr;
@@ -114,7 +127,8 @@ bool CToken::Next()
                 q = end;
             }
         }
-        if (index < 0) throw CError(kUnknownToken, p);
+        if (index < 0)
+            throw CError(kUnknownToken, p);
         keyword_ = index;
 
         const bool anyWord = !keywords_[index].name || !*keywords_[index].name;
@@ -123,7 +137,8 @@ bool CToken::Next()
             q = SkipBlanks(q);
             if (*q == '.') {
                 const char* point = q++;
-                if (kind == kNoField) throw CError(kFieldNotAllowed, point);
+                if (kind == kNoField)
+                    throw CError(kFieldNotAllowed, point);
                 const char* s = nullptr;
                 int n = 0;
                 q = ReadText(q, &s, &n);
@@ -133,7 +148,8 @@ bool CToken::Next()
                 }
                 if (kind == kNumericField) {
                     for (int i = 0; i < n; ++i) {
-                        if (!IsNumberChar(s[i])) throw CError(kNotNumeric, s + i);
+                        if (!IsNumberChar(s[i]))
+                            throw CError(kNotNumeric, s + i);
                     }
                 }
             } else if (kind == kTextField || kind == kNumericField) {
@@ -148,7 +164,8 @@ bool CToken::Next()
             // The whole list is checked now, so that the separator can be found.
             for (;;) {
                 const char* r = SkipBlanks(q);
-                if (*r != '+') break;
+                if (*r != '+')
+                    break;
                 const char* s = nullptr;
                 int n = 0;
                 q = ReadValue(r + 1, &s, &n);
@@ -157,8 +174,10 @@ bool CToken::Next()
 
         if (separatorsRequired_) {
             q = SkipBlanks(q);
-            if (*q == ',') nextToken_ = q + 1;
-            else if (*q != '\0') throw CError(kSeparatorMissing, q);
+            if (*q == ',')
+                nextToken_ = q + 1;
+            else if (*q != '\0')
+                throw CError(kSeparatorMissing, q);
         }
         return true;
     } catch (const CError& e) {
@@ -172,7 +191,8 @@ bool CToken::Next()
 
 bool CToken::MoveNext()
 {
-    if (!nextToken_) return false;
+    if (!nextToken_)
+        return false;
     cursor_ = nextToken_;
     nextToken_ = nullptr;
     return true;
@@ -180,7 +200,8 @@ bool CToken::MoveNext()
 
 bool CToken::NextValue()
 {
-    if (!valueCursor_) return false;
+    if (!valueCursor_)
+        return false;
     const char* p = SkipBlanks(valueCursor_);
     if (*p != '+') {
         valueCursor_ = nullptr;
@@ -189,7 +210,7 @@ bool CToken::NextValue()
     try {
         valueCursor_ = ReadValue(p + 1, &value_, &valueLength_);
     } catch (const CError&) {
-        valueCursor_ = nullptr;  // cannot happen: Next checked the list
+        valueCursor_ = nullptr; // cannot happen: Next checked the list
         return false;
     }
     return true;
@@ -197,28 +218,35 @@ bool CToken::NextValue()
 
 bool CToken::IsFieldQuoted() const
 {
-    if (!field_ || !text_) return false;
+    if (!field_ || !text_)
+        return false;
     const char* p = field_;
-    while (p > text_ && IsBlank(p[-1])) --p;
+    while (p > text_ && IsBlank(p[-1]))
+        --p;
     return p > text_ && IsQuote(p[-1]);
 }
 
 int CToken::NumericKind(const char* text, int length)
 {
-    if (!text) return 0;
+    if (!text)
+        return 0;
     int kind = 1;
     for (int i = 0; (length < 0 || i < length) && !IsFieldEnd(text[i]); ++i) {
         const char c = text[i];
-        if (IsBlank(c)) continue;
-        if (!IsNumberChar(c)) return 0;
-        if (c == '.') kind = 2;
+        if (IsBlank(c))
+            continue;
+        if (!IsNumberChar(c))
+            return 0;
+        if (c == '.')
+            kind = 2;
     }
     return kind;
 }
 
 int CToken::ErrorOffset(const char* base) const
 {
-    if (!errorPosition_) return 0;
+    if (!errorPosition_)
+        return 0;
     const char* from = base ? base : text_;
     return from ? int(errorPosition_ - from) : 0;
 }

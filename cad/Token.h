@@ -27,7 +27,7 @@ public:
         kNotNumeric = 7,
         kSeparatorMissing = 8,
         kQuoteMissing = 9,
-        kQuoteNotAllowed = 10,  // for callers; the tokenizer never raises it
+        kQuoteNotAllowed = 10, // for callers; the tokenizer never raises it
     };
 
     // The tokenizer's exception, thrown and caught inside Next.

@@ -11,7 +11,7 @@ bool IsEnd(char c) { return c == '\0' || c == ','; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
-}  // namespace
+} // namespace
 
 bool CTokenMatcher::IsNumberStart(char c) const
 {
@@ -32,28 +32,33 @@ bool CTokenMatcher::Match(const char** text, const char* pattern, int occurrence
         }
         if (*p == '\\') {
             ++p;
-            if (IsEnd(*p)) {  // a trailing "\" takes the rest
-                while (!IsEnd(*t)) ++t;
+            if (IsEnd(*p)) { // a trailing "\" takes the rest
+                while (!IsEnd(*t))
+                    ++t;
                 *text = t;
                 return true;
             }
             if (*p == '#') {
-                if (!IsNumberStart(*t)) return false;
+                if (!IsNumberStart(*t))
+                    return false;
                 if (occurrence && ++hashes == occurrence) {
                     *text = t;
                     return true;
                 }
-                while (IsNumberStart(*t)) ++t;
+                while (IsNumberStart(*t))
+                    ++t;
                 ++p;
                 continue;
             }
-            if (IsEnd(*t) || Fold(*t) != Fold(*p)) return false;
+            if (IsEnd(*t) || Fold(*t) != Fold(*p))
+                return false;
             ++t;
             ++p;
             continue;
         }
         if (*p == '?') {
-            if (IsEnd(*t)) return false;
+            if (IsEnd(*t))
+                return false;
             ++t;
             ++p;
             continue;
@@ -61,34 +66,43 @@ bool CTokenMatcher::Match(const char** text, const char* pattern, int occurrence
         if (*p == '*') {
             ++p;
             if (IsEnd(*p)) {
-                while (!IsEnd(*t)) ++t;
+                while (!IsEnd(*t))
+                    ++t;
                 *text = t;
                 return true;
             }
             if (p[0] == '\\' && p[1] == '#') {
-                while (!IsEnd(*t) && !IsNumberStart(*t)) ++t;
-                if (IsEnd(*t)) return false;
+                while (!IsEnd(*t) && !IsNumberStart(*t))
+                    ++t;
+                if (IsEnd(*t))
+                    return false;
                 if (occurrence && ++hashes == occurrence) {
                     *text = t;
                     return true;
                 }
-                while (IsNumberStart(*t)) ++t;
+                while (IsNumberStart(*t))
+                    ++t;
                 p += 2;
                 continue;
             }
             // Skip at least one character, then up to and over the next c
             // (compared exactly).
             char c = *p;
-            if (c == '\\' && !IsEnd(p[1])) c = *++p;
-            if (IsEnd(*t)) return false;
+            if (c == '\\' && !IsEnd(p[1]))
+                c = *++p;
+            if (IsEnd(*t))
+                return false;
             ++t;
-            while (!IsEnd(*t) && *t != c) ++t;
-            if (IsEnd(*t)) return false;
+            while (!IsEnd(*t) && *t != c)
+                ++t;
+            if (IsEnd(*t))
+                return false;
             ++t;
             ++p;
             continue;
         }
-        if (IsEnd(*t) || Fold(*t) != Fold(*p)) return false;
+        if (IsEnd(*t) || Fold(*t) != Fold(*p))
+            return false;
         ++t;
         ++p;
     }
@@ -96,7 +110,8 @@ bool CTokenMatcher::Match(const char** text, const char* pattern, int occurrence
 
 bool CTokenMatcher::IsMatch(const char* text, const char* pattern)
 {
-    if (!text || !pattern) return false;
+    if (!text || !pattern)
+        return false;
     return Match(&text, pattern, 0);
 }
 
@@ -115,35 +130,47 @@ int CTokenMatcher::ScanNumber(const char** cursor, const char** start, long* int
             *cursor = p;
             return 0;
         }
-        if (IsDigit(*p)) break;
-        if ((*p == '+' || *p == '-') && (IsDigit(p[1]) || (isSep(p[1]) && IsDigit(p[2])))) break;
+        if (IsDigit(*p))
+            break;
+        if ((*p == '+' || *p == '-') && (IsDigit(p[1]) || (isSep(p[1]) && IsDigit(p[2]))))
+            break;
         ++p;
     }
     const char* s = p;
     const bool negative = *p == '-';
-    if (*p == '+' || *p == '-') ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
     // State 1: the integer part (possibly empty after a sign and the separator).
     const char* digits = p;
-    while (IsDigit(*p)) ++p;
-    if (p > digits) whole = TextToLong(digits);
-    if (negative) whole = -whole;
+    while (IsDigit(*p))
+        ++p;
+    if (p > digits)
+        whole = TextToLong(digits);
+    if (negative)
+        whole = -whole;
     int state = 1;
     if (isSep(*p) && IsDigit(p[1])) {
         // State 2: the fraction digits after the separator.
         ++p;
         const char* f = p;
-        while (IsDigit(*p)) ++p;
+        while (IsDigit(*p))
+            ++p;
         frac = TextToDouble(std::string(f, size_t(p - f)).c_str());
         exp = -int(p - f);
         // The sign of "-0_5" or "-_5" lives in no integer part, so the fraction carries it.
-        if (negative && whole == 0) frac = -frac;
+        if (negative && whole == 0)
+            frac = -frac;
         state = 2;
     }
     *cursor = p;
-    if (start) *start = s;
-    if (integer) *integer = whole;
-    if (fraction) *fraction = frac;
-    if (exponent) *exponent = exp;
+    if (start)
+        *start = s;
+    if (integer)
+        *integer = whole;
+    if (fraction)
+        *fraction = frac;
+    if (exponent)
+        *exponent = exp;
     return state;
 }
 
@@ -155,7 +182,8 @@ int CTokenMatcher::StoreNumber(const char** cursor, const char* from)
     double frac = 0.0;
     int exp = 0;
     const int state = ScanNumber(&p, &start, &whole, &frac, &exp);
-    if (state == 0) return 0;
+    if (state == 0)
+        return 0;
     integer_ = whole;
     if (state == 2) {
         // integer part + fraction * 10^exponent, taken from the text itself
@@ -172,21 +200,26 @@ int CTokenMatcher::StoreNumber(const char** cursor, const char* from)
 
 int CTokenMatcher::MatchNumber(const char** text, const char* pattern, int n)
 {
-    if (!text || !*text || !pattern) return 0;
+    if (!text || !*text || !pattern)
+        return 0;
     occurrences_ = n < 1 ? 1 : n;
     const char* t = *text;
-    if (!Match(&t, pattern, occurrences_)) return 0;
+    if (!Match(&t, pattern, occurrences_))
+        return 0;
     // A match that ran to its end without reaching the n-th "\#" has no number.
-    if (IsEnd(*t)) return 0;
+    if (IsEnd(*t))
+        return 0;
     return StoreNumber(text, t);
 }
 
 int CTokenMatcher::MatchNumberSuffix(const char** text, const char* pattern, const char* label)
 {
-    if (!text || !*text || !pattern) return 0;
+    if (!text || !*text || !pattern)
+        return 0;
     const char* base = *text;
     const char* t = base;
-    if (!Match(&t, pattern, 1) || IsEnd(*t)) return 0;
+    if (!Match(&t, pattern, 1) || IsEnd(*t))
+        return 0;
     const size_t n = label ? std::strlen(label) : 0;
     while (!IsEnd(*t)) {
         const char* probe = t;
@@ -195,12 +228,14 @@ int CTokenMatcher::MatchNumberSuffix(const char** text, const char* pattern, con
         double frac;
         int exp;
         const int state = ScanNumber(&probe, &start, &whole, &frac, &exp);
-        if (state == 0) break;
+        if (state == 0)
+            break;
         bool labelled = size_t(start - base) >= n;
         for (size_t i = 1; labelled && i <= n; ++i) {
             labelled = Fold(start[-long(i)]) == Fold(label[n - i]);
         }
-        if (labelled) return StoreNumber(text, start);
+        if (labelled)
+            return StoreNumber(text, start);
         t = probe;
     }
     return 0;

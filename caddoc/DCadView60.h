@@ -11,8 +11,14 @@ namespace mox::caddoc {
 struct DCadView60 {
     static constexpr com::Guid iid{"{6A58EBB4-CBDB-44FF-81CA-3E82558DD479}"};
     enum : com::DispId {
-        ColorBackground = 1, ColorZeropoint = 2, SelectPoint = 3, SelectPointInDocuments = 4, SetCadDoc60 = 5,
-        Perform = 6, ActivateGrip = 7, AboutBox = -552,
+        ColorBackground = 1,
+        ColorZeropoint = 2,
+        SelectPoint = 3,
+        SelectPointInDocuments = 4,
+        SetCadDoc60 = 5,
+        Perform = 6,
+        ActivateGrip = 7,
+        AboutBox = -552,
     };
 
     template <class T>
@@ -23,8 +29,7 @@ struct DCadView60 {
         com::propPut<&T::PutColorZeropoint>(ColorZeropoint, "ColorZeropoint"),
         com::method<&T::SelectPoint>(SelectPoint, "SelectPoint"),
         com::method<&T::SelectPointInDocuments>(SelectPointInDocuments, "SelectPointInDocuments"),
-        com::method<&T::SetCadDoc60>(SetCadDoc60, "SetCadDoc60"),
-        com::method<&T::Perform>(Perform, "Perform"),
+        com::method<&T::SetCadDoc60>(SetCadDoc60, "SetCadDoc60"), com::method<&T::Perform>(Perform, "Perform"),
         com::methodRet<&T::ActivateGrip>(ActivateGrip, "ActivateGrip"),
         com::method<&T::AboutBox>(AboutBox, "AboutBox"));
 };
@@ -41,8 +46,13 @@ struct DCadView60Events {
 
 // Display commands of Perform (nStatus); nCmd 1 repaints at once.
 enum ViewCommand : short {
-    kViewNormal = 1, kViewOverlay = 2, kViewMarkSelection = 16, kViewNormalDrawing = 32, kViewLoading = 64,
-    kViewLocked = 512, kViewFit = 1024,
+    kViewNormal = 1,
+    kViewOverlay = 2,
+    kViewMarkSelection = 16,
+    kViewNormalDrawing = 32,
+    kViewLoading = 64,
+    kViewLocked = 512,
+    kViewFit = 1024,
 };
 
 } // namespace mox::caddoc

@@ -1,13 +1,13 @@
 // The CAD drawing module Figura60: its class table and its start. Every class
 // key names the module's one type library.
 
+#include "caddoc/Figura60Ids.h"
+#include "caddoc/NlsSupportObj.h"
 #include "caddoc/controls/CadInfo60Ctrl.h"
 #include "caddoc/controls/CadView60Ctrl.h"
 #include "caddoc/controls/DrawingDialogs.h"
-#include "caddoc/document/CadDoc60.h"
 #include "caddoc/core/EntityViewAccess.h"
-#include "caddoc/Figura60Ids.h"
-#include "caddoc/NlsSupportObj.h"
+#include "caddoc/document/CadDoc60.h"
 #include "modkit/ModuleExports.h"
 
 namespace mox::caddoc {
@@ -16,8 +16,8 @@ namespace {
 const com::ClassEntry kClasses[] = {
     {CLSID_CadDoc60, kCadDoc60ProgId, kCadDoc60ViProgId, "CadDoc60 Class", com::creator<CCadDoc60>},
     {CLSID_NlsSupport, kNlsSupportProgId, kNlsSupportViProgId, "NlsSupport Class", com::creator<CNlsSupportObj>},
-    {CLSID_CadInfo60Ctrl, kCadInfo60ProgId, kCadInfo60ViProgId, "CadInfo60Ctrl Class",
-     com::creator<CCadInfo60Ctrl>, com::kClassControl},
+    {CLSID_CadInfo60Ctrl, kCadInfo60ProgId, kCadInfo60ViProgId, "CadInfo60Ctrl Class", com::creator<CCadInfo60Ctrl>,
+     com::kClassControl},
     {CLSID_CadView60Ctrl, kCadView60ProgId, kCadView60ViProgId, "CadView60 Control", com::creator<CCadView60Ctrl>,
      com::kClassControl},
 };

@@ -5,12 +5,12 @@
 namespace mox::caddoc {
 
 struct ModuleSettings {
-    double samplingPrecision = 0.01;   // general sampling precision (VtxPrecision -1)
-    double ellipsePrecision = 0.01;   // ELLIPSE sampling (VtxPrecision 2), always positive
-    double splinePrecision = 0.01;   // SPLINE sampling (VtxPrecision 5); negative: polygon mode
-    double tracePrecision = 0.001;   // contour tracer: points meet within this
-    double traceTolerance = 0.0001;   // equal stored coordinate systems; precision x 0.0001 once set
-    long stepDisplay = 0;   // VtxCreateVisual: curve sampling shown step by step
+    double samplingPrecision = 0.01; // general sampling precision (VtxPrecision -1)
+    double ellipsePrecision = 0.01; // ELLIPSE sampling (VtxPrecision 2), always positive
+    double splinePrecision = 0.01; // SPLINE sampling (VtxPrecision 5); negative: polygon mode
+    double tracePrecision = 0.001; // contour tracer: points meet within this
+    double traceTolerance = 0.0001; // equal stored coordinate systems; precision x 0.0001 once set
+    long stepDisplay = 0; // VtxCreateVisual: curve sampling shown step by step
 };
 
 inline ModuleSettings& moduleSettings()

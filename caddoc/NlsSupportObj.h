@@ -3,8 +3,8 @@
 // language support (modkit/NlsSupport.h); after a language switch every
 // information control refreshes its texts.
 
-#include "caddoc/document/CadInfoLink.h"
 #include "caddoc/INlsSupport.h"
+#include "caddoc/document/CadInfoLink.h"
 
 namespace mox::caddoc {
 

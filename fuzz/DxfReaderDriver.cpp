@@ -29,7 +29,7 @@ std::vector<std::vector<std::uint8_t>> readStartDrawings(const std::filesystem::
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
         if (entry.is_regular_file())
             files.push_back(entry.path());
-    std::sort(files.begin(), files.end());  // the same order on every machine
+    std::sort(files.begin(), files.end()); // the same order on every machine
     std::vector<std::vector<std::uint8_t>> drawings;
     for (const auto& f : files) {
         std::ifstream in(f, std::ios::binary);

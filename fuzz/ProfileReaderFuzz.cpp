@@ -47,8 +47,7 @@ void RunProfileInput(const std::uint8_t* data, std::size_t size)
     try {
         ProfileFile::LoadTree(bytes, tree);
         loaded = true;
-    } catch (const ArchiveError&) {
-    }
+    } catch (const ArchiveError&) {}
     checkTree(tree);
     if (loaded) {
         std::vector<std::uint8_t> stored;

@@ -17,10 +17,10 @@ namespace {
 using mox::fuzz::Rng;
 
 // Pieces that the grammars are made of, so that mutations reach deep states.
-const char* const kPieces[] = {",", "=", "+", ".", "'", "\"", "(", ")", "#", ":", " ", "Opt:", "Grp", "Xlv",
-                               "Layer.", "Eed1", "P.", "Ctr.", "Macro=", "Prio=", "IF ", " THEN ", " ELSE ",
-                               "AND", "OR", "SIN(", "MOD(", "^", "<=", "><", "|", "1:", "4:", "5:", "\n",
-                               "99999999999", "0.5", "ä", "\xFF"};
+const char* const kPieces[] = {
+    ",",    "=",      "+",    ".",  "'",    "\"",     "(",     ")",   "#",      ":",           " ",   "Opt:", "Grp",
+    "Xlv",  "Layer.", "Eed1", "P.", "Ctr.", "Macro=", "Prio=", "IF ", " THEN ", " ELSE ",      "AND", "OR",   "SIN(",
+    "MOD(", "^",      "<=",   "><", "|",    "1:",     "4:",    "5:",  "\n",     "99999999999", "0.5", "ä",    "\xFF"};
 
 std::string mutate(std::string t, Rng& rng)
 {
@@ -40,7 +40,7 @@ std::string mutate(std::string t, Rng& rng)
             break;
         case 3: {
             const std::size_t n = sizeof kPieces / sizeof kPieces[0];
-            const std::size_t k = rng.below(n + 1);   // n: a NUL, where texts end
+            const std::size_t k = rng.below(n + 1); // n: a NUL, where texts end
             const std::string piece = k == n ? std::string(1, '\0') : std::string(kPieces[k]);
             t.insert(rng.below(t.size() + 1), piece);
             break;

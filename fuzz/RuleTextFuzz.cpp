@@ -30,10 +30,11 @@ struct CheckingLogDesc {
     using I = msglog::IMsgLog;
     static constexpr com::Guid iid = I::iid;
     template <class T>
-    static constexpr auto table = com::dispatchTable<T>(
-        com::method<&T::AddT>(I::AddT, "AddT"), com::method<&T::AddTM>(I::AddTM, "AddTM"),
-        com::method<&T::AddTMS>(I::AddTMS, "AddTMS"), com::method<&T::AddTS>(I::AddTS, "AddTS"),
-        com::propGet<&T::GetLogging>(I::Logging, "Logging"));
+    static constexpr auto table = com::dispatchTable<T>(com::method<&T::AddT>(I::AddT, "AddT"),
+                                                        com::method<&T::AddTM>(I::AddTM, "AddTM"),
+                                                        com::method<&T::AddTMS>(I::AddTMS, "AddTMS"),
+                                                        com::method<&T::AddTS>(I::AddTS, "AddTS"),
+                                                        com::propGet<&T::GetLogging>(I::Logging, "Logging"));
 };
 
 // A message log that counts the messages about the text and keeps the
@@ -139,9 +140,9 @@ void RunFormulaInput(const std::uint8_t* data, std::size_t size)
         fail("constant after an error", text);
     // The syntax check alone agrees with the full evaluation on syntax errors.
     const int syntax = parser.Evaluate(text);
-    const bool evaluationError = error == CFormulaParser::kDivision || error == CFormulaParser::kLog ||
-                                 error == CFormulaParser::kSqrt || error == CFormulaParser::kTan ||
-                                 error == CFormulaParser::kNoEvaluationRule || error == CFormulaParser::kNotFinite;
+    const bool evaluationError = error == CFormulaParser::kDivision || error == CFormulaParser::kLog
+                                 || error == CFormulaParser::kSqrt || error == CFormulaParser::kTan
+                                 || error == CFormulaParser::kNoEvaluationRule || error == CFormulaParser::kNotFinite;
     if (syntax != (evaluationError ? 0 : error))
         fail("the syntax check disagrees with the evaluation", text);
     // As a variable definition.
@@ -171,9 +172,26 @@ std::vector<std::string> ResultTextStartInputs()
 std::vector<std::string> FormulaStartInputs()
 {
     return {
-        "2+3*4",       "(2+3)*4",    "2^3^2",        "-2^2",          "2*SIN(30)+1",     "MOD(-2.5)+ARCSIN(1)",
-        "1/0",         "LN(0)",      "SQRT(-1)",     "TAN(90)",       "IF 1 THEN 2 ELSE 3", "IF a THEN b",
-        "1 = 1.00005", "NOT(a<>b) AND 1 OR 0", "((a)", "(-x)", ".5*#b_1", "10^400", "x = y + 1", "ABS(-1)",
+        "2+3*4",
+        "(2+3)*4",
+        "2^3^2",
+        "-2^2",
+        "2*SIN(30)+1",
+        "MOD(-2.5)+ARCSIN(1)",
+        "1/0",
+        "LN(0)",
+        "SQRT(-1)",
+        "TAN(90)",
+        "IF 1 THEN 2 ELSE 3",
+        "IF a THEN b",
+        "1 = 1.00005",
+        "NOT(a<>b) AND 1 OR 0",
+        "((a)",
+        "(-x)",
+        ".5*#b_1",
+        "10^400",
+        "x = y + 1",
+        "ABS(-1)",
     };
 }
 

@@ -23,8 +23,9 @@ com::HRESULT registerServer(const ModuleInfo& module)
     bool ok = true;
     if (module.typeLibrary) {
         for (const com::ClassEntry& c : module.classes)
-            ok = ok && regSetString(HKEY_CLASSES_ROOT, "CLSID\\" + c.clsid.toString() + "\\TypeLib", "",
-                                    module.typeLibrary->toString());
+            ok = ok
+                 && regSetString(HKEY_CLASSES_ROOT, "CLSID\\" + c.clsid.toString() + "\\TypeLib", "",
+                                 module.typeLibrary->toString());
         if (module.typeLibraryHelp) {
             const std::string key = typeLibraryKey(module) + "\\1.0";
             ok = ok && regSetString(HKEY_CLASSES_ROOT, key, "", module.typeLibraryHelp)

@@ -42,5 +42,5 @@ com::HRESULT getClassObject(const ModuleInfo& module, const com::Guid& clsid, co
 
 } // namespace mox::kit
 
-#define MOX_KIT_MODULE(info) \
+#define MOX_KIT_MODULE(info)                                                                                           \
     MOX_EXPORTS_THROUGH(::mox::kit::registerServer, ::mox::kit::unregisterServer, ::mox::kit::getClassObject, info)

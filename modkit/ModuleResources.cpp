@@ -73,8 +73,7 @@ std::optional<std::string> ModuleResources::LoadString(std::uint32_t id) const
     return text;
 }
 
-std::optional<std::vector<std::uint8_t>> ModuleResources::LoadData(const res::ResId& type,
-                                                                   const res::ResId& name) const
+std::optional<std::vector<std::uint8_t>> ModuleResources::LoadData(const res::ResId& type, const res::ResId& name) const
 {
     std::lock_guard lock(mutex_);
     const res::ResourceEntry* entry = current().find(type, name);

@@ -56,7 +56,7 @@ private:
     mutable std::mutex mutex_;
     std::string modulePath_;
     res::ResourceFile own_;
-    const res::ResourceFile* library_ = nullptr;   // owned by the language manager
+    const res::ResourceFile* library_ = nullptr; // owned by the language manager
     std::string libraryPath_;
 };
 

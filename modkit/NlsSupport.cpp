@@ -50,8 +50,7 @@ public:
     // Failures to switch change nothing: the module keeps the texts it has.
     void indicateResourceCouldNotBeLoaded(Quorin::vCNls*, const ::CQString&, const ::CQString&,
                                           const ::CQString&) override
-    {
-    }
+    {}
     void indicateInvalidVersion(Quorin::vCNls*, const ::CQString&, const ::CQString&, const ::CQString&) override {}
 };
 
@@ -101,8 +100,7 @@ void activateLanguage(bool on, LanguageChangedFn changed)
             deactivate();
     } catch (const Quorin::vCNlsException::BaseException& e) {
         e.writeTrace(0);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 bool languageActive() { return gActive; }

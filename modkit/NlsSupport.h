@@ -47,8 +47,8 @@ void activateLanguage(bool on, LanguageChangedFn changed);
 bool languageActive();
 
 template <class Interface, LanguageChangedFn Changed = nullptr>
-class CNlsSupportObj
-    : public com::Object<CNlsSupportObj<Interface, Changed>, com::Dispatch<CNlsSupportObj<Interface, Changed>, Interface>> {
+class CNlsSupportObj : public com::Object<CNlsSupportObj<Interface, Changed>,
+                                          com::Dispatch<CNlsSupportObj<Interface, Changed>, Interface>> {
 public:
     com::HRESULT Activate(long bYes)
     {

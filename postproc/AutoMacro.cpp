@@ -7,8 +7,8 @@
 
 namespace mox::postproc {
 
-const ProfileClass CAutoMacro::kClass{
-    "CAutoMacro", 1, [] { return std::unique_ptr<CTreeObject>(new CAutoMacro); }, false};
+const ProfileClass CAutoMacro::kClass{"CAutoMacro", 1, [] { return std::unique_ptr<CTreeObject>(new CAutoMacro); },
+                                      false};
 
 void CAutoMacro::Serialize(ProfileArchive& ar)
 {
@@ -29,17 +29,18 @@ void CAutoMacro::Serialize(ProfileArchive& ar)
 int CAutoMacro::GetKind() const
 {
     switch (m_flags & kKindMask) {
-    case 8: return 0;
-    case 4: return 1;
-    case 2: return 2;
-    default: return -1;
+    case 8:
+        return 0;
+    case 4:
+        return 1;
+    case 2:
+        return 2;
+    default:
+        return -1;
     }
 }
 
-std::int32_t CAutoMacro::Tool() const
-{
-    return static_cast<std::int32_t>(std::strtol(m_value.c_str(), nullptr, 10));
-}
+std::int32_t CAutoMacro::Tool() const { return static_cast<std::int32_t>(std::strtol(m_value.c_str(), nullptr, 10)); }
 
 std::vector<std::uint8_t> CAutoMacro::CopyToBlock() const
 {

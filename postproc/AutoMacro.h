@@ -18,7 +18,8 @@ public:
 
     CAutoMacro() = default;
     CAutoMacro(std::string value, std::string resultText)
-        : m_value(std::move(value)), m_resultText(std::move(resultText)) {}
+        : m_value(std::move(value)), m_resultText(std::move(resultText))
+    {}
 
     static const ProfileClass kClass;
     const ProfileClass& GetRuntimeClass() const override { return kClass; }

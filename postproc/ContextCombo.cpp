@@ -11,7 +11,8 @@ namespace mox::postproc {
 void FillContextCombo(QComboBox* combo)
 {
     combo->clear();
-    combo->addItem(QString::fromStdString(ModuleResources::Instance().LoadString(IDS_EDCTX_DEFAULT_ENTRY).value_or("")));
+    combo->addItem(
+        QString::fromStdString(ModuleResources::Instance().LoadString(IDS_EDCTX_DEFAULT_ENTRY).value_or("")));
     for (const std::string& name : CContextSettings::ListNames())
         combo->addItem(QString::fromStdString(name));
     combo->setCurrentIndex(0);

@@ -1,10 +1,10 @@
 #include "postproc/ContextObj.h"
 
+#include "platform/automation/OutParam.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/ShellCommand.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/MsgLogText.h"
-#include "platform/automation/OutParam.h"
 
 #include <sys/stat.h>
 
@@ -39,8 +39,7 @@ std::string cutComponents(const std::string& path)
 
 } // namespace
 
-bool CContextObj::BuildPathname(std::string& path, const std::string& directory, bool nm8, unsigned flags,
-                                int* errorId)
+bool CContextObj::BuildPathname(std::string& path, const std::string& directory, bool nm8, unsigned flags, int* errorId)
 {
     auto fail = [errorId](int id) {
         com::setOut(errorId, id);

@@ -47,7 +47,7 @@ public:
 private:
     com::HRESULT buildFor(std::string* path, int settingIndex, unsigned flags);
 
-    com::IDispatch* m_log = nullptr;   // kept without a reference: the caller keeps it alive
+    com::IDispatch* m_log = nullptr; // kept without a reference: the caller keeps it alive
     std::string m_name;
     CContextSettings m_settings;
 };

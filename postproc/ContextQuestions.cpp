@@ -19,7 +19,8 @@ public:
         const QString platform = QGuiApplication::platformName();
         return platform != "offscreen" && platform != "minimal";
     }
-    std::optional<std::string> BrowseFolder(QWidget* parent, const std::string& title, const std::string& start) override
+    std::optional<std::string> BrowseFolder(QWidget* parent, const std::string& title,
+                                            const std::string& start) override
     {
         return ui::dialogs().browseForFolder(parent, title, start);
     }

@@ -25,12 +25,9 @@ struct SettingInfo {
 };
 
 constexpr SettingInfo kSettings[CContextSetting::kCount] = {
-    {"Dxf", IDS_CTX_DXF, ".", CContextSetting::Kind::Folder},
-    {"Mpr", IDS_CTX_MPR, ".", CContextSetting::Kind::Folder},
-    {"Mel", IDS_CTX_MEL, ".", CContextSetting::Kind::Folder},
-    {"Ini", IDS_CTX_INI, ".", CContextSetting::Kind::Profile},
-    {"CSD", IDS_CTX_CSD, "0", CContextSetting::Kind::Choice},
-    {"CXL", IDS_CTX_CXL, "1", CContextSetting::Kind::Choice},
+    {"Dxf", IDS_CTX_DXF, ".", CContextSetting::Kind::Folder}, {"Mpr", IDS_CTX_MPR, ".", CContextSetting::Kind::Folder},
+    {"Mel", IDS_CTX_MEL, ".", CContextSetting::Kind::Folder}, {"Ini", IDS_CTX_INI, ".", CContextSetting::Kind::Profile},
+    {"CSD", IDS_CTX_CSD, "0", CContextSetting::Kind::Choice}, {"CXL", IDS_CTX_CXL, "1", CContextSetting::Kind::Choice},
     {"NM8", IDS_CTX_NM8, "0", CContextSetting::Kind::Choice},
 };
 

@@ -7,7 +7,6 @@
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/MsgLogText.h"
 
-
 namespace mox::postproc {
 namespace {
 

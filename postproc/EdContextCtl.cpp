@@ -1,6 +1,7 @@
 #include "postproc/EdContextCtl.h"
 
 #include "base/SafeFormat.h"
+#include "platform/automation/OutParam.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Font.h"
@@ -10,7 +11,6 @@
 #include "postproc/ContextCombo.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
-#include "platform/automation/OutParam.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -66,7 +66,9 @@ QWidget* CEdContextCtl::CreateWidget(QWidget* parent)
         return nullptr;
     ui::DialogBuildOptions options;
     options.parent = parent;
-    options.classes["listbox"] = [](const ui::DialogItem&, QWidget* p) -> QWidget* { return new ui::OwnerDrawListBox(p); };
+    options.classes["listbox"] = [](const ui::DialogItem&, QWidget* p) -> QWidget* {
+        return new ui::OwnerDrawListBox(p);
+    };
     auto dialog = ui::buildDialog(*bytes, options);
     if (!dialog)
         return nullptr;
@@ -313,7 +315,8 @@ void CEdContextCtl::deleteContext()
     if (question(IDS_EDCTX_ASK_DELETE, name) != ui::IDYES)
         return;
     const std::string defaultName = CContextSettings::ReadDefaultName();
-    if (!defaultName.empty() && QString::fromStdString(defaultName).compare(box->itemText(index), Qt::CaseInsensitive) == 0)
+    if (!defaultName.empty()
+        && QString::fromStdString(defaultName).compare(box->itemText(index), Qt::CaseInsensitive) == 0)
         CContextSettings::WriteDefaultName("");
     if (!CContextSettings::Delete(name)) {
         report(IDS_CTX_DELETEFAILED, name);
@@ -321,7 +324,7 @@ void CEdContextCtl::deleteContext()
     }
     m_typing = false;
     if (index == m_applied)
-        m_modified = false;   // its changes went with it
+        m_modified = false; // its changes went with it
     else if (!saveApplied(false))
         return;
     box->removeItem(index);

@@ -12,9 +12,9 @@
 
 #include "platform/automation/Object.h"
 #include "platform/automation/WidgetControl.h"
-#include "postproc/ContextSettings.h"
 #include "platform/ui/OwnerDrawListBox.h"
 #include "platform/ui/TemplateDialog.h"
+#include "postproc/ContextSettings.h"
 #include "postproc/IEdContext.h"
 
 #include <QPointer>

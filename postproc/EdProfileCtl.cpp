@@ -3,6 +3,7 @@
 #include "caddoc/ICadDoc60.h"
 #include "controls/msglog/IMsgLog.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/automation/OutParam.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/WindowStyles.h"
 #include "postproc/AutoMacro.h"
@@ -14,11 +15,10 @@
 #include "postproc/ProfileItems.h"
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
-#include "platform/automation/OutParam.h"
 
 #include <QCoreApplication>
-#include <QWidget>
 #include <QThread>
+#include <QWidget>
 
 namespace mox::postproc {
 namespace {
@@ -31,9 +31,12 @@ std::string text(int id) { return ModuleResources::Instance().LoadString(static_
 com::HRESULT hresultOf(Answer a)
 {
     switch (a) {
-    case Answer::Ok: return com::S_OK;
-    case Answer::False: return com::S_FALSE;
-    case Answer::Fail: return com::E_FAIL;
+    case Answer::Ok:
+        return com::S_OK;
+    case Answer::False:
+        return com::S_FALSE;
+    case Answer::Fail:
+        return com::E_FAIL;
     }
     return com::E_FAIL;
 }
@@ -42,12 +45,18 @@ com::Variant toVariant(const OptionVariant& v)
 {
     using T = OptionVariant::Type;
     switch (v.type) {
-    case T::Empty: return {};
-    case T::I2: return com::Variant(short(v.i));
-    case T::I4: return com::Variant(int(v.i));
-    case T::R8: return com::Variant(v.d);
-    case T::Bool: return com::Variant(v.i != 0);
-    case T::Str: return com::Variant(v.s);
+    case T::Empty:
+        return {};
+    case T::I2:
+        return com::Variant(short(v.i));
+    case T::I4:
+        return com::Variant(int(v.i));
+    case T::R8:
+        return com::Variant(v.d);
+    case T::Bool:
+        return com::Variant(v.i != 0);
+    case T::Str:
+        return com::Variant(v.s);
     }
     return {};
 }
@@ -67,15 +76,9 @@ ui::MenuItem separator()
     return m;
 }
 
-void enable(ui::MenuItem& m, bool on)
-{
-    m.state = on ? (m.state & ~ui::MFS_GRAYED) : (m.state | ui::MFS_GRAYED);
-}
+void enable(ui::MenuItem& m, bool on) { m.state = on ? (m.state & ~ui::MFS_GRAYED) : (m.state | ui::MFS_GRAYED); }
 
-void check(ui::MenuItem& m, bool on)
-{
-    m.state = on ? (m.state | ui::MFS_CHECKED) : (m.state & ~ui::MFS_CHECKED);
-}
+void check(ui::MenuItem& m, bool on) { m.state = on ? (m.state | ui::MFS_CHECKED) : (m.state & ~ui::MFS_CHECKED); }
 
 class DocSelectionParser : public ISelectionParser {
 public:
@@ -151,7 +154,8 @@ void CEdProfileCtl::Notify(std::int32_t a, std::int32_t)
     QWidget* widget = m_view->Widget();
     EdProfileView* view = m_view;
     if (QThread::currentThread() != widget->thread())
-        QMetaObject::invokeMethod(widget, [view] { view->LanguageChanged(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            widget, [view] { view->LanguageChanged(); }, Qt::QueuedConnection);
     else
         view->LanguageChanged();
 }
@@ -501,8 +505,8 @@ EditCommit CEdProfileCtl::CommitEdit(Handle item, int field, com::Variant& value
     std::unique_ptr<DocSelectionParser> parser;
     if (m_document.Dispatch())
         parser = std::make_unique<DocSelectionParser>(m_document.Dispatch());
-    const EditResult r = items::InplaceEditChanged(*object, field, value, m_document.Dispatch() ? &m_document : nullptr,
-                                                   parser.get());
+    const EditResult r =
+        items::InplaceEditChanged(*object, field, value, m_document.Dispatch() ? &m_document : nullptr, parser.get());
     commit.repaint = r.repaint;
     if (!r.error.empty()) {
         // A value that cannot be kept: the old one stays, the reason goes to the log.
@@ -565,7 +569,7 @@ std::vector<ui::MenuItem> CEdProfileCtl::buildEditMenu()
 
 void CEdProfileCtl::adaptEditMenu(std::vector<ui::MenuItem>& items, const CTreeObject* object)
 {
-    const std::size_t base = items.size() - 12;   // the edit menu is the last twelve entries
+    const std::size_t base = items.size() - 12; // the edit menu is the last twelve entries
     ui::MenuItem* m = &items[base];
     for (int id = 1; id < COption::kOptionCount; ++id)
         check(m[10].children[std::size_t(id - 1)], m_model.Tree().FindOption(id) != nullptr);
@@ -595,7 +599,7 @@ void CEdProfileCtl::adaptEditMenu(std::vector<ui::MenuItem>& items, const CTreeO
         return;
     m_lastClipboard = kind;
     enable(m[2], true);
-    const int name = *kind == ClipboardKind::Rule ? IDS_KIND_RULE
+    const int name = *kind == ClipboardKind::Rule        ? IDS_KIND_RULE
                      : *kind == ClipboardKind::AutoMacro ? IDS_KIND_MACRO
                                                          : IDS_KIND_TOOLPRIO;
     m[2].text = text(IDS_CMD_PASTE) + " (" + text(name) + ")";
@@ -694,23 +698,44 @@ void CEdProfileCtl::insertAndEdit(Handle item)
 void CEdProfileCtl::RunCommand(int command, Handle item)
 {
     switch (command) {
-    case 0: return;
-    case IDS_CMD_CUT: Cut(item); return;
-    case IDS_CMD_COPY: Copy(item); return;
-    case IDS_CMD_PASTE: Paste(item); return;
-    case IDS_KIND_RULE: m_lastClipboard = ClipboardKind::Rule; Paste(item); return;
-    case IDS_KIND_MACRO: m_lastClipboard = ClipboardKind::AutoMacro; Paste(item); return;
-    case IDS_KIND_TOOLPRIO: m_lastClipboard = ClipboardKind::ToolPrio; Paste(item); return;
+    case 0:
+        return;
+    case IDS_CMD_CUT:
+        Cut(item);
+        return;
+    case IDS_CMD_COPY:
+        Copy(item);
+        return;
+    case IDS_CMD_PASTE:
+        Paste(item);
+        return;
+    case IDS_KIND_RULE:
+        m_lastClipboard = ClipboardKind::Rule;
+        Paste(item);
+        return;
+    case IDS_KIND_MACRO:
+        m_lastClipboard = ClipboardKind::AutoMacro;
+        Paste(item);
+        return;
+    case IDS_KIND_TOOLPRIO:
+        m_lastClipboard = ClipboardKind::ToolPrio;
+        Paste(item);
+        return;
     case IDS_CMD_DELETE:
         if (m_model.Remove(item) && m_view)
             m_view->Rebuild();
         return;
-    case IDS_CMD_NEWRULE: insertAndEdit(m_model.InsertAt(item, std::make_unique<CRule>())); return;
+    case IDS_CMD_NEWRULE:
+        insertAndEdit(m_model.InsertAt(item, std::make_unique<CRule>()));
+        return;
     case IDS_CMD_NEWMACRO:
         insertAndEdit(m_model.InsertAt(item, std::make_unique<CAutoMacro>("0", "Macro=")));
         return;
-    case IDS_CMD_NEWTOOLPRIO: insertAndEdit(m_model.InsertAt(item, std::make_unique<CToolPrio>(0, 0))); return;
-    default: break;
+    case IDS_CMD_NEWTOOLPRIO:
+        insertAndEdit(m_model.InsertAt(item, std::make_unique<CToolPrio>(0, 0)));
+        return;
+    default:
+        break;
     }
     if (const int section = CSection::IdFromCaption(command)) {
         insertAndEdit(m_model.AddSectionWithRule(section));

@@ -12,10 +12,10 @@
 #include "platform/automation/WidgetControl.h"
 #include "platform/ui/MenuTemplate.h"
 #include "postproc/IEdProfile.h"
+#include "postproc/IniImportDlg.h"
 #include "postproc/MsgLogText.h"
 #include "postproc/ProfileDocument.h"
 #include "postproc/ProfileEditModel.h"
-#include "postproc/IniImportDlg.h"
 #include "postproc/ProfileFile.h"
 
 #include <memory>
@@ -33,7 +33,7 @@ class EdProfileView;
 struct EditCommit {
     bool accepted = false;
     bool repaint = false;
-    bool moved = false;   // a section took its new place
+    bool moved = false; // a section took its new place
 };
 
 // The drawing document as the profile needs it, over its ICadDoc60 dispatch.
@@ -142,7 +142,7 @@ private:
     void insertAndEdit(CProfileEditModel::Handle item);
 
     CProfileEditModel m_model;
-    com::IDispatch* m_log = nullptr;   // no reference of its own: the caller keeps the log alive
+    com::IDispatch* m_log = nullptr; // no reference of its own: the caller keeps the log alive
     CadDocProfileDocument m_document;
     CMsgLogMessages m_messages;
     ProfileFile m_file;

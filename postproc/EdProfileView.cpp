@@ -6,9 +6,9 @@
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/WidgetControl.h"
 #include "platform/ui/CommonDialogs.h"
-#include "platform/ui/WindowStyles.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/MenuTemplate.h"
+#include "platform/ui/WindowStyles.h"
 #include "postproc/AutoMacro.h"
 #include "postproc/EdProfileCtl.h"
 #include "postproc/MachineOptionsDlg.h"
@@ -160,8 +160,8 @@ void EdProfileView::Rebuild()
     for (const ProfileNode& node : model.Tree().TopLevel()) {
         const Handle h = model.SectionHandle(node);
         unsigned item = 0;
-        com::invokeResult(m_tree, DArbor60::InsertData, item, long(node.section->GetType()), long(h), behindSection,
-                          0u, 0L);
+        com::invokeResult(m_tree, DArbor60::InsertData, item, long(node.section->GetType()), long(h), behindSection, 0u,
+                          0L);
         m_items[h] = item;
         behindSection = item;
         unsigned behind = 0;

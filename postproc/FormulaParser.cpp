@@ -13,13 +13,51 @@ constexpr double kDegree = 57.29577951;
 constexpr double kTolerance = 0.0001;
 
 enum class Op : std::uint8_t {
-    None, Plus, Minus, Multiply, Divide, Power, Less, LessEqual, NotEqual, Equal, Greater, GreaterEqual,
-    Or, And, If, Then, Else,
-    Abs, Sin, Cos, Tan, Exp, Ln, Sqrt, Mod, Prec, ArcSin, ArcCos, ArcTan, Not,
+    None,
+    Plus,
+    Minus,
+    Multiply,
+    Divide,
+    Power,
+    Less,
+    LessEqual,
+    NotEqual,
+    Equal,
+    Greater,
+    GreaterEqual,
+    Or,
+    And,
+    If,
+    Then,
+    Else,
+    Abs,
+    Sin,
+    Cos,
+    Tan,
+    Exp,
+    Ln,
+    Sqrt,
+    Mod,
+    Prec,
+    ArcSin,
+    ArcCos,
+    ArcTan,
+    Not,
 };
 
 // Priorities above the nesting base.
-enum Priority { kIf = 1, kThenElse = 2, kOr = 3, kAnd = 4, kCompare = 5, kAdd = 6, kMul = 7, kPow = 8, kSign = 9, kFunc = 10 };
+enum Priority {
+    kIf = 1,
+    kThenElse = 2,
+    kOr = 3,
+    kAnd = 4,
+    kCompare = 5,
+    kAdd = 6,
+    kMul = 7,
+    kPow = 8,
+    kSign = 9,
+    kFunc = 10
+};
 
 enum Class { cLetter, cDigit, cSign, cOperator, cOpen, cClose, cBlank, cPoint, cEnd, cOther, cHash };
 
@@ -30,55 +68,135 @@ Class classOf(unsigned char c)
     if (c >= '0' && c <= '9')
         return cDigit;
     switch (c) {
-    case '+': case '-': return cSign;
-    case '*': case '/': case '<': case '=': case '>': case '^': case '|': return cOperator;
-    case '(': return cOpen;
-    case ')': return cClose;
-    case ' ': return cBlank;
-    case '.': return cPoint;
-    case '\0': return cEnd;
-    case '#': return cHash;
-    default: return cOther;
+    case '+':
+    case '-':
+        return cSign;
+    case '*':
+    case '/':
+    case '<':
+    case '=':
+    case '>':
+    case '^':
+    case '|':
+        return cOperator;
+    case '(':
+        return cOpen;
+    case ')':
+        return cClose;
+    case ' ':
+        return cBlank;
+    case '.':
+        return cPoint;
+    case '\0':
+        return cEnd;
+    case '#':
+        return cHash;
+    default:
+        return cOther;
     }
 }
 
-enum Step : std::uint8_t { sNone, sName, sInt, sFrac, sNum, sSign, sAdd, sOp, sPush, sOpen, sClose, sEndName, sFunc, sEnd, sE1 };
+enum Step : std::uint8_t {
+    sNone,
+    sName,
+    sInt,
+    sFrac,
+    sNum,
+    sSign,
+    sAdd,
+    sOp,
+    sPush,
+    sOpen,
+    sClose,
+    sEndName,
+    sFunc,
+    sEnd,
+    sE1
+};
 
 struct Cell {
     Step steps[3];
-    int next;   // -1: stop
+    int next; // -1: stop
 };
 
 // Rows: states 0 to 5; columns: the classes letter .. other.
 constexpr Cell kCells[6][10] = {
     // 0: after a sign or a parenthesis
-    {{{sName}, 4}, {{sInt}, 3}, {{sSign}, 3}, {{sE1}, -1}, {{sOpen}, 1}, {{sE1}, -1}, {{sNone}, 1}, {{sNone}, 5},
-     {{sE1, sEnd}, -1}, {{sE1}, -1}},
+    {{{sName}, 4},
+     {{sInt}, 3},
+     {{sSign}, 3},
+     {{sE1}, -1},
+     {{sOpen}, 1},
+     {{sE1}, -1},
+     {{sNone}, 1},
+     {{sNone}, 5},
+     {{sE1, sEnd}, -1},
+     {{sE1}, -1}},
     // 1: operand expected
-    {{{sName}, 4}, {{sInt}, 3}, {{sSign}, 0}, {{sE1}, -1}, {{sOpen}, 0}, {{sE1}, -1}, {{sNone}, 1}, {{sNone}, 5},
-     {{sE1, sEnd}, -1}, {{sE1}, -1}},
+    {{{sName}, 4},
+     {{sInt}, 3},
+     {{sSign}, 0},
+     {{sE1}, -1},
+     {{sOpen}, 0},
+     {{sE1}, -1},
+     {{sNone}, 1},
+     {{sNone}, 5},
+     {{sE1, sEnd}, -1},
+     {{sE1}, -1}},
     // 2: after an operand
-    {{{sName}, 1}, {{sE1}, -1}, {{sAdd, sPush}, 1}, {{sOp, sPush}, 1}, {{sE1}, -1}, {{sClose}, 2}, {{sNone}, 2},
-     {{sE1}, -1}, {{sEnd}, -1}, {{sE1}, -1}},
+    {{{sName}, 1},
+     {{sE1}, -1},
+     {{sAdd, sPush}, 1},
+     {{sOp, sPush}, 1},
+     {{sE1}, -1},
+     {{sClose}, 2},
+     {{sNone}, 2},
+     {{sE1}, -1},
+     {{sEnd}, -1},
+     {{sE1}, -1}},
     // 3: integer part
-    {{{sE1}, -1}, {{sInt}, 3}, {{sNum, sAdd, sPush}, 1}, {{sNum, sOp, sPush}, 1}, {{sE1}, -1}, {{sClose, sNum}, 2},
-     {{sNum}, 2}, {{sNone}, 5}, {{sNum, sEnd}, -1}, {{sE1}, -1}},
+    {{{sE1}, -1},
+     {{sInt}, 3},
+     {{sNum, sAdd, sPush}, 1},
+     {{sNum, sOp, sPush}, 1},
+     {{sE1}, -1},
+     {{sClose, sNum}, 2},
+     {{sNum}, 2},
+     {{sNone}, 5},
+     {{sNum, sEnd}, -1},
+     {{sE1}, -1}},
     // 4: name
-    {{{sName}, 4}, {{sName}, 4}, {{sEndName, sAdd, sPush}, 1}, {{sEndName, sOp, sPush}, 1}, {{sFunc}, 1},
-     {{sEndName, sClose}, 2}, {{sEndName}, 2}, {{sName}, 4}, {{sEndName, sEnd}, -1}, {{sE1}, -1}},
+    {{{sName}, 4},
+     {{sName}, 4},
+     {{sEndName, sAdd, sPush}, 1},
+     {{sEndName, sOp, sPush}, 1},
+     {{sFunc}, 1},
+     {{sEndName, sClose}, 2},
+     {{sEndName}, 2},
+     {{sName}, 4},
+     {{sEndName, sEnd}, -1},
+     {{sE1}, -1}},
     // 5: fraction
-    {{{sE1}, -1}, {{sFrac}, 5}, {{sNum, sAdd, sPush}, 1}, {{sNum, sOp, sPush}, 1}, {{sE1}, -1}, {{sClose, sNum}, 2},
-     {{sNum}, 2}, {{sE1}, -1}, {{sNum, sEnd}, -1}, {{sE1}, -1}},
+    {{{sE1}, -1},
+     {{sFrac}, 5},
+     {{sNum, sAdd, sPush}, 1},
+     {{sNum, sOp, sPush}, 1},
+     {{sE1}, -1},
+     {{sClose, sNum}, 2},
+     {{sNum}, 2},
+     {{sE1}, -1},
+     {{sNum, sEnd}, -1},
+     {{sE1}, -1}},
 };
 
 struct Function {
     const char* name;
     Op op;
 };
-constexpr Function kFunctions[] = {{"ABS", Op::Abs},   {"SIN", Op::Sin},   {"COS", Op::Cos},       {"TAN", Op::Tan},
-                                   {"EXP", Op::Exp},   {"LN", Op::Ln},     {"SQRT", Op::Sqrt},     {"MOD", Op::Mod},
-                                   {"PREC", Op::Prec}, {"ARCSIN", Op::ArcSin}, {"ARCCOS", Op::ArcCos},
-                                   {"ARCTAN", Op::ArcTan}, {"NOT", Op::Not}};
+constexpr Function kFunctions[] = {
+    {"ABS", Op::Abs},       {"SIN", Op::Sin},       {"COS", Op::Cos}, {"TAN", Op::Tan},   {"EXP", Op::Exp},
+    {"LN", Op::Ln},         {"SQRT", Op::Sqrt},     {"MOD", Op::Mod}, {"PREC", Op::Prec}, {"ARCSIN", Op::ArcSin},
+    {"ARCCOS", Op::ArcCos}, {"ARCTAN", Op::ArcTan}, {"NOT", Op::Not}};
 
 // One scan of a text into the row, with the evaluation of the row.
 class Scanner {
@@ -281,23 +399,38 @@ int Scanner::Scan()
                 Op op = Op::None;
                 bool two = false;
                 switch (c) {
-                case '*': op = Op::Multiply; break;
-                case '/': op = Op::Divide; break;
-                case '^': op = Op::Power; break;
+                case '*':
+                    op = Op::Multiply;
+                    break;
+                case '/':
+                    op = Op::Divide;
+                    break;
+                case '^':
+                    op = Op::Power;
+                    break;
                 case '<':
-                    if (d == '=') op = Op::LessEqual, two = true;
-                    else if (d == '>') op = Op::NotEqual, two = true;
-                    else op = Op::Less;
+                    if (d == '=')
+                        op = Op::LessEqual, two = true;
+                    else if (d == '>')
+                        op = Op::NotEqual, two = true;
+                    else
+                        op = Op::Less;
                     break;
                 case '>':
-                    if (d == '=') op = Op::GreaterEqual, two = true;
-                    else if (d == '<') op = Op::NotEqual, two = true;
-                    else op = Op::Greater;
+                    if (d == '=')
+                        op = Op::GreaterEqual, two = true;
+                    else if (d == '<')
+                        op = Op::NotEqual, two = true;
+                    else
+                        op = Op::Greater;
                     break;
                 case '=':
-                    if (d == '<') op = Op::LessEqual, two = true;
-                    else if (d == '>') op = Op::GreaterEqual, two = true;
-                    else op = Op::Equal;
+                    if (d == '<')
+                        op = Op::LessEqual, two = true;
+                    else if (d == '>')
+                        op = Op::GreaterEqual, two = true;
+                    else
+                        op = Op::Equal;
                     break;
                 default:
                     SetError(CFormulaParser::kOperator, i);
@@ -305,9 +438,10 @@ int Scanner::Scan()
                 }
                 if (op == Op::None)
                     break;
-                const int prio = Base() + (op == Op::Multiply || op == Op::Divide ? kMul
-                                           : op == Op::Power                     ? kPow
-                                                                                 : kCompare);
+                const int prio = Base()
+                                 + (op == Op::Multiply || op == Op::Divide ? kMul
+                                    : op == Op::Power                      ? kPow
+                                                                           : kCompare);
                 Append(op, prio);
                 if (two)
                     ++i;
@@ -331,8 +465,8 @@ int Scanner::Scan()
                 break;
             case sFunc:
                 // A keyword before "(" is a keyword; the "(" is read again.
-                if (m_nameAfterOperand || m_name == "OR" || m_name == "AND" || m_name == "IF" || m_name == "THEN" ||
-                    m_name == "ELSE") {
+                if (m_nameAfterOperand || m_name == "OR" || m_name == "AND" || m_name == "IF" || m_name == "THEN"
+                    || m_name == "ELSE") {
                     if (EndName()) {
                         m_state = 1;
                         reread = true;
@@ -369,9 +503,15 @@ double Apply(Op op, double l, double r, int& error)
 {
     double v = l;
     switch (op) {
-    case Op::Plus: v = l + r; break;
-    case Op::Minus: v = l - r; break;
-    case Op::Multiply: v = l * r; break;
+    case Op::Plus:
+        v = l + r;
+        break;
+    case Op::Minus:
+        v = l - r;
+        break;
+    case Op::Multiply:
+        v = l * r;
+        break;
     case Op::Divide:
         if (r == 0.0) {
             error = CFormulaParser::kDivision;
@@ -379,15 +519,33 @@ double Apply(Op op, double l, double r, int& error)
         }
         v = l / r;
         break;
-    case Op::Power: v = std::pow(l, r); break;
-    case Op::Equal: v = std::fabs(l - r) < kTolerance ? 1 : 0; break;
-    case Op::NotEqual: v = std::fabs(l - r) > kTolerance ? 1 : 0; break;
-    case Op::Greater: v = l > r ? 1 : 0; break;
-    case Op::GreaterEqual: v = l >= r ? 1 : 0; break;
-    case Op::Less: v = l < r ? 1 : 0; break;
-    case Op::LessEqual: v = l <= r ? 1 : 0; break;
-    case Op::Sin: v = std::sin(r / kDegree); break;
-    case Op::Cos: v = std::cos(r / kDegree); break;
+    case Op::Power:
+        v = std::pow(l, r);
+        break;
+    case Op::Equal:
+        v = std::fabs(l - r) < kTolerance ? 1 : 0;
+        break;
+    case Op::NotEqual:
+        v = std::fabs(l - r) > kTolerance ? 1 : 0;
+        break;
+    case Op::Greater:
+        v = l > r ? 1 : 0;
+        break;
+    case Op::GreaterEqual:
+        v = l >= r ? 1 : 0;
+        break;
+    case Op::Less:
+        v = l < r ? 1 : 0;
+        break;
+    case Op::LessEqual:
+        v = l <= r ? 1 : 0;
+        break;
+    case Op::Sin:
+        v = std::sin(r / kDegree);
+        break;
+    case Op::Cos:
+        v = std::cos(r / kDegree);
+        break;
     case Op::Tan:
         if (std::cos(r / kDegree) == 0.0) {
             error = CFormulaParser::kTan;
@@ -395,7 +553,9 @@ double Apply(Op op, double l, double r, int& error)
         }
         v = std::tan(r / kDegree);
         break;
-    case Op::Exp: v = std::exp(r); break;
+    case Op::Exp:
+        v = std::exp(r);
+        break;
     case Op::Ln:
         if (r <= 0) {
             error = CFormulaParser::kLog;
@@ -410,12 +570,24 @@ double Apply(Op op, double l, double r, int& error)
         }
         v = std::sqrt(r);
         break;
-    case Op::Mod: v = r < 0 ? std::ceil(r) : std::floor(r); break;
-    case Op::ArcSin: v = std::asin(r) * kDegree; break;
-    case Op::ArcCos: v = std::acos(r) * kDegree; break;
-    case Op::Or: v = (std::fabs(l) > kTolerance || std::fabs(r) > kTolerance) ? 1 : 0; break;
-    case Op::And: v = (std::fabs(l) > kTolerance && std::fabs(r) > kTolerance) ? 1 : 0; break;
-    case Op::Not: v = std::fabs(r) <= kTolerance ? 1 : 0; break;
+    case Op::Mod:
+        v = r < 0 ? std::ceil(r) : std::floor(r);
+        break;
+    case Op::ArcSin:
+        v = std::asin(r) * kDegree;
+        break;
+    case Op::ArcCos:
+        v = std::acos(r) * kDegree;
+        break;
+    case Op::Or:
+        v = (std::fabs(l) > kTolerance || std::fabs(r) > kTolerance) ? 1 : 0;
+        break;
+    case Op::And:
+        v = (std::fabs(l) > kTolerance && std::fabs(r) > kTolerance) ? 1 : 0;
+        break;
+    case Op::Not:
+        v = std::fabs(r) <= kTolerance ? 1 : 0;
+        break;
     default:
         error = CFormulaParser::kNoEvaluationRule;
         return l;
@@ -431,7 +603,7 @@ int Scanner::Evaluate(double& result)
 {
     int error = 0;
     for (double& v : m_values)
-        if (!std::isfinite(v)) {   // a literal of more than 308 digits
+        if (!std::isfinite(v)) { // a literal of more than 308 digits
             error = CFormulaParser::kNotFinite;
             v = 0.0;
         }
@@ -592,11 +764,16 @@ void CFormulaParser::DeleteAllVariables()
 std::uint32_t CFormulaParser::MessageId(int error)
 {
     switch (error) {
-    case kOperatorInternal: return 178;
-    case kNoEvaluationRule: return 179;
-    case kCellWithoutStep: return 180;
-    case kNoMemory: return 200;
-    case kNotFinite: return 290;
+    case kOperatorInternal:
+        return 178;
+    case kNoEvaluationRule:
+        return 179;
+    case kCellWithoutStep:
+        return 180;
+    case kNoMemory:
+        return 200;
+    case kNotFinite:
+        return 290;
     default:
         return error >= kSyntax && error <= kThenElse ? static_cast<std::uint32_t>(180 + error) : 0;
     }

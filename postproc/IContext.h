@@ -30,20 +30,26 @@ namespace mox::postproc {
 struct IContext {
     static constexpr com::Guid iid{"{B0A39FE5-A4D6-40F4-8CCB-08ACC838EC40}"};
     enum : com::DispId {
-        Setup = 1, Reset = 2, GetMprPathname = 3, GetMelPathname = 4, Reload = 5, GetName = 6,
-        GetDxfPathname = 7, SetName = 8, GetStatusDialogActivation = 9, LaunchApplication = 10,
-        ReadMox4Ini = 11, GetLaunchApplication = 12,
+        Setup = 1,
+        Reset = 2,
+        GetMprPathname = 3,
+        GetMelPathname = 4,
+        Reload = 5,
+        GetName = 6,
+        GetDxfPathname = 7,
+        SetName = 8,
+        GetStatusDialogActivation = 9,
+        LaunchApplication = 10,
+        ReadMox4Ini = 11,
+        GetLaunchApplication = 12,
     };
 
     template <class T>
     static constexpr auto table = com::dispatchTable<T>(
-        com::method<&T::Setup>(Setup, "Setup"),
-        com::method<&T::Reset>(Reset, "Reset"),
+        com::method<&T::Setup>(Setup, "Setup"), com::method<&T::Reset>(Reset, "Reset"),
         com::method<&T::GetMprPathname>(GetMprPathname, "GetMprPathname"),
-        com::method<&T::GetMelPathname>(GetMelPathname, "GetMelPathname"),
-        com::method<&T::Reload>(Reload, "Reload"),
-        com::method<&T::GetName>(GetName, "GetName"),
-        com::method<&T::GetDxfPathname>(GetDxfPathname, "GetDxfPathname"),
+        com::method<&T::GetMelPathname>(GetMelPathname, "GetMelPathname"), com::method<&T::Reload>(Reload, "Reload"),
+        com::method<&T::GetName>(GetName, "GetName"), com::method<&T::GetDxfPathname>(GetDxfPathname, "GetDxfPathname"),
         com::method<&T::SetName>(SetName, "SetName"),
         com::method<&T::GetStatusDialogActivation>(GetStatusDialogActivation, "GetStatusDialogActivation"),
         com::method<&T::LaunchApplication>(LaunchApplication, "LaunchApplication"),

@@ -21,11 +21,9 @@ struct IEdContext {
 
     template <class T>
     static constexpr auto table = com::dispatchTable<T>(
-        com::method<&T::Setup>(Setup, "Setup"),
-        com::method<&T::GetName>(GetName, "GetName"),
+        com::method<&T::Setup>(Setup, "Setup"), com::method<&T::GetName>(GetName, "GetName"),
         com::method<&T::GetStatusDialogActivation>(GetStatusDialogActivation, "GetStatusDialogActivation"),
-        com::propGet<&T::GetEditMode>(EditMode, "EditMode"),
-        com::propPut<&T::PutEditMode>(EditMode, "EditMode"));
+        com::propGet<&T::GetEditMode>(EditMode, "EditMode"), com::propPut<&T::PutEditMode>(EditMode, "EditMode"));
 };
 
 } // namespace mox::postproc

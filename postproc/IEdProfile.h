@@ -45,16 +45,34 @@ inline constexpr const com::Guid& CLSID_EdProfile = kEdProfileClass.clsid;
 struct IEdProfile {
     static constexpr com::Guid iid{"{C6CC6ACD-73D7-47D2-A7A2-63579BF853D6}"};
     enum : com::DispId {
-        Reset = 1, SaveProfile = 2, MenuEditCreate = 3, NewProfile = 4, SaveAsProfile = 5, SetCadDoc60 = 6,
-        RuleIterate = 7, RuleTextSelect = 8, RuleTextResult = 9, SectionData = 10, GetOption = 11, GetTitle = 12,
-        GetFile = 13, LoadProfileDialog = 14, LoadProfile = 15, Setup = 16, SetDefaultProfile = 17,
-        AutoMacroData = 18, Edit = 19, MenuEditAdapt = 20, ToolPriority = 21, DefaultMacro = 22, BackCol = -701,
+        Reset = 1,
+        SaveProfile = 2,
+        MenuEditCreate = 3,
+        NewProfile = 4,
+        SaveAsProfile = 5,
+        SetCadDoc60 = 6,
+        RuleIterate = 7,
+        RuleTextSelect = 8,
+        RuleTextResult = 9,
+        SectionData = 10,
+        GetOption = 11,
+        GetTitle = 12,
+        GetFile = 13,
+        LoadProfileDialog = 14,
+        LoadProfile = 15,
+        Setup = 16,
+        SetDefaultProfile = 17,
+        AutoMacroData = 18,
+        Edit = 19,
+        MenuEditAdapt = 20,
+        ToolPriority = 21,
+        DefaultMacro = 22,
+        BackCol = -701,
     };
 
     template <class T>
     static constexpr auto table = com::dispatchTable<T>(
-        com::method<&T::Reset>(Reset, "Reset"),
-        com::method<&T::SaveProfile>(SaveProfile, "SaveProfile"),
+        com::method<&T::Reset>(Reset, "Reset"), com::method<&T::SaveProfile>(SaveProfile, "SaveProfile"),
         com::method<&T::MenuEditCreate>(MenuEditCreate, "MenuEditCreate"),
         com::method<&T::NewProfile>(NewProfile, "NewProfile"),
         com::method<&T::SaveAsProfile>(SaveAsProfile, "SaveAsProfile"),
@@ -62,20 +80,15 @@ struct IEdProfile {
         com::method<&T::RuleIterate>(RuleIterate, "RuleIterate"),
         com::method<&T::RuleTextSelect>(RuleTextSelect, "RuleTextSelect"),
         com::method<&T::RuleTextResult>(RuleTextResult, "RuleTextResult"),
-        com::method<&T::SectionData>(SectionData, "SectionData"),
-        com::method<&T::GetOption>(GetOption, "GetOption"),
-        com::method<&T::GetTitle>(GetTitle, "GetTitle"),
-        com::method<&T::GetFile>(GetFile, "GetFile"),
+        com::method<&T::SectionData>(SectionData, "SectionData"), com::method<&T::GetOption>(GetOption, "GetOption"),
+        com::method<&T::GetTitle>(GetTitle, "GetTitle"), com::method<&T::GetFile>(GetFile, "GetFile"),
         com::method<&T::LoadProfileDialog>(LoadProfileDialog, "LoadProfileDialog"),
-        com::method<&T::LoadProfile>(LoadProfile, "LoadProfile"),
-        com::method<&T::Setup>(Setup, "Setup"),
+        com::method<&T::LoadProfile>(LoadProfile, "LoadProfile"), com::method<&T::Setup>(Setup, "Setup"),
         com::method<&T::SetDefaultProfile>(SetDefaultProfile, "SetDefaultProfile"),
-        com::method<&T::AutoMacroData>(AutoMacroData, "AutoMacroData"),
-        com::method<&T::Edit>(Edit, "Edit"),
+        com::method<&T::AutoMacroData>(AutoMacroData, "AutoMacroData"), com::method<&T::Edit>(Edit, "Edit"),
         com::method<&T::MenuEditAdapt>(MenuEditAdapt, "MenuEditAdapt"),
         com::method<&T::ToolPriority>(ToolPriority, "ToolPriority"),
-        com::method<&T::DefaultMacro>(DefaultMacro, "DefaultMacro"),
-        com::propGet<&T::GetBackCol>(BackCol, "BackCol"));
+        com::method<&T::DefaultMacro>(DefaultMacro, "DefaultMacro"), com::propGet<&T::GetBackCol>(BackCol, "BackCol"));
 };
 
 } // namespace mox::postproc

@@ -75,10 +75,8 @@ struct IQueryEntities {
     //   TemplateParamIsOptional(long hParam, long* lpbOptional)
     template <class T>
     static constexpr auto table = com::dispatchTable<T>(
-        com::method<&T::Setup>(Setup, "Setup"),
-        com::method<&T::Reset>(Reset, "Reset"),
-        com::method<&T::Iterate>(Iterate, "Iterate"),
-        com::method<&T::TemplateMacro>(TemplateMacro, "TemplateMacro"),
+        com::method<&T::Setup>(Setup, "Setup"), com::method<&T::Reset>(Reset, "Reset"),
+        com::method<&T::Iterate>(Iterate, "Iterate"), com::method<&T::TemplateMacro>(TemplateMacro, "TemplateMacro"),
         com::method<&T::TemplateMacroParamAmount>(TemplateMacroParamAmount, "TemplateMacroParamAmount"),
         com::method<&T::TemplateParamGet>(TemplateParamGet, "TemplateParamGet"),
         com::method<&T::TemplateMacroParamIter>(TemplateMacroParamIter, "TemplateMacroParamIter"),

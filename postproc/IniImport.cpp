@@ -48,13 +48,13 @@ bool prefixNoCase(const std::string& value, std::string_view word)
 // EED value), the result from mode, priority, single, depth, correction and
 // an extra text.
 struct CIniImport::Rule {
-    const char* base = nullptr;       // base selection, layer rule set
-    const char* layerKeys = nullptr;  // "B=Z_,BU=ZU"; null: the EED value is used
+    const char* base = nullptr; // base selection, layer rule set
+    const char* layerKeys = nullptr; // "B=Z_,BU=ZU"; null: the EED value is used
     const char* eedValue = nullptr;
     const char* depth = nullptr;
     const char* correction = nullptr;
     bool single = false;
-    int prioritySet = 0;              // SETk of the priority, 0 none
+    int prioritySet = 0; // SETk of the priority, 0 none
     const char* mode = nullptr;
     std::string extra;
 };
@@ -102,11 +102,16 @@ std::int32_t CIniImport::basePriority(int sectionId) const
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(10000 - 1000 * set, INT32_MIN, INT32_MAX));
     };
     switch (sectionId) {
-    case kVertical: return of(std::min(m_set[1], m_set[2]));
-    case kHorizontal: return of(m_set[3]);
-    case kSaw: return of(m_set[4]);
-    case kContour: return of(m_set[5]);
-    default: return 0;
+    case kVertical:
+        return of(std::min(m_set[1], m_set[2]));
+    case kHorizontal:
+        return of(m_set[3]);
+    case kSaw:
+        return of(m_set[4]);
+    case kContour:
+        return of(m_set[5]);
+    default:
+        return 0;
     }
 }
 
@@ -176,8 +181,8 @@ void CIniImport::generateLayerRules(ProfileTree& tree) const
     std::string d = "DBLLINE,P.ZA=Layer.1";
     if (const std::optional<std::string> ana = m_ini.Get("DEFAULT", "INI_ANA103")) {
         char buffer[64];
-        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, parseDouble(*ana),
-                                             std::chars_format::fixed, 1);
+        const auto [end, ec] =
+            std::to_chars(buffer, buffer + sizeof buffer, parseDouble(*ana), std::chars_format::fixed, 1);
         if (ec == std::errc())
             d += ",P.ANA=" + std::string(buffer, end);
     }
@@ -218,7 +223,8 @@ void CIniImport::generateLayerRules(ProfileTree& tree) const
         {kHorizontal, {lpl, "HL=HL", nullptr, nullptr, nullptr, false, 0, "1", d}},
         {kHorizontal, {lpl, "HH=HH", nullptr, nullptr, nullptr, false, 0, "2", d}},
         {kHorizontal, {lpl, "HV=HV", nullptr, nullptr, nullptr, false, 0, "3", d}},
-        {kHorizontal, {"Insert.HORIZ", "H=HO,HC=HC", nullptr, "GRP42", nullptr, false, 0, "4", d + ",COFFSET=-90,DIAM=GRP41"}},
+        {kHorizontal,
+         {"Insert.HORIZ", "H=HO,HC=HC", nullptr, "GRP42", nullptr, false, 0, "4", d + ",COFFSET=-90,DIAM=GRP41"}},
         {kSaw, {lpl, "N=NZ,NC=NC", nullptr, D1, corr, false, 0, "0", kSawExtra}},
         {kSaw, {lpl, "NX=NX", nullptr, D1, corr, false, 0, "1", kSawExtra}},
         {kSaw, {lpl, "NY=NY", nullptr, D1, corr, false, 0, "3", kSawExtra}},
@@ -233,7 +239,8 @@ void CIniImport::generateLayerRules(ProfileTree& tree) const
 void CIniImport::generateEedRules(ProfileTree& tree) const
 {
     tree.InsertObject(tree.WorkpieceRoot(), 0, std::make_unique<CRule>("Layer.VARINC,Insert.VARINC", ""));
-    auto eed = [](const char* value, const char* depth, bool single, int set, const char* mode, std::string extra = {}) {
+    auto eed = [](const char* value, const char* depth, bool single, int set, const char* mode,
+                  std::string extra = {}) {
         return Rule{nullptr, nullptr, value, depth, nullptr, single, set, mode, std::move(extra)};
     };
     const char* E = kEedDepth;
@@ -265,8 +272,8 @@ void CIniImport::generateEedRules(ProfileTree& tree) const
         {kSaw, eed("51", E, false, 0, nullptr)},
         {kContour, eed("62", E, false, 0, nullptr, "Macro=119")},
         {kContour, eed("60", nullptr, false, 0, nullptr, "P.ZA='@0',P.MDA='SEN',P.MDE='SEN_AB'")},
-        {kContour, eed("61", nullptr, false, 0, nullptr,
-                       "P.ZA='@0',Ctr.ZA=EED1040.DORVAN_POST,Ctr.ZE=EED1040.DORVAN_POST")},
+        {kContour,
+         eed("61", nullptr, false, 0, nullptr, "P.ZA='@0',Ctr.ZA=EED1040.DORVAN_POST,Ctr.ZE=EED1040.DORVAN_POST")},
     };
     for (const Row& row : rows)
         addRule(tree, row.section, row.rule);
@@ -292,17 +299,26 @@ void CIniImport::setOptions(ProfileTree& tree) const
 {
     COption* zero = tree.AddOption(1, nullptr);
     switch (m_ini.GetInt("GLOBAL", "INI_WNP", 1)) {
-    case 1: zero->SetValue("3"); break;
-    case 2: zero->SetValue("2"); break;
-    case 3: zero->SetValue("0"); break;
-    case 4: zero->SetValue("1"); break;
-    default: break;
+    case 1:
+        zero->SetValue("3");
+        break;
+    case 2:
+        zero->SetValue("2");
+        break;
+    case 3:
+        zero->SetValue("0");
+        break;
+    case 4:
+        zero->SetValue("1");
+        break;
+    default:
+        break;
     }
     COption* header = tree.AddOption(2, nullptr);
     const std::string machine = m_ini.GetOr("GLOBAL", "INI_MACHINE", "", 80);
     if (!machine.empty())
         header->SetValue(prefixNoCase(machine, "QUORIN") || prefixNoCase(machine, "KELMHOLT") ? "|MAT=QUORIN"
-                                                                                            : "|MAT=DORVAN");
+                                                                                              : "|MAT=DORVAN");
     tree.AddOption(6, nullptr)->SetValue(JoinEpsilon());
 }
 

@@ -56,7 +56,7 @@ private:
     bool m_eed = false;
     bool m_z3d = false;
     std::string m_cxVersion;
-    std::int32_t m_set[6] = {0, 1, 2, 5, 3, 4};   // SET1 ... SET5 at 1 ... 5
+    std::int32_t m_set[6] = {0, 1, 2, 5, 3, 4}; // SET1 ... SET5 at 1 ... 5
 };
 
 } // namespace mox::postproc

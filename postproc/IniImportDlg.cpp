@@ -1,9 +1,9 @@
 #include "postproc/IniImportDlg.h"
 
+#include "base/SafeFormat.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/TemplateDialog.h"
 #include "platform/ui/WindowStyles.h"
-#include "base/SafeFormat.h"
 #include "postproc/ContextCombo.h"
 #include "postproc/ContextQuestions.h"
 #include "postproc/ModuleResources.h"
@@ -56,7 +56,8 @@ bool CIniImportDlg::onOk()
     int errorId = 0;
     if (!m_import.WriteContext(name, m_dialog->isChecked(IDC_EDCTX_DEFAULT), &errorId)) {
         // The dialog stays open: the user corrects the name or cancels.
-        const std::string text = ModuleResources::Instance().LoadString(static_cast<std::uint32_t>(errorId)).value_or("");
+        const std::string text =
+            ModuleResources::Instance().LoadString(static_cast<std::uint32_t>(errorId)).value_or("");
         const CSafeFormat::Arg arg(std::string_view{name});
         ui::dialogs().messageBox(m_dialog.get(), CSafeFormat::format(text, std::span(&arg, 1)).value_or(text),
                                  m_dialog->windowTitle().toStdString(), ui::MB_OK | ui::MB_ICONERROR);

@@ -111,23 +111,37 @@ void MachineOptions::ChooseMachineType(int type)
 int MachineOptions::Selection(Key key) const
 {
     switch (key) {
-    case MAT: return m_machineType;
-    case DW: return m_angle;
-    case OP: return m_op;
-    case FM: return m_fm;
-    default: return -1;
+    case MAT:
+        return m_machineType;
+    case DW:
+        return m_angle;
+    case OP:
+        return m_op;
+    case FM:
+        return m_fm;
+    default:
+        return -1;
     }
 }
 
 void MachineOptions::SetSelection(Key key, int index)
 {
     switch (key) {
-    case MAT: ChooseMachineType(index); break;
-    case DW: m_angle = index >= 0 && index < int(kAngles.size()) ? index : -1; break;
-    case OP: m_op = index >= 0 && index < OpEntries() ? index : -1; break;
+    case MAT:
+        ChooseMachineType(index);
+        break;
+    case DW:
+        m_angle = index >= 0 && index < int(kAngles.size()) ? index : -1;
+        break;
+    case OP:
+        m_op = index >= 0 && index < OpEntries() ? index : -1;
+        break;
     // Choosing another end position leaves FW enabled or disabled as it was.
-    case FM: m_fm = index >= 0 && index < FmEntries() ? index : -1; break;
-    default: break;
+    case FM:
+        m_fm = index >= 0 && index < FmEntries() ? index : -1;
+        break;
+    default:
+        break;
     }
 }
 
@@ -139,12 +153,24 @@ std::string MachineOptions::Build() const
             continue;
         std::string value;
         switch (Key(k)) {
-        case MAT: value = m_machineType >= 0 ? kMachineTypes[m_machineType] : noBars(m_unknownType); break;
-        case DW: value = m_angle >= 0 ? kAngles[m_angle] : ""; break;
-        case OP: value = m_op >= 0 ? std::to_string(m_op) : ""; break;
-        case FM: value = m_fm >= 0 ? std::to_string(m_fm) : ""; break;
-        case FW: value = noBars(m_fw); break;
-        default: value = m_checked[k] ? "1" : "0"; break;
+        case MAT:
+            value = m_machineType >= 0 ? kMachineTypes[m_machineType] : noBars(m_unknownType);
+            break;
+        case DW:
+            value = m_angle >= 0 ? kAngles[m_angle] : "";
+            break;
+        case OP:
+            value = m_op >= 0 ? std::to_string(m_op) : "";
+            break;
+        case FM:
+            value = m_fm >= 0 ? std::to_string(m_fm) : "";
+            break;
+        case FW:
+            value = noBars(m_fw);
+            break;
+        default:
+            value = m_checked[k] ? "1" : "0";
+            break;
         }
         out += '|';
         out += kKeyNames[k];

@@ -14,12 +14,11 @@ class MachineOptions {
 public:
     enum Key { MAT, DW, INCH, UP, HP, GX, GY, GXY, OP, O2, O3, O4, O5, NA, NE, FM, FW, kKeyCount };
     static constexpr std::array<const char*, kKeyCount> kKeyNames = {
-        "MAT", "DW", "INCH", "UP", "HP", "GX", "GY", "GXY", "OP",
-        "O2", "O3", "O4", "O5", "NA", "NE", "FM", "FW"};
+        "MAT", "DW", "INCH", "UP", "HP", "GX", "GY", "GXY", "OP", "O2", "O3", "O4", "O5", "NA", "NE", "FM", "FW"};
 
     // Machine types 0-2 form the QUORIN family, 3-4 the DORVAN family.
-    static constexpr std::array<const char*, 5> kMachineTypes = {
-        "QUORIN", "KV-QUORIN", "TZ-QUORIN", "DORVAN", "LMR-DORVAN"};
+    static constexpr std::array<const char*, 5> kMachineTypes = {"QUORIN", "KV-QUORIN", "TZ-QUORIN", "DORVAN",
+                                                                 "LMR-DORVAN"};
     static constexpr int kDorvan = 3;
     static constexpr int kLmrDorvan = 4;
     static constexpr std::array<const char*, 3> kAngles = {"0°", "+90°", "- 90°"};

@@ -20,9 +20,9 @@ struct CheckBox {
     int id;
 };
 constexpr CheckBox kCheckBoxes[] = {
-    {M::INCH, IDC_MO_INCH}, {M::UP, IDC_MO_UP}, {M::HP, IDC_MO_HP}, {M::GX, IDC_MO_GX},
+    {M::INCH, IDC_MO_INCH}, {M::UP, IDC_MO_UP},   {M::HP, IDC_MO_HP}, {M::GX, IDC_MO_GX},
     {M::GY, IDC_MO_GY},     {M::GXY, IDC_MO_GXY}, {M::O2, IDC_MO_O2}, {M::O3, IDC_MO_O3},
-    {M::O4, IDC_MO_O4},     {M::O5, IDC_MO_O5}, {M::NA, IDC_MO_NA}, {M::NE, IDC_MO_NE},
+    {M::O4, IDC_MO_O4},     {M::O5, IDC_MO_O5},   {M::NA, IDC_MO_NA}, {M::NE, IDC_MO_NE},
 };
 
 // Controls with their keys, for enabling: the combos, the edit and the check boxes.
@@ -46,10 +46,8 @@ void fill(QComboBox* combo, const std::array<int, N>& ids, int selection)
 
 } // namespace
 
-CMachineOptionsDlg::CMachineOptionsDlg(QWidget* parent, std::string& optionText)
-    : m_parent(parent), m_text(optionText)
-{
-}
+CMachineOptionsDlg::CMachineOptionsDlg(QWidget* parent, std::string& optionText) : m_parent(parent), m_text(optionText)
+{}
 
 CMachineOptionsDlg::~CMachineOptionsDlg() = default;
 
@@ -100,10 +98,7 @@ int CMachineOptionsDlg::DoModal()
     return m_dialog->exec();
 }
 
-QComboBox* CMachineOptionsDlg::combo(int id) const
-{
-    return qobject_cast<QComboBox*>(m_dialog->control(id));
-}
+QComboBox* CMachineOptionsDlg::combo(int id) const { return qobject_cast<QComboBox*>(m_dialog->control(id)); }
 
 void CMachineOptionsDlg::onInitDialog()
 {

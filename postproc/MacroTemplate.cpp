@@ -23,18 +23,18 @@ namespace mox::postproc {
 namespace {
 
 const CToken::Keyword kRuleKeywords[] = {
-    {"Prio", CToken::kNoField},   {"@", CToken::kNoField},      {"Single", CToken::kNoField},
+    {"Prio", CToken::kNoField},    {"@", CToken::kNoField},       {"Single", CToken::kNoField},
     {"DblLine", CToken::kNoField}, {"NoMacro", CToken::kNoField}, {"ByOrder", CToken::kNoField},
     {"COffset", CToken::kNoField}, {"Attach", CToken::kNoField},  {"Macro", CToken::kNoField},
-    {"Ctr", CToken::kTextField},  {"P", CToken::kTextField},     {"Tool", CToken::kNoField},
-    {"Diam", CToken::kNoField},   {"Corr", CToken::kNoField},    {"Depth", CToken::kNoField},
+    {"Ctr", CToken::kTextField},   {"P", CToken::kTextField},     {"Tool", CToken::kNoField},
+    {"Diam", CToken::kNoField},    {"Corr", CToken::kNoField},    {"Depth", CToken::kNoField},
     {"Mode", CToken::kNoField},
 };
 
 enum SourceKeyword { kGrp, kXlv, kLayer, kBlock, kBlkLayer, kEed, kMox4LayerCorr, kPlain };
 const CToken::Keyword kSourceKeywords[] = {
-    {"Grp#", CToken::kNoField},   {"Xlv#", CToken::kNoField},  {"Layer", CToken::kTextField},
-    {"Block", CToken::kTextField}, {"BlkLayer", CToken::kTextField}, {"Eed#", CToken::kTextField},
+    {"Grp#", CToken::kNoField},          {"Xlv#", CToken::kNoField},       {"Layer", CToken::kTextField},
+    {"Block", CToken::kTextField},       {"BlkLayer", CToken::kTextField}, {"Eed#", CToken::kTextField},
     {"Mox4LayerCorr", CToken::kNoField}, {"", CToken::kTextField},
 };
 
@@ -86,8 +86,8 @@ std::optional<std::int32_t> parseLong(const std::string& t)
     errno = 0;
     char* end = nullptr;
     const long long v = std::strtoll(t.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < std::numeric_limits<std::int32_t>::min() ||
-        v > std::numeric_limits<std::int32_t>::max())
+    if (errno != 0 || *end != '\0' || v < std::numeric_limits<std::int32_t>::min()
+        || v > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(v);
 }
@@ -423,11 +423,20 @@ bool CMacroTemplate::ParseToken(CToken& outer, const CNarrowText& text, bool opt
         data.toLong(l);
         data.toDouble(d);
         switch (keyword) {
-        case kPrio: m_priority = l; break;
-        case kAttach: m_attach = l; break;
-        case kMacro: m_macro = l; break;
-        case kCOffset: m_cOffset = d; break;
-        default: break;
+        case kPrio:
+            m_priority = l;
+            break;
+        case kAttach:
+            m_attach = l;
+            break;
+        case kMacro:
+            m_macro = l;
+            break;
+        case kCOffset:
+            m_cOffset = d;
+            break;
+        default:
+            break;
         }
     } while (outer.NextValue());
     return true;
@@ -672,19 +681,45 @@ std::string CMacroTemplate::DumpLine(const CTemplateParam& p) const
         line = std::string("[") + prefix + (p.IsContour() ? "Ctr:" : "Par:") + p.tag.text + "]=";
     for (const auto& s : p.sources) {
         switch (s->kind) {
-        case kSourceEmpty: line += "[EMPTY"; break;
-        case kSourceFix: line += "[FIX:"; break;
-        case kSourceGroup: line += "[GRP:"; break;
-        case kSourceText: line += "[USTRING:"; break;
-        case kSourceEed: line += "[EED:"; break;
-        case kSourceMox4LayerCorr: line += "[PV_MOX4LAYERWRK:"; break;
-        case kSourceLayerIdx: line += "[LAYERIDX:"; break;
-        case kSourceLayerTag: line += "[LAYERTAG:"; break;
-        case kSourceBlockIdx: line += "[BLOCKIDX:"; break;
-        case kSourceBlockTag: line += "[BLOCKTAG:"; break;
-        case kSourceBlkLayIdx: line += "[BLKLAYIDX:"; break;
-        case kSourceBlkLayTag: line += "[BLKLAYTAG:"; break;
-        default: line += "[?:"; break;
+        case kSourceEmpty:
+            line += "[EMPTY";
+            break;
+        case kSourceFix:
+            line += "[FIX:";
+            break;
+        case kSourceGroup:
+            line += "[GRP:";
+            break;
+        case kSourceText:
+            line += "[USTRING:";
+            break;
+        case kSourceEed:
+            line += "[EED:";
+            break;
+        case kSourceMox4LayerCorr:
+            line += "[PV_MOX4LAYERWRK:";
+            break;
+        case kSourceLayerIdx:
+            line += "[LAYERIDX:";
+            break;
+        case kSourceLayerTag:
+            line += "[LAYERTAG:";
+            break;
+        case kSourceBlockIdx:
+            line += "[BLOCKIDX:";
+            break;
+        case kSourceBlockTag:
+            line += "[BLOCKTAG:";
+            break;
+        case kSourceBlkLayIdx:
+            line += "[BLKLAYIDX:";
+            break;
+        case kSourceBlkLayTag:
+            line += "[BLKLAYTAG:";
+            break;
+        default:
+            line += "[?:";
+            break;
         }
         const com::Variant& v = s->value;
         std::int32_t l = 0;

@@ -83,8 +83,22 @@ class CMacroTemplate {
 public:
     // Rule keywords in table order; the index is the bit of the marks.
     enum RuleKeyword {
-        kPrio = 0, kAt, kSingle, kDblLine, kNoMacro, kByOrder, kCOffset, kAttach, kMacro, kCtr, kP,
-        kTool, kDiam, kCorr, kDepth, kMode,
+        kPrio = 0,
+        kAt,
+        kSingle,
+        kDblLine,
+        kNoMacro,
+        kByOrder,
+        kCOffset,
+        kAttach,
+        kMacro,
+        kCtr,
+        kP,
+        kTool,
+        kDiam,
+        kCorr,
+        kDepth,
+        kMode,
     };
     static constexpr const char* kFixedNames[5] = {"Tool", "Diam", "Corr", "Depth", "Mode"};
 
@@ -135,8 +149,8 @@ public:
     void SetParamText(std::string_view tag, const std::optional<std::string>& aliasList, const std::string& value);
     void SetParamDouble(std::string_view tag, const std::optional<std::string>& aliasList, double value);
     void SetParamLong(std::string_view tag, const std::optional<std::string>& aliasList, std::int32_t value);
-    void ApplyContourData(const std::optional<std::string>& aliasList, double x, double y, double z,
-                          std::int32_t flags, std::int32_t longValue);
+    void ApplyContourData(const std::optional<std::string>& aliasList, double x, double y, double z, std::int32_t flags,
+                          std::int32_t longValue);
     void ApplyVariants(const std::string& variantText, const std::optional<std::string>& aliasList,
                        const std::string& varTags, const std::string& itemList);
     void RemoveVariantParams();

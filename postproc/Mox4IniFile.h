@@ -27,8 +27,7 @@ public:
 
     // The value (UTF-8) cut to at most maxChars characters; none when the
     // section or the key is missing.
-    std::optional<std::string> Get(std::string_view section, std::string_view key,
-                                   std::size_t maxChars = 259) const;
+    std::optional<std::string> Get(std::string_view section, std::string_view key, std::size_t maxChars = 259) const;
     // The value, or the default when the key is missing.
     std::string GetOr(std::string_view section, std::string_view key, std::string_view fallback,
                       std::size_t maxChars = 259) const;
@@ -43,9 +42,9 @@ public:
 
 private:
     struct Entry {
-        std::string section;   // upper case
-        std::string key;       // upper case
-        std::string value;     // UTF-8
+        std::string section; // upper case
+        std::string key; // upper case
+        std::string value; // UTF-8
     };
     std::vector<Entry> m_entries;
     std::string m_path;

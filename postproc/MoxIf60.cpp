@@ -27,10 +27,8 @@ constexpr com::ClassEntry entry(com::CreatorFn create)
 }
 
 const com::ClassEntry kClasses[] = {
-    entry<kEdProfileClass>(com::creator<CEdProfileCtl>),
-    entry<kEdContextClass>(com::creator<CEdContextCtl>),
-    entry<kContextClass>(com::creator<CContextObj>),
-    entry<kQueryEntitiesClass>(com::creator<CQueryEntitiesObj>),
+    entry<kEdProfileClass>(com::creator<CEdProfileCtl>),   entry<kEdContextClass>(com::creator<CEdContextCtl>),
+    entry<kContextClass>(com::creator<CContextObj>),       entry<kQueryEntitiesClass>(com::creator<CQueryEntitiesObj>),
     entry<kNlsSupportClass>(com::creator<CNlsSupportObj>),
 };
 

@@ -29,8 +29,8 @@ void CMsgLogText::LogId(com::IDispatch* log, int level, std::uint32_t id, const 
     kit::LogTextArgs(log, level, id, formatArgs(args));
 }
 
-void CMsgLogText::LogIdAt(com::IDispatch* log, int level, std::uint32_t id, int nLine, int nChar,
-                          std::int32_t hSource, std::int32_t lSource, const Args& args)
+void CMsgLogText::LogIdAt(com::IDispatch* log, int level, std::uint32_t id, int nLine, int nChar, std::int32_t hSource,
+                          std::int32_t lSource, const Args& args)
 {
     kit::LogMarkedArgs(log, level, id, nLine, nChar, hSource, lSource, formatArgs(args));
 }

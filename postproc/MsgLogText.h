@@ -19,8 +19,8 @@ public:
     // IMsgLog::AddT with the formatted string.
     static void LogId(com::IDispatch* log, int level, std::uint32_t id, const Args& args = {});
     // IMsgLog::AddTMS with the formatted string, a mark and a source.
-    static void LogIdAt(com::IDispatch* log, int level, std::uint32_t id, int nLine, int nChar,
-                        std::int32_t hSource, std::int32_t lSource, const Args& args = {});
+    static void LogIdAt(com::IDispatch* log, int level, std::uint32_t id, int nLine, int nChar, std::int32_t hSource,
+                        std::int32_t lSource, const Args& args = {});
     // IMsgLog::AddTS with the string as it stands and a source.
     static void LogIdSource(com::IDispatch* log, int level, std::uint32_t id, std::int32_t hSource,
                             std::int32_t lSource);

@@ -30,7 +30,7 @@ public:
 private:
     std::string m_utf8;
     std::string m_narrow;
-    std::vector<std::size_t> m_offsets;   // byte offset of each character, and the end
+    std::vector<std::size_t> m_offsets; // byte offset of each character, and the end
 };
 
 } // namespace mox::postproc

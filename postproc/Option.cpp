@@ -9,21 +9,20 @@ namespace mox::postproc {
 using T = OptionVariant::Type;
 
 const OptionInfo COption::kTable[kOptionCount] = {
-    {116, T::Str, "no value"},       // "Unbekannte Option"
-    {117, T::I4, "1"},               // "Nullpunkt in Zeichnung"
-    {118, T::Str, "|MAT=DORVAN"},    // "MPR - Headeroptionen"
-    {119, T::Str, nullptr},          // "Kommentarmakro generieren"
-    {120, T::R8, "0.00001"},         // "Interpolationsgenauigkeit für Ellipsen"
-    {121, T::R8, "0.00001"},         // "Interpolationsgenauigkeit für Splines"
-    {122, T::R8, "0.001"},           // "Epsilonbereich für die Zusammenfassung von Elementen"
-    {168, T::Str, "1-1"},            // "Optimierung von Konturzugelementen"
-    {169, T::Str, "010"},            // "Optimierung von Polygonzugelementen"
-    {176, T::R8, "1.0"},             // "MPR-Koordinaten = 'n' * DXF-Koordinaten"
-    {205, T::Str, ""},               // "Vor einer Konvertierung zu aktivierende Layer"
+    {116, T::Str, "no value"}, // "Unbekannte Option"
+    {117, T::I4, "1"}, // "Nullpunkt in Zeichnung"
+    {118, T::Str, "|MAT=DORVAN"}, // "MPR - Headeroptionen"
+    {119, T::Str, nullptr}, // "Kommentarmakro generieren"
+    {120, T::R8, "0.00001"}, // "Interpolationsgenauigkeit für Ellipsen"
+    {121, T::R8, "0.00001"}, // "Interpolationsgenauigkeit für Splines"
+    {122, T::R8, "0.001"}, // "Epsilonbereich für die Zusammenfassung von Elementen"
+    {168, T::Str, "1-1"}, // "Optimierung von Konturzugelementen"
+    {169, T::Str, "010"}, // "Optimierung von Polygonzugelementen"
+    {176, T::R8, "1.0"}, // "MPR-Koordinaten = 'n' * DXF-Koordinaten"
+    {205, T::Str, ""}, // "Vor einer Konvertierung zu aktivierende Layer"
 };
 
-const ProfileClass COption::kClass{
-    "COption", 1, [] { return std::unique_ptr<CTreeObject>(new COption); }, false};
+const ProfileClass COption::kClass{"COption", 1, [] { return std::unique_ptr<CTreeObject>(new COption); }, false};
 
 COption::COption(int id, IProfileDocument* document) : CTreeObject(IsValidId(id) ? id : 0)
 {
@@ -31,10 +30,19 @@ COption::COption(int id, IProfileDocument* document) : CTreeObject(IsValidId(id)
     if (!ToVariant(nullptr, m_type, document, v))
         return;
     switch (v.type) {
-    case T::I2: case T::I4: case T::Bool: m_value = std::to_string(v.i); break;
-    case T::R8: m_value = ShortDouble(v.d); break;
-    case T::Str: m_value = v.s; break;
-    case T::Empty: break;
+    case T::I2:
+    case T::I4:
+    case T::Bool:
+        m_value = std::to_string(v.i);
+        break;
+    case T::R8:
+        m_value = ShortDouble(v.d);
+        break;
+    case T::Str:
+        m_value = v.s;
+        break;
+    case T::Empty:
+        break;
     }
 }
 
@@ -100,10 +108,19 @@ bool COption::ToVariant(const COption* option, int id, IProfileDocument* documen
     v.Clear();
     v.type = type;
     switch (type) {
-    case T::I2: case T::I4: case T::Bool: v.i = LeadingInt(text); break;
-    case T::R8: v.d = LeadingDouble(text); break;
-    case T::Str: v.s = text; break;
-    case T::Empty: return false;
+    case T::I2:
+    case T::I4:
+    case T::Bool:
+        v.i = LeadingInt(text);
+        break;
+    case T::R8:
+        v.d = LeadingDouble(text);
+        break;
+    case T::Str:
+        v.s = text;
+        break;
+    case T::Empty:
+        return false;
     }
     return true;
 }

@@ -17,23 +17,29 @@ class IProfileDocument;
 struct OptionVariant {
     enum class Type { Empty, I2, I4, R8, Bool, Str };
     Type type = Type::Empty;
-    std::int32_t i = 0;    // I2, I4, Bool (1 or 0)
-    double d = 0.0;        // R8
-    std::string s;         // Str
+    std::int32_t i = 0; // I2, I4, Bool (1 or 0)
+    double d = 0.0; // R8
+    std::string s; // Str
 
-    static OptionVariant I2(std::int16_t v) { OptionVariant r; r.type = Type::I2; r.i = v; return r; }
+    static OptionVariant I2(std::int16_t v)
+    {
+        OptionVariant r;
+        r.type = Type::I2;
+        r.i = v;
+        return r;
+    }
     void Clear() { *this = OptionVariant(); }
 };
 
 struct OptionInfo {
     int captionId;
     OptionVariant::Type type;
-    const char* defaultText;   // null: no default
+    const char* defaultText; // null: no default
 };
 
 class COption : public CTreeObject {
 public:
-    static constexpr int kOptionCount = 11;   // row 0 stands for an invalid id
+    static constexpr int kOptionCount = 11; // row 0 stands for an invalid id
     static const OptionInfo kTable[kOptionCount];
 
     COption() : CTreeObject(0) {}

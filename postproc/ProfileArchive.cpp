@@ -1,8 +1,8 @@
 #include "postproc/ProfileArchive.h"
 
-#include "postproc/TreeObject.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Utf16.h"
+#include "postproc/TreeObject.h"
 
 #include <cstring>
 
@@ -23,8 +23,7 @@ ProfileArchive::ProfileArchive() : m_storing(true) {}
 
 ProfileArchive::ProfileArchive(std::span<const std::uint8_t> bytes)
     : m_storing(false), m_in(bytes), m_loadMap(1, nullptr)
-{
-}
+{}
 
 void ProfileArchive::WriteByte(std::uint8_t v) { m_out.push_back(v); }
 
@@ -199,8 +198,7 @@ std::unique_ptr<CTreeObject> ProfileArchive::ReadObject(Require required)
     } else {
         // The archive form of "the same object again": a profile object has one
         // place only, so this never belongs in a profile.
-        throw ArchiveError(ArchiveError::badIndex,
-                           "Unerwarteter Objektverweis " + std::to_string(obTag));
+        throw ArchiveError(ArchiveError::badIndex, "Unerwarteter Objektverweis " + std::to_string(obTag));
     }
 
     if (required == Require::Section && !cls->isSection)

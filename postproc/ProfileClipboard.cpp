@@ -1,10 +1,10 @@
 #include "postproc/ProfileClipboard.h"
 
+#include "platform/text/EncodingError.h"
 #include "postproc/AutoMacro.h"
 #include "postproc/ClipboardBlock.h"
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
-#include "platform/text/EncodingError.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -30,9 +30,12 @@ QClipboard* clipboard()
 const char* ClipboardFormatName(ClipboardKind kind)
 {
     switch (kind) {
-    case ClipboardKind::Rule: return kRuleFormatName;
-    case ClipboardKind::ToolPrio: return kToolPrioFormatName;
-    case ClipboardKind::AutoMacro: return kAutoMacroFormatName;
+    case ClipboardKind::Rule:
+        return kRuleFormatName;
+    case ClipboardKind::ToolPrio:
+        return kToolPrioFormatName;
+    case ClipboardKind::AutoMacro:
+        return kAutoMacroFormatName;
     }
     return "";
 }
@@ -76,9 +79,15 @@ bool CopyToClipboard(const CTreeObject& object)
     std::vector<std::uint8_t> block;
     try {
         switch (*kind) {
-        case ClipboardKind::Rule: block = static_cast<const CRule&>(object).CopyToBlock(); break;
-        case ClipboardKind::ToolPrio: block = static_cast<const CToolPrio&>(object).CopyToBlock(); break;
-        case ClipboardKind::AutoMacro: block = static_cast<const CAutoMacro&>(object).CopyToBlock(); break;
+        case ClipboardKind::Rule:
+            block = static_cast<const CRule&>(object).CopyToBlock();
+            break;
+        case ClipboardKind::ToolPrio:
+            block = static_cast<const CToolPrio&>(object).CopyToBlock();
+            break;
+        case ClipboardKind::AutoMacro:
+            block = static_cast<const CAutoMacro&>(object).CopyToBlock();
+            break;
         }
     } catch (const text::EncodingError&) {
         return false;
@@ -109,9 +118,12 @@ std::unique_ptr<CTreeObject> PasteFromClipboard(ClipboardKind kind)
     const QMimeData* data = board->mimeData();
     if (!data || !data->hasFormat(ClipboardMimeType(kind))) {
         switch (kind) {
-        case ClipboardKind::Rule: return std::make_unique<CRule>();
-        case ClipboardKind::ToolPrio: return std::make_unique<CToolPrio>();
-        case ClipboardKind::AutoMacro: return std::make_unique<CAutoMacro>();
+        case ClipboardKind::Rule:
+            return std::make_unique<CRule>();
+        case ClipboardKind::ToolPrio:
+            return std::make_unique<CToolPrio>();
+        case ClipboardKind::AutoMacro:
+            return std::make_unique<CAutoMacro>();
         }
         return nullptr;
     }
@@ -119,9 +131,12 @@ std::unique_ptr<CTreeObject> PasteFromClipboard(ClipboardKind kind)
     const std::span<const std::uint8_t> block(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                               static_cast<std::size_t>(bytes.size()));
     switch (kind) {
-    case ClipboardKind::Rule: return CRule::FromBlock(block);
-    case ClipboardKind::ToolPrio: return CToolPrio::FromBlock(block);
-    case ClipboardKind::AutoMacro: return CAutoMacro::FromBlock(block);
+    case ClipboardKind::Rule:
+        return CRule::FromBlock(block);
+    case ClipboardKind::ToolPrio:
+        return CToolPrio::FromBlock(block);
+    case ClipboardKind::AutoMacro:
+        return CAutoMacro::FromBlock(block);
     }
     return nullptr;
 }

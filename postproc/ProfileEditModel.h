@@ -31,10 +31,10 @@ enum class Answer { Ok, False, Fail };
 
 // Enabled items of the edit menu for one object.
 struct EditMenuState {
-    bool cutCopy = false;    // 125, 127
-    bool paste = false;      // 128 and the paste submenu: by the clipboard when true, else grayed
-    bool create = false;     // 210, 211, 245
-    bool remove = false;     // 129
+    bool cutCopy = false; // 125, 127
+    bool paste = false; // 128 and the paste submenu: by the clipboard when true, else grayed
+    bool create = false; // 210, 211, 245
+    bool remove = false; // 129
 };
 // The row of the menu-state table for an object; null is treated as no item.
 EditMenuState EditMenuStateFor(const CTreeObject* object);
@@ -42,8 +42,7 @@ EditMenuState EditMenuStateFor(const CTreeObject* object);
 // The kind to paste: the first available of the priority list that starts with
 // the last clipboard kind (rule: rule, free macro, tool priority; free macro:
 // free macro, rule, tool priority; otherwise tool priority, rule, free macro).
-std::optional<ClipboardKind> ChoosePasteKind(std::optional<ClipboardKind> last,
-                                             const std::array<bool, 3>& available);
+std::optional<ClipboardKind> ChoosePasteKind(std::optional<ClipboardKind> last, const std::array<bool, 3>& available);
 
 // What the status line shows of a log message: the text from the character
 // after its first line break (the whole text when it has none).

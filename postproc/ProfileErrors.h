@@ -10,11 +10,19 @@ namespace mox::postproc {
 
 class ArchiveError : public std::runtime_error {
 public:
-    enum Cause { none = 0, generic = 1, readOnly = 2, endOfFile = 3, writeOnly = 4,
-                 badIndex = 5, badClass = 6, badSchema = 7, bufferFull = 8 };
+    enum Cause {
+        none = 0,
+        generic = 1,
+        readOnly = 2,
+        endOfFile = 3,
+        writeOnly = 4,
+        badIndex = 5,
+        badClass = 6,
+        badSchema = 7,
+        bufferFull = 8
+    };
 
-    ArchiveError(Cause cause, const std::string& description)
-        : std::runtime_error(description), m_cause(cause) {}
+    ArchiveError(Cause cause, const std::string& description) : std::runtime_error(description), m_cause(cause) {}
 
     Cause cause() const { return m_cause; }
     const std::string& fileName() const { return m_fileName; }
@@ -27,10 +35,23 @@ private:
 
 class FileError : public std::runtime_error {
 public:
-    enum Cause { none = 0, generic = 1, fileNotFound = 2, badPath = 3, tooManyOpenFiles = 4,
-                 accessDenied = 5, invalidFile = 6, removeCurrentDir = 7, directoryFull = 8,
-                 badSeek = 9, hardIO = 10, sharingViolation = 11, lockViolation = 12,
-                 diskFull = 13, endOfFile = 14 };
+    enum Cause {
+        none = 0,
+        generic = 1,
+        fileNotFound = 2,
+        badPath = 3,
+        tooManyOpenFiles = 4,
+        accessDenied = 5,
+        invalidFile = 6,
+        removeCurrentDir = 7,
+        directoryFull = 8,
+        badSeek = 9,
+        hardIO = 10,
+        sharingViolation = 11,
+        lockViolation = 12,
+        diskFull = 13,
+        endOfFile = 14
+    };
 
     // Cause and description from an errno value.
     FileError(int osError, const std::string& fileName);

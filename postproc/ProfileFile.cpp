@@ -1,11 +1,11 @@
 #include "postproc/ProfileFile.h"
 
-#include "postproc/Option.h"
-#include "postproc/ProfileArchive.h"
-#include "postproc/ProfileDocument.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/RegistryValue.h"
 #include "platform/system/ReplaceFile.h"
+#include "postproc/Option.h"
+#include "postproc/ProfileArchive.h"
+#include "postproc/ProfileDocument.h"
 
 #include <cerrno>
 #include <climits>
@@ -83,8 +83,8 @@ void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t
 {
     sys::ReplaceFileError error;
     // A write-protected profile that the user agreed to overwrite becomes writable.
-    if (!sys::replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                          &error, S_IRUSR | S_IWUSR))
+    if (!sys::replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error,
+                          S_IRUSR | S_IWUSR))
         throw FileError(error.code, path);
 }
 
@@ -143,8 +143,8 @@ bool ProfileFile::ReadProfileFile(const std::string& path)
         ApplyOptionsToDocument();
         return true;
     } catch (const FileError& e) {
-        m_messages.Log(3, kMsgFileAccess, {e.fileName(), long(e.osError()), long(e.cause()),
-                                           limitDescription(e.what())});
+        m_messages.Log(3, kMsgFileAccess,
+                       {e.fileName(), long(e.osError()), long(e.cause()), limitDescription(e.what())});
         return false;
     } catch (const ArchiveError& e) {
         if (m_iniImport) {
@@ -152,8 +152,8 @@ bool ProfileFile::ReadProfileFile(const std::string& path)
             if (result && *result != 0)
                 return true;
         }
-        m_messages.Log(3, kMsgFileFormat, {e.fileName().empty() ? path : e.fileName(), long(e.cause()),
-                                           limitDescription(e.what())});
+        m_messages.Log(3, kMsgFileFormat,
+                       {e.fileName().empty() ? path : e.fileName(), long(e.cause()), limitDescription(e.what())});
         return false;
     }
 }
@@ -187,8 +187,8 @@ bool ProfileFile::WriteProfileFile()
     try {
         writeFileAtomically(path, StoreTree(m_tree));
     } catch (const FileError& e) {
-        m_messages.Log(3, kMsgFileAccess, {e.fileName(), long(e.osError()), long(e.cause()),
-                                           limitDescription(e.what())});
+        m_messages.Log(3, kMsgFileAccess,
+                       {e.fileName(), long(e.osError()), long(e.cause()), limitDescription(e.what())});
         return false;
     } catch (const ArchiveError& e) {
         m_messages.Log(3, kMsgFileFormat, {path, long(e.cause()), limitDescription(e.what())});

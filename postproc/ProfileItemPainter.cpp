@@ -97,7 +97,7 @@ QImage ProfileItemPainter::TypeIconStrip()
             const QColor fill = column == 0 ? c : QColor(Qt::black);
             const int left = column * w;
             if (section) {
-                p.fillRect(left + 2, top + 4, 7, 3, fill);    // the folder's tab
+                p.fillRect(left + 2, top + 4, 7, 3, fill); // the folder's tab
                 p.fillRect(left + 2, top + 6, 16, 11, fill);
             } else {
                 p.setPen(Qt::NoPen);
@@ -120,7 +120,10 @@ ItemRect ProfileItemPainter::DisabledMark(const CTreeObject& object, const ItemG
     return {x, markTop(g), x + 16, markTop(g) + 16};
 }
 
-ItemRect ProfileItemPainter::MacroKindCell(const ItemGeometry& g, int cell) { return items::MacroKindCell(g.metrics, cell); }
+ItemRect ProfileItemPainter::MacroKindCell(const ItemGeometry& g, int cell)
+{
+    return items::MacroKindCell(g.metrics, cell);
+}
 
 ItemRect ProfileItemPainter::ZeroPointCell(const ItemGeometry& g, int cell)
 {
@@ -209,7 +212,8 @@ void ProfileItemPainter::Draw(const CTreeObject& object, DeviceContext& dc, ui::
                 textClipped(dc, value, mat);
             break;
         }
-        case 7: case 8: {
+        case 7:
+        case 8: {
             const std::string& v = option->Value();
             const std::int32_t number = v.empty() ? 0 : LeadingInt(v.substr(1));
             const bool flag = !v.empty() && ((v[0] - '0') & 1);

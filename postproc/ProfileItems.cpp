@@ -98,8 +98,7 @@ struct SectionLayout {
 
 struct OptionLayout {
     int t, v, height, n;
-    OptionLayout(const COption& o, const ItemTextMetrics& m)
-        : t(m.TextHeight()), v(t + 3), n(m.TextWidth("-8888888"))
+    OptionLayout(const COption& o, const ItemTextMetrics& m) : t(m.TextHeight()), v(t + 3), n(m.TextWidth("-8888888"))
     {
         if (o.Id() == 1)
             height = v + 22;
@@ -361,8 +360,7 @@ std::optional<FieldHit> HitTestField(const CTreeObject& object, const ItemGeomet
     return std::nullopt;
 }
 
-bool InplaceEditSetup(const CTreeObject& object, const ItemGeometry& g, int& field, ItemRect& rect,
-                      com::Variant& value)
+bool InplaceEditSetup(const CTreeObject& object, const ItemGeometry& g, int& field, ItemRect& rect, com::Variant& value)
 {
     if (field == -1)
         field = 0;
@@ -386,9 +384,17 @@ bool InplaceEditSetup(const CTreeObject& object, const ItemGeometry& g, int& fie
         value = com::Variant(int(section->BasePriority()));
     else if (auto* option = dynamic_cast<const COption*>(&object)) {
         switch (option->Id()) {
-        case 3: case 10: value = com::Variant(option->Value()); break;
-        case 7: case 8: value = com::Variant(int(numberPart(option->Value()))); break;
-        default: value = com::Variant(LeadingDouble(option->Value())); break;
+        case 3:
+        case 10:
+            value = com::Variant(option->Value());
+            break;
+        case 7:
+        case 8:
+            value = com::Variant(int(numberPart(option->Value())));
+            break;
+        default:
+            value = com::Variant(LeadingDouble(option->Value()));
+            break;
         }
     }
     return true;
@@ -511,11 +517,23 @@ EditResult InplaceEditChanged(CTreeObject& object, int field, com::Variant& valu
         if (document) {
             const double d = LeadingDouble(*t);
             switch (id) {
-            case 4: document->SetVtxPrecision(2, d); document->ViewUpdate(true); break;
-            case 5: document->SetVtxPrecision(5, d); document->ViewUpdate(true); break;
-            case 6: document->SetVtxPrecision(-1, d); document->ViewUpdate(true); break;
-            case 9: document->SetWidening(d); break;
-            default: break;
+            case 4:
+                document->SetVtxPrecision(2, d);
+                document->ViewUpdate(true);
+                break;
+            case 5:
+                document->SetVtxPrecision(5, d);
+                document->ViewUpdate(true);
+                break;
+            case 6:
+                document->SetVtxPrecision(-1, d);
+                document->ViewUpdate(true);
+                break;
+            case 9:
+                document->SetWidening(d);
+                break;
+            default:
+                break;
             }
         }
     }

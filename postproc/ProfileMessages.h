@@ -22,9 +22,9 @@ public:
 };
 
 // String ids of the messages the profile file logs.
-inline constexpr int kMsgFileAccess = 163;   // "Fehler beim Dateizugriff:\nDatei [%s]\nFehler [OS%ld / %ld : %s]"
-inline constexpr int kMsgFileFormat = 164;   // "Fehler beim Dateiformat:\nDatei [%s]\nFehler [%ld : %s]"
-inline constexpr int kMsgNoProfile = 166;    // "Kein Profil geladen ..."
+inline constexpr int kMsgFileAccess = 163; // "Fehler beim Dateizugriff:\nDatei [%s]\nFehler [OS%ld / %ld : %s]"
+inline constexpr int kMsgFileFormat = 164; // "Fehler beim Dateiformat:\nDatei [%s]\nFehler [%ld : %s]"
+inline constexpr int kMsgNoProfile = 166; // "Kein Profil geladen ..."
 
 class IIniImport {
 public:

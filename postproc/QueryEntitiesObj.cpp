@@ -2,10 +2,10 @@
 
 #include "caddoc/ICadDoc60.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/automation/OutParam.h"
 #include "postproc/IEdProfile.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/MsgLogText.h"
-#include "platform/automation/OutParam.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -113,17 +113,16 @@ com::HRESULT CQueryEntitiesObj::Iterate(long* lplIdent, long* lplBasePriority, l
     // An editor that fails or does not move on ends the run instead of turning it into an endless loop.
     auto advance = [&](long autoMacro) {
         const long before = ident;
-        if (com::failed(com::invoke(m_ed, IEdProfile::RuleIterate, &ident, &m_section, autoMacro)) ||
-            (before != 0 && ident == before))
+        if (com::failed(com::invoke(m_ed, IEdProfile::RuleIterate, &ident, &m_section, autoMacro))
+            || (before != 0 && ident == before))
             ident = 0;
         com::invoke(m_ed, IEdProfile::SectionData, m_section, &sectionId, &basePriority);
     };
 
     bool found = false;
     long more = 0;
-    if ((m_iterFlags & kStepping) && com::succeeded(com::getProperty(m_cad, ICadDoc60::SelectedNextStatus, more,
-                                                                     kSkipStatus)) &&
-        more) {
+    if ((m_iterFlags & kStepping)
+        && com::succeeded(com::getProperty(m_cad, ICadDoc60::SelectedNextStatus, more, kSkipStatus)) && more) {
         // A further entity of the same rule: its position grows, the count of the rule stays.
         ++entityNr;
         found = true;
@@ -182,7 +181,8 @@ com::HRESULT CQueryEntitiesObj::Iterate(long* lplIdent, long* lplBasePriority, l
 
 com::HRESULT CQueryEntitiesObj::TemplateMacro(long* lplMacro)
 {
-    com::setOut(lplMacro, m_template.MacroNumber() >= 100 ? static_cast<long>(m_template.MacroNumber()) : m_defaultMacro);
+    com::setOut(lplMacro,
+                m_template.MacroNumber() >= 100 ? static_cast<long>(m_template.MacroNumber()) : m_defaultMacro);
     return com::S_OK;
 }
 
@@ -336,14 +336,22 @@ com::HRESULT CQueryEntitiesObj::TemplateXOLVRead(long* lplVariantCount)
         v->toLong(l);
         v->toDouble(d);
         switch (group) {
-        case 1010: m_x = d; break;
-        case 1020: m_y = d; break;
-        case 1030: m_z = d; break;
+        case 1010:
+            m_x = d;
+            break;
+        case 1020:
+            m_y = d;
+            break;
+        case 1030:
+            m_z = d;
+            break;
         case 1070:
             m_flags = l & 0xFF;
             m_prioOffset = -((l >> 8) & 0xFF);
             break;
-        default: m_long = l; break;
+        default:
+            m_long = l;
+            break;
         }
         count = -1;
     }
@@ -385,8 +393,8 @@ com::HRESULT CQueryEntitiesObj::ParserXOLVVariablesAdd()
     for (int n = 0; m_cad && n < kMaxVariableDefinitions; ++n) {
         com::Variant v(n);
         long delivered = 0;
-        if (com::failed(com::getProperty(m_cad, ICadDoc60::SelectedValue, delivered, &v, kVariableDefinition)) ||
-            !delivered)
+        if (com::failed(com::getProperty(m_cad, ICadDoc60::SelectedValue, delivered, &v, kVariableDefinition))
+            || !delivered)
             break;
         std::string text;
         v.toText(text);
@@ -409,8 +417,8 @@ com::HRESULT CQueryEntitiesObj::ParserCheck(const std::optional<std::string>& bs
     return com::S_OK;
 }
 
-com::HRESULT CQueryEntitiesObj::ParserVariableIterate(long* lphIter, std::string* lpbstrName,
-                                                      std::string* lpbstrTerm, double* lpdeValue)
+com::HRESULT CQueryEntitiesObj::ParserVariableIterate(long* lphIter, std::string* lpbstrName, std::string* lpbstrTerm,
+                                                      double* lpdeValue)
 {
     if (!lphIter)
         return com::S_OK;

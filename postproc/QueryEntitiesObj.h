@@ -24,8 +24,8 @@ public:
     com::HRESULT Setup(long* lpbOk, com::IUnknown* lpunkCadDoc60, com::IUnknown* lpunkEdProfile,
                        com::IDispatch* lpdispMsgLog);
     com::HRESULT Reset();
-    com::HRESULT Iterate(long* lplIdent, long* lplBasePriority, long* lphRule, long* lpulEntityNr,
-                         long* lpulEntities, long bAutoMacro);
+    com::HRESULT Iterate(long* lplIdent, long* lplBasePriority, long* lphRule, long* lpulEntityNr, long* lpulEntities,
+                         long bAutoMacro);
     com::HRESULT TemplateMacro(long* lplMacro);
     com::HRESULT TemplateMacroParamAmount(long* lplAmount);
     com::HRESULT TemplateParamGet(const std::optional<std::string>& bstrAliasToTag, const std::string& bstrTag,
@@ -55,8 +55,8 @@ public:
 
 private:
     // Iterator flags.
-    static constexpr unsigned kStepping = 1;   // stepping through the current rule's entities
-    static constexpr unsigned kSameRule = 2;   // the current step stays on the same rule
+    static constexpr unsigned kStepping = 1; // stepping through the current rule's entities
+    static constexpr unsigned kSameRule = 2; // the current step stays on the same rule
 
     void RemoveAddOnValues();
     // The value of a group of the current entity in an extended-data application; none when not delivered.
@@ -67,7 +67,7 @@ private:
     com::HRESULT ParamIter(bool contour, const std::optional<std::string>& alias, std::string* tag, long* lphParam,
                            const char* member);
 
-    com::IDispatch* m_log = nullptr;   // no reference of its own
+    com::IDispatch* m_log = nullptr; // no reference of its own
     CMacroTemplate m_template;
     com::ComPtr<com::IDispatch> m_cad;
     com::ComPtr<com::IDispatch> m_ed;

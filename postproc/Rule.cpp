@@ -5,8 +5,7 @@
 
 namespace mox::postproc {
 
-const ProfileClass CRule::kClass{
-    "CRule", 1, [] { return std::unique_ptr<CTreeObject>(new CRule); }, false};
+const ProfileClass CRule::kClass{"CRule", 1, [] { return std::unique_ptr<CTreeObject>(new CRule); }, false};
 
 void CRule::Serialize(ProfileArchive& ar)
 {

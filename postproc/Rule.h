@@ -22,7 +22,8 @@ public:
 
     CRule() = default;
     CRule(std::string selectText, std::string resultText)
-        : m_selectText(std::move(selectText)), m_resultText(std::move(resultText)) {}
+        : m_selectText(std::move(selectText)), m_resultText(std::move(resultText))
+    {}
 
     static const ProfileClass kClass;
     const ProfileClass& GetRuntimeClass() const override { return kClass; }

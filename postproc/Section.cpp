@@ -5,9 +5,9 @@
 namespace mox::postproc {
 
 const SectionInfo CSection::kTable[kSectionCount] = {
-    {111, 0, 0},      // "Oh Ohhh ...": no section
-    {103, -1, 0},     // "Optionen"
-    {104, -1, 100},   // "Werkstück"
+    {111, 0, 0}, // "Oh Ohhh ...": no section
+    {103, -1, 0}, // "Optionen"
+    {104, -1, 100}, // "Werkstück"
     {105, 6000, 102}, // "Vertikal Bohren"
     {107, 9000, 109}, // "Sägeschnitte"
     {108, 8000, 105}, // "Konturen / Konturbearbeitungen"
@@ -15,18 +15,15 @@ const SectionInfo CSection::kTable[kSectionCount] = {
     {106, 7000, 103}, // "Horizontalbohren"
 };
 
-const ProfileClass CSection::kClass{
-    "CSection", 1, [] { return std::unique_ptr<CTreeObject>(new CSection); }, true};
+const ProfileClass CSection::kClass{"CSection", 1, [] { return std::unique_ptr<CTreeObject>(new CSection); }, true};
 
 CSection::CSection(int id)
     : CTreeObject(IsValidId(id) ? id : 0), m_basePriority(kTable[IsValidId(id) ? id : 0].basePriority)
-{
-}
+{}
 
 CSection::CSection(int id, std::int32_t basePriority)
     : CTreeObject(IsValidId(id) ? id : 0), m_basePriority(basePriority)
-{
-}
+{}
 
 void CSection::Serialize(ProfileArchive& ar)
 {
@@ -43,10 +40,7 @@ void CSection::ToggleEnabled()
         m_flags ^= 1u;
 }
 
-bool CSection::HasBasePriority() const
-{
-    return IsValidId(m_type) && kTable[m_type].basePriority >= 0;
-}
+bool CSection::HasBasePriority() const { return IsValidId(m_type) && kTable[m_type].basePriority >= 0; }
 
 int CSection::IdFromCaption(int captionId)
 {

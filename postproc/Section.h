@@ -14,7 +14,7 @@ struct SectionInfo {
 
 class CSection : public CTreeObject {
 public:
-    static constexpr int kSectionCount = 8;   // row 0 stands for an invalid id
+    static constexpr int kSectionCount = 8; // row 0 stands for an invalid id
     static const SectionInfo kTable[kSectionCount];
 
     CSection() : CTreeObject(0) {}
@@ -43,7 +43,7 @@ public:
 
 private:
     std::int32_t m_basePriority = 0;
-    std::uint32_t m_flags = 0;   // not stored: sections are enabled after loading
+    std::uint32_t m_flags = 0; // not stored: sections are enabled after loading
 };
 
 } // namespace mox::postproc

@@ -19,8 +19,7 @@ constexpr int kButtons[3] = {IDC_CHOICE_NO, IDC_CHOICE_YES, IDC_CHOICE_ADD};
 
 CSettingChoiceDlg::CSettingChoiceDlg(QWidget* parent, const CContextSetting& setting, bool allowCancel)
     : m_parent(parent), m_setting(setting), m_allowCancel(allowCancel)
-{
-}
+{}
 
 CSettingChoiceDlg::~CSettingChoiceDlg() = default;
 

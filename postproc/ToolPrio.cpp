@@ -5,8 +5,7 @@
 
 namespace mox::postproc {
 
-const ProfileClass CToolPrio::kClass{
-    "CToolPrio", 1, [] { return std::unique_ptr<CTreeObject>(new CToolPrio); }, false};
+const ProfileClass CToolPrio::kClass{"CToolPrio", 1, [] { return std::unique_ptr<CTreeObject>(new CToolPrio); }, false};
 
 void CToolPrio::Serialize(ProfileArchive& ar)
 {

@@ -9,14 +9,14 @@
 
 namespace mox::postproc {
 
-const ProfileClass CTreeObject::kClass{
-    "CTreeObject", 1, [] { return std::unique_ptr<CTreeObject>(new CTreeObject); }, false};
+const ProfileClass CTreeObject::kClass{"CTreeObject", 1, [] { return std::unique_ptr<CTreeObject>(new CTreeObject); },
+                                       false};
 
 const ProfileClass* FindProfileClass(std::string_view name)
 {
     // Names compare exactly, as the archive's class lookup does.
-    for (const ProfileClass* c : {&CTreeObject::kClass, &CSection::kClass, &CRule::kClass,
-                                  &COption::kClass, &CToolPrio::kClass, &CAutoMacro::kClass})
+    for (const ProfileClass* c : {&CTreeObject::kClass, &CSection::kClass, &CRule::kClass, &COption::kClass,
+                                  &CToolPrio::kClass, &CAutoMacro::kClass})
         if (name == c->name)
             return c;
     return nullptr;

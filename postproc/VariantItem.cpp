@@ -31,11 +31,11 @@ std::vector<std::unique_ptr<CVariantItem>> CVariantItem::BuildList(std::string_v
                     const std::size_t open = body.find('(');
                     const std::size_t sep = body.find(',', open == std::string_view::npos ? 0 : open);
                     const std::size_t close = body.find(')', sep == std::string_view::npos ? 0 : sep);
-                    if (open != std::string_view::npos && sep != std::string_view::npos &&
-                        close != std::string_view::npos)
-                        items.push_back(std::make_unique<CDirToAngleItem>(std::string(body.substr(0, open)),
-                                                                          std::string(body.substr(open + 1, sep - open - 1)),
-                                                                          std::string(body.substr(sep + 1, close - sep - 1))));
+                    if (open != std::string_view::npos && sep != std::string_view::npos
+                        && close != std::string_view::npos)
+                        items.push_back(std::make_unique<CDirToAngleItem>(
+                            std::string(body.substr(0, open)), std::string(body.substr(open + 1, sep - open - 1)),
+                            std::string(body.substr(sep + 1, close - sep - 1))));
                     break;
                 }
             } else if (code == '3')

@@ -35,7 +35,8 @@ protected:
 class CDirToAngleItem : public CVariantItem {
 public:
     CDirToAngleItem(std::string result, std::string x, std::string y)
-        : m_result(std::move(result)), m_xTag(std::move(x)), m_yTag(std::move(y)) {}
+        : m_result(std::move(result)), m_xTag(std::move(x)), m_yTag(std::move(y))
+    {}
     bool Claim(std::string_view tag, std::string_view value) override;
     void Apply(CMacroTemplate& t, const std::optional<std::string>& aliasList) override;
 

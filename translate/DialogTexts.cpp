@@ -46,9 +46,8 @@ bool skipNameOrOrdinal(std::span<const std::uint8_t> d, std::size_t& pos, bool* 
 bool sameClassName(const std::u16string& a, const std::u16string& b)
 {
     auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
 bool sameControl(const DialogItemLayout& a, const DialogItemLayout& b)
@@ -90,7 +89,7 @@ bool ParseDialogLayout(std::span<const std::uint8_t> d, DialogLayout& out)
         return false;
     out.count = rd16(d.data() + countAt);
     const std::uint32_t style = rd32(d.data() + styleAt);
-    if (!skipNameOrOrdinal(d, pos) || !skipNameOrOrdinal(d, pos))   // menu, class
+    if (!skipNameOrOrdinal(d, pos) || !skipNameOrOrdinal(d, pos)) // menu, class
         return false;
     out.caption = pos;
     std::u16string caption;
@@ -179,7 +178,7 @@ void CDialogTexts::Parse() const
 
 int CDialogTexts::CountTexts(int* second) const
 {
-    parsedFor_ = nullptr;   // new data
+    parsedFor_ = nullptr; // new data
     Parse();
     int strings = 0;
     for (const auto& r : records_)
@@ -261,7 +260,7 @@ bool CDialogTexts::BuildTemplate(std::vector<std::uint8_t>& out) const
     out.clear();
     const std::span<const std::uint8_t> d(data_);
     if (!layout_.headerComplete) {
-        out = data_;   // nothing to translate in it: copied as it is
+        out = data_; // nothing to translate in it: copied as it is
         return true;
     }
     auto copy = [&](std::size_t from, std::size_t to) {
@@ -292,8 +291,9 @@ bool CDialogTexts::BuildTemplate(std::vector<std::uint8_t>& out) const
     // What follows the last item that was read (a damaged or cut-off item)
     // stays as it is.
     if (src < d.size()) {
-        const bool onlyPadding = layout_.items.size() == layout_.count
-                                 && std::all_of(d.begin() + std::ptrdiff_t(src), d.end(), [](auto b) { return b == 0; });
+        const bool onlyPadding =
+            layout_.items.size() == layout_.count
+            && std::all_of(d.begin() + std::ptrdiff_t(src), d.end(), [](auto b) { return b == 0; });
         if (onlyPadding && out.size() != src)
             res::detail::padTo4(out);
         else
@@ -330,7 +330,7 @@ bool CDialogTexts::BuildSecond(std::vector<std::uint8_t>& out) const
     if (initStop_ < d.size())
         out.insert(out.end(), d.begin() + std::ptrdiff_t(initStop_), d.end());
     else
-        res::detail::put16(out, 0);   // a block cut off after its last record still ends
+        res::detail::put16(out, 0); // a block cut off after its last record still ends
     return true;
 }
 

@@ -18,9 +18,9 @@ namespace mox::translate {
 
 struct DialogItemLayout {
     std::size_t start = 0;
-    std::size_t title = 0;       // offset of the title field
-    std::size_t titleEnd = 0;    // after the title field
-    std::size_t end = 0;         // after the creation data (before padding)
+    std::size_t title = 0; // offset of the title field
+    std::size_t titleEnd = 0; // after the title field
+    std::size_t end = 0; // after the creation data (before padding)
     std::uint16_t id = 0;
     int kind = kOtherClassText;
     bool classIsOrdinal = false;
@@ -31,12 +31,12 @@ struct DialogItemLayout {
 
 struct DialogLayout {
     bool extended = false;
-    bool headerComplete = false;   // caption and font block lie within the data
+    bool headerComplete = false; // caption and font block lie within the data
     std::uint16_t count = 0;
     std::size_t caption = 0;
     std::size_t captionEnd = 0;
-    std::size_t headerEnd = 0;     // after the font block
-    std::vector<DialogItemLayout> items;   // the items that lie within the data
+    std::size_t headerEnd = 0; // after the font block
+    std::vector<DialogItemLayout> items; // the items that lie within the data
 };
 
 bool ParseDialogLayout(std::span<const std::uint8_t> data, DialogLayout& out);
@@ -47,7 +47,7 @@ struct DialogInitRecord {
     std::uint16_t control = 0;
     std::uint16_t message = 0;
     bool isString = false;
-    std::size_t end = 0;   // after the data
+    std::size_t end = 0; // after the data
 };
 
 // The records up to the terminating control id 0 (not included); *stop is

@@ -2,9 +2,9 @@
 // program calls with the module handles of the modules to translate, and the
 // three exports of a module without component classes of its own.
 
+#include "platform/automation/Dispatch.h"
 #include "platform/automation/HResult.h"
 #include "platform/automation/ObjectMap.h"
-#include "platform/automation/Dispatch.h"
 #include "platform/automation/Variant.h"
 #include "translate/TranslateDlg.h"
 
@@ -24,7 +24,7 @@ MOX_EXPORT std::int32_t Diravodar(com::Variant modules, std::int32_t, com::Varia
         return 0;
     std::vector<std::int32_t> handles;
     if (const auto* list = modules.longs())
-        handles = *list;   // indexed from its first element
+        handles = *list; // indexed from its first element
     translate::CTranslateDlg dialog(handles);
     // Without a display nobody could end the dialog: it closes at once.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))

@@ -43,7 +43,7 @@ bool ParseMenuLayout(std::span<const std::uint8_t> d, MenuLayout& out)
         if (out.extended) {
             item.end = align4(item.textEnd);
             if (item.popup)
-                item.end += 4;   // the pop-up's help id
+                item.end += 4; // the pop-up's help id
             if (item.end > d.size())
                 break;
         }
@@ -105,12 +105,12 @@ bool CMenuTexts::BuildTemplate(std::vector<std::uint8_t>& out) const
             PutWide(out, t->Wide(), true);
             if (layout.extended) {
                 res::detail::padTo4(out);
-                copy(align4(item.textEnd), item.end);   // the pop-up's help id
+                copy(align4(item.textEnd), item.end); // the pop-up's help id
             }
         }
         src = item.end;
     }
-    copy(src, d.size());   // a cut-off item stays as it is
+    copy(src, d.size()); // a cut-off item stays as it is
     return true;
 }
 

@@ -13,17 +13,17 @@ namespace mox::translate {
 struct MenuItemLayout {
     std::size_t start = 0;
     std::size_t text = 0;
-    std::size_t textEnd = 0;   // after the terminator
-    std::size_t end = 0;       // where the next item begins
+    std::size_t textEnd = 0; // after the terminator
+    std::size_t end = 0; // where the next item begins
     bool popup = false;
     bool endsLevel = false;
-    bool ordinalText = false;  // the text field starts with 0xFFFF
+    bool ordinalText = false; // the text field starts with 0xFFFF
 };
 
 struct MenuLayout {
     bool extended = false;
     std::size_t itemsStart = 0;
-    std::vector<MenuItemLayout> items;   // the items that lie within the data
+    std::vector<MenuItemLayout> items; // the items that lie within the data
 };
 
 bool ParseMenuLayout(std::span<const std::uint8_t> data, MenuLayout& out);

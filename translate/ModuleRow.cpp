@@ -29,10 +29,14 @@ std::string format(const char* pattern, auto... args)
 std::unique_ptr<CResourceRow> makeRow(CResTypeRow* type, const res::ResId& id)
 {
     switch (type->ResourceType()) {
-    case 4: return std::make_unique<CMenuRow>(type, id);
-    case 5: return std::make_unique<CDialogRow>(type, id);
-    case 6: return std::make_unique<CStringBlockRow>(type, id);
-    default: return nullptr;   // accelerator tables get only their type row
+    case 4:
+        return std::make_unique<CMenuRow>(type, id);
+    case 5:
+        return std::make_unique<CDialogRow>(type, id);
+    case 6:
+        return std::make_unique<CStringBlockRow>(type, id);
+    default:
+        return nullptr; // accelerator tables get only their type row
     }
 }
 
@@ -43,13 +47,20 @@ bool isTranslatedType(std::uint16_t type) { return type == 4 || type == 5 || typ
 std::string WriteResultText(int result)
 {
     switch (result) {
-    case 0: return "OK";
-    case 1: return "Error open";
-    case 2: return "Error object";
-    case 3: return "Error Memory";
-    case 4: return "Error updating";
-    case 5: return "Error close";
-    default: return "Error unknown";
+    case 0:
+        return "OK";
+    case 1:
+        return "Error open";
+    case 2:
+        return "Error object";
+    case 3:
+        return "Error Memory";
+    case 4:
+        return "Error updating";
+    case 5:
+        return "Error close";
+    default:
+        return "Error unknown";
     }
 }
 
@@ -61,7 +72,7 @@ const res::ResourceFile& CModuleRow::Module() const
 {
     if (!module_) {
         module_ = std::make_unique<res::ResourceFile>();
-        res::loadResourcesOfFile(path_, *module_);   // a module without resources has no rows
+        res::loadResourcesOfFile(path_, *module_); // a module without resources has no rows
     }
     return *module_;
 }
@@ -154,22 +165,21 @@ int CModuleRow::CheckLibrary(const std::string& libraryPath, QWidget* owner) con
         return kAnswerRefused;
     }
     if (mine.internalName != theirs.internalName || mine.internalName.empty() || theirs.internalName.empty()) {
-        ui::dialogs().messageBox(owner,
-                                 format("Module [%s] and File [%s]", mine.internalName.c_str(),
-                                        theirs.internalName.c_str()),
-                                 "Incompatible Modulenames:", ui::MB_OK | ui::MB_ICONWARNING);
+        ui::dialogs().messageBox(
+            owner, format("Module [%s] and File [%s]", mine.internalName.c_str(), theirs.internalName.c_str()),
+            "Incompatible Modulenames:", ui::MB_OK | ui::MB_ICONWARNING);
         return kAnswerRefused;
     }
     if (mine.productMajor != theirs.productMajor || mine.productMinor != theirs.productMinor) {
         if (ui::dialogs().messageBox(owner,
-                                     format("Module [%d.%d] and File [%d.%d]\nPress OK to continue",
-                                            mine.productMajor, mine.productMinor, theirs.productMajor,
-                                            theirs.productMinor),
+                                     format("Module [%d.%d] and File [%d.%d]\nPress OK to continue", mine.productMajor,
+                                            mine.productMinor, theirs.productMajor, theirs.productMinor),
                                      "Different Productversion:", ui::MB_OKCANCEL | ui::MB_ICONINFORMATION)
             != ui::IDOK)
             return kAnswerRefused;
     }
-    if (mine.fileMajor != theirs.fileMajor || mine.fileMinor != theirs.fileMinor || mine.fileBuild != theirs.fileBuild) {
+    if (mine.fileMajor != theirs.fileMajor || mine.fileMinor != theirs.fileMinor
+        || mine.fileBuild != theirs.fileBuild) {
         if (ui::dialogs().messageBox(owner,
                                      format("Module [%d.%d Build %d] and File [%d.%d Build %d]\nPress OK to continue",
                                             mine.fileMajor, mine.fileMinor, mine.fileBuild, theirs.fileMajor,
@@ -189,8 +199,8 @@ std::string CModuleRow::ChooseLibrary(bool save, const std::string& title, QWidg
     options.title = title;
     // Language libraries are .res files beside their module here.
     if (!version.internalName.empty())
-        options.filter = format("%s* Resource DLL's|%s*.res|", version.internalName.c_str(),
-                                version.internalName.c_str());
+        options.filter =
+            format("%s* Resource DLL's|%s*.res|", version.internalName.c_str(), version.internalName.c_str());
     options.filter += "Resource DLL's|*.res||";
     options.defaultExtension = "res";
     options.directory = std::filesystem::path(IsPaired() ? libraryPath_ : path_).parent_path().string();

@@ -17,8 +17,13 @@ class QWidget;
 namespace mox::translate {
 
 // Answers of the row actions.
-enum RowAnswer : int { kAnswerChanged = -3, kAnswerEditRight = -2, kAnswerCopy = -1, kAnswerNothing = -4,
-                       kAnswerRefused = -5 };
+enum RowAnswer : int {
+    kAnswerChanged = -3,
+    kAnswerEditRight = -2,
+    kAnswerCopy = -1,
+    kAnswerNothing = -4,
+    kAnswerRefused = -5
+};
 
 // Result codes of writing a module into its library.
 enum ModuleWriteResult : int { kWriteOpen = 1, kWriteObject = 2, kWriteClose = 5 };

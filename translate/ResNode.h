@@ -13,8 +13,13 @@
 namespace mox::translate {
 
 // Item types of the left tree's rows (text rows use their text kind).
-enum RowType : int { kModuleRowType = 0, kResTypeRowType = 1, kMenuRowType = 2, kStringBlockRowType = 3,
-                     kDialogRowType = 4 };
+enum RowType : int {
+    kModuleRowType = 0,
+    kResTypeRowType = 1,
+    kMenuRowType = 2,
+    kStringBlockRowType = 3,
+    kDialogRowType = 4
+};
 
 // One text row of the right tree: the key and kind of its text, its parent
 // (an index into the same list, -1 at the top level) and whether it is grayed

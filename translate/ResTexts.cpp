@@ -111,7 +111,7 @@ bool CResTexts::ReadWide(int key, int kind, std::u16string& out) const
         return true;
     }
     if (at + 2 <= data_.size() && rd16(data_.data() + at) == 0xFFFF)
-        return false;   // an ordinal, no text
+        return false; // an ordinal, no text
     return ReadZeroText(data_, at, out, nullptr);
 }
 

@@ -16,8 +16,7 @@ class CResTypeRow : public CResNode {
 public:
     CResTypeRow(CModuleRow* owner, std::uint16_t type, std::uint16_t language)
         : owner_(owner), type_(type), language_(language)
-    {
-    }
+    {}
     std::uint16_t Language() const override { return language_; }
     std::uint16_t ResourceType() const override { return type_; }
     int ItemType() const override { return kResTypeRowType; }

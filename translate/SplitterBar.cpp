@@ -82,8 +82,8 @@ void CSplitterBar::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton || dragging_ || QWidget::mouseGrabber())
         return;
-    const auto range = SplitterDragRange(geometry(), parentWidget()->rect(), {near_->geometry()},
-                                         {far_->geometry()}, minNear_, minFar_);
+    const auto range = SplitterDragRange(geometry(), parentWidget()->rect(), {near_->geometry()}, {far_->geometry()},
+                                         minNear_, minFar_);
     if (!range) {
         qDebug("No room for vertical splitter movement");
         return;

@@ -60,7 +60,7 @@ bool CStringTexts::BuildTemplate(std::vector<std::uint8_t>& out) const
             out.insert(out.end(), data_.begin() + std::ptrdiff_t(s.start), data_.begin() + std::ptrdiff_t(s.end));
         }
     }
-    out.insert(out.end(), data_.begin() + std::ptrdiff_t(stop), data_.end());   // a cut-off string stays
+    out.insert(out.end(), data_.begin() + std::ptrdiff_t(stop), data_.end()); // a cut-off string stays
     return true;
 }
 

@@ -10,7 +10,7 @@
 namespace mox::translate {
 
 struct StringSlot {
-    std::size_t start = 0;   // the length prefix
+    std::size_t start = 0; // the length prefix
     std::size_t end = 0;
     std::uint16_t length = 0;
 };

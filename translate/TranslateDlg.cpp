@@ -39,11 +39,13 @@ ui::MenuTemplate toolMenu(const res::ResourceFile& own)
     // Without its resources the tool still offers its commands.
     ui::MenuTemplate menu;
     ui::MenuItem file{0, 0, 0, 0, "Datei", true, {}};
-    for (auto [id, text] : std::initializer_list<std::pair<int, const char*>>{
-             {ID_PAIR, "Resource DLL öffnen"}, {ID_WRITE_MODULE, "Texte in Resource DLL schreiben"},
-             {ID_WRITE_OTHER, "Texte in andere Resource DLL schreiben"},
-             {ID_WRITE_ALL, "Alle Resource DLL's schreiben"}, {ID_RELEASE, "Resource DLL freigeben"},
-             {ID_END, "Ende"}})
+    for (auto [id, text] :
+         std::initializer_list<std::pair<int, const char*>>{{ID_PAIR, "Resource DLL öffnen"},
+                                                            {ID_WRITE_MODULE, "Texte in Resource DLL schreiben"},
+                                                            {ID_WRITE_OTHER, "Texte in andere Resource DLL schreiben"},
+                                                            {ID_WRITE_ALL, "Alle Resource DLL's schreiben"},
+                                                            {ID_RELEASE, "Resource DLL freigeben"},
+                                                            {ID_END, "Ende"}})
         file.children.push_back({std::uint32_t(id), 0, 0, 0, text, false, {}});
     ui::MenuItem edit{0, 0, 0, 0, "Edit", true, {{ID_PREVIEW, 0, 0, 0, "Preview", false, {}}}};
     menu.items = {file, edit};
@@ -75,7 +77,7 @@ CTranslateDlg::CTranslateDlg(const std::vector<std::int32_t>& modules, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(menu_);
     layout->addWidget(body);
-    resize(694, 412);   // 347 x 206 dialog units
+    resize(694, 412); // 347 x 206 dialog units
 
     left_->onDraw = [this](long data, ui::DeviceContext& dc, const tree::Ar60Rect& text, int h) {
         DrawLeft(data, dc, text, h);
@@ -222,9 +224,12 @@ int CTranslateDlg::MeasureLeft(long data, int h) const
     if (!row)
         return h + 6;
     switch (row->ItemType()) {
-    case kModuleRowType: return 2 * h + 8;
-    case kStringBlockRowType: return h + 4;
-    default: return h + 6;
+    case kModuleRowType:
+        return 2 * h + 8;
+    case kStringBlockRowType:
+        return h + 4;
+    default:
+        return h + 6;
     }
 }
 
@@ -262,14 +267,14 @@ void CTranslateDlg::FillRight()
     if (!shown_ || !shown_->FillTexts(textRows_))
         return;
     std::vector<unsigned> items;
-    std::unordered_map<int, unsigned> lastChild;   // by parent row (-1: top level)
+    std::unordered_map<int, unsigned> lastChild; // by parent row (-1: top level)
     for (std::size_t i = 0; i < textRows_.size(); ++i) {
         const CTextRow& row = textRows_[i];
         const unsigned parent = row.parent < 0 ? 0 : items[std::size_t(row.parent)];
-        const unsigned item = right_->Insert(row.kind, long(i + 1), lastChild[row.parent], parent,
-                                             row.grayed ? 0x20 : 0);
+        const unsigned item =
+            right_->Insert(row.kind, long(i + 1), lastChild[row.parent], parent, row.grayed ? 0x20 : 0);
         if (right_->IsValid() && item == 0) {
-            right_->RemoveContent();   // a failed insertion empties the tree
+            right_->RemoveContent(); // a failed insertion empties the tree
             return;
         }
         lastChild[row.parent] = item;

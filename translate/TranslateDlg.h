@@ -68,7 +68,7 @@ private:
     int MeasureLeft(long data, int h) const;
 
     std::vector<std::unique_ptr<CModuleRow>> modules_;
-    std::unordered_map<long, CResNode*> rows_;   // left tree item data -> row
+    std::unordered_map<long, CResNode*> rows_; // left tree item data -> row
     long nextData_ = 1;
     QMenuBar* menu_ = nullptr;
     CSplitterBar* splitter_ = nullptr;

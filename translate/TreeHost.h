@@ -60,7 +60,7 @@ public:
     com::HRESULT OwnerMeasureItem(long lpAr60MI);
     com::HRESULT OwnerLButtonClick(long, long) { return com::S_OK; }
     com::HRESULT OwnerRButtonClick(long, long) { return com::S_OK; }
-    com::HRESULT OwnerDeleteItem(long, long) { return com::S_OK; }   // the rows belong to their modules
+    com::HRESULT OwnerDeleteItem(long, long) { return com::S_OK; } // the rows belong to their modules
     com::HRESULT OwnerLButtonDblClick(long lpAr60DI, long lpAr60CI);
     com::HRESULT InplaceEditSetup(long lpAr60IPED);
     com::HRESULT InplaceEditScrollInto(long, long, long, long* lplField, long* lpbOk);

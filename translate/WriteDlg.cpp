@@ -26,13 +26,13 @@ int CWriteDlg::WriteModule(CModuleRow& module, bool toOther)
         // a successful copy moves the pairing.
         const std::string chosen = module.ChooseLibrary(false, {}, owner_);
         if (chosen.empty() || IsLoadedInProcess(chosen))
-            result = kWriteUpdate;   // no update begun: nothing can be written
+            result = kWriteUpdate; // no update begun: nothing can be written
         else if (CopyFileContents(module.LibraryPath(), chosen, owner_) != 0)
             result = kWriteOpen;
         else
             result = module.WriteResources(chosen);
         if (result != kWriteUpdate && result != kWriteOpen)
-            module.SetLibraryPath(chosen);   // the rows and their translations stay
+            module.SetLibraryPath(chosen); // the rows and their translations stay
     }
     lines_.back() = module.LibraryPath() + " " + WriteResultText(result);
     return result;
@@ -41,7 +41,7 @@ int CWriteDlg::WriteModule(CModuleRow& module, bool toOther)
 void CWriteDlg::Run()
 {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return;   // nobody could press OK
+        return; // nobody could press OK
     QDialog dialog(owner_);
     dialog.setWindowTitle(QString::fromUtf8("Resource DLL('s) schreiben ..."));
     auto* layout = new QVBoxLayout(&dialog);

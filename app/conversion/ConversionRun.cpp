@@ -31,21 +31,24 @@ constexpr SectionName kStatisticsOrder[] = {
 
 CConversionRun::CConversionRun(CDocConnection& connection, ExpertFactory factory)
     : connection_(connection), factory_(factory ? std::move(factory) : ExpertFactory(&CConversionRun::DefaultExpert))
-{
-}
+{}
 
 std::unique_ptr<CExpert> CConversionRun::DefaultExpert(std::int32_t sectionId, CDocConnection& connection)
 {
     switch (sectionId) {
-    case 3: return std::make_unique<CExpertDrillVertical>(connection);
-    case 4: return std::make_unique<CExpertSaw>(connection);
-    case 7: return std::make_unique<CExpertDrillHorizontal>(connection);
+    case 3:
+        return std::make_unique<CExpertDrillVertical>(connection);
+    case 4:
+        return std::make_unique<CExpertSaw>(connection);
+    case 7:
+        return std::make_unique<CExpertDrillHorizontal>(connection);
     case 5: {
         auto contours = std::make_unique<CExpertContoures>(connection);
         contours->Setup();
         return contours;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 

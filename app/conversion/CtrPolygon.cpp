@@ -56,7 +56,7 @@ std::string CCtrPolygon::Text(CDocConnection& c, long& pieces, long& elements) c
     if (!cad)
         return text;
 
-    double px = 0.0, py = 0.0;   // the last point as written
+    double px = 0.0, py = 0.0; // the last point as written
     bool first = true;
     com::Variant segment;
     long flags = 0, item = 0;
@@ -72,7 +72,7 @@ std::string CCtrPolygon::Text(CDocConnection& c, long& pieces, long& elements) c
         for (double v : s)
             finite = finite && std::isfinite(v);
         if (!finite)
-            continue;   // a damaged segment is left out rather than written as "nan"
+            continue; // a damaged segment is left out rather than written as "nan"
         if (first || ReadBack(s[3]) != px || ReadBack(s[4]) != py) {
             text += "U\r\n" + Point(s[3], s[4]) + "\r\nD\r\n";
             ++pieces;

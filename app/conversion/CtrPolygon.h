@@ -16,10 +16,8 @@ class CCtrPolygon {
 public:
     // key: the tracer key, a counter of the run; nm: the pooled NM value (none
     // without NM) and its plain text, taken while its template is current.
-    CCtrPolygon(std::int32_t key, const CParaValue* nm, std::string name)
-        : key(key), nmValue(nm), name(std::move(name))
-    {
-    }
+    CCtrPolygon(std::int32_t key, const CParaValue* nm, std::string name) : key(key), nmValue(nm), name(std::move(name))
+    {}
 
     // The file's text: "SIZE", then per piece "U", its start, "D" and its
     // segments, one decimal, lines ended by CR LF; pieces and elements counted.
@@ -40,8 +38,7 @@ class CMacroPolygon : public CMacro {
 public:
     CMacroPolygon(std::int32_t number, std::int32_t priority, CCtrPolygon* polygon)
         : CMacro(number, priority), polygon(polygon)
-    {
-    }
+    {}
     void Write(CMprFile& mpr, CDocConnection& c) override;
 
     CCtrPolygon* polygon;

@@ -389,14 +389,16 @@ bool CDocConnection::SelectedLong(std::int32_t& out, short id) const
         return false;
     switch (v.vt()) {
     case com::VT_I2:
-    case com::VT_I4: return v.toLong(out) == com::S_OK;
+    case com::VT_I4:
+        return v.toLong(out) == com::S_OK;
     case com::VT_BOOL: {
         bool b = false;
         v.toBool(b);
         out = b ? 1 : 0;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -11,8 +11,8 @@
 #include "base/Precision.h"
 #include "cad/BoundingBox.h"
 #include "cad/Point3D.h"
-#include "platform/automation/Unknown.h"
 #include "platform/automation/Dispatch.h"
+#include "platform/automation/Unknown.h"
 
 #include <cstdint>
 #include <ctime>

@@ -12,8 +12,7 @@ using namespace mox::conversion;
 
 CExpert::CExpert(std::uint32_t nameId, CDocConnection& connection)
     : nameId_(nameId), sort_(&connection), connection_(connection)
-{
-}
+{}
 
 com::IDispatch* CExpert::RuleQuery() const { return connection_.RuleQuery(); }
 
@@ -107,8 +106,9 @@ void CExpert::Log(short level, std::uint32_t id, std::initializer_list<CSafeForm
     std::string format;
     if (!log.LoadText(id, format))
         return;
-    const std::string text = log.Text(nameId_) + ": "
-                             + msglog::formatLogText(format, std::span<const CSafeFormat::Arg>(args.begin(), args.size()));
+    const std::string text =
+        log.Text(nameId_) + ": "
+        + msglog::formatLogText(format, std::span<const CSafeFormat::Arg>(args.begin(), args.size()));
     if (log.MsgLog())
         com::invoke(log.MsgLog(), IMsgLog::AddTS, level, text, connection_.Rule(), 0L);
 }

@@ -214,11 +214,20 @@ bool CExpertContoures::PrepareVariants(std::int32_t& marks, std::int32_t variant
         if (q)
             com::invoke(q, IQueryEntities::TemplateXOLVDorvanCont, std::string(kContourAlias));
         break;
-    case 0: break;
-    case 4: variantsOf("TNO,TI,RK,??"); break;
-    case 8: variantsOf("]XA,]YA,]XE,]YE,TNO,TI,RK,??"); break;
-    case 10: variantsOf("]XA,]YA,]XE,]YE,]RD,TNO,TI,RK,DS,??"); break;
-    default: ReportBadVariants(macro, variants); break;
+    case 0:
+        break;
+    case 4:
+        variantsOf("TNO,TI,RK,??");
+        break;
+    case 8:
+        variantsOf("]XA,]YA,]XE,]YE,TNO,TI,RK,??");
+        break;
+    case 10:
+        variantsOf("]XA,]YA,]XE,]YE,]RD,TNO,TI,RK,DS,??");
+        break;
+    default:
+        ReportBadVariants(macro, variants);
+        break;
     }
     return true;
 }
@@ -286,7 +295,7 @@ void CExpertContoures::BuildPolygon(CNodeList& pending, std::int32_t macro, std:
     com::invoke(cad, ICadDoc60::CtrTraceAddSelected, long(group->key), long(marks), long(polygonDoubles ? 1 : 0),
                 long(polygonSearch), 0L, &h);
     if (!h)
-        return;   // the drawing document has said why
+        return; // the drawing document has said why
     CBoundingBox box;
     if (connection_.SelectedBox(box))
         group->box.ExtendByBox(box);
@@ -298,7 +307,7 @@ void CExpertContoures::BuildPolygon(CNodeList& pending, std::int32_t macro, std:
         return;
     }
     if (!m->Fill(connection_, kPolygonAlias, "NM", nameId_))
-        return;   // Fill deleted it
+        return; // Fill deleted it
     CListNode* placed = polygonMacros_.insertSorted(m, sort_);
     if (placed != m)
         delete m;
@@ -357,8 +366,7 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     item->hEntity = connection_.SelectedHandle();
     item->params.FillContour(connection_, nameId_);
     for (int e = 0; e < 2; ++e) {
-        item->readable[e] =
-            connection_.EntityPoint(item->points[e], e ? 10003 : 10001, item->hCoorSys, item->hEntity);
+        item->readable[e] = connection_.EntityPoint(item->points[e], e ? 10003 : 10001, item->hCoorSys, item->hEntity);
         const CPoint3D& p = item->points[e];
         if (item->readable[e] && !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
             item->readable[e] = false;
@@ -472,9 +480,11 @@ std::vector<CCtrContour*> CExpertContoures::Candidates(const CCtrItem& p, bool p
                     if (c != exclude && Extendable(*c) && std::find(out.begin(), out.end(), c) == out.end())
                         out.push_back(c);
             }
-    std::sort(out.begin(), out.end(), [](const CCtrContour* a, const CCtrContour* b) { return a->sequence > b->sequence; });
+    std::sort(out.begin(), out.end(),
+              [](const CCtrContour* a, const CCtrContour* b) { return a->sequence > b->sequence; });
     if (searchDepth > 0) {
-        const std::uint64_t oldest = sequence_ > std::uint64_t(searchDepth) ? sequence_ - std::uint64_t(searchDepth) : 0;
+        const std::uint64_t oldest =
+            sequence_ > std::uint64_t(searchDepth) ? sequence_ - std::uint64_t(searchDepth) : 0;
         out.erase(std::remove_if(out.begin(), out.end(), [&](const CCtrContour* c) { return c->sequence <= oldest; }),
                   out.end());
     }
@@ -489,7 +499,8 @@ bool CExpertContoures::ExtendContour(CCtrItem* item)
     for (CCtrContour* c : Candidates(*item, true, nullptr))
         if (std::find(cands.begin(), cands.end(), c) == cands.end())
             cands.push_back(c);
-    std::sort(cands.begin(), cands.end(), [](const CCtrContour* a, const CCtrContour* b) { return a->sequence > b->sequence; });
+    std::sort(cands.begin(), cands.end(),
+              [](const CCtrContour* a, const CCtrContour* b) { return a->sequence > b->sequence; });
     for (CCtrContour* c : cands) {
         const CCtrItem& last = *c->items.back();
         const CCtrItem& first = *c->items.front();
@@ -536,7 +547,8 @@ void CExpertContoures::JoinContours(CCtrContour* grown)
     for (CCtrContour* c : Candidates(*grown->items.front(), false, grown))
         if (std::find(cands.begin(), cands.end(), c) == cands.end())
             cands.push_back(c);
-    std::sort(cands.begin(), cands.end(), [](const CCtrContour* a, const CCtrContour* b) { return a->sequence > b->sequence; });
+    std::sort(cands.begin(), cands.end(),
+              [](const CCtrContour* a, const CCtrContour* b) { return a->sequence > b->sequence; });
     for (CCtrContour* t : cands) {
         const bool tSingle = t->items.size() == 1;
         const bool tByOrder = t->items.front()->flags & CCtrItem::kByOrder;
@@ -564,7 +576,8 @@ void CExpertContoures::JoinContours(CCtrContour* grown)
             i->contour = t;
         }
         for (std::size_t i = 0; i < t->items.size(); ++i)
-            t->items[i]->flags = i == 0 ? (t->items[i]->flags | CCtrItem::kFirst) : (t->items[i]->flags & ~CCtrItem::kFirst);
+            t->items[i]->flags =
+                i == 0 ? (t->items[i]->flags | CCtrItem::kFirst) : (t->items[i]->flags & ~CCtrItem::kFirst);
         t->items.insert(t->items.end(), grown->items.begin(), grown->items.end());
         grown->items.clear();
         grown->alive = false;
@@ -599,8 +612,12 @@ void CExpertContoures::Dump(const CCtrItem* marked, const std::string& title) co
             const bool last = i + 1 == c.items.size();
             std::snprintf(buf, sizeof buf, "%c %08x %08x %08x %c%c%c", it == marked ? '*' : ' ', unsigned(it->id),
                           unsigned(it->hCoorSys), unsigned(it->hEntity),
-                          (it->flags & CCtrItem::kSingle) ? 'S' : (it->flags & CCtrItem::kFirst) ? '[' : ' ',
-                          (it->flags & CCtrItem::kClosed) ? 'C' : last ? ']' : ' ',
+                          (it->flags & CCtrItem::kSingle)  ? 'S'
+                          : (it->flags & CCtrItem::kFirst) ? '['
+                                                           : ' ',
+                          (it->flags & CCtrItem::kClosed) ? 'C'
+                          : last                          ? ']'
+                                                          : ' ',
                           it->Swapped() ? '!' : ' ');
             log.LogText(-1, buf);
         }
@@ -756,9 +773,10 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         mpr.WriteElementHead(straight ? 'L' : 'A', w.element);
         if (!straight) {
             mpr.WriteText("DS", std::to_string(ds), false, true);
-            const double h = 0.5 * std::sqrt((after.x - before.x) * (after.x - before.x)
-                                             + (after.y - before.y) * (after.y - before.y)
-                                             + (after.z - before.z) * (after.z - before.z));
+            const double h =
+                0.5
+                * std::sqrt((after.x - before.x) * (after.x - before.x) + (after.y - before.y) * (after.y - before.y)
+                            + (after.z - before.z) * (after.z - before.z));
             const double chord = std::hypot(seg[7] - seg[3], seg[8] - seg[4]);
             const double r = BulgeRadius(chord, seg[6]);
             // The radius is never written below half the chord: the arc must reach its end point.

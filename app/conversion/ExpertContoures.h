@@ -21,15 +21,20 @@ class CCtrContour;
 class CCtrItem {
 public:
     enum : std::uint32_t {
-        kRelative = 0x0002, kSingle = 0x0004, kByOrder = 0x0020, kContour = 0x0800,
-        kFirst = 0x1000, kSwapped = 0x2000, kClosed = 0x4000
+        kRelative = 0x0002,
+        kSingle = 0x0004,
+        kByOrder = 0x0020,
+        kContour = 0x0800,
+        kFirst = 0x1000,
+        kSwapped = 0x2000,
+        kClosed = 0x4000
     };
     CParaBlock params;
     std::uint32_t flags = 0;
     std::int32_t hCoorSys = 0;
     std::int32_t hEntity = 0;
-    std::int32_t id = 0;          // counter of the run: keys attached references
-    CPoint3D points[2];           // start (10001) and end (10003) as drawn
+    std::int32_t id = 0; // counter of the run: keys attached references
+    CPoint3D points[2]; // start (10001) and end (10003) as drawn
     bool readable[2] = {false, false};
     CCtrContour* contour = nullptr;
 
@@ -44,7 +49,7 @@ public:
 class CCtrContour {
 public:
     std::deque<CCtrItem*> items;
-    std::uint64_t sequence = 0;   // creation order: later contours are tried first
+    std::uint64_t sequence = 0; // creation order: later contours are tried first
     bool alive = true;
     // Reverses the direction of the whole chain.
     void Reverse();
@@ -126,7 +131,10 @@ private:
     struct DupKey {
         std::int32_t entity, coorSys;
         std::uint32_t marks;
-        bool operator==(const DupKey& o) const { return entity == o.entity && coorSys == o.coorSys && marks == o.marks; }
+        bool operator==(const DupKey& o) const
+        {
+            return entity == o.entity && coorSys == o.coorSys && marks == o.marks;
+        }
     };
     struct DupHash {
         std::size_t operator()(const DupKey& k) const

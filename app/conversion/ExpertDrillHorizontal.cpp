@@ -73,7 +73,7 @@ void CMacroDrillHorizontal::DefaultDirection(CDocConnection& c)
     if (!IsValid(kBM) || HasValue(kBM))
         return;
     if (SetLong(kBM, kFree, c))
-        entries_[kBM].flags |= kFailed;   // written by Write as "C", not by the parameter writer
+        entries_[kBM].flags |= kFailed; // written by Write as "C", not by the parameter writer
 }
 
 std::int32_t CMacroDrillHorizontal::DirectionCode(CDocConnection& c) const
@@ -161,7 +161,7 @@ bool CMacroDrillHorizontal::Mergeable(const CMacro& other, CDocConnection& c) co
         || !DrillVector(c, f) || !b->DrillVector(c, g))
         return false;
     if (f.Length() == 0.0)
-        return false;   // a line without length has no side to pair with
+        return false; // a line without length has no side to pair with
     const double t = c.JoinPrecision().getTolerance();
     const CPoint2D p(ax, ay), q(bx, by);
     double w = 0.0;
@@ -289,7 +289,7 @@ void CExpertDrillHorizontal::Build(CNodeList& pending, std::int32_t macro, std::
         return;
     }
     if (!m->Fill(connection_, kAliasList, kFieldList, nameId_))
-        return;   // Fill deleted it
+        return; // Fill deleted it
     m->DefaultDirection(connection_);
     if (!TakeEntityValues(*m)) {
         delete m;
@@ -357,8 +357,10 @@ bool CExpertDrillHorizontal::TakeEntityValues(CMacroDrillHorizontal& m)
         m.step.SetPolar(depth, (rotation + offset - 90.0) / kDegrees, kSnap);
         return true;
     }
-    case 4: return TakePolyline(m);
-    default: return true;
+    case 4:
+        return TakePolyline(m);
+    default:
+        return true;
     }
 }
 
@@ -405,7 +407,7 @@ bool CExpertDrillHorizontal::TakePolyline(CMacroDrillHorizontal& m)
             return false;
         const double cross = f.x * g.y - f.y * g.x;
         const double du = std::fabs(cross) / lf;
-        CPoint2D side = CPoint2D(-f.y, f.x) * (du / 2.0 / lf);   // to the left of f
+        CPoint2D side = CPoint2D(-f.y, f.x) * (du / 2.0 / lf); // to the left of f
         if (cross < 0)
             side = side * -1.0;
         CPoint3D p = segments[0].p;
@@ -454,7 +456,8 @@ void CExpertDrillHorizontal::AdjustToEdge(CMacroDrillHorizontal& m, double lx, d
     const CPrecision& precision = connection_.JoinPrecision();
     double px = 0, py = 0;
     CPoint2D v;
-    if (!m.ReadNumber(K::kXA, connection_, px) || !m.ReadNumber(K::kYA, connection_, py) || !m.DrillVector(connection_, v))
+    if (!m.ReadNumber(K::kXA, connection_, px) || !m.ReadNumber(K::kYA, connection_, py)
+        || !m.DrillVector(connection_, v))
         return;
     const CPoint2D e(px + v.x, py + v.y);
     auto setStart = [&](double x, double y) {

@@ -59,8 +59,11 @@ bool CExpertDrillVertical::PrepareVariants(std::int32_t& marks, std::int32_t var
 {
     WarnUnsupportedMarks(marks, 0x4);
     switch (variants) {
-    case -1: Log(3, IDS_CONT_DATA_IGNORED); break;
-    case 0: break;
+    case -1:
+        Log(3, IDS_CONT_DATA_IGNORED);
+        break;
+    case 0:
+        break;
     case 5:
     case 9:
         if (variants == 5)
@@ -71,7 +74,9 @@ bool CExpertDrillVertical::PrepareVariants(std::int32_t& marks, std::int32_t var
             com::invoke(RuleQuery(), IQueryEntities::TemplateXOLVVariants, std::string(kAliasList),
                         std::string(variants == 5 ? kSingleVarTags : kRowVarTags), std::string());
         break;
-    default: ReportBadVariants(macro, variants); break;
+    default:
+        ReportBadVariants(macro, variants);
+        break;
     }
     return true;
 }
@@ -105,7 +110,8 @@ void CExpertDrillVertical::Build(CNodeList& pending, std::int32_t macro, std::in
         if (connection_.SelectedDouble(d, 41) && std::isfinite(d))
             m->SetDouble(kDu, d * widening, 0, connection_);
         break;
-    default: break;
+    default:
+        break;
     }
     m->AttachPending(connection_, pending, connection_.SelectedHandle());
     m->Dump(connection_, {});

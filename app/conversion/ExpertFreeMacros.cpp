@@ -34,14 +34,18 @@ void CExpertFreeMacros::Build(CNodeList& pending, std::int32_t macro, std::int32
             return;
         switch (connection_.EntityType()) {
         case 0:
-        case 1: m->SetFromSelected("XA,YA", connection_, 10002); break;
+        case 1:
+            m->SetFromSelected("XA,YA", connection_, 10002);
+            break;
         case 6:
             // The insert's block name: a macro for an insert that does not
             // name its block is of no use on the machine.
             m->SetFromSelected("IN", connection_, 2);
             m->SetFromSelected("XA,YA", connection_, 10001);
             break;
-        default: m->SetFromSelected("XA,YA", connection_, 10001); break;
+        default:
+            m->SetFromSelected("XA,YA", connection_, 10001);
+            break;
         }
     } else {
         m = CMacro::Create(connection_, macro, priority, ",,,,", "", nameId_);

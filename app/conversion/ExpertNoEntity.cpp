@@ -96,8 +96,7 @@ void CExpertNoEntity::HandOver(CMacroList& collection)
             groupFirst = groupLast->getNext();
         }
     }
-    connection_.Log().Log(0, IDS_NOENTITY_PLACED,
-                          {beforeTool_.getCount(), before, afterTool_.getCount(), after});
+    connection_.Log().Log(0, IDS_NOENTITY_PLACED, {beforeTool_.getCount(), before, afterTool_.getCount(), after});
     afterTool_.deleteAll();
     beforeTool_.deleteAll();
     unplaced_.deleteAll();

@@ -7,10 +7,8 @@
 
 class CMacroNoEntity : public CMacro {
 public:
-    CMacroNoEntity(std::int32_t number, std::int32_t priority, std::int32_t tool)
-        : CMacro(number, priority), tool(tool)
-    {
-    }
+    CMacroNoEntity(std::int32_t number, std::int32_t priority, std::int32_t tool) : CMacro(number, priority), tool(tool)
+    {}
     std::int32_t tool;
 };
 

@@ -50,10 +50,7 @@ struct KeyHash {
 };
 constexpr std::int64_t kShortBucket = INT64_MIN;
 
-std::int64_t Cell(double v, double size)
-{
-    return std::int64_t(std::clamp(std::floor(v / size), -1e15, 1e15));
-}
+std::int64_t Cell(double v, double size) { return std::int64_t(std::clamp(std::floor(v / size), -1e15, 1e15)); }
 
 } // namespace
 
@@ -92,16 +89,21 @@ CMacroSaw* CExpertSaw::Make(std::int32_t macro, std::int32_t priority)
         return nullptr;
     }
     if (!m->Fill(connection_, kAlias, kFields, nameId_))
-        return nullptr;   // Fill deleted it
+        return nullptr; // Fill deleted it
     return m;
 }
 
 void CExpertSaw::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
 {
     switch (connection_.EntityType()) {
-    case 3: BuildLine(pending, macro, priority, marks); break;
-    case 4: BuildPolyline(pending, macro, priority); break;
-    default: break;
+    case 3:
+        BuildLine(pending, macro, priority, marks);
+        break;
+    case 4:
+        BuildPolyline(pending, macro, priority);
+        break;
+    default:
+        break;
     }
 }
 
@@ -113,7 +115,7 @@ void CExpertSaw::BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t 
     m->SetFromSelected("XA,YA,,XE,YE", connection_, 10011);
     CNodeList& list = (marks & kMarkDoubleLine) ? static_cast<CNodeList&>(doubleLines_) : *this;
     if (list.insertSorted(m, sort_) != m) {
-        delete m;   // an identical cut is there already
+        delete m; // an identical cut is there already
         return;
     }
     m->AttachPending(connection_, pending, connection_.SelectedHandle());

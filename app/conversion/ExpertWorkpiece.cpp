@@ -18,10 +18,7 @@ const char* const kAlias = ",,,,";
 const char* const kFields = "LA,BR,DI";
 } // namespace
 
-CExpertWorkpiece::CExpertWorkpiece(CDocConnection& connection) : CExpert(IDS_EXPERT_WORKPIECE, connection)
-{
-    Reset();
-}
+CExpertWorkpiece::CExpertWorkpiece(CDocConnection& connection) : CExpert(IDS_EXPERT_WORKPIECE, connection) { Reset(); }
 
 void CExpertWorkpiece::Reset()
 {
@@ -184,9 +181,7 @@ void CExpertWorkpiece::WriteWorkpieceAndComment(CMprFile& mpr)
     mpr.WriteMacroHead(101);
     mpr.BeginValue("KM", false);
     std::size_t run = 0;
-    auto flush = [&](std::size_t to) {
-        mpr.WriteChars(text, run, to, false);
-    };
+    auto flush = [&](std::size_t to) { mpr.WriteChars(text, run, to, false); };
     std::size_t i = 0;
     while (i < text.size()) {
         auto at = [&](const char* placeholder) { return text.compare(i, std::strlen(placeholder), placeholder) == 0; };

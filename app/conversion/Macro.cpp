@@ -36,7 +36,7 @@ CMacro* CMacro::Create(CDocConnection& c, std::int32_t number, std::int32_t prio
         return nullptr;
     }
     if (!m->Fill(c, aliasList, fieldList, nameId))
-        return nullptr;   // Fill deleted it
+        return nullptr; // Fill deleted it
     return m;
 }
 

@@ -4,9 +4,9 @@
 // contour items). Concrete macros of the experts derive from it.
 
 #include "app/conversion/ParaBlock.h"
-#include "base/SafeFormat.h"
 #include "base/ListNode.h"
 #include "base/NodeList.h"
+#include "base/SafeFormat.h"
 #include "base/SimpleList.h"
 #include "base/SimpleNode.h"
 #include "cad/Point3D.h"
@@ -25,10 +25,12 @@ inline constexpr std::int32_t kMacroNcNew = 117;
 // Compare context of macro lists.
 struct CMacroSortContext : CListCompareContext {
     enum : std::uint32_t { kNumber = 0x1, kPriority = 0x2, kTool = 0x4, kIdentical = 0x8 };
-    explicit CMacroSortContext(CDocConnection* c = nullptr, std::uint32_t criteria = 0) : connection(c), criteria(criteria) {}
+    explicit CMacroSortContext(CDocConnection* c = nullptr, std::uint32_t criteria = 0)
+        : connection(c), criteria(criteria)
+    {}
     CDocConnection* connection;
     std::uint32_t criteria;
-    std::vector<std::uint16_t> indexes;   // parameter entries compared in this order
+    std::vector<std::uint16_t> indexes; // parameter entries compared in this order
 };
 
 // The link of an attached macro.
@@ -106,8 +108,7 @@ class CMacroNcNew : public CMacro {
 public:
     CMacroNcNew(std::int32_t priority, bool single, bool attachGiven, std::int32_t attach)
         : CMacro(kMacroNcNew, priority), single(single), attachGiven(attachGiven), attach(attach)
-    {
-    }
+    {}
     CPoint3D point;
     bool single;
     bool attachGiven;

@@ -36,7 +36,7 @@ bool CMacroSaw::Mergeable(const CMacro& other, CDocConnection& c) const
     // A zero-length line has no direction: it never pairs.
     if (Near(vax, 0) && Near(vay, 0))
         return false;
-    double fx = 0, fy = 0;   // the facing end of B
+    double fx = 0, fy = 0; // the facing end of B
     if (Near(vax, vbx) && Near(vay, vby)) {
         fx = bx;
         fy = by;

@@ -39,8 +39,8 @@ bool CMprFile::OpenFile(const std::string& path)
     const fs::path dir = fs::path(path).parent_path();
     const std::string dirName = dir.empty() ? std::string(".") : dir.string();
     std::error_code ec;
-    const bool dirOk = fs::is_directory(dirName, ec) && ::access(dirName.c_str(), W_OK | X_OK) == 0
-                       && !fs::is_directory(path, ec);
+    const bool dirOk =
+        fs::is_directory(dirName, ec) && ::access(dirName.c_str(), W_OK | X_OK) == 0 && !fs::is_directory(path, ec);
     if (!dirOk) {
         if (log_)
             log_->Log(3, IDS_MPR_CANNOT_OPEN, {path});
@@ -164,10 +164,7 @@ void CMprFile::WriteLong(std::string_view name, std::int32_t value, bool absolut
     EndValue(false, newline);
 }
 
-CMprFile::Number CMprFile::FormatNumber(double value, bool noAt) const
-{
-    return FormatNumber(value, noAt, precision_);
-}
+CMprFile::Number CMprFile::FormatNumber(double value, bool noAt) const { return FormatNumber(value, noAt, precision_); }
 
 CMprFile::Number CMprFile::FormatNumber(double value, bool noAt, const CPrecision& precision)
 {

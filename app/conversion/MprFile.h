@@ -65,9 +65,9 @@ public:
     void WriteContourNumber(std::int32_t n);
 
     struct Number {
-        bool ok = false;       // false for a value that is not a finite number
+        bool ok = false; // false for a value that is not a finite number
         std::string text;
-        double value = 0.0;    // what the text stands for
+        double value = 0.0; // what the text stands for
     };
     // Whole numbers from their own digits; others rounded to the precision,
     // trailing zeros and a trailing "." removed; "-0" never. "@" prefix unless noAt.

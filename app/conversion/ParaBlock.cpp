@@ -33,14 +33,25 @@ std::vector<std::string> SplitList(const std::string& list)
 std::uint16_t MarkOfValueId(long id, std::size_t element)
 {
     switch (id) {
-    case 10: case 11: return CParaValue::kMarkX;
-    case 20: case 21: return CParaValue::kMarkY;
-    case 30: case 31: return CParaValue::kMarkZ;
-    case 10001: case 10002: case 10003: case 10004: case 10011: {
+    case 10:
+    case 11:
+        return CParaValue::kMarkX;
+    case 20:
+    case 21:
+        return CParaValue::kMarkY;
+    case 30:
+    case 31:
+        return CParaValue::kMarkZ;
+    case 10001:
+    case 10002:
+    case 10003:
+    case 10004:
+    case 10011: {
         static const std::uint16_t marks[3] = {CParaValue::kMarkX, CParaValue::kMarkY, CParaValue::kMarkZ};
         return marks[element % 3];
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -77,7 +88,8 @@ bool ReadSource(CDocConnection& c, short kind, const Variant& info, CParaValue& 
         return com::succeeded(com::invoke(c.RuleQuery(), IQueryEntities::TemplateString, handle, &text));
     };
     switch (kind) {
-    case 1: return out.FromVariant(info, 0) && !out.IsEmpty();
+    case 1:
+        return out.FromVariant(info, 0) && !out.IsEmpty();
     case 2: {
         std::int32_t id = 0;
         if (info.toLong(id) != com::S_OK)
@@ -104,12 +116,18 @@ bool ReadSource(CDocConnection& c, short kind, const Variant& info, CParaValue& 
         out = CParaValue::Long(last == 'L' || last == 'l' ? 1 : last == 'R' || last == 'r' ? 2 : 0);
         return true;
     }
-    case 10020: case 10022: case 10024: return entityValue(kind, info, 0);
-    case 10021: case 10023: case 10025: {
+    case 10020:
+    case 10022:
+    case 10024:
+        return entityValue(kind, info, 0);
+    case 10021:
+    case 10023:
+    case 10025: {
         std::string text;
         return templateText(text) && entityValue(kind, Variant(text), 0);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -200,7 +218,8 @@ bool ValueText(const CParaValue* value, CDocConnection& c, std::string& out, boo
             if (!ValueText(&e, c, out, dump))
                 return false;
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -210,9 +229,15 @@ void WriteElement(const CParaValue& value, CDocConnection& c, CMprFile& mpr, con
                   bool newline)
 {
     switch (value.Type()) {
-    case CParaValue::kDouble: mpr.WriteDouble(tag, value.real, true, absolute, newline); break;
-    case CParaValue::kLong: mpr.WriteLong(tag, value.integer, absolute, newline); break;
-    case CParaValue::kBool: mpr.WriteLong(tag, value.boolean ? 1 : 0, absolute, newline); break;
+    case CParaValue::kDouble:
+        mpr.WriteDouble(tag, value.real, true, absolute, newline);
+        break;
+    case CParaValue::kLong:
+        mpr.WriteLong(tag, value.integer, absolute, newline);
+        break;
+    case CParaValue::kBool:
+        mpr.WriteLong(tag, value.boolean ? 1 : 0, absolute, newline);
+        break;
     case CParaValue::kString:
     case CParaValue::kText: {
         std::string text;
@@ -220,7 +245,8 @@ void WriteElement(const CParaValue& value, CDocConnection& c, CMprFile& mpr, con
         mpr.WriteText(tag, text, absolute, newline);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -337,10 +363,14 @@ bool CParaBlock::ToolValue(std::uint16_t& index, std::int32_t macroNumber) const
         return false;
     };
     switch (macroNumber) {
-    case 102: return last({"TNO"});
-    case 103: return last({"T_"});
-    case 107: return last({"AG"});
-    default: return last({"TNO", "T_", "WZ", "AG"});
+    case 102:
+        return last({"TNO"});
+    case 103:
+        return last({"T_"});
+    case 107:
+        return last({"AG"});
+    default:
+        return last({"TNO", "T_", "WZ", "AG"});
     }
 }
 
@@ -496,7 +526,8 @@ bool CParaBlock::AddFromTemplate(CDocConnection& c, const std::string& aliasList
         if (!seen)
             missing.push_back(tag);
     }
-    if (!missing.empty() && (Count() + missing.size() > 0xFFFF || !Resize(std::uint16_t(Count() + missing.size()), true))) {
+    if (!missing.empty()
+        && (Count() + missing.size() > 0xFFFF || !Resize(std::uint16_t(Count() + missing.size()), true))) {
         ReportNoMemory(nameId, c);
         return false;
     }

@@ -18,7 +18,7 @@ public:
     enum : std::uint16_t { kNamed = 0x8, kFailed = 0x1000 };
     struct Entry {
         std::string tag;
-        std::uint16_t flags = 0;   // kNamed: the entry has a tag; kFailed: its sources failed
+        std::uint16_t flags = 0; // kNamed: the entry has a tag; kFailed: its sources failed
         const CParaValue* value = nullptr;
     };
 
@@ -38,10 +38,7 @@ public:
     const CParaValue* Value(std::uint16_t index) const { return IsValid(index) ? entries_[index].value : nullptr; }
     const Entry& At(std::uint16_t index) const { return entries_[index]; }
     // Written to the MPR file: has a value and its sources did not fail.
-    bool IsWritable(std::uint16_t index) const
-    {
-        return HasValue(index) && !(entries_[index].flags & kFailed);
-    }
+    bool IsWritable(std::uint16_t index) const { return HasValue(index) && !(entries_[index].flags & kFailed); }
     bool Identical(const CParaBlock& other) const;
     // The entry that holds the tool, by macro number: 102 "TNO", 103 "T_",
     // 107 "AG", others the last of "TNO", "T_", "WZ", "AG".
@@ -63,8 +60,7 @@ public:
     // One template parameter into the entry of the tag.
     bool FillOne(const std::string& tag, CDocConnection& connection, std::int32_t handle, bool onlyEmpty);
     // Writes the entry's value (list values as one value) through the parameter writer.
-    void WriteEntry(std::uint16_t index, CDocConnection& connection, CMprFile& mpr, bool absolute,
-                    bool newline) const;
+    void WriteEntry(std::uint16_t index, CDocConnection& connection, CMprFile& mpr, bool absolute, bool newline) const;
 
 protected:
     std::vector<Entry> entries_;

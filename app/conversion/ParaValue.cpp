@@ -70,7 +70,9 @@ bool CParaValue::FromVariant(const Variant& in, std::uint16_t mark)
 {
     const Variant& v = in.deref();
     switch (v.vt()) {
-    case mox::com::VT_EMPTY: *this = CParaValue(); return true;
+    case mox::com::VT_EMPTY:
+        *this = CParaValue();
+        return true;
     case mox::com::VT_I2:
     case mox::com::VT_I4: {
         std::int32_t l = 0;
@@ -91,7 +93,8 @@ bool CParaValue::FromVariant(const Variant& in, std::uint16_t mark)
         *this = Bool(b);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -118,11 +121,14 @@ int CParaValue::Compare(const CParaValue& a, const CParaValue& b, const CPrecisi
     case kDouble:
         if (precision)
             return precision->compare(a.real, b.real);
-        return Sign(a.real < b.real, a.real > b.real);
+        return Sign(a.real<b.real, a.real> b.real);
     case kLong:
-    case kString: return Sign(a.integer < b.integer, a.integer > b.integer);
-    case kBool: return Sign(a.boolean < b.boolean, a.boolean > b.boolean);
-    case kText: return Sign(a.text < b.text, a.text > b.text);
+    case kString:
+        return Sign(a.integer<b.integer, a.integer> b.integer);
+    case kBool:
+        return Sign(a.boolean<b.boolean, a.boolean> b.boolean);
+    case kText:
+        return Sign(a.text<b.text, a.text> b.text);
     case kList: {
         const std::size_t n = std::min(a.elements.size(), b.elements.size());
         for (std::size_t i = 0; i < n; ++i)
@@ -130,7 +136,8 @@ int CParaValue::Compare(const CParaValue& a, const CParaValue& b, const CPrecisi
                 return c;
         return Sign(a.elements.size() < b.elements.size(), a.elements.size() > b.elements.size());
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

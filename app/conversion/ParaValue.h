@@ -21,8 +21,8 @@ struct CParaValue {
         kBool = 0x1,
         kDouble = 0x2,
         kLong = 0x4,
-        kString = 0x8,   // handle of a text of the rule query's current template
-        kText = 0x10,    // a text of the drawing (an insert's block name)
+        kString = 0x8, // handle of a text of the rule query's current template
+        kText = 0x10, // a text of the drawing (an insert's block name)
         kList = 0x20,
         kTypeMask = 0xFF,
         kMarkX = 0x100,
@@ -33,7 +33,7 @@ struct CParaValue {
 
     std::uint16_t kind = 0;
     bool boolean = false;
-    std::int32_t integer = 0;   // integer or string handle
+    std::int32_t integer = 0; // integer or string handle
     double real = 0.0;
     std::string text;
     std::vector<CParaValue> elements;

@@ -67,8 +67,7 @@ void CRunLog::LogAt(short level, std::uint32_t id, short line, short character, 
         com::invoke(log_, IMsgLog::AddTM, level, *text, line, character);
 }
 
-void CRunLog::LogSource(short level, std::uint32_t id, std::int32_t source, std::int32_t sourceValue,
-                        Args args) const
+void CRunLog::LogSource(short level, std::uint32_t id, std::int32_t source, std::int32_t sourceValue, Args args) const
 {
     if (std::optional<std::string> text = Format(id, args); text && log_)
         com::invoke(log_, IMsgLog::AddTS, level, *text, source, sourceValue);

@@ -33,8 +33,7 @@ public:
     void LogText(short level, const std::string& text) const;
     void Log(short level, std::uint32_t id, Args args = {}) const;
     void LogAt(short level, std::uint32_t id, short line, short character, Args args = {}) const;
-    void LogSource(short level, std::uint32_t id, std::int32_t source, std::int32_t sourceValue,
-                   Args args = {}) const;
+    void LogSource(short level, std::uint32_t id, std::int32_t source, std::int32_t sourceValue, Args args = {}) const;
     // The text of a string id unformatted (a "%" stays as it stands).
     void AddR(short level, std::uint32_t id) const;
 

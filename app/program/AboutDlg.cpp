@@ -10,9 +10,9 @@
 #include "base/Version4.h"
 #include "base/VersionInfo.h"
 #include "caddoc/INlsSupport.h"
-#include "platform/modules/ModuleHandles.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/modules/ModuleHandles.h"
 #include "platform/ui/ListTabStops.h"
 
 #include <QFileDialog>
@@ -53,7 +53,7 @@ std::string localTime(std::int64_t fileTime)
         return "-";
     // 100-ns intervals since 1601 to seconds since 1970.
     const std::time_t t = static_cast<std::time_t>(fileTime / 10000000 - 11644473600LL);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&t, &tm);
     char text[64];
     std::strftime(text, sizeof text, "%c", &tm);
@@ -115,7 +115,8 @@ std::string RegistrationResultText(com::HRESULT result, const std::string& path)
 {
     const char* format;
     switch (static_cast<std::uint32_t>(result)) {
-    case 0: return path + "\nSuccesfull registered";
+    case 0:
+        return path + "\nSuccesfull registered";
     case 0x80040200u:
         format = "%s\n0x%08X:SELFREG_E_TYPELIB\nThe server was unable to complete the registration of all the type "
                  "libraries used by its classes.";
@@ -124,9 +125,15 @@ std::string RegistrationResultText(com::HRESULT result, const std::string& path)
         format = "%s\n0x%08X:SELFREG_E_CLASS\nThe server was unable to complete the registration of all the object "
                  "classes";
         break;
-    case 0x8007000Eu: format = "%s\n0x%08X:E_OUTOFMEMORY\nOut of Memory Error"; break;
-    case 0x8000FFFFu: format = "%s\n0x%08X:E_UNEXPECTED\nUnexpected Error"; break;
-    default: format = "%s\n0x%08X:unknown Error"; break;
+    case 0x8007000Eu:
+        format = "%s\n0x%08X:E_OUTOFMEMORY\nOut of Memory Error";
+        break;
+    case 0x8000FFFFu:
+        format = "%s\n0x%08X:E_UNEXPECTED\nUnexpected Error";
+        break;
+    default:
+        format = "%s\n0x%08X:unknown Error";
+        break;
     }
     return CSafeFormat::format(format, {path, static_cast<std::uint32_t>(result)}).value_or(path);
 }
@@ -165,10 +172,9 @@ void CAboutDlg::Fill()
     ModuleResources& resources = ModuleResources::Instance();
     // One tab stop at the widest label, so that every value stands in one column.
     if (auto* list = qobject_cast<QListWidget*>(dialog_->control(IDC_ABOUT_LIST))) {
-        static constexpr std::uint32_t kLabels[] = {IDS_ABOUT_FILE_VERSION, IDS_ABOUT_DESCRIPTION,
-                                                    IDS_ABOUT_COPYRIGHT,    IDS_ABOUT_PRODUCT_NAME,
-                                                    IDS_ABOUT_PRODUCT_VERSION, IDS_ABOUT_MODULE,
-                                                    IDS_ABOUT_LANGUAGE_MODULE};
+        static constexpr std::uint32_t kLabels[] = {
+            IDS_ABOUT_FILE_VERSION,    IDS_ABOUT_DESCRIPTION, IDS_ABOUT_COPYRIGHT,      IDS_ABOUT_PRODUCT_NAME,
+            IDS_ABOUT_PRODUCT_VERSION, IDS_ABOUT_MODULE,      IDS_ABOUT_LANGUAGE_MODULE};
         const CRunLog texts(nullptr, [](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
         ui::setListTabStops(list, {GetTabStopForTexts(kLabels, texts)});
     }
@@ -179,12 +185,14 @@ void CAboutDlg::Fill()
         const char* progId;
         const char* nlsProgId;
     };
-    const Server servers[] = {{kMoxIfContextProgId, kMoxIfNlsProgId}, {kCadDocProgId, kCadNlsProgId},
-                              {kArborProgId, nullptr}, {kMsgLogProgId, nullptr}};
+    const Server servers[] = {{kMoxIfContextProgId, kMoxIfNlsProgId},
+                              {kCadDocProgId, kCadNlsProgId},
+                              {kArborProgId, nullptr},
+                              {kMsgLogProgId, nullptr}};
     for (const Server& s : servers) {
         const std::string path = com::serverPathOfProgId(s.progId);
         if (path.empty())
-            continue;   // a module that is not registered is left out
+            continue; // a module that is not registered is left out
         std::optional<std::string> language;
         com::ComPtr<com::IDispatch> nls;
         if (s.nlsProgId && com::succeeded(com::createInstance(s.nlsProgId, nls))) {
@@ -219,8 +227,8 @@ bool CAboutDlg::AddModuleLines(const std::string& path, const std::optional<std:
     if (!Lines().empty())
         AddLine("---------");
     CVersionInfo info;
-    std::uint32_t mask = CVersionInfo::FileTime1 | CVersionInfo::ProductVersion | CVersionInfo::FileVersion |
-                         CVersionInfo::FileDescription | CVersionInfo::ProductName | CVersionInfo::LegalCopyright;
+    std::uint32_t mask = CVersionInfo::FileTime1 | CVersionInfo::ProductVersion | CVersionInfo::FileVersion
+                         | CVersionInfo::FileDescription | CVersionInfo::ProductName | CVersionInfo::LegalCopyright;
     if (languagePath)
         mask |= CVersionInfo::FileTime2 | CVersionInfo::FileVersion2;
     const std::int32_t error = info.read(path.c_str(), languagePath ? languagePath->c_str() : nullptr, mask);
@@ -249,8 +257,10 @@ bool CAboutDlg::AddModuleLines(const std::string& path, const std::optional<std:
 bool CAboutDlg::OnKey(int virtualKey)
 {
     switch (keys_.Key(virtualKey)) {
-    case CAboutKeyRecogniser::Outcome::Pass: return false;
-    case CAboutKeyRecogniser::Outcome::Consumed: return true;
+    case CAboutKeyRecogniser::Outcome::Pass:
+        return false;
+    case CAboutKeyRecogniser::Outcome::Consumed:
+        return true;
     case CAboutKeyRecogniser::Outcome::CompletedFirst:
         // The list goes out of sight; OK keeps the focus, so the box can
         // still be closed, and Escape brings the list back.
@@ -301,8 +311,8 @@ void CAboutDlg::RegisterModule()
         ShowMessage(dialog_.get(), "module registration needs a display", "DllRegisterServer", QMessageBox::Cancel);
         return;
     }
-    const QString chosen = QFileDialog::getOpenFileName(dialog_.get(), QString(), directory,
-                                                        QStringLiteral("Modules (*.so *.res Mox5)"));
+    const QString chosen =
+        QFileDialog::getOpenFileName(dialog_.get(), QString(), directory, QStringLiteral("Modules (*.so *.res Mox5)"));
     if (!chosen.isEmpty())
         RegisterModuleFile(chosen.toStdString());
 }

@@ -26,11 +26,15 @@ public:
     // the last key of a sequence.
     Outcome Key(int virtualKey);
     // Escape after the first sequence: back to idle.
-    void Reset() { state_ = -1; position_ = 0; }
+    void Reset()
+    {
+        state_ = -1;
+        position_ = 0;
+    }
     int State() const { return state_; }
 
 private:
-    int state_ = -1;   // -1 idle, 1 or 2 reading that sequence, -2 a sequence was completed
+    int state_ = -1; // -1 idle, 1 or 2 reading that sequence, -2 a sequence was completed
     int position_ = 0;
 };
 

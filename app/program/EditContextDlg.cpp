@@ -4,8 +4,8 @@
 #include "app/program/Mox5Ids.h"
 #include "app/program/ProgramDialog.h"
 #include "app/program/ServerIds.h"
-#include "postproc/IEdContext.h"
 #include "platform/automation/DispatchDriver.h"
+#include "postproc/IEdContext.h"
 
 namespace mox::app {
 
@@ -34,8 +34,8 @@ CEditContextDlg::~CEditContextDlg()
 {
     // The context chosen in the editor is applied, also when nothing changed.
     std::string name;
-    if (control_.IsCreated() && com::succeeded(com::invoke(control_.Dispatch(), postproc::IEdContext::GetName, &name)) &&
-        document_)
+    if (control_.IsCreated() && com::succeeded(com::invoke(control_.Dispatch(), postproc::IEdContext::GetName, &name))
+        && document_)
         document_->SelectContext(name);
     control_.Release();
 }

@@ -4,11 +4,11 @@
 #include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
 #include "app/program/ServerIds.h"
-#include "postproc/IEdProfile.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/ui/DeviceContext.h"
+#include "postproc/IEdProfile.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kPageButtonWidth = 40;
 constexpr int kButtonHeight = 28;
-constexpr int kConvertPictureRows = 42;   // two cells of 21 rows
+constexpr int kConvertPictureRows = 42; // two cells of 21 rows
 constexpr std::uint16_t kConvertBitmapId = 209;
 
 ui::Bitmap bitmapOf(const res::ResourceFile& resources, std::uint16_t id)
@@ -137,7 +137,8 @@ bool CFormWork::Create()
     pageButton_ = new COwnerDrawButton(IDC_PAGE, this);
     pageButton_->resize(kPageButtonWidth, kButtonHeight);
     pageButton_->draw = [](ui::DeviceContext& dc, const ui::Rect& r, bool pressed) {
-        const auto data = ModuleResources::Instance().LoadData(res::ResId(std::uint16_t(2)), res::ResId(std::uint16_t(IDB_PAGE_BUTTON)));
+        const auto data = ModuleResources::Instance().LoadData(res::ResId(std::uint16_t(2)),
+                                                               res::ResId(std::uint16_t(IDB_PAGE_BUTTON)));
         if (!data)
             return;
         const ui::Bitmap bitmap = ui::Bitmap::fromDib(data->data(), data->size());
@@ -157,8 +158,8 @@ void CFormWork::LoadConvertPicture()
     convertPicture_ = ui::Bitmap();
     com::Guid clsid;
     std::string path;
-    if (com::failed(com::clsidFromProgId(kMoxIfContextProgId, clsid)) ||
-        com::failed(com::serverPathOfClass(clsid, path)))
+    if (com::failed(com::clsidFromProgId(kMoxIfContextProgId, clsid))
+        || com::failed(com::serverPathOfClass(clsid, path)))
         return;
     res::ResourceFile resources;
     if (!res::loadResourcesOfFile(path, resources))
@@ -236,7 +237,8 @@ com::HRESULT CFormWork::OwnerLButtonDblClick(long, short, short character, long 
     if (source == 0)
         return com::S_OK;
     ShowEditorPage();
-    com::invoke(profileEditor_.Dispatch(), postproc::IEdProfile::Edit, source, static_cast<short>(sourceNumber), character);
+    com::invoke(profileEditor_.Dispatch(), postproc::IEdProfile::Edit, source, static_cast<short>(sourceNumber),
+                character);
     return com::S_OK;
 }
 

@@ -28,8 +28,14 @@ WorkLayout LayoutWorkControls(int width, int height, int convertHeight, bool has
 
 // Button pictures: columns image, mask, pressed image, pressed mask; cells
 // stacked vertically. Draws cell `cell` of `cells` into dc at the placement.
-enum CellPlacement : unsigned { PlaceLeft = 1, PlaceRight = 2, PlaceCentreX = 4, PlaceTop = 8, PlaceBottom = 16,
-                                PlaceCentreY = 32 };
+enum CellPlacement : unsigned {
+    PlaceLeft = 1,
+    PlaceRight = 2,
+    PlaceCentreX = 4,
+    PlaceTop = 8,
+    PlaceBottom = 16,
+    PlaceCentreY = 32
+};
 void DrawBitmapCell(const ui::Bitmap& bitmap, ui::DeviceContext& dc, const ui::Rect& item, bool pressed,
                     ui::Point offset, unsigned placement, int cell, int cells);
 

@@ -35,7 +35,7 @@ std::string CFrameLayout::GetLayoutKeyPath(const char* subKey) const
 
 std::optional<std::string> CFrameLayout::read(const char* subKey) const
 {
-    const std::string path = GetLayoutKeyPath(subKey);   // the key keeps a pointer to its path
+    const std::string path = GetLayoutKeyPath(subKey); // the key keeps a pointer to its path
     CRegistryKey key(path.c_str(), reg::HKEY_CURRENT_USER);
     CRegistryValue value;
     if (!key.ReadOrWriteDefault(value) || !value.GetString())
@@ -77,8 +77,8 @@ PaneSizes CFrameLayout::ReadPanes(int w, int h) const
     panes.view = {w, 2 * h / 3};
     panes.work = {w, h - 2 * h / 3};
     panes.info = {0, h};
-    const std::pair<const char*, LayoutSize*> entries[] = {{kView, &panes.view}, {kWork, &panes.work},
-                                                           {kInfo, &panes.info}};
+    const std::pair<const char*, LayoutSize*> entries[] = {
+        {kView, &panes.view}, {kWork, &panes.work}, {kInfo, &panes.info}};
     for (auto [subKey, size] : entries) {
         if (const auto text = read(subKey)) {
             CRegistryValue value;
@@ -99,8 +99,8 @@ bool CFrameLayout::WriteWindow(const LayoutRect& r, bool maximized) const
 bool CFrameLayout::WritePanes(const PaneSizes& panes) const
 {
     bool ok = true;
-    const std::pair<const char*, const LayoutSize*> entries[] = {{kView, &panes.view}, {kWork, &panes.work},
-                                                                 {kInfo, &panes.info}};
+    const std::pair<const char*, const LayoutSize*> entries[] = {
+        {kView, &panes.view}, {kWork, &panes.work}, {kInfo, &panes.info}};
     for (auto [subKey, size] : entries) {
         char text[48];
         std::snprintf(text, sizeof text, "%d,%d", size->width, size->height);

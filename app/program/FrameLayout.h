@@ -22,9 +22,9 @@ struct LayoutSize {
 
 // Sizes of the three panes.
 struct PaneSizes {
-    LayoutSize view;   // drawing view, upper right
-    LayoutSize work;   // message list and profile editor, lower right
-    LayoutSize info;   // drawing information, left
+    LayoutSize view; // drawing view, upper right
+    LayoutSize work; // message list and profile editor, lower right
+    LayoutSize info; // drawing information, left
     friend bool operator==(const PaneSizes&, const PaneSizes&) = default;
 };
 

@@ -29,8 +29,8 @@ bool CHostedControl::Create(const std::string& control, QWidget* parent, int id,
         error_ = com::lastErrorText();
     }
     if (!widget) {
-        auto* label = new QLabel(
-            QString::fromStdString(FormatText(IDS_RUN_NO_INTERFACE, {interfaceName, moduleName})), parent);
+        auto* label =
+            new QLabel(QString::fromStdString(FormatText(IDS_RUN_NO_INTERFACE, {interfaceName, moduleName})), parent);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         widget = label;
@@ -43,7 +43,7 @@ bool CHostedControl::Create(const std::string& control, QWidget* parent, int id,
 void CHostedControl::Release()
 {
     dispatch_ = nullptr;
-    object_ = nullptr;   // the control deletes its widget with the object
+    object_ = nullptr; // the control deletes its widget with the object
     if (widget_ && qobject_cast<QLabel*>(widget_.data()))
         delete widget_.data();
     widget_ = nullptr;

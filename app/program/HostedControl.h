@@ -25,8 +25,7 @@ public:
     // Creates the control (class identifier or registered name) as a child of
     // parent. On failure a placeholder label shows 61209 with the interface and
     // module names; false is returned and Error() tells why.
-    bool Create(const std::string& control, QWidget* parent, int id, const char* interfaceName,
-                const char* moduleName);
+    bool Create(const std::string& control, QWidget* parent, int id, const char* interfaceName, const char* moduleName);
     void Release();
 
     bool IsCreated() const { return dispatch_.get() != nullptr; }

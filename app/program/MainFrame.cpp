@@ -12,16 +12,16 @@
 #include "app/program/Mox5Resources.h"
 #include "app/program/RecentFileList.h"
 #include "app/program/ServerIds.h"
-#include "postproc/IEdProfile.h"
 #include "base/Nls.h"
 #include "base/NlsException.h"
 #include "caddoc/INlsSupport.h"
 #include "controls/msglog/IMsgLog.h"
-#include "platform/modules/ModuleHandles.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/modules/ModuleHandles.h"
 #include "platform/ui/AcceleratorTable.h"
 #include "platform/ui/MenuTemplate.h"
+#include "postproc/IEdProfile.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -102,8 +102,7 @@ bool CMainFrame::Create()
             nls->attachMenu(nls->getResourceHandle(std::uint32_t(0)), this, IDR_MAINFRAME);
         } catch (const Quorin::vCNlsException::BaseException& e) {
             e.writeTrace(0);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     BuildMenu();
     BuildAccelerators();
@@ -160,8 +159,8 @@ bool CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    const std::uint32_t ids[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL, IDS_STATUS_CONTEXT,
-                                 IDS_STATUS_PROFILE};
+    const std::uint32_t ids[] = {
+        0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL, IDS_STATUS_CONTEXT, IDS_STATUS_PROFILE};
     for (int i = 1; i < 6; ++i) {
         panes_[i] = new QLabel(QString::fromStdString(LoadText(ids[i])), bar);
         panes_[i]->setObjectName(QStringLiteral("pane%1").arg(i));
@@ -551,8 +550,7 @@ void CMainFrame::Destroy()
                 if (listening_)
                     nls->unregisterListener(this);
             }
-        } catch (...) {
-        }
+        } catch (...) {}
         listening_ = false;
         activateLanguageSupport(kCadNlsProgId, 0);
         activateLanguageSupport(kMoxIfNlsProgId, 0);

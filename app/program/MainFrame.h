@@ -58,7 +58,8 @@ public:
     // Language manager notifications.
     void updateLanguageChanged(Quorin::vCNls* nls) override;
     void indicateResourceCouldNotBeLoaded(Quorin::vCNls*, const ::CQString&, const ::CQString&,
-                                          const ::CQString&) override {}
+                                          const ::CQString&) override
+    {}
     void indicateInvalidVersion(Quorin::vCNls*, const ::CQString&, const ::CQString&, const ::CQString&) override {}
 
 protected:

@@ -15,8 +15,8 @@
 #include "caddoc/INlsSupport.h"
 #include "controls/msglog/IMsgLog.h"
 #include "platform/automation/Creation.h"
-#include "platform/ui/ClassicLook.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/ui/ClassicLook.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -71,8 +71,8 @@ int ShowMessage(QWidget* owner, const std::string& text, const std::string& capt
             return QMessageBox::No;
         return QMessageBox::Ok;
     }
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), QString::fromStdString(caption),
-                    QString::fromStdString(text), static_cast<QMessageBox::StandardButtons>(buttons), owner);
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                    static_cast<QMessageBox::StandardButtons>(buttons), owner);
     return box.exec();
 }
 
@@ -158,8 +158,7 @@ bool CMox5App::InitInstance()
         return false;
     }
     auto value = [](const std::optional<std::string>& v) { return v ? com::Variant(*v) : com::Variant(); };
-    com::invoke(MsgLog(), msglog::IMsgLog::File, value(commandLine.LogfileValue()),
-                value(commandLine.LogitemsValue()));
+    com::invoke(MsgLog(), msglog::IMsgLog::File, value(commandLine.LogfileValue()), value(commandLine.LogitemsValue()));
     return frame_->StartUpSequence();
 }
 
@@ -173,8 +172,7 @@ void CMox5App::SetUpLanguage()
         Quorin::dispatchLanguageRequestsToThisThread();
         Quorin::installQtWindowTransfer();
         ModuleResources& resources = ModuleResources::Instance();
-        const std::string base =
-            (std::filesystem::path(resources.ModulePath()).parent_path() / "Mox5").string();
+        const std::string base = (std::filesystem::path(resources.ModulePath()).parent_path() / "Mox5").string();
         Quorin::HINSTANCE own = resources.OwnResources();
         Quorin::vCNlsText* texts = nls->addResource(base, own);
         if (Quorin::vCNlsText* first = nls->getResourceHandle(std::uint32_t(0))) {
@@ -273,8 +271,7 @@ int CMox5App::Run(int argc, char** argv)
     QApplication qt(argc, argv);
     mox::ui::ensureClassicLook();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    CMox5CommandLineInfo::SetTextLoader(
-        [](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
+    CMox5CommandLineInfo::SetTextLoader([](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
     CommandLine().Parse(args);
 
     CMox5App app;

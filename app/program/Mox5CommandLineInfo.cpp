@@ -20,10 +20,7 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && startsWithNoCase(a, b);
-}
+bool equalsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && startsWithNoCase(a, b); }
 
 constexpr std::string_view kValueOptions[] = {"Profile=", "Context=", "Logfile=", "Logitems=", "Convert="};
 constexpr std::string_view kWords[] = {"NoNLS", "Diravodar", "VCV"};
@@ -119,17 +116,28 @@ void CMox5CommandLineInfo::ParseParam(const std::string& param, bool isFlag, boo
 bool CMox5CommandLineInfo::IsSet(int index) const
 {
     switch (index) {
-    case NoDrawing: return fileName_.empty();
-    case Profile: return profile_.has_value();
-    case Context: return context_.has_value();
-    case Logfile: return logFile_.has_value();
-    case Logitems: return logItems_.has_value();
-    case Convert: return convert_.has_value();
-    case NoNLS: return noLanguage_;
-    case Help: return help_;
-    case Vcv: return curveSteps_;
-    case Diravodar: return translation_;
-    default: return false;
+    case NoDrawing:
+        return fileName_.empty();
+    case Profile:
+        return profile_.has_value();
+    case Context:
+        return context_.has_value();
+    case Logfile:
+        return logFile_.has_value();
+    case Logitems:
+        return logItems_.has_value();
+    case Convert:
+        return convert_.has_value();
+    case NoNLS:
+        return noLanguage_;
+    case Help:
+        return help_;
+    case Vcv:
+        return curveSteps_;
+    case Diravodar:
+        return translation_;
+    default:
+        return false;
     }
 }
 
@@ -149,7 +157,7 @@ int CMox5CommandLineInfo::GetConvertMode() const
     for (; i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])); ++i) {
         value = value * 10 + (v[i] - '0');
         if (value > 0x7fffffffLL)
-            value = 0x7fffffffLL;   // a huge number stays a large positive mode
+            value = 0x7fffffffLL; // a huge number stays a large positive mode
     }
     return static_cast<int>(negative ? -value : value);
 }
@@ -158,18 +166,31 @@ bool CMox5CommandLineInfo::GetValueText(int index, std::string& text) const
 {
     const std::optional<std::string>* const values[] = {&profile_, &context_, &logFile_, &logItems_, &convert_};
     switch (index) {
-    case 0: text = fileName_; return true;
-    case 1: case 2: case 3: case 4: case 5: text = values[index - 1]->value_or(""); return true;
-    case 6: text = BoolText(noLanguage_); return true;
-    case 7: text.clear(); return true;
-    default: return false;
+    case 0:
+        text = fileName_;
+        return true;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        text = values[index - 1]->value_or("");
+        return true;
+    case 6:
+        text = BoolText(noLanguage_);
+        return true;
+    case 7:
+        text.clear();
+        return true;
+    default:
+        return false;
     }
 }
 
 bool CMox5CommandLineInfo::GetListLine(int index, std::string& name, std::string& value) const
 {
-    static constexpr const char* kNames[] = {nullptr,       "-Profile=", "-Context=", "-Logfile=",
-                                             "-Logitems=", "-Convert=", "-NoNLS : ", "-h / -?"};
+    static constexpr const char* kNames[] = {
+        nullptr, "-Profile=", "-Context=", "-Logfile=", "-Logitems=", "-Convert=", "-NoNLS : ", "-h / -?"};
     if (index == 0) {
         std::optional<std::string> text;
         {

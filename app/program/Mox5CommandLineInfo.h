@@ -20,8 +20,18 @@ namespace mox::app {
 class CMox5CommandLineInfo {
 public:
     // Indices of IsSet.
-    enum : int { NoDrawing = 0, Profile = 1, Context = 2, Logfile = 3, Logitems = 4, Convert = 5, NoNLS = 6,
-                 Help = 7, Vcv = 8, Diravodar = 9 };
+    enum : int {
+        NoDrawing = 0,
+        Profile = 1,
+        Context = 2,
+        Logfile = 3,
+        Logitems = 4,
+        Convert = 5,
+        NoNLS = 6,
+        Help = 7,
+        Vcv = 8,
+        Diravodar = 9
+    };
 
     // Fills the object from the arguments behind the program's name, as the
     // start does once before anything else runs.

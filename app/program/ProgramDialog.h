@@ -10,8 +10,7 @@
 namespace mox::app {
 
 // Null when the template is missing or does not parse (the reason in error).
-std::unique_ptr<ui::TemplateDialog> BuildProgramDialog(int templateId, QWidget* parent,
-                                                       std::string* error = nullptr,
+std::unique_ptr<ui::TemplateDialog> BuildProgramDialog(int templateId, QWidget* parent, std::string* error = nullptr,
                                                        ui::DialogBuildOptions options = {});
 
 } // namespace mox::app

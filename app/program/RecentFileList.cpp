@@ -45,8 +45,8 @@ void CRecentFileList::ReadList()
     entries_.clear();
     for (std::size_t i = 0; i < size_; ++i) {
         std::string value;
-        if (reg::regGetString(reg::HKEY_CURRENT_USER, section_, valueName(i), value) && !value.empty() &&
-            std::find(entries_.begin(), entries_.end(), value) == entries_.end())
+        if (reg::regGetString(reg::HKEY_CURRENT_USER, section_, valueName(i), value) && !value.empty()
+            && std::find(entries_.begin(), entries_.end(), value) == entries_.end())
             entries_.push_back(value);
     }
 }
@@ -59,8 +59,8 @@ bool CRecentFileList::WriteList() const
             ok = reg::regSetString(reg::HKEY_CURRENT_USER, section_, valueName(i), entries_[i]) && ok;
         } else {
             reg::HKEY key = 0;
-            if (reg::regOpenKey(reg::HKEY_CURRENT_USER, section_.c_str(), reg::KEY_ALL_ACCESS, &key) ==
-                reg::ERROR_SUCCESS) {
+            if (reg::regOpenKey(reg::HKEY_CURRENT_USER, section_.c_str(), reg::KEY_ALL_ACCESS, &key)
+                == reg::ERROR_SUCCESS) {
                 reg::regDeleteValue(key, valueName(i).c_str());
                 reg::regCloseKey(key);
             }

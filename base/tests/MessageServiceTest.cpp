@@ -18,7 +18,7 @@ class MessageService : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        nls = vCNls::Instance(false);   // makes the service the exceptions' text source
+        nls = vCNls::Instance(false); // makes the service the exceptions' text source
         texts = nls->addResource(basePath("NlsTest"), none);
         service = CQMessageService::Instance();
         ASSERT_NE(service, nullptr);
@@ -100,7 +100,9 @@ TEST_F(MessageService, LanguageExceptionsReadTheirErrorString)
     } catch (const vCNlsException::BaseException& e) {
         EXPECT_EQ(e.ToString(), "::LoadString");
         EXPECT_EQ(e.getComponent(), "Nls");
-        EXPECT_EQ(e.getErrorString().rfind("Error: Rc = (1814/0x0716); ::LoadString; Source = <vCNlsResource::loadNlsText 1/", 0), 0u)
+        EXPECT_EQ(e.getErrorString().rfind(
+                      "Error: Rc = (1814/0x0716); ::LoadString; Source = <vCNlsResource::loadNlsText 1/", 0),
+                  0u)
             << e.getErrorString();
     }
 }

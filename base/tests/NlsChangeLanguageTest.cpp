@@ -88,7 +88,8 @@ std::string nextReport(int fd, std::string& pending, std::chrono::seconds timeou
             if (line.rfind("NLS ", 0) == 0)
                 return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return "";
         pollfd p{fd, POLLIN, 0};
@@ -134,7 +135,8 @@ TEST(NlsChangeLanguage, ChildProcessFollowsTheRegistry)
     mox::testing::ScopedRegistry registry;
     setRegistryLanguage("DEU");
     int out = -1;
-    const pid_t child = spawn({selfPath(), "--gtest_filter=NlsChild.FollowsLanguageChanges"}, {"MOX_NLS_CHILD=1"}, &out);
+    const pid_t child =
+        spawn({selfPath(), "--gtest_filter=NlsChild.FollowsLanguageChanges"}, {"MOX_NLS_CHILD=1"}, &out);
     ASSERT_GT(child, 0);
     std::string pending;
     const std::string ready = nextReport(out, pending, 20s);
@@ -156,7 +158,7 @@ TEST(NlsChangeLanguage, ChildProcessFollowsTheRegistry)
 
     int status = -1;
     if (changed.empty())
-        ::kill(child, SIGKILL);   // our own child, stuck
+        ::kill(child, SIGKILL); // our own child, stuck
     ::waitpid(child, &status, 0);
     ::close(out);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -202,7 +204,7 @@ TEST(NlsChangeLanguage, DispatcherRunsTheChangeOnTheOwningThread)
         std::unique_lock<std::mutex> guard(mutex);
         ASSERT_TRUE(posted.wait_for(guard, 20s, [&] { return !loop.empty(); }));
     }
-    std::this_thread::sleep_for(50ms);   // give stray messages the chance to show up
+    std::this_thread::sleep_for(50ms); // give stray messages the chance to show up
     std::vector<vCNls::Task> tasks;
     {
         std::lock_guard<std::mutex> guard(mutex);
@@ -210,13 +212,13 @@ TEST(NlsChangeLanguage, DispatcherRunsTheChangeOnTheOwningThread)
         EXPECT_NE(postingThreads[0], std::this_thread::get_id());
     }
     ASSERT_EQ(tasks.size(), 1u);
-    EXPECT_TRUE(listener.events.empty());   // nothing happens on the language thread
+    EXPECT_TRUE(listener.events.empty()); // nothing happens on the language thread
     EXPECT_EQ(text6(nls, texts), "Sprache: Deutsch");
     tasks[0]();
     EXPECT_EQ(listener.events, std::vector<std::string>{"changed"});
     EXPECT_EQ(listener.threads[0], std::this_thread::get_id());
     EXPECT_EQ(text6(nls, texts), "Language: English");
-    EXPECT_EQ(vCNls::processLanguageRequests(), 0);   // nothing queued besides the dispatcher
+    EXPECT_EQ(vCNls::processLanguageRequests(), 0); // nothing queued besides the dispatcher
 
     vCNls::releaseInstance();
     vCNls::setLanguageRequestDispatcher(nullptr);

@@ -1,6 +1,6 @@
+#include "base/NlsResource.h"
 #include "base/Nls.h"
 #include "base/NlsLanguage.h"
-#include "base/NlsResource.h"
 #include "base/NlsThrow.h"
 #include "base/tests/NlsTestSupport.h"
 
@@ -28,11 +28,11 @@ struct VersionCase {
 void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.library << c.language; }
 
 const VersionCase kVersionCases[] = {
-    {"NlsEqual", "DEU", "6.0.12.0", Outcome::Passes},   // same build, older fourth number
-    {"NlsOlder", "DEU", "7.0.11.9", Outcome::Fails},    // build 11 < 12, whatever the major version
-    {"NlsNewer", "DEU", "5.2.13.0", Outcome::Passes},   // build 13 >= 12
+    {"NlsEqual", "DEU", "6.0.12.0", Outcome::Passes}, // same build, older fourth number
+    {"NlsOlder", "DEU", "7.0.11.9", Outcome::Fails}, // build 11 < 12, whatever the major version
+    {"NlsNewer", "DEU", "5.2.13.0", Outcome::Passes}, // build 13 >= 12
     {"NlsTest", "ENG", "6.0.13.0", Outcome::Passes},
-    {"NlsNoVersion", "DEU", "", Outcome::Throws},       // no version information
+    {"NlsNoVersion", "DEU", "", Outcome::Throws}, // no version information
 };
 
 class VersionCheck : public ::testing::TestWithParam<VersionCase> {};
@@ -68,7 +68,7 @@ TEST_P(VersionCheck, ComparesTheBuildNumbers)
     // With the check off every library passes.
     vCNlsResource::setVersionCheck(false);
     EXPECT_TRUE(library.checkVersion(program, version, path));
-    vCNlsResource::setVersionCheck(true);   // module-wide: the next test finds it on
+    vCNlsResource::setVersionCheck(true); // module-wide: the next test finds it on
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, VersionCheck, ::testing::ValuesIn(kVersionCases),
@@ -81,8 +81,8 @@ TEST(NlsResource, ParsesOnlyFourDecimalGroups)
         bool ok;
         std::int32_t build;
     } cases[] = {
-        {"6.0.12.3", true, 12}, {"6.1.13", false, 0}, {"6..12.3", false, 0}, {"6.0.12.3.", false, 0},
-        {"6.0.1a.3", false, 0}, {"", false, 0},     {".6.0.12", false, 0}, {"6.0.12.3.4", false, 0},
+        {"6.0.12.3", true, 12},          {"6.1.13", false, 0}, {"6..12.3", false, 0},        {"6.0.12.3.", false, 0},
+        {"6.0.1a.3", false, 0},          {"", false, 0},       {".6.0.12", false, 0},        {"6.0.12.3.4", false, 0},
         {"1.2.99999999999.4", false, 0}, {"0.0.0.0", true, 0}, {"1.2.65535.4", true, 65535},
     };
     for (const auto& c : cases) {
@@ -117,9 +117,9 @@ TEST(NlsResource, ImageModeReloadsOnlyOnAChange)
     vCNlsResource::setVersionCheck(true);
     library.setName(basePath("NlsTest"));
     library.setLanguage(&language);
-    library.setImageMode(false);   // unchanged: nothing loads
+    library.setImageMode(false); // unchanged: nothing loads
     EXPECT_FALSE(library.isLoaded());
-    EXPECT_NE(library.getModuleHandle(), nullptr);   // switches to image mode and loads
+    EXPECT_NE(library.getModuleHandle(), nullptr); // switches to image mode and loads
     EXPECT_TRUE(library.isImageMode());
     CQString text;
     EXPECT_EQ(library.loadNlsText(text, 6), "Sprache: Deutsch");

@@ -54,7 +54,7 @@ TEST_F(NlsManager, ReadsTextsOfARegisteredLibraryWithParameters)
     CQString out, code;
     EXPECT_EQ(nls->getLanguage(code), "DEU");
     EXPECT_EQ(nls->readNlsText(out, texts, 1, "a.dxf"), "Datei a.dxf fehlt");
-    EXPECT_EQ(nls->readNlsText(out, texts, 1), "Datei #1# fehlt");   // raw, placeholder kept
+    EXPECT_EQ(nls->readNlsText(out, texts, 1), "Datei #1# fehlt"); // raw, placeholder kept
     EXPECT_EQ(nls->readNlsText(out, texts, 4, "x"), "Größe");
     EXPECT_EQ(nls->readNlsText(out, texts, 5, "a", "b", "c", "d", "e", "f", "g", "h", "i", "j"), "a b c d e f g h i j");
     EXPECT_EQ(nls->readNlsText(out, "Datei %1 fehlt", 0, "b.dxf"), "Datei b.dxf fehlt");
@@ -85,7 +85,7 @@ TEST_F(NlsManager, SameBasePathIsCountedAndReleasedInOrder)
     vCNlsText* second = nls->addResource(basePath("NlsSecond"), none);
     ASSERT_EQ(nls->getResourceId(second), 1u);
 
-    nls->releaseResource(first);   // only lowers the count
+    nls->releaseResource(first); // only lowers the count
     EXPECT_EQ(nls->getResourceId(first), 0u);
     EXPECT_EQ(text(first, 6), "Sprache: Deutsch");
     nls->releaseResource(first);
@@ -97,7 +97,7 @@ TEST_F(NlsManager, SameBasePathIsCountedAndReleasedInOrder)
 TEST_F(NlsManager, LookupsOfUnknownHandlesAndPathsThrow)
 {
     int foreign = 0;
-    auto* stranger = reinterpret_cast<vCNlsText*>(&foreign);   // never dereferenced
+    auto* stranger = reinterpret_cast<vCNlsText*>(&foreign); // never dereferenced
     expectThrow<vCNlsException::ResourceNotFound>([&] { nls->getResourceHandle(0u); }, 3, "vCNls::getResourceHandle 3");
     expectThrow<vCNlsException::ResourceNotFound>([&] { nls->getResourceHandle(CQString("x")); }, 1,
                                                   "vCNls::getResourceHandle 1");
@@ -125,8 +125,8 @@ TEST_F(NlsManager, LanguageThreadStartsOnlyWithTheCreatingCall)
     const std::string name = vCNls::languageWindowName();
     EXPECT_EQ(name.rfind("vCNls" + std::to_string(getpid()) + "_", 0), 0u) << name;
     CQString code;
-    EXPECT_THROW(nls->getLanguage(code), vCNlsException::AttributeNotAvailable);   // fresh, empty language
-    vCNls::releaseInstance();   // ends the thread
+    EXPECT_THROW(nls->getLanguage(code), vCNlsException::AttributeNotAvailable); // fresh, empty language
+    vCNls::releaseInstance(); // ends the thread
     EXPECT_EQ(vCNls::languageWindowName(), "");
     for (const std::string& window : vCNlsMessageWindow::windowsOfProcess(getpid()))
         EXPECT_NE(window, name);
@@ -151,7 +151,7 @@ TEST_F(NlsManager, ChangeSwitchesEveryLibraryAndNotifiesEachListenerOnce)
     EXPECT_EQ(text(texts, 6), "Language: English");
     EXPECT_EQ(listener.events, std::vector<std::string>{"changed"});
     EXPECT_EQ(other.events, std::vector<std::string>{"changed"});
-    nls->requestLanguage("DEU", 0, "");   // any mode but 1 does nothing
+    nls->requestLanguage("DEU", 0, ""); // any mode but 1 does nothing
     EXPECT_EQ(text(texts, 6), "Language: English");
     nls->requestLanguage("DEU", 1, "");
     EXPECT_EQ(text(texts, 6), "Sprache: Deutsch");
@@ -160,7 +160,7 @@ TEST_F(NlsManager, ChangeSwitchesEveryLibraryAndNotifiesEachListenerOnce)
 TEST_F(NlsManager, MissingFileOfOneLibraryStopsTheWholeChange)
 {
     vCNlsText* texts = nls->addResource(basePath("NlsTest"), none);
-    nls->addResource(basePath("NlsSecond"), none);   // has no English library
+    nls->addResource(basePath("NlsSecond"), none); // has no English library
     nls->registerListener(&listener);
     nls->changeLanguage("ENG");
     CQString code;
@@ -188,16 +188,15 @@ TEST_F(NlsManager, BadRegistryLanguageBuildsNoPathAndFallsBackToTheProgram)
     setRegistryLanguage("../NlsTestENG");
     nls->registerListener(&listener);
     vCNlsText* texts = nls->addResource(basePath("NlsTest"), none);
-    EXPECT_EQ(listener.events,
-              (std::vector<std::string>{"missing  ../NlsTestENG ", "missing   "}));
-    EXPECT_EQ(text(texts, 1, "x"), "Eingebauter Text x");   // the program's built-in text
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"missing  ../NlsTestENG ", "missing   "}));
+    EXPECT_EQ(text(texts, 1, "x"), "Eingebauter Text x"); // the program's built-in text
 }
 
 TEST_F(NlsManager, ReadsTheRegistryLanguage)
 {
-    EXPECT_EQ(vCNls::readRegistryLanguage(), "DEU");   // no key
+    EXPECT_EQ(vCNls::readRegistryLanguage(), "DEU"); // no key
     mox::reg::regSetString(mox::reg::HKEY_CLASSES_ROOT, "Software\\Quorin", "Other", "x");
-    EXPECT_EQ(vCNls::readRegistryLanguage(), "DEU");   // key without the value
+    EXPECT_EQ(vCNls::readRegistryLanguage(), "DEU"); // key without the value
     setRegistryLanguage("ENG");
     EXPECT_EQ(vCNls::readRegistryLanguage(), "ENG");
     setRegistryLanguage("");
@@ -224,15 +223,15 @@ TEST_F(NlsManager, ListenersSurviveThrowsAndUnregistering)
 
     nls->registerListener(&throwing);
     nls->registerListener(&leaving);
-    nls->registerListener(&removed);   // taken out by the one before it
+    nls->registerListener(&removed); // taken out by the one before it
     nls->registerListener(&listener);
-    nls->registerListener(&listener);   // twice: hears twice
+    nls->registerListener(&listener); // twice: hears twice
     nls->changeLanguage("DEU");
     EXPECT_EQ(leaving.calls, 1);
     EXPECT_TRUE(removed.events.empty());
     EXPECT_EQ(listener.events.size(), 2u);
 
-    nls->unregisterListener(&listener);   // removes both entries
+    nls->unregisterListener(&listener); // removes both entries
     nls->changeLanguage("DEU");
     EXPECT_EQ(listener.events.size(), 2u);
     EXPECT_EQ(leaving.calls, 1);
@@ -247,8 +246,8 @@ TEST_F(NlsManager, MissingLibraryFileGivesTheBuiltInTexts)
               (std::vector<std::string>{"changed", "missing DEU DEU " + basePath("NlsAbsentDEU.res")}));
     EXPECT_EQ(text(texts, 1, "x"), "Eingebauter Text x");
     EXPECT_EQ(nls->getModuleHandle(texts), nullptr);
-    expectThrow<vCNlsException::OperatingSystemException>([&] { text(texts, 2); }, vCNlsResource::ErrorResourceNameNotFound,
-                                                          "vCNlsResource::loadNlsText 2");
+    expectThrow<vCNlsException::OperatingSystemException>(
+        [&] { text(texts, 2); }, vCNlsResource::ErrorResourceNameNotFound, "vCNlsResource::loadNlsText 2");
 }
 
 TEST_F(NlsManager, DamagedLibraryIsRefusedWithoutCrash)
@@ -258,8 +257,8 @@ TEST_F(NlsManager, DamagedLibraryIsRefusedWithoutCrash)
     const auto size = std::filesystem::file_size(good);
     struct Damage {
         const char* name;
-        std::uintmax_t keep;   // bytes of the good library kept
-        const char* tail;      // bytes appended
+        std::uintmax_t keep; // bytes of the good library kept
+        const char* tail; // bytes appended
     };
     const Damage cases[] = {{"Cut", size / 2, ""}, {"Header", 20, ""}, {"Garbage", 0, "MZ\x90not a library"}};
     for (const Damage& d : cases) {

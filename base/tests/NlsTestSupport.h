@@ -13,8 +13,6 @@
 
 namespace nlstest {
 
-
-
 // Directory of the compiled test libraries (NlsTestDEU.res, ...).
 inline std::string libraryDir() { return MOX_NLS_LIBRARY_DIR; }
 inline std::string basePath(const std::string& name) { return libraryDir() + "/" + name; }

@@ -4,7 +4,6 @@
 
 #include <array>
 
-
 using Quorin::vCNlsText;
 
 namespace {
@@ -12,10 +11,10 @@ namespace {
 struct SubstitutionCase {
     const char* name;
     const char* text;
-    std::int32_t style;   // 0 = detect
+    std::int32_t style; // 0 = detect
     std::array<const char*, 10> parameters;
     const char* expected;
-    std::int32_t styleAfter;   // style the handle detected (or was given)
+    std::int32_t styleAfter; // style the handle detected (or was given)
 };
 
 const SubstitutionCase kCases[] = {
@@ -34,8 +33,12 @@ const SubstitutionCase kCases[] = {
     {"NoParametersLeavesPlaceholders", "Datei #1# %1 %d", 0, {}, "Datei #1# %1 %d", 0},
     {"NoMarkerNoSubstitution", "Hallo", 0, {"x"}, "Hallo", 0},
     {"FixedStyleTwoIgnoresHash", "#1# %1", 2, {"p"}, "#1# p", 2},
-    {"TenHashParameters", "#1# #2# #3# #4# #5# #6# #7# #8# #9# #10#", 0,
-     {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, "a b c d e f g h i j", 1},
+    {"TenHashParameters",
+     "#1# #2# #3# #4# #5# #6# #7# #8# #9# #10#",
+     0,
+     {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
+     "a b c d e f g h i j",
+     1},
     {"MorePlaceholdersThanParameters", "%1 %2 %3", 0, {"a"}, "a %2 %3", 2},
     {"MoreParametersThanPlaceholders", "#1#", 0, {"a", "b", "c"}, "a", 1},
     {"LonePercentAtEndWithManyParameters", "%", 0, {"a", "b", "c"}, "a", 3},
@@ -72,7 +75,7 @@ TEST(NlsText, KeepsOnlyUpToLastNonEmptyParameter)
     ASSERT_EQ(text.getParameterCount(), 3u);
     EXPECT_EQ(text.getParameter(1), "");
     EXPECT_EQ(text.getParameter(2), "c");
-    EXPECT_EQ(text.getParameter(7), "");   // beyond the list: empty, not a read past it
+    EXPECT_EQ(text.getParameter(7), ""); // beyond the list: empty, not a read past it
     text.setParameters("", "", "", "", "", "", "", "", "", "");
     EXPECT_EQ(text.getParameterCount(), 0u);
 }

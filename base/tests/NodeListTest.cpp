@@ -25,10 +25,7 @@ struct IntNode : CListNode {
     int* deleted;
 };
 
-int valueOf(CListNode* n)
-{
-    return static_cast<IntNode*>(n)->value;
-}
+int valueOf(CListNode* n) { return static_cast<IntNode*>(n)->value; }
 
 std::vector<int> values(const CNodeList& list)
 {
@@ -212,10 +209,7 @@ struct RemoveCase {
     int cursorValueAfter; // -1: no cursor
 };
 
-void PrintTo(const RemoveCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.name; }
 
 class NodeListRemove : public testing::TestWithParam<RemoveCase> {};
 
@@ -244,13 +238,12 @@ TEST_P(NodeListRemove, CursorFollowsTheRule)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NodeListRemove,
-    testing::Values(RemoveCase{"Middle", {1, 2, 3}, 1, {1, 3}, 3},
-                    RemoveCase{"Tail", {1, 2, 3}, 2, {1, 2}, 2},
-                    RemoveCase{"Head", {1, 2, 3}, 0, {2, 3}, 2},
-                    RemoveCase{"Only", {1}, 0, {}, -1}),
-    [](const testing::TestParamInfo<RemoveCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, NodeListRemove,
+                         testing::Values(RemoveCase{"Middle", {1, 2, 3}, 1, {1, 3}, 3},
+                                         RemoveCase{"Tail", {1, 2, 3}, 2, {1, 2}, 2},
+                                         RemoveCase{"Head", {1, 2, 3}, 0, {2, 3}, 2},
+                                         RemoveCase{"Only", {1}, 0, {}, -1}),
+                         [](const testing::TestParamInfo<RemoveCase>& info) { return info.param.name; });
 
 TEST(NodeList, RemoveRefusesWithoutCursorOrForeignNode)
 {

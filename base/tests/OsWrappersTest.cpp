@@ -6,12 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,8 +66,7 @@ TEST(QSemaphore, ExceptionLeavingTheBodyReleasesTheLock)
     try {
         CQSemaphoreLock lock(&semaphore);
         throw std::runtime_error("leave");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     std::atomic<bool> taken{false};
     std::thread other([&] {
         CQSemaphoreLock lock(semaphore);

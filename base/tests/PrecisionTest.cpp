@@ -11,9 +11,8 @@ TEST(Precision, DecimalsForTolerance)
     const struct {
         double tolerance;
         std::int32_t decimals;
-    } cases[] = {{0.5, 1},     {0.1, 1},   {0.05, 2}, {0.01, 2},   {0.002, 3},   {0.001, 3},
-                 {0.00001, 5}, {0.0, 12},  {1.0, 0},  {2.5, 0},    {-0.001, 3},  {1e-9, 9},
-                 {NAN, 12},    {1e-320, 12}};
+    } cases[] = {{0.5, 1},  {0.1, 1}, {0.05, 2}, {0.01, 2},   {0.002, 3}, {0.001, 3}, {0.00001, 5},
+                 {0.0, 12}, {1.0, 0}, {2.5, 0},  {-0.001, 3}, {1e-9, 9},  {NAN, 12},  {1e-320, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tolerance);
         EXPECT_EQ(CPrecision::decimalsFor(c.tolerance), c.decimals);

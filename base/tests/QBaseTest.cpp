@@ -303,8 +303,9 @@ TEST(QBase, ResourceTextIsLookedUpByCode)
         InstalledSource source;
         EXPECT_EQ(found.ToString(), "Text x.dxf");
         EXPECT_EQ(found.getText(), "Text #1#"); // getText passes no parameters
-        EXPECT_EQ(missing.ToString(),
-                  "Error: Rc = (2/0x0002); wszResource not in resource list; Source = <vCNls::readNlsText 2/vCNls/99>;");
+        EXPECT_EQ(
+            missing.ToString(),
+            "Error: Rc = (2/0x0002); wszResource not in resource list; Source = <vCNls::readNlsText 2/vCNls/99>;");
         EXPECT_EQ(source.lookups, (std::vector<CQString>{"Nls:7", "Nls:7", "Nls:8"}));
     }
     // Without a message service no resource holds any text.

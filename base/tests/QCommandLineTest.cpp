@@ -38,10 +38,7 @@ struct ParseCase {
     std::vector<Error> errors;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineParse : public testing::TestWithParam<ParseCase> {};
 
@@ -60,28 +57,33 @@ TEST_P(CommandLineParse, FilesSwitchesArgumentsAndErrors)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineParse,
-    testing::Values(
-        ParseCase{"QuotedValueKeepsBlank", "/level=5 /file=\"a b.txt\"", 0, true,
-                  {{"level", "5"}, {"FILE", "a b.txt"}}, {}, {}},
-        ParseCase{"HyphenAndAnyCase", "-Level=5", 0, true, {{"level", "5"}, {"LEVEL", "5"}}, {}, {}},
-        ParseCase{"UpperCaseName", "/LEVEL=5", 0, true, {{"level", "5"}}, {}, {}},
-        ParseCase{"LaterEqualsBelongToValue", "/x=a=b /y=a\"b", 0, true, {{"x", "a=b"}, {"y", "a\"b"}}, {}, {}},
-        ParseCase{"UnclosedQuote", "/x=\"abc", 0, true, {{"x", ""}}, {}, {{5, "/x=\"abc", "", ""}}},
-        ParseCase{"EmptyQuotedValue", "/x=\"\"", 0, true, {{"x", ""}}, {}, {}},
-        ParseCase{"LoneQuoteValue", "/x=\"", 0, true, {{"x", ""}}, {}, {{5, "/x=\"", "", ""}}},
-        ParseCase{"TooManyArguments", "/a=1 word", 0, false, {{"a", ""}}, {}, {{2, "1", "0", ""}}},
-        ParseCase{"QuotedArguments", "\"a b\" c", -1, true, {}, {"a b", "c"}, {}},
-        ParseCase{"LoneQuoteArgument", "\" x", -1, true, {}, {"\" x"}, {}},
-        ParseCase{"QuoteAloneIsEmptyArgument", "a \"", -1, true, {}, {"a", ""}, {}},
-        ParseCase{"QuestionMark", "/?", 0, false, {}, {}, {{0, "", "", ""}}},
-        ParseCase{"HyphenQuestionMark", "-? /a=1", 0, false, {{"a", ""}}, {}, {{0, "", "", ""}}},
-        ParseCase{"SlashAloneWithoutRoom", "/", 0, false, {}, {}, {{4, "/", "", ""}, {2, "1", "0", ""}}},
-        ParseCase{"SlashAloneAsArgument", "/", -1, true, {}, {"/"}, {{4, "/", "", ""}}},
-        ParseCase{"NamelessValue", "-=x", -1, true, {}, {"-=x"}, {{4, "-=x", "", ""}}},
-        ParseCase{"SwitchAfterArgument", "word /a=1", -1, false, {{"a", ""}}, {}, {{3, "/a=1", "", ""}}},
-        ParseCase{"EmptyText", "", 0, true, {}, {}, {}},
-        ParseCase{"WhiteSpaceOnly", " \t\r\n\v\f", 0, true, {}, {}, {}},
-        ParseCase{"HighBytesAreNoWhiteSpace", "/a=\xA0x\xFFy", 0, true, {{"a", "\xA0x\xFFy"}}, {}, {}}),
+    testing::Values(ParseCase{"QuotedValueKeepsBlank",
+                              "/level=5 /file=\"a b.txt\"",
+                              0,
+                              true,
+                              {{"level", "5"}, {"FILE", "a b.txt"}},
+                              {},
+                              {}},
+                    ParseCase{"HyphenAndAnyCase", "-Level=5", 0, true, {{"level", "5"}, {"LEVEL", "5"}}, {}, {}},
+                    ParseCase{"UpperCaseName", "/LEVEL=5", 0, true, {{"level", "5"}}, {}, {}},
+                    ParseCase{
+                        "LaterEqualsBelongToValue", "/x=a=b /y=a\"b", 0, true, {{"x", "a=b"}, {"y", "a\"b"}}, {}, {}},
+                    ParseCase{"UnclosedQuote", "/x=\"abc", 0, true, {{"x", ""}}, {}, {{5, "/x=\"abc", "", ""}}},
+                    ParseCase{"EmptyQuotedValue", "/x=\"\"", 0, true, {{"x", ""}}, {}, {}},
+                    ParseCase{"LoneQuoteValue", "/x=\"", 0, true, {{"x", ""}}, {}, {{5, "/x=\"", "", ""}}},
+                    ParseCase{"TooManyArguments", "/a=1 word", 0, false, {{"a", ""}}, {}, {{2, "1", "0", ""}}},
+                    ParseCase{"QuotedArguments", "\"a b\" c", -1, true, {}, {"a b", "c"}, {}},
+                    ParseCase{"LoneQuoteArgument", "\" x", -1, true, {}, {"\" x"}, {}},
+                    ParseCase{"QuoteAloneIsEmptyArgument", "a \"", -1, true, {}, {"a", ""}, {}},
+                    ParseCase{"QuestionMark", "/?", 0, false, {}, {}, {{0, "", "", ""}}},
+                    ParseCase{"HyphenQuestionMark", "-? /a=1", 0, false, {{"a", ""}}, {}, {{0, "", "", ""}}},
+                    ParseCase{"SlashAloneWithoutRoom", "/", 0, false, {}, {}, {{4, "/", "", ""}, {2, "1", "0", ""}}},
+                    ParseCase{"SlashAloneAsArgument", "/", -1, true, {}, {"/"}, {{4, "/", "", ""}}},
+                    ParseCase{"NamelessValue", "-=x", -1, true, {}, {"-=x"}, {{4, "-=x", "", ""}}},
+                    ParseCase{"SwitchAfterArgument", "word /a=1", -1, false, {{"a", ""}}, {}, {{3, "/a=1", "", ""}}},
+                    ParseCase{"EmptyText", "", 0, true, {}, {}, {}},
+                    ParseCase{"WhiteSpaceOnly", " \t\r\n\v\f", 0, true, {}, {}, {}},
+                    ParseCase{"HighBytesAreNoWhiteSpace", "/a=\xA0x\xFFy", 0, true, {{"a", "\xA0x\xFFy"}}, {}, {}}),
     [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 TEST(CommandLine, SwitchWithoutValueIsSet)

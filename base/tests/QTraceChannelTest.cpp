@@ -25,10 +25,7 @@ struct RecordCase {
     std::string expected;
 };
 
-void PrintTo(const RecordCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class TraceRecord : public TraceTest, public ::testing::WithParamInterface<RecordCase> {};
 
@@ -46,8 +43,8 @@ TEST_P(TraceRecord, IsFormattedByteForByte)
 const RecordCase recordCases[] = {
     {"PlainTextEndsWithCrLf", 0, 0, 1, nullptr, nullptr, "abc\n", "abc\r\n"},
     {"FullDetails", 0x7F, 1, 2, "c:\\src\\main.cpp", "Loader", "Start\n",
-     "2024-05-06 07:08:09 : Start\r\n" + detailIndent +
-         "ProcessId: 01234 ThreadId: 05678 TraceLevel: 0002  Source: Loader File: main.cpp Line: 00042 \r\n"},
+     "2024-05-06 07:08:09 : Start\r\n" + detailIndent
+         + "ProcessId: 01234 ThreadId: 05678 TraceLevel: 0002  Source: Loader File: main.cpp Line: 00042 \r\n"},
     {"ProcessIdOnly", 0x2, 0, 1, nullptr, nullptr, "t\n", "t\r\nProcessId: 01234 \r\n"},
     {"ThreadIdOnly", 0x4, 0, 1, nullptr, nullptr, "t\n", "t\r\nThreadId: 05678 \r\n"},
     {"LevelMinusOneInHex", 0x8, 0, -1, nullptr, nullptr, "t\n", "t\r\nTraceLevel: ffffffff  \r\n"},
@@ -79,8 +76,8 @@ TEST_F(TraceTest, RecordWithoutLineFeedLeavesTheLineOpen)
     trace.write(1, nullptr, 8, nullptr, "def\n");
     trace.write(1, nullptr, 9, nullptr, "ghi\n");
     // The timestamp only before abc, the detail line only after def.
-    EXPECT_EQ(read("t.txt"), "2024-05-06 07:08:09 : abcdef\r\n" + detailIndent + "Line: 00008 \r\n" +
-                                 "2024-05-06 07:08:09 : ghi\r\n" + detailIndent + "Line: 00009 \r\n");
+    EXPECT_EQ(read("t.txt"), "2024-05-06 07:08:09 : abcdef\r\n" + detailIndent + "Line: 00008 \r\n"
+                                 + "2024-05-06 07:08:09 : ghi\r\n" + detailIndent + "Line: 00009 \r\n");
 }
 
 TEST_F(TraceTest, NestingFollowsTheLevels)
@@ -92,13 +89,11 @@ TEST_F(TraceTest, NestingFollowsTheLevels)
         const char* expected;
         std::int32_t depthAfter;
     } steps[] = {
-        {2, "    a\r\n", 1},      // opens, then indents its own line
-        {2, "        a\r\n", 2},
-        {4, "        a\r\n", 1},  // indents at the current level, then closes
-        {6, "    a\r\n", 0},      // bits 2 and 4: closes only
-        {-1, "a\r\n", 0},         // every bit: neither
-        {4, "a\r\n", -1},
-        {-1, "a\r\n", -1},        // no indentation below zero
+        {2, "    a\r\n", 1}, // opens, then indents its own line
+        {2, "        a\r\n", 2}, {4, "        a\r\n", 1}, // indents at the current level, then closes
+        {6, "    a\r\n", 0}, // bits 2 and 4: closes only
+        {-1, "a\r\n", 0}, // every bit: neither
+        {4, "a\r\n", -1},        {-1, "a\r\n", -1}, // no indentation below zero
     };
     for (const auto& step : steps) {
         CQString out;
@@ -110,7 +105,9 @@ TEST_F(TraceTest, NestingFollowsTheLevels)
 
 TEST_F(TraceTest, TextFileBecomesBackupBeyondItsSize)
 {
-    { std::ofstream(path("t.txt.bak")) << "older backup"; }
+    {
+        std::ofstream(path("t.txt.bak")) << "older backup";
+    }
     CQTrace trace;
     trace.configure(0, 0, 2, CQTraceChannel::KindTextFile, 100, false);
     trace.setTextFileName(path("t.txt"));
@@ -266,8 +263,8 @@ TEST_F(TraceTest, CallbackReceivesTheRecordAndCountsDepthWithoutAFunction)
     trace.write(1, nullptr, 0, nullptr, "x");
 }
 
-void tracingCallback(std::int32_t, const CQString&, std::int32_t, const CQString&, const CQString& text,
-                     std::uint32_t, std::uint32_t, std::uint32_t, std::int32_t)
+void tracingCallback(std::int32_t, const CQString&, std::int32_t, const CQString&, const CQString& text, std::uint32_t,
+                     std::uint32_t, std::uint32_t, std::int32_t)
 {
     callbackCalls.push_back({});
     if (text == "outer")

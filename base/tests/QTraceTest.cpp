@@ -1,5 +1,5 @@
-#include "base/NlsException.h"
 #include "base/QTrace.h"
+#include "base/NlsException.h"
 #include "base/tests/TraceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -153,10 +153,7 @@ struct BadOptions {
     Config expected;
 };
 
-void PrintTo(const BadOptions& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const BadOptions& c, std::ostream* os) { *os << c.name; }
 
 class TraceBadOptions : public TraceTest, public ::testing::WithParamInterface<BadOptions> {};
 
@@ -176,8 +173,7 @@ const BadOptions badOptions[] = {
     {"MissingValue", "level=3 size", defaults},
     {"StrayEquals", "level=3 =", defaults},
     {"EmptyValue", "level= info=5", {-1, 5, 2, 1, 1000000, false, 7}},
-    {"HugeNumbers", "size=99999999999999999999 level=-99999999999999999999",
-     {-maxInt - 1, -1, 2, 1, maxInt, false, 7}},
+    {"HugeNumbers", "size=99999999999999999999 level=-99999999999999999999", {-maxInt - 1, -1, 2, 1, maxInt, false, 7}},
     {"HexReadsAsZero", "channel=0x20", {-1, -1, 2, 0, 1000000, false, 7}},
     {"TrailingGarbage", "dim=1abc flags=3x", {-1, -1, 1, 1, 1000000, false, 3}},
     {"SecondOccurrenceIsNoSwitch", "level=1 level=2", defaults},
@@ -220,10 +216,7 @@ struct FormatCase {
     char* (*run)();
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 const FormatCase formatCases[] = {
     {"WidthAndZeroPadding", "0007-03", [] { return CQTrace::format("%04d-%02d", 7, 3); }},

@@ -43,11 +43,11 @@ TEST_F(XmlTrace, ElementCarriesEveryDetail)
 TEST_F(XmlTrace, FileIsWellFormedAfterEveryRecord)
 {
     trace.write(1, nullptr, 0, nullptr, "first");
-    EXPECT_EQ(read("t.xml"), header +
-                                 "<trace indent=\"0\" indentstar=\"\">\r\n"
-                                 "    <text>first</text>\r\n"
-                                 "</trace>\r\n" +
-                                 footer);
+    EXPECT_EQ(read("t.xml"), header
+                                 + "<trace indent=\"0\" indentstar=\"\">\r\n"
+                                   "    <text>first</text>\r\n"
+                                   "</trace>\r\n"
+                                 + footer);
     EXPECT_TRUE(wellFormed("t.xml"));
     trace.configure(0, 0xFF, 2, CQTraceChannel::KindXmlFile, 1000000, false);
     const char* texts[] = {"say \"hi\" & <go>", "line\r\nbreak", "ctrl\x01\x1f\ttab", "\xC3\xA4 \xE2\x82\xAC", "\xFF"};
@@ -66,10 +66,7 @@ struct EscapeCase {
     const char* expected;
 };
 
-void PrintTo(const EscapeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
 
 class XmlEscape : public ::testing::TestWithParam<EscapeCase> {};
 
@@ -84,10 +81,17 @@ const EscapeCase escapeCases[] = {
     {"Specials", "<a href='x'>\"&\"</a>", "&lt;a href=&apos;x&apos;&gt;&quot;&amp;&quot;&lt;/a&gt;"},
     {"EntityIsEscapedAgain", "&amp;", "&amp;amp;"},
     {"LineBreaksDeleted", "one\r\ntwo\nthree\r", "onetwothree"},
-    {"ControlCharactersDropped", "a\x01" "b\x1f" "c\td\x7f", "abc\td\x7f"},
+    {"ControlCharactersDropped",
+     "a\x01"
+     "b\x1f"
+     "c\td\x7f",
+     "abc\td\x7f"},
     {"LatinCharacterAsOneByte", "\xC3\xA4", "\xE4"},
     {"BeyondLatinAsReference", "\xE2\x82\xAC \xF0\x9F\x98\x80", "&#8364; &#128512;"},
-    {"NonCharacterDropped", "a\xEF\xBF\xBF" "b", "ab"},
+    {"NonCharacterDropped",
+     "a\xEF\xBF\xBF"
+     "b",
+     "ab"},
     {"StrayByteTakenAsLatin", "\xE4x", "\xE4x"},
 };
 
@@ -116,8 +120,8 @@ TEST_F(XmlTrace, FileBeyondItsSizeBecomesACompleteBackup)
     trace.configure(0, 0, 2, CQTraceChannel::KindXmlFile, 100, false);
     trace.write(1, nullptr, 0, nullptr, "first");
     EXPECT_FALSE(exists("t.xml"));
-    EXPECT_EQ(read("t.xml.bak"), header + "<trace indent=\"0\" indentstar=\"\">\r\n    <text>first</text>\r\n" +
-                                     "</trace>\r\n" + footer);
+    EXPECT_EQ(read("t.xml.bak"),
+              header + "<trace indent=\"0\" indentstar=\"\">\r\n    <text>first</text>\r\n" + "</trace>\r\n" + footer);
     EXPECT_TRUE(wellFormed("t.xml.bak"));
     trace.write(1, nullptr, 0, nullptr, "second");
     EXPECT_NE(read("t.xml.bak").find("second"), std::string::npos); // replaced the older backup
@@ -139,7 +143,9 @@ TEST_F(XmlTrace, KeptOpenFileStaysWellFormed)
 TEST_F(XmlTrace, FileNotEndingWithTheClosingTagIsLeftAlone)
 {
     const std::string foreign = "<?xml version=\"1.0\"?>\n<notes>\n  <keep>this</keep>\n</notes>\n";
-    { std::ofstream(path("t.xml"), std::ios::binary) << foreign; }
+    {
+        std::ofstream(path("t.xml"), std::ios::binary) << foreign;
+    }
     trace.write(1, nullptr, 0, nullptr, "one");
     trace.write(1, nullptr, 0, nullptr, "two");
     EXPECT_EQ(read("t.xml"), foreign);
@@ -148,12 +154,16 @@ TEST_F(XmlTrace, FileNotEndingWithTheClosingTagIsLeftAlone)
     EXPECT_NE(environment.errors[0].find("</quorin_trace>"), CQString::npos) << environment.errors[0];
 
     // A file shorter than the closing tag is no trace file either.
-    { std::ofstream(path("t.xml"), std::ios::binary) << "x"; }
+    {
+        std::ofstream(path("t.xml"), std::ios::binary) << "x";
+    }
     trace.write(1, nullptr, 0, nullptr, "three");
     EXPECT_EQ(read("t.xml"), "x");
 
     // An empty file has nothing to lose: it becomes a trace file.
-    { std::ofstream(path("t.xml"), std::ios::binary); }
+    {
+        std::ofstream(path("t.xml"), std::ios::binary);
+    }
     trace.write(1, nullptr, 0, nullptr, "four");
     EXPECT_TRUE(wellFormed("t.xml"));
 }
@@ -175,7 +185,9 @@ TEST_F(XmlTrace, StylesheetIsWrittenOnceBesideTheFirstFile)
 TEST_F(XmlTrace, ExistingStylesheetIsKeptAndDimZeroWritesOnlyTheStylesheet)
 {
     std::filesystem::create_directories(dir / "sub");
-    { std::ofstream(path("sub/quorin_trace.xsl")) << "mine"; }
+    {
+        std::ofstream(path("sub/quorin_trace.xsl")) << "mine";
+    }
     trace.configure(0, 0, 0, CQTraceChannel::KindXmlFile, 1000000, false);
     trace.setXmlFileName(path("sub/t.xml"));
     trace.write(1, nullptr, 0, nullptr, "x");

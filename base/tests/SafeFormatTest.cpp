@@ -18,7 +18,7 @@ TEST(SafeFormat, FormatsLikePrintfAndNeverReadsMissingArguments)
     const FormatCase cases[] = {
         {"%04d-%02d", {7, 3}, "0007-03"},
         {"100%% sure", {}, "100% sure"},
-        {"a\\%d", {5}, "a\\%d"},                 // a percent after a backslash stays
+        {"a\\%d", {5}, "a\\%d"}, // a percent after a backslash stays
         {"%ld/0x%04x", {-1, -1}, "-1/0xffffffff"}, // long is 32 bits wide
         {"%lu", {42}, "42"},
         {"%hd", {70000}, "4464"},
@@ -26,8 +26,8 @@ TEST(SafeFormat, FormatsLikePrintfAndNeverReadsMissingArguments)
         {"%5.2f|%-4s|%3s", {3.14159, "ab", "abcd"}, " 3.14|ab  |abcd"},
         {"%.2s", {"abcdef"}, "ab"},
         {"%c%c", {'o', 'k'}, "ok"},
-        {"%e", {1}, "1.000000e+00"},              // an integer for a floating conversion
-        {"% d", {5}, " 5"},                       // a blank flag right after the percent
+        {"%e", {1}, "1.000000e+00"}, // an integer for a floating conversion
+        {"% d", {5}, " 5"}, // a blank flag right after the percent
         {"%*d|%-*d|", {4, 7, 3, 8}, "   7|8  |"},
         {"%s", {static_cast<const char*>(nullptr)}, "(null)"},
         {"%d and %s", {1}, "1 and <missing>"},
@@ -36,7 +36,7 @@ TEST(SafeFormat, FormatsLikePrintfAndNeverReadsMissingArguments)
         {"%d", {"text"}, "<wrong argument>"},
         {"%s", {12}, "<wrong argument>"},
         {"%n%d", {&x, 9}, "<refused %n>9"},
-        {"%1$d", {1}, "%1$d"},                    // positional arguments are not followed
+        {"%1$d", {1}, "%1$d"}, // positional arguments are not followed
         {"%5 d", {1}, nullptr},
         {"abc%", {}, nullptr},
         {"%l", {1}, nullptr},

@@ -17,22 +17,22 @@ struct ParseCase {
 
 const ParseCase kParseCases[] = {
     {"5.1.0.3", -1, true, {5, 1, 0, 3}, 4, 0},
-    {"1.2.3.4.5", -1, true, {2, 3, 4, 5}, 5, 1},       // parts left of the fourth separator dropped
+    {"1.2.3.4.5", -1, true, {2, 3, 4, 5}, 5, 1}, // parts left of the fourth separator dropped
     {"5.", -1, true, {5, 0, 0, 0}, 2, 0},
     {"5.6", -1, true, {5, 6, 0, 0}, 2, 0},
     {"7", -1, true, {7, 0, 0, 0}, 1, 0},
     {".5", -1, true, {0, 5, 0, 0}, 2, 0},
-    {"dir-5.1.0.3", -1, true, {5, 1, 0, 3}, 4, 4},     // stops at the dash; no minus sign
-    {"   ", -1, true, {0, 0, 0, 0}, 1, 0},             // blank only: one empty part
-    {"5.1a", -1, false, {0, 0, 0, 0}, 0, 0},           // ends in a letter
-    {"1 2", -1, true, {1, 0, 0, 0}, 1, 0},             // blank inside a number
+    {"dir-5.1.0.3", -1, true, {5, 1, 0, 3}, 4, 4}, // stops at the dash; no minus sign
+    {"   ", -1, true, {0, 0, 0, 0}, 1, 0}, // blank only: one empty part
+    {"5.1a", -1, false, {0, 0, 0, 0}, 0, 0}, // ends in a letter
+    {"1 2", -1, true, {1, 0, 0, 0}, 1, 0}, // blank inside a number
     {"123.45", -1, true, {123, 45, 0, 0}, 2, 0},
     {"007.010", -1, true, {7, 10, 0, 0}, 2, 0},
     {" 5 . 1\t", -1, true, {5, 1, 0, 0}, 2, 0},
-    {"99999999999.1", -1, true, {2147483647, 1, 0, 0}, 2, 0},   // saturates like strtol
-    {"Version 5.1.0.3 (beta)", 8, true, {5, 1, 0, 3}, 4, 7},    // end found from the index
+    {"99999999999.1", -1, true, {2147483647, 1, 0, 0}, 2, 0}, // saturates like strtol
+    {"Version 5.1.0.3 (beta)", 8, true, {5, 1, 0, 3}, 4, 7}, // end found from the index
     {"Version 5.1.0.3 (beta)", 10, true, {5, 1, 0, 3}, 4, 7},
-    {"ab5.1", 0, false, {0, 0, 0, 0}, 0, 0},           // the index stands on a letter
+    {"ab5.1", 0, false, {0, 0, 0, 0}, 0, 0}, // the index stands on a letter
 };
 
 std::map<std::uint32_t, CQString> g_formats;
@@ -69,7 +69,7 @@ TEST(Version4, FromStringWithoutTextOrPastItsEndDoesNotParse)
     CVersionScan scan;
     EXPECT_FALSE(v.FromString("", scan, -1));
     EXPECT_FALSE(v.FromString("5.1", scan, 3));
-    EXPECT_EQ(v, CVersion4(1, 2, 3, 4));   // untouched
+    EXPECT_EQ(v, CVersion4(1, 2, 3, 4)); // untouched
 
     // Parse with an index past the end takes the last character.
     scan.current = 100;
@@ -91,8 +91,8 @@ TEST(Version4, ClassifiesSeparatorFirst)
         const CVersionScan& scan;
         int cls;
     } cases[] = {
-        {'-', dash, CVersion4::kSeparator}, {'.', dash, CVersion4::kOther},  {' ', dash, CVersion4::kBlank},
-        {'\t', dash, CVersion4::kBlank},    {'0', dash, CVersion4::kDigit},  {'9', dash, CVersion4::kDigit},
+        {'-', dash, CVersion4::kSeparator}, {'.', dash, CVersion4::kOther},      {' ', dash, CVersion4::kBlank},
+        {'\t', dash, CVersion4::kBlank},    {'0', dash, CVersion4::kDigit},      {'9', dash, CVersion4::kDigit},
         {'a', dash, CVersion4::kOther},     {' ', blank, CVersion4::kSeparator},
     };
     for (const auto& c : cases)
@@ -112,10 +112,10 @@ TEST(Version4, FormatsByCountAndSeparator)
         char separator;
         const char* text;
     } cases[] = {
-        {{5, 1, 0, 3}, 0, '.', "5.1.0.3"}, {{5, 1, 0, 3}, 1, '.', "5"},       {{5, 1, 0, 3}, 2, '.', "5.1"},
-        {{5, 1, 0, 3}, 3, '.', "5.1.0"},   {{5, 1, 0, 3}, 4, '.', "5.1.0.3"}, {{5, 1, 0, 3}, 9, '.', "5.1.0.3"},
-        {{5, 1, 0, 3}, -2, '.', "5.1.0.3"}, {{5, 1, 0, 3}, 2, ',', "5,1"},
-        {{5, -1, 0, 0}, 2, '.', "-"},      {CVersion4(), 0, '.', "-"},
+        {{5, 1, 0, 3}, 0, '.', "5.1.0.3"},  {{5, 1, 0, 3}, 1, '.', "5"},       {{5, 1, 0, 3}, 2, '.', "5.1"},
+        {{5, 1, 0, 3}, 3, '.', "5.1.0"},    {{5, 1, 0, 3}, 4, '.', "5.1.0.3"}, {{5, 1, 0, 3}, 9, '.', "5.1.0.3"},
+        {{5, 1, 0, 3}, -2, '.', "5.1.0.3"}, {{5, 1, 0, 3}, 2, ',', "5,1"},     {{5, -1, 0, 0}, 2, '.', "-"},
+        {CVersion4(), 0, '.', "-"},
     };
     for (const auto& c : cases) {
         CVersionScan scan;
@@ -141,17 +141,17 @@ TEST(Version4, FormatsWithResourceFormatAsIntegersOnly)
     const CVersion4 v(5, 1, 0, 3);
     CQString text = "old";
     CVersion4::SetFormatLoader(nullptr);
-    EXPECT_FALSE(v.ToString(text, 61280));   // no loader installed
+    EXPECT_FALSE(v.ToString(text, 61280)); // no loader installed
     EXPECT_EQ(text, "");
 
     g_formats = {
         {61280, "%d.%02d Build %d"},
         {2, "%d/%d/%d/%d"},
         {3, "100%% %d"},
-        {4, "%s"},               // would read a text argument that is not there
-        {5, "%d %d %d %d %d"},   // more conversions than parts
-        {6, "%99999d"},          // width beyond reason
-        {7, "%d.%"},             // cut conversion
+        {4, "%s"}, // would read a text argument that is not there
+        {5, "%d %d %d %d %d"}, // more conversions than parts
+        {6, "%99999d"}, // width beyond reason
+        {7, "%d.%"}, // cut conversion
         {8, "%ld-%hu-%x"},
     };
     CVersion4::SetFormatLoader(&fakeLoader);
@@ -161,10 +161,16 @@ TEST(Version4, FormatsWithResourceFormatAsIntegersOnly)
         bool ok;
         const char* text;
     } cases[] = {
-        {61280, 0, true, "5.01 Build 0"}, {2, 0, true, "5/1/0/3"}, {3, 0, true, "100% 5"},
-        {2, 2, false, ""},   // the count limits the parts handed to the format
-        {4, 0, false, ""},   {5, 0, false, ""},         {6, 0, false, ""},
-        {7, 0, false, ""},   {8, 0, true, "5-1-0"},     {99, 0, false, ""},
+        {61280, 0, true, "5.01 Build 0"},
+        {2, 0, true, "5/1/0/3"},
+        {3, 0, true, "100% 5"},
+        {2, 2, false, ""}, // the count limits the parts handed to the format
+        {4, 0, false, ""},
+        {5, 0, false, ""},
+        {6, 0, false, ""},
+        {7, 0, false, ""},
+        {8, 0, true, "5-1-0"},
+        {99, 0, false, ""},
     };
     for (const auto& c : cases) {
         CVersionScan scan;
@@ -183,10 +189,10 @@ TEST(Version4, ComparesPartByPart)
     struct {
         CVersion4 a;
         CVersion4 b;
-        int order;   // -1 a < b, 0 equal, 1 a > b
+        int order; // -1 a < b, 0 equal, 1 a > b
     } cases[] = {
-        {{5, 1, 0, 3}, {5, 1, 0, 3}, 0},   {{5, 1, 0, 3}, {5, 1, 0, 4}, -1}, {{5, 2, 0, 0}, {5, 1, 9, 9}, 1},
-        {{4, 9, 9, 9}, {5, 0, 0, 0}, -1},  {CVersion4(), {0, 0, 0, 0}, -1},  {{1, -1, 0, 0}, {1, 0, 0, 0}, -1},
+        {{5, 1, 0, 3}, {5, 1, 0, 3}, 0},  {{5, 1, 0, 3}, {5, 1, 0, 4}, -1}, {{5, 2, 0, 0}, {5, 1, 9, 9}, 1},
+        {{4, 9, 9, 9}, {5, 0, 0, 0}, -1}, {CVersion4(), {0, 0, 0, 0}, -1},  {{1, -1, 0, 0}, {1, 0, 0, 0}, -1},
         {CVersion4(), CVersion4(), 0},
     };
     for (const auto& c : cases) {

@@ -37,24 +37,24 @@ TEST(VersionInfo, ReadsVersionsTextsAndTimes)
     const std::string deu = basePath("NlsTestDEU.res");
     const std::string eng = basePath("NlsTestENG.res");
     CVersionInfo info;
-    const std::uint32_t mask = CVersionInfo::ProductVersion | CVersionInfo::FileVersion | CVersionInfo::FileDescription |
-                               CVersionInfo::ProductName | CVersionInfo::CompanyName | CVersionInfo::FileTime1 |
-                               CVersionInfo::FileTime2 | CVersionInfo::FileVersion2;
+    const std::uint32_t mask = CVersionInfo::ProductVersion | CVersionInfo::FileVersion | CVersionInfo::FileDescription
+                               | CVersionInfo::ProductName | CVersionInfo::CompanyName | CVersionInfo::FileTime1
+                               | CVersionInfo::FileTime2 | CVersionInfo::FileVersion2;
     EXPECT_EQ(info.read(deu.c_str(), eng.c_str(), mask), 0);
     EXPECT_EQ(versionText(info.getProductVersion()), "6.0.12.0");
     EXPECT_EQ(versionText(info.getFileVersion()), "6.0.12.0");
-    EXPECT_EQ(versionText(info.getFileVersion2()), "6.0.13.0");   // the second file's
+    EXPECT_EQ(versionText(info.getFileVersion2()), "6.0.13.0"); // the second file's
     EXPECT_STREQ(info.getFileDescription(), "Testtexte");
     EXPECT_STREQ(info.getProductName(), "Mox5");
     EXPECT_STREQ(info.getCompanyName(), "Quorin");
     EXPECT_EQ(info.getComments(), nullptr);
-    EXPECT_GT(info.getFileTime1(), 116444736000000000LL);   // after 1970
+    EXPECT_GT(info.getFileTime1(), 116444736000000000LL); // after 1970
     EXPECT_GT(info.getFileTime2(), 116444736000000000LL);
 
     // A program's version comes from its built-in resources.
     EXPECT_EQ(info.read(selfPath().c_str(), nullptr, CVersionInfo::FileVersion), 0);
     EXPECT_EQ(versionText(info.getFileVersion()), "6.0.12.3");
-    EXPECT_EQ(info.getFileDescription(), nullptr);   // cleared by the new read
+    EXPECT_EQ(info.getFileDescription(), nullptr); // cleared by the new read
 }
 
 TEST(VersionInfo, ReportsTheFirstFailingStep)
@@ -93,16 +93,16 @@ TEST(VersionInfo, ReportsTheFirstFailingStep)
 
     CVersionInfo info;
     ASSERT_EQ(info.read(good.c_str(), nullptr, 0xFF), 114);
-    EXPECT_STREQ(info.getFileDescription(), "Testtexte");   // read before the failing step
+    EXPECT_STREQ(info.getFileDescription(), "Testtexte"); // read before the failing step
     EXPECT_STREQ(info.getProductName(), "Mox5");
-    EXPECT_EQ(info.getFileTime1(), 0);   // not reached
+    EXPECT_EQ(info.getFileTime1(), 0); // not reached
 }
 
 TEST(VersionInfo, FallsBackToVersionTextsWithoutFixedPart)
 {
     mox::testing::ScopedTempDir dir("mox-version");
     auto write = [&](const std::string& name, bool withProductVersion, bool withFileVersion) {
-        mox::res::VersionInfo version;   // no fixed part
+        mox::res::VersionInfo version; // no fixed part
         version.setTranslations({{0x0407, 1252}});
         if (withProductVersion)
             version.setStringValue("040704e4", "ProductVersion", "5.1.0.3");
@@ -126,17 +126,17 @@ TEST(VersionInfo, FallsBackToVersionTextsWithoutFixedPart)
     EXPECT_EQ(versionText(info.getProductVersion()), "5.1.0.3");
     EXPECT_EQ(versionText(info.getFileVersion()), "5.1.7.2");
     EXPECT_EQ(info.read(noProduct.c_str(), nullptr, versions), 110);
-    EXPECT_EQ(versionText(info.getFileVersion()), "5.1.7.2");   // reading went on
+    EXPECT_EQ(versionText(info.getFileVersion()), "5.1.7.2"); // reading went on
     EXPECT_EQ(info.read(noFile.c_str(), nullptr, versions), 111);
 }
 
 TEST(VersionInfo, ChoosesTheStringTableByTheUsersLanguage)
 {
     const std::vector<CVersionInfo::Translation> list = {{0x0409, 1252}, {0x0407, 1252}};
-    EXPECT_EQ(CVersionInfo::chooseTranslation(list, 0x0407), 1);   // exact
-    EXPECT_EQ(CVersionInfo::chooseTranslation(list, 0x0807), 1);   // Swiss German: same primary language
-    EXPECT_EQ(CVersionInfo::chooseTranslation(list, 0x040C), 0);   // French: the English one
-    EXPECT_EQ(CVersionInfo::chooseTranslation({{0x040C, 1252}, {0x0410, 1252}}, 0x0407), 0);   // the first
+    EXPECT_EQ(CVersionInfo::chooseTranslation(list, 0x0407), 1); // exact
+    EXPECT_EQ(CVersionInfo::chooseTranslation(list, 0x0807), 1); // Swiss German: same primary language
+    EXPECT_EQ(CVersionInfo::chooseTranslation(list, 0x040C), 0); // French: the English one
+    EXPECT_EQ(CVersionInfo::chooseTranslation({{0x040C, 1252}, {0x0410, 1252}}, 0x0407), 0); // the first
     EXPECT_EQ(CVersionInfo::chooseTranslation({}, 0x0407), -1);
 
     EXPECT_EQ(CVersionInfo::languageIdOf("de_DE.UTF-8"), 0x0407);
@@ -151,7 +151,7 @@ TEST(VersionInfo, SetStringCopiesAtMostN)
     std::optional<CQString> field;
     CVersionInfo::setString(field, "abcdef", 3);
     EXPECT_EQ(field, CQString("abc"));
-    CVersionInfo::setString(field, "ab", 10);   // stops at the terminator
+    CVersionInfo::setString(field, "ab", 10); // stops at the terminator
     EXPECT_EQ(field, CQString("ab"));
     CVersionInfo::setString(field, nullptr, 3);
     EXPECT_FALSE(field.has_value());

@@ -37,7 +37,8 @@ private:
 class CPlainCurve : public CPlainEntity {
 public:
     CPlainCurve(CDxfEntity& prototype, const CPoint3D& base, const CPoint3D& second, double r, double s, double e)
-        : CPlainEntity(prototype), base(base), second(second), r(r), s(s), e(e) {}
+        : CPlainEntity(prototype), base(base), second(second), r(r), s(s), e(e)
+    {}
     bool GetValue(int code, CAttributeValue& value) const override;
 
     CPoint3D base, second;

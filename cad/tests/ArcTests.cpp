@@ -11,7 +11,7 @@
 
 namespace {
 
-const double kTan8 = std::tan(Pi() / 8);  // bulge of a quarter circle
+const double kTan8 = std::tan(Pi() / 8); // bulge of a quarter circle
 
 TEST(Angle, NormalizesIntoZeroToTwoPi)
 {
@@ -19,9 +19,14 @@ TEST(Angle, NormalizesIntoZeroToTwoPi)
         double in, out;
     };
     const Case cases[] = {
-        {-0.5, TwoPi() - 0.5}, {7.0, 7.0 - TwoPi()}, {TwoPi(), 0.0}, {-TwoPi(), 0.0}, {1.0, 1.0},
+        {-0.5, TwoPi() - 0.5},
+        {7.0, 7.0 - TwoPi()},
+        {TwoPi(), 0.0},
+        {-TwoPi(), 0.0},
+        {1.0, 1.0},
         // Huge magnitudes are reduced by remainder, not by endless subtraction.
-        {1e300, std::fmod(1e300, TwoPi())}, {-1e-18, 0.0},
+        {1e300, std::fmod(1e300, TwoPi())},
+        {-1e-18, 0.0},
     };
     for (const Case& c : cases) {
         const double v = CAngle(c.in);
@@ -69,9 +74,9 @@ TEST(ArcMath, BulgeSegmentLength)
 {
     const CPoint3D p(0, 0, 0), q(2, 0, 0);
     EXPECT_DOUBLE_EQ(BulgeSegmentLength(p, 0, q), 2.0);
-    EXPECT_NEAR(BulgeSegmentLength(p, 1, q), Pi(), 1e-12);               // half circle, r = 1
+    EXPECT_NEAR(BulgeSegmentLength(p, 1, q), Pi(), 1e-12); // half circle, r = 1
     EXPECT_NEAR(BulgeSegmentLength(p, kTan8, q), Pi() / 2 * std::sqrt(2.0), 1e-12);
-    EXPECT_NEAR(BulgeSegmentLength(p, -1 / kTan8, q), 1.5 * Pi() * std::sqrt(2.0), 1e-12);  // three quarters
+    EXPECT_NEAR(BulgeSegmentLength(p, -1 / kTan8, q), 1.5 * Pi() * std::sqrt(2.0), 1e-12); // three quarters
     // Coincident end points with a bulge have no arc: length 0, not NaN.
     EXPECT_EQ(BulgeSegmentLength(p, 0.5, p), 0.0);
     EXPECT_EQ(BulgeSegmentLength(p, -3, p), 0.0);
@@ -90,8 +95,8 @@ TEST(BulgeVertex, ArcCentreTable)
         {-1, {1, 0, 0}, 1},
         {kTan8, {1, 1, 0}, std::sqrt(2.0)},
         {-kTan8, {1, -1, 0}, std::sqrt(2.0)},
-        {1 / kTan8, {1, -1, 0}, std::sqrt(2.0)},   // major counter-clockwise: centre right
-        {-1 / kTan8, {1, 1, 0}, std::sqrt(2.0)},   // major clockwise: centre left
+        {1 / kTan8, {1, -1, 0}, std::sqrt(2.0)}, // major counter-clockwise: centre right
+        {-1 / kTan8, {1, 1, 0}, std::sqrt(2.0)}, // major clockwise: centre left
     };
     for (const CentreCase& c : cases) {
         CPoint3D centre;
@@ -119,7 +124,7 @@ TEST(BulgeVertex, ArcGeometrySweep)
 
 TEST(BulgeVertex, PointAtFollowsTheArc)
 {
-    const CBulgeVertex v(0, 0, 0, 1);  // counter-clockwise half circle over (0,0)-(2,0) runs below the chord
+    const CBulgeVertex v(0, 0, 0, 1); // counter-clockwise half circle over (0,0)-(2,0) runs below the chord
     EXPECT_TRUE(v.PointAt(CPoint3D(2, 0, 0), 0.5).IsEqual(CPoint3D(1, -1, 0), 1e-12));
     EXPECT_TRUE(v.PointAt(CPoint3D(2, 0, 0), 1.0).IsEqual(CPoint3D(2, 0, 0), 1e-12));
     EXPECT_TRUE(CBulgeVertex(0, 0, 0, 0).PointAt(CPoint3D(2, 4, 0), 0.25).IsEqual(CPoint3D(0.5, 1, 0), 0));
@@ -207,8 +212,8 @@ TEST(ArcMath, TangentArcBulge)
     // Normals at (1,0) and (0,1) of the unit circle, pointing to the centre.
     double t1, t2, r;
     CPoint3D s;
-    const double b = TangentArcBulge(CPoint3D(1, 0, 0), CPoint2D(-1, 0), &t1, CPoint3D(0, 1, 0), CPoint2D(0, -1),
-                                     &t2, &s, &r);
+    const double b =
+        TangentArcBulge(CPoint3D(1, 0, 0), CPoint2D(-1, 0), &t1, CPoint3D(0, 1, 0), CPoint2D(0, -1), &t2, &s, &r);
     EXPECT_TRUE(s.IsEqual(CPoint3D(0, 0, 0), 1e-12));
     EXPECT_NEAR(r, 1.0, 1e-12);
     EXPECT_NEAR(std::fabs(b), kTan8, 1e-12);
@@ -219,4 +224,4 @@ TEST(ArcMath, TangentArcBulge)
     EXPECT_TRUE(s.IsEqual(CPoint3D(1, 0, 0), 0));
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,8 @@ TEST(BoundingBox, NewBoxIsEmptyOnEveryAxis)
     double v[6];
     EXPECT_EQ(box.GetValues(v), 6);
     const double expected[6] = {1e31, 1e31, 1e31, -1e31, -1e31, -1e31};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(v[i], expected[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(v[i], expected[i]);
 }
 
 TEST(BoundingBox, ExtendPointReportsChange)
@@ -123,17 +124,24 @@ TEST(CoordSystem, ArbitraryAxisTable)
 {
     const double k = 1.0 / 64.0;
     const double b = std::nextafter(k, 0.0);
-    auto unit = [](CPoint3D p) { p.Normalize(); return p; };
+    auto unit = [](CPoint3D p) {
+        p.Normalize();
+        return p;
+    };
     const AxisCase cases[] = {
         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
         {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
         {{0, 0, 5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
         // Exactly 1/64 in x and y: the world Z axis is the helper.
-        {{k, k, 1}, unit(CPoint3D(-k, k, 0)), unit(CPoint3D(k, k, 1).UnitCross(unit(CPoint3D(-k, k, 0)))),
+        {{k, k, 1},
+         unit(CPoint3D(-k, k, 0)),
+         unit(CPoint3D(k, k, 1).UnitCross(unit(CPoint3D(-k, k, 0)))),
          unit(CPoint3D(k, k, 1))},
         // Just below in both: the world Y axis is the helper.
-        {{b, b, 1}, unit(CPoint3D(1, 0, -b)), unit(CPoint3D(b, b, 1).UnitCross(unit(CPoint3D(1, 0, -b)))),
+        {{b, b, 1},
+         unit(CPoint3D(1, 0, -b)),
+         unit(CPoint3D(b, b, 1).UnitCross(unit(CPoint3D(1, 0, -b)))),
          unit(CPoint3D(b, b, 1))},
     };
     for (const AxisCase& c : cases) {
@@ -181,14 +189,15 @@ TEST(CoordSystem, GetValuesAndIsEqual)
     double v[12];
     EXPECT_EQ(a.GetValues(v), 12);
     const double expected[12] = {0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(v[i], expected[i]) << i;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(v[i], expected[i]) << i;
     CCoordSystem b;
     b.SetScale(CPoint3D(3, 3, 3));
-    EXPECT_FALSE(a.IsEqual(b, 0));  // the scales differ
+    EXPECT_FALSE(a.IsEqual(b, 0)); // the scales differ
     a.SetScale(CPoint3D(3, 3, 3));
     EXPECT_TRUE(a.IsEqual(b, 0));
     b.SetOcs(CPoint3D(0, 0, 1));
-    EXPECT_FALSE(a.IsEqual(b, 1));  // the flags differ
+    EXPECT_FALSE(a.IsEqual(b, 1)); // the flags differ
     a.SetOcs(CPoint3D(0, 0, 1));
     EXPECT_TRUE(a.IsEqual(b, 0));
     b.SetOrigin(CPoint3D(0, 0, 1e-7));
@@ -199,4 +208,4 @@ TEST(CoordSystem, GetValuesAndIsEqual)
     EXPECT_EQ(v[9], 3.0);
 }
 
-}  // namespace
+} // namespace

@@ -17,8 +17,10 @@ namespace {
 bool Fill(CSplineCurve& c, int degree, const std::vector<double>& dxfKnots, const std::vector<CPoint3D>& cvs,
           const std::vector<double>& weights = {}, int dimension = 3)
 {
-    if (!c.Create(dimension, !weights.empty(), degree, int(cvs.size()))) return false;
-    for (size_t i = 0; i < dxfKnots.size(); ++i) EXPECT_TRUE(c.SetKnot(int(i), dxfKnots[i]));
+    if (!c.Create(dimension, !weights.empty(), degree, int(cvs.size())))
+        return false;
+    for (size_t i = 0; i < dxfKnots.size(); ++i)
+        EXPECT_TRUE(c.SetKnot(int(i), dxfKnots[i]));
     for (size_t i = 0; i < cvs.size(); ++i) {
         const double xyzw[4] = {cvs[i].x, cvs[i].y, cvs[i].z, weights.empty() ? 1.0 : weights[i]};
         EXPECT_TRUE(c.SetCV(int(i), xyzw));
@@ -71,13 +73,14 @@ TEST(SplineCurve, WeightsMatter)
 TEST(SplineCurve, FullRationalCircleIsClosedArc)
 {
     CSplineCurve c;
-    ASSERT_TRUE(Fill(c, 2, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1},
-                     {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0}, {-1, -1, 0}, {0, -1, 0}, {1, -1, 0},
-                      {1, 0, 0}},
-                     {1, kW, 1, kW, 1, kW, 1, kW, 1}));
+    ASSERT_TRUE(
+        Fill(c, 2, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1},
+             {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0}, {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}, {1, 0, 0}},
+             {1, kW, 1, kW, 1, kW, 1, kW, 1}));
     EXPECT_TRUE(c.IsClosed());
     EXPECT_TRUE(c.IsArc(1e-9));
-    for (int i = 0; i <= 16; ++i) EXPECT_NEAR(c.PointAt(i / 16.0).Length(), 1.0, 1e-12);
+    for (int i = 0; i <= 16; ++i)
+        EXPECT_NEAR(c.PointAt(i / 16.0).Length(), 1.0, 1e-12);
 }
 
 TEST(SplineCurve, ClampedCubicMatchesDeBoor)
@@ -92,10 +95,11 @@ TEST(SplineCurve, ClampedCubicMatchesDeBoor)
     const Sample samples[] = {
         {0.0, {0, 0, 0}}, {0.5, {1.5, 63.0 / 32, 0}}, {1.0, {3, 2.25, 0}}, {1.5, {4.5, 45.0 / 32, 0}}, {2.0, {6, 0, 0}},
     };
-    for (const Sample& s : samples) EXPECT_TRUE(c.PointAt(s.t).IsEqual(s.p, 1e-12)) << s.t;
+    for (const Sample& s : samples)
+        EXPECT_TRUE(c.PointAt(s.t).IsEqual(s.p, 1e-12)) << s.t;
     // The end tangent of a clamped curve points along the last control leg.
     EXPECT_TRUE(c.Tangent(2.0).IsEqual(CPoint3D(kW, -kW, 0), 1e-12));
-    EXPECT_EQ(c.TurnDirection(1.0), -1);  // the hump turns right
+    EXPECT_EQ(c.TurnDirection(1.0), -1); // the hump turns right
     EXPECT_LT(c.SignedCurvature(1.0, nullptr), 0.0);
 }
 
@@ -105,7 +109,8 @@ TEST(SplineCurve, NextBreakWalksDistinctKnots)
     ASSERT_TRUE(Fill(c, 3, {0, 0, 0, 0, 1, 2, 2, 2, 2}, {{0, 0, 0}, {1, 2, 0}, {3, 3, 0}, {5, 1, 0}, {6, 0, 0}}));
     ASSERT_EQ(c.KnotCount(), 7);
     const double kept[7] = {0, 0, 0, 1, 2, 2, 2};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(c.Knot(i), kept[i]);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(c.Knot(i), kept[i]);
     int cursor = 0;
     EXPECT_EQ(c.NextBreak(&cursor), 1.0);
     EXPECT_EQ(cursor, 3);
@@ -141,14 +146,14 @@ TEST(SplineCurve, ShapeTests)
     EXPECT_TRUE(line.IsLinear(1e-9));
     EXPECT_TRUE(line.IsPlanar(1e-9));
     EXPECT_FALSE(line.IsArc(1e-9));
-    CSplineCurve back;  // runs out and doubles back along the same line
+    CSplineCurve back; // runs out and doubles back along the same line
     ASSERT_TRUE(Fill(back, 1, {0, 0, 1, 2, 2}, {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}}));
     EXPECT_FALSE(back.IsLinear(1e-9));
     CSplineCurve bent;
     ASSERT_TRUE(Fill(bent, 3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 1}}));
     EXPECT_FALSE(bent.IsPlanar(1e-6));
     EXPECT_TRUE(bent.IsPlanar(2.0));
-    CSplineCurve tilted;  // planar in the plane x = z
+    CSplineCurve tilted; // planar in the plane x = z
     ASSERT_TRUE(Fill(tilted, 3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 2, 1}, {2, -1, 2}, {3, 0, 3}}));
     EXPECT_TRUE(tilted.IsPlanar(1e-9));
     EXPECT_FALSE(tilted.IsLinear(1e-9));
@@ -173,7 +178,7 @@ TEST(SplineCurve, ExtendBoxSamplesTheSpans)
     CPoint3D mid = neg.PointAt(-1.5);
     EXPECT_GE(nbox.Max().x, mid.x);
     EXPECT_GE(nbox.Max().y, mid.y);
-    EXPECT_GT(nbox.Max().x + nbox.Max().y, 1.4);  // the sampled bulge, not only the end points
+    EXPECT_GT(nbox.Max().x + nbox.Max().y, 1.4); // the sampled bulge, not only the end points
 }
 
 TEST(SplineCurve, TwoDimensionalCurveIgnoresZ)
@@ -191,8 +196,10 @@ TEST(SplineCurve, DimensionFourIsACurveInSpace)
     ASSERT_TRUE(c.Create(4, true, 2, 3));
     EXPECT_EQ(c.Dimension(), 3);
     const double cvs[3][4] = {{0, 0, 1, 1}, {0, 1, 1, kW}, {-1, 1, 1, 1}};
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(c.SetCV(i, cvs[i]));
-    for (int k = 0; k < 6; ++k) ASSERT_TRUE(c.SetKnot(k, k < 3 ? 0.0 : 1.0));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(c.SetCV(i, cvs[i]));
+    for (int k = 0; k < 6; ++k)
+        ASSERT_TRUE(c.SetKnot(k, k < 3 ? 0.0 : 1.0));
     const CPoint3D p = c.PointAt(0.5);
     EXPECT_NEAR(p.z, 1.0, 1e-12);
     EXPECT_NEAR(std::hypot(p.x + 1, p.y), 1.0, 1e-12);
@@ -240,7 +247,7 @@ TEST(SplineCurve, CreateRefusesImpossibleSizes)
     const double xyzw[4] = {0, 0, 0, 1};
     EXPECT_FALSE(c.SetCV(3, xyzw));
     EXPECT_FALSE(c.SetCV(-1, xyzw));
-    EXPECT_TRUE(c.SetKnot(99, 5.0));  // beyond the kept knots: ignored
+    EXPECT_TRUE(c.SetKnot(99, 5.0)); // beyond the kept knots: ignored
 }
 
 struct InvalidCase {
@@ -249,7 +256,7 @@ struct InvalidCase {
     std::vector<double> knots;
     std::vector<CPoint3D> cvs;
     std::vector<double> weights;
-    int declaredCount;  // control points declared, > cvs.size() when some are missing
+    int declaredCount; // control points declared, > cvs.size() when some are missing
 };
 
 TEST(SplineCurve, InvalidDataHasNoDomainAndEvaluatesNothing)
@@ -259,8 +266,18 @@ TEST(SplineCurve, InvalidDataHasNoDomainAndEvaluatesNothing)
     const InvalidCase cases[] = {
         {"missing control point", 3, {0, 0, 0, 0, 1, 1, 1, 1}, four, {}, 5},
         {"missing knots", 3, {0, 0, 0, 0, 1}, four, {}, 4},
-        {"decreasing knots", 3, {0, 0, 0, 0, 2, 1, 1, 1, 1}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}}, {}, 5},
-        {"interior multiplicity above degree", 2, {0, 0, 0, 1, 1, 1, 2, 2}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}}, {}, 5},
+        {"decreasing knots",
+         3,
+         {0, 0, 0, 0, 2, 1, 1, 1, 1},
+         {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}},
+         {},
+         5},
+        {"interior multiplicity above degree",
+         2,
+         {0, 0, 0, 1, 1, 1, 2, 2},
+         {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}},
+         {},
+         5},
         {"zero weight", 3, {0, 0, 0, 0, 1, 1, 1, 1}, four, {1, 0, 1, 1}, 4},
         {"negative weight", 3, {0, 0, 0, 0, 1, 1, 1, 1}, four, {1, -2, 1, 1}, 4},
         {"NaN control point", 3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {nan, 1, 0}, {2, 0, 0}, {3, 1, 0}}, {}, 4},
@@ -270,7 +287,8 @@ TEST(SplineCurve, InvalidDataHasNoDomainAndEvaluatesNothing)
     for (const InvalidCase& ic : cases) {
         CSplineCurve c;
         ASSERT_TRUE(c.Create(3, !ic.weights.empty(), ic.degree, ic.declaredCount)) << ic.name;
-        for (size_t i = 0; i < ic.knots.size(); ++i) c.SetKnot(int(i), ic.knots[i]);
+        for (size_t i = 0; i < ic.knots.size(); ++i)
+            c.SetKnot(int(i), ic.knots[i]);
         for (size_t i = 0; i < ic.cvs.size(); ++i) {
             const double xyzw[4] = {ic.cvs[i].x, ic.cvs[i].y, ic.cvs[i].z, ic.weights.empty() ? 1.0 : ic.weights[i]};
             c.SetCV(int(i), xyzw);
@@ -332,7 +350,8 @@ TEST(EllipseCurve, NextBreakCycles)
     CEllipseCurve e(CPoint3D(0, 0, 0), CPoint3D(1, 0, 0), 1, 0, 0);
     int cursor = 0;
     const double expected[] = {0.5, 1.0, -1.0, 0.5};
-    for (double x : expected) EXPECT_EQ(e.NextBreak(&cursor), x);
+    for (double x : expected)
+        EXPECT_EQ(e.NextBreak(&cursor), x);
 }
 
 TEST(EllipseCurve, CircleLikeEllipseHasSignedCurvatureHalf)
@@ -385,7 +404,7 @@ TEST(EllipseCurve, DegenerateEllipseStaysFinite)
     }
     EXPECT_EQ(point.Tangent(0.3), CPoint3D(0, 0, 0));
     CEllipseCurve bad(CPoint3D(nan, 0, 0), CPoint3D(1, 0, 0), 1, nan, 1);
-    EXPECT_TRUE(std::isnan(bad.PointAt(0.5).x));  // no crash, no loop
+    EXPECT_TRUE(std::isnan(bad.PointAt(0.5).x)); // no crash, no loop
 }
 
 TEST(Curve, SignedLengthAndOrientation)
@@ -394,8 +413,8 @@ TEST(Curve, SignedLengthAndOrientation)
     EXPECT_EQ(SignedLength(CPoint2D(-1, 0), CPoint2D(2, 0)), -2.0);
     EXPECT_EQ(SignedLength(CPoint2D(1, 1), CPoint2D(2, 0)), 2.0);
     EXPECT_EQ(Orientation(CPoint2D(1, 0), CPoint2D(0, 0)), 0);
-    EXPECT_EQ(Orientation(CPoint2D(1, 0), CPoint2D(0, 1)), -1);  // square counts as not along
+    EXPECT_EQ(Orientation(CPoint2D(1, 0), CPoint2D(0, 1)), -1); // square counts as not along
     EXPECT_EQ(Orientation(CPoint2D(1, 0), CPoint2D(3, 1)), 1);
 }
 
-}  // namespace
+} // namespace

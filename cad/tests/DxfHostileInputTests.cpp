@@ -21,7 +21,8 @@ namespace {
 std::string Lines(std::initializer_list<std::string> lines)
 {
     std::string s;
-    for (const std::string& l : lines) s += l + "\n";
+    for (const std::string& l : lines)
+        s += l + "\n";
     return s;
 }
 
@@ -31,7 +32,7 @@ std::size_t HeapInUse()
     return m.uordblks + m.hblkhd;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DxfHostileInput, DeclaredSplineCountsTheFileCannotHoldAreReadErrors)
 {
@@ -43,7 +44,8 @@ TEST(DxfHostileInput, DeclaredSplineCountsTheFileCannotHoldAreReadErrors)
     };
     const std::string splineHead = Lines({"0", "SECTION", "2", "ENTITIES", "0", "SPLINE", "71", "1"});
     std::string twenty = Lines({"0", "SECTION", "2", "ENTITIES"});
-    for (int i = 0; i < 20; ++i) twenty += Lines({"0", "SPLINE", "71", "1", "73", "4194304", "10", "0"});
+    for (int i = 0; i < 20; ++i)
+        twenty += Lines({"0", "SPLINE", "71", "1", "73", "4194304", "10", "0"});
     twenty += Lines({"0", "ENDSEC"});
     // A count the rest of the file could hold but whose data never come: the
     // read succeeds and the curve stays incomplete.
@@ -87,7 +89,7 @@ TEST(DxfHostileInput, SplineStorageGrowsWithTheDataSet)
     const double p[4] = {1, 2, 3, 1};
     EXPECT_TRUE(curve.SetCV(0, p));
     EXPECT_TRUE(curve.SetKnot(1, 0.0));
-    EXPECT_EQ(curve.Knot(5), 0.0);  // not set yet: nothing behind it
+    EXPECT_EQ(curve.Knot(5), 0.0); // not set yet: nothing behind it
     EXPECT_FALSE(curve.IsValid());
     EXPECT_LT(HeapInUse() - before, std::size_t(1) << 16);
 
@@ -130,7 +132,7 @@ TEST(DxfHostileInput, ManyDistinctNamesAndDirectionsReadRight)
     {
         CPlainDrawing d;
         ASSERT_EQ(LoadText(d, text).code, CDxfReader::kOk);
-        EXPECT_EQ(d.Layers().getCount(), 4u + n);  // the table's three, "0" of the blocks, one per line
+        EXPECT_EQ(d.Layers().getCount(), 4u + n); // the table's three, "0" of the blocks, one per line
         EXPECT_EQ(d.Blocks().getCount(), unsigned(n));
         EXPECT_EQ(CExtrusionPool::Count(), directionsBefore + n);
         const auto lines = Entities<CPlainCurve>(d, CDxfEntity::kLine);
@@ -160,26 +162,27 @@ TEST(DxfHostileInput, ManyDistinctNamesAndDirectionsReadRight)
 
 TEST(DxfHostileInput, ApplicationNamesNobodyRefersToLeaveWithTheDrawing)
 {
-    const std::string text =
-        Lines({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "1001", "APP_IN_HEADER", "0", "ENDSEC",
-               "0", "SECTION", "2", "ENTITIES",
-               // A skipped entity registers its application on the way.
-               "0", "TEXT", "8", "0", "1001", "APP_IN_TEXT", "1000", "skipped",
-               // A kept group of the same application as the line's.
-               "0", "LINE", "8", "0", "1001", "APP_KEPT", "1000", "kept", "1001", "APP_WITHOUT_GROUPS",
-               "0", "ENDSEC", "0", "EOF"});
+    const std::string text = Lines({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "1001",
+                                    "APP_IN_HEADER", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
+                                    // A skipped entity registers its application on the way.
+                                    "0", "TEXT", "8", "0", "1001", "APP_IN_TEXT", "1000", "skipped",
+                                    // A kept group of the same application as the line's.
+                                    "0", "LINE", "8", "0", "1001", "APP_KEPT", "1000", "kept", "1001",
+                                    "APP_WITHOUT_GROUPS", "0", "ENDSEC", "0", "EOF"});
     const char* const names[] = {"APP_IN_HEADER", "APP_IN_TEXT", "APP_KEPT", "APP_WITHOUT_GROUPS"};
     const int before = CAppName::Count();
     CPlainDrawing d;
     ASSERT_EQ(LoadText(d, text).code, CDxfReader::kOk);
-    for (const char* name : names) EXPECT_NE(CAppName::Find(name), nullptr) << name;
+    for (const char* name : names)
+        EXPECT_NE(CAppName::Find(name), nullptr) << name;
     EXPECT_EQ(CAppName::Count(), before + 4);
     // Read again into the same drawing: still one entry per name.
     d.Reset();
     ASSERT_EQ(LoadText(d, text).code, CDxfReader::kOk);
     EXPECT_EQ(CAppName::Count(), before + 4);
     d.Reset();
-    for (const char* name : names) EXPECT_EQ(CAppName::Find(name), nullptr) << name;
+    for (const char* name : names)
+        EXPECT_EQ(CAppName::Find(name), nullptr) << name;
     EXPECT_EQ(CAppName::Count(), before);
 
     // Two drawings of one file: the names stay until the second one goes.
@@ -209,5 +212,6 @@ TEST(ExtrusionPool, NewestEntryWithinTheToleranceIsShared)
     CExtrusionEntry* far1 = CExtrusionPool::Acquire(CPoint3D(1e300, -1e300, 1));
     CExtrusionEntry* far2 = CExtrusionPool::Acquire(CPoint3D(1e300, -1e300, 1));
     EXPECT_EQ(far1, far2);
-    for (CExtrusionEntry* e : {a, b, c, d, far1, far2}) CExtrusionPool::Release(e);
+    for (CExtrusionEntry* e : {a, b, c, d, far1, far2})
+        CExtrusionPool::Release(e);
 }

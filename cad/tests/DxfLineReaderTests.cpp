@@ -20,13 +20,14 @@ std::vector<std::string> AllLines(const std::string& content, std::vector<long>*
     while (r.ReadLine()) {
         EXPECT_EQ(long(std::strlen(r.Text())), r.LineLength());
         lines.emplace_back(r.Text());
-        if (starts) starts->push_back(r.LineStart());
+        if (starts)
+            starts->push_back(r.LineStart());
         EXPECT_EQ(r.LineNumber(), int(lines.size()));
     }
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DxfLineReader, EveryLineEnding)
 {
@@ -35,12 +36,9 @@ TEST(DxfLineReader, EveryLineEnding)
         std::string text;
         std::vector<std::string> lines;
     } const cases[] = {
-        {"LF", "a\nbb\n\nc", {"a", "bb", "", "c"}},
-        {"CR LF", "a\r\nbb\r\n\r\nc\r\n", {"a", "bb", "", "c"}},
-        {"CR", "a\rbb\r\rc\r", {"a", "bb", "", "c"}},
-        {"LF CR", "a\n\rbb\n\r", {"a", "bb"}},
-        {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-        {"empty", "", {}},
+        {"LF", "a\nbb\n\nc", {"a", "bb", "", "c"}},      {"CR LF", "a\r\nbb\r\n\r\nc\r\n", {"a", "bb", "", "c"}},
+        {"CR", "a\rbb\r\rc\r", {"a", "bb", "", "c"}},    {"LF CR", "a\n\rbb\n\r", {"a", "bb"}},
+        {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}}, {"empty", "", {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AllLines(c.text), c.lines) << c.name;
@@ -86,7 +84,8 @@ TEST(DxfLineReader, LinesAcrossBlocksAndLongerThanABlock)
     ASSERT_EQ(got.size(), want.size());
     EXPECT_EQ(got, want);
     // Positions are byte offsets of the lines in the file.
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(text.compare(size_t(starts[i]), got[i].size(), got[i]), 0);
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(text.compare(size_t(starts[i]), got[i].size(), got[i]), 0);
 
     TempFile f(text);
     CDxfLineReader r;
@@ -110,7 +109,8 @@ TEST(DxfLineReader, SmallBufferGrowsWithAFileThatGrew)
     const std::string tail(20000, 'y');
     std::ofstream(f.Path(), std::ios::binary | std::ios::app) << tail << "\nend";
     std::vector<std::string> got;
-    while (r.ReadLine()) got.emplace_back(r.Text());
+    while (r.ReadLine())
+        got.emplace_back(r.Text());
     EXPECT_EQ(got, (std::vector<std::string>{"0", "LINE", tail, "end"}));
 }
 
@@ -120,12 +120,13 @@ TEST(DxfLineReader, DrawingsReadTheSameWithEveryLineEnding)
     bool codeLine = true;
     for (const char* l : {"0", "SECTION", "2", "ENTITIES", "0", "CIRCLE", "8", "L", "10", "1.5", "40", "2", "0",
                           "ENDSEC", "0", "EOF"}) {
-        lf += std::string(codeLine ? "  " : "") + l + "\n";  // code lines right-aligned, as many writers do
+        lf += std::string(codeLine ? "  " : "") + l + "\n"; // code lines right-aligned, as many writers do
         codeLine = !codeLine;
     }
     for (const char* ending : {"\r\n", "\r", "\n\r"}) {
-        std::string text = "\xEF\xBB\xBF";  // a byte-order mark before the first code line
-        for (char c : lf) text += c == '\n' ? std::string(ending) : std::string(1, c);
+        std::string text = "\xEF\xBB\xBF"; // a byte-order mark before the first code line
+        for (char c : lf)
+            text += c == '\n' ? std::string(ending) : std::string(1, c);
         CPlainDrawing d;
         ASSERT_EQ(LoadText(d, text).code, 0);
         auto circles = Entities(d, CDxfEntity::kCircle);

@@ -37,7 +37,7 @@ void ExpectVertices(const std::vector<CBulgeVertex>& v, std::initializer_list<st
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(DxfFixtures, ExtrusionDownwardsIsKeptPerEntityAndShared)
 {
@@ -124,12 +124,12 @@ TEST(DxfFixtures, SplinesOpenPeriodicRationalAndFitPointsOnly)
     EXPECT_EQ(s[0]->controlCount, 5);
     EXPECT_EQ(s[0]->knotCount, 9);
     EXPECT_EQ(s[0]->curve.CVCount(), 5);
-    EXPECT_EQ(s[0]->curve.KnotCount(), 7);  // the outer two knots are not kept
+    EXPECT_EQ(s[0]->curve.KnotCount(), 7); // the outer two knots are not kept
     EXPECT_TRUE(s[0]->curve.IsValid());
     double t0, t1;
     ASSERT_TRUE(s[0]->curve.GetDomain(&t0, &t1));
     const CPoint3D start = s[0]->curve.PointAt(t0), end = s[0]->curve.PointAt(t1);
-    EXPECT_NEAR(start.x, 0.0, 1e-9);  // clamped: the curve runs from the first to the last point
+    EXPECT_NEAR(start.x, 0.0, 1e-9); // clamped: the curve runs from the first to the last point
     EXPECT_NEAR(end.x, 10.0, 1e-9);
 
     EXPECT_EQ(LayerOf(*s[1]), "PERIODIC");
@@ -297,7 +297,8 @@ TEST(DxfFixtures, ExtendedDataOfSeveralApplications)
         v.SetLong(std::int32_t(c.app->Handle()));
         const bool found = c.entity->GetValue(c.code, v);
         ASSERT_EQ(found, c.type != CAttributeValue::kNone);
-        if (!found) continue;
+        if (!found)
+            continue;
         ASSERT_EQ(v.GetType(), c.type);
         if (c.type == CAttributeValue::kDouble) {
             EXPECT_EQ(v.Double(), c.number);
@@ -322,17 +323,24 @@ TEST(DxfFixtures, R12PolylineAndCodePageLayerNames)
 {
     CPlainDrawing d;
     ASSERT_EQ(Load(d, Fixture("r12_cp1252.dxf")).code, 0);
-    EXPECT_NE(d.FindLayer("Bohrung_\xC3\x98" "8"), nullptr);  // "Ø" from byte 0xD8
-    EXPECT_NE(d.FindLayer("S\xC3\xA4ge"), nullptr);          // "ä" from byte 0xE4
+    EXPECT_NE(d.FindLayer("Bohrung_\xC3\x98"
+                          "8"),
+              nullptr); // "Ø" from byte 0xD8
+    EXPECT_NE(d.FindLayer("S\xC3\xA4ge"), nullptr); // "ä" from byte 0xE4
     auto polys = Entities<CPlainPolyline>(d, kPolyline);
-    ASSERT_EQ(polys.size(), 1u);  // VERTEX and SEQEND start no entity of their own
+    ASSERT_EQ(polys.size(), 1u); // VERTEX and SEQEND start no entity of their own
     EXPECT_EQ(LayerOf(*polys[0]), "S\xC3\xA4ge");
     EXPECT_FALSE(polys[0]->closed);
     ExpectVertices(polys[0]->vertices, {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}});
     auto circles = Entities(d, kCircle);
     ASSERT_EQ(circles.size(), 1u);
-    EXPECT_EQ(LayerOf(*circles[0]), "Bohrung_\xC3\x98" "8");
-    EXPECT_EQ(d.FindLayer("Bohrung_\xC3\x98" "8")->Colour().Index(), 1);
+    EXPECT_EQ(LayerOf(*circles[0]), "Bohrung_\xC3\x98"
+                                    "8");
+    EXPECT_EQ(d.FindLayer("Bohrung_\xC3\x98"
+                          "8")
+                  ->Colour()
+                  .Index(),
+              1);
 }
 
 TEST(DxfFixtures, R2007Utf8AndUnicodeEscapes)
@@ -357,8 +365,10 @@ TEST(DxfFixtures, SampleWorkpieceReads)
     EXPECT_EQ(polys[0]->vertices.size(), 4u);
     int drill8 = 0, drill5 = 0;
     for (CPlainEntity* c : Entities(d, kCircle)) {
-        if (LayerOf(*c) == "BOHRUNG_8" && Real(*c, 40) == 4.0) ++drill8;
-        if (LayerOf(*c) == "BOHRUNG_5" && Real(*c, 40) == 2.5) ++drill5;
+        if (LayerOf(*c) == "BOHRUNG_8" && Real(*c, 40) == 4.0)
+            ++drill8;
+        if (LayerOf(*c) == "BOHRUNG_5" && Real(*c, 40) == 2.5)
+            ++drill5;
     }
     EXPECT_EQ(drill8, 4);
     EXPECT_EQ(drill5, 3);
@@ -381,15 +391,16 @@ std::string EntitiesSection(std::initializer_list<const char*> body)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DxfReader, SectionOrderDoesNotMatter)
 {
-    const std::string blocks = Dxf({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "8", "BL", "10", "1", "20",
-                                    "2", "30", "3", "0", "LINE", "8", "X", "10", "0", "20", "0", "11", "1", "21", "1",
-                                    "0", "ENDBLK", "0", "ENDSEC"});
-    const std::string entities = Dxf({"0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "B", "8", "0", "10", "5",
-                                      "20", "5", "0", "DIMENSION", "2", "B", "8", "0", "0", "ENDSEC"});
+    const std::string blocks = Dxf({"0",  "SECTION", "2",  "BLOCKS", "0", "BLOCK",  "2", "B",     "8",  "BL", "10", "1",
+                                    "20", "2",       "30", "3",      "0", "LINE",   "8", "X",     "10", "0",  "20", "0",
+                                    "11", "1",       "21", "1",      "0", "ENDBLK", "0", "ENDSEC"});
+    const std::string entities =
+        Dxf({"0", "SECTION", "2", "ENTITIES", "0",         "INSERT", "2", "B", "8", "0", "10",
+             "5", "20",      "5", "0",        "DIMENSION", "2",      "B", "8", "0", "0", "ENDSEC"});
     for (const std::string& text : {blocks + entities + "0\nEOF\n", entities + blocks + "0\nEOF\n"}) {
         CPlainDrawing d;
         ASSERT_EQ(LoadText(d, text).code, 0);
@@ -418,12 +429,13 @@ TEST(DxfReader, HeaderVariablesAndDefaults)
     EXPECT_EQ(plain.DimDec(), 3);
 
     CPlainDrawing d;
-    const std::string header = Dxf({"0", "SECTION", "2", "HEADER", "9", "$dimtxt", "40", "2.5", "9", "$DIMDEC", "70",
-                                    "1", "9", "$DIMCLRT", "40", "4", "9", "$DIMTXSTY", "7", "ISO", "0", "ENDSEC"});
+    const std::string header =
+        Dxf({"0", "SECTION", "2",        "HEADER", "9", "$dimtxt", "40",        "2.5", "9",   "$DIMDEC", "70",
+             "1", "9",       "$DIMCLRT", "40",     "4", "9",       "$DIMTXSTY", "7",   "ISO", "0",       "ENDSEC"});
     ASSERT_EQ(LoadText(d, header + EntitiesSection({})).code, 0);
     EXPECT_EQ(d.DimTxt(), 2.5);
     EXPECT_EQ(d.DimDec(), 1);
-    EXPECT_EQ(d.DimClrt(), 7);  // code 40 is not the code of $DIMCLRT
+    EXPECT_EQ(d.DimClrt(), 7); // code 40 is not the code of $DIMCLRT
 }
 
 TEST(DxfReader, CodeLinesWithBlanksBeforeAreAcceptedOthersSkipped)
@@ -447,11 +459,12 @@ TEST(DxfReader, CodeLinesWithBlanksBeforeAreAcceptedOthersSkipped)
 TEST(DxfReader, ExtendedDataNeedsAnApplication)
 {
     CPlainDrawing d;
-    ASSERT_EQ(LoadText(d, EntitiesSection({"0", "LINE", "8", "0", "1000", "dropped", "1001", "APP_ONE", "1000", "kept",
-                                     "1040", "1.5", "1001", "APP_TWO", "1070", "4", "1099", "no type", "0",
-                                     "CIRCLE", "8", "0", "1000", "again dropped"}))
-                  .code,
-              0);
+    ASSERT_EQ(
+        LoadText(d, EntitiesSection({"0",    "LINE",    "8",    "0",      "1000", "dropped", "1001", "APP_ONE",
+                                     "1000", "kept",    "1040", "1.5",    "1001", "APP_TWO", "1070", "4",
+                                     "1099", "no type", "0",    "CIRCLE", "8",    "0",       "1000", "again dropped"}))
+            .code,
+        0);
     auto lines = ::dxftest::Entities(d, kLine);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]->CountRecords(CEntityRecord::kEedGroup), 3);
@@ -464,24 +477,23 @@ TEST(DxfReader, ExtendedDataNeedsAnApplication)
     EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"APP_ONE", 1000}, {"APP_ONE", 1040}, {"APP_TWO", 1070}}));
     auto circles = ::dxftest::Entities(d, kCircle);
     ASSERT_EQ(circles.size(), 1u);
-    EXPECT_EQ(circles[0]->CountRecords(CEntityRecord::kEedGroup), 0);  // group 0 clears the application
+    EXPECT_EQ(circles[0]->CountRecords(CEntityRecord::kEedGroup), 0); // group 0 clears the application
 }
 
 TEST(DxfReader, PolylinesLightWeightPolyfaceAndInBlocks)
 {
     CPlainDrawing d;
-    const std::string blocks = Dxf({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "LWB", "0", "LWPOLYLINE", "8",
-                                    "0", "90", "2", "10", "1", "20", "2", "10", "3", "20", "4", "0", "ENDBLK", "0",
-                                    "ENDSEC"});
-    const std::string ents = EntitiesSection({
-        // 10, 20, 42, 10, 20, 10, 20: three vertices, the bulge on the first.
-        "0", "LWPOLYLINE", "8", "0", "70", "1", "10", "0", "20", "0", "42", "0.5", "10", "1", "20", "0", "10", "1",
-        "20", "1",
-        // A polyface mesh: two mesh vertices (128 + 64), then a face record (128).
-        "0", "POLYLINE", "8", "0", "70", "64", "0", "VERTEX", "8", "0", "10", "1", "20", "1", "70", "192", "0",
-        "VERTEX", "8", "0", "10", "2", "20", "2", "70", "192", "0", "VERTEX", "8", "0", "10", "0", "20", "0", "70",
-        "128", "71", "1", "72", "2", "0", "SEQEND", "8", "0",
-        "0", "LINE", "8", "0"});
+    const std::string blocks =
+        Dxf({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "LWB", "0", "LWPOLYLINE", "8",      "0", "90",
+             "2", "10",      "1", "20",     "2", "10",    "3", "20",  "4", "0",          "ENDBLK", "0", "ENDSEC"});
+    const std::string ents = EntitiesSection(
+        {// 10, 20, 42, 10, 20, 10, 20: three vertices, the bulge on the first.
+         "0", "LWPOLYLINE", "8", "0", "70", "1", "10", "0", "20", "0", "42", "0.5", "10", "1", "20", "0", "10", "1",
+         "20", "1",
+         // A polyface mesh: two mesh vertices (128 + 64), then a face record (128).
+         "0", "POLYLINE", "8", "0", "70", "64", "0", "VERTEX", "8", "0", "10", "1", "20", "1", "70", "192", "0",
+         "VERTEX", "8", "0", "10", "2", "20", "2", "70", "192", "0", "VERTEX", "8", "0", "10", "0", "20", "0", "70",
+         "128", "71", "1", "72", "2", "0", "SEQEND", "8", "0", "0", "LINE", "8", "0"});
     ASSERT_EQ(LoadText(d, blocks + ents).code, 0);
     auto polys = ::dxftest::Entities<CPlainPolyline>(d, kPolyline);
     ASSERT_EQ(polys.size(), 2u);
@@ -497,16 +509,14 @@ TEST(DxfReader, PolylinesLightWeightPolyfaceAndInBlocks)
 TEST(DxfReader, SplineKnotsControlPointsAndWeights)
 {
     CPlainDrawing d;
-    const std::string text = EntitiesSection({
-        "0", "SPLINE", "8", "0", "70", "8", "71", "3", "72", "11", "73", "7", "74", "0",
-        "40", "0", "40", "0", "40", "0", "40", "0", "40", "1", "40", "2", "40", "3", "40", "4", "40", "4", "40",
-        "4", "40", "4",
-        "10", "0", "20", "0", "30", "0", "10", "1", "20", "1", "30", "0", "10", "2", "20", "0", "30", "0", "10", "3",
-        "20", "1", "30", "0", "10", "4", "20", "0", "30", "0", "10", "5", "20", "1", "30", "0", "10", "6", "20", "0",
-        "30", "0",
-        // Weights before points: the second 41 stores the first pending point.
-        "0", "SPLINE", "8", "0", "70", "4", "71", "1", "72", "4", "73", "2", "41", "2", "41", "3", "10", "5", "20",
-        "6"});
+    const std::string text = EntitiesSection(
+        {"0", "SPLINE", "8", "0", "70", "8", "71", "3", "72", "11", "73", "7", "74", "0", "40", "0", "40", "0", "40",
+         "0", "40", "0", "40", "1", "40", "2", "40", "3", "40", "4", "40", "4", "40", "4", "40", "4", "10", "0", "20",
+         "0", "30", "0", "10", "1", "20", "1", "30", "0", "10", "2", "20", "0", "30", "0", "10", "3", "20", "1", "30",
+         "0", "10", "4", "20", "0", "30", "0", "10", "5", "20", "1", "30", "0", "10", "6", "20", "0", "30", "0",
+         // Weights before points: the second 41 stores the first pending point.
+         "0", "SPLINE", "8", "0", "70", "4", "71", "1", "72", "4", "73", "2", "41", "2", "41", "3", "10", "5", "20",
+         "6"});
     ASSERT_EQ(LoadText(d, text).code, 0);
     auto s = ::dxftest::Entities<CPlainSpline>(d, kSpline);
     ASSERT_EQ(s.size(), 2u);
@@ -514,7 +524,8 @@ TEST(DxfReader, SplineKnotsControlPointsAndWeights)
     EXPECT_EQ(s[0]->curve.CVCount(), 7);
     ASSERT_EQ(s[0]->curve.KnotCount(), 9);
     const double inner[] = {0, 0, 0, 1, 2, 3, 4, 4, 4};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(s[0]->curve.Knot(i), inner[i]) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(s[0]->curve.Knot(i), inner[i]) << i;
     EXPECT_TRUE(s[0]->curve.IsValid());
     EXPECT_EQ(s[1]->controlRead, 2);
 }
@@ -523,9 +534,10 @@ TEST(DxfReader, UnknownEntitiesAndSectionsAreSkipped)
 {
     CPlainDrawing d;
     const std::string unknown = Dxf({"0", "SECTION", "2", "OBJECTS", "0", "DICTIONARY", "10", "x", "0", "ENDSEC"});
-    const std::string text = unknown + EntitiesSection({"0", "TEXT", "8", "T", "10", "not a number", "0", "MTEXT", "10",
-                                                  "1,5", "0", "POINT", "10", "1", "0", "HATCH", "10", "1", "0",
-                                                  "CIRCLE", "8", "0", "40", "3"});
+    const std::string text =
+        unknown + EntitiesSection({"0", "TEXT",  "8",  "T", "10", "not a number", "0",  "MTEXT", "10", "1,5",
+                                   "0", "POINT", "10", "1", "0",  "HATCH",        "10", "1",     "0",  "CIRCLE",
+                                   "8", "0",     "40", "3"});
     const LoadResult r = LoadText(d, text);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(d.getCount(), 1u);
@@ -537,14 +549,15 @@ TEST(DxfReader, UnknownEntitiesAndSectionsAreSkipped)
 TEST(DxfReader, GroupsOfAnInsertAreListedAgainWithItsAttributes)
 {
     const std::string text =
-        EntitiesSection({"0", "LINE", "8", "0", "0", "INSERT", "8", "0", "66", "1", "2", "B", "10", "1", "0", "ATTRIB", "2",
-                  "T1", "1", "V1", "0", "ATTRIB", "2", "T2", "1", "V2", "0", "SEQEND", "8", "0", "0", "LINE", "8", "0"});
+        EntitiesSection({"0",  "LINE", "8", "0",      "0", "INSERT", "8", "0",    "66", "1",      "2", "B",
+                         "10", "1",    "0", "ATTRIB", "2", "T1",     "1", "V1",   "0",  "ATTRIB", "2", "T2",
+                         "1",  "V2",   "0", "SEQEND", "8", "0",      "0", "LINE", "8",  "0"});
     TempFile f(text);
     CPlainDrawing d;
     ASSERT_EQ(Load(d, f.Path()).code, 0);
     auto ins = ::dxftest::Entities(d, kInsert);
     ASSERT_EQ(ins.size(), 1u);
-    EXPECT_EQ(ins[0]->FileLine(), 9);  // the code line of its group 0
+    EXPECT_EQ(ins[0]->FileLine(), 9); // the code line of its group 0
 
     CDxfReader reader;
     reader.SetPath(f.Path().c_str());
@@ -569,23 +582,24 @@ TEST(DxfReader, BadInputGivesItsCodeAndLine)
         const char* name;
         std::string text;
         int code;
-        int line;  // 0: not checked
+        int line; // 0: not checked
         size_t entities;
     };
     const std::string head = Dxf({"0", "SECTION", "2", "ENTITIES", "0", "CIRCLE", "8", "0", "40", "2"});
     std::string binary("AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0", 32);
     std::string garbage;
-    for (int i = 0; i < 4096; ++i) garbage += char((i * 7919 + 13) % 256);
+    for (int i = 0; i < 4096; ++i)
+        garbage += char((i * 7919 + 13) % 256);
     const Case cases[] = {
         {"empty file", "", CDxfReader::kNoEntities, 0, 0},
         {"no ENTITIES", Dxf({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "EOF"}), CDxfReader::kNoEntities, 0, 0},
         {"cut off inside ENTITIES", head, CDxfReader::kTruncated, 10, 1},
         {"group code without value", head + "0\nLINE\n8\n0\n10", CDxfReader::kTruncated, 15, 1},
-        {"decimal comma", head + Dxf({"0", "LINE", "8", "0", "10", "1,5", "0", "ENDSEC"}), CDxfReader::kBadNumber,
-         16, 1},
+        {"decimal comma", head + Dxf({"0", "LINE", "8", "0", "10", "1,5", "0", "ENDSEC"}), CDxfReader::kBadNumber, 16,
+         1},
         {"text for a number", EntitiesSection({"0", "CIRCLE", "40", "abc"}), CDxfReader::kBadNumber, 8, 0},
-        {"cut off header", Dxf({"0", "SECTION", "2", "HEADER", "9", "$DIMTXT", "40", "1"}), CDxfReader::kTruncated,
-         8, 0},
+        {"cut off header", Dxf({"0", "SECTION", "2", "HEADER", "9", "$DIMTXT", "40", "1"}), CDxfReader::kTruncated, 8,
+         0},
         {"binary DXF", binary, CDxfReader::kBinary, 1, 0},
         {"garbage bytes", garbage, -1, 0, 0},
     };
@@ -614,7 +628,8 @@ TEST(DxfReader, NumbersIgnoreTheUserLocale)
     const std::string saved = previous ? previous : "C";
     const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     CPlainDrawing d;
-    const LoadResult r = LoadText(d, EntitiesSection({"0", "CIRCLE", "8", "0", "40", "  2.5  ", "10", "1e+2", "20", "-.5"}));
+    const LoadResult r =
+        LoadText(d, EntitiesSection({"0", "CIRCLE", "8", "0", "40", "  2.5  ", "10", "1e+2", "20", "-.5"}));
     std::setlocale(LC_NUMERIC, saved.c_str());
     ASSERT_EQ(r.code, 0);
     auto c = ::dxftest::Entities(d, kCircle);
@@ -622,7 +637,8 @@ TEST(DxfReader, NumbersIgnoreTheUserLocale)
     EXPECT_EQ(Real(*c[0], 40), 2.5);
     EXPECT_EQ(Real(*c[0], 10), 100.0);
     EXPECT_EQ(Real(*c[0], 20), -0.5);
-    if (!german) GTEST_LOG_(INFO) << "de_DE.UTF-8 not installed; read in the C locale only";
+    if (!german)
+        GTEST_LOG_(INFO) << "de_DE.UTF-8 not installed; read in the C locale only";
 }
 
 TEST(DxfReader, NumbersReadExactlyAsTheLibraryConvertsThem)
@@ -631,10 +647,30 @@ TEST(DxfReader, NumbersReadExactlyAsTheLibraryConvertsThem)
     // same double in every case, also at the edges of the shortcut (19
     // digits, 2^53, 22 decimals) and beyond them.
     std::vector<std::string> values = {
-        "0", "-0", "-0.000000", "5.", ".5", "-.5", "0.1", "0.3", "1234.000000", "-98765.432100",
-        "9007199254740992", "9007199254740993", "9007199254740992.5", "1234567890123456789", "12345678901234567890",
-        "0.1234567890123456789", "0.0000000000000000000001", "0.00000000000000000000001", "179769313486231570000",
-        "1e-5", "2.5E+3", "000000000000000000012.5", "+7.25", "  3.5  ",
+        "0",
+        "-0",
+        "-0.000000",
+        "5.",
+        ".5",
+        "-.5",
+        "0.1",
+        "0.3",
+        "1234.000000",
+        "-98765.432100",
+        "9007199254740992",
+        "9007199254740993",
+        "9007199254740992.5",
+        "1234567890123456789",
+        "12345678901234567890",
+        "0.1234567890123456789",
+        "0.0000000000000000000001",
+        "0.00000000000000000000001",
+        "179769313486231570000",
+        "1e-5",
+        "2.5E+3",
+        "000000000000000000012.5",
+        "+7.25",
+        "  3.5  ",
     };
     std::uint64_t state = 88172645463325252ull;
     auto next = [&state] {
@@ -650,14 +686,17 @@ TEST(DxfReader, NumbersReadExactlyAsTheLibraryConvertsThem)
         const int point = int(next() % unsigned(digits + 1));
         std::string v = next() % 2 ? "-" : "";
         for (int k = 0; k < digits; ++k) {
-            if (k == point) v += '.';
+            if (k == point)
+                v += '.';
             v += char('0' + next() % 10);
         }
-        if (point == digits) v += '.';
+        if (point == digits)
+            v += '.';
         values.push_back(v);
     }
     std::string text = "0\nSECTION\n2\nENTITIES\n";
-    for (const std::string& v : values) text.append("0\nCIRCLE\n8\n0\n40\n").append(v).append("\n");
+    for (const std::string& v : values)
+        text.append("0\nCIRCLE\n8\n0\n40\n").append(v).append("\n");
     text += "0\nENDSEC\n0\nEOF\n";
     CPlainDrawing d;
     ASSERT_EQ(LoadText(d, text).code, 0);
@@ -665,9 +704,11 @@ TEST(DxfReader, NumbersReadExactlyAsTheLibraryConvertsThem)
     ASSERT_EQ(circles.size(), values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         std::string v = values[i];
-        while (!v.empty() && v.back() == ' ') v.pop_back();
+        while (!v.empty() && v.back() == ' ')
+            v.pop_back();
         size_t b = v.find_first_not_of(' ');
-        if (v[b] == '+') ++b;
+        if (v[b] == '+')
+            ++b;
         double want = 0;
         ASSERT_EQ(std::from_chars(v.data() + b, v.data() + v.size(), want).ec, std::errc()) << values[i];
         const double got = Real(*circles[i], 40);
@@ -685,15 +726,15 @@ TEST(DxfReader, CodePagesOfOlderFiles)
     } const cases[] = {
         {"AC1009", "ANSI_1252", "S\xE4ge", "S\xC3\xA4ge"},
         {"AC1015", "ANSI_1251", "\xC4\xE5\xF0\xE5\xE2\xEE", "\xD0\x94\xD0\xB5\xD1\x80\xD0\xB5\xD0\xB2\xD0\xBE"},
-        {"AC1015", "ANSI_9999", "S\xE4ge", "S\xC3\xA4ge"},  // unknown code page: Windows-1252
-        {"AC1021", "ANSI_1252", "S\xC3\xA4ge", "S\xC3\xA4ge"},  // UTF-8 from AC1021 on
-        {"AC1015", "ANSI_1252", "A\\U+00C4\\U+D800x", "A\xC3\x84\\U+D800x"},  // a lone surrogate stays as written
+        {"AC1015", "ANSI_9999", "S\xE4ge", "S\xC3\xA4ge"}, // unknown code page: Windows-1252
+        {"AC1021", "ANSI_1252", "S\xC3\xA4ge", "S\xC3\xA4ge"}, // UTF-8 from AC1021 on
+        {"AC1015", "ANSI_1252", "A\\U+00C4\\U+D800x", "A\xC3\x84\\U+D800x"}, // a lone surrogate stays as written
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePage);
         const std::string text =
-            Dxf({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", c.version, "9", "$DWGCODEPAGE", "3", c.codePage,
-                 "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", c.rawLayer, "0", "ENDSEC"});
+            Dxf({"0", "SECTION", "2", "HEADER",  "9", "$ACADVER", "1", c.version, "9", "$DWGCODEPAGE", "3", c.codePage,
+                 "0", "ENDSEC",  "0", "SECTION", "2", "ENTITIES", "0", "LINE",    "8", c.rawLayer,     "0", "ENDSEC"});
         CPlainDrawing d;
         ASSERT_EQ(LoadText(d, text).code, 0);
         EXPECT_NE(d.FindLayer(c.layer), nullptr);
@@ -705,7 +746,7 @@ TEST(DxfReader, BaseNameAndDirectory)
     const std::string dir = std::string(MOX_TEST_DATA_DIR) + "/dxf";
     CPlainDrawing d;
     CDxfReader reader;
-    reader.SetBaseName("eed.anything");  // the extension is dropped; ".dxf" is used
+    reader.SetBaseName("eed.anything"); // the extension is dropped; ".dxf" is used
     reader.SetPath(dir.c_str());
     EXPECT_EQ(reader.Read(d), 0);
     EXPECT_EQ(d.getCount(), 3u);

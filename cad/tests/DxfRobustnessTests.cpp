@@ -19,8 +19,8 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-const char* const kFixtures[] = {"extrusion.dxf", "bulges.dxf",     "lwpolyline_no_bulge.dxf", "splines.dxf",
-                                 "inserts.dxf",   "eed.dxf",        "r12_cp1252.dxf",          "r2007_utf8.dxf"};
+const char* const kFixtures[] = {"extrusion.dxf", "bulges.dxf", "lwpolyline_no_bulge.dxf", "splines.dxf",
+                                 "inserts.dxf",   "eed.dxf",    "r12_cp1252.dxf",          "r2007_utf8.dxf"};
 
 void ExpectSaneRead(const std::string& text, const std::string& what)
 {
@@ -45,7 +45,7 @@ void ExpectSaneRead(const std::string& text, const std::string& what)
     d.Select(s);
 }
 
-}  // namespace
+} // namespace
 
 TEST(DxfRobustness, CutOffAnywhere)
 {
@@ -71,7 +71,8 @@ TEST(DxfRobustness, OverwrittenBytes)
         for (int round = 0; round < 40; ++round) {
             std::string damaged = text;
             const int hits = 1 + int(random() % 20);
-            for (int i = 0; i < hits; ++i) damaged[random() % damaged.size()] = char(random() % 256);
+            for (int i = 0; i < hits; ++i)
+                damaged[random() % damaged.size()] = char(random() % 256);
             ExpectSaneRead(damaged, std::string(name) + " round " + std::to_string(round));
         }
     }

@@ -74,7 +74,8 @@ std::vector<T*> Entities(const CNodeList& list, int kind = -1)
     std::vector<T*> out;
     for (CListNode* n = list.getHead(); n; n = n->getNext()) {
         auto* e = static_cast<CPlainEntity*>(n);
-        if (kind < 0 || e->Kind() == kind) out.push_back(static_cast<T*>(e));
+        if (kind < 0 || e->Kind() == kind)
+            out.push_back(static_cast<T*>(e));
     }
     return out;
 }
@@ -91,4 +92,4 @@ inline std::string TextOf(const CEntityAttributes& e, int code)
     return e.GetValue(code, v) && v.IsText() ? v.String() : "<none>";
 }
 
-}  // namespace dxftest
+} // namespace dxftest

@@ -1,4 +1,4 @@
-#include "cad/CadLibrary.h"  // the overview header includes every public header
+#include "cad/CadLibrary.h" // the overview header includes every public header
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,8 @@ TEST(ExtrusionPool, OddDirectionsGetEntriesOfTheirOwn)
     // NaN equals nothing, so a second NaN direction is a new entry too.
     CExtrusionEntry* bad2 = CExtrusionPool::Acquire(CPoint3D(nan, 0, 1));
     EXPECT_NE(bad2, bad);
-    for (CExtrusionEntry* e : {zero, bad, bad2}) CExtrusionPool::Release(e);
+    for (CExtrusionEntry* e : {zero, bad, bad2})
+        CExtrusionPool::Release(e);
 }
 
-}  // namespace
+} // namespace

@@ -84,12 +84,12 @@ TEST(Point2D, RectanglePair)
 {
     double distance = 0;
     bool opposite = false;
-    EXPECT_TRUE(CPoint2D(10, 0).IsRectanglePair(CPoint2D(0, 0), CPoint2D(10, 5), CPoint2D(-10, 0), &distance,
-                                                &opposite, 1e-6));
+    EXPECT_TRUE(
+        CPoint2D(10, 0).IsRectanglePair(CPoint2D(0, 0), CPoint2D(10, 5), CPoint2D(-10, 0), &distance, &opposite, 1e-6));
     EXPECT_TRUE(opposite);
     EXPECT_DOUBLE_EQ(distance, 5.0);
-    EXPECT_FALSE(CPoint2D(10, 0).IsRectanglePair(CPoint2D(0, 0), CPoint2D(10, 6), CPoint2D(-10, 1), &distance,
-                                                 &opposite, 1e-6));
+    EXPECT_FALSE(
+        CPoint2D(10, 0).IsRectanglePair(CPoint2D(0, 0), CPoint2D(10, 6), CPoint2D(-10, 1), &distance, &opposite, 1e-6));
 }
 
 TEST(Point3D, IntersectLines)
@@ -97,24 +97,24 @@ TEST(Point3D, IntersectLines)
     CPoint3D s;
     double t1 = 0, t2 = 0;
     // In a plane parallel to XZ: the XY projection is degenerate, XZ decides.
-    ASSERT_TRUE(s.IntersectLines(CPoint3D(0, 5, 0), CPoint3D(1, 0, 0), &t1, CPoint3D(2, 5, -3), CPoint3D(0, 0, 1),
-                                 &t2));
+    ASSERT_TRUE(
+        s.IntersectLines(CPoint3D(0, 5, 0), CPoint3D(1, 0, 0), &t1, CPoint3D(2, 5, -3), CPoint3D(0, 0, 1), &t2));
     EXPECT_TRUE(s.IsEqual(CPoint3D(2, 5, 0), 1e-12));
     EXPECT_DOUBLE_EQ(t1, 2.0);
     EXPECT_DOUBLE_EQ(t2, 3.0);
     // Parallel lines leave the point and parameters untouched.
     CPoint3D keep(7, 7, 7);
     t1 = t2 = 42;
-    EXPECT_FALSE(keep.IntersectLines(CPoint3D(0, 0, 0), CPoint3D(1, 1, 0), &t1, CPoint3D(0, 1, 0),
-                                     CPoint3D(2, 2, 0), &t2));
+    EXPECT_FALSE(
+        keep.IntersectLines(CPoint3D(0, 0, 0), CPoint3D(1, 1, 0), &t1, CPoint3D(0, 1, 0), CPoint3D(2, 2, 0), &t2));
     EXPECT_EQ(keep, CPoint3D(7, 7, 7));
     EXPECT_EQ(t1, 42);
     // Zero-length and NaN directions find nothing.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_FALSE(s.IntersectLines(CPoint3D(0, 0, 0), CPoint3D(0, 0, 0), &t1, CPoint3D(1, 0, 0), CPoint3D(0, 1, 0),
-                                  &t2));
-    EXPECT_FALSE(s.IntersectLines(CPoint3D(0, 0, 0), CPoint3D(nan, 0, 0), &t1, CPoint3D(1, 0, 0),
-                                  CPoint3D(0, 1, 0), &t2));
+    EXPECT_FALSE(
+        s.IntersectLines(CPoint3D(0, 0, 0), CPoint3D(0, 0, 0), &t1, CPoint3D(1, 0, 0), CPoint3D(0, 1, 0), &t2));
+    EXPECT_FALSE(
+        s.IntersectLines(CPoint3D(0, 0, 0), CPoint3D(nan, 0, 0), &t1, CPoint3D(1, 0, 0), CPoint3D(0, 1, 0), &t2));
 }
 
 TEST(Point3D, CoordIndicesOutOfRange)
@@ -156,10 +156,10 @@ TEST(Matrix3, MinorAndOtherIndex)
     EXPECT_DOUBLE_EQ(m.Minor(1, 1), 5 * 9 - 6 * 8);
     EXPECT_DOUBLE_EQ(m.Minor(2, 3), 1 * 8 - 2 * 7);
     const CMatrix3 tiny(CPoint3D(1e-7, 0, 0), CPoint3D(0, 1e-7, 0), CPoint3D(0, 0, 1));
-    EXPECT_EQ(tiny.Minor(3, 3), 0.0);  // 1e-14 counts as parallel
+    EXPECT_EQ(tiny.Minor(3, 3), 0.0); // 1e-14 counts as parallel
     EXPECT_EQ(OtherIndex(1, 2), 3);
     EXPECT_EQ(OtherIndex(1, 3), 2);
     EXPECT_EQ(OtherIndex(2, 3), 1);
 }
 
-}  // namespace
+} // namespace

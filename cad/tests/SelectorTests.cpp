@@ -13,35 +13,27 @@ using namespace dxftest;
 
 namespace {
 
-const std::string kDrawing = Dxf({
-    "0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER",
-    "0", "LAYER", "2", "0", "70", "0", "62", "7",
-    "0", "LAYER", "2", "CUT_1", "70", "0", "62", "1",
-    "0", "LAYER", "2", "cut2", "70", "0", "62", "3",
-    "0", "LAYER", "2", "DRILL", "70", "0", "62", "5",
-    "0", "LAYER", "2", "OFFL", "70", "0", "62", "-2",
-    "0", "ENDTAB", "0", "ENDSEC",
-    "0", "SECTION", "2", "BLOCKS",
-    "0", "BLOCK", "2", "DRILL8", "8", "CUT_1", "10", "0", "20", "0",
-    "0", "CIRCLE", "8", "0", "62", "0", "10", "100", "20", "0", "40", "1",
-    "0", "LINE", "8", "0", "62", "1", "10", "101", "20", "0",
-    "0", "ENDBLK",
-    "0", "BLOCK", "2", "B1", "8", "0",
-    "0", "ARC", "8", "DRILL", "10", "110", "20", "0", "40", "1", "50", "0", "51", "90",
-    "0", "ENDBLK", "0", "ENDSEC",
-    "0", "SECTION", "2", "ENTITIES",
-    "0", "LINE", "8", "CUT_1", "10", "1", "20", "0",
-    "0", "LINE", "8", "cut2", "62", "1", "10", "2", "20", "0",
-    "0", "CIRCLE", "8", "0", "62", "8", "10", "3", "20", "0", "40", "1",
-    "0", "ARC", "8", "DRILL", "62", "9", "10", "4", "20", "0", "40", "1",
-    "0", "INSERT", "8", "0", "2", "DRILL8", "10", "5", "20", "0",
-    "0", "INSERT", "8", "0", "2", "B1", "10", "6", "20", "0",
-    "0", "ELLIPSE", "8", "0", "62", "250", "10", "7", "20", "0", "11", "1", "21", "0", "40", "0.5",
-    "0", "LINE", "8", "0", "10", "8", "20", "0", "1001", "SEL_APP", "1070", "5",
-    "0", "CIRCLE", "8", "0", "10", "9", "20", "0", "40", "1", "1001", "SEL_APP", "1070", "6", "1001", "SEL_OTHER",
-    "1070", "5",
-    "0", "CIRCLE", "8", "OFFL", "10", "10", "20", "0", "40", "1",
-    "0", "ENDSEC", "0", "EOF"});
+const std::string kDrawing = Dxf(
+    {"0",    "SECTION", "2",    "TABLES",  "0",    "TABLE",   "2",    "LAYER",     "0",    "LAYER",    "2",  "0",
+     "70",   "0",       "62",   "7",       "0",    "LAYER",   "2",    "CUT_1",     "70",   "0",        "62", "1",
+     "0",    "LAYER",   "2",    "cut2",    "70",   "0",       "62",   "3",         "0",    "LAYER",    "2",  "DRILL",
+     "70",   "0",       "62",   "5",       "0",    "LAYER",   "2",    "OFFL",      "70",   "0",        "62", "-2",
+     "0",    "ENDTAB",  "0",    "ENDSEC",  "0",    "SECTION", "2",    "BLOCKS",    "0",    "BLOCK",    "2",  "DRILL8",
+     "8",    "CUT_1",   "10",   "0",       "20",   "0",       "0",    "CIRCLE",    "8",    "0",        "62", "0",
+     "10",   "100",     "20",   "0",       "40",   "1",       "0",    "LINE",      "8",    "0",        "62", "1",
+     "10",   "101",     "20",   "0",       "0",    "ENDBLK",  "0",    "BLOCK",     "2",    "B1",       "8",  "0",
+     "0",    "ARC",     "8",    "DRILL",   "10",   "110",     "20",   "0",         "40",   "1",        "50", "0",
+     "51",   "90",      "0",    "ENDBLK",  "0",    "ENDSEC",  "0",    "SECTION",   "2",    "ENTITIES", "0",  "LINE",
+     "8",    "CUT_1",   "10",   "1",       "20",   "0",       "0",    "LINE",      "8",    "cut2",     "62", "1",
+     "10",   "2",       "20",   "0",       "0",    "CIRCLE",  "8",    "0",         "62",   "8",        "10", "3",
+     "20",   "0",       "40",   "1",       "0",    "ARC",     "8",    "DRILL",     "62",   "9",        "10", "4",
+     "20",   "0",       "40",   "1",       "0",    "INSERT",  "8",    "0",         "2",    "DRILL8",   "10", "5",
+     "20",   "0",       "0",    "INSERT",  "8",    "0",       "2",    "B1",        "10",   "6",        "20", "0",
+     "0",    "ELLIPSE", "8",    "0",       "62",   "250",     "10",   "7",         "20",   "0",        "11", "1",
+     "21",   "0",       "40",   "0.5",     "0",    "LINE",    "8",    "0",         "10",   "8",        "20", "0",
+     "1001", "SEL_APP", "1070", "5",       "0",    "CIRCLE",  "8",    "0",         "10",   "9",        "20", "0",
+     "40",   "1",       "1001", "SEL_APP", "1070", "6",       "1001", "SEL_OTHER", "1070", "5",        "0",  "CIRCLE",
+     "8",    "OFFL",    "10",   "10",      "20",   "0",       "40",   "1",         "0",    "ENDSEC",   "0",  "EOF"});
 
 class Selection : public ::testing::Test {
 protected:
@@ -53,7 +45,8 @@ protected:
         CEntityAttributes* e = nullptr;
         CBlock* b = nullptr;
         while (drawing.NextEntity(e, b, true)) {
-            if (e->State().IsSelected()) out.push_back(int(Real(*e, 10)));
+            if (e->State().IsSelected())
+                out.push_back(int(Real(*e, 10)));
         }
         std::sort(out.begin(), out.end());
         return out;
@@ -67,35 +60,35 @@ struct Case {
     std::vector<int> selected;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Selection, CriteriaSelectExactlyTheirEntities)
 {
     const Case cases[] = {
         {"Circle, Arc", {3, 4, 9, 10, 100, 110}},
-        {"Line, Layer.CUT*", {1, 2}},  // layer names compare without case
+        {"Line, Layer.CUT*", {1, 2}}, // layer names compare without case
         {"Layer.!0", {1, 2, 4, 10, 110}},
         {"Layer.DRILL, Layer.OFFL", {4, 10, 110}},
         {"Red", {1, 2, 100, 101}},
         {"Red.ByLayer", {1}},
         {"Red.ByEntity", {2, 101}},
         {"red.byblock", {100}},
-        {"Yellow", {10}},  // the layer that is off keeps its colour index
+        {"Yellow", {10}}, // the layer that is off keeps its colour index
         {"Grey50", {3}},
         {"Grey75", {4}},
         {"Grey0", {7}},
         {"Palette9", {4}},
         {"Palette3", {}},
-        {"Palette300", {}},  // beyond the colour table: no colour, no write past it
+        {"Palette300", {}}, // beyond the colour table: no colour, no write past it
         {"Insert.DRILL*", {5}},
         {"Insert.!DRILL*", {6}},
-        {"Insert.DRILL8", {5}},  // a whole block name, no wildcard
+        {"Insert.DRILL8", {5}}, // a whole block name, no wildcard
         {"Insert.B1", {6}},
         {"EED1070.SEL_APP=5", {8}},
         {"EED1070.SEL_OTHER=5", {9}},
-        {"EED1070.SEL_APP=\"6\"", {9}},  // a quoted value compares without its quotes
+        {"EED1070.SEL_APP=\"6\"", {9}}, // a quoted value compares without its quotes
         {"EED1070.NO_SUCH_APP=5", {}},
-        {"EED1070.SEL_APP", {8, 9}},  // without a value: the group must be there
+        {"EED1070.SEL_APP", {8, 9}}, // without a value: the group must be there
         {"EED1071.SEL_APP=5", {}},
         {"Line, EED1070.SEL_APP=5", {8}},
         {"Block.B1", {110}},
@@ -145,7 +138,7 @@ TEST_F(Selection, LayerFilterRemembersWhatSelectedIt)
 {
     CSelector selector("Layer.!0");
     ASSERT_TRUE(drawing.Select(selector));
-    EXPECT_STREQ(drawing.FindLayer("DRILL")->MatchedFilter(), nullptr);  // selected by negation, not matched
+    EXPECT_STREQ(drawing.FindLayer("DRILL")->MatchedFilter(), nullptr); // selected by negation, not matched
     EXPECT_FALSE(drawing.FindLayer("0")->State().IsSelected());
     CSelector positive("Layer.D*");
     ASSERT_TRUE(drawing.Select(positive));

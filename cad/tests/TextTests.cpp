@@ -23,7 +23,8 @@ TEST(HeapString, AssignTakesHeadOrTail)
         const char* expected;
     };
     const Case cases[] = {
-        {"abcdef", 0, "abcdef"}, {"abcdef", 2, "ab"}, {"abcdef", -2, "ef"}, {"ab", -5, "ab"}, {"ab", 5, "ab"}, {"", 0, ""},
+        {"abcdef", 0, "abcdef"}, {"abcdef", 2, "ab"}, {"abcdef", -2, "ef"},
+        {"ab", -5, "ab"},        {"ab", 5, "ab"},     {"", 0, ""},
     };
     for (const Case& c : cases) {
         CHeapString s;
@@ -124,7 +125,8 @@ TEST_F(TextFileTest, LfCrIsOneEndingAndEmptyLinesCount)
     CTextFile f;
     ASSERT_TRUE(f.OpenRead(dir_.c_str(), "b", ".txt", 4));
     std::string got;
-    while (f.ReadLine()) got += std::string("[") + f.Text() + "]";
+    while (f.ReadLine())
+        got += std::string("[") + f.Text() + "]";
     EXPECT_EQ(got, "[x][y][][z][]");
 }
 
@@ -196,7 +198,7 @@ TEST_F(TextFileTest, Windows1252AtTheBorder)
     ASSERT_TRUE(f.OpenRead(dir_.c_str(), "e", ".txt", 80));
     ASSERT_TRUE(f.ReadLine());
     EXPECT_STREQ(f.Text(), "Ma\xc3\x9f 20\xe2\x82\xac");
-    EXPECT_EQ(f.LineLength(), 7);  // bytes in the file
+    EXPECT_EQ(f.LineLength(), 7); // bytes in the file
     EXPECT_EQ(f.NextLinePosition(), 9);
     ASSERT_TRUE(f.ReadLine());
     EXPECT_STREQ(f.Text(), "plain");
@@ -221,7 +223,8 @@ TEST_F(TextFileTest, RandomEndingsSplitLikeAReferenceSplitter)
             const unsigned r = next() % 10;
             bytes += r == 0 ? '\r' : r == 1 ? '\n' : char('a' + r);
         }
-        if (round % 7 == 0) bytes += std::string(300, 'z');  // longer than the buffer
+        if (round % 7 == 0)
+            bytes += std::string(300, 'z'); // longer than the buffer
         Write("r.txt", bytes);
         std::vector<std::string> expected;
         size_t i = 0;
@@ -233,7 +236,8 @@ TEST_F(TextFileTest, RandomEndingsSplitLikeAReferenceSplitter)
             }
             expected.push_back(bytes.substr(i, e - i));
             i = e + 1;
-            if (i < bytes.size() && (bytes[i] == '\r' || bytes[i] == '\n') && bytes[i] != bytes[e]) ++i;
+            if (i < bytes.size() && (bytes[i] == '\r' || bytes[i] == '\n') && bytes[i] != bytes[e])
+                ++i;
         }
         CTextFile f;
         ASSERT_TRUE(f.OpenRead(dir_.c_str(), "r", ".txt", 8));
@@ -253,7 +257,8 @@ TEST_F(TextFileTest, RandomEndingsSplitLikeAReferenceSplitter)
 TEST_F(TextFileTest, FailedWriteIsReported)
 {
     CTextFile f;
-    if (!f.OpenWrite("/dev", "full", nullptr)) GTEST_SKIP() << "no /dev/full";
+    if (!f.OpenWrite("/dev", "full", nullptr))
+        GTEST_SKIP() << "no /dev/full";
     EXPECT_FALSE(f.WriteLine("nothing fits"));
 }
 
@@ -264,7 +269,8 @@ protected:
         const char* old = std::setlocale(LC_NUMERIC, nullptr);
         saved_ = old ? old : "C";
         // Where no German locale is installed the test still checks the values.
-        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) std::setlocale(LC_NUMERIC, "de_DE");
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            std::setlocale(LC_NUMERIC, "de_DE");
     }
     void TearDown() override { std::setlocale(LC_NUMERIC, saved_.c_str()); }
     std::string saved_;
@@ -279,8 +285,8 @@ TEST_F(GermanLocale, NumbersIgnoreTheLocale)
         int consumed;
     };
     const Case cases[] = {
-        {"1.5", 1.5, 3}, {"  -2.25e2x", -225.0, 9}, {"+.5", 0.5, 3}, {"1,5", 1.0, 1},
-        {"abc", 0.0, 0}, {"", 0.0, 0}, {"-", 0.0, 0}, {"1e400", HUGE_VAL, 5}, {"1e-400", 0.0, 6},
+        {"1.5", 1.5, 3}, {"  -2.25e2x", -225.0, 9}, {"+.5", 0.5, 3},    {"1,5", 1.0, 1}, {"abc", 0.0, 0}, {"", 0.0, 0},
+        {"-", 0.0, 0},   {"1e400", HUGE_VAL, 5},    {"1e-400", 0.0, 6},
     };
     for (const Case& c : cases) {
         const char* end = nullptr;
@@ -295,4 +301,4 @@ TEST_F(GermanLocale, NumbersIgnoreTheLocale)
     EXPECT_EQ(TextToDouble(nullptr), 0.0);
 }
 
-}  // namespace
+} // namespace

@@ -9,12 +9,12 @@
 namespace {
 
 const CToken::Keyword kTable[] = {
-    {"Circle", CToken::kNoField},      // 0
-    {"Layer", CToken::kTextField},     // 1
-    {"EED#", CToken::kTextField},      // 2
-    {"Num", CToken::kNumericField},    // 3
+    {"Circle", CToken::kNoField}, // 0
+    {"Layer", CToken::kTextField}, // 1
+    {"EED#", CToken::kTextField}, // 2
+    {"Num", CToken::kNumericField}, // 3
     {"Color", CToken::kOptionalField}, // 4
-    {"Blk*", CToken::kNoField},        // 5
+    {"Blk*", CToken::kNoField}, // 5
 };
 
 std::string FieldOf(const CToken& t) { return t.Field() ? std::string(t.Field(), size_t(t.FieldLength())) : "<none>"; }
@@ -34,10 +34,12 @@ std::string Walk(const char* text, const CToken::Keyword* table = kTable, int co
         out += std::to_string(t.KeywordIndex()) + ":" + FieldOf(t);
         if (t.Value()) {
             out += "=" + ValueOf(t);
-            while (t.NextValue()) out += "+" + ValueOf(t);
+            while (t.NextValue())
+                out += "+" + ValueOf(t);
         }
         out += " ";
-        if (!t.MoveNext()) return out;
+        if (!t.MoveNext())
+            return out;
     }
     return out + "endless";
 }
@@ -53,9 +55,9 @@ TEST(Token, TokenTable)
         {"Circle, Layer.A*", "0:<none> 1:A* "},
         {"  circle ,LAYER . A ", "0:<none> 1:A "},
         {"EED1070.APP=5+6", "2:APP=5+6 "},
-        {"EED#.APP=5", "error 3@0"},                  // "#" needs at least one digit
-        {"Layer.'A,B', Circle", "1:A,B 0:<none> "},   // the quoted comma stays in the field
-        {"Layer.\"x'", "1:x "},                       // either quote closes
+        {"EED#.APP=5", "error 3@0"}, // "#" needs at least one digit
+        {"Layer.'A,B', Circle", "1:A,B 0:<none> "}, // the quoted comma stays in the field
+        {"Layer.\"x'", "1:x "}, // either quote closes
         {"Layer.X='5'", "1:X=5 "},
         {"Layer.X= '5' + \"6\"+7 ", "1:X=5+6+7 "},
         {"Num.-1.5", "3:-1.5 "},
@@ -64,7 +66,8 @@ TEST(Token, TokenTable)
         {"Blkxyz, Blk", "5:<none> 5:<none> "},
         {"Circle.=", "error 4@6"},
     };
-    for (const WalkCase& c : cases) EXPECT_EQ(Walk(c.text), c.expected) << c.text;
+    for (const WalkCase& c : cases)
+        EXPECT_EQ(Walk(c.text), c.expected) << c.text;
 }
 
 TEST(Token, EveryErrorCode)
@@ -77,7 +80,7 @@ TEST(Token, EveryErrorCode)
     const ErrorCase cases[] = {
         {"", 2, 0},
         {"   ", 2, 3},
-        {"Circle,", 2, 7},             // nothing after the trailing comma
+        {"Circle,", 2, 7}, // nothing after the trailing comma
         {"Square", 3, 0},
         {"Circle, Cir", 3, 8},
         {"Circle.x", 4, 6},
@@ -96,7 +99,8 @@ TEST(Token, EveryErrorCode)
     for (const ErrorCase& c : cases) {
         const std::string walked = Walk(c.text);
         const std::string error = "error " + std::to_string(c.code) + "@" + std::to_string(c.offset);
-        EXPECT_TRUE(walked.size() >= error.size() && walked.compare(walked.size() - error.size(), error.size(), error) == 0)
+        EXPECT_TRUE(walked.size() >= error.size()
+                    && walked.compare(walked.size() - error.size(), error.size(), error) == 0)
             << c.text << ": " << walked;
     }
     // 1: no text at all.
@@ -173,7 +177,7 @@ TEST(Token, EmptyNameMatchesAnyWord)
     EXPECT_EQ(Walk("Circle, hello , 'a b', Circle", table, 2), "0:<none> 1:hello 1:a b 0:<none> ");
     EXPECT_EQ(Walk("Circle, =5", table, 2), "0:<none> error 3@8");
     CToken t;
-    EXPECT_FALSE((t.Init("Circle", true), t.Next()));  // no table: nothing is known
+    EXPECT_FALSE((t.Init("Circle", true), t.Next())); // no table: nothing is known
     EXPECT_EQ(t.ErrorCode(), CToken::kUnknownToken);
 }
 
@@ -184,9 +188,10 @@ TEST(Token, NumericKind)
         int length;
         int kind;
     };
-    const Case cases[] = {{"12", 2, 1}, {"-1.5", 4, 2}, {"1a", 2, 0}, {" 1 2 ", 5, 1}, {"3,x", 3, 1}, {"3.5x", 3, 2},
-                          {"+", 1, 1},  {nullptr, 0, 0}};
-    for (const Case& c : cases) EXPECT_EQ(CToken::NumericKind(c.text, c.length), c.kind) << (c.text ? c.text : "null");
+    const Case cases[] = {{"12", 2, 1},  {"-1.5", 4, 2}, {"1a", 2, 0}, {" 1 2 ", 5, 1},
+                          {"3,x", 3, 1}, {"3.5x", 3, 2}, {"+", 1, 1},  {nullptr, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CToken::NumericKind(c.text, c.length), c.kind) << (c.text ? c.text : "null");
 }
 
 TEST(Token, ErrorOffsetAgainstABase)
@@ -211,17 +216,36 @@ struct MatchCase {
 TEST(TokenMatcher, WildcardTable)
 {
     const MatchCase cases[] = {
-        {"abc", "A?C", true},    {"abc", "a*", true},     {"abc", "a*c", true},    {"ac", "a*c", false},
-        {"a1b", "a\\#b", true},  {"ab", "a\\#b", false},  {"abc", "abc", true},    {"abc", "ab", false},
-        {"ab", "abc", false},    {"", "*", true},         {"", "", true},          {"x", "", false},
-        {"a*b", "a\\*b", true},  {"axb", "a\\*b", false}, {"abc", "a\\", true},    {"ABC", "abc", true},
-        {"aXbC", "a*C", true},   {"aXbc", "a*C", false},  // the character after "*" is compared exactly
-        {"L12_5x", "L\\#x", true}, {"name, rest", "name", true}, {"layer7", "layer*\\#", true},
-        {"layer_7", "layer*\\#", true}, {"a", "?", true}, {"", "?", false}, {"ab", "a?*", true},
+        {"abc", "A?C", true},
+        {"abc", "a*", true},
+        {"abc", "a*c", true},
+        {"ac", "a*c", false},
+        {"a1b", "a\\#b", true},
+        {"ab", "a\\#b", false},
+        {"abc", "abc", true},
+        {"abc", "ab", false},
+        {"ab", "abc", false},
+        {"", "*", true},
+        {"", "", true},
+        {"x", "", false},
+        {"a*b", "a\\*b", true},
+        {"axb", "a\\*b", false},
+        {"abc", "a\\", true},
+        {"ABC", "abc", true},
+        {"aXbC", "a*C", true},
+        {"aXbc", "a*C", false}, // the character after "*" is compared exactly
+        {"L12_5x", "L\\#x", true},
+        {"name, rest", "name", true},
+        {"layer7", "layer*\\#", true},
+        {"layer_7", "layer*\\#", true},
+        {"a", "?", true},
+        {"", "?", false},
+        {"ab", "a?*", true},
     };
     CTokenMatcher m;
     m.SetSeparator('_');
-    for (const MatchCase& c : cases) EXPECT_EQ(m.IsMatch(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;
+    for (const MatchCase& c : cases)
+        EXPECT_EQ(m.IsMatch(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;
     EXPECT_FALSE(m.IsMatch(nullptr, "a"));
     EXPECT_FALSE(m.IsMatch("a", nullptr));
 }
@@ -237,13 +261,13 @@ TEST(TokenMatcher, MatchNumberPicksTheNthHash)
     };
     const Case cases[] = {
         {"D12_5", "D\\#", 1, 2, 12.5},
-        {"D-0_5", "D\\#", 0, 2, -0.5},   // the sign of a zero integer part is kept
+        {"D-0_5", "D\\#", 0, 2, -0.5}, // the sign of a zero integer part is kept
         {"D-_25", "D\\#", 1, 2, -0.25},
         {"D-1_5", "D\\#", 1, 2, -1.5},
         {"D+3", "D\\#", 1, 1, 3},
         {"X7Y9", "X\\#Y\\#", 2, 1, 9},
         {"X7Y9", "X\\#Y\\#", 3, 0, 0},
-        {"Bohrung_D8", "*\\#", 1, 1, 8},   // stops at the separator of "_D8", reads on to the 8
+        {"Bohrung_D8", "*\\#", 1, 1, 8}, // stops at the separator of "_D8", reads on to the 8
         {"Bohrung D8", "*D\\#", 1, 1, 8},
         {"abc", "a\\#", 1, 0, 0},
         {"D1_05", "D\\#", 1, 2, 1.05},
@@ -317,7 +341,7 @@ TEST(TokenMatcher, MalformedPatternsEnd)
     SUCCEED();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -333,7 +357,8 @@ TEST(Token, RandomTextsAlwaysEnd)
     for (int i = 0; i < 20000; ++i) {
         std::string text;
         const int length = int(next() >> 16) % 24;
-        for (int k = 0; k < length; ++k) text += alphabet[(next() >> 16) % (sizeof(alphabet) - 1)];
+        for (int k = 0; k < length; ++k)
+            text += alphabet[(next() >> 16) % (sizeof(alphabet) - 1)];
         const std::string walked = Walk(text.c_str());
         ASSERT_EQ(walked.find("endless"), std::string::npos) << text;
         const size_t at = walked.find("error ");
@@ -349,4 +374,4 @@ TEST(Token, RandomTextsAlwaysEnd)
     }
 }
 
-}  // namespace
+} // namespace

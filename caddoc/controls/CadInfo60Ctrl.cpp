@@ -2,11 +2,11 @@
 
 #include "cad/Block.h"
 #include "cad/Layer.h"
-#include "caddoc/core/EntityView.h"
 #include "caddoc/DCadView60.h"
+#include "caddoc/Figura60Ids.h"
+#include "caddoc/core/EntityView.h"
 #include "caddoc/document/CadDoc60.h"
 #include "caddoc/document/CadDocument.h"
-#include "caddoc/Figura60Ids.h"
 #include "controls/tree/DArbor60.h"
 #include "modkit/ModuleResources.h"
 #include "platform/automation/Creation.h"
@@ -23,8 +23,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 namespace mox::caddoc {
@@ -170,7 +170,8 @@ void CCadInfo60Ctrl::Notify(long first, long)
     // the window's thread. The dialog is the call's context: once it is gone,
     // the call is dropped.
     if (dialog_ && QThread::currentThread() != dialog_->thread())
-        QMetaObject::invokeMethod(dialog_.data(), [this] { LanguageChanged(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            dialog_.data(), [this] { LanguageChanged(); }, Qt::QueuedConnection);
     else
         LanguageChanged();
 }
@@ -210,7 +211,7 @@ QWidget* CCadInfo60Ctrl::CreateWidget(QWidget* parent)
     options.classes["button"] = [](const ui::DialogItem& item, QWidget* p) -> QWidget* {
         auto* button = new QPushButton(p);
         button->setFlat(true);
-        button->setCheckable((item.style & 0xF) == 3);   // the automatic check boxes are push-like
+        button->setCheckable((item.style & 0xF) == 3); // the automatic check boxes are push-like
         return button;
     };
     auto dialog = ui::buildDialog(*bytes, options);
@@ -234,7 +235,7 @@ void CCadInfo60Ctrl::Initialise()
             const Handle32 bitmap = native_->AddBitmap(infopaint::TypeIconStrip(), false);
             bool ok = false;
             com::invokeResult(tree_, DArbor60::TypeIconsCreateM, ok, long(bitmap), long(infopaint::kTypeIconGrid));
-            native_->DeleteBitmap(bitmap);   // the tree keeps a copy
+            native_->DeleteBitmap(bitmap); // the tree keeps a copy
         }
     }
     auto* showSelection = qobject_cast<QAbstractButton*>(dialog_->control(IDC_INFO_SHOWSEL));
@@ -279,19 +280,19 @@ void CCadInfo60Ctrl::SetButtonIcon(QAbstractButton* button, int icon)
     QPainter p(&pixmap);
     p.setPen(QPen(Qt::black, 1));
     switch (icon) {
-    case 213:   // the selection rows follow the selection
+    case 213: // the selection rows follow the selection
         p.setBrush(Qt::darkGreen);
         p.drawRect(6, 4, 20, 12);
         break;
-    case 214:   // they stay as they are
+    case 214: // they stay as they are
         p.setBrush(Qt::NoBrush);
         p.drawRect(6, 4, 20, 12);
         break;
-    case 215:   // deselect everything
+    case 215: // deselect everything
         p.drawLine(8, 3, 24, 17);
         p.drawLine(24, 3, 8, 17);
         break;
-    default:    // 216/217: the option list
+    default: // 216/217: the option list
         for (int y = 4; y <= 16; y += 4)
             p.drawLine(6, y, 26, y);
         break;
@@ -372,7 +373,7 @@ void CCadInfo60Ctrl::OptionToggled(int index, bool checked)
         if (checked)
             Grip(Selected(), 0, 1);
         else
-            doc->ViewActivateGrip(0, 0, 2);   // every entity's grips off
+            doc->ViewActivateGrip(0, 0, 2); // every entity's grips off
         return;
     }
     if (checked)
@@ -601,8 +602,7 @@ com::HRESULT CCadInfo60Ctrl::InplaceEditScrollInto(long lData, long, long, long*
     return com::S_OK;
 }
 
-com::HRESULT CCadInfo60Ctrl::InplaceEditScrollField(long lData, long lId, long lDirection, long* lplField,
-                                                    long* lpbOk)
+com::HRESULT CCadInfo60Ctrl::InplaceEditScrollField(long lData, long lId, long lDirection, long* lplField, long* lpbOk)
 {
     return InplaceEditScrollInto(lData, lId, lDirection, lplField, lpbOk);
 }
@@ -616,7 +616,7 @@ com::HRESULT CCadInfo60Ctrl::InplaceEditChanged(long lpAr60IPED, long)
     if (iped.lType == CCadInfoTree::kDrawingRow && AngleEdited(iped.lData, iped.value)) {
         iped.invalidate = 1;
     } else {
-        iped.lField = -1;   // not a number: the angle stays
+        iped.lField = -1; // not a number: the angle stays
     }
     writeRecord(native_.get(), lpAr60IPED, iped);
     return com::S_OK;

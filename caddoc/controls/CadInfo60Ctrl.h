@@ -7,11 +7,11 @@
 // document list. Layer switches, the angle edit, grips and deselection act on
 // the document and its view.
 
+#include "caddoc/ICadInfo60.h"
 #include "caddoc/controls/CadInfoPainter.h"
 #include "caddoc/controls/CadInfoTree.h"
 #include "caddoc/controls/OptionCheckList.h"
 #include "caddoc/document/CadInfoLink.h"
-#include "caddoc/ICadInfo60.h"
 #include "controls/tree/DArbor60.h"
 #include "platform/automation/ConnectionPoint.h"
 #include "platform/automation/EventSink.h"
@@ -108,7 +108,7 @@ private:
     bool SetAngle(long data, const com::Variant& value);
 
     Handle32 instance_ = 0;
-    std::uint32_t document_ = 0;   // the drawing document's link handle
+    std::uint32_t document_ = 0; // the drawing document's link handle
     com::ComPtr<com::IDispatch> tree_;
     com::ComPtr<tree::IArbor60Native> native_;
     com::ComPtr<com::IUnknown> treeControl_;

@@ -3,8 +3,8 @@
 #include "cad/Block.h"
 #include "cad/DxfColor.h"
 #include "cad/Layer.h"
-#include "caddoc/core/EntityView.h"
 #include "caddoc/Figura60Ids.h"
+#include "caddoc/core/EntityView.h"
 #include "modkit/ModuleResources.h"
 
 #include <QPainter>
@@ -49,7 +49,7 @@ int DrawColourCell(DeviceContext& dc, int x, int y, const CInfoMetrics& m, int i
     char text[8];
     std::snprintf(text, sizeof text, "%03d", index);
     ColorRef fill = rgb(255, 255, 255), ink = rgb(0, 0, 0);
-    int icon = 9 + how;   // colour 7: own 9, by block 10, by layer 11
+    int icon = 9 + how; // colour 7: own 9, by block 10, by layer 11
     if (index != 7) {
         fill = colourOf(index);
         ink = (ui::redOf(fill) > 128 || ui::greenOf(fill) > 128 || ui::blueOf(fill) > 128) ? rgb(0, 0, 0)
@@ -60,9 +60,9 @@ int DrawColourCell(DeviceContext& dc, int x, int y, const CInfoMetrics& m, int i
         DrawCellIcon(dc, icon, x, y);
     dc.fillRect(box, Brush::solid(fill));
     dc.frameRect(box, Brush::solid(rgb(0, 0, 0)));
-    dc.setBkMode(1);   // transparent
+    dc.setBkMode(1); // transparent
     dc.setTextColor(ink);
-    dc.drawText(text, box, 0x1 | 0x4 | 0x20);   // centred on one line
+    dc.drawText(text, box, 0x1 | 0x4 | 0x20); // centred on one line
     return w + 2;
 }
 
@@ -100,8 +100,8 @@ Rect AngleField(const CInfoMetrics& m, int rowHeight, int textHeight)
     return {left, y, left + 7 * m.digitWidth, y + textHeight};
 }
 
-void DrawDrawingRow(DeviceContext& dc, const Rect& text, const CInfoMetrics& m, int textHeight,
-                    const std::string& path, double angle)
+void DrawDrawingRow(DeviceContext& dc, const Rect& text, const CInfoMetrics& m, int textHeight, const std::string& path,
+                    double angle)
 {
     dc.setBkMode(1);
     dc.setTextColor(rgb(0, 0, 0));
@@ -140,8 +140,7 @@ void DrawBlockRow(DeviceContext& dc, const Rect& text, const CInfoMetrics&, cons
         DrawNameCell(dc, x, text.top, 8, block.Layer()->Name());
 }
 
-void DrawEntityRow(DeviceContext& dc, const Rect& text, const CInfoMetrics& m, CEntityView& entity,
-                   unsigned infoFlags)
+void DrawEntityRow(DeviceContext& dc, const Rect& text, const CInfoMetrics& m, CEntityView& entity, unsigned infoFlags)
 {
     int how = 0;
     const int index = entity.ResolveColour(&how);
@@ -161,43 +160,43 @@ void DrawCellIcon(DeviceContext& dc, int icon, int x, int y)
     const Rect inner{x + 3, y + 3, x + kCellIcon - 3, y + kCellIcon - 3};
     const Brush black = Brush::solid(rgb(0, 0, 0));
     switch (icon) {
-    case 0:   // off: a dark lamp
+    case 0: // off: a dark lamp
         dc.frameRect(inner, black);
         break;
-    case 1:   // on: a yellow lamp
+    case 1: // on: a yellow lamp
         dc.fillRect(inner, Brush::solid(rgb(255, 220, 0)));
         dc.frameRect(inner, black);
         break;
-    case 2:   // locked: a closed lock
+    case 2: // locked: a closed lock
         dc.fillRect({x + 3, y + 6, x + 11, y + 12}, Brush::solid(rgb(128, 128, 128)));
         dc.frameRect({x + 5, y + 2, x + 9, y + 7}, black);
         break;
-    case 3:   // unlocked: an open lock
+    case 3: // unlocked: an open lock
         dc.frameRect({x + 3, y + 6, x + 11, y + 12}, black);
         dc.frameRect({x + 8, y + 2, x + 12, y + 7}, black);
         break;
-    case 4:   // frozen: a blue crystal
+    case 4: // frozen: a blue crystal
         dc.fillRect(inner, Brush::solid(rgb(0, 128, 255)));
         break;
-    case 5:   // thawed: a sun
+    case 5: // thawed: a sun
         dc.fillRect(inner, Brush::solid(rgb(255, 160, 0)));
         break;
-    case 6:   // angle
+    case 6: // angle
         dc.selectPen(ui::Pen{0, 1, rgb(0, 0, 0)});
         dc.moveTo(x + 2, y + 11);
         dc.lineTo(x + 12, y + 11);
         dc.moveTo(x + 2, y + 11);
         dc.lineTo(x + 10, y + 3);
         break;
-    case 7:   // block
+    case 7: // block
         dc.frameRect({x + 2, y + 2, x + 12, y + 12}, black);
         dc.frameRect({x + 5, y + 5, x + 9, y + 9}, black);
         break;
-    case 8:   // layer
+    case 8: // layer
         dc.fillRect({x + 2, y + 4, x + 12, y + 6}, black);
         dc.fillRect({x + 2, y + 8, x + 12, y + 10}, black);
         break;
-    default:   // colour origin marks 9-13
+    default: // colour origin marks 9-13
         if (icon >= 9 && icon <= 13)
             dc.fillRect({x + 4, y + 4, x + 4 + (icon - 8), y + 10}, black);
         break;
@@ -211,9 +210,9 @@ QImage TypeIconStrip()
     QImage strip(2 * g, kTypes * g, QImage::Format_RGB32);
     strip.fill(Qt::white);
     QPainter p(&strip);
-    const QColor colours[kTypes] = {Qt::darkBlue, Qt::darkBlue, Qt::darkBlue, Qt::darkGreen, Qt::darkGreen,
-                                    Qt::darkBlue, Qt::darkMagenta, Qt::darkGray, Qt::darkRed, Qt::darkRed,
-                                    Qt::darkCyan, Qt::darkYellow, Qt::gray, QColor(0, 96, 160), Qt::darkYellow,
+    const QColor colours[kTypes] = {Qt::darkBlue, Qt::darkBlue,    Qt::darkBlue, Qt::darkGreen,      Qt::darkGreen,
+                                    Qt::darkBlue, Qt::darkMagenta, Qt::darkGray, Qt::darkRed,        Qt::darkRed,
+                                    Qt::darkCyan, Qt::darkYellow,  Qt::gray,     QColor(0, 96, 160), Qt::darkYellow,
                                     Qt::darkCyan, Qt::red};
     for (int type = 0; type < kTypes; ++type) {
         const int top = type * g;

@@ -204,7 +204,7 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
             CEntityAttributes* e = state.entity;
             const long handle = long(d->HandleOf(e));
             if (!seen.insert(handle).second)
-                continue;   // a block entity met again through another insert
+                continue; // a block entity met again through another insert
             auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.second == handle; });
             if (isSelected(*e)) {
                 if (row != rows.end()) {

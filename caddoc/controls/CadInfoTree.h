@@ -28,7 +28,12 @@ class CCadDocument;
 class CCadInfoTree {
 public:
     enum RowType : long {
-        kBlockRow = 10, kLayerRow = 11, kDrawingRow = 13, kLayersRow = 14, kBlocksRow = 15, kSelectedRow = 16,
+        kBlockRow = 10,
+        kLayerRow = 11,
+        kDrawingRow = 13,
+        kLayersRow = 14,
+        kBlocksRow = 15,
+        kSelectedRow = 16,
     };
     // What a layer or block row names.
     struct Ref {
@@ -68,7 +73,7 @@ public:
 
 private:
     void Forget(std::uint32_t document);
-    static constexpr long kExpand = 1;   // the tree's insert flag: open the row's ancestors
+    static constexpr long kExpand = 1; // the tree's insert flag: open the row's ancestors
     unsigned Insert(long type, long data, unsigned behind, unsigned parent, long flags = 0);
     unsigned InsertText(long type, const std::string& text, unsigned behind, unsigned parent);
     bool Remove(unsigned item);

@@ -74,7 +74,7 @@ com::HRESULT CCadView60Ctrl::PutColorBackground(long newVal)
 {
     renderer_.SetBackground(ui::translateColor(std::uint32_t(newVal)));
     if (window_)
-        window_->invalidate(nullptr, false);   // shown at the next paint
+        window_->invalidate(nullptr, false); // shown at the next paint
     return com::S_OK;
 }
 
@@ -215,7 +215,8 @@ com::HRESULT CCadView60Ctrl::ActivateGrip(long hItemOn, long hItemOff, short nOn
 
 com::HRESULT CCadView60Ctrl::AboutBox()
 {
-    const std::string text = kit::ModuleResources::Instance().LoadString(IDS_CADVIEW_NAME).value_or("CadView60 Control");
+    const std::string text =
+        kit::ModuleResources::Instance().LoadString(IDS_CADVIEW_NAME).value_or("CadView60 Control");
     ui::dialogs().messageBox(window_.data(), text, "Figura60", ui::MB_OK | ui::MB_ICONINFORMATION);
     return com::S_OK;
 }

@@ -5,8 +5,8 @@
 // grips and fires BtnClick on every left button press. The drawing document
 // drives its display through Perform.
 
-#include "caddoc/core/CadRenderer.h"
 #include "caddoc/DCadView60.h"
+#include "caddoc/core/CadRenderer.h"
 #include "platform/automation/ConnectionPoint.h"
 #include "platform/automation/Object.h"
 #include "platform/automation/WidgetControl.h"

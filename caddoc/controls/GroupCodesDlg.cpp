@@ -2,12 +2,12 @@
 
 #include "cad/DxfReader.h"
 #include "cad/EntityAttributes.h"
+#include "caddoc/Figura60Ids.h"
 #include "caddoc/controls/DialogSupport.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/document/CadDoc60.h"
 #include "caddoc/document/CadDocument.h"
 #include "caddoc/document/DocLog.h"
-#include "caddoc/Figura60Ids.h"
 #include "modkit/ModuleResources.h"
 #include "platform/ui/TemplateDialog.h"
 
@@ -28,8 +28,7 @@ constexpr int kMaxGroups = 100000;
 
 CGroupCodesDlg::CGroupCodesDlg(CCadDoc60& document, long entityByEntity)
     : document_(document), entityByEntity_(entityByEntity)
-{
-}
+{}
 
 CGroupCodesDlg::~CGroupCodesDlg() = default;
 

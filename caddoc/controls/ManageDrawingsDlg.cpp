@@ -1,10 +1,10 @@
 #include "caddoc/controls/ManageDrawingsDlg.h"
 
-#include "caddoc/controls/DialogSupport.h"
 #include "caddoc/DCadView60.h"
+#include "caddoc/Figura60Ids.h"
+#include "caddoc/controls/DialogSupport.h"
 #include "caddoc/document/CadDoc60.h"
 #include "caddoc/document/CadDocument.h"
-#include "caddoc/Figura60Ids.h"
 #include "modkit/ModuleResources.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/WindowStyles.h"
@@ -39,8 +39,7 @@ std::string formatNumber(double d)
 
 CManageDrawingsDlg::CManageDrawingsDlg(CCadDoc60& document, std::string startDirectory)
     : document_(document), startDirectory_(std::move(startDirectory))
-{
-}
+{}
 
 CManageDrawingsDlg::~CManageDrawingsDlg() = default;
 
@@ -137,7 +136,7 @@ void CManageDrawingsDlg::ReadEdits()
         in.imbue(std::locale::classic());
         double d = 0;
         if (in >> d)
-            placement_[std::size_t(i)] = d;   // an unreadable edit keeps its value
+            placement_[std::size_t(i)] = d; // an unreadable edit keeps its value
     }
 }
 
@@ -198,7 +197,7 @@ void CManageDrawingsDlg::DoubleClickRow(int row)
         const std::optional<std::string> file = ChooseFile(IDS_MD_ADD, startDirectory_);
         if (!file)
             return;
-        long h = -1;   // a further drawing; none that is open is replaced
+        long h = -1; // a further drawing; none that is open is replaced
         document_.DocumentLoad(&h, *file);
         if (h) {
             list->addItem(QString::fromStdString(RowText(h, *file)));
@@ -229,7 +228,7 @@ void CManageDrawingsDlg::DoubleClickRow(int row)
         list->item(row)->setText(QString::fromStdString(RowText(h, *file)));
         current_ = h;
     } else {
-        delete list->takeItem(row);   // the old drawing is closed and nothing took its place
+        delete list->takeItem(row); // the old drawing is closed and nothing took its place
         current_ = 0;
         row = 0;
         EnableEdits(false);

@@ -63,7 +63,7 @@ private:
     std::array<double, 4> placement_{0, 0, 0, 0};
     long current_ = 0;
     long changed_ = 0;
-    bool updating_ = false;   // the program changes the list
+    bool updating_ = false; // the program changes the list
     std::unique_ptr<ui::TemplateDialog> dialog_;
 };
 

@@ -110,7 +110,7 @@ void COptionCheckList::Draw(ui::DeviceContext& dc, const ui::ListDrawItem& item)
     dc.setBkMode(1);
     dc.setTextColor(text);
     textRect.left += 2;
-    dc.drawText(data->text, textRect, 0x4 | 0x20);   // vertically centred, one line
+    dc.drawText(data->text, textRect, 0x4 | 0x20); // vertically centred, one line
     if (item.focused)
         dc.drawFocusRect(item.rect);
 }
@@ -128,7 +128,7 @@ bool COptionCheckList::eventFilter(QObject* watched, QEvent* event)
             if (InCheckCell(list_->itemRect(current), {p.x(), p.y()}))
                 Toggle(int(list_->itemData(current)));
         }
-        return false;   // mouse messages always pass on
+        return false; // mouse messages always pass on
     }
     case QEvent::KeyPress:
         return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;

@@ -1,8 +1,8 @@
 #include "caddoc/controls/StepViewerDlg.h"
 
+#include "caddoc/Figura60Ids.h"
 #include "caddoc/controls/DialogSupport.h"
 #include "caddoc/core/LogSink.h"
-#include "caddoc/Figura60Ids.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -45,42 +45,67 @@ bool CArcView::HitTest(const CPickContext& pick)
 
 int CArcView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
 {
-    if (Near(arc.Centre(), point, system, tolerance)) return 10002;
-    if (Near(arc.StartPoint(), point, system, tolerance)) return 10001;
-    if (Near(arc.EndPoint(), point, system, tolerance)) return 10003;
+    if (Near(arc.Centre(), point, system, tolerance))
+        return 10002;
+    if (Near(arc.StartPoint(), point, system, tolerance))
+        return 10001;
+    if (Near(arc.EndPoint(), point, system, tolerance))
+        return 10003;
     return 0;
 }
 
 CEntityView::Answer CArcView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
     switch (id) {
-    case 10001: return PutPoint(r, &s, arc.StartPoint()) ? kDelivered : kNothing;
-    case 10002: return PutPoint(r, &s, arc.Centre()) ? kDelivered : kNothing;
-    case 10003: return PutPoint(r, &s, arc.EndPoint()) ? kDelivered : kNothing;
-    case 10011: return PutTwoPoints(r, &s, arc.StartPoint(), arc.EndPoint()) ? kDelivered : kNothing;
-    case 10015: return PutArcSegment(r, &s, arc, false) ? kDelivered : kNothing;
-    case 10018: return PutArcSegment(r, &s, arc, true) ? kDelivered : kNothing;
-    case -10: return PutCoordinate(r, &s, arc.Centre(), 0) ? kDelivered : kNothing;
-    case -20: return PutCoordinate(r, &s, arc.Centre(), 1) ? kDelivered : kNothing;
-    case -30: return PutCoordinate(r, &s, arc.Centre(), 2) ? kDelivered : kNothing;
-    case -40: return PutNumber(r, arc.radius * s.PlaneScale()) ? kDelivered : kNothing;
-    case -50: return PutNumber(r, arc.StartAngleIn(&s)) ? kDelivered : kNothing;
-    case -51: return PutNumber(r, arc.EndAngleIn(&s)) ? kDelivered : kNothing;
-    default: return kNotHandled;
+    case 10001:
+        return PutPoint(r, &s, arc.StartPoint()) ? kDelivered : kNothing;
+    case 10002:
+        return PutPoint(r, &s, arc.Centre()) ? kDelivered : kNothing;
+    case 10003:
+        return PutPoint(r, &s, arc.EndPoint()) ? kDelivered : kNothing;
+    case 10011:
+        return PutTwoPoints(r, &s, arc.StartPoint(), arc.EndPoint()) ? kDelivered : kNothing;
+    case 10015:
+        return PutArcSegment(r, &s, arc, false) ? kDelivered : kNothing;
+    case 10018:
+        return PutArcSegment(r, &s, arc, true) ? kDelivered : kNothing;
+    case -10:
+        return PutCoordinate(r, &s, arc.Centre(), 0) ? kDelivered : kNothing;
+    case -20:
+        return PutCoordinate(r, &s, arc.Centre(), 1) ? kDelivered : kNothing;
+    case -30:
+        return PutCoordinate(r, &s, arc.Centre(), 2) ? kDelivered : kNothing;
+    case -40:
+        return PutNumber(r, arc.radius * s.PlaneScale()) ? kDelivered : kNothing;
+    case -50:
+        return PutNumber(r, arc.StartAngleIn(&s)) ? kDelivered : kNothing;
+    case -51:
+        return PutNumber(r, arc.EndAngleIn(&s)) ? kDelivered : kNothing;
+    default:
+        return kNotHandled;
     }
 }
 
 CEntityView::Answer CArcView::RawValue(Variant& r, short id)
 {
     switch (std::abs(id)) {
-    case 10: return PutNumber(r, arc.Centre().x) ? kDelivered : kNothing;
-    case 20: return PutNumber(r, arc.Centre().y) ? kDelivered : kNothing;
-    case 30: return PutNumber(r, arc.Centre().z) ? kDelivered : kNothing;
-    case 40: return PutNumber(r, arc.radius) ? kDelivered : kNothing;
-    case 50: return PutNumber(r, arc.start) ? kDelivered : kNothing;
-    case 51: return PutNumber(r, arc.end) ? kDelivered : kNothing;
-    case 10008: return PutFlag(r, arc.start == arc.end) ? kDelivered : kNothing;
-    case 10009: return PutFlag(r, arc.IsMajor()) ? kDelivered : kNothing;
-    default: return kNotHandled;
+    case 10:
+        return PutNumber(r, arc.Centre().x) ? kDelivered : kNothing;
+    case 20:
+        return PutNumber(r, arc.Centre().y) ? kDelivered : kNothing;
+    case 30:
+        return PutNumber(r, arc.Centre().z) ? kDelivered : kNothing;
+    case 40:
+        return PutNumber(r, arc.radius) ? kDelivered : kNothing;
+    case 50:
+        return PutNumber(r, arc.start) ? kDelivered : kNothing;
+    case 51:
+        return PutNumber(r, arc.end) ? kDelivered : kNothing;
+    case 10008:
+        return PutFlag(r, arc.start == arc.end) ? kDelivered : kNothing;
+    case 10009:
+        return PutFlag(r, arc.IsMajor()) ? kDelivered : kNothing;
+    default:
+        return kNotHandled;
     }
 }

@@ -1,9 +1,9 @@
 #include "caddoc/core/CadRenderer.h"
 
 #include "cad/BoundingBox.h"
+#include "cad/DxfColor.h"
 #include "caddoc/Figura60Ids.h"
 #include "modkit/ModuleResources.h"
-#include "cad/DxfColor.h"
 #include "platform/ui/Bitmap.h"
 
 #include <cmath>
@@ -70,8 +70,10 @@ void CCadRenderer::ApplyCommand(int command)
         mode_ = (mode_ | kDisplayLoading) & ~(kDisplayNormal | kDisplayOverlay);
         break;
     case 16:
-        if (documents_ && documents_->HasLoadedDocument()) mode_ = (mode_ | kSelectionMarking) & ~kNormalDrawing;
-        else mode_ = (mode_ | kNormalDrawing) & ~(kSelectionMarking | kDisplayLoading);
+        if (documents_ && documents_->HasLoadedDocument())
+            mode_ = (mode_ | kSelectionMarking) & ~kNormalDrawing;
+        else
+            mode_ = (mode_ | kNormalDrawing) & ~(kSelectionMarking | kDisplayLoading);
         break;
     case 32:
         if ((mode_ & kSelectionMarking) && documents_) {
@@ -110,7 +112,8 @@ bool CCadRenderer::AttachPreview(CPreviewEntity* view, int value, CSamplingConte
 {
     previewValue_ = value;
     CPreviewItem* item = new (std::nothrow) CPreviewItem(view, value, context);
-    if (!item) return false;
+    if (!item)
+        return false;
     link(item, false);
     return true;
 }
@@ -119,26 +122,32 @@ int CCadRenderer::Draw(DeviceContext* dc, const Rect& bounds, const Rect& invali
 {
     system_.Reset();
     system_.ClearOcs();
-    if (!dc) return kNoDeviceContext;
-    if (mode_ & kLocked) return kIsLocked;
+    if (!dc)
+        return kNoDeviceContext;
+    if (mode_ & kLocked)
+        return kIsLocked;
     dc_ = dc;
     insert_ = nullptr;
     penIndex_ = 7;
     const Pen oldPen = dc->selectPen(Pen{PS_SOLID, 1, colours_[7]});
     const ColorRef oldBk = dc->setBkColor(colours_[kBackground]);
     const ColorRef oldText = dc->textColor();
-    if (mode_ & kFitPending) SetClientRect(bounds);
-    if (!(mode_ & (kDisplayOverlay | kDisplayLoading))) PaintBackground(invalid);
+    if (mode_ & kFitPending)
+        SetClientRect(bounds);
+    if (!(mode_ & (kDisplayOverlay | kDisplayLoading)))
+        PaintBackground(invalid);
     if (mode_ & kDisplayLoading) {
         // The text follows the module's language like every other text.
         if (std::optional<std::string> text = mox::kit::ModuleResources::Instance().LoadString(IDS_LOADING_DRAWING))
             DrawTextAt(Point{client_.right, client_.bottom}, -2, -2, *text, true);
     } else {
-        if (documents_) documents_->DrawDocuments(*this);
+        if (documents_)
+            documents_->DrawDocuments(*this);
         for (CSimpleNode* n = getFirst(); n; n = n->getNext()) {
             CPreviewItem* item = static_cast<CPreviewItem*>(n);
             SelectColour(7);
-            if (item->view) item->view->DrawPreview(*this, item->value, item->context);
+            if (item->view)
+                item->view->DrawPreview(*this, item->value, item->context);
         }
     }
     ApplyCommand(1);
@@ -152,7 +161,8 @@ int CCadRenderer::Draw(DeviceContext* dc, const Rect& bounds, const Rect& invali
 void CCadRenderer::PaintBackground(const Rect& invalid)
 {
     dc_->fillRect(invalid, Brush::solid(colours_[kBackground]));
-    if (colours_[kZeroPoint] == colours_[kBackground]) return;
+    if (colours_[kZeroPoint] == colours_[kBackground])
+        return;
     const ColorRef colour = (mode_ & kSelectionMarking) ? colours_[kDimmed] : colours_[kZeroPoint];
     DrawCross(originDevice_, PS_SOLID, colour, true);
     DrawCross(WorldToDevice(OriginPoint), PS_DOT, colour, false);
@@ -167,7 +177,8 @@ void CCadRenderer::DrawCross(Point at, int penStyle, ColorRef colour, bool symbo
     dc_->lineTo(at.x, client_.bottom);
     dc_->moveTo(client_.left, at.y);
     dc_->lineTo(client_.right, at.y);
-    if (symbol) dc_->polyline(std::vector<Point>(zeroSymbol_, zeroSymbol_ + 7));
+    if (symbol)
+        dc_->polyline(std::vector<Point>(zeroSymbol_, zeroSymbol_ + 7));
 }
 
 bool CCadRenderer::Resize(int width, int height)
@@ -180,7 +191,8 @@ bool CCadRenderer::Resize(int width, int height)
 
 bool CCadRenderer::SetClientRect(const Rect& rect)
 {
-    if (!(rect == client_)) client_ = rect;
+    if (!(rect == client_))
+        client_ = rect;
     Fit();
     return !(mode_ & kFitPending);
 }
@@ -213,14 +225,17 @@ void CCadRenderer::ComputeZeroSymbol()
 void CCadRenderer::Fit()
 {
     CBoundingBox box;
-    if (documents_) documents_->ExtendVisible(box);
+    if (documents_)
+        documents_->ExtendVisible(box);
     CCoordSystem identity;
     for (CSimpleNode* n = getFirst(); n; n = n->getNext()) {
         CPreviewItem* item = static_cast<CPreviewItem*>(n);
-        if (item->view) item->view->ExtendPreviewBox(&box, &identity, item->value, item->context);
+        if (item->view)
+            item->view->ExtendPreviewBox(&box, &identity, item->value, item->context);
     }
     ResetScale();
-    if (!box.IsValidX() || !box.IsValidY()) return;
+    if (!box.IsValidX() || !box.IsValidY())
+        return;
     const double w = std::max(client_.width() - 16, 0);
     const double h = std::max(client_.height() - 16, 0);
     const double bw = box.Max().x - box.Min().x;
@@ -248,9 +263,11 @@ void CCadRenderer::Fit()
 
 void CCadRenderer::SelectColour(int index)
 {
-    if (index == penIndex_) return;
+    if (index == penIndex_)
+        return;
     penIndex_ = index;
-    if (!dc_) return;
+    if (!dc_)
+        return;
     const ColorRef c = Colour(index);
     dc_->selectPen(Pen{PS_SOLID, 1, c});
     dc_->setTextColor(c);
@@ -280,21 +297,24 @@ CEntityView* CCadRenderer::SetCurrentInsert(CEntityView* insert)
 
 void CCadRenderer::MoveTo(const CPoint3D& p)
 {
-    if (!dc_) return;
+    if (!dc_)
+        return;
     const Point d = WorldToDevice(p);
     dc_->moveTo(d.x, d.y);
 }
 
 void CCadRenderer::LineTo(const CPoint3D& p)
 {
-    if (!dc_) return;
+    if (!dc_)
+        return;
     const Point d = WorldToDevice(p);
     dc_->lineTo(d.x, d.y);
 }
 
 void CCadRenderer::Dot(const CPoint3D& p)
 {
-    if (!dc_) return;
+    if (!dc_)
+        return;
     const Point d = WorldToDevice(p);
     dc_->moveTo(d.x, d.y);
     dc_->lineTo(d.x + 1, d.y);
@@ -302,10 +322,12 @@ void CCadRenderer::Dot(const CPoint3D& p)
 
 void CCadRenderer::FillPolygon(int n, const CPoint3D* points)
 {
-    if (!dc_ || n <= 0) return;
+    if (!dc_ || n <= 0)
+        return;
     std::vector<Point> device;
     device.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) device.push_back(WorldToDevice(points[i]));
+    for (int i = 0; i < n; ++i)
+        device.push_back(WorldToDevice(points[i]));
     const int oldMode = dc_->setPolyFillMode(WINDING);
     dc_->polygon(device);
     dc_->setPolyFillMode(oldMode);
@@ -313,7 +335,8 @@ void CCadRenderer::FillPolygon(int n, const CPoint3D* points)
 
 void CCadRenderer::DrawMarker(const CPoint3D& p, int width, int height)
 {
-    if (!dc_) return;
+    if (!dc_)
+        return;
     const Point d = WorldToDevice(p);
     const Brush old = dc_->selectBrush(Brush::null());
     const int left = d.x - width / 2, top = d.y - height / 2;
@@ -323,7 +346,8 @@ void CCadRenderer::DrawMarker(const CPoint3D& p, int width, int height)
 
 void CCadRenderer::DrawGrips(int n, const CPoint3D* points)
 {
-    if (!dc_ || n <= 0) return;
+    if (!dc_ || n <= 0)
+        return;
     DeviceContext grips;
     grips.selectBitmap(&GripBitmap());
     for (int i = 0; i < n; ++i) {
@@ -335,7 +359,8 @@ void CCadRenderer::DrawGrips(int n, const CPoint3D* points)
 
 void CCadRenderer::DrawDirection(const CPoint3D& direction, double length)
 {
-    if (!dc_) return;
+    if (!dc_)
+        return;
     const CPoint3D w = system_.DirToWorld(direction);
     double dx = w.x * effX_, dy = w.y * effY_;
     if (length != 0) {
@@ -360,12 +385,15 @@ void CCadRenderer::DrawArrow(const CPoint3D& p, double angle)
 
 Point CCadRenderer::DrawTextAt(Point at, int dx, int dy, const std::string& text, bool keepInside)
 {
-    if (!dc_) return at;
+    if (!dc_)
+        return at;
     Point pos{at.x + dx, at.y + dy};
     if (keepInside) {
         const Size size = dc_->textExtent(text);
-        if (pos.x + size.cx > client_.right && at.x - dx - size.cx > 0) pos.x = at.x - dx - size.cx;
-        if (pos.y + size.cy > client_.bottom && at.y - dy - size.cy > 0) pos.y = at.y - dy - size.cy;
+        if (pos.x + size.cx > client_.right && at.x - dx - size.cx > 0)
+            pos.x = at.x - dx - size.cx;
+        if (pos.y + size.cy > client_.bottom && at.y - dy - size.cy > 0)
+            pos.y = at.y - dy - size.cy;
     }
     const ColorRef oldText = dc_->setTextColor(rgb(255, 255, 255));
     const ColorRef oldBk = dc_->setBkColor(rgb(0, 0, 0));

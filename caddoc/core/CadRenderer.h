@@ -48,7 +48,8 @@ public:
 class CPreviewItem : public CSimpleNode {
 public:
     CPreviewItem(CPreviewEntity* view, int value, CSamplingContext* context)
-        : view(view), value(value), context(context) {}
+        : view(view), value(value), context(context)
+    {}
     std::int32_t match(CSimpleNode* other, std::int32_t key) override;
 
     CPreviewEntity* view;

@@ -10,10 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
-CCircleView::CCircleView(CCircleEntity& p) : CEntityView(p), circle(p.Radius())
-{
-    circle.SetCentre(p.BasePoint());
-}
+CCircleView::CCircleView(CCircleEntity& p) : CEntityView(p), circle(p.Radius()) { circle.SetCentre(p.BasePoint()); }
 
 bool CCircleView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 {
@@ -33,12 +30,14 @@ bool CCircleView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 bool CCircleView::Walk(double precision, const std::function<bool(const CPoint3D&, const CPoint3D&)>& chord) const
 {
     const double size = precision * circle.radius;
-    if (!(size > 0.5)) return false;
+    if (!(size > 0.5))
+        return false;
     const double step = SampleStep(size);
     CPoint3D from = circle.PointAt(0.0);
     for (double a = step; a < TwoPi() - step / 2; a += step) {
         const CPoint3D p = circle.PointAt(a);
-        if (chord(from, p)) return true;
+        if (chord(from, p))
+            return true;
         from = p;
     }
     chord(from, circle.PointAt(0.0));
@@ -52,7 +51,8 @@ void CCircleView::Draw(CCadRenderer& renderer)
         renderer.LineTo(p);
         return false;
     });
-    if (!drawn) renderer.Dot(circle.centre);
+    if (!drawn)
+        renderer.Dot(circle.centre);
     if (GripsShown()) {
         const CPoint3D grips[5] = {circle.centre, circle.PointAt(0), circle.PointAt(HalfPi()), circle.PointAt(Pi()),
                                    circle.PointAt(ThreeHalfPi())};
@@ -63,9 +63,8 @@ void CCircleView::Draw(CCadRenderer& renderer)
 bool CCircleView::HitTest(const CPickContext& pick)
 {
     bool hit = false;
-    const bool walked = Walk(pick.renderer.PixelsPerUnit(), [&](const CPoint3D& a, const CPoint3D& b) {
-        return hit = pick.HitSegment(a, b);
-    });
+    const bool walked = Walk(pick.renderer.PixelsPerUnit(),
+                             [&](const CPoint3D& a, const CPoint3D& b) { return hit = pick.HitSegment(a, b); });
     if (!walked) {
         const CPoint3D p = circle.PointAt(0.0);
         return pick.HitSegment(p, p);
@@ -82,37 +81,52 @@ CEntityView::Answer CCircleView::WorldValue(Variant& r, short id, const CCoordSy
 {
     switch (id) {
     case 10001:
-    case 10003: return PutPoint(r, &s, circle.PointAt(0.0)) ? kDelivered : kNothing;
-    case 10002: return PutPoint(r, &s, circle.centre) ? kDelivered : kNothing;
+    case 10003:
+        return PutPoint(r, &s, circle.PointAt(0.0)) ? kDelivered : kNothing;
+    case 10002:
+        return PutPoint(r, &s, circle.centre) ? kDelivered : kNothing;
     case 10015:
     case 10018:
         quarters_ = 0;
         [[fallthrough]];
     case 10016:
     case 10019: {
-        if (quarters_ >= 4) return kNothing;
+        if (quarters_ >= 4)
+            return kNothing;
         const int k = ++quarters_;
-        const bool ok = PutSegment(r, &s, circle.PointAt((k - 1) * HalfPi()), std::sqrt(2.0) - 1.0,
-                                   circle.PointAt(k * HalfPi()));
+        const bool ok =
+            PutSegment(r, &s, circle.PointAt((k - 1) * HalfPi()), std::sqrt(2.0) - 1.0, circle.PointAt(k * HalfPi()));
         return ok ? kDelivered : kNothing;
     }
-    case -10: return PutCoordinate(r, &s, circle.centre, 0) ? kDelivered : kNothing;
-    case -20: return PutCoordinate(r, &s, circle.centre, 1) ? kDelivered : kNothing;
-    case -30: return PutCoordinate(r, &s, circle.centre, 2) ? kDelivered : kNothing;
-    case -40: return PutNumber(r, circle.radius * s.PlaneScale()) ? kDelivered : kNothing;
-    default: return kNotHandled;
+    case -10:
+        return PutCoordinate(r, &s, circle.centre, 0) ? kDelivered : kNothing;
+    case -20:
+        return PutCoordinate(r, &s, circle.centre, 1) ? kDelivered : kNothing;
+    case -30:
+        return PutCoordinate(r, &s, circle.centre, 2) ? kDelivered : kNothing;
+    case -40:
+        return PutNumber(r, circle.radius * s.PlaneScale()) ? kDelivered : kNothing;
+    default:
+        return kNotHandled;
     }
 }
 
 CEntityView::Answer CCircleView::RawValue(Variant& r, short id)
 {
     switch (std::abs(id)) {
-    case 10: return PutNumber(r, circle.centre.x) ? kDelivered : kNothing;
-    case 20: return PutNumber(r, circle.centre.y) ? kDelivered : kNothing;
-    case 30: return PutNumber(r, circle.centre.z) ? kDelivered : kNothing;
-    case 40: return PutNumber(r, circle.radius) ? kDelivered : kNothing;
-    case 10008: return PutFlag(r, true) ? kDelivered : kNothing;
-    case 10014: return PutInteger(r, 4) ? kDelivered : kNothing;
-    default: return kNotHandled;
+    case 10:
+        return PutNumber(r, circle.centre.x) ? kDelivered : kNothing;
+    case 20:
+        return PutNumber(r, circle.centre.y) ? kDelivered : kNothing;
+    case 30:
+        return PutNumber(r, circle.centre.z) ? kDelivered : kNothing;
+    case 40:
+        return PutNumber(r, circle.radius) ? kDelivered : kNothing;
+    case 10008:
+        return PutFlag(r, true) ? kDelivered : kNothing;
+    case 10014:
+        return PutInteger(r, 4) ? kDelivered : kNothing;
+    default:
+        return kNotHandled;
     }
 }

@@ -21,10 +21,14 @@ CDimensionView::CDimensionView(CDimensionEntity& p)
 CEntityView::Answer CDimensionView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
     switch (id) {
-    case 10001: return PutPoint(r, &s, point10) ? kDelivered : kNothing;
-    case 10003: return PutPoint(r, &s, point15) ? kDelivered : kNothing;
-    case 10011: return PutTwoPoints(r, &s, point10, point15) ? kDelivered : kNothing;
-    default: return kNotHandled;
+    case 10001:
+        return PutPoint(r, &s, point10) ? kDelivered : kNothing;
+    case 10003:
+        return PutPoint(r, &s, point15) ? kDelivered : kNothing;
+    case 10011:
+        return PutTwoPoints(r, &s, point10, point15) ? kDelivered : kNothing;
+    default:
+        return kNotHandled;
     }
 }
 
@@ -32,22 +36,44 @@ CEntityView::Answer CDimensionView::RawValue(Variant& r, short id)
 {
     bool ok;
     switch (id) {
-    case 10: ok = PutNumber(r, point10.x); break;
-    case 20: ok = PutNumber(r, point10.y); break;
-    case 30: ok = PutNumber(r, point10.z); break;
-    case 11: ok = PutNumber(r, point11.x); break;
-    case 21: ok = PutNumber(r, point11.y); break;
-    case 31: ok = PutNumber(r, point11.z); break;
-    case 15: ok = PutNumber(r, point15.x); break;
-    case 25: ok = PutNumber(r, point15.y); break;
-    case 35: ok = PutNumber(r, point15.z); break;
-    case 1: ok = hasText ? PutText(r, text.c_str()) : PutNumber(r, number); break;
+    case 10:
+        ok = PutNumber(r, point10.x);
+        break;
+    case 20:
+        ok = PutNumber(r, point10.y);
+        break;
+    case 30:
+        ok = PutNumber(r, point10.z);
+        break;
+    case 11:
+        ok = PutNumber(r, point11.x);
+        break;
+    case 21:
+        ok = PutNumber(r, point11.y);
+        break;
+    case 31:
+        ok = PutNumber(r, point11.z);
+        break;
+    case 15:
+        ok = PutNumber(r, point15.x);
+        break;
+    case 25:
+        ok = PutNumber(r, point15.y);
+        break;
+    case 35:
+        ok = PutNumber(r, point15.z);
+        break;
+    case 1:
+        ok = hasText ? PutText(r, text.c_str()) : PutNumber(r, number);
+        break;
     case 42:
     case 70:
-        if (hasText) return kNothing;
+        if (hasText)
+            return kNothing;
         ok = PutNumber(r, number);
         break;
-    default: return kNotHandled;
+    default:
+        return kNotHandled;
     }
     return ok ? kDelivered : kNothing;
 }

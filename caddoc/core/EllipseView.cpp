@@ -16,7 +16,8 @@ namespace {
 // (its axes are orthonormal, so the inverse is the transpose).
 CPoint3D ToOcs(const CExtrusionEntry* extrusion, const CPoint3D& p)
 {
-    if (!extrusion) return p;
+    if (!extrusion)
+        return p;
     CPoint3D ax, ay, az;
     CCoordSystem::ArbitraryAxis(extrusion->Direction(), &ax, &ay, &az);
     return CPoint3D(ax.Dot(p), ay.Dot(p), az.Dot(p));
@@ -25,9 +26,8 @@ CPoint3D ToOcs(const CExtrusionEntry* extrusion, const CPoint3D& p)
 } // namespace
 
 CEllipseView::CEllipseView(CEllipseEntity& p, CLogSink* log)
-    : CEntityView(p),
-      curve(ToOcs(Extrusion(), p.BasePoint()), ToOcs(Extrusion(), p.MajorAxis()), p.Ratio(), p.StartParameter(),
-            p.EndParameter()),
+    : CEntityView(p), curve(ToOcs(Extrusion(), p.BasePoint()), ToOcs(Extrusion(), p.MajorAxis()), p.Ratio(),
+                            p.StartParameter(), p.EndParameter()),
       centre(p.BasePoint()), startParameter(p.StartParameter()), endParameter(p.EndParameter())
 {
     Resample(log);
@@ -50,7 +50,8 @@ bool CEllipseView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 void CEllipseView::Draw(CCadRenderer& renderer)
 {
     contour.Draw(renderer);
-    if (GripsShown()) contour.DrawGrips(renderer);
+    if (GripsShown())
+        contour.DrawGrips(renderer);
 }
 
 bool CEllipseView::HitTest(const CPickContext& pick)
@@ -61,7 +62,8 @@ bool CEllipseView::HitTest(const CPickContext& pick)
     CPoint3D from = curve.StartPoint();
     for (double a = first; a < last; a += step) {
         const CPoint3D p = curve.PointAtAngle(a);
-        if (pick.HitSegment(from, p)) return true;
+        if (pick.HitSegment(from, p))
+            return true;
         from = p;
         step = curve.SampleStep(a, precision);
     }
@@ -70,7 +72,8 @@ bool CEllipseView::HitTest(const CPickContext& pick)
 
 int CEllipseView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
 {
-    if (Near(curve.Origin(), point, system, tolerance)) return 10002;
+    if (Near(curve.Origin(), point, system, tolerance))
+        return 10002;
     const CCoordSystem placed = Placed(system);
     return contour.HitVertex(point, &placed, tolerance);
 }
@@ -79,16 +82,35 @@ CEntityView::Answer CEllipseView::WorldValue(Variant& r, short id, const CCoordS
 {
     bool ok;
     switch (id) {
-    case 10001: ok = PutPoint(r, &s, curve.StartPoint()); break;
-    case 10002: ok = PutPoint(r, &s, curve.Origin()); break;
-    case 10003: ok = PutPoint(r, &s, curve.EndPoint()); break;
-    case 10011: ok = PutTwoPoints(r, &s, curve.StartPoint(), curve.EndPoint()); break;
-    case -10: ok = PutCoordinate(r, &s, curve.Origin(), 0); break;
-    case -20: ok = PutCoordinate(r, &s, curve.Origin(), 1); break;
-    case -30: ok = PutCoordinate(r, &s, curve.Origin(), 2); break;
-    case -41: ok = PutNumber(r, curve.StartAngleIn(&s)); break;
-    case -42: ok = PutNumber(r, curve.EndAngleIn(&s)); break;
-    default: return contour.GetValue(&r, id, &s) ? kDelivered : kNotHandled;
+    case 10001:
+        ok = PutPoint(r, &s, curve.StartPoint());
+        break;
+    case 10002:
+        ok = PutPoint(r, &s, curve.Origin());
+        break;
+    case 10003:
+        ok = PutPoint(r, &s, curve.EndPoint());
+        break;
+    case 10011:
+        ok = PutTwoPoints(r, &s, curve.StartPoint(), curve.EndPoint());
+        break;
+    case -10:
+        ok = PutCoordinate(r, &s, curve.Origin(), 0);
+        break;
+    case -20:
+        ok = PutCoordinate(r, &s, curve.Origin(), 1);
+        break;
+    case -30:
+        ok = PutCoordinate(r, &s, curve.Origin(), 2);
+        break;
+    case -41:
+        ok = PutNumber(r, curve.StartAngleIn(&s));
+        break;
+    case -42:
+        ok = PutNumber(r, curve.EndAngleIn(&s));
+        break;
+    default:
+        return contour.GetValue(&r, id, &s) ? kDelivered : kNotHandled;
     }
     return ok ? kDelivered : kNothing;
 }
@@ -97,15 +119,32 @@ CEntityView::Answer CEllipseView::RawValue(Variant& r, short id)
 {
     bool ok;
     switch (id) {
-    case 10: ok = PutNumber(r, centre.x); break;
-    case 20: ok = PutNumber(r, centre.y); break;
-    case 30: ok = PutNumber(r, centre.z); break;
-    case 41: ok = PutNumber(r, startParameter); break;
-    case 42: ok = PutNumber(r, endParameter); break;
-    case 10008: ok = PutFlag(r, contour.IsClosed()); break;
-    case 20000: ok = PutNumber(r, CSamplingPrecision::Ellipse()); break;
-    case 20001: ok = PutFlag(r, true); break;
-    default: return kNotHandled;
+    case 10:
+        ok = PutNumber(r, centre.x);
+        break;
+    case 20:
+        ok = PutNumber(r, centre.y);
+        break;
+    case 30:
+        ok = PutNumber(r, centre.z);
+        break;
+    case 41:
+        ok = PutNumber(r, startParameter);
+        break;
+    case 42:
+        ok = PutNumber(r, endParameter);
+        break;
+    case 10008:
+        ok = PutFlag(r, contour.IsClosed());
+        break;
+    case 20000:
+        ok = PutNumber(r, CSamplingPrecision::Ellipse());
+        break;
+    case 20001:
+        ok = PutFlag(r, true);
+        break;
+    default:
+        return kNotHandled;
     }
     return ok ? kDelivered : kNothing;
 }

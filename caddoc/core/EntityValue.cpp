@@ -54,9 +54,11 @@ bool PutText(Variant& result, const char* text)
 
 bool PutPoints(Variant& result, const CCoordSystem* system, int n, const CPoint3D* const* points)
 {
-    if (n < 0) return false;
+    if (n < 0)
+        return false;
     std::vector<double> v = PrepareVector(result, std::size_t(n) * 3);
-    for (int i = 0; i < n; ++i) Store(&v[std::size_t(i) * 3], World(system, *points[i]));
+    for (int i = 0; i < n; ++i)
+        Store(&v[std::size_t(i) * 3], World(system, *points[i]));
     return Deliver(result, std::move(v));
 }
 
@@ -76,25 +78,29 @@ bool PutRawPoint(Variant& result, const CPoint3D& point) { return PutPoint(resul
 
 bool PutCoordinate(Variant& result, const CCoordSystem* system, const CPoint3D& point, int axis)
 {
-    if (axis < 0 || axis > 2) return false;
+    if (axis < 0 || axis > 2)
+        return false;
     return PutNumber(result, World(system, point).Coord(axis));
 }
 
 CPoint3D SystemNormal(const CCoordSystem* system)
 {
-    if (!system) return CPoint3D(0, 0, 1);
+    if (!system)
+        return CPoint3D(0, 0, 1);
     return system->HasOcs() ? system->OcsZ() : system->AxisZ();
 }
 
 double SystemBulge(const CCoordSystem* system, double bulge)
 {
-    if (system && system->ScaleX() * system->ScaleY() < 0) return -bulge;
+    if (system && system->ScaleX() * system->ScaleY() < 0)
+        return -bulge;
     return bulge;
 }
 
 bool PutVertexList(Variant& result, const CCoordSystem* system, int n, const CBulgeVertex* const* vertices)
 {
-    if (n < 0) return false;
+    if (n < 0)
+        return false;
     std::vector<double> v = PrepareVector(result, 3 + std::size_t(n) * 4);
     Store(&v[0], SystemNormal(system));
     for (int i = 0; i < n; ++i) {
@@ -123,9 +129,11 @@ bool PutBulgeSegment(Variant& result, const CCoordSystem* system, const CBulgeVe
 bool PutArcSegment(Variant& result, const CCoordSystem* system, const CArc& arc, bool reversed)
 {
     double sweep = double(arc.end) - double(arc.start);
-    if (sweep < 0) sweep += TwoPi();
+    if (sweep < 0)
+        sweep += TwoPi();
     const double bulge = std::tan(sweep / 4.0);
-    if (reversed) return PutSegment(result, system, arc.EndPoint(), -bulge, arc.StartPoint());
+    if (reversed)
+        return PutSegment(result, system, arc.EndPoint(), -bulge, arc.StartPoint());
     return PutSegment(result, system, arc.StartPoint(), bulge, arc.EndPoint());
 }
 
@@ -153,9 +161,11 @@ bool EqualVectors(const Variant& a, const Variant& b, double tolerance)
 {
     const std::vector<double>* x = a.deref().doubles();
     const std::vector<double>* y = b.deref().doubles();
-    if (!x || !y || x->size() != y->size()) return false;
+    if (!x || !y || x->size() != y->size())
+        return false;
     for (std::size_t i = 0; i < x->size(); ++i) {
-        if (!(std::fabs((*x)[i] - (*y)[i]) <= tolerance)) return false;
+        if (!(std::fabs((*x)[i] - (*y)[i]) <= tolerance))
+            return false;
     }
     return true;
 }
@@ -164,7 +174,8 @@ bool IntegerSelector(const Variant& result, std::int32_t* value)
 {
     const Variant& v = result.deref();
     const std::uint16_t type = v.vt() & ~mox::com::VT_BYREF;
-    if (type != mox::com::VT_I4 && type != mox::com::VT_I2) return false;
+    if (type != mox::com::VT_I4 && type != mox::com::VT_I2)
+        return false;
     return v.toLong(*value) == mox::com::S_OK;
 }
 
@@ -172,32 +183,49 @@ const std::string* TextSelector(const Variant& result) { return result.deref().t
 
 void ScaleByWidening(Variant& result, int id, double factor)
 {
-    if (factor == 1.0) return;
+    if (factor == 1.0)
+        return;
     Variant& target = result.variantRef() ? *result.variantRef() : result;
     if (id == 40 || id == 10013) {
         double d;
-        if (target.vt() == mox::com::VT_R8 && target.toDouble(d) == mox::com::S_OK) target = Variant(d * factor);
+        if (target.vt() == mox::com::VT_R8 && target.toDouble(d) == mox::com::S_OK)
+            target = Variant(d * factor);
         return;
     }
     const std::vector<double>* values = target.doubles();
-    if (!values) return;
+    if (!values)
+        return;
     std::vector<double> v = *values;
     auto scale = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i <= to && i < v.size(); ++i) v[i] *= factor;
+        for (std::size_t i = from; i <= to && i < v.size(); ++i)
+            v[i] *= factor;
     };
     switch (id) {
-    case 10001: case 10002: case 10003: case 10004:
-        if (v.size() > 2) scale(0, 2);
+    case 10001:
+    case 10002:
+    case 10003:
+    case 10004:
+        if (v.size() > 2)
+            scale(0, 2);
         break;
-    case 10011: case 10012:
-        if (v.size() >= 6) scale(0, 5);
+    case 10011:
+    case 10012:
+        if (v.size() >= 6)
+            scale(0, 5);
         break;
-    case 10005: case 10006: case 10007: case 10017:
+    case 10005:
+    case 10006:
+    case 10007:
+    case 10017:
         if (v.size() > 6) {
-            for (std::size_t k = 3; k + 2 < v.size(); k += 4) scale(k, k + 2);
+            for (std::size_t k = 3; k + 2 < v.size(); k += 4)
+                scale(k, k + 2);
         }
         break;
-    case 10015: case 10016: case 10018: case 10019:
+    case 10015:
+    case 10016:
+    case 10018:
+    case 10019:
         if (v.size() > 9) {
             scale(3, 5);
             scale(7, 9);

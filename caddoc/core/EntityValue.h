@@ -52,8 +52,7 @@ bool PutRawPoint(Variant& result, const CPoint3D& point);
 // x (axis 0), y (1) or z (2) of the transformed point, as a number.
 bool PutCoordinate(Variant& result, const CCoordSystem* system, const CPoint3D& point, int axis);
 bool PutVertexList(Variant& result, const CCoordSystem* system, int n, const CBulgeVertex* const* vertices);
-bool PutSegment(Variant& result, const CCoordSystem* system, const CPoint3D& start, double bulge,
-                const CPoint3D& end);
+bool PutSegment(Variant& result, const CCoordSystem* system, const CPoint3D& start, double bulge, const CPoint3D& end);
 bool PutBulgeSegment(Variant& result, const CCoordSystem* system, const CBulgeVertex& vertex, const CPoint3D& end);
 // The arc's start, the bulge of its counter-clockwise sweep, its end; reversed:
 // end, negated bulge, start.

@@ -23,7 +23,8 @@
 bool CEntityView::ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch)
 {
     scratch.Reset();
-    if (!ExtendBox(&scratch, nullptr) || !scratch.IsValidXY()) return false;
+    if (!ExtendBox(&scratch, nullptr) || !scratch.IsValidXY())
+        return false;
     return drawingBox.ExtendByBox(scratch);
 }
 
@@ -32,23 +33,29 @@ CEntityView* CEntityView::Next(CWalkState&) { return From(getNext()); }
 CCoordSystem CEntityView::Placed(const CCoordSystem* system) const
 {
     CCoordSystem placed = system ? *system : CCoordSystem();
-    if (UsesOcs()) CExtrusionPool::SetupOcs(placed, Extrusion());
-    else placed.ClearOcs();
+    if (UsesOcs())
+        CExtrusionPool::SetupOcs(placed, Extrusion());
+    else
+        placed.ClearOcs();
     return placed;
 }
 
 bool CEntityView::GetValue(Variant* resultPtr, short id, const CCoordSystem* system)
 {
-    if (!resultPtr) return false;
+    if (!resultPtr)
+        return false;
     Variant& result = *resultPtr;
     if (system) {
         const CCoordSystem placed = Placed(system);
         const Answer a = WorldValue(result, id, placed);
-        if (a == kDelivered) return true;
-        if (a == kNotHandled && CommonValue(result, id, &placed, system)) return true;
+        if (a == kDelivered)
+            return true;
+        if (a == kNotHandled && CommonValue(result, id, &placed, system))
+            return true;
     }
     const Answer a = RawValue(result, id);
-    if (a != kNotHandled) return a == kDelivered;
+    if (a != kNotHandled)
+        return a == kDelivered;
     return CommonValue(result, id, nullptr, nullptr);
 }
 
@@ -65,12 +72,13 @@ bool CEntityView::NumberFromName(Variant& result, short, const char* name, const
         result.clear();
         return false;
     }
-    if (!name) return false;
+    if (!name)
+        return false;
     std::string pattern = filter && *filter ? filter : "*";
     // A pattern that ends in "*" leaves the reading position where the "*"
     // stands: the numbers are counted from there ("*" counts from the start).
-    if (pattern.find("\\#") == std::string::npos && pattern.back() == '*' &&
-        (pattern.size() < 2 || pattern[pattern.size() - 2] != '\\')) {
+    if (pattern.find("\\#") == std::string::npos && pattern.back() == '*'
+        && (pattern.size() < 2 || pattern[pattern.size() - 2] != '\\')) {
         pattern += "\\#";
     }
     CTokenMatcher matcher;
@@ -78,8 +86,10 @@ bool CEntityView::NumberFromName(Variant& result, short, const char* name, const
     const char* cursor = name;
     const int kind = isInteger ? matcher.MatchNumber(&cursor, pattern.c_str(), n)
                                : matcher.MatchNumberSuffix(&cursor, pattern.c_str(), label->c_str());
-    if (kind == 1) return PutInteger(result, matcher.Integer());
-    if (kind == 2) return PutNumber(result, matcher.Number());
+    if (kind == 1)
+        return PutInteger(result, matcher.Integer());
+    if (kind == 2)
+        return PutNumber(result, matcher.Number());
     result.clear();
     return false;
 }
@@ -92,7 +102,8 @@ bool CEntityView::CommonValue(Variant& result, short id, const CCoordSystem* pla
             ExtendBox(&box, plain);
             return PutBox(result, box);
         }
-        if (id == 10030) return PutCoordRecord(result, *placed);
+        if (id == 10030)
+            return PutCoordRecord(result, *placed);
     }
     switch (id) {
     case 20000:
@@ -133,8 +144,10 @@ bool CEntityView::CommonValue(Variant& result, short id, const CCoordSystem* pla
         // and blanks skipped, the rest names the application.
         const char* p = text->c_str();
         code = std::atoi(p);
-        while (*p == '-' || *p == '+') ++p;
-        while (std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == ' ') ++p;
+        while (*p == '-' || *p == '+')
+            ++p;
+        while (std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == ' ')
+            ++p;
         const CAppName* app = CAppName::Find(p);
         value.SetLong(app ? std::int32_t(app->Handle()) : 0);
     } else if (id == 10028 && text) {
@@ -154,17 +167,22 @@ bool CEntityView::CommonValue(Variant& result, short id, const CCoordSystem* pla
     } else if (text) {
         value.SetString(text->c_str());
     }
-    if (!static_cast<const CEntityAttributes&>(*this).GetValue(code, value)) return false;
+    if (!static_cast<const CEntityAttributes&>(*this).GetValue(code, value))
+        return false;
     switch (value.GetType()) {
-    case CAttributeValue::kDouble: return PutNumber(result, value.Double());
-    case CAttributeValue::kLong: return PutInteger(result, value.Long());
-    case CAttributeValue::kText: return PutText(result, value.String());
+    case CAttributeValue::kDouble:
+        return PutNumber(result, value.Double());
+    case CAttributeValue::kLong:
+        return PutInteger(result, value.Long());
+    case CAttributeValue::kText:
+        return PutText(result, value.String());
     case CAttributeValue::kPoint: {
         const double* p = value.Point();
         const CPoint3D point(p[0], p[1], p[2]);
         return PutPoint(result, std::abs(code) == 10000 ? nullptr : placed, point);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -198,14 +216,16 @@ void CEntityView::DrawPlaced(CCadRenderer& renderer)
 
 void CEntityView::DrawNormal(CCadRenderer& renderer)
 {
-    if (LayerFlags(CLayer::kOff)) return;
+    if (LayerFlags(CLayer::kOff))
+        return;
     renderer.SelectColour(DrawColour(renderer));
     DrawPlaced(renderer);
 }
 
 void CEntityView::DrawMarked(CCadRenderer& renderer, int pass)
 {
-    if (LayerFlags(CLayer::kOff)) return;
+    if (LayerFlags(CLayer::kOff))
+        return;
     const bool selected = State().IsSelected();
     if (pass == 0 && !selected) {
         renderer.SelectColour(CCadRenderer::kDimmed);
@@ -218,25 +238,30 @@ void CEntityView::DrawMarked(CCadRenderer& renderer, int pass)
 
 void CEntityView::DrawBlockEntities(CCadRenderer& renderer, CBlock* block)
 {
-    if (!block) return;
+    if (!block)
+        return;
     if (renderer.Mode() & CCadRenderer::kSelectionMarking) {
         for (int pass = 0; pass < 2; ++pass) {
-            for (CListNode* n = block->Entities().getHead(); n; n = n->getNext()) From(n)->DrawMarked(renderer, pass);
+            for (CListNode* n = block->Entities().getHead(); n; n = n->getNext())
+                From(n)->DrawMarked(renderer, pass);
         }
     } else {
-        for (CListNode* n = block->Entities().getHead(); n; n = n->getNext()) From(n)->DrawNormal(renderer);
+        for (CListNode* n = block->Entities().getHead(); n; n = n->getNext())
+            From(n)->DrawNormal(renderer);
     }
 }
 
 bool CEntityView::SelectIfHit(const CPickContext& pick)
 {
-    if (LayerFlags(CLayer::kFrozen)) return false;
+    if (LayerFlags(CLayer::kFrozen))
+        return false;
     const CCoordSystem saved = pick.renderer.System();
     pick.renderer.System() = Placed(&saved);
     const bool hit = HitTest(pick);
     pick.renderer.System() = saved;
     // An insert's hit selects the entities of its block, not the insert.
-    if (hit && Kind() != CDxfEntity::kInsert) State().SetSelected();
+    if (hit && Kind() != CDxfEntity::kInsert)
+        State().SetSelected();
     return hit;
 }
 
@@ -247,7 +272,8 @@ bool WalkArc(const CArc& arc, double precision, const std::function<bool(const C
     CPoint3D from = arc.StartPoint();
     for (double a = first; a < last; a += step) {
         const CPoint3D p = arc.PointAt(a);
-        if (chord(from, p)) return true;
+        if (chord(from, p))
+            return true;
         from = p;
     }
     return chord(from, arc.EndPoint());
@@ -322,9 +348,13 @@ int CEntityView::MeasureInfoLines(int textHeight, unsigned flags) const
 {
     const int line = textHeight + 2;
     int lines = 1;
-    if (flags & kInfoExtendedData) lines += CountRecords(CEntityRecord::kEedGroup);
-    if (flags & kInfoAttributes) lines += CountRecords(CEntityRecord::kAttribute);
-    if (flags & kInfoOcs) lines += 1;
-    if (flags & kInfoPoints) lines += 2;
+    if (flags & kInfoExtendedData)
+        lines += CountRecords(CEntityRecord::kEedGroup);
+    if (flags & kInfoAttributes)
+        lines += CountRecords(CEntityRecord::kAttribute);
+    if (flags & kInfoOcs)
+        lines += 1;
+    if (flags & kInfoPoints)
+        lines += 2;
     return lines * line;
 }

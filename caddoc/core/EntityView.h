@@ -44,10 +44,18 @@ public:
 
     // Extends the box by the entity placed by the system (its own object
     // coordinate system is applied first); false when it has no extents.
-    virtual bool ExtendBox(CBoundingBox* box, const CCoordSystem* system) { (void)box, (void)system; return false; }
+    virtual bool ExtendBox(CBoundingBox* box, const CCoordSystem* system)
+    {
+        (void)box, (void)system;
+        return false;
+    }
     // Draws with the renderer's current pen in the renderer's placement.
     virtual void Draw(CCadRenderer& renderer) { (void)renderer; }
-    virtual bool HitTest(const CPickContext& pick) { (void)pick; return false; }
+    virtual bool HitTest(const CPickContext& pick)
+    {
+        (void)pick;
+        return false;
+    }
     // The next entity of a walk (the list successor; INSERT descends).
     virtual CEntityView* Next(CWalkState& state);
     virtual bool GetValue(Variant* result, short id, const CCoordSystem* system);

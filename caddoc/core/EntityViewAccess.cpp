@@ -23,11 +23,14 @@ void installEntityViews()
     access.makeDrawing = []() -> std::unique_ptr<CDrawing> { return std::make_unique<CViewDrawing>(); };
     access.next = [](CEntityAttributes& e, CWalkState& state) -> CEntityAttributes* { return View(e).Next(state); };
     access.leaveBlock = [](CEntityAttributes& parent, CWalkState& state) {
-        if (parent.Kind() == CDxfEntity::kInsert) static_cast<CInsertView&>(parent).LeaveBlock(state);
-        else state.parent = nullptr;
+        if (parent.Kind() == CDxfEntity::kInsert)
+            static_cast<CInsertView&>(parent).LeaveBlock(state);
+        else
+            state.parent = nullptr;
     };
     access.nextCopy = [](CEntityAttributes& parent, CWalkState& state) -> CEntityAttributes* {
-        if (parent.Kind() != CDxfEntity::kInsert) return nullptr;
+        if (parent.Kind() != CDxfEntity::kInsert)
+            return nullptr;
         return static_cast<CInsertView&>(parent).NextCopy(state);
     };
     access.getValue = [](CEntityAttributes& e, com::Variant* result, short id, CCoordSystem* system) {

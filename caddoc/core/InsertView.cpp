@@ -30,8 +30,7 @@ private:
 CInsertView::CInsertView(CInsertEntity& p)
     : CEntityView(p), insertion(p.BasePoint()), block(p.Block()), scale(p.Scale()), columnSpacing(p.ColumnSpacing()),
       rowSpacing(p.RowSpacing()), rotation(p.Rotation()), rows(p.RowCount()), columns(p.ColumnCount())
-{
-}
+{}
 
 bool CInsertView::HasEntities() const { return block && block->Entities().getHead(); }
 
@@ -82,7 +81,8 @@ void CInsertView::Compose(CCoordSystem& system, int cell) const
 
 bool CInsertView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 {
-    if (!HasEntities() || busy_) return false;
+    if (!HasEntities() || busy_)
+        return false;
     BusyScope scope(busy_);
     bool any = false;
     for (int cell = 0; cell < CopyCount(); ++cell) {
@@ -97,7 +97,8 @@ bool CInsertView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 void CInsertView::Draw(CCadRenderer& renderer)
 {
     renderer.DrawMarker(insertion, 3, 3);
-    if (!HasEntities() || busy_) return;
+    if (!HasEntities() || busy_)
+        return;
     BusyScope scope(busy_);
     CEntityView* previous = renderer.SetCurrentInsert(this);
     const CCoordSystem saved = renderer.System();
@@ -110,12 +111,14 @@ void CInsertView::Draw(CCadRenderer& renderer)
 // Hitting an insert selects the hit entities of its block, not the insert.
 bool CInsertView::HitTest(const CPickContext& pick)
 {
-    if (!HasEntities() || busy_) return false;
+    if (!HasEntities() || busy_)
+        return false;
     BusyScope scope(busy_);
     const CCoordSystem saved = pick.renderer.System();
     Compose(pick.renderer.System());
     bool any = false;
-    for (CListNode* n = block->Entities().getHead(); n; n = n->getNext()) any |= From(n)->SelectIfHit(pick);
+    for (CListNode* n = block->Entities().getHead(); n; n = n->getNext())
+        any |= From(n)->SelectIfHit(pick);
     pick.renderer.System() = saved;
     return any;
 }
@@ -128,7 +131,8 @@ CEntityView* CInsertView::Next(CWalkState& state)
     for (CEntityAttributes* p = state.parent; p && !onPath; p = static_cast<CInsertView*>(p)->savedParent_) {
         onPath = p == this;
     }
-    if (!HasEntities() || onPath) return From(getNext());
+    if (!HasEntities() || onPath)
+        return From(getNext());
     savedParent_ = state.parent;
     savedSystem_ = state.coordSystem;
     state.parent = this;
@@ -139,7 +143,8 @@ CEntityView* CInsertView::Next(CWalkState& state)
 
 CEntityView* CInsertView::NextCopy(CWalkState& state)
 {
-    if (!HasEntities() || cell_ + 1 >= CopyCount()) return nullptr;
+    if (!HasEntities() || cell_ + 1 >= CopyCount())
+        return nullptr;
     ++cell_;
     state.coordSystem = savedSystem_;
     Compose(state.coordSystem, cell_);
@@ -157,7 +162,8 @@ std::uint32_t CEntityView::PathStatus(const CWalkState& state, std::uint32_t mas
 {
     std::uint32_t flags = LayerFlags(mask);
     int guard = 0;
-    for (CEntityAttributes* p = state.parent; p && guard < 1000; p = static_cast<CInsertView*>(p)->SavedParent(), ++guard) {
+    for (CEntityAttributes* p = state.parent; p && guard < 1000;
+         p = static_cast<CInsertView*>(p)->SavedParent(), ++guard) {
         flags |= p->LayerFlags(mask);
     }
     return flags;
@@ -172,13 +178,27 @@ CEntityView::Answer CInsertView::WorldValue(Variant& r, short id, const CCoordSy
 {
     bool ok;
     switch (id) {
-    case 10001: ok = PutPoint(r, &s, insertion); break;
-    case -10: ok = PutCoordinate(r, &s, insertion, 0); break;
-    case -20: ok = PutCoordinate(r, &s, insertion, 1); break;
-    case -30: ok = PutCoordinate(r, &s, insertion, 2); break;
-    case -41: ok = PutNumber(r, scale.x * s.ScaleX()); break;
-    case -42: ok = PutNumber(r, scale.y * s.ScaleY()); break;
-    case -43: ok = PutNumber(r, scale.z * s.ScaleZ()); break;
+    case 10001:
+        ok = PutPoint(r, &s, insertion);
+        break;
+    case -10:
+        ok = PutCoordinate(r, &s, insertion, 0);
+        break;
+    case -20:
+        ok = PutCoordinate(r, &s, insertion, 1);
+        break;
+    case -30:
+        ok = PutCoordinate(r, &s, insertion, 2);
+        break;
+    case -41:
+        ok = PutNumber(r, scale.x * s.ScaleX());
+        break;
+    case -42:
+        ok = PutNumber(r, scale.y * s.ScaleY());
+        break;
+    case -43:
+        ok = PutNumber(r, scale.z * s.ScaleZ());
+        break;
     case -50: {
         // The rotation in the system: the direction angle, in degrees, of the
         // insert's turned X axis once placed.
@@ -187,7 +207,8 @@ CEntityView::Answer CInsertView::WorldValue(Variant& r, short id, const CCoordSy
         ok = PutNumber(r, CPoint2D(d).Angle() * kDegreesPerRadian);
         break;
     }
-    default: return kNotHandled;
+    default:
+        return kNotHandled;
     }
     return ok ? kDelivered : kNothing;
 }
@@ -197,27 +218,44 @@ CEntityView::Answer CInsertView::RawValue(Variant& r, short id)
     bool ok;
     switch (std::abs(id)) {
     case 2:
-        if (!block || !block->Name()) return kNothing;
+        if (!block || !block->Name())
+            return kNothing;
         ok = PutText(r, block->Name());
         break;
-    case 10: ok = PutNumber(r, insertion.x); break;
-    case 20: ok = PutNumber(r, insertion.y); break;
-    case 30: ok = PutNumber(r, insertion.z); break;
-    case 41: ok = PutNumber(r, scale.x); break;
-    case 42: ok = PutNumber(r, scale.y); break;
-    case 43: ok = PutNumber(r, scale.z); break;
-    case 50: ok = PutNumber(r, rotation); break;
+    case 10:
+        ok = PutNumber(r, insertion.x);
+        break;
+    case 20:
+        ok = PutNumber(r, insertion.y);
+        break;
+    case 30:
+        ok = PutNumber(r, insertion.z);
+        break;
+    case 41:
+        ok = PutNumber(r, scale.x);
+        break;
+    case 42:
+        ok = PutNumber(r, scale.y);
+        break;
+    case 43:
+        ok = PutNumber(r, scale.z);
+        break;
+    case 50:
+        ok = PutNumber(r, rotation);
+        break;
     case 10026: {
         CBoundingBox box;
         if (block) {
             CCoordSystem scaled;
             scaled.SetScale(scale);
-            for (CListNode* n = block->Entities().getHead(); n; n = n->getNext()) From(n)->ExtendBox(&box, &scaled);
+            for (CListNode* n = block->Entities().getHead(); n; n = n->getNext())
+                From(n)->ExtendBox(&box, &scaled);
         }
         ok = PutBox(r, box);
         break;
     }
-    default: return kNotHandled;
+    default:
+        return kNotHandled;
     }
     return ok ? kDelivered : kNothing;
 }

@@ -36,7 +36,7 @@ public:
     CBlock* block;
     CPoint3D scale;
     double columnSpacing, rowSpacing;
-    double rotation;   // degrees, as read
+    double rotation; // degrees, as read
     int rows, columns;
 
 protected:

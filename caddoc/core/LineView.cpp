@@ -31,9 +31,12 @@ bool CLineView::HitTest(const CPickContext& pick) { return pick.HitSegment(start
 
 int CLineView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
 {
-    if (Near(start, point, system, tolerance)) return 10001;
-    if (Near(end, point, system, tolerance)) return 10003;
-    if (Near((start + end) * 0.5, point, system, tolerance)) return 10002;
+    if (Near(start, point, system, tolerance))
+        return 10001;
+    if (Near(end, point, system, tolerance))
+        return 10003;
+    if (Near((start + end) * 0.5, point, system, tolerance))
+        return 10002;
     return 0;
 }
 
@@ -41,20 +44,47 @@ CEntityView::Answer CLineView::WorldValue(Variant& r, short id, const CCoordSyst
 {
     bool ok;
     switch (id) {
-    case 10001: ok = PutPoint(r, &s, start); break;
-    case 10002: ok = PutPoint(r, &s, (start + end) * 0.5); break;
-    case 10003: ok = PutPoint(r, &s, end); break;
-    case 10011: ok = PutTwoPoints(r, &s, start, end); break;
-    case 10013: ok = PutNumber(r, (s.ToWorld(end) - s.ToWorld(start)).Length()); break;
-    case 10015: ok = PutSegment(r, &s, start, 0.0, end); break;
-    case 10018: ok = PutSegment(r, &s, end, 0.0, start); break;
-    case -10: ok = PutCoordinate(r, &s, start, 0); break;
-    case -20: ok = PutCoordinate(r, &s, start, 1); break;
-    case -30: ok = PutCoordinate(r, &s, start, 2); break;
-    case -11: ok = PutCoordinate(r, &s, end, 0); break;
-    case -21: ok = PutCoordinate(r, &s, end, 1); break;
-    case -31: ok = PutCoordinate(r, &s, end, 2); break;
-    default: return kNotHandled;
+    case 10001:
+        ok = PutPoint(r, &s, start);
+        break;
+    case 10002:
+        ok = PutPoint(r, &s, (start + end) * 0.5);
+        break;
+    case 10003:
+        ok = PutPoint(r, &s, end);
+        break;
+    case 10011:
+        ok = PutTwoPoints(r, &s, start, end);
+        break;
+    case 10013:
+        ok = PutNumber(r, (s.ToWorld(end) - s.ToWorld(start)).Length());
+        break;
+    case 10015:
+        ok = PutSegment(r, &s, start, 0.0, end);
+        break;
+    case 10018:
+        ok = PutSegment(r, &s, end, 0.0, start);
+        break;
+    case -10:
+        ok = PutCoordinate(r, &s, start, 0);
+        break;
+    case -20:
+        ok = PutCoordinate(r, &s, start, 1);
+        break;
+    case -30:
+        ok = PutCoordinate(r, &s, start, 2);
+        break;
+    case -11:
+        ok = PutCoordinate(r, &s, end, 0);
+        break;
+    case -21:
+        ok = PutCoordinate(r, &s, end, 1);
+        break;
+    case -31:
+        ok = PutCoordinate(r, &s, end, 2);
+        break;
+    default:
+        return kNotHandled;
     }
     return ok ? kDelivered : kNothing;
 }
@@ -62,12 +92,19 @@ CEntityView::Answer CLineView::WorldValue(Variant& r, short id, const CCoordSyst
 CEntityView::Answer CLineView::RawValue(Variant& r, short id)
 {
     switch (std::abs(id)) {
-    case 10: return PutNumber(r, start.x) ? kDelivered : kNothing;
-    case 20: return PutNumber(r, start.y) ? kDelivered : kNothing;
-    case 30: return PutNumber(r, start.z) ? kDelivered : kNothing;
-    case 11: return PutNumber(r, end.x) ? kDelivered : kNothing;
-    case 21: return PutNumber(r, end.y) ? kDelivered : kNothing;
-    case 31: return PutNumber(r, end.z) ? kDelivered : kNothing;
-    default: return kNotHandled;
+    case 10:
+        return PutNumber(r, start.x) ? kDelivered : kNothing;
+    case 20:
+        return PutNumber(r, start.y) ? kDelivered : kNothing;
+    case 30:
+        return PutNumber(r, start.z) ? kDelivered : kNothing;
+    case 11:
+        return PutNumber(r, end.x) ? kDelivered : kNothing;
+    case 21:
+        return PutNumber(r, end.y) ? kDelivered : kNothing;
+    case 31:
+        return PutNumber(r, end.z) ? kDelivered : kNothing;
+    default:
+        return kNotHandled;
     }
 }

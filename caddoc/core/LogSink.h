@@ -15,10 +15,10 @@ public:
 
 // String ids of the module's string table used by these parts.
 enum : int {
-    kMsgCurveNotPlanar = IDS_CURVE_NOT_PLANAR,     // "[%s] Kurve liegt nicht komplett in der XY-Ebene"
-    kMsgCurveNoDomain = IDS_CURVE_NO_DOMAIN,       // "[%s] Kurve ist nicht initialisiert"
+    kMsgCurveNotPlanar = IDS_CURVE_NOT_PLANAR, // "[%s] Kurve liegt nicht komplett in der XY-Ebene"
+    kMsgCurveNoDomain = IDS_CURVE_NO_DOMAIN, // "[%s] Kurve ist nicht initialisiert"
     kMsgInterpolationError = IDS_VTX_INTERPOLATION, // "Interner Interpolationsfehler bei Vertexkonturerstellung"
-    kMsgNoMemory = IDS_VTX_NOMEM,                  // "Nicht genug Speicher für Vertexkonturgenerierung"
+    kMsgNoMemory = IDS_VTX_NOMEM, // "Nicht genug Speicher für Vertexkonturgenerierung"
     // "[%s] Abtastgenauigkeit zu klein, 0.0001 wird verwendet": a sampling
     // asked for a tolerance that would never let it end.
     kMsgPrecisionTooSmall = IDS_VTX_PRECISION,

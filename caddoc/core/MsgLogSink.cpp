@@ -4,6 +4,8 @@
 
 void CMsgLogSink::LogText(int level, int id, const char* argument)
 {
-    if (argument) mox::kit::LogText(log_, level, std::uint32_t(id), argument);
-    else mox::kit::LogText(log_, level, std::uint32_t(id));
+    if (argument)
+        mox::kit::LogText(log_, level, std::uint32_t(id), argument);
+    else
+        mox::kit::LogText(log_, level, std::uint32_t(id));
 }

@@ -8,7 +8,8 @@ class CPoint3D;
 class CPickContext {
 public:
     CPickContext(CCadRenderer& renderer, double x, double y, double tolerance)
-        : renderer(renderer), x(x), y(y), tolerance(tolerance) {}
+        : renderer(renderer), x(x), y(y), tolerance(tolerance)
+    {}
 
     // The chord from p to q (world points, mapped without rounding) is hit
     // when the pick point lies closer than the tolerance to its supporting

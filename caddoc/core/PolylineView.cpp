@@ -12,8 +12,10 @@ CPolylineView::CPolylineView(CPolylineEntity& p) : CEntityView(p)
     // A light-weight polyline keeps its height once, as the elevation.
     const bool lightWeight = p.IsLightWeight();
     for (CBulgeVertex& v : vertices) {
-        if (lightWeight) v.z = p.Elevation();
-        if (!contour.AddVertex(v, v.bulge)) break;
+        if (lightWeight)
+            v.z = p.Elevation();
+        if (!contour.AddVertex(v, v.bulge))
+            break;
     }
     contour.SetClosed(p.IsClosed());
     contour.CloseIfNeeded();
@@ -28,7 +30,8 @@ bool CPolylineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 void CPolylineView::Draw(CCadRenderer& renderer)
 {
     contour.Draw(renderer);
-    if (GripsShown()) contour.DrawGrips(renderer);
+    if (GripsShown())
+        contour.DrawGrips(renderer);
 }
 
 bool CPolylineView::HitTest(const CPickContext& pick) { return contour.HitTest(pick); }
@@ -47,8 +50,11 @@ CEntityView::Answer CPolylineView::WorldValue(Variant& r, short id, const CCoord
 CEntityView::Answer CPolylineView::RawValue(Variant& r, short id)
 {
     switch (id) {
-    case 10008: return PutFlag(r, contour.IsClosed()) ? kDelivered : kNothing;
-    case 20001: return PutFlag(r, true) ? kDelivered : kNothing;
-    default: return kNotHandled;
+    case 10008:
+        return PutFlag(r, contour.IsClosed()) ? kDelivered : kNothing;
+    case 20001:
+        return PutFlag(r, true) ? kDelivered : kNothing;
+    default:
+        return kNotHandled;
     }
 }

@@ -9,8 +9,7 @@
 CSamplingContext::CSamplingContext(int kind, double precision, CLogSink* log)
     : kind(kind), log(log), tolerance(std::fabs(precision)), polygon(precision < 0),
       general(CSamplingPrecision::General())
-{
-}
+{}
 
 CSamplingContext::~CSamplingContext() { CloseViewer(); }
 
@@ -38,12 +37,14 @@ const char* CSamplingContext::Keyword() const { return kind == kEllipse ? "Ellip
 
 void CSamplingContext::StepOverview()
 {
-    if (viewer) viewer->ShowOverview(1);
+    if (viewer)
+        viewer->ShowOverview(1);
 }
 
 void CSamplingContext::StepText(int level, bool fit, const char* format, ...)
 {
-    if (!viewer) return;
+    if (!viewer)
+        return;
     char text[256];
     va_list args;
     va_start(args, format);

@@ -48,7 +48,7 @@ public:
     void StepOverview();
     void StepText(int level, bool fit, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
-    CStepViewer* viewer = nullptr;   // the slot: cleared when the user closes the viewer
+    CStepViewer* viewer = nullptr; // the slot: cleared when the user closes the viewer
     std::unique_ptr<CStepViewer> ownedViewer;
     int kind;
     CLogSink* log;

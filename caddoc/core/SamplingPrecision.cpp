@@ -9,10 +9,17 @@ using mox::caddoc::moduleSettings;
 bool CSamplingPrecision::Get(int type, double* value)
 {
     switch (type) {
-    case kGeneral: *value = moduleSettings().samplingPrecision; return true;
-    case kEllipse: *value = moduleSettings().ellipsePrecision; return true;
-    case kSpline: *value = moduleSettings().splinePrecision; return true;
-    default: return false;
+    case kGeneral:
+        *value = moduleSettings().samplingPrecision;
+        return true;
+    case kEllipse:
+        *value = moduleSettings().ellipsePrecision;
+        return true;
+    case kSpline:
+        *value = moduleSettings().splinePrecision;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -20,12 +27,20 @@ bool CSamplingPrecision::Set(int type, double value)
 {
     // A general precision of 0 would make every pair of curve points distinct
     // and let the halving of an unfittable section run on without end.
-    if (!(std::fabs(value) >= kMinimum) || !std::isfinite(value)) return false;
+    if (!(std::fabs(value) >= kMinimum) || !std::isfinite(value))
+        return false;
     switch (type) {
-    case kGeneral: moduleSettings().samplingPrecision = std::fabs(value); return true;
-    case kEllipse: moduleSettings().ellipsePrecision = std::fabs(value); return true;
-    case kSpline: moduleSettings().splinePrecision = value; return true;
-    default: return false;
+    case kGeneral:
+        moduleSettings().samplingPrecision = std::fabs(value);
+        return true;
+    case kEllipse:
+        moduleSettings().ellipsePrecision = std::fabs(value);
+        return true;
+    case kSpline:
+        moduleSettings().splinePrecision = value;
+        return true;
+    default:
+        return false;
     }
 }
 

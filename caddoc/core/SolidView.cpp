@@ -6,7 +6,8 @@
 
 CSolidView::CSolidView(CSolidEntity& p) : CEntityView(p)
 {
-    for (int i = 0; i < 4; ++i) corners[i] = p.Corner(i);
+    for (int i = 0; i < 4; ++i)
+        corners[i] = p.Corner(i);
 }
 
 bool CSolidView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
@@ -17,16 +18,14 @@ bool CSolidView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
     return true;
 }
 
-void CSolidView::Draw(CCadRenderer& renderer)
-{
-    renderer.FillPolygon(corners[2] == corners[3] ? 3 : 4, corners);
-}
+void CSolidView::Draw(CCadRenderer& renderer) { renderer.FillPolygon(corners[2] == corners[3] ? 3 : 4, corners); }
 
 // Everything but the centroid goes to the raw column: the common ids are then
 // answered without the coordinate system.
 CEntityView::Answer CSolidView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
-    if (id != 10002) return kNothing;
+    if (id != 10002)
+        return kNothing;
     const CPoint3D centroid = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25;
     return PutPoint(r, &s, centroid) ? kDelivered : kNothing;
 }
@@ -34,6 +33,7 @@ CEntityView::Answer CSolidView::WorldValue(Variant& r, short id, const CCoordSys
 CEntityView::Answer CSolidView::RawValue(Variant& r, short id)
 {
     // 10-13, 20-23, 30-33: x, y, z of corner 1-4.
-    if (id < 10 || id > 33 || id % 10 > 3) return kNotHandled;
+    if (id < 10 || id > 33 || id % 10 > 3)
+        return kNotHandled;
     return PutNumber(r, corners[id % 10].Coord(id / 10 - 1)) ? kDelivered : kNothing;
 }

@@ -11,17 +11,15 @@
 #include <algorithm>
 #include <cmath>
 
-CSplineView::CSplineView(CSplineEntity& p, CLogSink* log) : CEntityView(p), curve(p.Curve())
-{
-    Resample(log);
-}
+CSplineView::CSplineView(CSplineEntity& p, CLogSink* log) : CEntityView(p), curve(p.Curve()) { Resample(log); }
 
 void CSplineView::Resample(CLogSink* log)
 {
     contour.deleteAll();
     const double precision = CSamplingPrecision::Spline();
     if (!curve.IsPlanar(std::fabs(precision))) {
-        if (log) log->LogText(2, kMsgCurveNotPlanar, "Spline");
+        if (log)
+            log->LogText(2, kMsgCurveNotPlanar, "Spline");
         return;
     }
     contour.SetClosed(curve.IsClosed());
@@ -34,7 +32,8 @@ void CSplineView::Resample(CLogSink* log)
 bool CSplineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 {
     const CCoordSystem placed = Placed(system);
-    if (contour.ExtendBox(box, &placed)) return true;
+    if (contour.ExtendBox(box, &placed))
+        return true;
     double t0, t1;
     return curve.GetDomain(&t0, &t1) && curve.ExtendBox(box, &placed, t0, t1);
 }
@@ -42,30 +41,35 @@ bool CSplineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 void CSplineView::Draw(CCadRenderer& renderer)
 {
     contour.Draw(renderer);
-    if (GripsShown()) contour.DrawGrips(renderer);
+    if (GripsShown())
+        contour.DrawGrips(renderer);
 }
 
 // Chords of the curve over its own domain, 16 to each span between breaks.
 bool CSplineView::HitTest(const CPickContext& pick)
 {
     double t0, t1;
-    if (!curve.GetDomain(&t0, &t1) || !(t1 > t0)) return false;
+    if (!curve.GetDomain(&t0, &t1) || !(t1 > t0))
+        return false;
     CPoint3D from = curve.PointAt(t0);
     double spanStart = t0;
     int cursor = 0;
     for (int guard = 0; guard < 100000; ++guard) {
         double k = curve.NextBreak(&cursor);
-        if (cursor == 0) k = t1;
+        if (cursor == 0)
+            k = t1;
         k = std::min(k, t1);
         if (k > spanStart) {
             for (int i = 1; i <= 16; ++i) {
                 const CPoint3D p = curve.PointAt(spanStart + (k - spanStart) * i / 16.0);
-                if (pick.HitSegment(from, p)) return true;
+                if (pick.HitSegment(from, p))
+                    return true;
                 from = p;
             }
             spanStart = k;
         }
-        if (cursor == 0 || spanStart >= t1) break;
+        if (cursor == 0 || spanStart >= t1)
+            break;
     }
     return false;
 }
@@ -83,7 +87,8 @@ bool CSplineView::ExtendPreviewBox(CBoundingBox* box, const CCoordSystem* system
 
 void CSplineView::DrawPreview(CCadRenderer& renderer, int step, CSamplingContext* context)
 {
-    if (context) contour.DrawStep(renderer, step, *context, curve);
+    if (context)
+        contour.DrawStep(renderer, step, *context, curve);
 }
 
 CEntityView::Answer CSplineView::WorldValue(Variant& r, short id, const CCoordSystem& s)
@@ -94,9 +99,13 @@ CEntityView::Answer CSplineView::WorldValue(Variant& r, short id, const CCoordSy
 CEntityView::Answer CSplineView::RawValue(Variant& r, short id)
 {
     switch (id) {
-    case 10008: return PutFlag(r, contour.IsClosed()) ? kDelivered : kNothing;
-    case 20000: return PutNumber(r, CSamplingPrecision::Spline()) ? kDelivered : kNothing;
-    case 20001: return PutFlag(r, true) ? kDelivered : kNothing;
-    default: return kNotHandled;
+    case 10008:
+        return PutFlag(r, contour.IsClosed()) ? kDelivered : kNothing;
+    case 20000:
+        return PutNumber(r, CSamplingPrecision::Spline()) ? kDelivered : kNothing;
+    case 20001:
+        return PutFlag(r, true) ? kDelivered : kNothing;
+    default:
+        return kNotHandled;
     }
 }

@@ -13,14 +13,16 @@
 CVertexNode* CVertexContour::AddVertex(const CPoint3D& p, double bulge)
 {
     CVertexNode* node = new (std::nothrow) CVertexNode(p, bulge);
-    if (!node) return nullptr;
+    if (!node)
+        return nullptr;
     add(node, 1);
     return node;
 }
 
 CVertexNode* CVertexContour::AddSegment(const CPoint3D& p, const CPoint3D& q)
 {
-    if (!AddVertex(p, 0.0)) return nullptr;
+    if (!AddVertex(p, 0.0))
+        return nullptr;
     return AddVertex(q, 0.0);
 }
 
@@ -40,9 +42,11 @@ bool CVertexContour::ForEachSegment(F&& f) const
     for (CListNode* n = getHead(); n; n = n->getNext()) {
         const CVertexNode* v = Node(n);
         if (n->getNext()) {
-            if (f(*v, Node(n->getNext())->Point())) return true;
+            if (f(*v, Node(n->getNext())->Point()))
+                return true;
         } else if (IsClosed()) {
-            if (f(*v, Head()->Point())) return true;
+            if (f(*v, Head()->Point()))
+                return true;
         }
     }
     return false;
@@ -50,7 +54,8 @@ bool CVertexContour::ForEachSegment(F&& f) const
 
 bool CVertexContour::ExtendBox(CBoundingBox* box, const CCoordSystem* system) const
 {
-    if (isEmpty()) return false;
+    if (isEmpty())
+        return false;
     ForEachSegment([&](const CBulgeVertex& v, const CPoint3D& q) {
         v.ExtendBox(q, box, system);
         return false;
@@ -60,7 +65,8 @@ bool CVertexContour::ExtendBox(CBoundingBox* box, const CCoordSystem* system) co
 
 bool CVertexContour::Draw(CCadRenderer& renderer) const
 {
-    if (isEmpty()) return false;
+    if (isEmpty())
+        return false;
     renderer.MoveTo(Head()->Point());
     const double precision = renderer.PixelsPerUnit();
     ForEachSegment([&](const CBulgeVertex& v, const CPoint3D& q) {
@@ -77,13 +83,16 @@ void CVertexContour::DrawGrips(CCadRenderer& renderer) const
 {
     std::vector<CPoint3D> points;
     points.reserve(getCount());
-    for (CListNode* n = getHead(); n; n = n->getNext()) points.push_back(Node(n)->Point());
-    if (!points.empty()) renderer.DrawGrips(int(points.size()), points.data());
+    for (CListNode* n = getHead(); n; n = n->getNext())
+        points.push_back(Node(n)->Point());
+    if (!points.empty())
+        renderer.DrawGrips(int(points.size()), points.data());
 }
 
 bool CVertexContour::HitTest(const CPickContext& pick) const
 {
-    if (isEmpty()) return false;
+    if (isEmpty())
+        return false;
     const double precision = pick.renderer.PixelsPerUnit();
     return ForEachSegment([&](const CBulgeVertex& v, const CPoint3D& q) {
         return ForEachChord(v, q, precision,
@@ -102,12 +111,16 @@ int CVertexContour::HitVertex(const CPoint3D& point, const CCoordSystem* system,
         found = Tail();
     } else {
         for (CListNode* n = getHead(); n && !found; n = n->getNext()) {
-            if (hits(Node(n))) found = Node(n);
+            if (hits(Node(n)))
+                found = Node(n);
         }
     }
-    if (!found) return 0;
-    if (found == Head()) return 10001;
-    if (found == Tail()) return 10003;
+    if (!found)
+        return 0;
+    if (found == Head())
+        return 10001;
+    if (found == Tail())
+        return 10003;
     return 10004;
 }
 
@@ -115,7 +128,8 @@ namespace {
 
 bool PutVertex(Variant& result, const CCoordSystem* system, const CVertexNode* v)
 {
-    if (!v) return false;
+    if (!v)
+        return false;
     const CBulgeVertex* list[1] = {v};
     return PutVertexList(result, system, 1, list);
 }
@@ -136,26 +150,34 @@ bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* 
     case 10001:
         return Head() && PutPoint(result, system, Head()->Point());
     case 10002: {
-        if (isEmpty()) return false;
+        if (isEmpty())
+            return false;
         CPoint3D sum;
-        for (CListNode* n = getHead(); n; n = n->getNext()) sum += Node(n)->Point();
+        for (CListNode* n = getHead(); n; n = n->getNext())
+            sum += Node(n)->Point();
         sum /= double(getCount());
         return PutPoint(result, system, sum);
     }
     case 10003:
-        if (isEmpty()) return false;
+        if (isEmpty())
+            return false;
         return PutPoint(result, system, IsClosed() ? Head()->Point() : Tail()->Point());
     case 10004: {
-        if (!hasIndex || selector < 0) return false;
+        if (!hasIndex || selector < 0)
+            return false;
         CListNode* n = setCurrentAt(std::uint32_t(selector));
         return n && PutPoint(result, system, Node(n)->Point());
     }
     case 10005: {
-        if (!hasIndex) return false;
+        if (!hasIndex)
+            return false;
         CListNode* n = nullptr;
-        if (selector == -1) n = last();
-        else if (selector == 0) n = first();
-        else if (selector > 0) n = setCurrentAt(std::uint32_t(selector));
+        if (selector == -1)
+            n = last();
+        else if (selector == 0)
+            n = first();
+        else if (selector > 0)
+            n = setCurrentAt(std::uint32_t(selector));
         return PutVertex(result, system, Node(n));
     }
     case 10006:
@@ -165,7 +187,8 @@ bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* 
     case 10008:
         return PutFlag(result, IsClosed());
     case 10011:
-        if (isEmpty()) return false;
+        if (isEmpty())
+            return false;
         return PutTwoPoints(result, system, Head()->Point(), IsClosed() ? Head()->Point() : Tail()->Point());
     case 10014:
         return PutInteger(result, long(getCount()));
@@ -173,16 +196,21 @@ bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* 
         SetWrapped(false);
         SetFlag(kReverseClosed, false);
         CListNode* start = hasIndex ? (selector >= 0 ? setCurrentAt(std::uint32_t(selector)) : nullptr) : first();
-        if (!start) return false;
+        if (!start)
+            return false;
         CListNode* succ = next();
-        if (!succ) return false;
+        if (!succ)
+            return false;
         return PutBulgeSegment(result, system, *Node(start), Node(succ)->Point());
     }
     case 10016: {
         CVertexNode* from = Cursor();
-        if (!from || IsWrapped()) return false;
-        if (CListNode* to = next()) return PutBulgeSegment(result, system, *from, Node(to)->Point());
-        if (!IsClosed()) return false;
+        if (!from || IsWrapped())
+            return false;
+        if (CListNode* to = next())
+            return PutBulgeSegment(result, system, *from, Node(to)->Point());
+        if (!IsClosed())
+            return false;
         SetWrapped(true);
         return PutBulgeSegment(result, system, *from, Head()->Point());
     }
@@ -191,7 +219,8 @@ bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* 
     case 10018: {
         SetWrapped(false);
         SetFlag(kReverseClosed, false);
-        if (isEmpty()) return false;
+        if (isEmpty())
+            return false;
         if (IsClosed()) {
             // The closing segment comes first; the walk then continues from
             // the tail and ends at the head, so every segment comes once.
@@ -205,12 +234,15 @@ bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* 
     }
     case 10019: {
         CVertexNode* q = Cursor();
-        if (!q || IsWrapped()) return false;
+        if (!q || IsWrapped())
+            return false;
         CVertexNode* p = Node(prev());
         if (!p) {
-            if (!IsClosed()) return false;
+            if (!IsClosed())
+                return false;
             SetWrapped(true);
-            if (flags_ & kReverseClosed) return false;
+            if (flags_ & kReverseClosed)
+                return false;
             p = Tail();
         }
         return PutReversed(result, system, q, p);

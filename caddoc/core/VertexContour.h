@@ -11,9 +11,9 @@
 // contour.
 
 #include "base/NodeList.h"
+#include "cad/Arc.h"
 #include "caddoc/core/EntityValue.h"
 #include "caddoc/core/VertexNode.h"
-#include "cad/Arc.h"
 
 #include <cstdint>
 
@@ -109,18 +109,18 @@ bool ForEachChord(const CBulgeVertex& v, const CPoint3D& q, double precision, F&
         if (turn == 1) {
             for (double a = first; a < last; a += step) {
                 const CPoint3D p = arc.PointAt(a);
-                if (chord(from, p)) return true;
+                if (chord(from, p))
+                    return true;
                 from = p;
             }
         } else {
             for (double a = first; a > last; a -= step) {
                 const CPoint3D p = arc.PointAt(a);
-                if (chord(from, p)) return true;
+                if (chord(from, p))
+                    return true;
                 from = p;
             }
         }
     }
     return chord(from, q);
 }
-
-

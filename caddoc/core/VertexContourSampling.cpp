@@ -32,7 +32,8 @@ constexpr int kMaxTangentSteps = 64;
 
 void Log(const CSamplingContext& c, int level, int id, const char* argument)
 {
-    if (c.log) c.log->LogText(level, id, argument);
+    if (c.log)
+        c.log->LogText(level, id, argument);
 }
 
 // The break parameters inside the domain, ascending, the domain's end last.
@@ -45,8 +46,10 @@ std::vector<double> Breaks(const CCurve& curve, double t0, double t1)
     int cursor = 0;
     for (int guard = 0; guard < 1000000; ++guard) {
         const double k = curve.NextBreak(&cursor);
-        if (cursor == 0 || !std::isfinite(k)) break;
-        if (k > t0 && k < t1 && (breaks.empty() || k > breaks.back())) breaks.push_back(k);
+        if (cursor == 0 || !std::isfinite(k))
+            break;
+        if (k > t0 && k < t1 && (breaks.empty() || k > breaks.back()))
+            breaks.push_back(k);
     }
     breaks.push_back(t1);
     return breaks;
@@ -61,8 +64,10 @@ double SegmentDistance(const CPoint3D& p, const CBulgeVertex& v, const CPoint3D&
         // Inside the sweep the distance is measured radially, outside it to
         // the nearer end.
         double a = CPoint2D(p - centre).Angle() - CPoint2D(v - centre).Angle();
-        if (sweep > 0) a = std::fmod(a + 2 * TwoPi(), TwoPi());
-        else a = -std::fmod(-a + 2 * TwoPi(), TwoPi());
+        if (sweep > 0)
+            a = std::fmod(a + 2 * TwoPi(), TwoPi());
+        else
+            a = -std::fmod(-a + 2 * TwoPi(), TwoPi());
         if ((sweep > 0 && a <= sweep) || (sweep < 0 && a >= sweep)) {
             return std::fabs(CPoint2D(p - centre).Length() - radius);
         }
@@ -70,8 +75,10 @@ double SegmentDistance(const CPoint3D& p, const CBulgeVertex& v, const CPoint3D&
     }
     double t = 0.0;
     const double d = CPoint2D(p).DistanceToLine(v, CPoint2D(q - v), &t);
-    if (t < 0) return CPoint2D(p - v).Length();
-    if (t > 1) return CPoint2D(p - q).Length();
+    if (t < 0)
+        return CPoint2D(p - v).Length();
+    if (t > 1)
+        return CPoint2D(p - q).Length();
     return d;
 }
 
@@ -89,7 +96,8 @@ double SectionDeviation(const CCurve& curve, const CSamplingContext& c)
         const CPoint3D p = curve.PointAt(c.B.t + (c.C.t - c.B.t) * i / kSteps);
         double d = biarc ? std::min(SegmentDistance(p, first, c.J), SegmentDistance(p, second, c.C.point))
                          : SegmentDistance(p, first, c.C.point);
-        if (!(d <= worst)) worst = d;
+        if (!(d <= worst))
+            worst = d;
     }
     return worst;
 }
@@ -133,14 +141,17 @@ bool CVertexContour::Sample(CCurve& curve, CSamplingContext& c)
     const std::vector<double> breaks = Breaks(curve, t0, t1);
     while (c.breakCursor < int(breaks.size())) {
         const double k = breaks[std::size_t(c.breakCursor++)];
-        if (!(k > c.B.t)) continue;
+        if (!(k > c.B.t))
+            continue;
         c.sectionStart = c.breakCursor - 1;
         c.A.Set(k, curve);
         const double cB = curve.SignedCurvature(c.B.t, &c.B.normal);
         const double cA = curve.SignedCurvature(c.A.t, &c.A.normal);
         int sign = 0;
-        if (cB >= 0 && cA > 0) sign = 1;
-        else if (cB <= 0 && cA < 0) sign = -1;
+        if (cB >= 0 && cA > 0)
+            sign = 1;
+        else if (cB <= 0 && cA < 0)
+            sign = -1;
         if (sign != 0) {
             const bool growing = sign > 0 ? cA > cB : cA < cB;
             double last = cA;
@@ -151,9 +162,12 @@ bool CVertexContour::Sample(CCurve& curve, CSamplingContext& c)
                     const double k2 = curve.SignedCurvature(R.t, &R.normal);
                     const bool sameSign = (last > 0 && k2 > 0) || (last < 0 && k2 < 0);
                     bool trend;
-                    if (growing) trend = k2 > 0 ? k2 > last : k2 < last;
-                    else trend = k2 > 0 ? k2 < last : k2 > last;
-                    if (!sameSign || !trend || c.B.tangent.Side(c.B.tangent + R.tangent, 1e-8) != sign) break;
+                    if (growing)
+                        trend = k2 > 0 ? k2 > last : k2 < last;
+                    else
+                        trend = k2 > 0 ? k2 < last : k2 > last;
+                    if (!sameSign || !trend || c.B.tangent.Side(c.B.tangent + R.tangent, 1e-8) != sign)
+                        break;
                     last = k2;
                     c.breakCursor = copy + 1;
                     c.A = R;
@@ -224,7 +238,8 @@ int CVertexContour::FitSection(CCurve& curve, CSamplingContext& c)
         return kTooShort;
     }
     if (!c.S.IntersectLines(c.B.point, c.B.tangent, nullptr, c.C.point, c.C.tangent, nullptr)) {
-        if (!CPoint2D(c.B.tangent).IsSameDirection(c.C.tangent, HalfPi())) return kNotWithin;
+        if (!CPoint2D(c.B.tangent).IsSameDirection(c.C.tangent, HalfPi()))
+            return kNotWithin;
         c.bulge1 = c.bulge2 = 0.0;
         c.mode = CSamplingContext::kModeLine;
         return CheckSection(curve, c);
@@ -249,8 +264,10 @@ int CVertexContour::FitSection(CCurve& curve, CSamplingContext& c)
         c.mode = c.bulge1 != 0.0 ? CSamplingContext::kModeArc : CSamplingContext::kModeLine;
         return CheckSection(curve, c);
     }
-    if (bulge < 0 && !(u < 0 && v < 0)) return kNotWithin;
-    if (bulge > 0 && !(u > 0 && v > 0)) return kNotWithin;
+    if (bulge < 0 && !(u < 0 && v < 0))
+        return kNotWithin;
+    if (bulge > 0 && !(u > 0 && v > 0))
+        return kNotWithin;
     return CheckSection(curve, c);
 }
 
@@ -306,10 +323,12 @@ int CVertexContour::CheckSection(CCurve& curve, CSamplingContext& c)
     }
     if (std::fabs(c.deviation) < c.tolerance) {
         const double worst = SectionDeviation(curve, c);
-        if (!(worst < c.tolerance)) c.deviation = worst;
+        if (!(worst < c.tolerance))
+            c.deviation = worst;
     }
     c.StepText(4, false, "MaxDelta %f ", c.deviation);
-    if (!(std::fabs(c.deviation) < c.tolerance)) return kNotWithin;
+    if (!(std::fabs(c.deviation) < c.tolerance))
+        return kNotWithin;
     return AddFittedSection(curve, c);
 }
 
@@ -337,11 +356,12 @@ bool CVertexContour::FindRadiusParameter(CCurve& curve, CSamplingContext& c, dou
     return std::fabs(c.deviation) < c.tolerance;
 }
 
-bool CVertexContour::FindTangentParameter(CCurve& curve, CSamplingContext& c, double a, double b,
-                                          const CPoint3D& p, const CPoint3D& d)
+bool CVertexContour::FindTangentParameter(CCurve& curve, CSamplingContext& c, double a, double b, const CPoint3D& p,
+                                          const CPoint3D& d)
 {
     const bool atA = c.mode == CSamplingContext::kModeArcLine;
-    if (!atA && c.mode != CSamplingContext::kModeLineArc) return false;
+    if (!atA && c.mode != CSamplingContext::kModeLineArc)
+        return false;
     const CPoint2D dir = d;
     const int s0 = dir.Side(curve.Tangent(atA ? a : b), 1e-8);
     double t = (a + b) / 2;
@@ -351,11 +371,15 @@ bool CVertexContour::FindTangentParameter(CCurve& curve, CSamplingContext& c, do
     const double resolution = (b - a) * 1e-6;
     for (int i = 0; i < kMaxTangentSteps; ++i) {
         t = (a + b) / 2;
-        if (!(t > a && t < b) || !(b - a > resolution)) break;
+        if (!(t > a && t < b) || !(b - a > resolution))
+            break;
         const int s = dir.Side(curve.Tangent(t), 1e-8);
-        if (s == 0) break;
-        if ((s == s0) == atA) a = t;
-        else b = t;
+        if (s == 0)
+            break;
+        if ((s == s0) == atA)
+            a = t;
+        else
+            b = t;
     }
     c.t = t;
     c.deviation = CPoint2D(curve.PointAt(t)).DistanceToLine(p, dir, nullptr);
@@ -369,9 +393,11 @@ int CVertexContour::AddFittedSection(CCurve& curve, CSamplingContext& c)
         ok = AddSegment(c.B.point, curve.PointAt((c.B.t + c.C.t) / 2)) != nullptr;
     } else {
         ok = AddVertex(c.B.point, c.bulge1) != nullptr;
-        if (ok && c.B.t < c.tJunction && c.tJunction < c.C.t) ok = AddVertex(c.J, c.bulge2) != nullptr;
+        if (ok && c.B.t < c.tJunction && c.tJunction < c.C.t)
+            ok = AddVertex(c.J, c.bulge2) != nullptr;
     }
-    if (ok) return kAccepted;
+    if (ok)
+        return kAccepted;
     Log(c, 3, kMsgNoMemory, nullptr);
     return kFailed;
 }
@@ -379,16 +405,19 @@ int CVertexContour::AddFittedSection(CCurve& curve, CSamplingContext& c)
 void CVertexContour::DrawStepCurve(CCadRenderer& renderer, CCurve& curve, double a, double b) const
 {
     double d0, d1;
-    if (!curve.GetDomain(&d0, &d1) || !(d0 <= a && a < b && b <= d1)) return;
+    if (!curve.GetDomain(&d0, &d1) || !(d0 <= a && a < b && b <= d1))
+        return;
     double spanStart = d0;
     int cursor = 0;
     for (int guard = 0; guard < 100000; ++guard) {
         const double k = curve.NextBreak(&cursor);
-        if (cursor == 0) break;
+        if (cursor == 0)
+            break;
         const double from = std::max(a, spanStart), to = std::min(b, k);
         if (from < to) {
             renderer.MoveTo(curve.PointAt(from));
-            for (int i = 1; i <= 48; ++i) renderer.LineTo(curve.PointAt(from + (to - from) * i / 48.0));
+            for (int i = 1; i <= 48; ++i)
+                renderer.LineTo(curve.PointAt(from + (to - from) * i / 48.0));
         }
         spanStart = std::max(spanStart, k);
     }
@@ -397,10 +426,12 @@ void CVertexContour::DrawStepCurve(CCadRenderer& renderer, CCurve& curve, double
 void CVertexContour::DrawStepNormal(CCadRenderer& renderer, CCurve& curve, double t) const
 {
     double d0, d1;
-    if (!curve.GetDomain(&d0, &d1) || !(t >= d0 && t <= d1)) return;
+    if (!curve.GetDomain(&d0, &d1) || !(t >= d0 && t <= d1))
+        return;
     CPoint3D n(CPoint2D(curve.Tangent(t)).Perpendicular(), 0.0);
     const CPoint2D ref = n;
-    if (curve.SignedCurvature(t, &ref) < 0) n *= -1.0;
+    if (curve.SignedCurvature(t, &ref) < 0)
+        n *= -1.0;
     renderer.MoveTo(curve.PointAt(t));
     renderer.DrawDirection(n, 20);
 }
@@ -452,7 +483,8 @@ void CVertexContour::DrawStep(CCadRenderer& renderer, int step, const CSamplingC
         DrawStepNormal(renderer, curve, c.tJunction);
         DrawStepNormal(renderer, curve, c.B.t);
         DrawStepSection(renderer, c);
-        if (step == 3) break;
+        if (step == 3)
+            break;
         renderer.SelectColour(2);
         renderer.DrawMarker(curve.PointAt(c.t), 3, 3);
         const bool biarc = c.mode == CSamplingContext::kModeArcLine || c.mode == CSamplingContext::kModeLineArc;
@@ -469,10 +501,12 @@ void CVertexContour::DrawStep(CCadRenderer& renderer, int step, const CSamplingC
     }
 }
 
-bool CVertexContour::StepExtents(CBoundingBox* box, const CCoordSystem* system, int step,
-                                 const CSamplingContext& c, CCurve& curve) const
+bool CVertexContour::StepExtents(CBoundingBox* box, const CCoordSystem* system, int step, const CSamplingContext& c,
+                                 CCurve& curve) const
 {
-    if (step == 0 || step == 1) return curve.ExtendBox(box, system, c.t0, c.t1);
-    if (step == 2) return curve.ExtendBox(box, system, c.B.t, c.C.t);
+    if (step == 0 || step == 1)
+        return curve.ExtendBox(box, system, c.t0, c.t1);
+    if (step == 2)
+        return curve.ExtendBox(box, system, c.B.t, c.C.t);
     return false;
 }

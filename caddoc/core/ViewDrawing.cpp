@@ -36,6 +36,7 @@ CEntityAttributes* CViewDrawing::CreateArc(CArcEntity& p) { return NewEntity<CAr
 
 CEntityAttributes* CViewDrawing::CreateInsert(CInsertEntity& p)
 {
-    if (p.Block() && p.Block()->Name() && p.Block()->Name()[0] == '*') return nullptr;
+    if (p.Block() && p.Block()->Name() && p.Block()->Name()[0] == '*')
+        return nullptr;
     return NewEntity<CInsertView>(p);
 }

@@ -6,15 +6,15 @@
 #include "cad/EntityAttributes.h"
 #include "cad/Layer.h"
 #include "cad/TokenMatcher.h"
+#include "caddoc/DCadView60.h"
+#include "caddoc/ICadInfo60.h"
+#include "caddoc/ModuleSettings.h"
+#include "caddoc/core/EntityValue.h"
+#include "caddoc/core/SamplingPrecision.h"
 #include "caddoc/document/CadInfoLink.h"
 #include "caddoc/document/ContourTracer.h"
 #include "caddoc/document/CoordSysStore.h"
-#include "caddoc/DCadView60.h"
 #include "caddoc/document/DocLog.h"
-#include "caddoc/core/EntityValue.h"
-#include "caddoc/core/SamplingPrecision.h"
-#include "caddoc/ICadInfo60.h"
-#include "caddoc/ModuleSettings.h"
 #include "modkit/ModuleResources.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/handles/HandleTable.h"
@@ -62,10 +62,7 @@ std::string trim(const std::string& s)
 }
 
 // Sets or clears one status flag of a layer.
-void setLayerFlag(CLayer& layer, std::uint32_t flag, bool on)
-{
-    layer.SetStatusFlag(flag, on);
-}
+void setLayerFlag(CLayer& layer, std::uint32_t flag, bool on) { layer.SetStatusFlag(flag, on); }
 
 } // namespace
 
@@ -218,10 +215,10 @@ com::HRESULT CCadDoc60::SetCadInfo60(com::IUnknown* lpiunk)
         if (com::succeeded(lpiunk->QueryInterface(ICadInfo60::iid, &p)) && p) {
             auto info = com::ComPtr<com::IDispatch>::adopt(static_cast<com::IDispatch*>(p));
             long instance = 0;
-            if (com::succeeded(com::getProperty(info, ICadInfo60::InstanceHandle, instance)) &&
-                findInfoControl(asHandle(instance)))
+            if (com::succeeded(com::getProperty(info, ICadInfo60::InstanceHandle, instance))
+                && findInfoControl(asHandle(instance)))
                 found = asHandle(instance);
-        }   // the queried interface goes at once; only the instance handle is kept
+        } // the queried interface goes at once; only the instance handle is kept
         if (!found)
             return com::S_OK;
     }
@@ -464,7 +461,7 @@ com::HRESULT CCadDoc60::SelectInDocuments(com::Variant* lpvarDocuments, const st
             v.toLong(n);
             numbers.push_back(n);
         } else if (const auto* list = v.longs()) {
-            for (std::int32_t n : *list)   // each document once, in array order
+            for (std::int32_t n : *list) // each document once, in array order
                 if (std::find(numbers.begin(), numbers.end(), n) == numbers.end())
                     numbers.push_back(n);
         } else {
@@ -476,7 +473,7 @@ com::HRESULT CCadDoc60::SelectInDocuments(com::Variant* lpvarDocuments, const st
         if (!ok)
             break;
         if (n == -1)
-            continue;   // a number, not "the first document"
+            continue; // a number, not "the first document"
         if (CCadDocument* doc = FindDocument(n))
             if (!doc->Select(log_, source1_, source2_, criterion))
                 ok = 0;
@@ -487,8 +484,7 @@ com::HRESULT CCadDoc60::SelectInDocuments(com::Variant* lpvarDocuments, const st
     return com::S_OK;
 }
 
-com::HRESULT CCadDoc60::SelectorPars(const std::optional<std::string>& bstrCriterion, short* lpnLevel,
-                                     short* lpnErrPos)
+com::HRESULT CCadDoc60::SelectorPars(const std::optional<std::string>& bstrCriterion, short* lpnLevel, short* lpnErrPos)
 {
     short level = 0, position = -1;
     std::string criterion = bstrCriterion.value_or("");
@@ -557,8 +553,7 @@ com::HRESULT CCadDoc60::DocumentClose(long hDocument)
     if (multiple_)
         CloseOne(hDocument);
     else
-        while (CloseOne(-1)) {
-        }
+        while (CloseOne(-1)) {}
     Perform(0, kViewFit);
     return com::S_OK;
 }
@@ -619,8 +614,8 @@ com::HRESULT CCadDoc60::PutDocumentDefaultPath(const std::string& newVal)
 std::string CCadDoc60::StartDirectory(const std::optional<std::string>& path) const
 {
     std::string start = !documents_.empty() && !documents_.front()->Path().empty() ? documents_.front()->Path()
-                        : path && !path->empty()                                    ? *path
-                                                                                    : defaultPath_;
+                        : path && !path->empty()                                   ? *path
+                                                                                   : defaultPath_;
     std::error_code ec;
     if (std::filesystem::is_regular_file(start, ec))
         start = std::filesystem::path(start).parent_path().string();
@@ -640,7 +635,7 @@ com::HRESULT CCadDoc60::DocumentDialog(const std::optional<std::string>& bstrPat
         options.title = kit::ModuleResources::Instance().LoadString(IDS_OPEN_DRAWING).value_or("");
         if (std::optional<std::string> file = ui::dialogs().openFileName(nullptr, options)) {
             long h = -1;
-            DocumentLoad(&h, *file);   // replaces the current drawing
+            DocumentLoad(&h, *file); // replaces the current drawing
             changed = 1;
         }
     }
@@ -698,8 +693,7 @@ com::HRESULT CCadDoc60::PutVtxPrecision(long lEntityType, double newVal)
                            || type == CSamplingPrecision::kSpline;
         if (!known || !std::isfinite(newVal))
             BadArgument("VtxPrecision");
-        else if (type == CSamplingPrecision::kGeneral
-                 && CSamplingPrecision::Set(type, CSamplingPrecision::kMinimum))
+        else if (type == CSamplingPrecision::kGeneral && CSamplingPrecision::Set(type, CSamplingPrecision::kMinimum))
             LogText(log_, 2, IDS_VTX_PRECISION, "VtxPrecision");
     }
     for (const auto& d : documents_)
@@ -742,8 +736,8 @@ com::HRESULT CCadDoc60::PutVtxCreateVisual(long newVal)
 
 // --- contour tracer ----------------------------------------------------------
 
-com::HRESULT CCadDoc60::CtrTraceAddSelected(long hTracer, long lProperties, long bDoubles, long lSearch,
-                                            long hExtData, long* lplHandle)
+com::HRESULT CCadDoc60::CtrTraceAddSelected(long hTracer, long lProperties, long bDoubles, long lSearch, long hExtData,
+                                            long* lplHandle)
 {
     std::uint32_t item = 0;
     CEntityAttributes* entity = Current();
@@ -875,7 +869,8 @@ com::HRESULT CCadDoc60::PutLayerStatus(const std::string& bstrLayers, long, long
     std::size_t start = 0;
     while (start <= bstrLayers.size()) {
         std::size_t comma = bstrLayers.find(',', start);
-        std::string piece = trim(bstrLayers.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string piece =
+            trim(bstrLayers.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!piece.empty())
             patterns.push_back(upper(piece));
         if (comma == std::string::npos)

@@ -6,9 +6,9 @@
 // drives the linked view and information controls. Every member answers S_OK;
 // results and failures travel in the out parameters and the message log.
 
+#include "caddoc/ICadDoc60.h"
 #include "caddoc/document/CadDocument.h"
 #include "caddoc/document/DocumentSource.h"
-#include "caddoc/ICadDoc60.h"
 #include "caddoc/document/TraceItem.h"
 #include "platform/automation/ConnectionPoint.h"
 #include "platform/automation/Object.h"
@@ -137,8 +137,8 @@ private:
     std::string defaultPath_ = ".";
     long multiple_ = 1;
     com::ComPtr<com::IDispatch> view_;
-    std::uint32_t info_ = 0;   // instance handle of the information control
-    com::IDispatch* log_ = nullptr;   // borrowed: the caller keeps the log alive
+    std::uint32_t info_ = 0; // instance handle of the information control
+    com::IDispatch* log_ = nullptr; // borrowed: the caller keeps the log alive
     CCadDocument* walkDocument_ = nullptr;
     CWalkState walk_;
     std::vector<std::unique_ptr<CCadDocument>> documents_;

@@ -7,15 +7,14 @@
 #include "cad/EntityAttributes.h"
 #include "cad/InstanceTable.h"
 #include "cad/Token.h"
-#include "caddoc/core/CadRenderer.h"
-#include "caddoc/document/DocLog.h"
-#include "caddoc/core/PickContext.h"
-#include "caddoc/core/MsgLogSink.h"
 #include "caddoc/Figura60Ids.h"
+#include "caddoc/core/CadRenderer.h"
+#include "caddoc/core/MsgLogSink.h"
+#include "caddoc/core/PickContext.h"
+#include "caddoc/document/DocLog.h"
 #include "platform/handles/HandleTable.h"
 
 #include <exception>
-
 
 namespace mox::caddoc {
 
@@ -226,7 +225,8 @@ void CCadDocument::ResampleCurves(long entityType, com::IDispatch* log)
         return;
     ForEachEntity([&](CEntityAttributes& e) {
         int kind = e.Kind();
-        if ((kind == 2 && (entityType == 2 || entityType == -1)) || (kind == 5 && (entityType == 5 || entityType == -1)))
+        if ((kind == 2 && (entityType == 2 || entityType == -1))
+            || (kind == 5 && (entityType == 5 || entityType == -1)))
             resample(e, log);
     });
 }
@@ -284,8 +284,8 @@ bool CCadDocument::NextInIteration(CWalkState& state, bool selectedOnly) const
 {
     const CEntityAccess& access = entityAccess();
     while (state.entity) {
-        CEntityAttributes* next = access.next ? access.next(*state.entity, state)
-                                              : static_cast<CEntityAttributes*>(state.entity->getNext());
+        CEntityAttributes* next =
+            access.next ? access.next(*state.entity, state) : static_cast<CEntityAttributes*>(state.entity->getNext());
         while (!next && state.parent) {
             CEntityAttributes* parent = state.parent;
             if (access.nextCopy && (next = access.nextCopy(*parent, state)))

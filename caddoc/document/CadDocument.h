@@ -8,8 +8,8 @@
 
 #include "base/ListNode.h"
 #include "cad/RegisteredItem.h"
-#include "caddoc/document/DocumentSelector.h"
 #include "caddoc/core/EntityAccess.h"
+#include "caddoc/document/DocumentSelector.h"
 #include "platform/automation/Dispatch.h"
 
 #include <cstdint>
@@ -88,12 +88,12 @@ private:
 
     std::unique_ptr<CDrawing> drawing_;
     CDocumentSelector selector_;
-    com::IDispatch* loadLog_ = nullptr;   // borrowed, only during Load
+    com::IDispatch* loadLog_ = nullptr; // borrowed, only during Load
     std::string path_;
-    CRegisteredItem registration_;   // entry in the module's document table; its id is the number
+    CRegisteredItem registration_; // entry in the module's document table; its id is the number
     std::uint32_t number_ = 0;
     double origin_[3] = {0, 0, 0};
-    double angle_ = 0;   // degrees
+    double angle_ = 0; // degrees
     std::unordered_map<CEntityAttributes*, std::uint32_t> handles_;
 };
 

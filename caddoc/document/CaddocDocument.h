@@ -22,9 +22,9 @@
 //                (GUIDs, ProgIDs, string ids), Figura60.rc (the module's own
 //                resources), Figura60DEU.rc (German language library)
 
+#include "caddoc/NlsSupportObj.h"
+#include "caddoc/core/EntityAccess.h"
 #include "caddoc/document/CadDoc60.h"
 #include "caddoc/document/CadDocument.h"
 #include "caddoc/document/ContourTracer.h"
 #include "caddoc/document/CoordSysStore.h"
-#include "caddoc/core/EntityAccess.h"
-#include "caddoc/NlsSupportObj.h"

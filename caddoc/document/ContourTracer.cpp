@@ -1,7 +1,7 @@
 #include "caddoc/document/ContourTracer.h"
 
-#include "caddoc/document/CoordSysStore.h"
 #include "caddoc/ModuleSettings.h"
+#include "caddoc/document/CoordSysStore.h"
 #include "platform/handles/HandleTable.h"
 
 #include <algorithm>
@@ -175,8 +175,8 @@ CContourTracer::Joined CContourTracer::Link(CTraceValues& values, Entry& entry, 
         }
         // At its end; a one-item chain whose item takes no predecessor may turn round.
         bool haveEnd = End(values, tail, last);
-        bool haveSingle = chain.first == chain.last && head.Has(CTraceItem::kNoPredecessor) &&
-                          Start(values, head, single);
+        bool haveSingle =
+            chain.first == chain.last && head.Has(CTraceItem::kNoPredecessor) && Start(values, head, single);
         bool reverseChain = false, reverseItem = false, joined = true;
         if (haveEnd && Meets(itemStart, last)) {
         } else if (haveSingle && Meets(itemStart, single)) {
@@ -255,9 +255,9 @@ std::uint32_t CContourTracer::AddSelected(CTraceValues& values, std::uint32_t en
     if (doubles) {
         // Both sides masked, so caller bits outside 0x24 never hide a duplicate.
         for (const auto& e : items_)
-            if (e.item->Entity() == entity && e.item->CoordSys() == system &&
-                (e.item->Flags() & CTraceItem::kCallerMask) == callerFlags) {
-                CoordSysStore::Remove(system);   // the duplicate keeps its own reference
+            if (e.item->Entity() == entity && e.item->CoordSys() == system
+                && (e.item->Flags() & CTraceItem::kCallerMask) == callerFlags) {
+                CoordSysStore::Remove(system); // the duplicate keeps its own reference
                 return e.handle;
             }
     }

@@ -58,7 +58,6 @@ private:
         std::uint32_t handle = 0;
     };
 
-
     bool Start(CTraceValues& values, const CTraceItem& item, com::Variant& out) const;
     bool End(CTraceValues& values, const CTraceItem& item, com::Variant& out) const;
     bool Closed(CTraceValues& values, const CTraceItem& item) const;
@@ -74,7 +73,7 @@ private:
 
     long number_;
     std::vector<Entry> items_;
-    std::size_t reading_ = 0;   // index of the item being read
+    std::size_t reading_ = 0; // index of the item being read
     bool readingValid_ = false;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 struct Record {
     int references = 0;
-    std::uint64_t sequence = 0;   // store order: the first equal record is shared
+    std::uint64_t sequence = 0; // store order: the first equal record is shared
     std::int64_t cell = 0;
     Handle32 handle = 0;
     CCoordSystem system;

@@ -3,8 +3,8 @@
 // the view control sees them (its document source): fitted, drawn and reset
 // in list order.
 
-#include "caddoc/document/CadDocument.h"
 #include "caddoc/core/CadRenderer.h"
+#include "caddoc/document/CadDocument.h"
 
 #include <memory>
 #include <vector>

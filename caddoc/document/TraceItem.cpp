@@ -6,8 +6,7 @@ namespace mox::caddoc {
 
 CTraceItem::CTraceItem(std::uint32_t entity, std::uint32_t coordSys, std::uint32_t flags, long extraData)
     : entity_(entity), coordSys_(coordSys), flags_(flags), extraData_(extraData)
-{
-}
+{}
 
 CTraceItem::~CTraceItem() { CoordSysStore::Remove(coordSys_); }
 
@@ -15,11 +14,20 @@ bool CTraceItem::GetValue(CTraceValues& values, com::Variant* result, short nId)
 {
     if (Has(kReversed)) {
         switch (nId) {
-        case 10001: nId = 10003; break;
-        case 10003: nId = 10001; break;
-        case 10015: nId = 10018; break;
-        case 10016: nId = 10019; break;
-        default: break;
+        case 10001:
+            nId = 10003;
+            break;
+        case 10003:
+            nId = 10001;
+            break;
+        case 10015:
+            nId = 10018;
+            break;
+        case 10016:
+            nId = 10019;
+            break;
+        default:
+            break;
         }
     }
     CCoordSystem* system = CoordSysStore::Find(coordSys_);

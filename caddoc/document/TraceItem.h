@@ -23,8 +23,8 @@ public:
 class CTraceItem {
 public:
     enum : std::uint32_t {
-        kStandAlone = 4,   // never linked
-        kNoPredecessor = 32,   // nothing is put before it while it starts a chain
+        kStandAlone = 4, // never linked
+        kNoPredecessor = 32, // nothing is put before it while it starts a chain
         kCallerMask = kStandAlone | kNoPredecessor,
         kChainStart = 4096,
         kReversed = 8192,

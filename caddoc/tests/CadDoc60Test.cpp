@@ -117,14 +117,18 @@ TEST_P(CadDocLoad, LogsThePartsMessageSequence)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CadDocLoad,
     ::testing::Values(
-        LoadCase{"Missing", kData + "/missing.dxf",
+        LoadCase{"Missing",
+                 kData + "/missing.dxf",
                  {{1, "Lade Datei: " + kData + "/missing.dxf ..."},
                   {3, "[" + kData + "/missing.dxf]\nkann nicht geladen werden da\n"},
                   {1, "1 Fehler 0 Warnungen"}},
                  false},
-        LoadCase{"Empty", "", {{1, "Lade Datei:  ..."}, {3, "Kein Zeichnungsname angegeben !"}, {1, "1 Fehler 0 Warnungen"}},
+        LoadCase{"Empty",
+                 "",
+                 {{1, "Lade Datei:  ..."}, {3, "Kein Zeichnungsname angegeben !"}, {1, "1 Fehler 0 Warnungen"}},
                  false},
-        LoadCase{"NoEntities", kData + "/noentities.dxf",
+        LoadCase{"NoEntities",
+                 kData + "/noentities.dxf",
                  {{1, "Lade Datei: " + kData + "/noentities.dxf ..."},
                   {3, "Entity-Sektion in [" + kData + "/noentities.dxf] fehlt."},
                   {1, "1 Fehler 0 Warnungen"}},
@@ -143,7 +147,7 @@ TEST_F(CadDoc, DocumentNumbersAreReusedAfterClose)
     long ok = 0;
     com::getProperty(d, ICadDoc60::DocumentNrFile, ok, 1L, &file);
     EXPECT_EQ(ok, 1);
-    EXPECT_EQ(file, kPart);   // position 1 of the list: number 3
+    EXPECT_EQ(file, kPart); // position 1 of the list: number 3
     com::getProperty(d, ICadDoc60::DocumentNrFile, ok, 3L, &file);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(file, "");
@@ -179,7 +183,7 @@ TEST_F(CadDoc, SelectionsAccumulateUntilReset)
     EXPECT_EQ(select("Line, Layer.KONTUR"), 1);
     EXPECT_EQ(get(ICadDoc60::SelectedEntities), 4);
     EXPECT_EQ(select("Circle"), 1);
-    EXPECT_EQ(get(ICadDoc60::SelectedEntities), 4 + 2);   // a block's entity counts once, however often inserted
+    EXPECT_EQ(get(ICadDoc60::SelectedEntities), 4 + 2); // a block's entity counts once, however often inserted
     com::invoke(d, ICadDoc60::SelectReset);
     EXPECT_EQ(get(ICadDoc60::SelectedEntities), 0);
     EXPECT_EQ(get(ICadDoc60::SelectedFirst), 0);
@@ -212,11 +216,11 @@ TEST_F(CadDoc, ValuesWithStoredSystemAndWidening)
     load(kPart);
     select("Circle");
     ASSERT_EQ(get(ICadDoc60::SelectedFirst), 1);
-    ASSERT_EQ(get(ICadDoc60::SelectedNext), 1);   // the HOLE circle at (50, 25)
+    ASSERT_EQ(get(ICadDoc60::SelectedNext), 1); // the HOLE circle at (50, 25)
     EXPECT_EQ(value(40).deref(), Variant(2.0));
     long entity = get(ICadDoc60::SelectedHandle);
     EXPECT_NE(entity, 0);
-    EXPECT_EQ(get(ICadDoc60::SelectedHandle), entity);   // the same handle each time
+    EXPECT_EQ(get(ICadDoc60::SelectedHandle), entity); // the same handle each time
     long system = 0, again = 0;
     com::invoke(d, ICadDoc60::CoorSysSelectedStore, &system);
     com::invoke(d, ICadDoc60::CoorSysSelectedStore, &again);
@@ -224,7 +228,7 @@ TEST_F(CadDoc, ValuesWithStoredSystemAndWidening)
 
     com::putProperty(d, ICadDoc60::Widening, 2.0);
     EXPECT_EQ(value(40).deref(), Variant(4.0));
-    EXPECT_EQ(value(-40).deref(), Variant(2.0));   // world values of negative ids are not widened
+    EXPECT_EQ(value(-40).deref(), Variant(2.0)); // world values of negative ids are not widened
     EXPECT_EQ(point(10002), (std::vector<double>{100, 50, 0}));
     // Raw: the block's own coordinates; with the stored system: placed again.
     Variant v;
@@ -282,7 +286,7 @@ TEST_F(CadDoc, LayerStatusWithWildcards)
     }
     com::getProperty(d, ICadDoc60::LayerStatus, flags, "KONTUR", -1L, 13L);
     EXPECT_EQ(flags, 0);
-    com::getProperty(d, ICadDoc60::LayerStatus, flags, "a1", -1L, 13L);   // the get compares exactly
+    com::getProperty(d, ICadDoc60::LayerStatus, flags, "a1", -1L, 13L); // the get compares exactly
     EXPECT_EQ(flags, 0);
     // Only the filtered flag changes: off set, frozen kept.
     com::putProperty(d, ICadDoc60::LayerStatus, "A1", -1L, 8L, 9L);
@@ -322,7 +326,7 @@ TEST_F(CadDoc, SelectorErrorsAreLoggedWithTheirPosition)
     EXPECT_EQ(level, 0);
     EXPECT_EQ(position, -1);
     EXPECT_EQ(list->messages.size(), 1u);
-    EXPECT_EQ(select(""), 0);   // an empty criterion fails quietly
+    EXPECT_EQ(select(""), 0); // an empty criterion fails quietly
     EXPECT_EQ(list->messages.size(), 1u);
 }
 
@@ -343,7 +347,7 @@ TEST_F(CadDoc, ContourTracerChainsTheSelection)
     long delivered = 0;
     com::getProperty(d, ICadDoc60::CtrTraceValue, delivered, item, &start, short(10001));
     EXPECT_EQ(delivered, 1);
-    EXPECT_EQ(*start.doubles(), (std::vector<double>{0, 50, 0}));   // the last side, as added
+    EXPECT_EQ(*start.doubles(), (std::vector<double>{0, 50, 0})); // the last side, as added
     com::putProperty(d, ICadDoc60::Widening, 0.5);
     std::vector<std::vector<double>> segments;
     std::vector<long> flags;
@@ -471,9 +475,10 @@ TEST_F(CadDoc, StaleHandlesGetNoneAnswers)
     log->File(std::nullopt, std::nullopt);
     std::ifstream in(logFile);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const std::string& note : std::vector<std::string>{"PureValue: ungültiges Handle " + std::to_string(entity),
-                             "EntityValue: ungültiges Handle 999999", "CtrTraceValue: ungültiges Handle 987654",
-                             "CtrTraceExtData: ungültiges Handle 987654", "CoorSysRemove: ungültiges Handle 424242"})
+    for (const std::string& note : std::vector<std::string>{
+             "PureValue: ungültiges Handle " + std::to_string(entity), "EntityValue: ungültiges Handle 999999",
+             "CtrTraceValue: ungültiges Handle 987654", "CtrTraceExtData: ungültiges Handle 987654",
+             "CoorSysRemove: ungültiges Handle 424242"})
         EXPECT_NE(text.find(note), std::string::npos) << note;
     for (const auto& m : list->messages)
         EXPECT_EQ(m.text.find("ungültig"), std::string::npos);
@@ -485,13 +490,13 @@ TEST_F(CadDoc, WrongVariantsAndShortArraysAreRefused)
     Variant three(std::vector<double>{1, 2, 3});
     com::invoke(d, ICadDoc60::Align, -1L, short(-1), &three);
     EXPECT_EQ(*three.doubles(), (std::vector<double>{1, 2, 3}));
-    com::invoke(d, ICadDoc60::Align, -1L, short(1), &three);   // too short to read from
+    com::invoke(d, ICadDoc60::Align, -1L, short(1), &three); // too short to read from
     Variant text("0,0,0,90");
     com::invoke(d, ICadDoc60::Align, -1L, short(1), &text);
     Variant four(std::vector<double>{9, 9, 9, 9, 7});
     com::invoke(d, ICadDoc60::Align, -1L, short(-1), &four);
     EXPECT_EQ(*four.doubles(), (std::vector<double>{0, 0, 0, 0, 7}));
-    com::invoke(d, ICadDoc60::Align, 42L, short(-1), &four);   // no such document
+    com::invoke(d, ICadDoc60::Align, 42L, short(-1), &four); // no such document
     EXPECT_EQ(*four.doubles(), (std::vector<double>{0, 0, 0, 0, 7}));
     // A placement moves and turns every walk.
     Variant place(std::vector<double>{10, 0, 0, 90});
@@ -505,7 +510,7 @@ TEST_F(CadDoc, WrongVariantsAndShortArraysAreRefused)
     long ok = 1;
     Variant docs("1");
     com::invoke(d, ICadDoc60::SelectInDocuments, &docs, "Line", &ok);
-    EXPECT_EQ(get(ICadDoc60::SelectedEntities), 2);   // nothing more selected
+    EXPECT_EQ(get(ICadDoc60::SelectedEntities), 2); // nothing more selected
     Variant list(std::vector<std::int32_t>{99, 1, 1});
     com::invoke(d, ICadDoc60::SelectInDocuments, &list, "Line", &ok);
     EXPECT_EQ(ok, 1);
@@ -519,7 +524,7 @@ TEST_F(CadDoc, WrongVariantsAndShortArraysAreRefused)
     EXPECT_EQ(precision, 0.05);
     precision = -3;
     com::getProperty(d, ICadDoc60::VtxPrecision, precision, 7L);
-    EXPECT_EQ(precision, 0.0);   // a property get's result starts empty
+    EXPECT_EQ(precision, 0.0); // a property get's result starts empty
 }
 
 TEST_F(CadDoc, ResetAndDestructionTellTheControls)
@@ -564,7 +569,7 @@ TEST_F(CadDoc, InformationControlThatIsGoneIsNotCalled)
         auto info = FakeInfo::create();
         com::invoke(d, ICadDoc60::SetCadInfo60, info->identity());
     }
-    EXPECT_EQ(load(kPart), 1);   // rebuild requests find no control
+    EXPECT_EQ(load(kPart), 1); // rebuild requests find no control
     select("Line");
     com::invoke(d, ICadDoc60::SetCadInfo60, static_cast<com::IUnknown*>(nullptr));
 }
@@ -597,7 +602,7 @@ TEST_F(CadDoc, FileDialogOfTheSingleDocumentModeReplacesTheDrawing)
     mox::ui::setDialogProvider(&dialogs);
     com::putProperty(d, ICadDoc60::DocumentMultiple, 0L);
     long changed = -1;
-    com::invoke(d, ICadDoc60::DocumentDialog, kData, &changed);   // cancelled
+    com::invoke(d, ICadDoc60::DocumentDialog, kData, &changed); // cancelled
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(dialogs.seen.title, "Zeichnung Öffnen ...");
     EXPECT_EQ(dialogs.seen.directory, kData);
@@ -605,7 +610,7 @@ TEST_F(CadDoc, FileDialogOfTheSingleDocumentModeReplacesTheDrawing)
     dialogs.answer = kSecond;
     com::invoke(d, ICadDoc60::DocumentDialog, "/nowhere", &changed);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(dialogs.seen.directory, kData);   // the directory of the loaded drawing
+    EXPECT_EQ(dialogs.seen.directory, kData); // the directory of the loaded drawing
     std::string file;
     long ok = 0;
     com::getProperty(d, ICadDoc60::DocumentNrFile, ok, 0L, &file);

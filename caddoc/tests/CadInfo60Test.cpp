@@ -4,6 +4,7 @@
 
 #include "cad/Block.h"
 #include "cad/Layer.h"
+#include "caddoc/Figura60Ids.h"
 #include "caddoc/controls/CadInfo60Ctrl.h"
 #include "caddoc/controls/CadInfoPainter.h"
 #include "caddoc/controls/CadView60Ctrl.h"
@@ -11,18 +12,17 @@
 #include "caddoc/controls/DrawingDialogs.h"
 #include "caddoc/controls/GroupCodesDlg.h"
 #include "caddoc/controls/ManageDrawingsDlg.h"
-#include "platform/ui/CommonDialogs.h"
-#include "caddoc/Figura60Ids.h"
-#include "controls/msglog/MsgLog.h"
-#include "platform/testing/ScopedTempDir.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/EntityViewAccess.h"
 #include "caddoc/document/CadDoc60.h"
 #include "caddoc/document/CadDocument.h"
 #include "caddoc/tests/TestControls.h"
+#include "controls/msglog/MsgLog.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/testing/ScopedRegistry.h"
+#include "platform/testing/ScopedTempDir.h"
+#include "platform/ui/CommonDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
@@ -132,8 +132,8 @@ TEST_F(CadInfo60, RowsOfTheDrawingItsLayersBlocksAndSelectedEntities)
     const unsigned row = drawingRow();
     ASSERT_NE(row, 0u);
     EXPECT_EQ(rows().Data(row), number);
-    EXPECT_EQ(kinds(row), (std::vector<long>{CCadInfoTree::kLayersRow, CCadInfoTree::kBlocksRow,
-                                             CCadInfoTree::kSelectedRow}));
+    EXPECT_EQ(kinds(row),
+              (std::vector<long>{CCadInfoTree::kLayersRow, CCadInfoTree::kBlocksRow, CCadInfoTree::kSelectedRow}));
     std::set<std::string> layers;
     for (unsigned h : children(rows().ChildOfType(row, CCadInfoTree::kLayersRow))) {
         EXPECT_EQ(rows().Type(h), CCadInfoTree::kLayerRow);
@@ -169,11 +169,11 @@ TEST_F(CadInfo60, SelectionRowsAreKeptRemovedAndInsertedInIterationOrder)
     select("Line, Layer.KONTUR");
     const auto lines = children(selectedGroup());
     ASSERT_EQ(kinds(selectedGroup()), (std::vector<long>{3, 3, 3, 3}));
-    EXPECT_EQ(selectedItem(), lines.back());   // the last inserted row is selected
-    select("Circle");                         // accumulates: the circles join in iteration order
+    EXPECT_EQ(selectedItem(), lines.back()); // the last inserted row is selected
+    select("Circle"); // accumulates: the circles join in iteration order
     const auto both = children(selectedGroup());
     ASSERT_EQ(kinds(selectedGroup()), (std::vector<long>{3, 3, 3, 3, 0, 0}));
-    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), both.begin()));   // the line rows kept their items
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), both.begin())); // the line rows kept their items
     // The second circle is the block's circle, met through the insert.
     CEntityAttributes* blockCircle = CCadDocument::EntityFromHandle(std::uint32_t(rows().Data(both[5])));
     ASSERT_NE(blockCircle, nullptr);
@@ -191,7 +191,7 @@ TEST_F(CadInfo60, SelectionRowsStayWhileShowSelectionIsOff)
     doc->SelectReset();
     select("Line, Layer.KONTUR");
     EXPECT_EQ(children(selectedGroup()), circles);
-    info->ShowSelection(true);   // unchanged until the next selection arrives
+    info->ShowSelection(true); // unchanged until the next selection arrives
     EXPECT_EQ(children(selectedGroup()), circles);
     select("Arc");
     EXPECT_EQ(kinds(selectedGroup()), (std::vector<long>{3, 3, 3, 3, 1}));
@@ -211,16 +211,15 @@ TEST_F(CadInfo60, LayerRowClickAreasSwitchTheLayerAndRefitTheView)
         EXPECT_EQ(info->LayerClicked(layerData("KONTUR"), c.x), c.flag != 0) << c.x;
         EXPECT_EQ(kontur->StatusFlags(), before ^ c.flag) << c.x;
         if (c.flag) {
-            EXPECT_EQ(fakeView->performs,
-                      (std::vector<std::pair<short, short>>{{0, kViewFit}, {1, 0}})) << c.x;
-            long status = -1;   // the document sees the switch
+            EXPECT_EQ(fakeView->performs, (std::vector<std::pair<short, short>>{{0, kViewFit}, {1, 0}})) << c.x;
+            long status = -1; // the document sees the switch
             doc->GetLayerStatus("KONTUR", number, long(c.flag), &status);
             EXPECT_EQ(status != 0, true) << c.x;
         } else {
             EXPECT_TRUE(fakeView->performs.empty());
         }
     }
-    EXPECT_FALSE(info->LayerClicked(424242, 20));   // a made-up row number
+    EXPECT_FALSE(info->LayerClicked(424242, 20)); // a made-up row number
 }
 
 TEST_F(CadInfo60, AngleEditRotatesTheDrawing)
@@ -234,8 +233,8 @@ TEST_F(CadInfo60, AngleEditRotatesTheDrawing)
     EXPECT_EQ(infopaint::AngleText(12.5), "12.5");
     EXPECT_EQ(info->Metrics().degrees, "° Grad");
     EXPECT_EQ(fakeView->performs, (std::vector<std::pair<short, short>>{{0, kViewFit}, {1, kViewNormal}}));
-    EXPECT_FALSE(info->AngleEdited(number, com::Variant("neunzig")));   // no number: the angle stays
-    EXPECT_FALSE(info->AngleEdited(number + 99, com::Variant(45.0)));     // no such drawing
+    EXPECT_FALSE(info->AngleEdited(number, com::Variant("neunzig"))); // no number: the angle stays
+    EXPECT_FALSE(info->AngleEdited(number + 99, com::Variant(45.0))); // no such drawing
     doc->Align(number, -1, &placement);
     EXPECT_DOUBLE_EQ((*placement.doubles())[3], 90.0);
 }
@@ -252,8 +251,10 @@ TEST_F(CadInfo60, OptionListSwitchesInfoLinesAndGrips)
     const struct {
         int index;
         unsigned flag;
-    } flags[] = {{0, CEntityView::kInfoExtendedData}, {1, CEntityView::kInfoAttributes},
-                 {2, CEntityView::kInfoOcs}, {4, CEntityView::kInfoPoints}};
+    } flags[] = {{0, CEntityView::kInfoExtendedData},
+                 {1, CEntityView::kInfoAttributes},
+                 {2, CEntityView::kInfoOcs},
+                 {4, CEntityView::kInfoPoints}};
     for (const auto& f : flags) {
         ASSERT_TRUE(options.Toggle(f.index));
         EXPECT_EQ(info->InfoFlags(), f.flag) << f.index;
@@ -265,14 +266,14 @@ TEST_F(CadInfo60, OptionListSwitchesInfoLinesAndGrips)
     CEntityView* lastLine = dynamic_cast<CEntityView*>(CCadDocument::EntityFromHandle(rows().Data(last)));
     ASSERT_NE(lastLine, nullptr);
     long ignored = 0;
-    view->ActivateGrip(0, 0, 1, &ignored);   // every entity shows grips
-    options.Toggle(3);                       // off: every entity's grips go
+    view->ActivateGrip(0, 0, 1, &ignored); // every entity shows grips
+    options.Toggle(3); // off: every entity's grips go
     EXPECT_FALSE(info->Grips());
     EXPECT_FALSE(lastLine->GripsShown());
-    options.Toggle(3);                       // on: the selected row's entity shows them
+    options.Toggle(3); // on: the selected row's entity shows them
     EXPECT_TRUE(lastLine->GripsShown());
-    CEntityView* firstLine = dynamic_cast<CEntityView*>(
-        CCadDocument::EntityFromHandle(rows().Data(children(selectedGroup()).front())));
+    CEntityView* firstLine =
+        dynamic_cast<CEntityView*>(CCadDocument::EntityFromHandle(rows().Data(children(selectedGroup()).front())));
     EXPECT_FALSE(firstLine->GripsShown());
     // The space bar on the list toggles its current item (acted on when released).
     info->ShowOptions(true);
@@ -287,15 +288,15 @@ TEST_F(CadInfo60, OptionListSwitchesInfoLinesAndGrips)
 TEST_F(CadInfo60, LanguageChangeReachesTheControlOnItsOwnThread)
 {
     select("Circle");
-    (void)info->Dialog()->grab();   // the rows are measured and painted
+    (void)info->Dialog()->grab(); // the rows are measured and painted
     ASSERT_TRUE(info->Metrics().loaded);
     std::thread other([this] { info->Notify(0, 0); });
     other.join();
-    EXPECT_EQ(info->LanguageChanges(), 0);   // not yet: the change waits for the window's thread
+    EXPECT_EQ(info->LanguageChanges(), 0); // not yet: the change waits for the window's thread
     QApplication::processEvents();
     EXPECT_EQ(info->LanguageChanges(), 1);
-    EXPECT_TRUE(info->Metrics().loaded);     // measured again with the new texts
-    info->Notify(1, 0);   // another first value does nothing
+    EXPECT_TRUE(info->Metrics().loaded); // measured again with the new texts
+    info->Notify(1, 0); // another first value does nothing
     EXPECT_EQ(info->LanguageChanges(), 1);
 }
 
@@ -347,7 +348,7 @@ protected:
 
 TEST_F(GroupCodes, SelectedEntitiesAreReadAgainFromTheFile)
 {
-    EXPECT_TRUE(CGroupCodesDlg::ReadRows(*doc, log.get()).empty());   // nothing selected
+    EXPECT_TRUE(CGroupCodesDlg::ReadRows(*doc, log.get()).empty()); // nothing selected
     select("Circle");
     // The drawing's circle and the block's circle (met through the insert), as ezdxf wrote them.
     EXPECT_EQ(rowsOf("0    \t"), (std::vector<std::string>{"CIRCLE", "CIRCLE"}));
@@ -397,7 +398,7 @@ namespace {
 struct StepDriver {
     bool closeAtFirstWait = false;
     std::vector<std::string> captions;
-    int viewers = 0;   // windows seen (a new one may take the address of one deleted)
+    int viewers = 0; // windows seen (a new one may take the address of one deleted)
     QPointer<QWidget> last;
     bool closedLast = false;
     int waitsAfterClose = 0;
@@ -468,11 +469,11 @@ TEST_F(StepViewer, ShowsTheStepsOfAnEllipseAndASpline)
     setCanWaitForUserForTesting(true);
     StepDriver driver;
     ASSERT_GT(loadCurves(), 0);
-    EXPECT_EQ(driver.viewers, 2);   // one window per curve
+    EXPECT_EQ(driver.viewers, 2); // one window per curve
     // Each step waited for "Weiter", each curve's first one showing the whole curve.
     EXPECT_EQ(std::count(driver.captions.begin(), driver.captions.end(), "Curve [0..max]"), 2);
     EXPECT_GT(driver.captions.size(), 4u);
-    EXPECT_EQ(openViewers(), 0);            // closed at the end of each sampling
+    EXPECT_EQ(openViewers(), 0); // closed at the end of each sampling
 }
 
 TEST_F(StepViewer, ClosingItMidWaitEndsTheWaitAndLaterStepsDoNotWait)
@@ -554,9 +555,9 @@ TEST(ManageDrawingsRows, TextsAreBuiltAndParsed)
     } cases[] = {
         {"[00000007] /d/a.dxf", 7, "/d/a.dxf"},
         {"[12] x", 12, "x"},
-        {"Zeichnung hinzufügen", 0, std::nullopt},   // row 0: no number, no file
-        {"[]x", 0, std::nullopt},                      // "]" before the third character
-        {"[1]", 1, std::nullopt},                      // nothing behind "]"
+        {"Zeichnung hinzufügen", 0, std::nullopt}, // row 0: no number, no file
+        {"[]x", 0, std::nullopt}, // "]" before the third character
+        {"[1]", 1, std::nullopt}, // nothing behind "]"
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CManageDrawingsDlg::HandleOfRow(c.text), c.handle) << c.text;
@@ -569,8 +570,8 @@ TEST_F(ManageDrawings, AddReplaceKeepsThePlacementApplyAndRemove)
     CManageDrawingsDlg dialog(*doc, kData);
     ASSERT_NE(dialog.Create(nullptr), nullptr);
     const std::string first = kData + "/controls.dxf", second = kData + "/curves.dxf";
-    EXPECT_EQ(dialog.RowTexts(), (std::vector<std::string>{"Zeichnung hinzufügen",
-                                                           CManageDrawingsDlg::RowText(number, first)}));
+    EXPECT_EQ(dialog.RowTexts(),
+              (std::vector<std::string>{"Zeichnung hinzufügen", CManageDrawingsDlg::RowText(number, first)}));
     // Row 0 adds a drawing beside the first.
     files.answers = {second};
     dialog.DoubleClickRow(0);

@@ -1,6 +1,6 @@
 #include "cad/BoundingBox.h"
-#include "caddoc/core/CadRenderer.h"
 #include "caddoc/Figura60Ids.h"
+#include "caddoc/core/CadRenderer.h"
 #include "modkit/ModuleResources.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/StringTable.h"
@@ -19,12 +19,14 @@ struct FakeDocuments : CRenderDocuments {
     bool HasLoadedDocument() const override { return loaded; }
     void ExtendVisible(CBoundingBox& box) override
     {
-        if (hasExtents) box.Extend(min, max);
+        if (hasExtents)
+            box.Extend(min, max);
     }
     void DrawDocuments(CCadRenderer& r) override
     {
         ++draws;
-        if (draw) draw(r);
+        if (draw)
+            draw(r);
     }
     void ResetSelection() override { ++resets; }
 
@@ -73,16 +75,12 @@ TEST(CadRenderer, CommandsChangeTheModeFlags)
         std::uint32_t mode;
         int resets;
     } steps[] = {
-        {1, true, 0x421, 0},
-        {2, true, 0x422, 0},
-        {64, true, 0x460, 0},
-        {16, true, 0x450, 0},    // selection marking replaces normal drawing
-        {32, true, 0x420, 1},    // back to normal: the selection is reset, loading ends
-        {64, true, 0x460, 0},
-        {16, false, 0x420, 0},   // nothing loaded: normal drawing, loading ends
-        {32, true, 0x420, 0},    // no marking to end: no reset
-        {1, true, 0x421, 0},
-        {7, true, 0x421, 0},     // unknown commands change nothing
+        {1, true, 0x421, 0},  {2, true, 0x422, 0},
+        {64, true, 0x460, 0}, {16, true, 0x450, 0}, // selection marking replaces normal drawing
+        {32, true, 0x420, 1}, // back to normal: the selection is reset, loading ends
+        {64, true, 0x460, 0}, {16, false, 0x420, 0}, // nothing loaded: normal drawing, loading ends
+        {32, true, 0x420, 0}, // no marking to end: no reset
+        {1, true, 0x421, 0},  {7, true, 0x421, 0}, // unknown commands change nothing
     };
     for (const Step& k : steps) {
         docs.loaded = k.loaded;
@@ -136,12 +134,12 @@ TEST(CadRenderer, WorldToDeviceTruncatesTheScaledOffsets)
 {
     FakeDocuments docs;
     docs.min = CPoint3D(0, 0, 0);
-    docs.max = CPoint3D(300, 300, 0);   // scale 1/3
+    docs.max = CPoint3D(300, 300, 0); // scale 1/3
     CCadRenderer r;
     r.SetDocumentSource(&docs);
     r.Resize(116, 116);
     EXPECT_EQ(r.WorldToDevice(CPoint3D(0, 0, 0)), (Point{8, 108}));
-    EXPECT_EQ(r.WorldToDevice(CPoint3D(5, 5, 0)), (Point{9, 107}));   // 1.67 and -1.67 truncated
+    EXPECT_EQ(r.WorldToDevice(CPoint3D(5, 5, 0)), (Point{9, 107})); // 1.67 and -1.67 truncated
     double x, y;
     r.WorldToDeviceExact(CPoint3D(5, 5, 0), &x, &y);
     EXPECT_NEAR(x, 8 + 5.0 / 3, 1e-12);
@@ -212,7 +210,8 @@ TEST(CadRenderer, PaintsTheExpectedPixels)
         {"grip corner", 151, 21, blue},
         {"beside the grip", 152, 18, black},
     };
-    for (const Case& k : cases) EXPECT_EQ(bitmap.pixel(k.x, k.y), k.colour) << k.what << " " << k.x << "," << k.y;
+    for (const Case& k : cases)
+        EXPECT_EQ(bitmap.pixel(k.x, k.y), k.colour) << k.what << " " << k.x << "," << k.y;
     // Zero-point colour equal to the background: no crosses, no symbol.
     r.SetZeroPointColour(black);
     r.Draw(&dc, all, all);
@@ -239,7 +238,8 @@ TEST(CadRenderer, LoadingPaintsOnlyItsTextInsideTheWindow)
     int white = 0, whiteOutside = 0;
     for (int y = 0; y < 116; ++y) {
         for (int x = 0; x < 216; ++x) {
-            if (bitmap.pixel(x, y) != rgb(255, 255, 255)) continue;
+            if (bitmap.pixel(x, y) != rgb(255, 255, 255))
+                continue;
             (x > 60 && y > 80 ? white : whiteOutside)++;
         }
     }
@@ -289,7 +289,7 @@ TEST(CadRenderer, LoadingTextComesFromTheCurrentResources)
 TEST(CadRenderer, DirectionsAndArrowsInDevicePixels)
 {
     CCadRenderer r;
-    r.Resize(100, 100);   // nothing to fit: scale 1 around the centre (50, 50)
+    r.Resize(100, 100); // nothing to fit: scale 1 around the centre (50, 50)
     Bitmap bitmap(100, 100, false, rgb(0, 0, 0));
     DeviceContext dc(&bitmap);
     struct Painting : CRenderDocuments {
@@ -300,7 +300,7 @@ TEST(CadRenderer, DirectionsAndArrowsInDevicePixels)
         {
             r.SelectColour(3);
             r.MoveTo(CPoint3D(0, 0, 0));
-            r.DrawDirection(CPoint3D(0, 5, 0), 20);   // 20 pixels up, whatever the length
+            r.DrawDirection(CPoint3D(0, 5, 0), 20); // 20 pixels up, whatever the length
             r.SelectColour(1);
             r.DrawMarker(CPoint3D(-30, -30, 0), 5, 5);
             r.Dot(CPoint3D(30, -30, 0));
@@ -311,9 +311,9 @@ TEST(CadRenderer, DirectionsAndArrowsInDevicePixels)
     r.Draw(&dc, all, all);
     EXPECT_EQ(bitmap.pixel(50, 31), rgb(0, 255, 0));
     EXPECT_NE(bitmap.pixel(50, 29), rgb(0, 255, 0));
-    EXPECT_EQ(bitmap.pixel(18, 78), rgb(255, 0, 0));   // marker frame around (20, 80)
-    EXPECT_NE(bitmap.pixel(20, 80), rgb(255, 0, 0));   // hollow
-    EXPECT_EQ(bitmap.pixel(80, 80), rgb(255, 0, 0));   // the dot
+    EXPECT_EQ(bitmap.pixel(18, 78), rgb(255, 0, 0)); // marker frame around (20, 80)
+    EXPECT_NE(bitmap.pixel(20, 80), rgb(255, 0, 0)); // hollow
+    EXPECT_EQ(bitmap.pixel(80, 80), rgb(255, 0, 0)); // the dot
 }
 
 } // namespace

@@ -159,15 +159,15 @@ TEST_F(CadView60, PerformMarksWithoutRepaintRepaintsWithoutEraseAndIgnoresLocked
 {
     ASSERT_GT(load("controls.dxf"), 0);
     const QImage normal = pixels();
-    perform(1, kViewMarkSelection);   // marking: nothing painted yet
+    perform(1, kViewMarkSelection); // marking: nothing painted yet
     EXPECT_EQ(pixels(), normal);
-    perform(1, kViewOverlay);          // the overlay: unselected entities dimmed, now
+    perform(1, kViewOverlay); // the overlay: unselected entities dimmed, now
     const QImage overlay = pixels();
     EXPECT_NE(overlay, normal);
     EXPECT_EQ(pixelsOf(overlay, kRed).count, 0);
-    perform(1, kViewNormalDrawing);   // back to normal drawing, no repaint
+    perform(1, kViewNormalDrawing); // back to normal drawing, no repaint
     EXPECT_EQ(pixels(), overlay);
-    perform(0, kViewLocked);           // no such command: nothing changes
+    perform(0, kViewLocked); // no such command: nothing changes
     perform(1, kViewNormal);
     EXPECT_EQ(pixels(), normal);
 }
@@ -201,7 +201,7 @@ TEST_F(CadView60, PicksOnlyInTheListedDocuments)
     const long first = load("controls.dxf");
     ASSERT_GT(first, 0);
     const QRect r = pixelsOf(pixels(), kRed).bounds;
-    com::Variant docs(std::vector<std::int32_t>{first + 1000, first});   // one unknown, one loaded
+    com::Variant docs(std::vector<std::int32_t>{first + 1000, first}); // one unknown, one loaded
     com::invoke(view, DCadView60::SelectPointInDocuments, &docs, short(r.left() + 10), short(r.bottom()));
     EXPECT_EQ(selected(), 1);
     com::Variant unknown(std::int32_t(first + 1000));
@@ -214,13 +214,13 @@ TEST_F(CadView60, GripsAreSwitchedAndUnknownHandlesSwitchNothing)
     ASSERT_GT(load("controls.dxf"), 0);
     const QImage normal = pixels();
     long result = -1;
-    com::invokeResult(view, DCadView60::ActivateGrip, result, 123456L, 0L, short(1));   // names no entity
+    com::invokeResult(view, DCadView60::ActivateGrip, result, 123456L, 0L, short(1)); // names no entity
     EXPECT_EQ(result, 0);
     EXPECT_EQ(pixels(), normal);
-    com::invokeResult(view, DCadView60::ActivateGrip, result, 0L, 0L, short(1));   // every entity shows grips
+    com::invokeResult(view, DCadView60::ActivateGrip, result, 0L, 0L, short(1)); // every entity shows grips
     const QImage grips = pixels();
     EXPECT_NE(grips, normal);
-    com::invokeResult(view, DCadView60::ActivateGrip, result, 0L, 0L, short(3));   // set and cleared: a change
+    com::invokeResult(view, DCadView60::ActivateGrip, result, 0L, 0L, short(3)); // set and cleared: a change
     EXPECT_EQ(pixels(), normal);
 }
 
@@ -236,23 +236,23 @@ TEST_F(CadView60, ColoursOfBackgroundAndZeroPoint)
     perform(1, kViewNormal);
     const QImage image = pixels();
     EXPECT_EQ(image.pixel(2, 2), kWhite);
-    EXPECT_GT(pixelsOf(image, kRed).count, 0);   // the zero-point marks
+    EXPECT_GT(pixelsOf(image, kRed).count, 0); // the zero-point marks
 }
 
 TEST_F(CadView60, StaleOrMadeUpDocumentLinksAndHugeDrawingsPaintSafely)
 {
     ASSERT_GT(load("controls.dxf"), 0);
-    com::invoke(view, DCadView60::SetCadDoc60, 987654L);   // names no document: nothing changes
+    com::invoke(view, DCadView60::SetCadDoc60, 987654L); // names no document: nothing changes
     perform(1, kViewNormal);
     EXPECT_GT(pixelsOf(pixels(), kRed).count, 0);
-    com::invoke(view, DCadView60::SetCadDoc60, 0L);   // detached: background and zero point only
+    com::invoke(view, DCadView60::SetCadDoc60, 0L); // detached: background and zero point only
     perform(1, kViewNormal);
     EXPECT_EQ(pixelsOf(pixels(), kRed).count, 0);
     com::invoke(view, DCadView60::SelectPoint, short(10), short(10));
     EXPECT_EQ(selected(), 0);
 
     com::invoke(doc, ICadDoc60::SetCadView60, com::Variant(view.get()));
-    com::invoke(doc, ICadDoc60::Reset);   // the document's list goes; the view paints its background
+    com::invoke(doc, ICadDoc60::Reset); // the document's list goes; the view paints its background
     perform(0, kViewFit);
     perform(1, kViewNormal);
     EXPECT_EQ(pixelsOf(pixels(), kRed).count, 0);

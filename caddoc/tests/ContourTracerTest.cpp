@@ -42,14 +42,26 @@ public:
         std::size_t n = s.v.size();
         std::size_t segments = s.closed ? n : n - 1;
         auto point = [&](Pt p) { *result = Variant(std::vector<double>{p.x, p.y, 0}); };
-        auto segment = [&](Pt a, Pt b) { *result = Variant(std::vector<double>{0, 0, 1, a.x, a.y, 0, 0, b.x, b.y, 0}); };
+        auto segment = [&](Pt a, Pt b) {
+            *result = Variant(std::vector<double>{0, 0, 1, a.x, a.y, 0, 0, b.x, b.y, 0});
+        };
         std::size_t& k = cursor[entity];
         switch (nId) {
-        case 10001: point(s.v.front()); return true;
-        case 10003: point(s.closed ? s.v.front() : s.v.back()); return true;
-        case 10008: *result = Variant(s.closed); return true;
-        case 10015: case 10018: k = 0; [[fallthrough]];
-        case 10016: case 10019: {
+        case 10001:
+            point(s.v.front());
+            return true;
+        case 10003:
+            point(s.closed ? s.v.front() : s.v.back());
+            return true;
+        case 10008:
+            *result = Variant(s.closed);
+            return true;
+        case 10015:
+        case 10018:
+            k = 0;
+            [[fallthrough]];
+        case 10016:
+        case 10019: {
             if (k >= segments)
                 return false;
             bool back = nId == 10018 || nId == 10019;
@@ -59,7 +71,8 @@ public:
             ++k;
             return true;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
 };
@@ -79,7 +92,7 @@ long nextTracer()
 class Tracer : public ::testing::Test {
 protected:
     FakeValues values;
-    std::map<std::uint32_t, std::string> names;   // item handle -> line name
+    std::map<std::uint32_t, std::string> names; // item handle -> line name
     long number = nextTracer();
     std::uint32_t nextEntity = 1;
 
@@ -93,7 +106,7 @@ protected:
             values.shapes[entity] = Shape{std::move(v), closed};
         }
         std::uint32_t item = CContourTracer::FindOrCreate(number)->AddSelected(values, entity, CCoordSystem(),
-                                                                                 properties, doubles, search, 0);
+                                                                               properties, doubles, search, 0);
         names[item] = name;
         return item;
     }
@@ -141,26 +154,34 @@ TEST_P(TracerOrders, ChainsInContourDirection)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TracerOrders,
-    ::testing::Values(
-        OrderCase{"ABC", {A, B, C}, "A:4096 B:8192 C:0"},
-        OrderCase{"BAC", {B, A, C}, "C:12288 B:0 A:8192"},
-        OrderCase{"CBA", {C, B, A}, "A:4096 B:8192 C:0"},
-        // E between B and C joins the chains A-B and C-D.
-        OrderCase{"JoinByThird",
-                  {{"A", {0, 0}, {1, 0}}, {"B", {1, 0}, {2, 0}}, {"C", {3, 0}, {4, 0}}, {"D", {4, 0}, {5, 0}},
-                   {"E", {2, 0}, {3, 0}}},
-                  "A:4096 B:0 E:0 C:0 D:0"},
-        // E put in front of C-D pulls A-B in front of itself.
-        OrderCase{"JoinInFront",
-                  {{"C", {3, 0}, {4, 0}}, {"D", {4, 0}, {5, 0}}, {"A", {0, 0}, {1, 0}}, {"B", {1, 0}, {2, 0}},
-                   {"E", {2, 0}, {3, 0}}},
-                  "A:4096 B:0 E:0 C:0 D:0"},
-        // The joined chain arrives reversed.
-        OrderCase{"JoinReversed",
-                  {{"A", {0, 0}, {1, 0}}, {"B", {1, 0}, {2, 0}}, {"D", {5, 0}, {4, 0}}, {"C", {4, 0}, {3, 0}},
-                   {"E", {2, 0}, {3, 0}}},
-                  "A:4096 B:0 E:0 C:8192 D:8192"},
-        OrderCase{"Apart", {{"A", {0, 0}, {1, 0}}, {"B", {5, 5}, {6, 6}}}, "A:4096 B:4096"}),
+    ::testing::Values(OrderCase{"ABC", {A, B, C}, "A:4096 B:8192 C:0"},
+                      OrderCase{"BAC", {B, A, C}, "C:12288 B:0 A:8192"},
+                      OrderCase{"CBA", {C, B, A}, "A:4096 B:8192 C:0"},
+                      // E between B and C joins the chains A-B and C-D.
+                      OrderCase{"JoinByThird",
+                                {{"A", {0, 0}, {1, 0}},
+                                 {"B", {1, 0}, {2, 0}},
+                                 {"C", {3, 0}, {4, 0}},
+                                 {"D", {4, 0}, {5, 0}},
+                                 {"E", {2, 0}, {3, 0}}},
+                                "A:4096 B:0 E:0 C:0 D:0"},
+                      // E put in front of C-D pulls A-B in front of itself.
+                      OrderCase{"JoinInFront",
+                                {{"C", {3, 0}, {4, 0}},
+                                 {"D", {4, 0}, {5, 0}},
+                                 {"A", {0, 0}, {1, 0}},
+                                 {"B", {1, 0}, {2, 0}},
+                                 {"E", {2, 0}, {3, 0}}},
+                                "A:4096 B:0 E:0 C:0 D:0"},
+                      // The joined chain arrives reversed.
+                      OrderCase{"JoinReversed",
+                                {{"A", {0, 0}, {1, 0}},
+                                 {"B", {1, 0}, {2, 0}},
+                                 {"D", {5, 0}, {4, 0}},
+                                 {"C", {4, 0}, {3, 0}},
+                                 {"E", {2, 0}, {3, 0}}},
+                                "A:4096 B:0 E:0 C:8192 D:8192"},
+                      OrderCase{"Apart", {{"A", {0, 0}, {1, 0}}, {"B", {5, 5}, {6, 6}}}, "A:4096 B:4096"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Tracer, ClosedPolylineIsAChainOfItsOwnAndTakesNoNeighbours)
@@ -260,8 +281,8 @@ TEST(CoordSysStore, EqualSystemsShareOneRecordUntilTheLastRemove)
     EXPECT_NE(CoordSysStore::Find(h), nullptr);
     CoordSysStore::Remove(h);
     EXPECT_EQ(CoordSysStore::Find(h), nullptr);
-    CoordSysStore::Remove(h);   // stale: ignored
-    EXPECT_EQ(CoordSysStore::Store(s, 0.0001) == h, false);   // never handed out again
+    CoordSysStore::Remove(h); // stale: ignored
+    EXPECT_EQ(CoordSysStore::Store(s, 0.0001) == h, false); // never handed out again
 }
 
 } // namespace

@@ -17,7 +17,8 @@ namespace {
 void Fill(CSplineCurve& c, int degree, const std::vector<double>& dxfKnots, const std::vector<CPoint3D>& cvs)
 {
     ASSERT_TRUE(c.Create(3, false, degree, int(cvs.size())));
-    for (size_t i = 0; i < dxfKnots.size(); ++i) c.SetKnot(int(i), dxfKnots[i]);
+    for (size_t i = 0; i < dxfKnots.size(); ++i)
+        c.SetKnot(int(i), dxfKnots[i]);
     for (size_t i = 0; i < cvs.size(); ++i) {
         const double xyzw[4] = {cvs[i].x, cvs[i].y, cvs[i].z, 1.0};
         ASSERT_TRUE(c.SetCV(int(i), xyzw));
@@ -29,9 +30,12 @@ std::vector<double> Clamped(int degree, int count, double scale = 1.0, double of
 {
     std::vector<double> k;
     const int spans = count - degree;
-    for (int i = 0; i <= degree; ++i) k.push_back(offset);
-    for (int i = 1; i < spans; ++i) k.push_back(offset + scale * i / spans);
-    for (int i = 0; i <= degree; ++i) k.push_back(offset + scale);
+    for (int i = 0; i <= degree; ++i)
+        k.push_back(offset);
+    for (int i = 1; i < spans; ++i)
+        k.push_back(offset + scale * i / spans);
+    for (int i = 0; i <= degree; ++i)
+        k.push_back(offset + scale);
     return k;
 }
 
@@ -44,8 +48,10 @@ double SegmentDistance(const CPoint3D& p, const CBulgeVertex& v, const CPoint3D&
         const double a0 = CPoint2D(v - centre).Angle();
         double a = CPoint2D(p - centre).Angle() - a0;
         // Is p's direction inside the sweep?
-        if (sweep > 0) a = std::fmod(a + 4 * Pi(), TwoPi());
-        else a = -std::fmod(-a + 4 * Pi(), TwoPi());
+        if (sweep > 0)
+            a = std::fmod(a + 4 * Pi(), TwoPi());
+        else
+            a = -std::fmod(-a + 4 * Pi(), TwoPi());
         if ((sweep > 0 && a <= sweep) || (sweep < 0 && a >= sweep)) {
             return std::fabs((CPoint2D(p) - CPoint2D(centre)).Length() - radius);
         }
@@ -53,8 +59,10 @@ double SegmentDistance(const CPoint3D& p, const CBulgeVertex& v, const CPoint3D&
     }
     double t = 0;
     const double d = CPoint2D(p).DistanceToLine(v, CPoint2D(q - v), &t);
-    if (t < 0) return CPoint2D(p - v).Length();
-    if (t > 1) return CPoint2D(p - q).Length();
+    if (t < 0)
+        return CPoint2D(p - v).Length();
+    if (t > 1)
+        return CPoint2D(p - q).Length();
     return d;
 }
 
@@ -62,7 +70,8 @@ double ContourDistance(const CVertexContour& c, const CPoint3D& p)
 {
     double best = std::numeric_limits<double>::infinity();
     for (CListNode* n = c.getHead(); n && n->getNext(); n = n->getNext()) {
-        best = std::min(best, SegmentDistance(p, *CVertexContour::Node(n), CVertexContour::Node(n->getNext())->Point()));
+        best =
+            std::min(best, SegmentDistance(p, *CVertexContour::Node(n), CVertexContour::Node(n->getNext())->Point()));
     }
     return best;
 }
@@ -73,7 +82,8 @@ double MaxDeviation(const CVertexContour& c, const CCurve& curve, int samples = 
     double t0, t1;
     curve.GetDomain(&t0, &t1);
     double worst = 0;
-    for (int i = 0; i <= samples; ++i) worst = std::max(worst, ContourDistance(c, curve.PointAt(t0 + (t1 - t0) * i / samples)));
+    for (int i = 0; i <= samples; ++i)
+        worst = std::max(worst, ContourDistance(c, curve.PointAt(t0 + (t1 - t0) * i / samples)));
     return worst;
 }
 
@@ -83,7 +93,8 @@ double MaxContourDeviation(const CVertexContour& c, const CCurve& curve, int sam
     double t0, t1;
     curve.GetDomain(&t0, &t1);
     std::vector<CPoint3D> dense;
-    for (int i = 0; i <= samples; ++i) dense.push_back(curve.PointAt(t0 + (t1 - t0) * i / samples));
+    for (int i = 0; i <= samples; ++i)
+        dense.push_back(curve.PointAt(t0 + (t1 - t0) * i / samples));
     double worst = 0;
     for (CListNode* n = c.getHead(); n && n->getNext(); n = n->getNext()) {
         const CVertexNode* v = CVertexContour::Node(n);
@@ -118,11 +129,12 @@ TEST_F(CurveSampling, CircleLikeEllipseBecomesArcsOnTheCircle)
     ASSERT_GE(c.getCount(), 3u);
     EXPECT_FALSE(c.IsClosed());
     EXPECT_TRUE(c.Tail()->Point().IsEqual(c.Head()->Point(), 1e-9));
-    EXPECT_TRUE(c.Head()->Point().IsEqual(CPoint3D(15, -3, 0), 1e-9));   // the first section starts at t = 0
+    EXPECT_TRUE(c.Head()->Point().IsEqual(CPoint3D(15, -3, 0), 1e-9)); // the first section starts at t = 0
     for (CListNode* n = c.getHead(); n; n = n->getNext()) {
         const CVertexNode* v = CVertexContour::Node(n);
         EXPECT_NEAR((v->Point() - centre).Length(), 10.0, 0.01);
-        if (!n->getNext()) break;
+        if (!n->getNext())
+            break;
         CPoint3D m;
         double r, sweep;
         ASSERT_TRUE(v->ArcGeometry(CVertexContour::Node(n->getNext())->Point(), &m, &r, &sweep));
@@ -269,14 +281,23 @@ TEST_F(CurveSampling, EveryCurveTerminates)
         {"all points equal", 3, Clamped(3, 4), {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, false},
         {"tiny", 3, Clamped(3, 5), {{0, 0, 0}, {1e-6, 0, 0}, {1e-6, 1e-6, 0}, {0, 1e-6, 0}, {0, 2e-6, 0}}, false},
         {"huge", 3, Clamped(3, 5), {{0, 0, 0}, {1e6, 0, 0}, {1e6, 1e6, 0}, {0, 1e6, 0}, {0, 2e6, 0}}, true},
-        {"kink (repeated knot)", 2, {0, 0, 0, 0.5, 0.5, 1, 1, 1},
-         {{0, 0, 0}, {10, 10, 0}, {20, 0, 0}, {30, 10, 0}, {40, 0, 0}}, true},
+        {"kink (repeated knot)",
+         2,
+         {0, 0, 0, 0.5, 0.5, 1, 1, 1},
+         {{0, 0, 0}, {10, 10, 0}, {20, 0, 0}, {30, 10, 0}, {40, 0, 0}},
+         true},
         {"cusp", 3, Clamped(3, 4), {{0, 0, 0}, {10, 10, 0}, {0, 10, 0}, {10, 0, 0}}, true},
         {"back and forth", 2, Clamped(2, 3), {{0, 0, 0}, {10, 0, 0}, {0, 0, 0}}, false},
-        {"closed periodic", 3, {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7},
-         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, true},
-        {"domain below zero", 3, Clamped(3, 5, 2.0, -5.0),
-         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 10, 0}, {20, 0, 0}}, true},
+        {"closed periodic",
+         3,
+         {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7},
+         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}},
+         true},
+        {"domain below zero",
+         3,
+         Clamped(3, 5, 2.0, -5.0),
+         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 10, 0}, {20, 0, 0}},
+         true},
         {"unclamped", 2, {0, 1, 2, 3, 4, 5, 6, 7}, {{0, 0, 0}, {10, 5, 0}, {20, 0, 0}, {30, 5, 0}, {40, 0, 0}}, true},
         {"tight zigzag", 1, Clamped(1, 6), {{0, 0, 0}, {1, 5, 0}, {2, 0, 0}, {3, 5, 0}, {4, 0, 0}, {5, 5, 0}}, true},
     };
@@ -317,10 +338,7 @@ TEST_F(CurveSampling, EveryCurveTerminates)
 
 struct RecordingViewer : CStepViewer {
     void ShowOverview(int) override { ++overviews; }
-    void ShowStep(int, int level, bool fit, const std::string& text) override
-    {
-        steps.push_back({level, fit, text});
-    }
+    void ShowStep(int, int level, bool fit, const std::string& text) override { steps.push_back({level, fit, text}); }
     struct Step {
         int level;
         bool fit;
@@ -344,7 +362,8 @@ TEST_F(CurveSampling, StepViewerFollowsTheSections)
     // An ellipse breaks at 0.5 and 1.0: at most two candidate sections.
     int sections = 0;
     for (const auto& s : viewer.steps) {
-        if (s.level == 2) ++sections;
+        if (s.level == 2)
+            ++sections;
     }
     EXPECT_GE(sections, 1);
     EXPECT_LE(sections, 2);

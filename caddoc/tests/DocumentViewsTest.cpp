@@ -3,9 +3,9 @@
 
 #include "cad/Drawing.h"
 #include "cad/EntityAttributes.h"
-#include "caddoc/document/CadDoc60.h"
 #include "caddoc/core/CadRenderer.h"
 #include "caddoc/core/EntityViewAccess.h"
+#include "caddoc/document/CadDoc60.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DeviceContext.h"
@@ -35,7 +35,7 @@ protected:
         com::invoke(d, ICadDoc60::DocumentLoad, &h, kData + "/part.dxf");
         ASSERT_EQ(h, 1);
         renderer.SetDocumentSource(&doc->RenderSource());
-        renderer.Resize(400, 200);   // fits the drawing
+        renderer.Resize(400, 200); // fits the drawing
     }
     void TearDown() override
     {
@@ -58,9 +58,9 @@ protected:
 
 TEST_F(DocumentViews, PickSelectsWhatIsDrawnThere)
 {
-    EXPECT_FALSE(pick(150, 40));   // nothing there
+    EXPECT_FALSE(pick(150, 40)); // nothing there
     EXPECT_EQ(selected(), 0);
-    EXPECT_TRUE(pick(50, 0));   // the bottom side of the rectangle
+    EXPECT_TRUE(pick(50, 0)); // the bottom side of the rectangle
     EXPECT_EQ(selected(), 1);
     // The circle of the block HOLE, placed by the rotated insert at (50, 25).
     EXPECT_TRUE(pick(52, 25));
@@ -84,7 +84,7 @@ TEST_F(DocumentViews, DrawsTheDrawingIntoTheView)
     ui::DeviceContext dc(&bitmap);
     const ui::Rect all{0, 0, 400, 200};
     ASSERT_EQ(renderer.Draw(&dc, all, all), CCadRenderer::kPainted);
-    ui::Point at = renderer.WorldToDevice(CPoint3D{50, 50, 0});   // the top side of the rectangle
+    ui::Point at = renderer.WorldToDevice(CPoint3D{50, 50, 0}); // the top side of the rectangle
     EXPECT_NE(bitmap.pixel(at.x, at.y), renderer.Background());
     ui::Point empty = renderer.WorldToDevice(CPoint3D{150, 40, 0});
     EXPECT_EQ(bitmap.pixel(empty.x, empty.y), renderer.Background());
@@ -95,7 +95,7 @@ TEST_F(DocumentViews, DrawsTheDrawingIntoTheView)
 TEST_F(DocumentViews, PostProcessorDataMarksTheEntity)
 {
     long h = 1, ok = 0;
-    com::invoke(d, ICadDoc60::DocumentLoad, &h, kData + "/marked.dxf");   // replaces part.dxf
+    com::invoke(d, ICadDoc60::DocumentLoad, &h, kData + "/marked.dxf"); // replaces part.dxf
     com::invoke(d, ICadDoc60::DocumentClose, 2L);
     com::invoke(d, ICadDoc60::Select, "EED1070.DORVAN_POST=5", &ok);
     com::invoke(d, ICadDoc60::Select, "EED1070.OTHER=5", &ok);

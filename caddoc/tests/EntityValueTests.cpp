@@ -180,7 +180,7 @@ TEST(EntityValue, NormalAndBulgeFollowTheSystem)
     s.ClearOcs();
     s.SetScale(CPoint3D(1, -1, 1));
     EXPECT_EQ(SystemBulge(&s, 0.5), -0.5);
-    s.SetScale(CPoint3D(-2, -2, 1));   // a half turn, not a mirror
+    s.SetScale(CPoint3D(-2, -2, 1)); // a half turn, not a mirror
     EXPECT_EQ(SystemBulge(&s, 0.5), 0.5);
 }
 

@@ -9,10 +9,10 @@
 #include "caddoc/INlsSupport.h"
 #include "caddoc/tests/TestControls.h"
 #include "controls/msglog/IMsgLog.h"
-#include "platform/modules/ModuleHandles.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/ObjectMap.h"
+#include "platform/modules/ModuleHandles.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/StringTable.h"
@@ -23,8 +23,8 @@
 
 #include <dlfcn.h>
 
-#include <cmath>
 #include <QCoreApplication>
+#include <cmath>
 
 #include <chrono>
 #include <filesystem>
@@ -142,7 +142,7 @@ TEST_F(Figura60Module, StaysLoadedWhileItsLanguageSupportIsActive)
     EXPECT_EQ(com::invoke(create("Figura60.NlsSupport"), INlsSupport::Activate, 1L), com::S_OK);
     EXPECT_EQ(canUnloadNow(module), com::S_FALSE);
     com::freeUnusedLibraries();
-    EXPECT_EQ(canUnloadNow(module), com::S_FALSE);   // still loaded
+    EXPECT_EQ(canUnloadNow(module), com::S_FALSE); // still loaded
     com::invoke(create("Figura60.NlsSupport"), INlsSupport::Activate, 0L);
     EXPECT_EQ(canUnloadNow(module), com::S_OK);
 }
@@ -187,7 +187,7 @@ TEST_F(Figura60Module, LanguageSupportSwitchesTheModulesTexts)
     EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname angegeben !");
 
     EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 1L), com::S_OK);
-    EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 1L), com::S_OK);   // once is enough
+    EXPECT_EQ(com::invoke(nls, INlsSupport::Activate, 1L), com::S_OK); // once is enough
     com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &active);
     EXPECT_EQ(active, modules::moduleHandleOfPath((dir / "Figura60DEU.res").string()));
     EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname (Sprachbibliothek)");
@@ -311,7 +311,7 @@ TEST_F(Figura60Drawings, WalksSelectionsThroughBlocksOfBothDrawings)
     EXPECT_EQ(load(kData + "/part.dxf"), 1);
     EXPECT_EQ(load(kData + "/second.dxf"), 2);
     EXPECT_EQ(select("Circle"), 1);
-    EXPECT_EQ(get(ICadDoc60::SelectedEntities), 3);   // a block's circle counts once
+    EXPECT_EQ(get(ICadDoc60::SelectedEntities), 3); // a block's circle counts once
     // The circle of HOLE sits on the block's base point, so every insert
     // places it exactly on its insertion point, nested and rotated ones too.
     EXPECT_EQ(walk(10002), (std::vector<std::string>{"0:20,20", "0:50,25", "0:200,0", "0:200,10", "0:3,3"}));
@@ -325,7 +325,7 @@ TEST_F(Figura60Drawings, ValuesWithAndWithoutStoredSystemAndWidening)
     load(kData + "/part.dxf");
     select("Circle");
     get(ICadDoc60::SelectedFirst);
-    ASSERT_EQ(get(ICadDoc60::SelectedNext), 1);   // the circle of HOLE at (50, 25)
+    ASSERT_EQ(get(ICadDoc60::SelectedNext), 1); // the circle of HOLE at (50, 25)
     long entity = get(ICadDoc60::SelectedHandle), system = 0;
     com::invoke(doc, ICadDoc60::CoorSysSelectedStore, &system);
     ASSERT_NE(system, 0);

@@ -72,28 +72,51 @@ bool getValue(CEntityAttributes& e, mox::com::Variant* r, short id, CCoordSystem
     auto* c = dynamic_cast<CPlainCurve*>(&e);
     if (!c)
         return false;
-    if (e.Kind() == 3) {   // LINE
+    if (e.Kind() == 3) { // LINE
         CPoint3D a = place(c->base, system), b = place(c->second, system);
         switch (id) {
-        case 10001: return points(r, {a});
-        case 10002: return points(r, {(a + b) * 0.5});
-        case 10003: return points(r, {b});
-        case 10008: *r = mox::com::Variant::boolValue(0); return true;
-        case 10011: return points(r, {a, b});
-        case 10013: *r = mox::com::Variant(std::hypot(b.x - a.x, b.y - a.y, b.z - a.z)); return true;
-        case 10015: *r = mox::com::Variant(std::vector<double>{0, 0, 1, a.x, a.y, a.z, 0, b.x, b.y, b.z}); return true;
-        case 10018: *r = mox::com::Variant(std::vector<double>{0, 0, 1, b.x, b.y, b.z, 0, a.x, a.y, a.z}); return true;
-        default: return false;
+        case 10001:
+            return points(r, {a});
+        case 10002:
+            return points(r, {(a + b) * 0.5});
+        case 10003:
+            return points(r, {b});
+        case 10008:
+            *r = mox::com::Variant::boolValue(0);
+            return true;
+        case 10011:
+            return points(r, {a, b});
+        case 10013:
+            *r = mox::com::Variant(std::hypot(b.x - a.x, b.y - a.y, b.z - a.z));
+            return true;
+        case 10015:
+            *r = mox::com::Variant(std::vector<double>{0, 0, 1, a.x, a.y, a.z, 0, b.x, b.y, b.z});
+            return true;
+        case 10018:
+            *r = mox::com::Variant(std::vector<double>{0, 0, 1, b.x, b.y, b.z, 0, a.x, a.y, a.z});
+            return true;
+        default:
+            return false;
         }
     }
-    if (e.Kind() == 0) {   // CIRCLE
+    if (e.Kind() == 0) { // CIRCLE
         switch (id) {
-        case 10002: return points(r, {place(c->base, system)});
-        case 10001: case 10003: return points(r, {place(c->base + CPoint3D{c->r, 0, 0}, system)});
-        case 40: *r = mox::com::Variant(c->r); return true;
-        case -40: *r = mox::com::Variant(c->r * (system ? system->PlaneScale() : 1.0)); return true;
-        case 10008: *r = mox::com::Variant::boolValue(1); return true;
-        default: return false;
+        case 10002:
+            return points(r, {place(c->base, system)});
+        case 10001:
+        case 10003:
+            return points(r, {place(c->base + CPoint3D{c->r, 0, 0}, system)});
+        case 40:
+            *r = mox::com::Variant(c->r);
+            return true;
+        case -40:
+            *r = mox::com::Variant(c->r * (system ? system->PlaneScale() : 1.0));
+            return true;
+        case 10008:
+            *r = mox::com::Variant::boolValue(1);
+            return true;
+        default:
+            return false;
         }
     }
     return false;

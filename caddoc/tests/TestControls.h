@@ -4,9 +4,9 @@
 // records SetCadDoc60 and Perform, and an information control registered in
 // the module's table that records what the document tells it.
 
-#include "caddoc/document/CadInfoLink.h"
 #include "caddoc/DCadView60.h"
 #include "caddoc/ICadInfo60.h"
+#include "caddoc/document/CadInfoLink.h"
 #include "controls/msglog/DLedra60List.h"
 #include "platform/automation/Object.h"
 
@@ -25,8 +25,8 @@ struct Message {
 struct RecordingListDesc {
     static constexpr com::Guid iid = msglog::DLedra60List::iid;
     template <class T>
-    static constexpr auto table =
-        com::dispatchTable<T>(com::methodRet<&T::AddMessage>(msglog::DLedra60List::AddMessage, "AddMessage"));
+    static constexpr auto table = com::dispatchTable<T>(com::methodRet<&T::AddMessage>(msglog::DLedra60List::AddMessage,
+                                                                                       "AddMessage"));
 };
 
 class RecordingList : public com::Object<RecordingList, com::Dispatch<RecordingList, RecordingListDesc>> {
@@ -45,14 +45,14 @@ public:
 struct FakeViewDesc {
     static constexpr com::Guid iid = DCadView60::iid;
     template <class T>
-    static constexpr auto table = com::dispatchTable<T>(
-        com::method<&T::SetCadDoc60>(DCadView60::SetCadDoc60, "SetCadDoc60"),
-        com::method<&T::Perform>(DCadView60::Perform, "Perform"));
+    static constexpr auto table = com::dispatchTable<T>(com::method<&T::SetCadDoc60>(DCadView60::SetCadDoc60,
+                                                                                     "SetCadDoc60"),
+                                                        com::method<&T::Perform>(DCadView60::Perform, "Perform"));
 };
 
 class FakeView : public com::Object<FakeView, com::Dispatch<FakeView, FakeViewDesc>> {
 public:
-    long document = -1;   // the last SetCadDoc60
+    long document = -1; // the last SetCadDoc60
     std::vector<std::pair<short, short>> performs;
     com::HRESULT SetCadDoc60(long h)
     {
@@ -69,8 +69,8 @@ public:
 struct FakeInfoDesc {
     static constexpr com::Guid iid = ICadInfo60::iid;
     template <class T>
-    static constexpr auto table =
-        com::dispatchTable<T>(com::propGet<&T::GetInstanceHandle>(ICadInfo60::InstanceHandle, "InstanceHandle"));
+    static constexpr auto table = com::dispatchTable<T>(com::propGet<&T::GetInstanceHandle>(ICadInfo60::InstanceHandle,
+                                                                                            "InstanceHandle"));
 };
 
 class FakeInfo : public com::Object<FakeInfo, com::Dispatch<FakeInfo, FakeInfoDesc>>, public CCadInfoLink {

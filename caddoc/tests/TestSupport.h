@@ -25,7 +25,8 @@ struct RecordingLog : CLogSink {
     bool Has(int level, int id) const
     {
         for (const Entry& e : entries) {
-            if (e.level == level && e.id == id) return true;
+            if (e.level == level && e.id == id)
+                return true;
         }
         return false;
     }
@@ -43,14 +44,17 @@ inline std::vector<double> Doubles(const Variant& v)
 inline std::vector<double> Ask(CVertexContour& c, short id, const CCoordSystem* system = nullptr)
 {
     Variant v;
-    if (!c.GetValue(&v, id, system)) return {};
+    if (!c.GetValue(&v, id, system))
+        return {};
     return Doubles(v);
 }
 
-inline std::vector<double> AskAt(CVertexContour& c, short id, std::int32_t selector, const CCoordSystem* system = nullptr)
+inline std::vector<double> AskAt(CVertexContour& c, short id, std::int32_t selector,
+                                 const CCoordSystem* system = nullptr)
 {
     Variant v(selector);
-    if (!c.GetValue(&v, id, system)) return {};
+    if (!c.GetValue(&v, id, system))
+        return {};
     return Doubles(v);
 }
 
@@ -61,6 +65,7 @@ struct Seg {
 inline Seg ToSeg(const std::vector<double>& v)
 {
     EXPECT_EQ(v.size(), 10u);
-    if (v.size() != 10) return {};
+    if (v.size() != 10)
+        return {};
     return {v[3], v[4], v[6], v[7], v[8]};
 }

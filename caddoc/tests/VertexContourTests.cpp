@@ -15,7 +15,8 @@ namespace {
 
 void Fill(CVertexContour& c, const std::vector<CBulgeVertex>& vs, bool closed)
 {
-    for (const CBulgeVertex& v : vs) ASSERT_TRUE(c.AddVertex(v, v.bulge));
+    for (const CBulgeVertex& v : vs)
+        ASSERT_TRUE(c.AddVertex(v, v.bulge));
     c.SetClosed(closed);
 }
 
@@ -123,11 +124,11 @@ TEST(VertexContour, VertexQueriesMoveTheSharedCursor)
     EXPECT_EQ(v[3], 3);
     EXPECT_EQ(Ask(c, 10017)[3], 3);
     EXPECT_EQ(Ask(c, 10006)[3], 4);
-    EXPECT_TRUE(Ask(c, 10006).empty());   // at the end
+    EXPECT_TRUE(Ask(c, 10006).empty()); // at the end
     EXPECT_EQ(AskAt(c, 10005, 0)[3], 0);
     EXPECT_TRUE(Ask(c, 10007).empty());
     EXPECT_EQ(AskAt(c, 10005, 2)[6], 0.1);
-    EXPECT_TRUE(Ask(c, 10005).empty());   // no integer selector
+    EXPECT_TRUE(Ask(c, 10005).empty()); // no integer selector
     EXPECT_EQ(AskAt(c, 10004, 3), (std::vector<double>{3, 0, 0}));
     EXPECT_EQ(Ask(c, 10017)[3], 3);
     EXPECT_TRUE(AskAt(c, 10004, 9).empty());
@@ -150,8 +151,8 @@ TEST(VertexContour, PointAndCountValues)
         EXPECT_EQ(Ask(c, 10001), (std::vector<double>{0, 0, 0}));
         EXPECT_EQ(Ask(c, 10002), (std::vector<double>{5, 5, 0}));
         EXPECT_EQ(Ask(c, 10003), closed ? (std::vector<double>{0, 0, 0}) : (std::vector<double>{0, 10, 0}));
-        EXPECT_EQ(Ask(c, 10011), closed ? (std::vector<double>{0, 0, 0, 0, 0, 0})
-                                        : (std::vector<double>{0, 0, 0, 0, 10, 0}));
+        EXPECT_EQ(Ask(c, 10011),
+                  closed ? (std::vector<double>{0, 0, 0, 0, 0, 0}) : (std::vector<double>{0, 0, 0, 0, 10, 0}));
         Variant v;
         ASSERT_TRUE(c.GetValue(&v, 10014, nullptr));
         EXPECT_EQ(v, Variant(4));
@@ -252,14 +253,14 @@ TEST(VertexContour, ArcChordsRunBelowTheChordAndEndExactly)
 
 TEST(VertexContour, HitTestFollowsTheArcs)
 {
-    CCadRenderer renderer;   // scale 1, world (0,0) at device (0,0), y up
+    CCadRenderer renderer; // scale 1, world (0,0) at device (0,0), y up
     CVertexContour c;
     Fill(c, {{0, 0, 0, 1}, {20, 0, 0, 0}}, false);
-    EXPECT_TRUE(c.HitTest(CPickContext(renderer, 10, 10, 2)));    // bottom of the half circle (device y down)
-    EXPECT_FALSE(c.HitTest(CPickContext(renderer, 10, 0, 2)));    // the chord is no segment
+    EXPECT_TRUE(c.HitTest(CPickContext(renderer, 10, 10, 2))); // bottom of the half circle (device y down)
+    EXPECT_FALSE(c.HitTest(CPickContext(renderer, 10, 0, 2))); // the chord is no segment
     EXPECT_FALSE(c.HitTest(CPickContext(renderer, 10, -10, 2)));
     c.SetClosed(true);
-    EXPECT_TRUE(c.HitTest(CPickContext(renderer, 10, 0, 2)));     // now the closing segment is
+    EXPECT_TRUE(c.HitTest(CPickContext(renderer, 10, 0, 2))); // now the closing segment is
     CVertexContour empty;
     EXPECT_FALSE(empty.HitTest(CPickContext(renderer, 0, 0, 100)));
 }

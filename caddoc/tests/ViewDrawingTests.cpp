@@ -2,16 +2,16 @@
 // written by an independent DXF writer (tests/data/make_views.py).
 #include "TestSupport.h"
 
+#include "cad/Block.h"
 #include "cad/BoundingBox.h"
 #include "cad/DxfReader.h"
 #include "cad/Layer.h"
 #include "caddoc/core/CadRenderer.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/InsertView.h"
-#include "cad/Block.h"
 #include "caddoc/core/PickContext.h"
-#include "caddoc/core/SamplingPrecision.h"
 #include "caddoc/core/SamplingContext.h"
+#include "caddoc/core/SamplingPrecision.h"
 #include "caddoc/core/SplineView.h"
 #include "caddoc/core/ViewDrawing.h"
 #include "platform/ui/Bitmap.h"
@@ -32,12 +32,14 @@ struct ViewDocuments : CRenderDocuments {
     {
         for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
             CEntityView* v = CEntityView::From(n);
-            if (!v->LayerFlags(CLayer::kFrozen | CLayer::kOff)) v->ExtendBox(&box, nullptr);
+            if (!v->LayerFlags(CLayer::kFrozen | CLayer::kOff))
+                v->ExtendBox(&box, nullptr);
         }
     }
     void DrawDocuments(CCadRenderer& r) override
     {
-        for (CListNode* n = drawing.getHead(); n; n = n->getNext()) CEntityView::From(n)->DrawNormal(r);
+        for (CListNode* n = drawing.getHead(); n; n = n->getNext())
+            CEntityView::From(n)->DrawNormal(r);
     }
     void ResetSelection() override {}
     CViewDrawing& drawing;
@@ -57,7 +59,8 @@ protected:
     {
         for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
             CEntityView* v = CEntityView::From(n);
-            if (v->Kind() == kind && std::strcmp(v->Layer()->Name(), layer) == 0) return v;
+            if (v->Kind() == kind && std::strcmp(v->Layer()->Name(), layer) == 0)
+                return v;
         }
         ADD_FAILURE() << layer;
         return nullptr;
@@ -103,7 +106,8 @@ TEST_F(ViewDrawing, PaintsEntitiesInTheirColours)
         {"insert marker", 67, 17, rgb(255, 255, 0)},
         {"background", 200, 60, black},
     };
-    for (const Case& k : cases) EXPECT_EQ(bitmap.pixel(k.x, k.y), k.colour) << k.what;
+    for (const Case& k : cases)
+        EXPECT_EQ(bitmap.pixel(k.x, k.y), k.colour) << k.what;
 }
 
 // Colour 0 outside any block has no insert to take its colour from: it is
@@ -140,22 +144,24 @@ TEST_F(ViewDrawing, MarkingPassesDimTheUnselected)
     CEntityView* red = Find("RED", 3);
     red->State().SetSelected();
     ASSERT_EQ(renderer.Draw(&dc, kClient, kClient), CCadRenderer::kPainted);
-    for (CListNode* n = drawing.getHead(); n; n = n->getNext()) CEntityView::From(n)->DrawMarked(renderer, 0);
+    for (CListNode* n = drawing.getHead(); n; n = n->getNext())
+        CEntityView::From(n)->DrawMarked(renderer, 0);
     // DrawMarked outside a paint draws nothing; paint the passes through a document source.
     struct Marking : ViewDocuments {
         using ViewDocuments::ViewDocuments;
         void DrawDocuments(CCadRenderer& r) override
         {
             for (int pass = 0; pass < 2; ++pass) {
-                for (CListNode* n = drawing.getHead(); n; n = n->getNext()) CEntityView::From(n)->DrawMarked(r, pass);
+                for (CListNode* n = drawing.getHead(); n; n = n->getNext())
+                    CEntityView::From(n)->DrawMarked(r, pass);
             }
         }
     } marking(drawing);
     renderer.SetDocumentSource(&marking);
     renderer.ApplyCommand(1024);
     Paint();
-    EXPECT_EQ(bitmap.pixel(100, 98), rgb(255, 255, 255));   // selected: colour 7
-    EXPECT_EQ(bitmap.pixel(100, 78), rgb(127, 127, 127));   // unselected: dimmed
+    EXPECT_EQ(bitmap.pixel(100, 98), rgb(255, 255, 255)); // selected: colour 7
+    EXPECT_EQ(bitmap.pixel(100, 78), rgb(127, 127, 127)); // unselected: dimmed
 }
 
 TEST_F(ViewDrawing, PickingSelectsWhatIsHit)
@@ -209,7 +215,8 @@ TEST(ViewPreview, SplineStepFitsAndDrawsTheCurve)
     ASSERT_EQ(reader.Read(drawing), CDxfReader::kOk);
     CSplineView* spline = nullptr;
     for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
-        if (CEntityView::From(n)->Kind() == 5) spline = static_cast<CSplineView*>(CEntityView::From(n));
+        if (CEntityView::From(n)->Kind() == 5)
+            spline = static_cast<CSplineView*>(CEntityView::From(n));
     }
     ASSERT_NE(spline, nullptr);
     CSamplingContext context(CSamplingContext::kSpline, 0.01, nullptr);
@@ -232,7 +239,8 @@ TEST(ViewPreview, SplineStepFitsAndDrawsTheCurve)
     EXPECT_NEAR(x1 - x0, 200, 1e-6);
     int blue = 0;
     for (int y = 0; y < 116; ++y) {
-        for (int x = 0; x < 216; ++x) blue += bitmap.pixel(x, y) == rgb(0, 0, 255);
+        for (int x = 0; x < 216; ++x)
+            blue += bitmap.pixel(x, y) == rgb(0, 0, 255);
     }
     EXPECT_GT(blue, 100);
     EXPECT_EQ(bitmap.pixel(int(x0), int(y0)), rgb(0, 0, 255));

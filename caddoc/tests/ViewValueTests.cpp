@@ -7,11 +7,11 @@
 #include "cad/CoordSystem.h"
 #include "cad/DxfReader.h"
 #include "cad/Layer.h"
+#include "caddoc/core/ArcView.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/InsertView.h"
 #include "caddoc/core/SamplingPrecision.h"
 #include "caddoc/core/SplineView.h"
-#include "caddoc/core/ArcView.h"
 #include "caddoc/core/ViewDrawing.h"
 
 #include <cmath>
@@ -43,7 +43,8 @@ CEntityView* OnLayer(CViewDrawing& d, const char* layer)
 {
     for (CListNode* n = d.getHead(); n; n = n->getNext()) {
         CEntityView* v = CEntityView::From(n);
-        if (v->Layer() && v->Layer()->Name() && std::strcmp(v->Layer()->Name(), layer) == 0) return v;
+        if (v->Layer() && v->Layer()->Name() && std::strcmp(v->Layer()->Name(), layer) == 0)
+            return v;
     }
     ADD_FAILURE() << "no entity on layer " << layer;
     return nullptr;
@@ -51,7 +52,7 @@ CEntityView* OnLayer(CViewDrawing& d, const char* layer)
 
 CCoordSystem Placement()
 {
-    CCoordSystem s;   // world = (100 + 2x, 2y, 2z)
+    CCoordSystem s; // world = (100 + 2x, 2y, 2z)
     s.SetOrigin(CPoint3D(100, 0, 0));
     s.SetScale(CPoint3D(2, 2, 2));
     return s;
@@ -64,7 +65,7 @@ struct Row {
     short id;
     Sys sys;
     Variant selector;
-    Variant expected;   // VT_EMPTY: nothing delivered
+    Variant expected; // VT_EMPTY: nothing delivered
 };
 
 const double q = std::tan(Pi() / 8);
@@ -77,7 +78,8 @@ void Expect(const Variant& got, const Variant& expected, const std::string& what
         const std::vector<double>* g = got.doubles();
         ASSERT_NE(g, nullptr) << what << " got " << got;
         ASSERT_EQ(g->size(), e->size()) << what;
-        for (size_t i = 0; i < e->size(); ++i) EXPECT_NEAR((*g)[i], (*e)[i], 1e-9) << what << " [" << i << "]";
+        for (size_t i = 0; i < e->size(); ++i)
+            EXPECT_NEAR((*g)[i], (*e)[i], 1e-9) << what << " [" << i << "]";
     } else if (expected.vt() == mox::com::VT_R8) {
         double g = 0, e = 0;
         expected.toDouble(e);
@@ -237,13 +239,16 @@ TEST_F(ViewValues, TypeByIdWithAndWithoutSystem)
     const CCoordSystem identity, placement = Placement();
     for (const Row& row : rows) {
         CEntityView* v = OnLayer(*drawing_, row.layer);
-        if (!v) continue;
+        if (!v)
+            continue;
         Variant result = row.selector;
         const CCoordSystem* system = row.sys == kNone ? nullptr : row.sys == kIdentity ? &identity : &placement;
         const bool delivered = v->GetValue(&result, row.id, system);
-        const std::string what = std::string(row.layer) + " " + std::to_string(row.id) + " sys " + std::to_string(row.sys);
+        const std::string what =
+            std::string(row.layer) + " " + std::to_string(row.id) + " sys " + std::to_string(row.sys);
         EXPECT_EQ(delivered, !row.expected.isEmpty()) << what;
-        if (delivered && !row.expected.isEmpty()) Expect(result, row.expected, what);
+        if (delivered && !row.expected.isEmpty())
+            Expect(result, row.expected, what);
     }
 }
 
@@ -254,8 +259,8 @@ TEST_F(ViewValues, ArcFlagsFollowTheSweep)
     struct Case {
         double start, end;
         bool equal, major;
-    } cases[] = {{1.0, 1.0, true, false}, {0.0, Pi() + 0.1, false, true}, {5.0, 1.0, false, false},
-                 {1.0, 5.0, false, true}};
+    } cases[] = {
+        {1.0, 1.0, true, false}, {0.0, Pi() + 0.1, false, true}, {5.0, 1.0, false, false}, {1.0, 5.0, false, true}};
     for (const Case& k : cases) {
         arc->arc.start = k.start;
         arc->arc.end = k.end;
@@ -289,7 +294,8 @@ TEST_F(ViewValues, CircleQuarterWalksAreIndependent)
     EXPECT_EQ(quartersB, 4);
     // The last quarter ends at angle 0 again.
     ASSERT_TRUE(a->GetValue(&r, 10018, &identity));
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(a->GetValue(&r, 10019, &identity));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(a->GetValue(&r, 10019, &identity));
     EXPECT_NEAR(Doubles(r)[7], 15, 1e-12);
     EXPECT_NEAR(Doubles(r)[8], 20, 1e-12);
     EXPECT_FALSE(a->GetValue(&r, 10016, &identity));
@@ -301,8 +307,8 @@ TEST_F(ViewValues, WalkDescendsIntoInserts)
     struct Case {
         const char* layer;
         std::vector<double> start;
-    } cases[] = {{"INSERT", {50, 50, 0, 50, 52, 0}}, {"MIRROR", {60, 60, 0, 59, 60, 0}},
-                 {"DOWNINS", {-70, 70, 0, -71, 70, 0}}};
+    } cases[] = {
+        {"INSERT", {50, 50, 0, 50, 52, 0}}, {"MIRROR", {60, 60, 0, 59, 60, 0}}, {"DOWNINS", {-70, 70, 0, -71, 70, 0}}};
     for (const Case& k : cases) {
         CEntityView* insert = OnLayer(*drawing_, k.layer);
         CEntityView::CWalkState state;
@@ -316,7 +322,7 @@ TEST_F(ViewValues, WalkDescendsIntoInserts)
         EXPECT_EQ(first->PathStatus(state, 15), 0u);
         insert->Layer()->SetFlags(CLayer::kOff);
         EXPECT_EQ(first->PathStatus(state, 15), CLayer::kOff);
-        EXPECT_EQ(first->Next(state), nullptr);   // the block's end
+        EXPECT_EQ(first->Next(state), nullptr); // the block's end
         static_cast<CInsertView*>(insert)->LeaveBlock(state);
         EXPECT_EQ(state.parent, nullptr);
         EXPECT_TRUE(state.coordSystem.IsEqual(CCoordSystem(), 0));
@@ -332,20 +338,13 @@ TEST_F(ViewValues, CharacteristicPoints)
         const CCoordSystem* system;
         int expected;
     } cases[] = {
-        {"LINE", {1, 2, 0}, &identity, 10001},
-        {"LINE", {4, 6, 0}, &identity, 10003},
-        {"LINE", {105, 8, 0}, &placement, 10002},
-        {"LINE", {5, 5, 0}, &identity, 0},
-        {"ARC", {0, 0, 0}, &identity, 10002},
-        {"ARC", {0, 10, 0}, &identity, 10003},
-        {"CIRCLE", {10, 20, 0}, &identity, 10002},
-        {"CIRCLE", {15, 20, 0}, &identity, 0},
-        {"LWPOLY", {0, 0, 0}, &identity, 10003},
-        {"LWPOLY", {10, 10, 0}, &identity, 10004},
-        {"ELLIPSE", {1, 2, 0}, &identity, 10002},
-        {"INSERT", {50, 50, 0}, &identity, 10001},
-        {"SOLID", {0, 0, 0}, &identity, 0},
-        {"DIM", {0, 5, 0}, &identity, 0},
+        {"LINE", {1, 2, 0}, &identity, 10001},     {"LINE", {4, 6, 0}, &identity, 10003},
+        {"LINE", {105, 8, 0}, &placement, 10002},  {"LINE", {5, 5, 0}, &identity, 0},
+        {"ARC", {0, 0, 0}, &identity, 10002},      {"ARC", {0, 10, 0}, &identity, 10003},
+        {"CIRCLE", {10, 20, 0}, &identity, 10002}, {"CIRCLE", {15, 20, 0}, &identity, 0},
+        {"LWPOLY", {0, 0, 0}, &identity, 10003},   {"LWPOLY", {10, 10, 0}, &identity, 10004},
+        {"ELLIPSE", {1, 2, 0}, &identity, 10002},  {"INSERT", {50, 50, 0}, &identity, 10001},
+        {"SOLID", {0, 0, 0}, &identity, 0},        {"DIM", {0, 5, 0}, &identity, 0},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(OnLayer(*drawing_, k.layer)->CharacteristicPoint(k.point, k.system, 1e-6), k.expected) << k.layer;
@@ -368,7 +367,8 @@ TEST(ViewPrecisions, ReportedAsStoredAndUsedForSampling)
     // The polygon mode of the spline: every vertex straight.
     const CVertexContour& c = static_cast<CSplineView*>(OnLayer(*d, "SPLINE"))->contour;
     ASSERT_GT(c.getCount(), 2u);
-    for (CListNode* n = c.getHead(); n; n = n->getNext()) EXPECT_EQ(CVertexContour::Node(n)->bulge, 0.0);
+    for (CListNode* n = c.getHead(); n; n = n->getNext())
+        EXPECT_EQ(CVertexContour::Node(n)->bulge, 0.0);
     CSamplingPrecision::Reset();
 }
 
@@ -388,13 +388,16 @@ TEST(ViewInfoLines, LinesOfTheInformationTree)
         {"EED", CEntityView::kInfoExtendedData, {"1000 Bohrung [MOXA]", "1040 2.250000 [MOXA]", "1070 5 [MOXA]"}},
         {"TAGGED", CEntityView::kInfoAttributes | CEntityView::kInfoExtendedData, {"[NAME] [Platte]", "[DEPTH] [19]"}},
         {"ARCDOWN", CEntityView::kInfoOcs, {"OCS X 0.000  Y 0.000  Z -1.000"}},
-        {"LINE", CEntityView::kInfoPoints,
+        {"LINE",
+         CEntityView::kInfoPoints,
          {"P0 :X 1.000000  Y 2.000000  Z 0.000000", "P1 :X 4.000000  Y 6.000000  Z 0.000000"}},
-        {"DIM", CEntityView::kInfoPoints,
+        {"DIM",
+         CEntityView::kInfoPoints,
          {"P0 :X 0.000000  Y 5.000000  Z 0.000000", "P1 :X 0.000000  Y 0.000000  Z 0.000000"}},
         {"SOLID", CEntityView::kInfoPoints, {}},
     };
-    for (const Case& k : cases) EXPECT_EQ(OnLayer(*d, k.layer)->InfoLines(k.flags), k.lines) << k.layer;
+    for (const Case& k : cases)
+        EXPECT_EQ(OnLayer(*d, k.layer)->InfoLines(k.flags), k.lines) << k.layer;
     // First line, two attributes, the OCS line and two point lines, 12 pixels each.
     EXPECT_EQ(OnLayer(*d, "TAGGED")->MeasureInfoLines(10, 15), 12 * 6);
     EXPECT_EQ(OnLayer(*d, "EED")->MeasureInfoLines(10, 2), 12 * 4);
@@ -413,7 +416,7 @@ TEST_F(ViewValues, PlacedRadiusUsesThePlaneScales)
         double radius;
     } cases[] = {
         {"CIRCLE", {-1, 1, 1}, 5.0}, {"CIRCLE", {2, 2, 1}, 10.0}, {"CIRCLE", {1, -1, -1}, 5.0},
-        {"CIRCLE", {1, 3, 1}, 10.0}, {"ARC", {-1, 1, 1}, 10.0},    {"ARC", {2, 2, 1}, 20.0},
+        {"CIRCLE", {1, 3, 1}, 10.0}, {"ARC", {-1, 1, 1}, 10.0},   {"ARC", {2, 2, 1}, 20.0},
     };
     for (const Case& c : cases) {
         CEntityView* v = OnLayer(*drawing_, c.layer);

@@ -20,17 +20,22 @@ inline constexpr const char* kPropPageViProgId = "LEDRA60.Ledra60ListPropPage";
 struct DLedra60List {
     static constexpr com::Guid iid{"{4762B3FA-E337-4514-996E-E2A413C40F43}"};
     enum : com::DispId {
-        AddMessage = 1, DelMessage = 2, DelContent = 3, GetMessage = 4, GetSelectedMessage = 5, AboutBox = -552,
+        AddMessage = 1,
+        DelMessage = 2,
+        DelContent = 3,
+        GetMessage = 4,
+        GetSelectedMessage = 5,
+        AboutBox = -552,
     };
 
     template <class T>
-    static constexpr auto table = com::dispatchTable<T>(
-        com::methodRet<&T::AddMessage>(AddMessage, "AddMessage"),
-        com::methodRet<&T::DelMessage>(DelMessage, "DelMessage"),
-        com::method<&T::DelContent>(DelContent, "DelContent"),
-        com::methodRet<&T::GetMessage>(GetMessage, "GetMessage"),
-        com::methodRet<&T::GetSelectedMessage>(GetSelectedMessage, "GetSelectedMessage"),
-        com::method<&T::AboutBox>(AboutBox, "AboutBox"));
+    static constexpr auto table = com::dispatchTable<T>(com::methodRet<&T::AddMessage>(AddMessage, "AddMessage"),
+                                                        com::methodRet<&T::DelMessage>(DelMessage, "DelMessage"),
+                                                        com::method<&T::DelContent>(DelContent, "DelContent"),
+                                                        com::methodRet<&T::GetMessage>(GetMessage, "GetMessage"),
+                                                        com::methodRet<&T::GetSelectedMessage>(GetSelectedMessage,
+                                                                                               "GetSelectedMessage"),
+                                                        com::method<&T::AboutBox>(AboutBox, "AboutBox"));
 };
 
 struct DLedra60ListEvents {
@@ -39,8 +44,8 @@ struct DLedra60ListEvents {
 
     // (long lIndex, short nLine, short nChar, long hSource, long lSource)
     template <class T>
-    static constexpr auto table =
-        com::dispatchTable<T>(com::method<&T::OwnerLButtonDblClick>(OwnerLButtonDblClick, "OwnerLButtonDblClick"));
+    static constexpr auto table = com::dispatchTable<T>(com::method<&T::OwnerLButtonDblClick>(OwnerLButtonDblClick,
+                                                                                              "OwnerLButtonDblClick"));
 };
 
 } // namespace mox::msglog

@@ -17,7 +17,7 @@ inline constexpr const char* kMsgLogProgId = "Ledra60.MsgLog.1";
 inline constexpr const char* kMsgLogViProgId = "Ledra60.MsgLog";
 
 // Message levels.
-inline constexpr short kLevelTrace = -1;   // log file only
+inline constexpr short kLevelTrace = -1; // log file only
 inline constexpr short kLevelText = 0;
 inline constexpr short kLevelInfo = 1;
 inline constexpr short kLevelWarning = 2;
@@ -33,38 +33,50 @@ constexpr short clampLevel(int level)
 struct IMsgLog {
     static constexpr com::Guid iid{"{39B8E9B3-22A6-4040-9E42-CD24C026EDAE}"};
     enum : com::DispId {
-        AttachList = 1, DetachList = 2, File = 3, ListReset = 4, ListEnable = 5, FileEnable = 6, AddR = 7,
-        AddT = 8, AddTM = 9, StatisticReset = 10, Statistics = 11, LevelTrace = 12, LevelText = 13,
-        LevelInfo = 14, LevelWarning = 15, LevelError = 16, LevelFatal = 17, GetModuleHandles = 18,
-        Logging = 19, AddTMS = 20, AddTS = 21, GetMsg60 = 22, GetSplitted = 23, GetSource = 24, FileReset = 25,
+        AttachList = 1,
+        DetachList = 2,
+        File = 3,
+        ListReset = 4,
+        ListEnable = 5,
+        FileEnable = 6,
+        AddR = 7,
+        AddT = 8,
+        AddTM = 9,
+        StatisticReset = 10,
+        Statistics = 11,
+        LevelTrace = 12,
+        LevelText = 13,
+        LevelInfo = 14,
+        LevelWarning = 15,
+        LevelError = 16,
+        LevelFatal = 17,
+        GetModuleHandles = 18,
+        Logging = 19,
+        AddTMS = 20,
+        AddTS = 21,
+        GetMsg60 = 22,
+        GetSplitted = 23,
+        GetSource = 24,
+        FileReset = 25,
     };
 
     template <class T>
     static constexpr auto table = com::dispatchTable<T>(
-        com::method<&T::AttachList>(AttachList, "AttachList"),
-        com::method<&T::DetachList>(DetachList, "DetachList"),
-        com::method<&T::File>(File, "File"),
-        com::method<&T::ListReset>(ListReset, "ListReset"),
-        com::method<&T::ListEnable>(ListEnable, "ListEnable"),
-        com::method<&T::FileEnable>(FileEnable, "FileEnable"),
-        com::method<&T::AddR>(AddR, "AddR"),
-        com::method<&T::AddT>(AddT, "AddT"),
-        com::method<&T::AddTM>(AddTM, "AddTM"),
-        com::method<&T::StatisticReset>(StatisticReset, "StatisticReset"),
+        com::method<&T::AttachList>(AttachList, "AttachList"), com::method<&T::DetachList>(DetachList, "DetachList"),
+        com::method<&T::File>(File, "File"), com::method<&T::ListReset>(ListReset, "ListReset"),
+        com::method<&T::ListEnable>(ListEnable, "ListEnable"), com::method<&T::FileEnable>(FileEnable, "FileEnable"),
+        com::method<&T::AddR>(AddR, "AddR"), com::method<&T::AddT>(AddT, "AddT"),
+        com::method<&T::AddTM>(AddTM, "AddTM"), com::method<&T::StatisticReset>(StatisticReset, "StatisticReset"),
         com::method<&T::Statistics>(Statistics, "Statistics"),
         com::propGet<&T::GetLevelTrace>(LevelTrace, "LevelTrace"),
-        com::propGet<&T::GetLevelText>(LevelText, "LevelText"),
-        com::propGet<&T::GetLevelInfo>(LevelInfo, "LevelInfo"),
+        com::propGet<&T::GetLevelText>(LevelText, "LevelText"), com::propGet<&T::GetLevelInfo>(LevelInfo, "LevelInfo"),
         com::propGet<&T::GetLevelWarning>(LevelWarning, "LevelWarning"),
         com::propGet<&T::GetLevelError>(LevelError, "LevelError"),
         com::propGet<&T::GetLevelFatal>(LevelFatal, "LevelFatal"),
         com::method<&T::GetModuleHandles>(GetModuleHandles, "GetModuleHandles"),
-        com::propGet<&T::GetLogging>(Logging, "Logging"),
-        com::method<&T::AddTMS>(AddTMS, "AddTMS"),
-        com::method<&T::AddTS>(AddTS, "AddTS"),
-        com::method<&T::GetMsg60>(GetMsg60, "GetMsg60"),
-        com::method<&T::GetSplitted>(GetSplitted, "GetSplitted"),
-        com::method<&T::GetSource>(GetSource, "GetSource"),
+        com::propGet<&T::GetLogging>(Logging, "Logging"), com::method<&T::AddTMS>(AddTMS, "AddTMS"),
+        com::method<&T::AddTS>(AddTS, "AddTS"), com::method<&T::GetMsg60>(GetMsg60, "GetMsg60"),
+        com::method<&T::GetSplitted>(GetSplitted, "GetSplitted"), com::method<&T::GetSource>(GetSource, "GetSource"),
         com::method<&T::FileReset>(FileReset, "FileReset"));
 };
 

@@ -1,9 +1,9 @@
 #include "controls/msglog/Ledra60ListCtrl.h"
 
 #include "modkit/ModuleTexts.h"
+#include "platform/automation/OutParam.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/ui/CommonDialogs.h"
-#include "platform/automation/OutParam.h"
 
 namespace mox::msglog {
 
@@ -16,8 +16,8 @@ CLedra60ListCtrl::~CLedra60ListCtrl()
     m_model.clear();
 }
 
-com::HRESULT CLedra60ListCtrl::AddMessage(short nType, const std::string& szMessage, short nMarkLine,
-                                          short nMarkChar, long hSource, long lSource, long* result)
+com::HRESULT CLedra60ListCtrl::AddMessage(short nType, const std::string& szMessage, short nMarkLine, short nMarkChar,
+                                          long hSource, long lSource, long* result)
 {
     const bool added = m_model.add(nType, szMessage, nMarkLine, nMarkChar, static_cast<std::int32_t>(hSource),
                                    static_cast<std::int32_t>(lSource));

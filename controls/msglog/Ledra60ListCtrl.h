@@ -23,8 +23,8 @@ public:
     CLedra60ListCtrl();
     ~CLedra60ListCtrl() override;
 
-    com::HRESULT AddMessage(short nType, const std::string& szMessage, short nMarkLine, short nMarkChar,
-                            long hSource, long lSource, long* result);
+    com::HRESULT AddMessage(short nType, const std::string& szMessage, short nMarkLine, short nMarkChar, long hSource,
+                            long lSource, long* result);
     com::HRESULT DelMessage(long lIndex, long* result);
     com::HRESULT DelContent();
     com::HRESULT GetMessage(long lIndex, long* result);

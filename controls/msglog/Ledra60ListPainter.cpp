@@ -63,10 +63,19 @@ ui::Bitmap loadIconBitmap()
     const std::uint32_t offset = 14 + headerSize + colours * 4;
     const std::uint32_t total = static_cast<std::uint32_t>(dib.size()) + 14;
     QByteArray file;
-    const std::uint8_t head[14] = {'B', 'M',
-                                   std::uint8_t(total), std::uint8_t(total >> 8), std::uint8_t(total >> 16),
-                                   std::uint8_t(total >> 24), 0, 0, 0, 0,
-                                   std::uint8_t(offset), std::uint8_t(offset >> 8), std::uint8_t(offset >> 16),
+    const std::uint8_t head[14] = {'B',
+                                   'M',
+                                   std::uint8_t(total),
+                                   std::uint8_t(total >> 8),
+                                   std::uint8_t(total >> 16),
+                                   std::uint8_t(total >> 24),
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   std::uint8_t(offset),
+                                   std::uint8_t(offset >> 8),
+                                   std::uint8_t(offset >> 16),
                                    std::uint8_t(offset >> 24)};
     file.append(reinterpret_cast<const char*>(head), 14);
     file.append(reinterpret_cast<const char*>(dib.data()), static_cast<qsizetype>(dib.size()));

@@ -41,7 +41,7 @@ void CLedra60ListWidget::refresh(bool scrollToSelection)
 void CLedra60ListWidget::messageAdded()
 {
     m_model.ensureVisible(m_model.selected(), clientRect().height());
-    invalidate(nullptr, false);   // every entry paints its own background
+    invalidate(nullptr, false); // every entry paints its own background
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastPaint >= kPaintInterval) {
         paintNow();
@@ -115,15 +115,30 @@ void CLedra60ListWidget::onVScroll(int code, int thumbPos)
     const int page = std::max(1, m_model.visibleCount(clientRect().height()));
     std::int32_t top = m_model.topIndex();
     switch (code) {
-    case ui::SB_LINEUP: --top; break;
-    case ui::SB_LINEDOWN: ++top; break;
-    case ui::SB_PAGEUP: top -= page; break;
-    case ui::SB_PAGEDOWN: top += page; break;
+    case ui::SB_LINEUP:
+        --top;
+        break;
+    case ui::SB_LINEDOWN:
+        ++top;
+        break;
+    case ui::SB_PAGEUP:
+        top -= page;
+        break;
+    case ui::SB_PAGEDOWN:
+        top += page;
+        break;
     case ui::SB_THUMBPOSITION:
-    case ui::SB_THUMBTRACK: top = thumbPos; break;
-    case ui::SB_TOP: top = 0; break;
-    case ui::SB_BOTTOM: top = m_model.count() - 1; break;
-    default: return;
+    case ui::SB_THUMBTRACK:
+        top = thumbPos;
+        break;
+    case ui::SB_TOP:
+        top = 0;
+        break;
+    case ui::SB_BOTTOM:
+        top = m_model.count() - 1;
+        break;
+    default:
+        return;
     }
     m_model.setTopIndex(top);
     refresh(false);

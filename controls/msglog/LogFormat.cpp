@@ -47,7 +47,7 @@ DirectiveScan scanDirective(std::string_view directive)
             number();
     }
     if (k != body.size())
-        return {};   // not a directive the formatter knows: written as it stands
+        return {}; // not a directive the formatter knows: written as it stands
     ++scan.arguments;
     return scan;
 }
@@ -96,8 +96,7 @@ std::string formatLogText(std::string_view format, std::span<const CSafeFormat::
     for (; next < args.size(); ++next)
         kept.push_back(args[next]);
     const std::string_view use = rewritten ? std::string_view(checked) : format;
-    std::optional<CQString> text =
-        CSafeFormat::format(use, rewritten ? std::span<const CSafeFormat::Arg>(kept) : args);
+    std::optional<CQString> text = CSafeFormat::format(use, rewritten ? std::span<const CSafeFormat::Arg>(kept) : args);
     if (!text)
         return std::string(format) + kMalformedFormat;
     return *text;

@@ -60,8 +60,7 @@ class Msg60Source : public virtual Msg60 {
 public:
     Msg60Source(short level, std::string text, std::int32_t hSource, std::int32_t lSource)
         : Msg60(level, std::move(text)), m_hSource(hSource), m_lSource(lSource)
-    {
-    }
+    {}
     std::int32_t SourceH() const override { return m_hSource; }
     std::int32_t SourceL() const override { return m_lSource; }
 
@@ -75,13 +74,12 @@ public:
     Msg60MarkSource(short level, std::string text, short line, short character, std::int32_t hSource,
                     std::int32_t lSource)
         : Msg60(level, text), Msg60Mark(level, text, line, character), Msg60Source(level, text, hSource, lSource)
-    {
-    }
+    {}
 };
 
 // The record for one message: a mark only when both line and character are
 // greater than 0, a source when either number is not 0. The level is clamped.
-std::unique_ptr<Msg60> makeMsg60(int level, std::string text, short markLine, short markChar,
-                                 std::int32_t hSource, std::int32_t lSource);
+std::unique_ptr<Msg60> makeMsg60(int level, std::string text, short markLine, short markChar, std::int32_t hSource,
+                                 std::int32_t lSource);
 
 } // namespace mox::msglog

@@ -18,8 +18,8 @@ const Msg60* recordOfHandle(std::int32_t handle)
     return handle == 0 ? nullptr : recordTable().get(static_cast<Handle32>(handle));
 }
 
-std::unique_ptr<Msg60> makeMsg60(int level, std::string text, short markLine, short markChar,
-                                 std::int32_t hSource, std::int32_t lSource)
+std::unique_ptr<Msg60> makeMsg60(int level, std::string text, short markLine, short markChar, std::int32_t hSource,
+                                 std::int32_t lSource)
 {
     const short l = clampLevel(level);
     const bool mark = markLine > 0 && markChar > 0;
@@ -35,8 +35,8 @@ std::unique_ptr<Msg60> makeMsg60(int level, std::string text, short markLine, sh
 
 CMsgListModel::~CMsgListModel() { clear(); }
 
-bool CMsgListModel::add(int level, const std::string& text, short markLine, short markChar,
-                        std::int32_t hSource, std::int32_t lSource)
+bool CMsgListModel::add(int level, const std::string& text, short markLine, short markChar, std::int32_t hSource,
+                        std::int32_t lSource)
 {
     Handle32 handle = 0;
     try {

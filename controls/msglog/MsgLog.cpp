@@ -2,18 +2,18 @@
 
 #include "controls/msglog/DLedra60List.h"
 #include "controls/msglog/LogFormat.h"
-#include "modkit/ModuleTexts.h"
-#include "platform/modules/ModuleHandles.h"
 #include "controls/msglog/MsgListModel.h"
+#include "modkit/ModuleTexts.h"
 #include "platform/automation/DispatchDriver.h"
-#include "platform/resources/EmbeddedResources.h"
 #include "platform/automation/OutParam.h"
+#include "platform/modules/ModuleHandles.h"
+#include "platform/resources/EmbeddedResources.h"
 
 namespace mox::msglog {
 
 namespace {
 
-constexpr std::uint32_t kCannotOpenLogfile = 201;   // "Logfile [%s] kann nicht geöffnet werden."
+constexpr std::uint32_t kCannotOpenLogfile = 201; // "Logfile [%s] kann nicht geöffnet werden."
 
 } // namespace
 
@@ -62,8 +62,7 @@ void CMsgLog::openFile(const std::string& path, bool reopen)
     Log(kLevelWarning, text, -1, -1, 0, 0);
 }
 
-com::HRESULT CMsgLog::File(const std::optional<std::string>& bstrLogfile,
-                           const std::optional<std::string>& bstrLogwhat)
+com::HRESULT CMsgLog::File(const std::optional<std::string>& bstrLogfile, const std::optional<std::string>& bstrLogwhat)
 {
     m_file.close(true);
     m_logWhat = bstrLogwhat;

@@ -36,8 +36,7 @@ public:
     com::HRESULT GetLevelFatal(short* pVal);
     com::HRESULT GetModuleHandles(com::Variant* varHandles);
     com::HRESULT GetLogging(const std::optional<std::string>& bstrWhat, long* pVal);
-    com::HRESULT AddTMS(short nType, const std::string& bstrText, short nLine, short nChar, long hSource,
-                        long lSource);
+    com::HRESULT AddTMS(short nType, const std::string& bstrText, short nLine, short nChar, long hSource, long lSource);
     com::HRESULT AddTS(short nType, const std::string& bstrText, long hSource, long lSource);
     com::HRESULT GetMsg60(long lIndex, long* lphMsg60);
     com::HRESULT GetSplitted(long hMsg60, short* lpnType, std::string* lpbstrMsg, std::string* lpbstrErr,
@@ -60,7 +59,7 @@ private:
     std::int32_t m_errors = 0;
     bool m_fileOn = true;
     bool m_listOn = true;
-    com::ComPtr<com::IDispatch> m_list;   // the attached list's _DLedra60List, with a reference of its own
+    com::ComPtr<com::IDispatch> m_list; // the attached list's _DLedra60List, with a reference of its own
     CMsgLogFile m_file;
 };
 

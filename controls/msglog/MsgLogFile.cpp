@@ -48,8 +48,8 @@ void CMsgLogFile::stamp(const char* word)
     const std::tm t = m_clock();
     const char* day = t.tm_wday >= 0 && t.tm_wday < 7 ? kWeekdays[t.tm_wday] : "";
     // Constant formats; only numbers and the fixed weekday names go in.
-    std::fprintf(m_file, "%s%s,%02d.%02d at %02d:%02d:%02d\n", word, day, t.tm_mday, t.tm_mon + 1, t.tm_hour,
-                 t.tm_min, t.tm_sec);
+    std::fprintf(m_file, "%s%s,%02d.%02d at %02d:%02d:%02d\n", word, day, t.tm_mday, t.tm_mon + 1, t.tm_hour, t.tm_min,
+                 t.tm_sec);
     std::fflush(m_file);
 }
 

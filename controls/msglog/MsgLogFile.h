@@ -23,7 +23,7 @@ public:
     using Clock = std::function<std::tm()>;
 
     CMsgLogFile();
-    ~CMsgLogFile();   // closes without a closing stamp
+    ~CMsgLogFile(); // closes without a closing stamp
     CMsgLogFile(const CMsgLogFile&) = delete;
     CMsgLogFile& operator=(const CMsgLogFile&) = delete;
 

@@ -1,15 +1,15 @@
 #include "controls/tree/Arbor60Ctrl.h"
 
-#include "platform/modules/ModuleHandles.h"
 #include "controls/tree/Arbor60Resources.h"
 #include "controls/tree/Arbor60Window.h"
 #include "controls/tree/InplaceValue.h"
 #include "controls/tree/TreePainter.h"
+#include "platform/automation/OutParam.h"
+#include "platform/modules/ModuleHandles.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/TemplateDialog.h"
-#include "platform/automation/OutParam.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -26,7 +26,7 @@ namespace {
 struct ModuleState {
     int textHeight = 0;
     int charWidth = 0;
-    HandleTable<std::pair<Ar60Kind, void*>> records;   // live only during an event call
+    HandleTable<std::pair<Ar60Kind, void*>> records; // live only during an event call
     HandleTable<ui::DeviceContext> contexts;
     std::map<Handle32, std::unique_ptr<ui::Bitmap>> bitmaps;
     Handle32 nextBitmap = 0;
@@ -134,7 +134,7 @@ void CArbor60Ctrl::windowDestroyed()
     if (Handle32 h = module().windows.find(w))
         module().windows.remove(h);
     window_ = nullptr;
-    edit_ = nullptr;   // a child of the window, gone with it
+    edit_ = nullptr; // a child of the window, gone with it
     editOpen_ = false;
     RemoveContent();
 }
@@ -242,7 +242,7 @@ void CArbor60Ctrl::gotFocus()
 
 void CArbor60Ctrl::lostFocus()
 {
-    invalidate(nullptr, false);   // the selection loses its focused colours
+    invalidate(nullptr, false); // the selection loses its focused colours
     TreeItem* s = store_.selected();
     Ar60SC sc{s ? std::int32_t(s->data) : 0, std::int32_t(handleOf(s)), 0};
     ScopedRecord record(Ar60Kind::SC, &sc);
@@ -283,7 +283,7 @@ void CArbor60Ctrl::mouseDown(ui::Point p, Button button)
     const Handle32 h = hit->handle;
     select(hit, false);
     if (store_.item(h) != hit)
-        return;   // the selection event removed the item
+        return; // the selection event removed the item
     di.lData = std::int32_t(hit->data);
     di.lType = hit->type;
     Ar60CI ci;
@@ -308,12 +308,24 @@ bool CArbor60Ctrl::keyDown(const ui::KeyInfo& key)
     TreeItem* s = store_.selected();
     int move = -1;
     switch (key.vk) {
-    case ui::VK_PRIOR: move = kMovePageUp; break;
-    case ui::VK_NEXT: move = kMovePageDown; break;
-    case ui::VK_END: move = kMoveEnd; break;
-    case ui::VK_HOME: move = kMoveHome; break;
-    case ui::VK_UP: move = kMoveUp; break;
-    case ui::VK_DOWN: move = kMoveDown; break;
+    case ui::VK_PRIOR:
+        move = kMovePageUp;
+        break;
+    case ui::VK_NEXT:
+        move = kMovePageDown;
+        break;
+    case ui::VK_END:
+        move = kMoveEnd;
+        break;
+    case ui::VK_HOME:
+        move = kMoveHome;
+        break;
+    case ui::VK_UP:
+        move = kMoveUp;
+        break;
+    case ui::VK_DOWN:
+        move = kMoveDown;
+        break;
     case ui::VK_LEFT:
         if (!s)
             return true;
@@ -689,15 +701,9 @@ com::HRESULT CArbor60Ctrl::GetPrevSameParent(unsigned hItem, unsigned* result)
     return com::answer(result, t ? handleOf(t->prevSibling()) : 0);
 }
 
-com::HRESULT CArbor60Ctrl::GetRoot(unsigned* result)
-{
-    return com::answer(result, handleOf(store_.root()));
-}
+com::HRESULT CArbor60Ctrl::GetRoot(unsigned* result) { return com::answer(result, handleOf(store_.root())); }
 
-com::HRESULT CArbor60Ctrl::GetSelected(unsigned* result)
-{
-    return com::answer(result, handleOf(store_.selected()));
-}
+com::HRESULT CArbor60Ctrl::GetSelected(unsigned* result) { return com::answer(result, handleOf(store_.selected())); }
 
 com::HRESULT CArbor60Ctrl::GetParent(unsigned hItem, unsigned* result)
 {
@@ -734,10 +740,7 @@ com::HRESULT CArbor60Ctrl::GetModuleHandles(com::Variant* result)
 
 // ---- properties --------------------------------------------------------
 
-com::HRESULT CArbor60Ctrl::GetIndent(short* value)
-{
-    return com::answer(value, static_cast<short>(indent_));
-}
+com::HRESULT CArbor60Ctrl::GetIndent(short* value) { return com::answer(value, static_cast<short>(indent_)); }
 
 com::HRESULT CArbor60Ctrl::PutIndent(short value)
 {
@@ -745,10 +748,7 @@ com::HRESULT CArbor60Ctrl::PutIndent(short value)
     return com::S_OK;
 }
 
-com::HRESULT CArbor60Ctrl::GetFrameCtrl(short* value)
-{
-    return com::answer(value, frame_.style());
-}
+com::HRESULT CArbor60Ctrl::GetFrameCtrl(short* value) { return com::answer(value, frame_.style()); }
 
 com::HRESULT CArbor60Ctrl::PutFrameCtrl(short value)
 {
@@ -758,10 +758,7 @@ com::HRESULT CArbor60Ctrl::PutFrameCtrl(short value)
     return com::S_OK;
 }
 
-com::HRESULT CArbor60Ctrl::GetFrameTypeIcons(short* value)
-{
-    return com::answer(value, icons_.frame().style());
-}
+com::HRESULT CArbor60Ctrl::GetFrameTypeIcons(short* value) { return com::answer(value, icons_.frame().style()); }
 
 com::HRESULT CArbor60Ctrl::PutFrameTypeIcons(short value)
 {
@@ -769,10 +766,7 @@ com::HRESULT CArbor60Ctrl::PutFrameTypeIcons(short value)
     return com::S_OK;
 }
 
-com::HRESULT CArbor60Ctrl::GetFrameCtrlColor(long* value)
-{
-    return com::answer(value, std::int32_t(frame_.colour()));
-}
+com::HRESULT CArbor60Ctrl::GetFrameCtrlColor(long* value) { return com::answer(value, std::int32_t(frame_.colour())); }
 
 com::HRESULT CArbor60Ctrl::PutFrameCtrlColor(long value)
 {
@@ -812,8 +806,8 @@ com::HRESULT CArbor60Ctrl::TypeIconsCreateM(long hBitmap, long lGridHeight, bool
     return TypeIconsCreate(hBitmap, lGridHeight, true, false, 0, result);
 }
 
-com::HRESULT CArbor60Ctrl::TypeIconsCreate(long hBitmap, long lGridHeight, bool bMask, bool bShadow,
-                                           long colShadow, bool* result)
+com::HRESULT CArbor60Ctrl::TypeIconsCreate(long hBitmap, long lGridHeight, bool bMask, bool bShadow, long colShadow,
+                                           bool* result)
 {
     *result = icons_.createFromStrip(bitmap(hBitmap), int(lGridHeight), bMask, bShadow, ui::ColorRef(colShadow));
     afterIconList(*result);
@@ -829,8 +823,7 @@ com::HRESULT CArbor60Ctrl::TypeIconsCreateME(long nImages, long nWidth, long nHe
     return com::S_OK;
 }
 
-com::HRESULT CArbor60Ctrl::TypeIconReplaceM(long hInstance, long nImage, long lPictureId, long lMaskId,
-                                            bool* result)
+com::HRESULT CArbor60Ctrl::TypeIconReplaceM(long hInstance, long nImage, long lPictureId, long lMaskId, bool* result)
 {
     *result = false;
     if (!icons_.hasIcon(int(nImage)))
@@ -873,11 +866,21 @@ com::HRESULT CArbor60Ctrl::ReadRecord(Handle32 record, Ar60Kind kind, void* out)
     if (!slot || slot->first != kind || !out)
         return com::E_INVALIDARG;
     switch (kind) {
-    case Ar60Kind::DI: *static_cast<Ar60DI*>(out) = *static_cast<Ar60DI*>(slot->second); break;
-    case Ar60Kind::MI: *static_cast<Ar60MI*>(out) = *static_cast<Ar60MI*>(slot->second); break;
-    case Ar60Kind::CI: *static_cast<Ar60CI*>(out) = *static_cast<Ar60CI*>(slot->second); break;
-    case Ar60Kind::SC: *static_cast<Ar60SC*>(out) = *static_cast<Ar60SC*>(slot->second); break;
-    case Ar60Kind::IPED: *static_cast<Ar60IPED*>(out) = *static_cast<Ar60IPED*>(slot->second); break;
+    case Ar60Kind::DI:
+        *static_cast<Ar60DI*>(out) = *static_cast<Ar60DI*>(slot->second);
+        break;
+    case Ar60Kind::MI:
+        *static_cast<Ar60MI*>(out) = *static_cast<Ar60MI*>(slot->second);
+        break;
+    case Ar60Kind::CI:
+        *static_cast<Ar60CI*>(out) = *static_cast<Ar60CI*>(slot->second);
+        break;
+    case Ar60Kind::SC:
+        *static_cast<Ar60SC*>(out) = *static_cast<Ar60SC*>(slot->second);
+        break;
+    case Ar60Kind::IPED:
+        *static_cast<Ar60IPED*>(out) = *static_cast<Ar60IPED*>(slot->second);
+        break;
     }
     return com::S_OK;
 }
@@ -905,7 +908,7 @@ com::HRESULT CArbor60Ctrl::WriteRecord(Handle32 record, Ar60Kind kind, const voi
     }
     case Ar60Kind::DI:
     case Ar60Kind::SC:
-        break;   // nothing of these is the host's to write
+        break; // nothing of these is the host's to write
     }
     return com::S_OK;
 }
@@ -1016,7 +1019,7 @@ bool CArbor60Ctrl::finishField(bool stayOnItem)
     if (editOpen_ && edit_) {
         auto value = valueFromEditText(iped_.value.vt(), edit_->textUtf8());
         if (!value)
-            return false;   // an integer beyond 32 bits stays in the editor to be corrected
+            return false; // an integer beyond 32 bits stays in the editor to be corrected
         iped_.modified = edit_->isModified() ? 1 : 0;
         iped_.value = std::move(*value);
     }

@@ -23,8 +23,6 @@
 
 namespace mox::tree {
 
-
-
 class CArbor60Ctrl : public com::Object<CArbor60Ctrl, com::Dispatch<CArbor60Ctrl, DArbor60>,
                                         com::ConnectionPointContainer, com::IWidgetControl, IArbor60Native>,
                      private TreeViewportHost {
@@ -37,10 +35,9 @@ public:
     com::HRESULT GetIndent(short* value);
     com::HRESULT PutIndent(short value);
     com::HRESULT TypeIconsCreateM(long hBitmap, long lGridHeight, bool* result);
-    com::HRESULT InsertData(long lType, long lData, unsigned hBehind, unsigned hParent, long lFlags,
+    com::HRESULT InsertData(long lType, long lData, unsigned hBehind, unsigned hParent, long lFlags, unsigned* result);
+    com::HRESULT InsertText(long lType, const std::string& szText, unsigned hBehind, unsigned hParent, long lFlags,
                             unsigned* result);
-    com::HRESULT InsertText(long lType, const std::string& szText, unsigned hBehind, unsigned hParent,
-                            long lFlags, unsigned* result);
     com::HRESULT TypeIconsCreateME(long nImages, long nWidth, long nHeight, bool* result);
     com::HRESULT RemoveContent();
     com::HRESULT RemoveItem(unsigned hItem, bool* result);

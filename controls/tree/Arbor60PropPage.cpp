@@ -9,9 +9,9 @@
 #include "platform/ui/TemplateDialog.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -42,7 +42,7 @@ std::optional<ui::ColorRef> colourFromText(const std::string& text)
 
 namespace {
 
-constexpr int kEntryHeight = 28;   // the sample bitmap's 20 pixels plus 8
+constexpr int kEntryHeight = 28; // the sample bitmap's 20 pixels plus 8
 
 // Draws one frame style of a list: its preview in the list's present colour and its name.
 class FrameStyleDelegate : public QStyledItemDelegate {
@@ -184,14 +184,12 @@ QWidget* CArbor60PropPage::CreateWidget(QWidget* parent)
     // The previews take the colours that the page holds now.
     if (ctrlList) {
         fillStyles(ctrlList);
-        ctrlList->setItemDelegate(new FrameStyleDelegate(&colourCtrl_, false,
-                                                         ctrlList));
+        ctrlList->setItemDelegate(new FrameStyleDelegate(&colourCtrl_, false, ctrlList));
         ctrlList->installEventFilter(new ClosedFacePainter(ctrlList));
     }
     if (iconList) {
         fillStyles(iconList);
-        iconList->setItemDelegate(new FrameStyleDelegate(&colourIcons_, true,
-                                                         iconList));
+        iconList->setItemDelegate(new FrameStyleDelegate(&colourIcons_, true, iconList));
         iconList->installEventFilter(new ClosedFacePainter(iconList));
     }
     show();

@@ -26,8 +26,8 @@ namespace mox::tree {
 std::string colourText(ui::ColorRef colour);
 std::optional<ui::ColorRef> colourFromText(const std::string& text);
 
-class CArbor60PropPage : public com::Object<CArbor60PropPage, com::Dispatch<CArbor60PropPage, DArbor60PropPage>,
-                                            com::IWidgetControl> {
+class CArbor60PropPage
+    : public com::Object<CArbor60PropPage, com::Dispatch<CArbor60PropPage, DArbor60PropPage>, com::IWidgetControl> {
 public:
     CArbor60PropPage();
     ~CArbor60PropPage() override;

@@ -11,7 +11,10 @@ std::optional<std::vector<std::uint8_t>> loadArbor60Resource(res::ResType type, 
     return kit::loadModuleResource(res::ownModulePath(), static_cast<std::uint16_t>(type), id);
 }
 
-std::optional<std::string> loadArbor60String(std::uint16_t id) { return kit::loadModuleString(res::ownModulePath(), id); }
+std::optional<std::string> loadArbor60String(std::uint16_t id)
+{
+    return kit::loadModuleString(res::ownModulePath(), id);
+}
 
 void showAboutBox(QWidget* parent)
 {

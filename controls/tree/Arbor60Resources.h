@@ -16,9 +16,17 @@ namespace mox::tree {
 
 // Resource ids of the module.
 enum : std::uint16_t {
-    IDS_ARBOR60 = 1, IDS_ARBOR60_PPG = 2, IDS_ARBOR60_PPG_CAPTION = 200,
-    IDD_ABOUTBOX_ARBOR60 = 100, IDD_PROPPAGE_ARBOR60 = 200, IDB_BUTTONS = 201, IDB_SAMPLE_ICON = 208,
-    IDC_FRAME_CTRL = 203, IDC_FRAME_TYPEICONS = 204, IDC_COLOR_TYPEICONS = 207, IDC_COLOR_CTRL = 208,
+    IDS_ARBOR60 = 1,
+    IDS_ARBOR60_PPG = 2,
+    IDS_ARBOR60_PPG_CAPTION = 200,
+    IDD_ABOUTBOX_ARBOR60 = 100,
+    IDD_PROPPAGE_ARBOR60 = 200,
+    IDB_BUTTONS = 201,
+    IDB_SAMPLE_ICON = 208,
+    IDC_FRAME_CTRL = 203,
+    IDC_FRAME_TYPEICONS = 204,
+    IDC_COLOR_TYPEICONS = 207,
+    IDC_COLOR_CTRL = 208,
 };
 
 // Data of a resource: the language library's, else the module's own; none when neither has it.

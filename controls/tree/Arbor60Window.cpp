@@ -25,20 +25,14 @@ void CArbor60Window::onNcPaint(ui::DeviceContext& dc, const ui::Rect& windowRect
 
 bool CArbor60Window::onKeyDown(const ui::KeyInfo& key) { return control_->keyDown(key); }
 
-void CArbor60Window::onLButtonDown(ui::Point p, unsigned)
-{
-    control_->mouseDown(p, CArbor60Ctrl::Button::Left);
-}
+void CArbor60Window::onLButtonDown(ui::Point p, unsigned) { control_->mouseDown(p, CArbor60Ctrl::Button::Left); }
 
 void CArbor60Window::onLButtonDblClk(ui::Point p, unsigned)
 {
     control_->mouseDown(p, CArbor60Ctrl::Button::LeftDouble);
 }
 
-void CArbor60Window::onRButtonDown(ui::Point p, unsigned)
-{
-    control_->mouseDown(p, CArbor60Ctrl::Button::Right);
-}
+void CArbor60Window::onRButtonDown(ui::Point p, unsigned) { control_->mouseDown(p, CArbor60Ctrl::Button::Right); }
 
 void CArbor60Window::onSetFocus() { control_->gotFocus(); }
 void CArbor60Window::onKillFocus() { control_->lostFocus(); }

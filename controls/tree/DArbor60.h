@@ -46,20 +46,50 @@ inline constexpr const char* kArbor60PropPageViProgId = "ARBOR60.Arbor60PropPage
 struct DArbor60 {
     static constexpr com::Guid iid{"{6B0F3F0E-8D41-4C2B-9B8E-2E1B7A4F6C10}"};
     enum : com::DispId {
-        Indent = 1, TypeIconsCreateM = 2, InsertData = 3, InsertText = 4, TypeIconsCreateME = 5,
-        RemoveContent = 6, RemoveItem = 7, TypeIconReplaceM = 8, TrackPopupMenu = 9, GetData = 10,
-        GetLastChild = 11, GetFirstChild = 12, SwapItem = 13, GetNextSameParent = 14, GetRoot = 15,
-        RemoveAllChilds = 16, MoveItem = 17, SelectItem = 18, CountItems = 19, GetSelected = 20, GetParent = 21,
-        FindItem = 22, Redraw = 23, GetPrevSameParent = 24, InplaceEditItem = 25, InplaceEditField = 26,
-        GetNext = 27, ShowItem = 28, GetType = 29, MeasureItems = 30, GetModuleHandles = 31,
-        GetNextSubItem = 32, GetTopmost = 33, FrameCtrl = 34, FrameTypeIcons = 35, FrameCtrlColor = 36,
-        FrameTypeIconsColor = 37, TypeIconsCreate = 38, AboutBox = -552,
+        Indent = 1,
+        TypeIconsCreateM = 2,
+        InsertData = 3,
+        InsertText = 4,
+        TypeIconsCreateME = 5,
+        RemoveContent = 6,
+        RemoveItem = 7,
+        TypeIconReplaceM = 8,
+        TrackPopupMenu = 9,
+        GetData = 10,
+        GetLastChild = 11,
+        GetFirstChild = 12,
+        SwapItem = 13,
+        GetNextSameParent = 14,
+        GetRoot = 15,
+        RemoveAllChilds = 16,
+        MoveItem = 17,
+        SelectItem = 18,
+        CountItems = 19,
+        GetSelected = 20,
+        GetParent = 21,
+        FindItem = 22,
+        Redraw = 23,
+        GetPrevSameParent = 24,
+        InplaceEditItem = 25,
+        InplaceEditField = 26,
+        GetNext = 27,
+        ShowItem = 28,
+        GetType = 29,
+        MeasureItems = 30,
+        GetModuleHandles = 31,
+        GetNextSubItem = 32,
+        GetTopmost = 33,
+        FrameCtrl = 34,
+        FrameTypeIcons = 35,
+        FrameCtrlColor = 36,
+        FrameTypeIconsColor = 37,
+        TypeIconsCreate = 38,
+        AboutBox = -552,
     };
 
     template <class T>
     static constexpr auto table = com::dispatchTable<T>(
-        com::propGet<&T::GetIndent>(Indent, "Indent"),
-        com::propPut<&T::PutIndent>(Indent, "Indent"),
+        com::propGet<&T::GetIndent>(Indent, "Indent"), com::propPut<&T::PutIndent>(Indent, "Indent"),
         com::methodRet<&T::TypeIconsCreateM>(TypeIconsCreateM, "TypeIconsCreateM"),
         com::methodRet<&T::InsertData>(InsertData, "InsertData"),
         com::methodRet<&T::InsertText>(InsertText, "InsertText"),
@@ -68,32 +98,26 @@ struct DArbor60 {
         com::methodRet<&T::RemoveItem>(RemoveItem, "RemoveItem"),
         com::methodRet<&T::TypeIconReplaceM>(TypeIconReplaceM, "TypeIconReplaceM"),
         com::methodRet<&T::TrackPopupMenu>(TrackPopupMenu, "TrackPopupMenu"),
-        com::methodRet<&T::GetData>(GetData, "GetData"),
-        com::methodRet<&T::GetLastChild>(GetLastChild, "GetLastChild"),
+        com::methodRet<&T::GetData>(GetData, "GetData"), com::methodRet<&T::GetLastChild>(GetLastChild, "GetLastChild"),
         com::methodRet<&T::GetFirstChild>(GetFirstChild, "GetFirstChild"),
         com::methodRet<&T::SwapItem>(SwapItem, "SwapItem"),
         com::methodRet<&T::GetNextSameParent>(GetNextSameParent, "GetNextSameParent"),
         com::methodRet<&T::GetRoot>(GetRoot, "GetRoot"),
         com::methodRet<&T::RemoveAllChilds>(RemoveAllChilds, "RemoveAllChilds"),
-        com::methodRet<&T::MoveItem>(MoveItem, "MoveItem"),
-        com::methodRet<&T::SelectItem>(SelectItem, "SelectItem"),
+        com::methodRet<&T::MoveItem>(MoveItem, "MoveItem"), com::methodRet<&T::SelectItem>(SelectItem, "SelectItem"),
         com::methodRet<&T::CountItems>(CountItems, "CountItems"),
         com::methodRet<&T::GetSelected>(GetSelected, "GetSelected"),
-        com::methodRet<&T::GetParent>(GetParent, "GetParent"),
-        com::methodRet<&T::FindItem>(FindItem, "FindItem"),
+        com::methodRet<&T::GetParent>(GetParent, "GetParent"), com::methodRet<&T::FindItem>(FindItem, "FindItem"),
         com::method<&T::Redraw>(Redraw, "Redraw"),
         com::methodRet<&T::GetPrevSameParent>(GetPrevSameParent, "GetPrevSameParent"),
         com::methodRet<&T::InplaceEditItem>(InplaceEditItem, "InplaceEditItem"),
         com::methodRet<&T::InplaceEditField>(InplaceEditField, "InplaceEditField"),
-        com::methodRet<&T::GetNext>(GetNext, "GetNext"),
-        com::methodRet<&T::ShowItem>(ShowItem, "ShowItem"),
-        com::methodRet<&T::GetType>(GetType, "GetType"),
-        com::method<&T::MeasureItems>(MeasureItems, "MeasureItems"),
+        com::methodRet<&T::GetNext>(GetNext, "GetNext"), com::methodRet<&T::ShowItem>(ShowItem, "ShowItem"),
+        com::methodRet<&T::GetType>(GetType, "GetType"), com::method<&T::MeasureItems>(MeasureItems, "MeasureItems"),
         com::methodRet<&T::GetModuleHandles>(GetModuleHandles, "GetModuleHandles"),
         com::methodRet<&T::GetNextSubItem>(GetNextSubItem, "GetNextSubItem"),
         com::methodRet<&T::GetTopmost>(GetTopmost, "GetTopmost"),
-        com::propGet<&T::GetFrameCtrl>(FrameCtrl, "FrameCtrl"),
-        com::propPut<&T::PutFrameCtrl>(FrameCtrl, "FrameCtrl"),
+        com::propGet<&T::GetFrameCtrl>(FrameCtrl, "FrameCtrl"), com::propPut<&T::PutFrameCtrl>(FrameCtrl, "FrameCtrl"),
         com::propGet<&T::GetFrameTypeIcons>(FrameTypeIcons, "FrameTypeIcons"),
         com::propPut<&T::PutFrameTypeIcons>(FrameTypeIcons, "FrameTypeIcons"),
         com::propGet<&T::GetFrameCtrlColor>(FrameCtrlColor, "FrameCtrlColor"),
@@ -117,28 +141,38 @@ struct DArbor60 {
 struct DArbor60Events {
     static constexpr com::Guid iid{"{6B0F3F0E-8D41-4C2B-9B8E-2E1B7A4F6C11}"};
     enum : com::DispId {
-        OwnerDrawItem = 1, OwnerMeasureItem = 2, OwnerLButtonClick = 3, OwnerRButtonClick = 4,
-        OwnerDeleteItem = 5, OwnerLButtonDblClick = 6, InplaceEditSetup = 7, InplaceEditScrollInto = 8,
-        InplaceEditScrollField = 9, OwnerSelectChanged = 10, InplaceEditChanged = 11, OwnerVKeyDown = 12,
-        CtrlGotFocus = 13, CtrlLostFocus = 14,
+        OwnerDrawItem = 1,
+        OwnerMeasureItem = 2,
+        OwnerLButtonClick = 3,
+        OwnerRButtonClick = 4,
+        OwnerDeleteItem = 5,
+        OwnerLButtonDblClick = 6,
+        InplaceEditSetup = 7,
+        InplaceEditScrollInto = 8,
+        InplaceEditScrollField = 9,
+        OwnerSelectChanged = 10,
+        InplaceEditChanged = 11,
+        OwnerVKeyDown = 12,
+        CtrlGotFocus = 13,
+        CtrlLostFocus = 14,
     };
 
     template <class T>
-    static constexpr auto table = com::dispatchTable<T>(
-        com::method<&T::OwnerDrawItem>(OwnerDrawItem, "OwnerDrawItem"),
-        com::method<&T::OwnerMeasureItem>(OwnerMeasureItem, "OwnerMeasureItem"),
-        com::method<&T::OwnerLButtonClick>(OwnerLButtonClick, "OwnerLButtonClick"),
-        com::method<&T::OwnerRButtonClick>(OwnerRButtonClick, "OwnerRButtonClick"),
-        com::method<&T::OwnerDeleteItem>(OwnerDeleteItem, "OwnerDeleteItem"),
-        com::method<&T::OwnerLButtonDblClick>(OwnerLButtonDblClick, "OwnerLButtonDblClick"),
-        com::method<&T::InplaceEditSetup>(InplaceEditSetup, "InplaceEditSetup"),
-        com::method<&T::InplaceEditScrollInto>(InplaceEditScrollInto, "InplaceEditScrollInto"),
-        com::method<&T::InplaceEditScrollField>(InplaceEditScrollField, "InplaceEditScrollField"),
-        com::method<&T::OwnerSelectChanged>(OwnerSelectChanged, "OwnerSelectChanged"),
-        com::method<&T::InplaceEditChanged>(InplaceEditChanged, "InplaceEditChanged"),
-        com::method<&T::OwnerVKeyDown>(OwnerVKeyDown, "OwnerVKeyDown"),
-        com::method<&T::CtrlGotFocus>(CtrlGotFocus, "CtrlGotFocus"),
-        com::method<&T::CtrlLostFocus>(CtrlLostFocus, "CtrlLostFocus"));
+    static constexpr auto table =
+        com::dispatchTable<T>(com::method<&T::OwnerDrawItem>(OwnerDrawItem, "OwnerDrawItem"),
+                              com::method<&T::OwnerMeasureItem>(OwnerMeasureItem, "OwnerMeasureItem"),
+                              com::method<&T::OwnerLButtonClick>(OwnerLButtonClick, "OwnerLButtonClick"),
+                              com::method<&T::OwnerRButtonClick>(OwnerRButtonClick, "OwnerRButtonClick"),
+                              com::method<&T::OwnerDeleteItem>(OwnerDeleteItem, "OwnerDeleteItem"),
+                              com::method<&T::OwnerLButtonDblClick>(OwnerLButtonDblClick, "OwnerLButtonDblClick"),
+                              com::method<&T::InplaceEditSetup>(InplaceEditSetup, "InplaceEditSetup"),
+                              com::method<&T::InplaceEditScrollInto>(InplaceEditScrollInto, "InplaceEditScrollInto"),
+                              com::method<&T::InplaceEditScrollField>(InplaceEditScrollField, "InplaceEditScrollField"),
+                              com::method<&T::OwnerSelectChanged>(OwnerSelectChanged, "OwnerSelectChanged"),
+                              com::method<&T::InplaceEditChanged>(InplaceEditChanged, "InplaceEditChanged"),
+                              com::method<&T::OwnerVKeyDown>(OwnerVKeyDown, "OwnerVKeyDown"),
+                              com::method<&T::CtrlGotFocus>(CtrlGotFocus, "CtrlGotFocus"),
+                              com::method<&T::CtrlLostFocus>(CtrlLostFocus, "CtrlLostFocus"));
 };
 
 // The property page (a hosted control too): SetObject reads the four frame
@@ -155,12 +189,28 @@ struct DArbor60PropPage {
 // Record kinds for IArbor60Native.
 enum class Ar60Kind : std::int32_t { DI = 1, MI = 2, CI = 3, SC = 4, IPED = 5 };
 
-template <class R> struct Ar60KindOf;
-template <> struct Ar60KindOf<Ar60DI> { static constexpr Ar60Kind value = Ar60Kind::DI; };
-template <> struct Ar60KindOf<Ar60MI> { static constexpr Ar60Kind value = Ar60Kind::MI; };
-template <> struct Ar60KindOf<Ar60CI> { static constexpr Ar60Kind value = Ar60Kind::CI; };
-template <> struct Ar60KindOf<Ar60SC> { static constexpr Ar60Kind value = Ar60Kind::SC; };
-template <> struct Ar60KindOf<Ar60IPED> { static constexpr Ar60Kind value = Ar60Kind::IPED; };
+template <class R>
+struct Ar60KindOf;
+template <>
+struct Ar60KindOf<Ar60DI> {
+    static constexpr Ar60Kind value = Ar60Kind::DI;
+};
+template <>
+struct Ar60KindOf<Ar60MI> {
+    static constexpr Ar60Kind value = Ar60Kind::MI;
+};
+template <>
+struct Ar60KindOf<Ar60CI> {
+    static constexpr Ar60Kind value = Ar60Kind::CI;
+};
+template <>
+struct Ar60KindOf<Ar60SC> {
+    static constexpr Ar60Kind value = Ar60Kind::SC;
+};
+template <>
+struct Ar60KindOf<Ar60IPED> {
+    static constexpr Ar60Kind value = Ar60Kind::IPED;
+};
 
 // The control's in-process face for hosts (as IWidgetControl hands over the widget).
 struct IArbor60Native : com::IUnknown {

@@ -28,9 +28,15 @@ void CFrameStyle::setStyle(int style)
 int CFrameStyle::width() const
 {
     switch (style_) {
-    case None: return 0;
-    case Sunken: case Raised: case Etched: case Bump: return 2;
-    default: return 1;
+    case None:
+        return 0;
+    case Sunken:
+    case Raised:
+    case Etched:
+    case Bump:
+        return 2;
+    default:
+        return 1;
     }
 }
 
@@ -44,21 +50,41 @@ void CFrameStyle::paint(DeviceContext& dc, int x, int y, int w, int h) const
 {
     const Rect r{x, y, x + w, y + h};
     switch (style_) {
-    case Black: dc.frameRect(r, Brush::stock(BLACK_BRUSH)); break;
-    case White: dc.frameRect(r, Brush::stock(WHITE_BRUSH)); break;
-    case DkGray: dc.frameRect(r, Brush::stock(DKGRAY_BRUSH)); break;
-    case Gray: dc.frameRect(r, Brush::stock(GRAY_BRUSH)); break;
-    case LtGray: dc.frameRect(r, Brush::stock(LTGRAY_BRUSH)); break;
-    case Hollow: dc.frameRect(r, Brush::stock(HOLLOW_BRUSH)); break;
-    case Color: dc.frameRect(r, Brush::solid(colour_)); break;
-    case Halfcolor: dc.frameRect(r, Brush::solid(halfwayColour(colour_, dc.bkColor()))); break;
-    case QuarterColor: dc.frameRect(r, Brush::solid(quarterColour(colour_, dc.bkColor()))); break;
-    case Etched: case Bump: {
+    case Black:
+        dc.frameRect(r, Brush::stock(BLACK_BRUSH));
+        break;
+    case White:
+        dc.frameRect(r, Brush::stock(WHITE_BRUSH));
+        break;
+    case DkGray:
+        dc.frameRect(r, Brush::stock(DKGRAY_BRUSH));
+        break;
+    case Gray:
+        dc.frameRect(r, Brush::stock(GRAY_BRUSH));
+        break;
+    case LtGray:
+        dc.frameRect(r, Brush::stock(LTGRAY_BRUSH));
+        break;
+    case Hollow:
+        dc.frameRect(r, Brush::stock(HOLLOW_BRUSH));
+        break;
+    case Color:
+        dc.frameRect(r, Brush::solid(colour_));
+        break;
+    case Halfcolor:
+        dc.frameRect(r, Brush::solid(halfwayColour(colour_, dc.bkColor())));
+        break;
+    case QuarterColor:
+        dc.frameRect(r, Brush::solid(quarterColour(colour_, dc.bkColor())));
+        break;
+    case Etched:
+    case Bump: {
         Rect e = r;
         dc.drawEdge(e, style_ == Etched ? EDGE_ETCHED : EDGE_BUMP, BF_RECT);
         break;
     }
-    case Sunken: case Raised: {
+    case Sunken:
+    case Raised: {
         const int right = x + w - 1, bottom = y + h - 1;
         const ColorRef second = sysColor(style_ == Sunken ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
         Pen old = dc.selectPen(Pen{PS_SOLID, 1, colour_});
@@ -70,14 +96,15 @@ void CFrameStyle::paint(DeviceContext& dc, int x, int y, int w, int h) const
         dc.frameRect({x + 1, y + 1, right, bottom}, Brush::sys(COLOR_BTNFACE));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 const char* CFrameStyle::name(int style)
 {
-    static const char* const names[] = {"None", "Black", "White", "Sunken", "Raised", "Halfcolor", "Color",
-                                        "DkGray", "Gray", "LtGray", "Hollow", "Etched", "Bump", "1/4 color"};
+    static const char* const names[] = {"None",   "Black", "White",  "Sunken", "Raised", "Halfcolor", "Color",
+                                        "DkGray", "Gray",  "LtGray", "Hollow", "Etched", "Bump",      "1/4 color"};
     return (style >= 0 && style <= QuarterColor) ? names[style] : "";
 }
 

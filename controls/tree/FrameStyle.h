@@ -11,7 +11,19 @@ namespace mox::tree {
 class CFrameStyle {
 public:
     enum Style : std::int16_t {
-        None = 0, Black, White, Sunken, Raised, Halfcolor, Color, DkGray, Gray, LtGray, Hollow, Etched, Bump,
+        None = 0,
+        Black,
+        White,
+        Sunken,
+        Raised,
+        Halfcolor,
+        Color,
+        DkGray,
+        Gray,
+        LtGray,
+        Hollow,
+        Etched,
+        Bump,
         QuarterColor,
     };
 

@@ -77,8 +77,8 @@ std::optional<com::Variant> valueFromEditText(std::uint16_t type, const std::str
         negative = text[i++] == '-';
     // Accumulated as a negative number so that the lowest value fits.
     std::int64_t n = 0;
-    const std::int64_t limit = negative ? -std::int64_t(std::numeric_limits<std::int32_t>::min())
-                                        : std::numeric_limits<std::int32_t>::max();
+    const std::int64_t limit =
+        negative ? -std::int64_t(std::numeric_limits<std::int32_t>::min()) : std::numeric_limits<std::int32_t>::max();
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
         n = n * 10 + (text[i] - '0');
         if (n > limit)

@@ -17,9 +17,9 @@ struct Ar60Rect {
 struct Ar60DI {
     std::int32_t lData = 0;
     std::int32_t lType = 0;
-    Ar60Rect text{};          // the item's text area in client coordinates
-    std::int32_t hDC = 0;     // OwnerDrawItem only
-    std::int32_t hMemDC = 0;  // OwnerDrawItem only
+    Ar60Rect text{}; // the item's text area in client coordinates
+    std::int32_t hDC = 0; // OwnerDrawItem only
+    std::int32_t hMemDC = 0; // OwnerDrawItem only
     std::int32_t textHeight = 0;
     std::int32_t charWidth = 0;
     std::int32_t lineX = 0;
@@ -36,7 +36,7 @@ struct Ar60MI {
     std::int32_t lType = 0;
     std::int32_t iconCellHeight = 0;
     std::int32_t textHeight = 0;
-    std::int32_t itemHeight = 0;   // host writes the content height it wants
+    std::int32_t itemHeight = 0; // host writes the content height it wants
     std::int32_t charWidth = 0;
 };
 static_assert(sizeof(Ar60MI) == 28);
@@ -45,9 +45,9 @@ static_assert(sizeof(Ar60MI) == 28);
 struct Ar60CI {
     std::int32_t hWnd = 0;
     std::int32_t hItem = 0;
-    std::uint8_t invalidate = 0;   // host writes non-zero to repaint the text area
+    std::uint8_t invalidate = 0; // host writes non-zero to repaint the text area
     std::uint8_t padding[3]{};
-    std::int32_t x = 0;            // relative to the text area
+    std::int32_t x = 0; // relative to the text area
     std::int32_t y = 0;
 };
 static_assert(sizeof(Ar60CI) == 20);
@@ -65,11 +65,11 @@ static_assert(sizeof(Ar60SC) == 12);
 struct Ar60IPED {
     std::int32_t lData = 0;
     std::int32_t lType = 0;
-    std::int32_t lField = -1;      // host writes the field it accepts, or -1 to refuse
-    Ar60Rect edit{};               // host writes it relative to the text area's top-left corner
+    std::int32_t lField = -1; // host writes the field it accepts, or -1 to refuse
+    Ar60Rect edit{}; // host writes it relative to the text area's top-left corner
     std::int32_t textHeight = 0;
-    com::Variant value;            // host writes type and start value; holds the edited value afterwards
-    std::uint8_t invalidate = 0;   // host writes non-zero to repaint the text area when editing ends
+    com::Variant value; // host writes type and start value; holds the edited value afterwards
+    std::uint8_t invalidate = 0; // host writes non-zero to repaint the text area when editing ends
     std::int32_t charWidth = 0;
     std::int32_t modified = 0;
 };

@@ -17,8 +17,8 @@ public:
     enum Flag : std::uint32_t {
         kExpanded = 0x01,
         kTextItem = 0x02,
-        kLaterSibling = 0x04,   // another child of the same parent follows this subtree
-        kReserved = 0x08,       // never set; part of the kind test
+        kLaterSibling = 0x04, // another child of the same parent follows this subtree
+        kReserved = 0x08, // never set; part of the kind test
         kGrayed = 0x20,
         kLocked = 0x40,
     };
@@ -31,22 +31,22 @@ public:
     TreeItem(const TreeItem&) = delete;
     TreeItem& operator=(const TreeItem&) = delete;
 
-    std::int32_t height = 0;    // content height in pixels; the row is 2 higher
+    std::int32_t height = 0; // content height in pixels; the row is 2 higher
     std::uint32_t flags = 0;
-    std::uint32_t data = 0;     // a text item's data is the handle of its text
+    std::uint32_t data = 0; // a text item's data is the handle of its text
     std::int32_t type = 0;
     TreeItem* parent = nullptr;
     TreeItem* next = nullptr;
     TreeItem* prev = nullptr;
-    Handle32 handle = 0;        // the item's handle in its store
-    std::string text;           // text items only (UTF-8)
+    Handle32 handle = 0; // the item's handle in its store
+    std::string text; // text items only (UTF-8)
 
     bool isTextItem() const { return (flags & (kTextItem | kReserved)) == kTextItem; }
     bool isDataItem() const { return (flags & (kTextItem | kReserved)) == 0; }
 
     int depth() const;
-    bool isDescendantOf(const TreeItem* a) const;   // a is an ancestor of this
-    bool isAncestorOf(const TreeItem* a) const;     // this is an ancestor of a
+    bool isDescendantOf(const TreeItem* a) const; // a is an ancestor of this
+    bool isAncestorOf(const TreeItem* a) const; // this is an ancestor of a
     TreeItem* topmost();
     TreeItem* firstChild() const;
     bool hasChildren() const { return firstChild() != nullptr; }

@@ -9,8 +9,7 @@ namespace mox::tree {
 
 using namespace mox::ui;
 
-Ar60DI layoutRow(const TreeItem& item, Rect& row, int indent, const CTypeIconList& icons, int textHeight,
-                 int charWidth)
+Ar60DI layoutRow(const TreeItem& item, Rect& row, int indent, const CTypeIconList& icons, int textHeight, int charWidth)
 {
     Ar60DI di;
     di.lData = std::int32_t(item.data);
@@ -39,9 +38,9 @@ Bitmap makeButtons()
             const int x = expanded * 9, y = locked * 9;
             dc.frameRect({x, y, x + 9, y + 9}, Brush::solid(border));
             const Brush ink = Brush::solid(locked ? lockedSign : sign);
-            dc.fillRect({x + 2, y + 4, x + 7, y + 5}, ink);       // minus
+            dc.fillRect({x + 2, y + 4, x + 7, y + 5}, ink); // minus
             if (!expanded)
-                dc.fillRect({x + 4, y + 2, x + 5, y + 7}, ink);   // plus
+                dc.fillRect({x + 4, y + 2, x + 5, y + 7}, ink); // plus
         }
     return b;
 }
@@ -69,7 +68,7 @@ void paintTree(DeviceContext& dc, const Rect& bounds, const Rect& invalid, const
     const ColorRef oldBack = dc.setBkColor(windowBack);
     const ColorRef oldText = dc.textColor();
     const Brush oldBrush = dc.selectBrush(Brush::solid(windowBack));
-    Bitmap* buttons = const_cast<Bitmap*>(&buttonBitmap());   // only read by the blits
+    Bitmap* buttons = const_cast<Bitmap*>(&buttonBitmap()); // only read by the blits
     DeviceContext mem;
     const Brush lines = dottedLineBrush();
     const CTypeIconList& icons = *s.icons;
@@ -108,8 +107,8 @@ void paintTree(DeviceContext& dc, const Rect& bounds, const Rect& invalid, const
         if (item->hasChildren()) {
             mem.selectBitmap(buttons);
             const bool expanded = item->hasFlag(TreeItem::kExpanded);
-            dc.bitBlt(di.lineX - 4, di.lineY - 4, 9, 9, mem, expanded ? 9 : 0,
-                      item->hasFlag(TreeItem::kLocked) ? 9 : 0, SRCCOPY);
+            dc.bitBlt(di.lineX - 4, di.lineY - 4, 9, 9, mem, expanded ? 9 : 0, item->hasFlag(TreeItem::kLocked) ? 9 : 0,
+                      SRCCOPY);
             mem.selectBitmap(nullptr);
             if (expanded) {
                 const int x = di.lineX + s.indent;
@@ -123,7 +122,7 @@ void paintTree(DeviceContext& dc, const Rect& bounds, const Rect& invalid, const
 
         if (item->isTextItem()) {
             int space = di.text.bottom - di.text.top - s.textHeight;
-            int y = di.text.top + (space >= 0 ? space / 2 : (space - 1) / 2);   // rounded down
+            int y = di.text.top + (space >= 0 ? space / 2 : (space - 1) / 2); // rounded down
             dc.textOut(di.text.left, y, item->text);
         } else if (s.ownerDraw) {
             s.ownerDraw(di, dc, mem);

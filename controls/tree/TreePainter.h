@@ -28,9 +28,9 @@ ui::Brush dottedLineBrush();
 
 struct TreePaintState {
     const TreeStore* store = nullptr;
-    TreeItem* top = nullptr;      // the viewport's top row
+    TreeItem* top = nullptr; // the viewport's top row
     int indent = 15;
-    bool focused = false;         // keyboard focus or an open in-place editor
+    bool focused = false; // keyboard focus or an open in-place editor
     const CTypeIconList* icons = nullptr;
     int textHeight = 0;
     int charWidth = 0;

@@ -80,7 +80,7 @@ private:
     TreeItem* attach(std::unique_ptr<TreeItem> item, Handle32 behind, Handle32 parent);
 
     ItemHandleTable items_;
-    HandleTable<TreeItem> texts_;   // text handle -> text item
+    HandleTable<TreeItem> texts_; // text handle -> text item
     std::unordered_map<TreeItem*, std::unique_ptr<TreeItem>> owned_;
     TreeItem* root_ = nullptr;
     TreeItem* selected_ = nullptr;

@@ -96,8 +96,7 @@ int CTreeViewport::SetBottom(TreeItem* item)
         ++info_.page;
         top_ = t;
     }
-    for (TreeItem* t = bottom_ ? bottom_->nextVisible() : nullptr; t && total <= clientHeight_;
-         t = t->nextVisible()) {
+    for (TreeItem* t = bottom_ ? bottom_->nextVisible() : nullptr; t && total <= clientHeight_; t = t->nextVisible()) {
         total += t->rowHeight();
         if (total > clientHeight_)
             break;
@@ -165,7 +164,7 @@ TreeItem* CTreeViewport::lastVisible() const
 bool CTreeViewport::Scroll(int code, int thumbPos)
 {
     switch (code) {
-    case 0: {   // line up
+    case 0: { // line up
         TreeItem* before = top_ ? top_->prevVisible() : nullptr;
         if (!before)
             return false;
@@ -175,7 +174,7 @@ bool CTreeViewport::Scroll(int code, int thumbPos)
         Apply();
         return true;
     }
-    case 1: {   // line down
+    case 1: { // line down
         TreeItem* after = bottom_ ? bottom_->nextVisible() : nullptr;
         if (!after)
             return false;
@@ -185,7 +184,7 @@ bool CTreeViewport::Scroll(int code, int thumbPos)
         Apply();
         return true;
     }
-    case 2: {   // page up
+    case 2: { // page up
         TreeItem* before = top_ ? top_->prevVisible() : nullptr;
         if (!before)
             return false;
@@ -194,7 +193,7 @@ bool CTreeViewport::Scroll(int code, int thumbPos)
         Apply();
         return true;
     }
-    case 3: {   // page down
+    case 3: { // page down
         TreeItem* after = bottom_ ? bottom_->nextVisible() : nullptr;
         if (!after)
             return false;
@@ -205,7 +204,7 @@ bool CTreeViewport::Scroll(int code, int thumbPos)
         return true;
     }
     case 4:
-    case 5: {   // thumb position and track
+    case 5: { // thumb position and track
         if (!top_ || thumbPos == info_.pos)
             return false;
         TreeItem* oldTop = top_;
@@ -221,7 +220,7 @@ bool CTreeViewport::Scroll(int code, int thumbPos)
         Apply();
         return top_ != oldTop;
     }
-    case 6:   // top
+    case 6: // top
         top_ = store_.root();
         if (!top_)
             return false;
@@ -229,7 +228,7 @@ bool CTreeViewport::Scroll(int code, int thumbPos)
         info_.pos = 0;
         Apply();
         return true;
-    case 7: {   // bottom
+    case 7: { // bottom
         TreeItem* last = lastVisible();
         if (!last)
             return false;

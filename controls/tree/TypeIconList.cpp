@@ -10,7 +10,7 @@ namespace {
 Bitmap copyCell(const Bitmap& from, int sx, int sy, int w, int h, bool monochrome)
 {
     Bitmap cell(w, h, monochrome);
-    Bitmap& source = const_cast<Bitmap&>(from);   // read only: the blit never writes its source
+    Bitmap& source = const_cast<Bitmap&>(from); // read only: the blit never writes its source
     DeviceContext src(&source);
     DeviceContext dst(&cell);
     dst.bitBlt(0, 0, w, h, src, sx, sy, SRCCOPY);
@@ -67,7 +67,7 @@ bool CTypeIconList::createFromStrip(const Bitmap* strip, int gridHeight, bool ma
         images_.push_back(copyCell(*strip, 0, i * gridHeight, cellWidth, gridHeight, false));
         masks_.push_back(mask ? copyCell(*strip, cellWidth, i * gridHeight, cellWidth, gridHeight, true) : Bitmap());
     }
-    shadowColour_ = shadowColour;   // an automation colour index is not translated here
+    shadowColour_ = shadowColour; // an automation colour index is not translated here
     shadow_ = Bitmap();
     if (shadow)
         shadow_ = copyCell(*strip, (columns - 1) * cellWidth, 0, cellWidth, n * gridHeight, true);

@@ -49,10 +49,7 @@ bool IsMainProgramRunning()
     return CProcessFinder().FindProcess("Mox5*") != 0;
 }
 
-int IsAdministrator()
-{
-    return mox::sys::isAdministrator() ? 1 : 0;
-}
+int IsAdministrator() { return mox::sys::isAdministrator() ? 1 : 0; }
 
 void CCheckModel::Fill()
 {
@@ -141,7 +138,7 @@ std::vector<std::string> CCheckModel::Details(int index) const
     } else {
         // The last-write time in the locale's long date and time form.
         char when[128] = "";
-        std::tm local {};
+        std::tm local{};
         const std::time_t t = opened.st_mtime;
         if (::localtime_r(&t, &local))
             std::strftime(when, sizeof when, "%c", &local);
@@ -214,8 +211,12 @@ CCheckModel::Registration CCheckModel::Register(const std::string& modulePath)
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", result);
     switch (result) {
-    case 0: r.text = modulePath + "\nSuccesfull registered"; break;
-    case 0x8000FFFF: r.text = modulePath + "\n" + code + ":E_UNEXPECTED\nUnexpected Error"; break;
+    case 0:
+        r.text = modulePath + "\nSuccesfull registered";
+        break;
+    case 0x8000FFFF:
+        r.text = modulePath + "\n" + code + ":E_UNEXPECTED\nUnexpected Error";
+        break;
     case 0x80040200:
         r.text = modulePath + "\n" + code
                  + ":SELFREG_E_TYPELIB\nThe server was unable to complete the registration of all the type "
@@ -225,8 +226,12 @@ CCheckModel::Registration CCheckModel::Register(const std::string& modulePath)
         r.text = modulePath + "\n" + code
                  + ":SELFREG_E_CLASS\nThe server was unable to complete the registration of all the object classes";
         break;
-    case 0x8007000E: r.text = modulePath + "\n" + code + ":E_OUTOFMEMORY\nOut of Memory Error"; break;
-    default: r.text = modulePath + "\n" + code + ":unknown Error"; break;
+    case 0x8007000E:
+        r.text = modulePath + "\n" + code + ":E_OUTOFMEMORY\nOut of Memory Error";
+        break;
+    default:
+        r.text = modulePath + "\n" + code + ":unknown Error";
+        break;
     }
     return r;
 }

@@ -33,8 +33,7 @@ public:
     // Column starts from the widths of the four headers and the texts that
     // the rows show in the version columns (textWidth measures a text); 4
     // pixels between the columns.
-    CComponentRow::Columns Layout(const std::function<int(const std::string&)>& textWidth,
-                                  int headerWidths[4]) const;
+    CComponentRow::Columns Layout(const std::function<int(const std::string&)>& textWidth, int headerWidths[4]) const;
 
     // The detail lines of a row (empty for an index that names none).
     std::vector<std::string> Details(int index) const;

@@ -97,7 +97,7 @@ void CCheckPage::ShowDetails()
 void CCheckPage::Reregister(int index)
 {
     if (index <= 0 || index >= int(m_model.Rows().size()))
-        return;   // the main program's line registers nothing
+        return; // the main program's line registers nothing
     mox::ui::FileDialogOptions options;
     options.filter = "Modules (*.so)|*.so||";
     std::error_code ec;

@@ -13,7 +13,7 @@ class QListWidget;
 namespace mox::ui {
 class OwnerDrawListBox;
 class TemplateDialog;
-}
+} // namespace mox::ui
 
 class CCheckPage : public QWidget {
     Q_OBJECT

@@ -33,10 +33,7 @@ bool CCheckerDlg::Create()
     return true;
 }
 
-int CCheckerDlg::Run()
-{
-    return m_dialog ? m_dialog->exec() : -1;
-}
+int CCheckerDlg::Run() { return m_dialog ? m_dialog->exec() : -1; }
 
 void CCheckerDlg::OnInitDialog()
 {
@@ -53,7 +50,7 @@ void CCheckerDlg::OnInitDialog()
 void CCheckerDlg::ShowPage(int tab)
 {
     m_log->hide();
-    delete m_page;   // the rows of the component page go with it
+    delete m_page; // the rows of the component page go with it
     m_page = nullptr;
     if (tab == 0) {
         m_page = CCheckPage::Create(m_dialog.get());
@@ -78,10 +75,7 @@ void CCheckerDlg::ShowPage(int tab)
     m_log->raise();
 }
 
-CCheckPage* CCheckerDlg::CheckPage() const
-{
-    return qobject_cast<CCheckPage*>(m_page);
-}
+CCheckPage* CCheckerDlg::CheckPage() const { return qobject_cast<CCheckPage*>(m_page); }
 
 bool CCheckerDlg::SaveLog(const std::string& path) const
 {

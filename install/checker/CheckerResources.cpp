@@ -11,7 +11,7 @@
 #include <QPainter>
 
 namespace {
-constexpr std::uint32_t kOwnerDrawFixed = 0x10;   // list box style: entries of one height drawn by the owner
+constexpr std::uint32_t kOwnerDrawFixed = 0x10; // list box style: entries of one height drawn by the owner
 }
 
 std::unique_ptr<mox::ui::TemplateDialog> BuildCheckerDialog(std::uint16_t id, QWidget* parent)
@@ -31,7 +31,7 @@ std::unique_ptr<mox::ui::TemplateDialog> BuildCheckerDialog(std::uint16_t id, QW
         auto* list = new QListWidget(p);
         list->setItemDelegate(new CTabStopDelegate(list));
         list->setHorizontalScrollBarPolicy((item.style & ui::WS_HSCROLL) ? Qt::ScrollBarAsNeeded
-                                                                          : Qt::ScrollBarAlwaysOff);
+                                                                         : Qt::ScrollBarAlwaysOff);
         return list;
     };
     return ui::buildDialog(entry->data, options);
@@ -49,7 +49,8 @@ void CTabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect r = opt.rect.adjusted(2, 0, 0, 0);
     const int tab = text.indexOf('\t');
     painter->save();
-    painter->setPen(opt.palette.color((opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(
+        opt.palette.color((opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, tab < 0 ? text : text.left(tab));
     if (tab >= 0)
         painter->drawText(r.adjusted(m_tabStop, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

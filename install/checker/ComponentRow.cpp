@@ -7,7 +7,6 @@
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/SysColors.h"
 
-
 #include <filesystem>
 #include <system_error>
 
@@ -101,7 +100,7 @@ void CComponentRow::Draw(mox::ui::DeviceContext& dc, const mox::ui::Rect& rect, 
         m_maximum.ToString(text);
         textAt(2, text);
     }
-    m_found.ToString(text);   // "-" when unset
+    m_found.ToString(text); // "-" when unset
     dc.setTextColor(IsInRange() ? rgb(0, 128, 0) : rgb(255, 0, 0));
     textAt(3, text);
     if (focused)

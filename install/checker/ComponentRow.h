@@ -11,7 +11,7 @@
 namespace mox::ui {
 class DeviceContext;
 struct Rect;
-}
+} // namespace mox::ui
 
 class CComponentRow {
 public:

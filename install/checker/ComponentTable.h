@@ -9,7 +9,7 @@
 
 struct CExpectedComponent {
     const char* fileName;
-    const char* progId;   // null: not located through the registry
+    const char* progId; // null: not located through the registry
     CVersion4 minimum;
     CVersion4 maximum;
 };

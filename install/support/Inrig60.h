@@ -18,5 +18,4 @@ int IsMox5Running();
 using InrigExecuteFn = int (*)(const char*);
 using InrigIsAdminFn = int (*)();
 using InrigIsMox5RunningFn = int (*)();
-
 }

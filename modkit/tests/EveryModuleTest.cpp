@@ -28,8 +28,8 @@ constexpr com::DispId kActivate = 1;
 
 struct ModuleCase {
     const char* file;
-    const char* progId;   // a class of the module
-    bool languageSupport;   // progId names its NlsSupport class
+    const char* progId; // a class of the module
+    bool languageSupport; // progId names its NlsSupport class
 };
 
 const ModuleCase kModules[] = {
@@ -44,7 +44,7 @@ com::HRESULT canUnloadNow(const std::string& file)
     const std::string path = std::filesystem::canonical(kBin + "/" + file).string();
     void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (!h)
-        return com::E_UNEXPECTED;   // not loaded at all
+        return com::E_UNEXPECTED; // not loaded at all
     auto fn = reinterpret_cast<com::DllCanUnloadNowFn>(dlsym(h, "DllCanUnloadNow"));
     const com::HRESULT r = fn ? fn() : com::E_FAIL;
     dlclose(h);

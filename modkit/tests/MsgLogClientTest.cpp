@@ -2,10 +2,10 @@
 
 #include "modkit/MsgLogClient.h"
 
-#include "modkit/ModuleResources.h"
 #include "controls/msglog/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
 #include "controls/msglog/MsgLog.h"
+#include "modkit/ModuleResources.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/testing/ScopedRegistry.h"
@@ -115,7 +115,7 @@ TEST_F(MsgLogClientTest, LogErrorFormatsOnlyTextsWithPercent)
 {
     LogError(disp, 3002, 1, "unused");
     LogError(disp, 3003, 17);
-    LogError(disp, 4711, 1);   // missing: nothing at all
+    LogError(disp, 4711, 1); // missing: nothing at all
     ASSERT_EQ(list->model().count(), 2);
     EXPECT_EQ(entry(0)->text(), "Lesefehler ohne Platzhalter");
     EXPECT_EQ(entry(0)->level(), 3);
@@ -135,8 +135,8 @@ TEST_F(MsgLogClientTest, LogResourceLetsTheLogLoadTheText)
 
 TEST_F(MsgLogClientTest, BrokenFormatsPrintPlaceholders)
 {
-    LogText(disp, 1, 3004, "x");      // "Defekt: %s %n %99999d"
-    LogText(disp, 1, 3000);            // "%s" without its argument
+    LogText(disp, 1, 3004, "x"); // "Defekt: %s %n %99999d"
+    LogText(disp, 1, 3000); // "%s" without its argument
     EXPECT_EQ(entry(0)->text(), "Defekt: x <refused %n> <width out of range>");
     EXPECT_EQ(entry(1)->text(), "Layer [<missing>] nicht gefunden");
 }

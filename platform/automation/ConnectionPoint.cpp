@@ -29,10 +29,7 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, std::uint32_t* cookie)
     return S_OK;
 }
 
-HRESULT ConnectionPoint::Unadvise(std::uint32_t cookie)
-{
-    return sinks_.erase(cookie) ? S_OK : CONNECT_E_NOCONNECTION;
-}
+HRESULT ConnectionPoint::Unadvise(std::uint32_t cookie) { return sinks_.erase(cookie) ? S_OK : CONNECT_E_NOCONNECTION; }
 
 HRESULT ConnectionPoint::fire(DispId id, std::span<Variant> args)
 {

@@ -20,7 +20,7 @@ namespace {
 
 using namespace mox::reg;
 
-thread_local mox::reg::ThreadErrorText tLastError;   // see ThreadErrorText.h
+thread_local mox::reg::ThreadErrorText tLastError; // see ThreadErrorText.h
 
 HRESULT fail(HRESULT h, std::string text)
 {
@@ -80,8 +80,7 @@ HRESULT clsidFromProgId(std::string_view progId, Guid& clsid)
         // A version-independent ProgID without a CLSID of its own names its current version.
         std::string curVer;
         if (!regGetString(HKEY_CLASSES_ROOT, key + "\\CurVer", "", curVer) || curVer.empty()
-            || curVer.find('\\') != std::string::npos
-            || !regGetString(HKEY_CLASSES_ROOT, curVer + "\\CLSID", "", text))
+            || curVer.find('\\') != std::string::npos || !regGetString(HKEY_CLASSES_ROOT, curVer + "\\CLSID", "", text))
             return fail(CO_E_CLASSSTRING, "ProgID \"" + key + "\" is not registered");
     }
     auto g = Guid::parse(text);

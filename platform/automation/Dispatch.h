@@ -85,12 +85,11 @@ protected:
 namespace detail {
 
 template <class P>
-struct Param;   // unsupported parameter types fail to compile here
+struct Param; // unsupported parameter types fail to compile here
 
 // Scalars taken by value or const&.
 template <class Int>
-    requires(std::is_integral_v<Int> && !std::is_same_v<Int, bool>)
-struct Param<Int> {
+requires(std::is_integral_v<Int> && !std::is_same_v<Int, bool>) struct Param<Int> {
     Int value{};
     HRESULT load(Variant& a)
     {
@@ -150,7 +149,7 @@ struct Param<std::optional<std::string>> {
 
 template <>
 struct Param<IDispatch*> {
-    ComPtr<IDispatch> value;   // keeps a queried interface alive for the call
+    ComPtr<IDispatch> value; // keeps a queried interface alive for the call
     HRESULT load(Variant& a) { return a.toDispatch(value); }
     IDispatch* get() { return value.get(); }
     HRESULT store(Variant&) { return S_OK; }
@@ -176,13 +175,11 @@ struct Param<Variant> {
 template <class T>
 struct OutStorage;
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) <= 2)
-struct OutStorage<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) <= 2) struct OutStorage<T> {
     using type = short;
 };
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) > 2)
-struct OutStorage<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) > 2) struct OutStorage<T> {
     using type = std::int32_t;
 };
 template <>
@@ -203,7 +200,7 @@ template <class S, class T>
 HRESULT narrow(const T& v, S& out)
 {
     if constexpr (std::is_unsigned_v<T> && sizeof(T) == sizeof(S)) {
-        out = static_cast<S>(v);   // a 32-bit handle travels as its bit pattern
+        out = static_cast<S>(v); // a 32-bit handle travels as its bit pattern
     } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
         if (std::cmp_less(v, std::numeric_limits<S>::min()) || std::cmp_greater(v, std::numeric_limits<S>::max()))
             return DISP_E_OVERFLOW;
@@ -217,13 +214,12 @@ HRESULT narrow(const T& v, S& out)
 // Out parameters: T* with a temporary of T that is written back after the call.
 // (`const char*` and the like are no out parameters: they fail to compile.)
 template <class T>
-    requires(!std::is_const_v<T> && !std::is_same_v<T, char>)
-struct Param<T*> {
+requires(!std::is_const_v<T> && !std::is_same_v<T, char>) struct Param<T*> {
     using S = typename OutStorage<T>::type;
     T value{};
-    S* typedRef = nullptr;   // VT_BYREF | the type's own VT
-    Variant* varRef = nullptr;   // VT_BYREF | VT_VARIANT
-    bool null = false;   // a by-reference Variant with a null target
+    S* typedRef = nullptr; // VT_BYREF | the type's own VT
+    Variant* varRef = nullptr; // VT_BYREF | VT_VARIANT
+    bool null = false; // a by-reference Variant with a null target
     HRESULT load(Variant& a)
     {
         if (auto slot = a.refSlot<S>()) {
@@ -266,7 +262,7 @@ struct Param<T*> {
 template <>
 struct Param<Variant*> {
     Variant* target = nullptr;
-    Variant copy;   // a plain Variant passed for VARIANT*: read-only input
+    Variant copy; // a plain Variant passed for VARIANT*: read-only input
     HRESULT load(Variant& a)
     {
         if (auto slot = a.refSlot<Variant>()) {
@@ -322,14 +318,15 @@ HRESULT callMember(T& object, std::span<Variant> args, Variant* result)
     if (args.size() != count)
         return DISP_E_BADPARAMCOUNT;
 
-    return [&]<std::size_t... I>(std::index_sequence<I...>) -> HRESULT {
+    return [&]<std::size_t... I>(std::index_sequence<I...>)->HRESULT
+    {
         std::tuple<ParamOf<std::tuple_element_t<I, Args>>...> params;
-        Variant retval;   // stands in for the caller's result when it has none
+        Variant retval; // stands in for the caller's result when it has none
         Variant retRef = Variant::byRef(result ? result : &retval);
         [[maybe_unused]] auto argFor = [&](std::size_t i) -> Variant& { return i < count ? args[i] : retRef; };
         HRESULT h = S_OK;
         if (hasRetval && result)
-            result->clear();   // the retval starts empty, whatever the caller's Variant held
+            result->clear(); // the retval starts empty, whatever the caller's Variant held
         // Loads every parameter in order; the first failure ends the call.
         ((h == S_OK ? (h = std::get<I>(params).load(argFor(I))) : h), ...);
         if (h != S_OK)
@@ -344,7 +341,8 @@ HRESULT callMember(T& object, std::span<Variant> args, Variant* result)
         if (!hasRetval && result)
             result->clear();
         return h != S_OK ? h : call;
-    }(std::make_index_sequence<Sig::arity>{});
+    }
+    (std::make_index_sequence<Sig::arity>{});
 }
 
 } // namespace detail
@@ -357,7 +355,7 @@ template <class T>
 struct DispMember {
     DispId id;
     const char* name;
-    std::uint16_t kind;   // DISPATCH_METHOD, _PROPERTYGET or _PROPERTYPUT
+    std::uint16_t kind; // DISPATCH_METHOD, _PROPERTYGET or _PROPERTYPUT
     HRESULT (*call)(T& object, std::span<Variant> args, Variant* result);
 };
 

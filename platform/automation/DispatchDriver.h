@@ -38,8 +38,8 @@ struct DriverArg {
 };
 
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_const_v<T> && !std::is_same_v<T, char>)
-struct DriverArg<T*> {
+requires(std::is_integral_v<
+             T> && !std::is_same_v<T, bool> && !std::is_const_v<T> && !std::is_same_v<T, char>) struct DriverArg<T*> {
     using S = std::conditional_t<(sizeof(T) <= 2), short, std::int32_t>;
     DriverArg(const DriverArg&) = delete;
     T* target;
@@ -64,9 +64,10 @@ struct DriverArg<T*> {
 };
 
 template <class T>
-    requires(std::is_same_v<T, double> || std::is_same_v<T, bool> || std::is_same_v<T, std::string>
-             || std::is_same_v<T, Variant>)
-struct DriverArg<T*> {
+requires(
+    std::is_same_v<
+        T, double> || std::is_same_v<T, bool> || std::is_same_v<T, std::string> || std::is_same_v<T, Variant>) struct
+    DriverArg<T*> {
     Variant v;
     explicit DriverArg(T* p) : v(Variant::byRef(p)) {}
     HRESULT writeBack() { return S_OK; }

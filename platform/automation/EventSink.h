@@ -78,7 +78,7 @@ public:
     bool connected() const { return sink_ != nullptr; }
 
 private:
-    ComPtr<IUnknown> source_;   // kept so that unadvising always reaches it
+    ComPtr<IUnknown> source_; // kept so that unadvising always reaches it
     ComPtr<EventSink<Host, Desc>> sink_;
     std::uint32_t cookie_ = 0;
 };

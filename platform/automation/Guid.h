@@ -20,8 +20,7 @@ struct Guid {
     // For identifiers written in code: a malformed literal fails to compile.
     template <std::size_t N>
     explicit consteval Guid(const char (&text)[N]) : Guid(parseOrThrow(std::string_view(text, N - 1)))
-    {
-    }
+    {}
 
     // The text form in braces, upper-case hex digits as the registry keeps it.
     std::string toString() const;
@@ -37,7 +36,7 @@ private:
     {
         auto g = parse(text);
         if (!g)
-            throw "malformed GUID literal";   // only ever evaluated at compile time
+            throw "malformed GUID literal"; // only ever evaluated at compile time
         return *g;
     }
 };
@@ -45,8 +44,7 @@ private:
 constexpr std::optional<Guid> Guid::parse(std::string_view s)
 {
     // Positions of the 32 hex digits inside the 38 characters.
-    if (s.size() != 38 || s[0] != '{' || s[37] != '}' || s[9] != '-' || s[14] != '-' || s[19] != '-'
-        || s[24] != '-')
+    if (s.size() != 38 || s[0] != '{' || s[37] != '}' || s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-')
         return std::nullopt;
     auto hex = [](char c) -> int {
         if (c >= '0' && c <= '9')
@@ -69,8 +67,8 @@ constexpr std::optional<Guid> Guid::parse(std::string_view s)
         ++n;
     }
     Guid g;
-    g.data1 = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8)
-              | bytes[3];
+    g.data1 =
+        (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
     g.data2 = static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]);
     g.data3 = static_cast<std::uint16_t>((bytes[6] << 8) | bytes[7]);
     for (int i = 0; i < 8; ++i)

@@ -123,8 +123,7 @@ void moduleUnlock()
 {
     // An unbalanced unlock must not make the count negative and unload a module in use.
     long n = gLocks.load();
-    while (n > 0 && !gLocks.compare_exchange_weak(n, n - 1)) {
-    }
+    while (n > 0 && !gLocks.compare_exchange_weak(n, n - 1)) {}
 }
 long moduleLockCount() { return gLocks; }
 

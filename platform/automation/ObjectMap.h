@@ -31,13 +31,13 @@ namespace mox::com {
 // Creates a new object of the class, queried for `iid`.
 using CreatorFn = HRESULT (*)(const Guid& iid, void** object);
 
-inline constexpr unsigned kClassControl = 1;   // a hosted control: registers the "Control" key
+inline constexpr unsigned kClassControl = 1; // a hosted control: registers the "Control" key
 
 struct ClassEntry {
     Guid clsid;
-    const char* progId;   // version-dependent, e.g. "Ledra60.MsgLog.1"
-    const char* versionIndependentProgId;   // e.g. "Ledra60.MsgLog"
-    const char* description;   // e.g. "MsgLog Class"
+    const char* progId; // version-dependent, e.g. "Ledra60.MsgLog.1"
+    const char* versionIndependentProgId; // e.g. "Ledra60.MsgLog"
+    const char* description; // e.g. "MsgLog Class"
     CreatorFn create;
     unsigned flags = 0;
 };
@@ -81,17 +81,17 @@ using DllCanUnloadNowFn = HRESULT (*)();
 // The four exports of a module, each handing its work to a function that
 // takes `arg` first (the module's object map, or a module kit's description
 // of the module); DllCanUnloadNow answers from the module's counts.
-#define MOX_EXPORTS_THROUGH(registerFn, unregisterFn, getClassObjectFn, arg)                                      \
-    MOX_EXPORT ::mox::com::HRESULT DllRegisterServer() { return registerFn(arg); }                              \
-    MOX_EXPORT ::mox::com::HRESULT DllUnregisterServer() { return unregisterFn(arg); }                          \
-    MOX_EXPORT ::mox::com::HRESULT DllGetClassObject(const ::mox::com::Guid& clsid, const ::mox::com::Guid& iid, \
-                                                     void** object)                                              \
-    {                                                                                                            \
-        return getClassObjectFn(arg, clsid, iid, object);                                                       \
-    }                                                                                                            \
+#define MOX_EXPORTS_THROUGH(registerFn, unregisterFn, getClassObjectFn, arg)                                           \
+    MOX_EXPORT ::mox::com::HRESULT DllRegisterServer() { return registerFn(arg); }                                     \
+    MOX_EXPORT ::mox::com::HRESULT DllUnregisterServer() { return unregisterFn(arg); }                                 \
+    MOX_EXPORT ::mox::com::HRESULT DllGetClassObject(const ::mox::com::Guid& clsid, const ::mox::com::Guid& iid,       \
+                                                     void** object)                                                    \
+    {                                                                                                                  \
+        return getClassObjectFn(arg, clsid, iid, object);                                                              \
+    }                                                                                                                  \
     MOX_EXPORT ::mox::com::HRESULT DllCanUnloadNow() { return ::mox::com::moduleCanUnloadNow(); }
 
 // The four exports of a module, generated from its object map.
-#define MOX_MODULE_EXPORTS(classes)                                                                              \
-    MOX_EXPORTS_THROUGH(::mox::com::moduleRegisterServer, ::mox::com::moduleUnregisterServer,                   \
+#define MOX_MODULE_EXPORTS(classes)                                                                                    \
+    MOX_EXPORTS_THROUGH(::mox::com::moduleRegisterServer, ::mox::com::moduleUnregisterServer,                          \
                         ::mox::com::moduleGetClassObject, classes)

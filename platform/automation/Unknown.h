@@ -27,7 +27,7 @@ struct IUnknown {
     virtual ULONG Release() = 0;
 
 protected:
-    ~IUnknown() = default;   // objects end through Release, never through delete
+    ~IUnknown() = default; // objects end through Release, never through delete
 };
 
 template <class I>
@@ -40,11 +40,7 @@ public:
     ComPtr(const ComPtr& o) : p_(o.p_) { addRef(); }
     ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class U>
-        requires std::is_convertible_v<U*, I*>
-    ComPtr(const ComPtr<U>& o) : p_(o.get())
-    {
-        addRef();
-    }
+    requires std::is_convertible_v<U*, I*> ComPtr(const ComPtr<U>& o) : p_(o.get()) { addRef(); }
     ~ComPtr() { release(); }
 
     ComPtr& operator=(ComPtr o) noexcept

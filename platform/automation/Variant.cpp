@@ -14,9 +14,22 @@ namespace {
 
 // std::variant alternative index -> VARTYPE, in the order of Variant::Storage.
 constexpr std::uint16_t kVarTypes[] = {
-    VT_EMPTY,           VT_I2,           VT_I4,           VT_R8,           VT_BOOL,           VT_BSTR,
-    VT_DISPATCH,        VT_UNKNOWN,      VT_ARRAY | VT_R8, VT_ARRAY | VT_I4, VT_BYREF | VT_I2, VT_BYREF | VT_I4,
-    VT_BYREF | VT_R8,   VT_BYREF | VT_BOOL, VT_BYREF | VT_BSTR, VT_BYREF | VT_VARIANT,
+    VT_EMPTY,
+    VT_I2,
+    VT_I4,
+    VT_R8,
+    VT_BOOL,
+    VT_BSTR,
+    VT_DISPATCH,
+    VT_UNKNOWN,
+    VT_ARRAY | VT_R8,
+    VT_ARRAY | VT_I4,
+    VT_BYREF | VT_I2,
+    VT_BYREF | VT_I4,
+    VT_BYREF | VT_R8,
+    VT_BYREF | VT_BOOL,
+    VT_BYREF | VT_BSTR,
+    VT_BYREF | VT_VARIANT,
 };
 
 // A scalar reduced to a double, or the failure of that reduction.
@@ -34,7 +47,7 @@ Number parseNumber(std::string_view s)
     while (!s.empty() && isBlank(s.back()))
         s.remove_suffix(1);
     if (s.empty())
-        return {S_OK, 0};   // an empty text is zero, as a null BSTR is
+        return {S_OK, 0}; // an empty text is zero, as a null BSTR is
     if (s.front() == '+')
         s.remove_prefix(1);
     double d = 0;
@@ -137,7 +150,7 @@ std::optional<Variant> Variant::loadScalar() const
         [](const auto& x) -> std::optional<Variant> {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, Variant*>)
-                return std::nullopt;   // a cycle cut short by deref()
+                return std::nullopt; // a cycle cut short by deref()
             else if constexpr (std::is_pointer_v<T>) {
                 if (!x)
                     return std::nullopt;
@@ -157,8 +170,7 @@ HRESULT Variant::number(double& out) const
                 out = 0;
             else if constexpr (std::is_same_v<T, VariantBool>)
                 out = x.raw;
-            else if constexpr (std::is_same_v<T, short> || std::is_same_v<T, std::int32_t>
-                               || std::is_same_v<T, double>)
+            else if constexpr (std::is_same_v<T, short> || std::is_same_v<T, std::int32_t> || std::is_same_v<T, double>)
                 out = x;
             else if constexpr (std::is_same_v<T, std::string>) {
                 if (auto b = parseBoolWord(x)) {
@@ -297,23 +309,40 @@ HRESULT Variant::toUnknown(ComPtr<IUnknown>& out) const
 const char* varTypeName(std::uint16_t vt)
 {
     switch (vt) {
-    case VT_EMPTY: return "VT_EMPTY";
-    case VT_I2: return "VT_I2";
-    case VT_I4: return "VT_I4";
-    case VT_R8: return "VT_R8";
-    case VT_BOOL: return "VT_BOOL";
-    case VT_BSTR: return "VT_BSTR";
-    case VT_DISPATCH: return "VT_DISPATCH";
-    case VT_UNKNOWN: return "VT_UNKNOWN";
-    case VT_ARRAY | VT_R8: return "VT_ARRAY|VT_R8";
-    case VT_ARRAY | VT_I4: return "VT_ARRAY|VT_I4";
-    case VT_BYREF | VT_I2: return "VT_BYREF|VT_I2";
-    case VT_BYREF | VT_I4: return "VT_BYREF|VT_I4";
-    case VT_BYREF | VT_R8: return "VT_BYREF|VT_R8";
-    case VT_BYREF | VT_BOOL: return "VT_BYREF|VT_BOOL";
-    case VT_BYREF | VT_BSTR: return "VT_BYREF|VT_BSTR";
-    case VT_BYREF | VT_VARIANT: return "VT_BYREF|VT_VARIANT";
-    default: return "VT_?";
+    case VT_EMPTY:
+        return "VT_EMPTY";
+    case VT_I2:
+        return "VT_I2";
+    case VT_I4:
+        return "VT_I4";
+    case VT_R8:
+        return "VT_R8";
+    case VT_BOOL:
+        return "VT_BOOL";
+    case VT_BSTR:
+        return "VT_BSTR";
+    case VT_DISPATCH:
+        return "VT_DISPATCH";
+    case VT_UNKNOWN:
+        return "VT_UNKNOWN";
+    case VT_ARRAY | VT_R8:
+        return "VT_ARRAY|VT_R8";
+    case VT_ARRAY | VT_I4:
+        return "VT_ARRAY|VT_I4";
+    case VT_BYREF | VT_I2:
+        return "VT_BYREF|VT_I2";
+    case VT_BYREF | VT_I4:
+        return "VT_BYREF|VT_I4";
+    case VT_BYREF | VT_R8:
+        return "VT_BYREF|VT_R8";
+    case VT_BYREF | VT_BOOL:
+        return "VT_BYREF|VT_BOOL";
+    case VT_BYREF | VT_BSTR:
+        return "VT_BYREF|VT_BSTR";
+    case VT_BYREF | VT_VARIANT:
+        return "VT_BYREF|VT_VARIANT";
+    default:
+        return "VT_?";
     }
 }
 

@@ -41,7 +41,7 @@ enum VarType : std::uint16_t {
     VT_BSTR = 8,
     VT_DISPATCH = 9,
     VT_BOOL = 11,
-    VT_VARIANT = 12,   // only with VT_BYREF: a pointer to another Variant
+    VT_VARIANT = 12, // only with VT_BYREF: a pointer to another Variant
     VT_UNKNOWN = 13,
     VT_ARRAY = 0x2000,
     VT_BYREF = 0x4000,
@@ -106,7 +106,7 @@ public:
     const std::vector<double>* doubles() const { return std::get_if<std::vector<double>>(&v_); }
     const std::vector<std::int32_t>* longs() const { return std::get_if<std::vector<std::int32_t>>(&v_); }
     IDispatch* dispatch() const;
-    IUnknown* unknown() const;   // VT_UNKNOWN only
+    IUnknown* unknown() const; // VT_UNKNOWN only
     // For a by-reference Variant of exactly T*: the address of the stored
     // pointer (which itself may be null); else null.
     template <class T>
@@ -125,9 +125,9 @@ public:
     friend std::ostream& operator<<(std::ostream& os, const Variant& v);
 
 private:
-    using Storage = std::variant<std::monostate, short, std::int32_t, double, VariantBool, std::string, ComPtr<IDispatch>,
-                                 ComPtr<IUnknown>, std::vector<double>, std::vector<std::int32_t>, short*,
-                                 std::int32_t*, double*, bool*, std::string*, Variant*>;
+    using Storage = std::variant<std::monostate, short, std::int32_t, double, VariantBool, std::string,
+                                 ComPtr<IDispatch>, ComPtr<IUnknown>, std::vector<double>, std::vector<std::int32_t>,
+                                 short*, std::int32_t*, double*, bool*, std::string*, Variant*>;
     explicit Variant(Storage s) : v_(std::move(s)) {}
     // A plain (not by-reference) copy of the value a typed reference points at.
     std::optional<Variant> loadScalar() const;

@@ -68,8 +68,7 @@ struct ReusedHandles {
         auto it = taken.begin();
         if (it == taken.end())
             return 1;
-        for (auto following = std::next(it); following != taken.end() && following->first == it->first + 1;
-             ++following)
+        for (auto following = std::next(it); following != taken.end() && following->first == it->first + 1; ++following)
             it = following;
         return it->first + 1;
     }

@@ -64,11 +64,20 @@ void appendQuoted(std::string& out, std::string_view text)
     out += '"';
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     out += '"';
@@ -219,11 +228,20 @@ private:
                 if (++i >= s.size())
                     break;
                 switch (s[i]) {
-                case '\\': out += '\\'; break;
-                case '"': out += '"'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                default: return fail(std::string("unknown escape \\") + s[i] + " (a backslash is written \\\\)");
+                case '\\':
+                    out += '\\';
+                    break;
+                case '"':
+                    out += '"';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                default:
+                    return fail(std::string("unknown escape \\") + s[i] + " (a backslash is written \\\\)");
                 }
             } else {
                 out += c;
@@ -254,7 +272,8 @@ private:
         std::string_view data = s.substr(i);
         if (data.substr(0, 6) == "dword:") {
             std::string_view hex = data.substr(6);
-            if (hex.empty() || hex.size() > 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+            if (hex.empty() || hex.size() > 8
+                || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
                 return fail("dword value needs 1 to 8 hexadecimal digits");
             v.type = REG_DWORD;
             v.number = DWORD(std::strtoul(std::string(hex).c_str(), nullptr, 16));
@@ -268,7 +287,7 @@ private:
         }
         std::size_t& at = valueSlot(key, v.name);
         if (at != kNone) {
-            key.values[at] = std::move(v);   // the last of two equal names wins, as regedit does
+            key.values[at] = std::move(v); // the last of two equal names wins, as regedit does
         } else {
             at = key.values.size();
             key.values.push_back(std::move(v));
@@ -282,7 +301,7 @@ private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     struct Slot {
-        const void* owner;   // the sub-key or value vector of a key
+        const void* owner; // the sub-key or value vector of a key
         std::string folded;
         bool operator==(const Slot&) const = default;
     };

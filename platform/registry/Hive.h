@@ -19,15 +19,15 @@
 namespace mox::reg::hive {
 
 struct Value {
-    std::string name;   // "" is the default value
+    std::string name; // "" is the default value
     DWORD type = REG_SZ;
-    std::string text;   // REG_SZ
-    DWORD number = 0;   // REG_DWORD
+    std::string text; // REG_SZ
+    DWORD number = 0; // REG_DWORD
 };
 
 struct Key {
     std::string name;
-    std::vector<Value> values;                 // in creation order
+    std::vector<Value> values; // in creation order
     std::vector<std::unique_ptr<Key>> subKeys; // in creation order
 };
 

@@ -61,14 +61,18 @@ bool startsWith(const Path& path, const Path& prefix)
 const char* hiveName(HKEY root)
 {
     switch (root) {
-    case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
-    case HKEY_CURRENT_USER: return "HKEY_CURRENT_USER";
-    case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
-    default: return nullptr;
+    case HKEY_CLASSES_ROOT:
+        return "HKEY_CLASSES_ROOT";
+    case HKEY_CURRENT_USER:
+        return "HKEY_CURRENT_USER";
+    case HKEY_LOCAL_MACHINE:
+        return "HKEY_LOCAL_MACHINE";
+    default:
+        return nullptr;
     }
 }
 
-thread_local ThreadErrorText t_lastError;   // see ThreadErrorText.h
+thread_local ThreadErrorText t_lastError; // see ThreadErrorText.h
 
 LONG failWith(LONG code, std::string text)
 {
@@ -152,7 +156,7 @@ public:
     ~HiveLock()
     {
         if (fd_ >= 0)
-            ::close(fd_);   // closing releases the lock
+            ::close(fd_); // closing releases the lock
     }
     HiveLock(const HiveLock&) = delete;
     HiveLock& operator=(const HiveLock&) = delete;
@@ -187,7 +191,7 @@ struct OpenKey {
     HKEY root = 0;
     Path path;
     REGSAM access = 0;
-    bool deleted = false;   // deleted through another handle of this process
+    bool deleted = false; // deleted through another handle of this process
 };
 
 std::mutex g_mutex;
@@ -341,7 +345,7 @@ LONG regCreateKey(HKEY key, const char* subKey, REGSAM access, HKEY* result, boo
         LONG rc = modifyHive(ref.root, [&](Key& root, bool& changed) {
             Key* at = findKey(root, ref.path);
             if (!at)
-                return ERROR_FILE_NOT_FOUND;   // the key of the handle is gone
+                return ERROR_FILE_NOT_FOUND; // the key of the handle is gone
             for (std::size_t i = ref.path.size(); i < path.size(); ++i) {
                 std::size_t sub = findSub(*at, path[i]);
                 isNew = sub == at->subKeys.size();
@@ -368,7 +372,7 @@ LONG regCloseKey(HKEY key)
     std::lock_guard guard(g_mutex);
     t_lastError.clear();
     if (hiveName(key))
-        return ERROR_SUCCESS;   // the roots are never closed
+        return ERROR_SUCCESS; // the roots are never closed
     OpenKey* open = g_handles.get(key);
     if (!open)
         return ERROR_INVALID_HANDLE;
@@ -377,8 +381,8 @@ LONG regCloseKey(HKEY key)
     return ERROR_SUCCESS;
 }
 
-LONG regQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* values,
-                     DWORD* maxValueNameLen, DWORD* maxValueLen)
+LONG regQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* values, DWORD* maxValueNameLen,
+                     DWORD* maxValueLen)
 {
     std::lock_guard guard(g_mutex);
     t_lastError.clear();
@@ -421,8 +425,7 @@ LONG regEnumKey(HKEY key, DWORD index, char* name, DWORD* nameSize)
     return copyName(found->subKeys[index]->name, name, nameSize);
 }
 
-LONG regEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type,
-                  unsigned char* data, DWORD* dataSize)
+LONG regEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type, unsigned char* data, DWORD* dataSize)
 {
     std::lock_guard guard(g_mutex);
     t_lastError.clear();
@@ -488,7 +491,7 @@ LONG regSetValue(HKEY key, const char* name, DWORD type, const unsigned char* da
             at->values.push_back(v);
             changed = true;
         } else if (old->type != v.type || old->text != v.text || old->number != v.number) {
-            old->type = v.type;   // the name keeps the case it was created with
+            old->type = v.type; // the name keeps the case it was created with
             old->text = v.text;
             old->number = v.number;
             changed = true;
@@ -526,7 +529,7 @@ namespace {
 LONG deleteKeyAt(const OpenKey& ref, const Path& path, bool tree)
 {
     if (path.empty())
-        return ERROR_ACCESS_DENIED;   // a hive's root cannot be deleted
+        return ERROR_ACCESS_DENIED; // a hive's root cannot be deleted
     LONG rc = modifyHive(ref.root, [&](Key& root, bool& changed) {
         if (!findKey(root, ref.path))
             return ERROR_FILE_NOT_FOUND;
@@ -578,15 +581,15 @@ bool regDeleteTree(HKEY root, const std::string& path)
         return false;
     Path full = ref.path;
     if (!appendPath(full, path.c_str()) || full.size() == ref.path.size())
-        return false;   // the key of the handle itself is not deleted this way
+        return false; // the key of the handle itself is not deleted this way
     return deleteKeyAt(ref, full, true) == ERROR_SUCCESS;
 }
 
 namespace {
 
 // Reads a whole value below root\path.
-bool readValue(HKEY root, const std::string& path, const std::string& name, DWORD wantedType,
-               std::string& text, DWORD& number)
+bool readValue(HKEY root, const std::string& path, const std::string& name, DWORD wantedType, std::string& text,
+               DWORD& number)
 {
     std::lock_guard guard(g_mutex);
     t_lastError.clear();
@@ -605,8 +608,8 @@ bool readValue(HKEY root, const std::string& path, const std::string& name, DWOR
     return true;
 }
 
-bool writeValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
-                const unsigned char* data, DWORD size)
+bool writeValue(HKEY root, const std::string& path, const std::string& name, DWORD type, const unsigned char* data,
+                DWORD size)
 {
     HKEY key = 0;
     if (regCreateKey(root, path.c_str(), KEY_WRITE, &key))

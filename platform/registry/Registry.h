@@ -16,7 +16,7 @@
 
 namespace mox::reg {
 
-using HKEY = std::uint32_t;   // 0 is "no key"
+using HKEY = std::uint32_t; // 0 is "no key"
 using LONG = std::int32_t;
 using DWORD = std::uint32_t;
 using REGSAM = std::uint32_t;
@@ -25,18 +25,18 @@ using REGSAM = std::uint32_t;
 inline constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000u;
 inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
 inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
-inline constexpr HKEY HKEY_USERS = 0x80000003u;   // not kept: every call on it fails
+inline constexpr HKEY HKEY_USERS = 0x80000003u; // not kept: every call on it fails
 
 // Result codes.
 inline constexpr LONG ERROR_SUCCESS = 0;
-inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;      // key or value does not exist
-inline constexpr LONG ERROR_ACCESS_DENIED = 5;       // handle lacks the access asked for
-inline constexpr LONG ERROR_INVALID_HANDLE = 6;      // closed, foreign or 0 handle
+inline constexpr LONG ERROR_FILE_NOT_FOUND = 2; // key or value does not exist
+inline constexpr LONG ERROR_ACCESS_DENIED = 5; // handle lacks the access asked for
+inline constexpr LONG ERROR_INVALID_HANDLE = 6; // closed, foreign or 0 handle
 inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
-inline constexpr LONG ERROR_MORE_DATA = 234;         // buffer too small; size holds the need
-inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;     // enumeration index past the end
-inline constexpr LONG ERROR_BADDB = 1009;            // a hive file cannot be read (syntax error)
-inline constexpr LONG ERROR_CANTWRITE = 1013;        // a hive file cannot be written
+inline constexpr LONG ERROR_MORE_DATA = 234; // buffer too small; size holds the need
+inline constexpr LONG ERROR_NO_MORE_ITEMS = 259; // enumeration index past the end
+inline constexpr LONG ERROR_BADDB = 1009; // a hive file cannot be read (syntax error)
+inline constexpr LONG ERROR_CANTWRITE = 1013; // a hive file cannot be written
 
 // Access masks.
 inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
@@ -66,16 +66,16 @@ LONG regCreateKey(HKEY key, const char* subKey, REGSAM access, HKEY* result, boo
 LONG regCloseKey(HKEY key);
 
 // Counts and longest lengths (in bytes, without terminator); any out pointer may be null.
-LONG regQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* values,
-                     DWORD* maxValueNameLen, DWORD* maxValueLen);
+LONG regQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* values, DWORD* maxValueNameLen,
+                     DWORD* maxValueLen);
 
 // Sub-key at index (in the order the keys were created). *nameSize: buffer size
 // in, length without terminator out (on ERROR_MORE_DATA: the buffer size needed).
 LONG regEnumKey(HKEY key, DWORD index, char* name, DWORD* nameSize);
 // Value at index (in the order the values were created); name "" is the default value. *dataSize includes the
 // terminator for REG_SZ, as the platform reports it. data may be null to ask for sizes.
-LONG regEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type,
-                  unsigned char* data, DWORD* dataSize);
+LONG regEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* type, unsigned char* data,
+                  DWORD* dataSize);
 
 // Reads a value (name null or "" is the default value). data may be null to ask for size.
 LONG regQueryValue(HKEY key, const char* name, DWORD* type, unsigned char* data, DWORD* dataSize);

@@ -85,8 +85,10 @@ bool CRegistryKey::ReadDefaultValue(CRegistryValue& value, HKEY key)
 bool CRegistryKey::WriteDefaultValue(CRegistryValue& value, HKEY key)
 {
     const char* text = value.GetKind() == CRegistryValue::Text ? value.GetString() : nullptr;
-    bool ok = text && regSetValue(key, "", REG_SZ, reinterpret_cast<const unsigned char*>(text),
-                                  DWORD(std::strlen(text) + 1)) == ERROR_SUCCESS;
+    bool ok =
+        text
+        && regSetValue(key, "", REG_SZ, reinterpret_cast<const unsigned char*>(text), DWORD(std::strlen(text) + 1))
+               == ERROR_SUCCESS;
     regCloseKey(key);
     return ok;
 }
@@ -144,7 +146,7 @@ bool CRegistryKey::DeleteList(std::initializer_list<const char*> names) const
         std::size_t cut = path.rfind('\\');
         last = path.substr(cut == std::string::npos ? 0 : cut + 1);
         if (last.empty())
-            return false;   // a root is never deleted
+            return false; // a root is never deleted
         std::string above = cut == std::string::npos ? std::string() : path.substr(0, cut);
         regOpenKey(root_, above.c_str(), KEY_ALL_ACCESS, &parent);
     }
@@ -175,8 +177,9 @@ bool CRegistryKey::DeleteTree(HKEY parent, HKEY key, const char* name)
             break;
         HKEY child = 0;
         // An empty name would open key itself again.
-        if (rc != ERROR_SUCCESS || sub[0] == '\0' || regOpenKey(key, sub.c_str(), KEY_ALL_ACCESS, &child) != ERROR_SUCCESS ||
-            !DeleteTree(key, child, sub.c_str())) {
+        if (rc != ERROR_SUCCESS || sub[0] == '\0'
+            || regOpenKey(key, sub.c_str(), KEY_ALL_ACCESS, &child) != ERROR_SUCCESS
+            || !DeleteTree(key, child, sub.c_str())) {
             ok = false;
             break;
         }
@@ -194,7 +197,7 @@ bool CRegistryKey::StartEnum(CRegistryValue& value, const char* subKey, bool key
     HKEY key = value.GetEnumKey();
     if (!key) {
         if (value.kind_ != CRegistryValue::Empty && value.kind_ != CRegistryValue::Text)
-            return false;   // a named entry that has no key yet
+            return false; // a named entry that has no key yet
         if (!subKey)
             return false;
         key = OpenList(KEY_READ, {subKey});
@@ -213,7 +216,7 @@ bool CRegistryKey::StartEnum(CRegistryValue& value, const char* subKey, bool key
     }
     bool started = keys ? value.InitKeyEnum(longestName, key) : value.InitValueEnum(longestName, longestData, key);
     if (!started)
-        return false;   // InitEnum closed the key
+        return false; // InitEnum closed the key
     value.count_ = count;
     return EnumNext(value);
 }
@@ -251,6 +254,6 @@ bool CRegistryKey::WriteValue(CRegistryValue& entry, const char* subKey) const
         if (!entry.key_)
             return false;
     }
-    return regSetValue(entry.key_, entry.NameArea(), entry.type_, entry.DataArea(), entry.longestData_ + 1) ==
-           ERROR_SUCCESS;
+    return regSetValue(entry.key_, entry.NameArea(), entry.type_, entry.DataArea(), entry.longestData_ + 1)
+           == ERROR_SUCCESS;
 }

@@ -77,7 +77,10 @@ public:
     // value emptied. On a value entry EnumKeys enumerates the sub-keys of its
     // key, on a key entry EnumValues the values of its key.
     bool EnumKeys(CRegistryValue& value, const char* subKey = nullptr) const { return StartEnum(value, subKey, true); }
-    bool EnumValues(CRegistryValue& value, const char* subKey = nullptr) const { return StartEnum(value, subKey, false); }
+    bool EnumValues(CRegistryValue& value, const char* subKey = nullptr) const
+    {
+        return StartEnum(value, subKey, false);
+    }
     // Advances a running enumeration.
     static bool EnumNext(CRegistryValue& value);
 

@@ -60,9 +60,12 @@ const char* CRegistryValue::GetString() const
 {
     switch (kind_) {
     case Text:
-    case KeyEntry: return NameArea();
-    case ValueEntry: return type_ == REG_SZ ? reinterpret_cast<const char*>(DataArea()) : nullptr;
-    default: return nullptr;
+    case KeyEntry:
+        return NameArea();
+    case ValueEntry:
+        return type_ == REG_SZ ? reinterpret_cast<const char*>(DataArea()) : nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -142,10 +145,7 @@ bool CRegistryValue::SetNamedString(const char* name, const char* text)
     return true;
 }
 
-HKEY CRegistryValue::GetEnumKey() const
-{
-    return kind_ == ValueEntry || kind_ == KeyEntry ? key_ : 0;
-}
+HKEY CRegistryValue::GetEnumKey() const { return kind_ == ValueEntry || kind_ == KeyEntry ? key_ : 0; }
 
 bool CRegistryValue::InitKeyEnum(DWORD longestName, HKEY key) { return InitEnum(KeyEntry, longestName, 0, key); }
 

@@ -16,8 +16,8 @@ public:
     enum Kind : std::uint32_t {
         Empty = 0,
         Text = 1,
-        ValueEntry = 2,   // a value enumeration, or a named entry built for writing
-        KeyEntry = 3,     // a sub-key enumeration
+        ValueEntry = 2, // a value enumeration, or a named entry built for writing
+        KeyEntry = 3, // a sub-key enumeration
     };
 
     CRegistryValue() = default;

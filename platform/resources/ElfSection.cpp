@@ -38,7 +38,8 @@ public:
         out.resize(static_cast<std::size_t>(n));
         in_.clear();
         in_.seekg(static_cast<std::streamoff>(offset));
-        return n == 0 || static_cast<bool>(in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(n)));
+        return n == 0
+               || static_cast<bool>(in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(n)));
     }
 
 private:
@@ -60,7 +61,12 @@ bool isElfFile(const std::string& path)
 {
     File f(path);
     std::vector<std::uint8_t> magic;
-    return f.isOpen() && f.read(0, 4, magic) && std::memcmp(magic.data(), "\x7f" "ELF", 4) == 0;
+    return f.isOpen() && f.read(0, 4, magic)
+           && std::memcmp(magic.data(),
+                          "\x7f"
+                          "ELF",
+                          4)
+                  == 0;
 }
 
 bool readElfSection(const std::string& path, std::string_view name, std::vector<std::uint8_t>& out,
@@ -75,7 +81,12 @@ bool readElfSection(const std::string& path, std::string_view name, std::vector<
     auto bad = [&](std::uint64_t at, const std::string& what) { return failAt(error, at, path + ": " + what); };
 
     std::vector<std::uint8_t> h;
-    if (!f.read(0, 16, h) || std::memcmp(h.data(), "\x7f" "ELF", 4) != 0)
+    if (!f.read(0, 16, h)
+        || std::memcmp(h.data(),
+                       "\x7f"
+                       "ELF",
+                       4)
+               != 0)
         return bad(0, "not an ELF file");
     const bool is64 = h[4] == 2;
     if ((h[4] != 1 && h[4] != 2) || h[5] != 1)

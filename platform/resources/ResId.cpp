@@ -7,10 +7,7 @@ namespace mox::res {
 using text::utf16ToUtf8;
 using text::utf8ToUtf16;
 
-ResId ResId::fromText(std::string_view utf8)
-{
-    return fromUtf16(utf8ToUtf16(utf8));
-}
+ResId ResId::fromText(std::string_view utf8) { return fromUtf16(utf8ToUtf16(utf8)); }
 
 ResId ResId::fromUtf16(std::u16string text)
 {
@@ -20,15 +17,9 @@ ResId ResId::fromUtf16(std::u16string text)
     return id;
 }
 
-std::string ResId::text() const
-{
-    return utf16ToUtf8(text_);
-}
+std::string ResId::text() const { return utf16ToUtf8(text_); }
 
-std::string ResId::toString() const
-{
-    return isText_ ? text() : "#" + std::to_string(ordinal_);
-}
+std::string ResId::toString() const { return isText_ ? text() : "#" + std::to_string(ordinal_); }
 
 bool ResId::operator==(const ResId& other) const
 {

@@ -37,7 +37,7 @@ enum class ResType : std::uint16_t {
 
 class ResId {
 public:
-    ResId() = default;   // ordinal 0
+    ResId() = default; // ordinal 0
     ResId(std::uint16_t ordinal) : ordinal_(ordinal) {}
     ResId(ResType type) : ordinal_(static_cast<std::uint16_t>(type)) {}
 
@@ -45,9 +45,9 @@ public:
     static ResId fromUtf16(std::u16string text);
 
     bool isOrdinal() const { return !isText_; }
-    std::uint16_t ordinal() const { return ordinal_; }     // 0 for a text id
-    const std::u16string& utf16() const { return text_; }  // empty for an ordinal
-    std::string text() const;                               // UTF-8, empty for an ordinal
+    std::uint16_t ordinal() const { return ordinal_; } // 0 for a text id
+    const std::u16string& utf16() const { return text_; } // empty for an ordinal
+    std::string text() const; // UTF-8, empty for an ordinal
     // "#6" for an ordinal, the text otherwise (for messages and listings).
     std::string toString() const;
 

@@ -24,8 +24,8 @@ constexpr std::uint64_t kMaxFileSize = 512ull * 1024 * 1024;
 const std::uint8_t kMarker[32] = {0, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0};
 
 // Reads TYPE or NAME at `pos` inside [.., end); advances pos.
-bool readId(std::span<const std::uint8_t> bytes, std::uint64_t& pos, std::uint64_t end, ResId& out,
-            const char* what, ResourceError* error)
+bool readId(std::span<const std::uint8_t> bytes, std::uint64_t& pos, std::uint64_t end, ResId& out, const char* what,
+            ResourceError* error)
 {
     if (end - pos < 2)
         return failAt(error, pos, std::string("resource ") + what + " runs past the entry header");
@@ -40,7 +40,8 @@ bool readId(std::span<const std::uint8_t> bytes, std::uint64_t& pos, std::uint64
     std::uint64_t p = pos;
     for (;;) {
         if (end - p < 2)
-            return failAt(error, pos, std::string("resource ") + what + " text is not terminated inside the entry header");
+            return failAt(error, pos,
+                          std::string("resource ") + what + " text is not terminated inside the entry header");
         std::uint16_t c = rd16(&bytes[p]);
         p += 2;
         if (c == 0)
@@ -64,10 +65,7 @@ void writeId(std::vector<std::uint8_t>& out, const ResId& id)
     }
 }
 
-std::string errnoText()
-{
-    return std::strerror(errno);
-}
+std::string errnoText() { return std::strerror(errno); }
 
 } // namespace
 
@@ -75,7 +73,7 @@ std::vector<std::uint8_t> serializeEntry(const ResourceEntry& e)
 {
     std::vector<std::uint8_t> out;
     put32(out, static_cast<std::uint32_t>(e.data.size()));
-    put32(out, 0);   // header size, patched below
+    put32(out, 0); // header size, patched below
     writeId(out, e.type);
     writeId(out, e.name);
     padTo4(out);
@@ -134,38 +132,42 @@ bool ResourceFile::loadBytes(std::span<const std::uint8_t> bytes, ResourceError*
         const std::uint32_t dataSize = rd32(&bytes[pos]);
         const std::uint32_t headerSize = rd32(&bytes[pos + 4]);
         if (headerSize < kMinHeader)
-            return failAt(error, pos, "entry header size " + std::to_string(headerSize) + " is below the minimum of 32");
+            return failAt(error, pos,
+                          "entry header size " + std::to_string(headerSize) + " is below the minimum of 32");
         if (headerSize > left)
-            return failAt(error, pos, "entry header of " + std::to_string(headerSize) + " bytes runs past the end (" +
-                                          std::to_string(left) + " bytes left)");
+            return failAt(error, pos,
+                          "entry header of " + std::to_string(headerSize) + " bytes runs past the end ("
+                              + std::to_string(left) + " bytes left)");
         const std::uint64_t headerEnd = pos + headerSize;
         Stored s;
         std::uint64_t p = pos + 8;
-        if (!readId(bytes, p, headerEnd, s.entry.type, "type", error) ||
-            !readId(bytes, p, headerEnd, s.entry.name, "name", error))
+        if (!readId(bytes, p, headerEnd, s.entry.type, "type", error)
+            || !readId(bytes, p, headerEnd, s.entry.name, "name", error))
             return false;
         p = pos + align4(p - pos);
         if (p > headerEnd || headerEnd - p < kFixedTail)
-            return failAt(error, pos, "entry header of " + std::to_string(headerSize) +
-                                                   " bytes is too short for its type and name");
+            return failAt(error, pos,
+                          "entry header of " + std::to_string(headerSize)
+                              + " bytes is too short for its type and name");
         s.entry.dataVersion = rd32(&bytes[p]);
         s.entry.memoryFlags = rd16(&bytes[p + 4]);
         s.entry.language = rd16(&bytes[p + 6]);
         s.entry.version = rd32(&bytes[p + 8]);
         s.entry.characteristics = rd32(&bytes[p + 12]);
         if (dataSize > size - headerEnd)
-            return failAt(error, pos, "entry data of " + std::to_string(dataSize) +
-                                                   " bytes runs past the end (" +
-                                                   std::to_string(size - headerEnd) + " bytes left)");
+            return failAt(error, pos,
+                          "entry data of " + std::to_string(dataSize) + " bytes runs past the end ("
+                              + std::to_string(size - headerEnd) + " bytes left)");
         const std::uint64_t dataEnd = headerEnd + dataSize;
         // The last entry may lack its padding; anything else must be padded.
         const std::uint64_t next = std::min<std::uint64_t>(pos + align4(dataEnd - pos), size);
         s.entry.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(headerEnd),
                             bytes.begin() + static_cast<std::ptrdiff_t>(dataEnd));
-        s.raw.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pos), bytes.begin() + static_cast<std::ptrdiff_t>(next));
+        s.raw.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(next));
         if (first) {
-            const bool isMarker = dataSize == 0 && s.entry.type.isOrdinal() && s.entry.type.ordinal() == 0 &&
-                                  s.entry.name.isOrdinal() && s.entry.name.ordinal() == 0;
+            const bool isMarker = dataSize == 0 && s.entry.type.isOrdinal() && s.entry.type.ordinal() == 0
+                                  && s.entry.name.isOrdinal() && s.entry.name.ordinal() == 0;
             if (!isMarker)
                 return failAt(error, 0, "not a 32-bit resource file: the leading empty entry is missing");
             marker = std::move(s.raw);
@@ -259,8 +261,7 @@ void ResourceFile::set(ResourceEntry entry)
     }
 }
 
-void ResourceFile::setData(const ResId& type, const ResId& name, std::uint16_t language,
-                           std::vector<std::uint8_t> data)
+void ResourceFile::setData(const ResId& type, const ResId& name, std::uint16_t language, std::vector<std::uint8_t> data)
 {
     if (auto i = indexOf(type, name, language)) {
         entries_[*i].entry.data = std::move(data);

@@ -68,8 +68,7 @@ public:
     void set(ResourceEntry entry);
     // Replaces only the data of an existing entry (keeping its header fields),
     // or appends a new entry with default header fields.
-    void setData(const ResId& type, const ResId& name, std::uint16_t language,
-                 std::vector<std::uint8_t> data);
+    void setData(const ResId& type, const ResId& name, std::uint16_t language, std::vector<std::uint8_t> data);
     // True when an entry was removed.
     bool remove(const ResId& type, const ResId& name, std::uint16_t language);
     void clear();
@@ -77,9 +76,9 @@ public:
 private:
     struct Stored {
         ResourceEntry entry;
-        std::vector<std::uint8_t> raw;   // original bytes while unchanged, else empty
+        std::vector<std::uint8_t> raw; // original bytes while unchanged, else empty
     };
-    std::vector<std::uint8_t> marker_;   // the leading empty entry as read
+    std::vector<std::uint8_t> marker_; // the leading empty entry as read
     std::vector<Stored> entries_;
 };
 

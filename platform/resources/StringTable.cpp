@@ -19,8 +19,9 @@ bool parseStringBlock(std::span<const std::uint8_t> data, StringBlock& out, Reso
             return failAt(error, pos, "string table: length of string " + std::to_string(i) + " is cut off");
         const std::size_t len = rd16(&data[pos]);
         if (len * 2 > data.size() - pos - 2)
-            return failAt(error, pos, "string table: string " + std::to_string(i) + " of " + std::to_string(len) +
-                                          " characters runs past the end of the block");
+            return failAt(error, pos,
+                          "string table: string " + std::to_string(i) + " of " + std::to_string(len)
+                              + " characters runs past the end of the block");
         pos += 2;
         out[i].reserve(len);
         for (std::size_t k = 0; k < len; ++k, pos += 2)
@@ -59,8 +60,7 @@ std::optional<std::string> readString(const ResourceFile& file, std::uint32_t id
     return utf16ToUtf8(block[sid & 15]);
 }
 
-std::optional<std::string> readStringAnyLanguage(const ResourceFile& file, std::uint32_t id,
-                                                 ResourceError* error)
+std::optional<std::string> readStringAnyLanguage(const ResourceFile& file, std::uint32_t id, ResourceError* error)
 {
     const ResourceEntry* e =
         id > 0xFFFF ? nullptr : file.find(ResType::String, stringBlockId(static_cast<std::uint16_t>(id)));

@@ -12,7 +12,7 @@ using namespace detail;
 
 namespace {
 
-constexpr int kMaxDepth = 16;   // the real layout has four levels
+constexpr int kMaxDepth = 16; // the real layout has four levels
 
 bool sameKey(std::u16string_view a, std::u16string_view b)
 {
@@ -69,8 +69,8 @@ std::vector<std::uint8_t> textValue(std::u16string_view text)
 
 // Offsets are relative to the start of the version data, which sits 4-aligned
 // in every resource, so padding is computed on them.
-bool parseNode(std::span<const std::uint8_t> b, std::size_t pos, std::size_t limit, int depth,
-               VersionInfo::Node& out, std::size_t& end, ResourceError* error)
+bool parseNode(std::span<const std::uint8_t> b, std::size_t pos, std::size_t limit, int depth, VersionInfo::Node& out,
+               std::size_t& end, ResourceError* error)
 {
     if (depth > kMaxDepth)
         return failAt(error, pos, "version information nested too deeply");
@@ -80,8 +80,9 @@ bool parseNode(std::span<const std::uint8_t> b, std::size_t pos, std::size_t lim
     const std::size_t valueLength = rd16(&b[pos + 2]);
     const std::uint16_t type = rd16(&b[pos + 4]);
     if (length < 6 || length > limit - pos)
-        return failAt(error, pos, "version block length " + std::to_string(length) + " does not fit its parent (" +
-                                      std::to_string(limit - pos) + " bytes)");
+        return failAt(error, pos,
+                      "version block length " + std::to_string(length) + " does not fit its parent ("
+                          + std::to_string(limit - pos) + " bytes)");
     end = pos + length;
     out.isText = type == 1;
     std::size_t p = pos + 6;
@@ -101,8 +102,7 @@ bool parseNode(std::span<const std::uint8_t> b, std::size_t pos, std::size_t lim
         // Some writers count text values in bytes, or count one unit too many;
         // a text is taken up to the block's end, binary data must fit.
         if (!out.isText || p >= end)
-            return failAt(error, pos, "version value of " + std::to_string(valueBytes) +
-                                          " bytes runs past its block");
+            return failAt(error, pos, "version value of " + std::to_string(valueBytes) + " bytes runs past its block");
         // The value takes the rest of the block but keeps whole UTF-16 units
         // only: an odd byte count would be written back as a length that no
         // longer matches its bytes.
@@ -128,7 +128,7 @@ bool parseNode(std::span<const std::uint8_t> b, std::size_t pos, std::size_t lim
 bool buildNode(const VersionInfo::Node& n, std::vector<std::uint8_t>& out, std::size_t base, ResourceError* error)
 {
     const std::size_t start = out.size();
-    put16(out, 0);   // length, patched below
+    put16(out, 0); // length, patched below
     // A text value is whole UTF-16 units; a stray odd byte is not written, so
     // its length in units and its bytes agree.
     const std::size_t valueBytes = n.isText ? n.value.size() & ~std::size_t(1) : n.value.size();
@@ -184,9 +184,9 @@ bool FixedFileInfo::fromBytes(std::span<const std::uint8_t> b, FixedFileInfo& ou
         return fail(error, "fixed version information has " + std::to_string(b.size()) + " bytes, not 52");
     if (rd32(&b[0]) != kSignature)
         return fail(error, "fixed version information lacks its signature 0xFEEF04BD");
-    std::uint32_t* fields[] = {&out.signature,     &out.structVersion,    &out.fileVersionMS, &out.fileVersionLS,
+    std::uint32_t* fields[] = {&out.signature,        &out.structVersion,    &out.fileVersionMS, &out.fileVersionLS,
                                &out.productVersionMS, &out.productVersionLS, &out.fileFlagsMask, &out.fileFlags,
-                               &out.fileOS,        &out.fileType,         &out.fileSubtype,   &out.fileDateMS,
+                               &out.fileOS,           &out.fileType,         &out.fileSubtype,   &out.fileDateMS,
                                &out.fileDateLS};
     for (std::size_t i = 0; i < std::size(fields); ++i)
         *fields[i] = rd32(&b[i * 4]);
@@ -196,17 +196,13 @@ bool FixedFileInfo::fromBytes(std::span<const std::uint8_t> b, FixedFileInfo& ou
 std::vector<std::uint8_t> FixedFileInfo::toBytes() const
 {
     std::vector<std::uint8_t> out;
-    for (std::uint32_t v : {signature, structVersion, fileVersionMS, fileVersionLS, productVersionMS,
-                            productVersionLS, fileFlagsMask, fileFlags, fileOS, fileType, fileSubtype, fileDateMS,
-                            fileDateLS})
+    for (std::uint32_t v : {signature, structVersion, fileVersionMS, fileVersionLS, productVersionMS, productVersionLS,
+                            fileFlagsMask, fileFlags, fileOS, fileType, fileSubtype, fileDateMS, fileDateLS})
         put32(out, v);
     return out;
 }
 
-VersionInfo::VersionInfo()
-{
-    root_.key = u"VS_VERSION_INFO";
-}
+VersionInfo::VersionInfo() { root_.key = u"VS_VERSION_INFO"; }
 
 bool VersionInfo::parse(std::span<const std::uint8_t> bytes, ResourceError* error)
 {

@@ -61,7 +61,7 @@ public:
     struct Node {
         std::u16string key;
         bool isText = false;
-        std::vector<std::uint8_t> value;   // raw bytes; text values UTF-16LE with terminator
+        std::vector<std::uint8_t> value; // raw bytes; text values UTF-16LE with terminator
         std::vector<Node> children;
     };
 

@@ -35,7 +35,7 @@ std::vector<gid_t> administratorGroups()
     std::vector<gid_t> ids;
     for (const char* name : {"sudo", "wheel", "admin"}) {
         std::vector<char> buffer(1024);
-        group entry {};
+        group entry{};
         group* found = nullptr;
         int rc = 0;
         while ((rc = ::getgrnam_r(name, &entry, buffer.data(), buffer.size(), &found)) == ERANGE
@@ -56,9 +56,6 @@ bool isAdministrator(uid_t effectiveUser, const std::vector<gid_t>& groups, cons
     });
 }
 
-bool isAdministrator()
-{
-    return isAdministrator(::geteuid(), processGroups(), administratorGroups());
-}
+bool isAdministrator() { return isAdministrator(::geteuid(), processGroups(), administratorGroups()); }
 
 } // namespace mox::sys

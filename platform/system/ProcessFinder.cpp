@@ -75,8 +75,8 @@ CProcessFinder::PathParts CProcessFinder::SplitPath(std::string_view path)
     return parts;
 }
 
-bool CProcessFinder::MatchPath(std::string_view dirPattern, std::string_view namePattern,
-                               std::string_view extPattern, std::string_view path)
+bool CProcessFinder::MatchPath(std::string_view dirPattern, std::string_view namePattern, std::string_view extPattern,
+                               std::string_view path)
 {
     const PathParts parts = SplitPath(path);
     return matchPart(dirPattern, parts.dir) && matchPart(namePattern, parts.name) && matchPart(extPattern, parts.ext);

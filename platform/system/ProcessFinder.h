@@ -33,9 +33,9 @@ public:
     static bool MatchPath(std::string_view patternPath, std::string_view path);
 
     struct PathParts {
-        std::string_view dir;    // up to and including the last '/'
-        std::string_view name;   // file name without its extension
-        std::string_view ext;    // from the last '.' of the file name on
+        std::string_view dir; // up to and including the last '/'
+        std::string_view name; // file name without its extension
+        std::string_view ext; // from the last '.' of the file name on
     };
     static PathParts SplitPath(std::string_view path);
 

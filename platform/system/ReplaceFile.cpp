@@ -26,7 +26,7 @@ bool writeAll(int fd, std::string_view data)
             continue;
         if (n <= 0) {
             if (n == 0)
-                errno = EIO;   // no progress: never loop for ever
+                errno = EIO; // no progress: never loop for ever
             return false;
         }
         done += static_cast<std::size_t>(n);

@@ -13,7 +13,7 @@ namespace mox::sys {
 struct ReplaceFileError {
     enum Stage { createTemporary, write, rename };
     Stage stage = write;
-    int code = 0;   // errno
+    int code = 0; // errno
 };
 
 // Writes data into a temporary file beside path, puts it on disk and renames it
@@ -21,7 +21,6 @@ struct ReplaceFileError {
 // new file keeps the permissions of the one it replaces, plus addMode; a new
 // file gets 0666 less the umask. False (and the temporary file removed) when
 // any step fails.
-bool replaceFile(const std::string& path, std::string_view data, ReplaceFileError* error = nullptr,
-                 mode_t addMode = 0);
+bool replaceFile(const std::string& path, std::string_view data, ReplaceFileError* error = nullptr, mode_t addMode = 0);
 
 } // namespace mox::sys

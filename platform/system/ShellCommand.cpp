@@ -118,8 +118,7 @@ bool startDetached(const std::vector<std::string>& argv, std::string* error)
     const ssize_t got = ::read(pipeFds[0], &rc, sizeof rc);
     ::close(pipeFds[0]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     if (got != static_cast<ssize_t>(sizeof rc))
         return fail("the program could not be started");
     if (rc != 0)

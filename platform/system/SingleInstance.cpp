@@ -49,7 +49,7 @@ bool isInstanceRunning(const std::string& lockPath)
 {
     const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return errno == EACCES;   // a lock that we may not read counts as held
+        return errno == EACCES; // a lock that we may not read counts as held
     struct flock fl = wholeFile(F_WRLCK);
     const bool running = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 ? fl.l_type != F_UNLCK : false;
     ::close(fd);
@@ -83,7 +83,7 @@ void InstanceLock::release()
 
 bool requestRaise(const std::string& socketPath)
 {
-    sockaddr_un addr {};
+    sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (socketPath.size() >= sizeof(addr.sun_path))
         return false;

@@ -21,7 +21,7 @@ public:
     }
     ~ScopedTempDir()
     {
-        std::error_code ec;   // a failed clean-up must not end the test run
+        std::error_code ec; // a failed clean-up must not end the test run
         std::filesystem::remove_all(path_, ec);
     }
     ScopedTempDir(const ScopedTempDir&) = delete;

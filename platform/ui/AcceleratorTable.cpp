@@ -4,8 +4,7 @@
 
 namespace mox::ui {
 
-std::optional<AcceleratorTable> AcceleratorTable::parse(const std::uint8_t* data, std::size_t size,
-                                                        std::string* error)
+std::optional<AcceleratorTable> AcceleratorTable::parse(const std::uint8_t* data, std::size_t size, std::string* error)
 {
     if (!data)
         size = 0;
@@ -65,16 +64,20 @@ QKeySequence AcceleratorTable::keySequence(const Accelerator& a)
     int qtKey = 0;
     if (a.flags & FVIRTKEY) {
         qtKey = qtKeyFromVirtualKey(a.key);
-        if (a.flags & FSHIFT) mods |= Qt::SHIFT;
-        if (a.flags & FCONTROL) mods |= Qt::CTRL;
-        if (a.key >= VK_NUMPAD0 && a.key <= VK_DIVIDE) mods |= Qt::KeypadModifier;
+        if (a.flags & FSHIFT)
+            mods |= Qt::SHIFT;
+        if (a.flags & FCONTROL)
+            mods |= Qt::CTRL;
+        if (a.key >= VK_NUMPAD0 && a.key <= VK_DIVIDE)
+            mods |= Qt::KeypadModifier;
     } else if (a.key >= 1 && a.key <= 26) {
         qtKey = Qt::Key_A + (a.key - 1);
         mods |= Qt::CTRL;
     } else {
         qtKey = a.key;
     }
-    if (a.flags & FALT) mods |= Qt::ALT;
+    if (a.flags & FALT)
+        mods |= Qt::ALT;
     if (qtKey == 0)
         return {};
     return QKeySequence(QKeyCombination::fromCombined(mods | qtKey));

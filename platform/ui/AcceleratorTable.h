@@ -18,7 +18,7 @@ enum : std::uint16_t { FVIRTKEY = 0x01, FNOINVERT = 0x02, FSHIFT = 0x04, FCONTRO
 
 struct Accelerator {
     std::uint16_t flags = 0;
-    std::uint16_t key = 0;       // a virtual key with FVIRTKEY, else a character code
+    std::uint16_t key = 0; // a virtual key with FVIRTKEY, else a character code
     std::uint16_t command = 0;
     friend bool operator==(const Accelerator&, const Accelerator&) = default;
 };

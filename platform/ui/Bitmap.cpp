@@ -8,8 +8,7 @@ ColorRef fromQRgb(QRgb p) { return rgb(qRed(p), qGreen(p), qBlue(p)); }
 } // namespace
 
 Bitmap::Bitmap(int width, int height, bool monochrome, ColorRef fill)
-    : image_(width > 0 && height > 0 ? QImage(width, height, QImage::Format_RGB32) : QImage())
-    , mono_(monochrome)
+    : image_(width > 0 && height > 0 ? QImage(width, height, QImage::Format_RGB32) : QImage()), mono_(monochrome)
 {
     if (!image_.isNull())
         image_.fill(toQRgb(mono_ ? toMono(fill) : fill));
@@ -43,10 +42,10 @@ Bitmap Bitmap::fromDib(const std::uint8_t* data, std::size_t size)
     if (headerSize < 12 || headerSize > size)
         return {};
     std::uint32_t bitCount = 0, colours = 0, masks = 0;
-    if (headerSize == 12) {   // the old core header
+    if (headerSize == 12) { // the old core header
         bitCount = u16(10);
         colours = bitCount <= 8 ? (1u << bitCount) : 0;
-        colours *= 3;         // entries of 3 bytes
+        colours *= 3; // entries of 3 bytes
     } else {
         if (headerSize < 40)
             return {};
@@ -56,7 +55,7 @@ Bitmap Bitmap::fromDib(const std::uint8_t* data, std::size_t size)
         if (used > 256 && bitCount <= 8)
             return {};
         colours = (used ? used : (bitCount <= 8 ? (1u << bitCount) : 0)) * 4;
-        if (headerSize == 40 && (compression == 3 || compression == 6))   // bit-field masks follow the header
+        if (headerSize == 40 && (compression == 3 || compression == 6)) // bit-field masks follow the header
             masks = compression == 3 ? 12 : 16;
     }
     const std::size_t offset = 14 + std::size_t(headerSize) + masks + colours;
@@ -66,9 +65,20 @@ Bitmap Bitmap::fromDib(const std::uint8_t* data, std::size_t size)
     QByteArray file;
     file.reserve(qsizetype(size + 14));
     const std::uint32_t fileSize = std::uint32_t(size + 14);
-    const char header[14] = {'B', 'M', char(fileSize & 0xFF), char((fileSize >> 8) & 0xFF), char((fileSize >> 16) & 0xFF),
-                             char(fileSize >> 24), 0, 0, 0, 0, char(offset & 0xFF), char((offset >> 8) & 0xFF),
-                             char((offset >> 16) & 0xFF), char(offset >> 24)};
+    const char header[14] = {'B',
+                             'M',
+                             char(fileSize & 0xFF),
+                             char((fileSize >> 8) & 0xFF),
+                             char((fileSize >> 16) & 0xFF),
+                             char(fileSize >> 24),
+                             0,
+                             0,
+                             0,
+                             0,
+                             char(offset & 0xFF),
+                             char((offset >> 8) & 0xFF),
+                             char((offset >> 16) & 0xFF),
+                             char(offset >> 24)};
     file.append(header, 14);
     file.append(reinterpret_cast<const char*>(data), qsizetype(size));
     QImage image;

@@ -33,7 +33,7 @@ public:
     int width() const { return image_.width(); }
     int height() const { return image_.height(); }
 
-    ColorRef pixel(int x, int y) const;   // black for a point outside
+    ColorRef pixel(int x, int y) const; // black for a point outside
     void setPixel(int x, int y, ColorRef c);
 
     // The pixels as RGB32; a monochrome bitmap holds only black and white.

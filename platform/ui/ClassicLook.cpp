@@ -27,15 +27,24 @@ QPalette classicPalette()
         QPalette::ColorRole role;
         int index;
     } roles[] = {
-        {QPalette::Window, COLOR_BTNFACE},          {QPalette::WindowText, COLOR_WINDOWTEXT},
-        {QPalette::Base, COLOR_WINDOW},             {QPalette::AlternateBase, COLOR_3DLIGHT},
-        {QPalette::Text, COLOR_WINDOWTEXT},         {QPalette::Button, COLOR_BTNFACE},
-        {QPalette::ButtonText, COLOR_BTNTEXT},      {QPalette::BrightText, COLOR_BTNHIGHLIGHT},
-        {QPalette::Light, COLOR_BTNHIGHLIGHT},      {QPalette::Midlight, COLOR_3DLIGHT},
-        {QPalette::Mid, COLOR_BTNSHADOW},           {QPalette::Dark, COLOR_BTNSHADOW},
-        {QPalette::Shadow, COLOR_3DDKSHADOW},       {QPalette::Highlight, COLOR_HIGHLIGHT},
-        {QPalette::HighlightedText, COLOR_HIGHLIGHTTEXT}, {QPalette::ToolTipBase, COLOR_INFOBK},
-        {QPalette::ToolTipText, COLOR_INFOTEXT},    {QPalette::PlaceholderText, COLOR_GRAYTEXT},
+        {QPalette::Window, COLOR_BTNFACE},
+        {QPalette::WindowText, COLOR_WINDOWTEXT},
+        {QPalette::Base, COLOR_WINDOW},
+        {QPalette::AlternateBase, COLOR_3DLIGHT},
+        {QPalette::Text, COLOR_WINDOWTEXT},
+        {QPalette::Button, COLOR_BTNFACE},
+        {QPalette::ButtonText, COLOR_BTNTEXT},
+        {QPalette::BrightText, COLOR_BTNHIGHLIGHT},
+        {QPalette::Light, COLOR_BTNHIGHLIGHT},
+        {QPalette::Midlight, COLOR_3DLIGHT},
+        {QPalette::Mid, COLOR_BTNSHADOW},
+        {QPalette::Dark, COLOR_BTNSHADOW},
+        {QPalette::Shadow, COLOR_3DDKSHADOW},
+        {QPalette::Highlight, COLOR_HIGHLIGHT},
+        {QPalette::HighlightedText, COLOR_HIGHLIGHTTEXT},
+        {QPalette::ToolTipBase, COLOR_INFOBK},
+        {QPalette::ToolTipText, COLOR_INFOTEXT},
+        {QPalette::PlaceholderText, COLOR_GRAYTEXT},
         {QPalette::Link, COLOR_HOTLIGHT},
     };
     for (const auto& r : roles)

@@ -23,7 +23,10 @@ QString mimeType(std::uint32_t format)
     return QStringLiteral("application/x-mox-") + QString::fromStdString(name);
 }
 
-QClipboard* clipboard() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr; }
+QClipboard* clipboard()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
 } // namespace
 
 std::uint32_t registerClipboardFormat(const std::string& name)

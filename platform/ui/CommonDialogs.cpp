@@ -22,13 +22,18 @@ struct ButtonAnswer {
 std::vector<ButtonAnswer> buttonsFor(unsigned type)
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
     case MB_ABORTRETRYIGNORE:
         return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
-    default: return {{QMessageBox::Ok, IDOK}};
+    case MB_YESNOCANCEL:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL:
+        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default:
+        return {{QMessageBox::Ok, IDOK}};
     }
 }
 
@@ -55,11 +60,20 @@ int DialogProvider::messageBox(QWidget* parent, const std::string& text, const s
     box.setText(QString::fromStdString(text));
     box.setWindowTitle(QString::fromStdString(caption));
     switch (type & MB_ICONMASK) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
     }
     const auto buttons = buttonsFor(type);
     for (const ButtonAnswer& b : buttons)
@@ -102,8 +116,8 @@ std::optional<std::string> DialogProvider::saveFileName(QWidget* parent, const F
 std::optional<std::string> DialogProvider::browseForFolder(QWidget* parent, const std::string& title,
                                                            const std::string& start)
 {
-    QString dir = QFileDialog::getExistingDirectory(parent, QString::fromStdString(title),
-                                                    QString::fromStdString(start));
+    QString dir =
+        QFileDialog::getExistingDirectory(parent, QString::fromStdString(title), QString::fromStdString(start));
     if (dir.isEmpty())
         return std::nullopt;
     return dir.toStdString();
@@ -132,7 +146,7 @@ std::string qtFilterFromClassic(const std::string& filter)
         QString description = parts[i].trimmed();
         QString patterns = parts[i + 1].trimmed();
         if (description.isEmpty() && patterns.isEmpty())
-            break;   // "||" ends the list
+            break; // "||" ends the list
         patterns.replace(u';', u' ');
         int paren = description.indexOf(u'(');
         if (paren >= 0)

@@ -15,11 +15,22 @@ namespace mox::ui {
 
 // Message-box buttons and icons (answers are IDOK, IDCANCEL, IDYES, ...).
 enum : unsigned {
-    MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
-    MB_RETRYCANCEL = 0x5, MB_TYPEMASK = 0xF,
-    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_ABORTRETRYIGNORE = 0x2,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5,
+    MB_TYPEMASK = 0xF,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
     MB_ICONMASK = 0xF0,
-    MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200, MB_DEFMASK = 0xF00,
+    MB_DEFBUTTON1 = 0x0,
+    MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200,
+    MB_DEFMASK = 0xF00,
 };
 
 struct FileDialogOptions {
@@ -28,9 +39,9 @@ struct FileDialogOptions {
     std::string fileName;
     // The classic filter form, "Text (*.txt)|*.txt|All files (*.*)|*.*||".
     std::string filter;
-    std::string defaultExtension;   // without the dot; added when the name has none
-    bool mustExist = true;          // open dialogs only
-    bool confirmOverwrite = true;   // save dialogs only
+    std::string defaultExtension; // without the dot; added when the name has none
+    bool mustExist = true; // open dialogs only
+    bool confirmOverwrite = true; // save dialogs only
 };
 
 class DialogProvider {

@@ -38,15 +38,23 @@ constexpr ColorRef kWhite = 0x00FFFFFF;
 ColorRef rop3(std::uint32_t rop, ColorRef p, ColorRef s, ColorRef d)
 {
     unsigned table = (rop >> 16) & 0xFF;
-    switch (table) {   // the common ones directly
-    case 0xCC: return s;
-    case 0xF0: return p;
-    case 0x88: return s & d;
-    case 0xEE: return s | d;
-    case 0x66: return s ^ d;
-    case 0x00: return 0;
-    case 0xFF: return kWhite;
-    default: break;
+    switch (table) { // the common ones directly
+    case 0xCC:
+        return s;
+    case 0xF0:
+        return p;
+    case 0x88:
+        return s & d;
+    case 0xEE:
+        return s | d;
+    case 0x66:
+        return s ^ d;
+    case 0x00:
+        return 0;
+    case 0xFF:
+        return kWhite;
+    default:
+        break;
     }
     ColorRef r = 0;
     for (unsigned i = 0; i < 8; ++i)
@@ -71,11 +79,16 @@ const std::vector<int>& dashPattern(int style)
     static const std::vector<int> none;
     static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
     switch (style) {
-    case PS_DASH: return dash;
-    case PS_DOT: return dot;
-    case PS_DASHDOT: return dashDot;
-    case PS_DASHDOTDOT: return dashDotDot;
-    default: return none;
+    case PS_DASH:
+        return dash;
+    case PS_DOT:
+        return dot;
+    case PS_DASHDOT:
+        return dashDot;
+    case PS_DASHDOTDOT:
+        return dashDotDot;
+    default:
+        return none;
     }
 }
 
@@ -86,9 +99,12 @@ QColor toQColor(ColorRef c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 Pen Pen::stock(int id)
 {
     switch (id) {
-    case WHITE_PEN: return Pen{PS_SOLID, 1, kWhite};
-    case NULL_PEN: return Pen{PS_NULL, 1, 0};
-    default: return Pen{PS_SOLID, 1, 0};
+    case WHITE_PEN:
+        return Pen{PS_SOLID, 1, kWhite};
+    case NULL_PEN:
+        return Pen{PS_NULL, 1, 0};
+    default:
+        return Pen{PS_SOLID, 1, 0};
     }
 }
 
@@ -113,12 +129,18 @@ Brush Brush::sys(int colorIndex) { return solid(sysColor(colorIndex)); }
 Brush Brush::stock(int id)
 {
     switch (id) {
-    case WHITE_BRUSH: return solid(rgb(255, 255, 255));
-    case LTGRAY_BRUSH: return solid(rgb(192, 192, 192));
-    case GRAY_BRUSH: return solid(rgb(128, 128, 128));
-    case DKGRAY_BRUSH: return solid(rgb(64, 64, 64));
-    case BLACK_BRUSH: return solid(0);
-    default: return null();
+    case WHITE_BRUSH:
+        return solid(rgb(255, 255, 255));
+    case LTGRAY_BRUSH:
+        return solid(rgb(192, 192, 192));
+    case GRAY_BRUSH:
+        return solid(rgb(128, 128, 128));
+    case DKGRAY_BRUSH:
+        return solid(rgb(64, 64, 64));
+    case BLACK_BRUSH:
+        return solid(0);
+    default:
+        return null();
     }
 }
 
@@ -166,7 +188,10 @@ Font DeviceContext::selectFont(const Font& font) { return std::exchange(font_, f
 ColorRef DeviceContext::setTextColor(ColorRef c) { return std::exchange(textColor_, c & kWhite); }
 ColorRef DeviceContext::setBkColor(ColorRef c) { return std::exchange(bkColor_, c & kWhite); }
 int DeviceContext::setBkMode(int mode) { return std::exchange(bkMode_, mode == TRANSPARENT ? TRANSPARENT : OPAQUE); }
-int DeviceContext::setRop2(int rop2) { return (rop2 < R2_BLACK || rop2 > R2_WHITE) ? rop2_ : std::exchange(rop2_, rop2); }
+int DeviceContext::setRop2(int rop2)
+{
+    return (rop2 < R2_BLACK || rop2 > R2_WHITE) ? rop2_ : std::exchange(rop2_, rop2);
+}
 int DeviceContext::setPolyFillMode(int mode) { return std::exchange(fillMode_, mode == WINDING ? WINDING : ALTERNATE); }
 int DeviceContext::setTextAlign(unsigned align) { return int(std::exchange(textAlign_, align)); }
 Point DeviceContext::setViewportOrg(Point org) { return std::exchange(viewportOrg_, org); }
@@ -236,8 +261,8 @@ Rect DeviceContext::clipBox() const
 
 int DeviceContext::save()
 {
-    saved_.push_back(State{target_, viewportOrg_, clip_, hasClip_, pen_, brush_, font_, textColor_, bkColor_,
-                           bkMode_, rop2_, fillMode_, textAlign_, pos_});
+    saved_.push_back(State{target_, viewportOrg_, clip_, hasClip_, pen_, brush_, font_, textColor_, bkColor_, bkMode_,
+                           rop2_, fillMode_, textAlign_, pos_});
     return int(saved_.size());
 }
 
@@ -326,7 +351,7 @@ void DeviceContext::drawLineSegment(Point from, Point to)
     int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
     int err = dx + dy;
     int x = a.x, y = a.y;
-    while (x != b.x || y != b.y) {   // the end point is left out
+    while (x != b.x || y != b.y) { // the end point is left out
         bool on = true;
         if (period) {
             int phase = dashPhase_ % period, i = 0;
@@ -489,7 +514,7 @@ void DeviceContext::rectangle(const Rect& r)
         return;
     }
     polyline(ring);
-    if (rr == l || b == t)   // a degenerate ring leaves its last point out
+    if (rr == l || b == t) // a degenerate ring leaves its last point out
         mix(n.left, n.top, pen_.color);
 }
 
@@ -536,8 +561,8 @@ void DeviceContext::patBlt(int x, int y, int w, int h, std::uint32_t rop)
             target_->setPixel(bx, by, rop3(rop, brushColorAt(brush_, bx, by), 0, target_->pixel(bx, by)));
 }
 
-bool DeviceContext::maskBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy,
-                            const Bitmap& mask, int mx, int my, std::uint32_t ropFore, std::uint32_t ropBack)
+bool DeviceContext::maskBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, const Bitmap& mask,
+                            int mx, int my, std::uint32_t ropFore, std::uint32_t ropBack)
 {
     if (!target_ || target_->isNull())
         return false;

@@ -26,7 +26,7 @@ struct Pen {
     int style = PS_SOLID;
     int width = 1;
     ColorRef color = 0;
-    static Pen stock(int id);   // WHITE_PEN, BLACK_PEN, NULL_PEN
+    static Pen stock(int id); // WHITE_PEN, BLACK_PEN, NULL_PEN
     friend bool operator==(const Pen&, const Pen&) = default;
 };
 
@@ -41,7 +41,7 @@ struct Brush {
     static Brush solid(ColorRef c);
     static Brush null();
     static Brush sys(int colorIndex);
-    static Brush stock(int id);   // WHITE_BRUSH ... BLACK_BRUSH, NULL_BRUSH
+    static Brush stock(int id); // WHITE_BRUSH ... BLACK_BRUSH, NULL_BRUSH
     static Brush pattern8x8(const std::array<std::uint8_t, 8>& rows);
     friend bool operator==(const Brush&, const Brush&) = default;
 };
@@ -59,7 +59,7 @@ public:
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
-    Bitmap* selectBitmap(Bitmap* bitmap);   // returns the previous one
+    Bitmap* selectBitmap(Bitmap* bitmap); // returns the previous one
     Bitmap* bitmap() const { return target_; }
 
     // State; every select/set returns the previous value.
@@ -102,7 +102,7 @@ public:
     void rectangle(const Rect& r);
 
     void fillRect(const Rect& r, const Brush& brush);
-    void fillSolidRect(const Rect& r, ColorRef c);   // also sets the background colour, as the classic helper does
+    void fillSolidRect(const Rect& r, ColorRef c); // also sets the background colour, as the classic helper does
     void frameRect(const Rect& r, const Brush& brush);
     void invertRect(const Rect& r);
     void patBlt(int x, int y, int w, int h, std::uint32_t rop);
@@ -112,10 +112,10 @@ public:
     // to src's background colour become 1, others 0.
     bool bitBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, std::uint32_t rop);
     // Per pixel: mask bit 1 applies the foreground operation, 0 the background one.
-    bool maskBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, const Bitmap& mask,
-                 int mx, int my, std::uint32_t ropFore, std::uint32_t ropBack);
+    bool maskBlt(int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, const Bitmap& mask, int mx,
+                 int my, std::uint32_t ropFore, std::uint32_t ropBack);
 
-    ColorRef getPixel(int x, int y) const;   // 0xFFFFFFFF outside the bitmap or the clip
+    ColorRef getPixel(int x, int y) const; // 0xFFFFFFFF outside the bitmap or the clip
     void setPixel(int x, int y, ColorRef c);
 
     // Edges inside r; with BF_ADJUST r shrinks by what was drawn.
@@ -133,11 +133,11 @@ public:
 
 private:
     struct State;
-    Point toDevice(int x, int y) const;   // bitmap coordinates
+    Point toDevice(int x, int y) const; // bitmap coordinates
     Rect toDevice(const Rect& r) const;
-    Rect visibleArea() const;             // bitmap coordinates
+    Rect visibleArea() const; // bitmap coordinates
     bool visible(int bx, int by) const;
-    void mix(int bx, int by, ColorRef c);   // through rop2
+    void mix(int bx, int by, ColorRef c); // through rop2
     ColorRef brushColorAt(const Brush& b, int bx, int by) const;
     void fillDeviceRect(const Rect& devRect, const Brush& brush);
     void drawLineSegment(Point from, Point to);
@@ -155,9 +155,9 @@ private:
     Point deviceOrigin_;
     Rect deviceArea_;
     Point viewportOrg_;
-    Rect clip_;          // bitmap coordinates; empty rect with hasClip_ means nothing visible
+    Rect clip_; // bitmap coordinates; empty rect with hasClip_ means nothing visible
     bool hasClip_ = false;
-    Rect visible_;       // cached visible area, bitmap coordinates
+    Rect visible_; // cached visible area, bitmap coordinates
     int visibleForWidth_ = -1, visibleForHeight_ = -1;
     Pen pen_;
     Brush brush_;

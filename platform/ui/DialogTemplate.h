@@ -16,8 +16,8 @@ struct DialogItem {
     std::uint32_t helpId = 0;
     std::uint32_t exStyle = 0;
     std::uint32_t style = 0;
-    int x = 0, y = 0, cx = 0, cy = 0;   // dialog units
-    std::uint32_t id = 0;               // 16 bits in DIALOG templates
+    int x = 0, y = 0, cx = 0, cy = 0; // dialog units
+    std::uint32_t id = 0; // 16 bits in DIALOG templates
     NameOrOrdinal windowClass;
     NameOrOrdinal text;
     std::vector<std::uint8_t> creationData;
@@ -38,7 +38,7 @@ struct DialogTemplate {
     NameOrOrdinal menu;
     NameOrOrdinal windowClass;
     std::string caption;
-    bool hasFont = false;    // DS_SETFONT
+    bool hasFont = false; // DS_SETFONT
     int pointSize = 0;
     int weight = 0;
     bool italic = false;

@@ -29,7 +29,7 @@ void EditWindow::keyPressEvent(QKeyEvent* event)
     if (acceptChar && !typed.isEmpty() && typed[0].isPrint()) {
         for (char32_t ch : typed.toUcs4())
             if (!acceptChar(ch)) {
-                event->accept();   // swallowed
+                event->accept(); // swallowed
                 return;
             }
     }

@@ -10,7 +10,7 @@ namespace mox::ui {
 
 namespace {
 constexpr const char* kDefaultFace = "DejaVu Sans";
-constexpr int kDefaultPixelSize = 11;   // 8 points at 96 dots per inch
+constexpr int kDefaultPixelSize = 11; // 8 points at 96 dots per inch
 
 QFont makeFont(const QString& family, int pixelSize, int weight, bool italic)
 {

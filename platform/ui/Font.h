@@ -8,7 +8,7 @@
 namespace mox::ui {
 
 struct TextMetrics {
-    int height = 0;          // ascent + descent
+    int height = 0; // ascent + descent
     int ascent = 0;
     int descent = 0;
     int internalLeading = 0;
@@ -19,7 +19,7 @@ struct TextMetrics {
 
 class Font {
 public:
-    Font();   // the default GUI font
+    Font(); // the default GUI font
     explicit Font(const QFont& font);
     // A font by face name and point size (96 dots per inch), as dialog
     // templates name it; the classic dialog faces map to the default face.

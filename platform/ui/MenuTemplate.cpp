@@ -8,7 +8,7 @@ namespace mox::ui {
 
 namespace {
 
-constexpr int kMaxDepth = 32;   // deeper nesting is taken as corrupt data
+constexpr int kMaxDepth = 32; // deeper nesting is taken as corrupt data
 
 bool fail(std::string* error, const std::string& what, std::size_t offset)
 {
@@ -78,9 +78,9 @@ void writePlain(TemplateWriter& w, const std::vector<MenuItem>& items)
 {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const MenuItem& item = items[i];
-        std::uint16_t flags = std::uint16_t((item.state & (MF_GRAYED | MF_DISABLED | MF_CHECKED))
-                                            | (item.type & (MF_BITMAP | MF_MENUBARBREAK | MF_MENUBREAK
-                                                            | MF_OWNERDRAW | MF_HELP)));
+        std::uint16_t flags =
+            std::uint16_t((item.state & (MF_GRAYED | MF_DISABLED | MF_CHECKED))
+                          | (item.type & (MF_BITMAP | MF_MENUBARBREAK | MF_MENUBREAK | MF_OWNERDRAW | MF_HELP)));
         if (item.popup)
             flags |= MF_POPUP;
         if (i + 1 == items.size())

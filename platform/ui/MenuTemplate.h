@@ -19,22 +19,41 @@ class QWidget;
 namespace mox::ui {
 
 // Flags of the plain MENU layout.
-enum : std::uint16_t { MF_GRAYED = 0x1, MF_DISABLED = 0x2, MF_BITMAP = 0x4, MF_CHECKED = 0x8, MF_POPUP = 0x10,
-                       MF_MENUBARBREAK = 0x20, MF_MENUBREAK = 0x40, MF_END = 0x80, MF_OWNERDRAW = 0x100,
-                       MF_HELP = 0x4000 };
+enum : std::uint16_t {
+    MF_GRAYED = 0x1,
+    MF_DISABLED = 0x2,
+    MF_BITMAP = 0x4,
+    MF_CHECKED = 0x8,
+    MF_POPUP = 0x10,
+    MF_MENUBARBREAK = 0x20,
+    MF_MENUBREAK = 0x40,
+    MF_END = 0x80,
+    MF_OWNERDRAW = 0x100,
+    MF_HELP = 0x4000
+};
 // Types and states of the MENUEX layout (and of MenuItem).
-enum : std::uint32_t { MFT_STRING = 0x0, MFT_BITMAP = 0x4, MFT_MENUBARBREAK = 0x20, MFT_MENUBREAK = 0x40,
-                       MFT_OWNERDRAW = 0x100, MFT_RADIOCHECK = 0x200, MFT_SEPARATOR = 0x800,
-                       MFT_RIGHTJUSTIFY = 0x4000,
-                       MFS_GRAYED = 0x3, MFS_DISABLED = 0x3, MFS_CHECKED = 0x8, MFS_HILITE = 0x80,
-                       MFS_DEFAULT = 0x1000 };
+enum : std::uint32_t {
+    MFT_STRING = 0x0,
+    MFT_BITMAP = 0x4,
+    MFT_MENUBARBREAK = 0x20,
+    MFT_MENUBREAK = 0x40,
+    MFT_OWNERDRAW = 0x100,
+    MFT_RADIOCHECK = 0x200,
+    MFT_SEPARATOR = 0x800,
+    MFT_RIGHTJUSTIFY = 0x4000,
+    MFS_GRAYED = 0x3,
+    MFS_DISABLED = 0x3,
+    MFS_CHECKED = 0x8,
+    MFS_HILITE = 0x80,
+    MFS_DEFAULT = 0x1000
+};
 
 struct MenuItem {
     std::uint32_t id = 0;
     std::uint32_t type = 0;
     std::uint32_t state = 0;
-    std::uint32_t helpId = 0;   // popups of MENUEX templates
-    std::string text;           // with "&" mnemonics and an optional "\t" accelerator text
+    std::uint32_t helpId = 0; // popups of MENUEX templates
+    std::string text; // with "&" mnemonics and an optional "\t" accelerator text
     bool popup = false;
     std::vector<MenuItem> children;
 
@@ -51,8 +70,7 @@ struct MenuTemplate {
     friend bool operator==(const MenuTemplate&, const MenuTemplate&) = default;
 };
 
-std::optional<MenuTemplate> parseMenuTemplate(const std::uint8_t* data, std::size_t size,
-                                              std::string* error = nullptr);
+std::optional<MenuTemplate> parseMenuTemplate(const std::uint8_t* data, std::size_t size, std::string* error = nullptr);
 inline std::optional<MenuTemplate> parseMenuTemplate(const std::vector<std::uint8_t>& bytes,
                                                      std::string* error = nullptr)
 {

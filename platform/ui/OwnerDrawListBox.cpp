@@ -163,8 +163,8 @@ void OwnerDrawListBox::onPaint(DeviceContext& dc, const Rect& invalid)
     int y = 0;
     for (int i = top_; i < count() && y < c.height(); ++i) {
         const Entry& e = items_[std::size_t(i)];
-        ListDrawItem item{i, e.data, {0, y, c.width(), y + e.height}, i == current_, i == current_ && hasFocus(),
-                          !isEnabled()};
+        ListDrawItem item{
+            i, e.data, {0, y, c.width(), y + e.height}, i == current_, i == current_ && hasFocus(), !isEnabled()};
         y += e.height;
         if (!item.rect.intersects(invalid))
             continue;
@@ -179,7 +179,7 @@ void OwnerDrawListBox::onPaint(DeviceContext& dc, const Rect& invalid)
         dc.fillRect({0, y, c.width(), c.height()}, Brush::sys(COLOR_WINDOW));
 }
 
-bool OwnerDrawListBox::onEraseBackground(DeviceContext&) { return true; }   // painting covers everything
+bool OwnerDrawListBox::onEraseBackground(DeviceContext&) { return true; } // painting covers everything
 
 void OwnerDrawListBox::onLButtonDown(Point p, unsigned)
 {
@@ -204,13 +204,26 @@ bool OwnerDrawListBox::onKeyDown(const KeyInfo& key)
         return false;
     int i = current_;
     switch (key.vk) {
-    case VK_UP: i = std::max(0, current_ - 1); break;
-    case VK_DOWN: i = std::min(count() - 1, current_ + 1); break;
-    case VK_HOME: i = 0; break;
-    case VK_END: i = count() - 1; break;
-    case VK_PRIOR: i = std::max(0, current_ - std::max(1, fullyVisibleFrom(top_) - 1)); break;
-    case VK_NEXT: i = std::min(count() - 1, current_ + std::max(1, fullyVisibleFrom(top_) - 1)); break;
-    default: return false;
+    case VK_UP:
+        i = std::max(0, current_ - 1);
+        break;
+    case VK_DOWN:
+        i = std::min(count() - 1, current_ + 1);
+        break;
+    case VK_HOME:
+        i = 0;
+        break;
+    case VK_END:
+        i = count() - 1;
+        break;
+    case VK_PRIOR:
+        i = std::max(0, current_ - std::max(1, fullyVisibleFrom(top_) - 1));
+        break;
+    case VK_NEXT:
+        i = std::min(count() - 1, current_ + std::max(1, fullyVisibleFrom(top_) - 1));
+        break;
+    default:
+        return false;
     }
     select(i, true);
     return true;
@@ -230,14 +243,30 @@ void OwnerDrawListBox::onVScroll(int code, int thumbPos)
     int top = top_;
     const int page = std::max(1, fullyVisibleFrom(top_));
     switch (code) {
-    case SB_LINEUP: --top; break;
-    case SB_LINEDOWN: ++top; break;
-    case SB_PAGEUP: top -= page; break;
-    case SB_PAGEDOWN: top += page; break;
-    case SB_THUMBTRACK: case SB_THUMBPOSITION: top = thumbPos; break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = count(); break;
-    default: return;
+    case SB_LINEUP:
+        --top;
+        break;
+    case SB_LINEDOWN:
+        ++top;
+        break;
+    case SB_PAGEUP:
+        top -= page;
+        break;
+    case SB_PAGEDOWN:
+        top += page;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        top = thumbPos;
+        break;
+    case SB_TOP:
+        top = 0;
+        break;
+    case SB_BOTTOM:
+        top = count();
+        break;
+    default:
+        return;
     }
     setTopIndex(top);
 }

@@ -15,9 +15,9 @@ namespace mox::ui {
 struct ListDrawItem {
     int index = -1;
     std::uint32_t data = 0;
-    Rect rect;             // client coordinates, the full width of the list
+    Rect rect; // client coordinates, the full width of the list
     bool selected = false;
-    bool focused = false;  // the entry has the keyboard focus
+    bool focused = false; // the entry has the keyboard focus
     bool disabled = false;
 };
 
@@ -42,9 +42,9 @@ public:
     bool deleteItem(int index);
     void clear();
     int count() const { return int(items_.size()); }
-    std::uint32_t itemData(int index) const;   // 0 for an index that names none
+    std::uint32_t itemData(int index) const; // 0 for an index that names none
     bool setItemData(int index, std::uint32_t data);
-    int itemHeight(int index) const;           // -1 for an index that names none
+    int itemHeight(int index) const; // -1 for an index that names none
     // The selected entry, -1 for none.
     int currentIndex() const { return current_; }
     // Selects an entry (-1: none) and scrolls it into view.
@@ -53,7 +53,7 @@ public:
     void setTopIndex(int index);
     // The entry at a client point, -1 for none.
     int indexAt(Point p) const;
-    Rect itemRect(int index) const;            // empty when not in view
+    Rect itemRect(int index) const; // empty when not in view
     // Entries the list takes at most (a stand-in for running out of memory).
     void setCapacity(int n) { capacity_ = n; }
 

@@ -61,10 +61,9 @@ int DialogUnits::toPixelsX(int units) const { return mulDiv(units, baseX, 4); }
 int DialogUnits::toPixelsY(int units) const { return mulDiv(units, baseY, 8); }
 
 TemplateDialog::TemplateDialog(const DialogTemplate& t, const DialogBuildOptions& options)
-    : QDialog(options.parent)
-    , template_(t)
-    , font_(t.hasFont ? Font::fromFace(t.fontFace, t.pointSize, t.weight, t.italic) : Font::defaultGui())
-    , units_(DialogUnits::of(font_))
+    : QDialog(options.parent), template_(t),
+      font_(t.hasFont ? Font::fromFace(t.fontFace, t.pointSize, t.weight, t.italic) : Font::defaultGui()),
+      units_(DialogUnits::of(font_))
 {
     ensureClassicLook();
     setFont(font_.qfont());
@@ -77,11 +76,11 @@ TemplateDialog::TemplateDialog(const DialogTemplate& t, const DialogBuildOptions
     QWidget* previous = nullptr;
     for (const DialogItem& item : t.items) {
         if (item.style & WS_GROUP)
-            group = nullptr;   // a new group of radio buttons starts here
+            group = nullptr; // a new group of radio buttons starts here
         QWidget* w = createControl(item, options, group);
         w->setGeometry(units_.toPixelsX(item.x), units_.toPixelsY(item.y), units_.toPixelsX(item.cx),
                        units_.toPixelsY(item.cy));
-        if (qobject_cast<QComboBox*>(w))   // the template height includes the drop-down list
+        if (qobject_cast<QComboBox*>(w)) // the template height includes the drop-down list
             w->resize(w->width(), w->sizeHint().height());
         w->setVisible(item.style & WS_VISIBLE);
         w->setEnabled(!(item.style & WS_DISABLED));
@@ -95,8 +94,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& t, const DialogBuildOptions
     }
 }
 
-QWidget* TemplateDialog::createControl(const DialogItem& item, const DialogBuildOptions& options,
-                                       QButtonGroup*& group)
+QWidget* TemplateDialog::createControl(const DialogItem& item, const DialogBuildOptions& options, QButtonGroup*& group)
 {
     const std::string cls = toLower(item.className());
     const QString text = QString::fromStdString(item.text.text);
@@ -118,14 +116,18 @@ QWidget* TemplateDialog::createControl(const DialogItem& item, const DialogBuild
         w = it->second(item, this);
     } else if (cls == "button") {
         switch (s & BS_TYPEMASK) {
-        case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE: {
             auto* box = new QCheckBox(text, this);
             box->setTristate((s & BS_TYPEMASK) == BS_3STATE || (s & BS_TYPEMASK) == BS_AUTO3STATE);
             connect(box, &QCheckBox::clicked, this, [this, id] { dispatchCommand(id, BN_CLICKED); });
             w = box;
             break;
         }
-        case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: {
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: {
             auto* radio = new QRadioButton(text, this);
             if (!group) {
                 group = new QButtonGroup(this);
@@ -170,8 +172,8 @@ QWidget* TemplateDialog::createControl(const DialogItem& item, const DialogBuild
         }
     } else if (cls == "static") {
         const std::uint32_t type = s & SS_TYPEMASK;
-        if (type <= SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP || type == SS_ICON
-            || type == SS_BITMAP || type == SS_OWNERDRAW) {
+        if (type <= SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP || type == SS_ICON || type == SS_BITMAP
+            || type == SS_OWNERDRAW) {
             auto* label = new QLabel(this);
             label->setTextFormat(Qt::PlainText);
             if (type != SS_ICON && type != SS_BITMAP)
@@ -185,17 +187,26 @@ QWidget* TemplateDialog::createControl(const DialogItem& item, const DialogBuild
         } else {
             auto* frame = new QFrame(this);
             switch (type) {
-            case SS_ETCHEDHORZ: frame->setFrameStyle(QFrame::HLine | QFrame::Sunken); break;
-            case SS_ETCHEDVERT: frame->setFrameStyle(QFrame::VLine | QFrame::Sunken); break;
-            case SS_ETCHEDFRAME: frame->setFrameStyle(QFrame::Box | QFrame::Sunken); break;
-            case SS_BLACKFRAME: case SS_GRAYFRAME: case SS_WHITEFRAME:
+            case SS_ETCHEDHORZ:
+                frame->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+                break;
+            case SS_ETCHEDVERT:
+                frame->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+                break;
+            case SS_ETCHEDFRAME:
+                frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+                break;
+            case SS_BLACKFRAME:
+            case SS_GRAYFRAME:
+            case SS_WHITEFRAME:
                 frame->setFrameStyle(QFrame::Box | QFrame::Plain);
                 break;
-            default: {   // filled rectangles
+            default: { // filled rectangles
                 frame->setAutoFillBackground(true);
                 QPalette p = frame->palette();
-                p.setColor(QPalette::Window, type == SS_BLACKRECT ? Qt::black
-                                             : type == SS_GRAYRECT ? Qt::gray : Qt::white);
+                p.setColor(QPalette::Window, type == SS_BLACKRECT  ? Qt::black
+                                             : type == SS_GRAYRECT ? Qt::gray
+                                                                   : Qt::white);
                 frame->setPalette(p);
                 break;
             }
@@ -243,7 +254,7 @@ QWidget* TemplateDialog::createControl(const DialogItem& item, const DialogBuild
         else if (auto* combo = qobject_cast<QComboBox*>(w))
             combo->addItem(QString::fromStdString(e.text()));
     }
-    if (!w) {   // a placeholder keeps ids and layout intact
+    if (!w) { // a placeholder keeps ids and layout intact
         auto* frame = new QFrame(this);
         frame->setFrameStyle(QFrame::Box | QFrame::Plain);
         frame->setFocusPolicy(Qt::NoFocus);

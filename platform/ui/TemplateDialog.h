@@ -42,7 +42,7 @@ using ControlClassFactory = std::function<QWidget*(const DialogItem& item, QWidg
 struct DialogBuildOptions {
     QWidget* parent = nullptr;
     HostedControlFactory hosted;
-    std::map<std::string, ControlClassFactory> classes;   // by lower-case class name
+    std::map<std::string, ControlClassFactory> classes; // by lower-case class name
     // The dialog's dialog-init data: strings for its list and combo boxes,
     // initial properties for its hosted controls.
     std::vector<DialogInitEntry> dialogInit;
@@ -97,8 +97,7 @@ private:
 // Convenience: the dialog from template bytes and, when not empty, its
 // dialog-init bytes; null (and the error) when they do not parse.
 std::unique_ptr<TemplateDialog> buildDialog(const std::vector<std::uint8_t>& bytes,
-                                            const DialogBuildOptions& options = {},
-                                            std::string* error = nullptr,
+                                            const DialogBuildOptions& options = {}, std::string* error = nullptr,
                                             const std::vector<std::uint8_t>& dialogInitBytes = {});
 
 } // namespace mox::ui

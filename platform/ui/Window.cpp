@@ -174,14 +174,29 @@ void Window::scrollAction(int action)
 {
     int code = -1;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    default: return;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderMove:
+        code = SB_THUMBTRACK;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = SB_BOTTOM;
+        break;
+    default:
+        return;
     }
     onVScroll(code, bar_->sliderPosition());
     // The window decides the position: the bar shows what it set.
@@ -227,11 +242,16 @@ Point Window::toClient(const QPointF& p) const { return {int(p.x()) - frame_, in
 unsigned Window::mouseKeys(const QMouseEvent& e) const
 {
     unsigned k = 0;
-    if (e.buttons() & Qt::LeftButton) k |= MK_LBUTTON;
-    if (e.buttons() & Qt::RightButton) k |= MK_RBUTTON;
-    if (e.buttons() & Qt::MiddleButton) k |= MK_MBUTTON;
-    if (e.modifiers() & Qt::ShiftModifier) k |= MK_SHIFT;
-    if (e.modifiers() & Qt::ControlModifier) k |= MK_CONTROL;
+    if (e.buttons() & Qt::LeftButton)
+        k |= MK_LBUTTON;
+    if (e.buttons() & Qt::RightButton)
+        k |= MK_RBUTTON;
+    if (e.buttons() & Qt::MiddleButton)
+        k |= MK_MBUTTON;
+    if (e.modifiers() & Qt::ShiftModifier)
+        k |= MK_SHIFT;
+    if (e.modifiers() & Qt::ControlModifier)
+        k |= MK_CONTROL;
     return k;
 }
 
@@ -285,10 +305,7 @@ void Window::mouseMoveEvent(QMouseEvent* event) { onMouseMove(toClient(event->po
 void Window::focusInEvent(QFocusEvent*) { onSetFocus(); }
 void Window::focusOutEvent(QFocusEvent*) { onKillFocus(); }
 
-bool Window::focusNextPrevChild(bool next)
-{
-    return wantsAllKeys_ ? false : QWidget::focusNextPrevChild(next);
-}
+bool Window::focusNextPrevChild(bool next) { return wantsAllKeys_ ? false : QWidget::focusNextPrevChild(next); }
 
 bool Window::event(QEvent* event)
 {

@@ -20,8 +20,17 @@ class QTimer;
 namespace mox::ui {
 
 // Scroll-bar codes of vertical scroll notifications.
-enum { SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
-       SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8 };
+enum {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_BOTTOM = 7,
+    SB_ENDSCROLL = 8
+};
 
 struct ScrollInfo {
     int min = 0;
@@ -85,7 +94,7 @@ protected:
     virtual void onPaint(DeviceContext& dc, const Rect& invalid);
     virtual bool onEraseBackground(DeviceContext& dc);
     virtual void onNcPaint(DeviceContext& dc, const Rect& windowRect);
-    virtual bool onKeyDown(const KeyInfo& key);   // true: consumed
+    virtual bool onKeyDown(const KeyInfo& key); // true: consumed
     virtual bool onKeyUp(const KeyInfo& key);
     virtual bool onChar(const QString& text);
     virtual void onLButtonDown(Point p, unsigned keys);
@@ -128,7 +137,7 @@ private:
     bool scrollShown_ = false;
     bool eraseRequested_ = true;
     bool framePending_ = true;
-    Rect pending_;   // client coordinates
+    Rect pending_; // client coordinates
     bool capture_ = false;
     bool wantsAllKeys_ = false;
     std::map<int, QTimer*> timers_;

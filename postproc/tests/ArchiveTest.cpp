@@ -1,9 +1,9 @@
+#include "postproc/AutoMacro.h"
+#include "postproc/Option.h"
 #include "postproc/ProfileArchive.h"
 #include "postproc/ProfileFile.h"
 #include "postproc/ProfileTree.h"
 #include "postproc/Rule.h"
-#include "postproc/Option.h"
-#include "postproc/AutoMacro.h"
 #include "postproc/tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -171,7 +171,9 @@ std::vector<BadArchiveCase> badArchives()
         {"class name too long", withTail({0x01, 0, 0, 0, 0xFF, 0xFF, 0x01, 0x00, 0x40, 0x00}, std::string(64, 'C'), {}),
          ArchiveError::badClass},
         {"child count beyond the end", {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0x01, 0x00}, ArchiveError::endOfFile},
-        {"section count beyond the end", {0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0, 0, 0, 0xFF, 0xFF, 0x01, 0x00}, ArchiveError::endOfFile},
+        {"section count beyond the end",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0, 0, 0, 0xFF, 0xFF, 0x01, 0x00},
+         ArchiveError::endOfFile},
         {"null object tag", {0x01, 0, 0, 0, 0x00, 0x00, 0, 0, 0, 0}, ArchiveError::badIndex},
         {"class index never defined", {0x01, 0, 0, 0, 0x05, 0x80, 0, 0, 0, 0}, ArchiveError::badIndex},
         {"back reference to a placed object",
@@ -181,7 +183,8 @@ std::vector<BadArchiveCase> badArchives()
          withTail({0x02, 0, 0, 0, 0xFF, 0xFF, 0x01, 0x00, 0x07, 0x00}, "COption",
                   {0x01, 0, 0, 0, 0x00, 0xFF, 0x7F, 0x02, 0, 0, 0}),
          ArchiveError::badIndex},
-        {"reference to nothing read", {0x00, 0, 0, 0, 0x00, 0, 0, 0, 0x01, 0, 0, 0, 0x01, 0x00, 0, 0, 0, 0},
+        {"reference to nothing read",
+         {0x00, 0, 0, 0, 0x00, 0, 0, 0, 0x01, 0, 0, 0, 0x01, 0x00, 0, 0, 0, 0},
          ArchiveError::badIndex},
         {"rule as top-level section",
          withTail({0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00}, "CRule",

@@ -1,9 +1,9 @@
+#include "platform/text/EncodingError.h"
 #include "postproc/AutoMacro.h"
 #include "postproc/ClipboardBlock.h"
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
 #include "postproc/tests/TestSupport.h"
-#include "platform/text/EncodingError.h"
 
 #include <gtest/gtest.h>
 

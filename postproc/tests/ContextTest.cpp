@@ -50,7 +50,7 @@ void putContext(HKEY root, const std::string& name, const Values& values, const 
 Values fullContext(const std::string& dxf, const std::string& mpr, const std::string& mel)
 {
     return {{"Dxf", dxf}, {"Mpr", mpr}, {"Mel", mel}, {"Ini", "/profile/a.ini"},
-            {"CSD", "1"}, {"CXL", "2"},  {"NM8", "0"}};
+            {"CSD", "1"}, {"CXL", "2"}, {"NM8", "0"}};
 }
 
 // Answers the questions of a reload without a user.
@@ -95,7 +95,7 @@ protected:
         EXPECT_EQ(com::createInstance("MoxIF60.Context", context), com::S_OK) << com::lastErrorText();
         long ok = -1;
         EXPECT_EQ(com::invoke(context, IContext::Setup, &ok, com::Variant(), logDisp()), com::S_OK);
-        EXPECT_EQ(ok, -1);   // no name: the caller's preset stands
+        EXPECT_EQ(ok, -1); // no name: the caller's preset stands
         return context;
     }
     com::IDispatch* logDisp() { return log.get(); }
@@ -159,7 +159,8 @@ TEST_F(ContextTest, NamesThatAreNoSingleKeyAreRefused)
     putContext(HKEY_CURRENT_USER, "Werk\\Unter", fullContext("/x", "/x", "/x"));
     ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kContexts, "", "Werk"));
     auto context = createContext();
-    for (const std::string& bad : std::vector<std::string>{"Werk\\Unter", "../Werk", "a/b", "..", std::string("Werk\x01", 5), std::string("\t")}) {
+    for (const std::string& bad : std::vector<std::string>{"Werk\\Unter", "../Werk", "a/b", "..",
+                                                           std::string("Werk\x01", 5), std::string("\t")}) {
         log->entries.clear();
         long ok = 1;
         com::invoke(context, IContext::SetName, &ok, bad);
@@ -222,7 +223,7 @@ TEST_F(ContextTest, CancelledQuestionOnReloadKeepsLaterDefaultsAndIsIncomplete)
     long ok = 0;
     context->Setup(&ok, std::string("K"), logDisp());
     ASSERT_EQ(ok, 1);
-    EXPECT_TRUE(questions.asked.empty());   // selecting asks nothing
+    EXPECT_TRUE(questions.asked.empty()); // selecting asks nothing
 
     long complete = 1;
     context->Reload(&complete, nullptr);
@@ -247,7 +248,7 @@ TEST_F(ContextTest, CancelledQuestionOnReloadKeepsLaterDefaultsAndIsIncomplete)
 TEST_F(ContextTest, ReloadWithoutADisplayAsksNothingAndIsIncomplete)
 {
     putContext(HKEY_CURRENT_USER, "K", fullContext("/d", "/m", "/e"), "CSD");
-    auto context = createContext();   // the module's own questions: offscreen nobody answers
+    auto context = createContext(); // the module's own questions: offscreen nobody answers
     long ok = 0, complete = 1;
     com::invoke(context, IContext::SetName, &ok, "K");
     ASSERT_EQ(ok, 1);
@@ -301,9 +302,9 @@ TEST_F(ContextTest, ProfileSettingIsAskedThroughTheProfileEditor)
         bool cancelled;
     };
     const Case cases[] = {
-        {"", true, std::nullopt, "/profile/geladen.ini", false},   // empty: takes the loaded file
-        {"/p/start", true, "/p/start", "/p/start", false},          // else keeps its text
-        {"/p/start", false, "/p/start", "", true},                  // cancelled: emptied
+        {"", true, std::nullopt, "/profile/geladen.ini", false}, // empty: takes the loaded file
+        {"/p/start", true, "/p/start", "/p/start", false}, // else keeps its text
+        {"/p/start", false, "/p/start", "", true}, // cancelled: emptied
     };
     for (const Case& c : cases) {
         ini.SetValue(c.value);
@@ -332,12 +333,12 @@ TEST_F(ContextTest, ChoiceSettingsStoreTheirAnswer)
     EXPECT_FALSE(questions.cancellable);
     EXPECT_EQ(nm8.Value(), "1");
     EXPECT_EQ(nm8.DisplayValue(), "Ja");
-    questions.choice = 0;   // "Nein" stores empty text
+    questions.choice = 0; // "Nein" stores empty text
     EXPECT_TRUE(nm8.Edit(nullptr, nullptr));
     EXPECT_EQ(nm8.Value(), "");
     EXPECT_EQ(nm8.GetNumber(), 0);
     EXPECT_EQ(nm8.DisplayValue(), "Nein");
-    EXPECT_FALSE(nm8.Edit(nullptr, nullptr));   // the same answer changes nothing
+    EXPECT_FALSE(nm8.Edit(nullptr, nullptr)); // the same answer changes nothing
 
     ReloadRequest request;
     questions.choice.reset();
@@ -355,11 +356,16 @@ TEST_F(ContextTest, NumbersAndOnStatesOfSettings)
         bool on;
     };
     const Case cases[] = {
-        {CContextSetting::CSD, "yes", 1, true},   {CContextSetting::CSD, "On", 1, true},
-        {CContextSetting::NM8, "TRUE", 1, true},  {CContextSetting::NM8, "1", 1, true},
-        {CContextSetting::CSD, "off", 0, false},  {CContextSetting::CSD, "Nein", 0, false},
-        {CContextSetting::CXL, "YES", 1, false},  {CContextSetting::CXL, "  -2x", -2, false},
-        {CContextSetting::CXL, "+3", 3, false},   {CContextSetting::CSD, " 1", 1, false},
+        {CContextSetting::CSD, "yes", 1, true},
+        {CContextSetting::CSD, "On", 1, true},
+        {CContextSetting::NM8, "TRUE", 1, true},
+        {CContextSetting::NM8, "1", 1, true},
+        {CContextSetting::CSD, "off", 0, false},
+        {CContextSetting::CSD, "Nein", 0, false},
+        {CContextSetting::CXL, "YES", 1, false},
+        {CContextSetting::CXL, "  -2x", -2, false},
+        {CContextSetting::CXL, "+3", 3, false},
+        {CContextSetting::CSD, " 1", 1, false},
         {CContextSetting::CXL, std::string(5000, '9').c_str(), 1000000000, false},
         {CContextSetting::CXL, "", 0, false},
     };
@@ -434,7 +440,7 @@ TEST_F(ContextTest, MprPathnameCreatesTheCutFoldersAndFailsCleanly)
     mox::testing::ScopedTempDir dir("c");
     const std::string mpr = dir.str() + "/AUFTRAEGE2001";
     Values values = fullContext("/d", mpr, "/mel");
-    values.back().second = "1";   // NM8
+    values.back().second = "1"; // NM8
     putContext(HKEY_CURRENT_USER, "K", values);
     auto context = createContext();
     long ok = 0;
@@ -485,15 +491,16 @@ protected:
     {
         ContextTest::SetUp();
         script = dir.str() + "/cam program.sh";
-        std::ofstream(script) << "#!/bin/sh\nout=\"$(dirname \"$0\")/args.txt\"\n"
-                                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n";
+        std::ofstream(script)
+            << "#!/bin/sh\nout=\"$(dirname \"$0\")/args.txt\"\n"
+               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n";
         fs::permissions(script, fs::perms::owner_all);
         mprDir = dir.str() + "/MPR \"Ausgabe\"";
     }
     void registerVerbs()
     {
-        ASSERT_TRUE(regSetString(HKEY_CLASSES_ROOT, "mprFileType\\shell\\open\\command", "",
-                                 "\"" + script + "\" \"%1\""));
+        ASSERT_TRUE(
+            regSetString(HKEY_CLASSES_ROOT, "mprFileType\\shell\\open\\command", "", "\"" + script + "\" \"%1\""));
         ASSERT_TRUE(regSetString(HKEY_CLASSES_ROOT, "mprFileType\\shell\\mprmerge\\command", "",
                                  "\"" + script + "\" -merge \"%1\""));
     }
@@ -540,7 +547,7 @@ TEST_F(LaunchTest, StartsTheVerbOfTheSettingWithTheMprPathAsOneArgument)
 
     EXPECT_EQ(launch("3", drawing), 0);
     EXPECT_EQ(launch("0", drawing), 0);
-    EXPECT_EQ(launch("YES", com::Variant()), 1);   // no file: reported as done, nothing started
+    EXPECT_EQ(launch("YES", com::Variant()), 1); // no file: reported as done, nothing started
     EXPECT_FALSE(fs::exists(dir / "args.txt"));
 }
 
@@ -563,8 +570,8 @@ TEST_F(LaunchTest, WithoutTheOpenCommandNothingIsStarted)
 
 TEST_F(LaunchTest, AProgramThatCannotStartIsReported)
 {
-    ASSERT_TRUE(regSetString(HKEY_CLASSES_ROOT, "mprFileType\\shell\\open\\command", "",
-                             "\"" + dir.str() + "/fehlt\" \"%1\""));
+    ASSERT_TRUE(
+        regSetString(HKEY_CLASSES_ROOT, "mprFileType\\shell\\open\\command", "", "\"" + dir.str() + "/fehlt\" \"%1\""));
     EXPECT_EQ(launch("1", "/cad/a.dxf"), 0);
     ASSERT_EQ(log->entries.size(), 1u);
     EXPECT_NE(log->entries[0].text.find("Carvex konnte nicht gestartet werden"), std::string::npos);

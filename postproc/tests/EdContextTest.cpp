@@ -1,6 +1,7 @@
 // The context editor control: hosted by class identifier from the real
 // module, and in-process where its questions must be answered.
 
+#include "platform/ui/TemplateDialog.h"
 #include "postproc/ContextQuestions.h"
 #include "postproc/ContextSettings.h"
 #include "postproc/EdContextCtl.h"
@@ -8,7 +9,6 @@
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/SettingChoiceDlg.h"
-#include "platform/ui/TemplateDialog.h"
 
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
@@ -74,7 +74,7 @@ TEST(EdContextModule, HostedByClassIdentifier)
     com::ComPtr<com::IWidgetControl> control;
     ASSERT_EQ(com::createInstance(kEdContextClass.clsid, control), com::S_OK) << com::lastErrorText();
     auto disp = control.query<com::IDispatch>();
-    com::Variant modeValue;   // no window yet: 1 with S_FALSE
+    com::Variant modeValue; // no window yet: 1 with S_FALSE
     EXPECT_EQ(disp->Invoke(IEdContext::EditMode, com::DISPATCH_PROPERTYGET, {}, &modeValue), com::S_FALSE);
     long mode = 0;
     EXPECT_EQ(modeValue.toLong(mode), com::S_OK);
@@ -128,7 +128,10 @@ public:
 class FolderAnswer : public IContextQuestions {
 public:
     bool CanAsk() override { return true; }
-    std::optional<std::string> BrowseFolder(QWidget*, const std::string&, const std::string&) override { return folder; }
+    std::optional<std::string> BrowseFolder(QWidget*, const std::string&, const std::string&) override
+    {
+        return folder;
+    }
     std::optional<std::string> OpenProfile(QWidget*, const std::string&) override { return {}; }
     std::optional<int> AskChoice(QWidget*, const CContextSetting&, bool) override { return {}; }
     std::string folder = "/neu";
@@ -210,11 +213,11 @@ protected:
 TEST_F(EdContextTest, SwitchingFromAModifiedContextSavesItWithoutAsking)
 {
     open();
-    choose(1);   // A
+    choose(1); // A
     list()->setCurrentIndex(CContextSetting::Mel);
     space();
     EXPECT_TRUE(ctl->IsModified());
-    choose(2);   // B
+    choose(2); // B
     EXPECT_TRUE(answers.asked.empty());
     EXPECT_EQ(read(HKEY_CURRENT_USER, kContexts + "\\A", ""), "Mel");
     EXPECT_EQ(ctl->Settings()[CContextSetting::Dxf].Value(), "/b");
@@ -226,9 +229,9 @@ TEST_F(EdContextTest, EntryZeroIsNeverSaved)
     open();
     choose(0);
     list()->setCurrentIndex(CContextSetting::Mpr);
-    space();   // no context applied: no mark
+    space(); // no context applied: no mark
     EXPECT_FALSE(ctl->Settings()[CContextSetting::Mpr].IsAsked());
-    click(QPoint(40, list()->itemRect(CContextSetting::Mpr).top + 5), true);   // edit by double click
+    click(QPoint(40, list()->itemRect(CContextSetting::Mpr).top + 5), true); // edit by double click
     EXPECT_EQ(ctl->Settings()[CContextSetting::Mpr].Value(), "/neu");
     choose(1);
     ctl.reset();
@@ -239,8 +242,8 @@ TEST_F(EdContextTest, EntryZeroIsNeverSaved)
 TEST_F(EdContextTest, TypedNamesSelectOrCreateAContext)
 {
     open();
-    choose(2);   // B
-    type("a");   // another case: the existing entry
+    choose(2); // B
+    type("a"); // another case: the existing entry
     EXPECT_EQ(combo()->currentIndex(), 1);
     EXPECT_EQ(ctl->AppliedIndex(), 1);
     EXPECT_TRUE(answers.asked.empty());
@@ -249,7 +252,8 @@ TEST_F(EdContextTest, TypedNamesSelectOrCreateAContext)
     type("Neu");
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_EQ(answers.asked[0].second, "Neu");
-    EXPECT_EQ(answers.asked[0].first, "Ein Kontext mit dieser Kennung existiert nicht.\nSoll ein entsprechender Datensatz erzeugt werden?");
+    EXPECT_EQ(answers.asked[0].first,
+              "Ein Kontext mit dieser Kennung existiert nicht.\nSoll ein entsprechender Datensatz erzeugt werden?");
     EXPECT_EQ(combo()->currentText(), "A");
     EXPECT_EQ(combo()->count(), 3);
 
@@ -257,7 +261,7 @@ TEST_F(EdContextTest, TypedNamesSelectOrCreateAContext)
     type("Neu");
     EXPECT_EQ(entries(combo()), (QStringList{"Default Verhalten", "A", "Neu", "B"}));
     EXPECT_EQ(ctl->AppliedIndex(), 2);
-    EXPECT_EQ(read(HKEY_CURRENT_USER, kContexts + "\\Neu", "Dxf"), "/a");   // a copy of the shown one
+    EXPECT_EQ(read(HKEY_CURRENT_USER, kContexts + "\\Neu", "Dxf"), "/a"); // a copy of the shown one
     EXPECT_FALSE(ctl->Dialog()->isChecked(IDC_EDCTX_DEFAULT));
 
     // Escape returns to the applied entry; a name that is no key name is refused.
@@ -338,14 +342,16 @@ TEST_F(EdContextTest, ClosingWithChangesAsksFirst)
 TEST_F(EdContextTest, ListDrawsItsItemsAndTheBoxToggles)
 {
     open();
-    choose(2);   // B: Mpr is marked
+    choose(2); // B: Mpr is marked
     const QImage before = list()->grab().toImage();
     const ui::Rect dxf = list()->itemRect(CContextSetting::Dxf);
     const ui::Rect mpr = list()->itemRect(CContextSetting::Mpr);
     ASSERT_FALSE(mpr.isEmpty());
     EXPECT_GE(mpr.height(), 25);
-    const QRgb text = QColor(ui::redOf(ui::sysColor(ui::COLOR_WINDOWTEXT)), ui::greenOf(ui::sysColor(ui::COLOR_WINDOWTEXT)),
-                             ui::blueOf(ui::sysColor(ui::COLOR_WINDOWTEXT))).rgb();
+    const QRgb text =
+        QColor(ui::redOf(ui::sysColor(ui::COLOR_WINDOWTEXT)), ui::greenOf(ui::sysColor(ui::COLOR_WINDOWTEXT)),
+               ui::blueOf(ui::sysColor(ui::COLOR_WINDOWTEXT)))
+            .rgb();
     auto hasText = [&](const QImage& image, const ui::Rect& r, int x0, int x1, int y0, int y1) {
         for (int y = r.top + y0; y < r.top + y1; ++y)
             for (int x = x0; x < x1; ++x)
@@ -358,11 +364,11 @@ TEST_F(EdContextTest, ListDrawsItsItemsAndTheBoxToggles)
     EXPECT_TRUE(hasText(before, mpr, 32, 200, mpr.height() / 2, mpr.height() - 2));
     EXPECT_EQ(before.pixel(mpr.right - 2 - 13, mpr.top + 2), text);
     EXPECT_NE(before.pixel(dxf.right - 2 - 13, dxf.top + 2), text);
-    EXPECT_TRUE(hasText(before, mpr, mpr.right - 12, mpr.right - 5, 4, 13));   // the mark
+    EXPECT_TRUE(hasText(before, mpr, mpr.right - 12, mpr.right - 5, 4, 13)); // the mark
 
-    click(QPoint(40, mpr.top + 5));          // selects without toggling
+    click(QPoint(40, mpr.top + 5)); // selects without toggling
     EXPECT_TRUE(ctl->Settings()[CContextSetting::Mpr].IsAsked());
-    click(boxCentre(CContextSetting::Mpr));   // the box toggles
+    click(boxCentre(CContextSetting::Mpr)); // the box toggles
     EXPECT_FALSE(ctl->Settings()[CContextSetting::Mpr].IsAsked());
     EXPECT_TRUE(ctl->IsModified());
     const QImage after = list()->grab().toImage();
@@ -417,7 +423,7 @@ TEST_F(EdContextTest, DefaultBoxMakesTheShownContextTheDefault)
     box->click();
     EXPECT_TRUE(ctl->Dialog()->isChecked(IDC_EDCTX_DEFAULT));
     EXPECT_EQ(CContextSettings::ReadDefaultName(), "B");
-    box->click();   // a checked box stays checked
+    box->click(); // a checked box stays checked
     EXPECT_TRUE(ctl->Dialog()->isChecked(IDC_EDCTX_DEFAULT));
     EXPECT_EQ(CContextSettings::ReadDefaultName(), "B");
 }

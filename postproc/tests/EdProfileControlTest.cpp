@@ -25,8 +25,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
@@ -50,16 +50,16 @@ using caddoc::ICadDoc60;
 struct FakeDocDesc {
     static constexpr com::Guid iid = ICadDoc60::iid;
     template <class T>
-    static constexpr auto table = com::dispatchTable<T>(
-        com::method<&T::SetLedra60>(ICadDoc60::SetLedra60, "SetLedra60"),
-        com::method<&T::Select>(ICadDoc60::Select, "Select"),
-        com::method<&T::SelectorPars>(ICadDoc60::SelectorPars, "SelectorPars"),
-        com::propGet<&T::GetVtxPrecision>(ICadDoc60::VtxPrecision, "VtxPrecision"),
-        com::propPut<&T::PutVtxPrecision>(ICadDoc60::VtxPrecision, "VtxPrecision"),
-        com::propPut<&T::PutWidening>(ICadDoc60::Widening, "Widening"),
-        com::method<&T::ViewLock>(ICadDoc60::ViewLock, "ViewLock"),
-        com::method<&T::ViewUpdate>(ICadDoc60::ViewUpdate, "ViewUpdate"),
-        com::method<&T::SelectReset>(ICadDoc60::SelectReset, "SelectReset"));
+    static constexpr auto
+        table = com::dispatchTable<T>(com::method<&T::SetLedra60>(ICadDoc60::SetLedra60, "SetLedra60"),
+                                      com::method<&T::Select>(ICadDoc60::Select, "Select"),
+                                      com::method<&T::SelectorPars>(ICadDoc60::SelectorPars, "SelectorPars"),
+                                      com::propGet<&T::GetVtxPrecision>(ICadDoc60::VtxPrecision, "VtxPrecision"),
+                                      com::propPut<&T::PutVtxPrecision>(ICadDoc60::VtxPrecision, "VtxPrecision"),
+                                      com::propPut<&T::PutWidening>(ICadDoc60::Widening, "Widening"),
+                                      com::method<&T::ViewLock>(ICadDoc60::ViewLock, "ViewLock"),
+                                      com::method<&T::ViewUpdate>(ICadDoc60::ViewUpdate, "ViewUpdate"),
+                                      com::method<&T::SelectReset>(ICadDoc60::SelectReset, "SelectReset"));
 };
 
 class FakeDoc : public com::Object<FakeDoc, com::Dispatch<FakeDoc, FakeDocDesc>> {
@@ -126,9 +126,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(mox::testing::runProgram(
-                      {kBin + "/regsvr", std::filesystem::canonical(kBin + "/Arbor60.so").string()}),
-                  0);
+        ASSERT_EQ(
+            mox::testing::runProgram({kBin + "/regsvr", std::filesystem::canonical(kBin + "/Arbor60.so").string()}), 0);
         editor = CEdProfileCtl::create();
         d = static_cast<com::Dispatch<CEdProfileCtl, IEdProfile>*>(editor.get());
         host.resize(400, 500);
@@ -171,7 +170,7 @@ protected:
 TEST_F(EdProfileControl, TreeMirrorsTheProfileWithHandlesAsItemData)
 {
     const std::vector<Handle> items = model().PreOrder();
-    EXPECT_EQ(items.size(), 5u);   // two sections, two options, one rule
+    EXPECT_EQ(items.size(), 5u); // two sections, two options, one rule
     for (Handle h : items) {
         const unsigned item = view->TreeItem(h);
         ASSERT_NE(item, 0u);
@@ -199,9 +198,9 @@ TEST_F(EdProfileControl, TreePaintsTypeIconsAndTheItemsOwnerDrawn)
     view->Rebuild();
     QTest::qWait(50);
     const QImage shot = host.grab().toImage();
-    EXPECT_GT(countColour(shot, ProfileItemPainter::kSectionIconColor), 100);   // two section folders
-    EXPECT_GT(countColour(shot, ProfileItemPainter::kOptionIconColor), 50);     // two option dots
-    EXPECT_GT(countColour(shot, ProfileItemPainter::kDisabledColor), 10);       // the disabled rule's mark
+    EXPECT_GT(countColour(shot, ProfileItemPainter::kSectionIconColor), 100); // two section folders
+    EXPECT_GT(countColour(shot, ProfileItemPainter::kOptionIconColor), 50); // two option dots
+    EXPECT_GT(countColour(shot, ProfileItemPainter::kDisabledColor), 10); // the disabled rule's mark
 
     static_cast<CRule*>(model().Object(rule))->ToggleEnabled();
     view->Rebuild();
@@ -217,10 +216,10 @@ TEST_F(EdProfileControl, EditMenuStatesForSectionOneAndAnOption)
     for (int i : {0, 1, 2, 5, 7, 8, 9})
         EXPECT_FALSE(enabled(m[std::size_t(i)])) << i;
     EXPECT_TRUE(m[10].popup && m[11].popup);
-    EXPECT_TRUE(m[10].children[0].isChecked());    // option 1 is in the profile
-    EXPECT_FALSE(m[10].children[2].isChecked());   // option 3 is not
-    EXPECT_TRUE(m[11].children[1].isChecked());    // section 2
-    EXPECT_FALSE(m[11].children[3].isChecked());   // section 4
+    EXPECT_TRUE(m[10].children[0].isChecked()); // option 1 is in the profile
+    EXPECT_FALSE(m[10].children[2].isChecked()); // option 3 is not
+    EXPECT_TRUE(m[11].children[1].isChecked()); // section 2
+    EXPECT_FALSE(m[11].children[3].isChecked()); // section 4
 
     const auto& o = menuFor(model().HandleOf(model().Tree().FindOption(1)));
     EXPECT_TRUE(enabled(o[5]));
@@ -241,9 +240,9 @@ TEST_F(EdProfileControl, CopiedRuleAndToolPriorityAreBothOfferedForPasting)
     const auto& m = menuFor(rule);
     EXPECT_TRUE(enabled(m[2]));
     EXPECT_EQ(m[2].text, "Einfügen  (Werkzeugpriorität)");
-    EXPECT_TRUE(enabled(m[3].children[0]));    // rule
-    EXPECT_FALSE(enabled(m[3].children[1]));   // free macro
-    EXPECT_TRUE(enabled(m[3].children[2]));    // tool priority
+    EXPECT_TRUE(enabled(m[3].children[0])); // rule
+    EXPECT_FALSE(enabled(m[3].children[1])); // free macro
+    EXPECT_TRUE(enabled(m[3].children[2])); // tool priority
 
     // "Einfügen mit Auswahl" / rule pastes the rule behind the clicked item.
     editor->RunCommand(IDS_KIND_RULE, prio);
@@ -258,9 +257,9 @@ TEST_F(EdProfileControl, CopiedRuleAndToolPriorityAreBothOfferedForPasting)
 TEST_F(EdProfileControl, CutRemovesOnlyAfterTheCopyAndDeleteRemovesWithoutQuestion)
 {
     const Handle rule = firstRule();
-    static_cast<CRule*>(model().Object(rule))->SetResultText("Makro 日本");   // no Windows-1252 form
+    static_cast<CRule*>(model().Object(rule))->SetResultText("Makro 日本"); // no Windows-1252 form
     EXPECT_FALSE(editor->Cut(rule));
-    EXPECT_TRUE(model().Object(rule));   // the failed copy leaves the profile as it was
+    EXPECT_TRUE(model().Object(rule)); // the failed copy leaves the profile as it was
 
     static_cast<CRule*>(model().Object(rule))->SetResultText("Bohr()");
     EXPECT_TRUE(editor->Cut(rule));
@@ -270,7 +269,7 @@ TEST_F(EdProfileControl, CutRemovesOnlyAfterTheCopyAndDeleteRemovesWithoutQuesti
     ASSERT_NE(pasted, 0u);
     EXPECT_EQ(static_cast<CRule*>(model().Object(pasted))->ResultText(), "Bohr()");
 
-    editor->RunCommand(IDS_SECTION_SAW, pasted);   // the experts submenu: a new section with a rule
+    editor->RunCommand(IDS_SECTION_SAW, pasted); // the experts submenu: a new section with a rule
     ProfileNode* saw = model().Tree().FindSection(4);
     ASSERT_TRUE(saw);
     EXPECT_EQ(saw->children.size(), 1u);
@@ -301,7 +300,7 @@ TEST_F(EdProfileControl, PreviewSelectsTheRuleHalfASecondAfterTheSelectionChange
     EXPECT_TRUE(view->TimerRunning());
     EXPECT_TRUE(doc->calls.empty());
     QTest::qWait(700);
-    EXPECT_FALSE(view->TimerRunning());   // one shot
+    EXPECT_FALSE(view->TimerRunning()); // one shot
     EXPECT_EQ(doc->calls, (std::vector<std::string>{"ViewLock 1", "SelectReset", "Select LAYER=A", "ViewUpdate 0"}));
 
     // A selection the document refuses: the status line shows the log's reason.
@@ -342,8 +341,8 @@ TEST_F(EdProfileControl, RefusedSelectionShowsTheLogTextAfterItsFirstLineBreak)
 
 TEST_F(EdProfileControl, SectionTakesItsNewPlaceAfterItsBasePriorityWasEdited)
 {
-    editor->RunCommand(IDS_SECTION_SAW, work());       // 9000
-    editor->RunCommand(IDS_SECTION_VDRILL, work());    // 6000
+    editor->RunCommand(IDS_SECTION_SAW, work()); // 9000
+    editor->RunCommand(IDS_SECTION_VDRILL, work()); // 6000
     const Handle drill = model().SectionHandle(*model().Tree().FindSection(3));
     com::Variant v(9500);
     const EditCommit commit = editor->CommitEdit(drill, 0, v);
@@ -412,7 +411,10 @@ TEST_F(EdProfileControl, OldIniProfileIsOfferedToTheImportWhoseOkMakesTheLoadASu
     // The offscreen platform answers no questions unless told to.
     struct Answering : IContextQuestions {
         bool CanAsk() override { return true; }
-        std::optional<std::string> BrowseFolder(QWidget*, const std::string&, const std::string&) override { return {}; }
+        std::optional<std::string> BrowseFolder(QWidget*, const std::string&, const std::string&) override
+        {
+            return {};
+        }
         std::optional<std::string> OpenProfile(QWidget*, const std::string&) override { return {}; }
         std::optional<int> AskChoice(QWidget*, const CContextSetting&, bool) override { return {}; }
     } questions;
@@ -421,10 +423,10 @@ TEST_F(EdProfileControl, OldIniProfileIsOfferedToTheImportWhoseOkMakesTheLoadASu
     struct No : ui::DialogProvider {
         int messageBox(QWidget*, const std::string&, const std::string&, unsigned) override { return ui::IDNO; }
     } no;
-    ui::setDialogProvider(&no);   // the new profile's changes are dropped on purpose
+    ui::setDialogProvider(&no); // the new profile's changes are dropped on purpose
     answer(false);
     com::invoke(d, IEdProfile::LoadProfile, ini, &loaded);
-    EXPECT_EQ(loaded, 0);   // cancelled: a failed load with the format message
+    EXPECT_EQ(loaded, 0); // cancelled: a failed load with the format message
     EXPECT_NE(log->texts.back().find("Fehler beim Dateiformat"), std::string::npos);
 
     answer(true);
@@ -434,7 +436,7 @@ TEST_F(EdProfileControl, OldIniProfileIsOfferedToTheImportWhoseOkMakesTheLoadASu
     EXPECT_EQ(loaded, 1);
     long hRule = 0, hSection = 0;
     com::invoke(d, IEdProfile::RuleIterate, &hRule, &hSection, 0L);
-    EXPECT_NE(hRule, 0);   // the import generated rules, reachable by handle
+    EXPECT_NE(hRule, 0); // the import generated rules, reachable by handle
     EXPECT_NE(view->TreeItem(Handle(hRule)), 0u);
 }
 
@@ -444,7 +446,7 @@ TEST_F(EdProfileControl, ProfileBuiltInTheEditorComesBackItemForItem)
     static_cast<CRule*>(model().Object(rule))->SetSelectText("LAYER=BOHR");
     model().SetModified(false);
     editor->RunCommand(IDS_CMD_NEWTOOLPRIO, rule);
-    EXPECT_TRUE(model().IsModified());   // an inserted item
+    EXPECT_TRUE(model().IsModified()); // an inserted item
     editor->RunCommand(IDS_CMD_NEWMACRO, rule);
     editor->RunCommand(IDS_SECTION_CONTOUR, rule);
     editor->RunCommand(IDS_OPTION_SCALE, rule);

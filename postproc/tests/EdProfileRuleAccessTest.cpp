@@ -34,7 +34,7 @@ class AnsweringDialogs : public ui::DialogProvider {
 public:
     std::optional<std::string> save, open;
     int answer = ui::IDCANCEL;
-    std::vector<std::string> asked;   // "save", "open", or the message text
+    std::vector<std::string> asked; // "save", "open", or the message text
     int messageBox(QWidget*, const std::string& text, const std::string&, unsigned) override
     {
         asked.push_back(text);
@@ -132,9 +132,9 @@ TEST_F(EdProfileRuleAccess, WalksEnabledRulesOrFreeMacrosSectionBySectionSkippin
 {
     const Handle work = section(2);
     rule(work, "W");
-    const Handle saw = section(4);        // 9000
-    const Handle contour = section(5);    // 8000, disabled below
-    const Handle vdrill = section(3);     // 6000
+    const Handle saw = section(4); // 9000
+    const Handle contour = section(5); // 8000, disabled below
+    const Handle vdrill = section(3); // 6000
     rule(saw, "S1");
     add(saw, std::make_unique<CToolPrio>(5, 3));
     rule(saw, "S2", false);
@@ -151,7 +151,7 @@ TEST_F(EdProfileRuleAccess, WalksEnabledRulesOrFreeMacrosSectionBySectionSkippin
     std::string select = "untouched";
     const Handle disabled = model.HandleOf(model.NodeOf(saw)->children[2].get());
     com::invoke(d, IEdProfile::RuleTextSelect, long(disabled), &select);
-    EXPECT_EQ(select, "");   // a disabled rule selects nothing
+    EXPECT_EQ(select, ""); // a disabled rule selects nothing
 }
 
 TEST_F(EdProfileRuleAccess, ToolPriorityTakesTheNearestEnabledEntryAboveTheRule)
@@ -273,7 +273,7 @@ TEST_F(EdProfileRuleAccess, TitleFileAndLoadingWithMessages)
     const std::string path = dir.path().string() + "/Board.ini";
     com::invoke(d, IEdProfile::NewProfile);
     dialogs.save = path;
-    com::invoke(d, IEdProfile::SaveProfile);   // no path yet: the save dialog
+    com::invoke(d, IEdProfile::SaveProfile); // no path yet: the save dialog
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(model.IsModified());
     com::invoke(d, IEdProfile::GetTitle, &title);
@@ -321,7 +321,7 @@ TEST_F(EdProfileRuleAccess, DefaultProfileModes)
     const std::string path = dir.path().string() + "/Default.ini";
     com::invoke(d, IEdProfile::NewProfile);
 
-    dialogs.save.reset();   // mode 1 without path: the save dialog, cancelled: no change
+    dialogs.save.reset(); // mode 1 without path: the save dialog, cancelled: no change
     com::invoke(d, IEdProfile::SetDefaultProfile, 1L);
     EXPECT_EQ(ProfileFile::ReadDefaultProfile(), "");
 
@@ -330,14 +330,14 @@ TEST_F(EdProfileRuleAccess, DefaultProfileModes)
     EXPECT_EQ(ProfileFile::ReadDefaultProfile(), path);
     EXPECT_TRUE(std::filesystem::exists(path));
 
-    dialogs.open = dir.path().string() + "/Other.ini";   // mode 2: the user's choice
+    dialogs.open = dir.path().string() + "/Other.ini"; // mode 2: the user's choice
     com::invoke(d, IEdProfile::SetDefaultProfile, 2L);
     EXPECT_EQ(ProfileFile::ReadDefaultProfile(), *dialogs.open);
     dialogs.open.reset();
-    com::invoke(d, IEdProfile::SetDefaultProfile, 2L);   // cancelled
+    com::invoke(d, IEdProfile::SetDefaultProfile, 2L); // cancelled
     EXPECT_EQ(ProfileFile::ReadDefaultProfile(), dir.path().string() + "/Other.ini");
 
-    com::invoke(d, IEdProfile::SetDefaultProfile, 7L);   // unknown: nothing
+    com::invoke(d, IEdProfile::SetDefaultProfile, 7L); // unknown: nothing
     EXPECT_EQ(ProfileFile::ReadDefaultProfile(), dir.path().string() + "/Other.ini");
     com::invoke(d, IEdProfile::SetDefaultProfile, 0L);
     EXPECT_EQ(ProfileFile::ReadDefaultProfile(), "");
@@ -360,14 +360,14 @@ TEST_F(EdProfileRuleAccess, ChangesAreNotDroppedUnaskedAndAFailedSaveStops)
 
     dialogs.answer = ui::IDCANCEL;
     com::invoke(d, IEdProfile::NewProfile);
-    EXPECT_TRUE(model.Object(extra));   // cancelled: the profile stays
+    EXPECT_TRUE(model.Object(extra)); // cancelled: the profile stays
 
-    dialogs.answer = ui::IDYES;   // "Yes, save", but the save dialog is cancelled
+    dialogs.answer = ui::IDYES; // "Yes, save", but the save dialog is cancelled
     dialogs.save.reset();
     com::invoke(d, IEdProfile::NewProfile);
     EXPECT_TRUE(model.Object(extra));
 
-    dialogs.save = "/nonexistent-dir/x.ini";   // the save fails
+    dialogs.save = "/nonexistent-dir/x.ini"; // the save fails
     long ok = -1;
     com::invoke(d, IEdProfile::LoadProfile, dir.path().string() + "/none.ini", &ok);
     EXPECT_TRUE(model.Object(extra));
@@ -376,15 +376,16 @@ TEST_F(EdProfileRuleAccess, ChangesAreNotDroppedUnaskedAndAFailedSaveStops)
     dialogs.answer = ui::IDNO;
     com::invoke(d, IEdProfile::NewProfile);
     EXPECT_FALSE(model.Object(extra));
-    EXPECT_EQ(dialogs.asked.front(),
-              "Das gegenwärtige Konvertierungsprofil wurde geändert.\n Sollen die Änderungen jetzt gespeichert werden ?");
+    EXPECT_EQ(
+        dialogs.asked.front(),
+        "Das gegenwärtige Konvertierungsprofil wurde geändert.\n Sollen die Änderungen jetzt gespeichert werden ?");
 }
 
 TEST_F(EdProfileRuleAccess, DeletingAndEditingSetTheModifiedMarkLoadingAndSavingClearIt)
 {
     const std::string path = dir.path().string() + "/m.ini";
     com::invoke(d, IEdProfile::NewProfile);
-    EXPECT_TRUE(model.IsModified());   // items were inserted
+    EXPECT_TRUE(model.IsModified()); // items were inserted
     dialogs.save = path;
     com::invoke(d, IEdProfile::SaveProfile);
     EXPECT_FALSE(model.IsModified());
@@ -397,7 +398,7 @@ TEST_F(EdProfileRuleAccess, DeletingAndEditingSetTheModifiedMarkLoadingAndSaving
     EXPECT_TRUE(model.IsModified());
 
     long ok = 0;
-    dialogs.answer = ui::IDNO;   // the edit is dropped on purpose
+    dialogs.answer = ui::IDNO; // the edit is dropped on purpose
     com::invoke(d, IEdProfile::LoadProfile, path, &ok);
     EXPECT_EQ(ok, 1);
     EXPECT_FALSE(model.IsModified());
@@ -420,7 +421,9 @@ protected:
     void SetUp() override
     {
         for (const char* module : {"MoxIf60.so", "Arbor60.so"})
-            ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", std::filesystem::canonical(kBin + "/" + module).string()}), 0);
+            ASSERT_EQ(
+                mox::testing::runProgram({kBin + "/regsvr", std::filesystem::canonical(kBin + "/" + module).string()}),
+                0);
         ASSERT_EQ(com::createInstance("MoxIF60.EdProfile", d), com::S_OK) << com::lastErrorText();
     }
     void TearDown() override
@@ -442,7 +445,8 @@ TEST_F(EdProfileModule, ServesTheRuleAccessOfAProfileFileByDispid)
     tree.AppendChild(saw, std::make_unique<CToolPrio>(5, 9));
     const std::string path = dir.path().string() + "/Saw.ini";
     const std::vector<std::uint8_t> bytes = ProfileFile::StoreTree(tree);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
     long ok = 0;
     ASSERT_EQ(com::invoke(d, IEdProfile::LoadProfile, path, &ok), com::S_OK);

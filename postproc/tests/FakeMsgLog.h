@@ -28,13 +28,16 @@ struct LogEntry {
     std::string text;
     short line = -1, chr = -1;
     long source = 0, sourceValue = 0;
-    long module = 0, resId = 0;   // AddR
+    long module = 0, resId = 0; // AddR
     bool operator==(const LogEntry&) const = default;
 };
 
 class FakeMsgLog : public com::Object<FakeMsgLog, com::Dispatch<FakeMsgLog, FakeMsgLogDesc>> {
 public:
-    void AddR(short level, long module, long resId) { entries.push_back({"AddR", level, "", -1, -1, 0, 0, module, resId}); }
+    void AddR(short level, long module, long resId)
+    {
+        entries.push_back({"AddR", level, "", -1, -1, 0, 0, module, resId});
+    }
     void AddT(short level, const std::string& text) { entries.push_back({"AddT", level, text}); }
     void AddTM(short level, const std::string& text, short line, short chr)
     {

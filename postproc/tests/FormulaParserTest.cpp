@@ -17,8 +17,8 @@ using P = CFormulaParser;
 struct EvalCase {
     std::string text;
     int error;
-    double value;     // checked when error is 0 (or an evaluation error)
-    int position;     // error position
+    double value; // checked when error is 0 (or an evaluation error)
+    int position; // error position
     double tolerance = 1e-12;
 };
 
@@ -30,22 +30,22 @@ TEST(FormulaParser, EvaluatesTheCaseTable)
         {"2+3*4", 0, 14, 0},
         {"(2+3)*4", 0, 20, 0},
         {"2^3^2", 0, 64, 0},
-        {"-2^2", 0, 4, 0},            // the unary minus binds tighter than power
+        {"-2^2", 0, 4, 0}, // the unary minus binds tighter than power
         {"10-4-3", 0, 3, 0},
         {"8/4/2", 0, 1, 0},
         {"2 > 1 AND 3 < 4", 0, 1, 0},
         {"1 OR 0", 0, 1, 0},
         {"1 AND 0", 0, 0, 0},
         {"NOT(0)", 0, 1, 0},
-        {"1 = 1.00005", 0, 1, 0},     // equality within 0.0001
-        {"1 >= 1.00005", 0, 0, 0},    // ordering without tolerance
+        {"1 = 1.00005", 0, 1, 0}, // equality within 0.0001
+        {"1 >= 1.00005", 0, 0, 0}, // ordering without tolerance
         {"1 <> 2", 0, 1, 0},
         {"2 >< 2", 0, 0, 0},
         {"1 =< 1", 0, 1, 0},
         {".5", 0, 0.5, 0},
-        {"2*#3", 0, 6, 0},            // "#" is skipped
+        {"2*#3", 0, 6, 0}, // "#" is skipped
         {"--2", 0, 2, 0},
-        {std::string("1+1\0 x", 6), 0, 2, 0},   // the text ends at a NUL
+        {std::string("1+1\0 x", 6), 0, 2, 0}, // the text ends at a NUL
         // functions and the degree factor 57.29577951
         {"SIN(30)", 0, 0.500000000024, 0, 1e-12},
         {"ARCSIN(1)", 0, 89.9999999952, 0, 1e-9},
@@ -72,10 +72,10 @@ TEST(FormulaParser, EvaluatesTheCaseTable)
         // syntax errors with their positions
         {"", P::kEmpty, 0, 0},
         {"1e5", P::kSyntax, 0, 1},
-        {"(-x)", P::kSyntax, 0, 2},   // a sign after "(" admits only a number
+        {"(-x)", P::kSyntax, 0, 2}, // a sign after "(" admits only a number
         {"2+", P::kSyntax, 0, 2},
         {"2 3", P::kSyntax, 0, 2},
-        {"1 x+1", P::kSyntax, 0, 2},  // a name after an operand must be a keyword
+        {"1 x+1", P::kSyntax, 0, 2}, // a name after an operand must be a keyword
         {"2 xy", P::kSyntax, 0, 2},
         {"1|2", P::kOperator, 0, 1},
         {"1)", P::kCloseParen, 0, 1},
@@ -104,7 +104,7 @@ TEST(FormulaParser, EvaluatesTheCaseTable)
         if (error == 0 || error > 7 || error < 0)
             EXPECT_NEAR(value, c.value, c.tolerance * std::max(1.0, std::fabs(c.value))) << c.text;
         else
-            EXPECT_EQ(value, 0.0) << c.text;   // 0 after a syntax error
+            EXPECT_EQ(value, 0.0) << c.text; // 0 after a syntax error
     }
 }
 
@@ -155,18 +155,18 @@ TEST(FormulaParser, AddsVariablesAndReadsThemInFormulas)
         int position;
     };
     const Case cases[] = {
-        {"x=1", P::kRejected, -1},            // shorter than 4 characters
+        {"x=1", P::kRejected, -1}, // shorter than 4 characters
         {"x = 1", P::kAdded, -1},
-        {"abcdefghi=1", P::kRejected, 8},     // a name of 9 characters
-        {"abcdefgh = x*7", P::kAdded, -1},    // 8 are allowed
-        {"z = y", P::kTermError, 4},          // z stays, with value 0
+        {"abcdefghi=1", P::kRejected, 8}, // a name of 9 characters
+        {"abcdefgh = x*7", P::kAdded, -1}, // 8 are allowed
+        {"z = y", P::kTermError, 4}, // z stays, with value 0
         {"   ", P::kRejected, 3},
         {"1x = 3", P::kRejected, 0},
         {"w 1", P::kRejected, 2},
         {"w =   ", P::kRejected, 6},
-        {"x = 2", P::kDuplicate, 0},          // refused: the first x stays
+        {"x = 2", P::kDuplicate, 0}, // refused: the first x stays
         {"  q_1 =  x + abcdefgh", P::kAdded, -1},
-        {"self = self + 1", P::kAdded, -1},   // the new variable reads as 0
+        {"self = self + 1", P::kAdded, -1}, // the new variable reads as 0
     };
     for (const Case& c : cases) {
         int pos = -99;

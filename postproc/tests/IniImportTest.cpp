@@ -1,11 +1,11 @@
 // The import of old INI profiles: INI fixtures (Windows-1252) into a context
 // and a generated profile, the dialog offscreen, and the profile file's offer.
 
+#include "postproc/IniImport.h"
 #include "postproc/ContextObj.h"
 #include "postproc/ContextQuestions.h"
-#include "postproc/EdProfileCtl.h"
 #include "postproc/ContextSettings.h"
-#include "postproc/IniImport.h"
+#include "postproc/EdProfileCtl.h"
 #include "postproc/IniImportDlg.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/ProfileFile.h"
@@ -41,7 +41,10 @@ struct RuleText {
     bool operator==(const RuleText&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const RuleText& r) { return os << "{" << r.select << " | " << r.result << "}"; }
+std::ostream& operator<<(std::ostream& os, const RuleText& r)
+{
+    return os << "{" << r.select << " | " << r.result << "}";
+}
 
 std::vector<RuleText> rulesOf(const ProfileNode& node)
 {
@@ -116,28 +119,30 @@ TEST_F(IniImportTest, MinimalFileGivesTheFullLayerRuleSet)
                                     {"Circle,Layer.Z_*,Layer.ZU*", "Mode='LSU',Single,DEPTH=Layer.1"},
                                 }));
     const std::string D = "DBLLINE,P.ZA=Layer.1";
-    EXPECT_EQ(rulesOf(tree, 7), (std::vector<RuleText>{
-                                    {"Insert.HORIZ,Layer.HO*,Layer.HC*", "Mode='4',DEPTH=GRP42," + D + ",COFFSET=-90,DIAM=GRP41"},
-                                    {"Line,Polyline,Layer.HV*", "Mode='3'," + D},
-                                    {"Line,Polyline,Layer.HH*", "Mode='2'," + D},
-                                    {"Line,Polyline,Layer.HL*", "Mode='1'," + D},
-                                    {"Line,Polyline,Layer.HR*", "Mode='0'," + D},
-                                    {"Line,Polyline,Layer.HO*,Layer.HC*", "Mode='4'," + D},
-                                }));
+    EXPECT_EQ(rulesOf(tree, 7),
+              (std::vector<RuleText>{
+                  {"Insert.HORIZ,Layer.HO*,Layer.HC*", "Mode='4',DEPTH=GRP42," + D + ",COFFSET=-90,DIAM=GRP41"},
+                  {"Line,Polyline,Layer.HV*", "Mode='3'," + D},
+                  {"Line,Polyline,Layer.HH*", "Mode='2'," + D},
+                  {"Line,Polyline,Layer.HL*", "Mode='1'," + D},
+                  {"Line,Polyline,Layer.HR*", "Mode='0'," + D},
+                  {"Line,Polyline,Layer.HO*,Layer.HC*", "Mode='4'," + D},
+              }));
     const std::string S = R"(Opt:DEPTH=Layer.1,CORR=Mox4LayerCorr,Opt:P.NB=Layer."W", Opt:TOOL=Layer."T")";
     EXPECT_EQ(rulesOf(tree, 4), (std::vector<RuleText>{
                                     {"Line,Polyline,Layer.NY*", "Mode='3'," + S},
                                     {"Line,Polyline,Layer.NX*", "Mode='1'," + S},
                                     {"Line,Polyline,Layer.NZ*,Layer.NC*", "Mode='0'," + S},
                                 }));
-    EXPECT_EQ(rulesOf(tree, 5),
-              (std::vector<RuleText>{
-                  {"Line,Arc,Polyline,Layer.FZ*",
-                   R"(CORR=Mox4LayerCorr,Opt:p.ZA=Layer.1, Opt:TOOL=Layer."T", p.MDA="SEN",p.MDE="SEN_AB")"},
-                  {"Line,Arc,Polyline,Layer.FK*",
-                   R"(CORR=Mox4LayerCorr,Opt:p.ZA="_BSZ-"+Layer.1, Opt:TOOL=Layer."T", p.MDA="SEN",p.MDE="SEN_AB")"},
-                  {"Line,Arc,Polyline,Layer.FP*", R"(Opt:DEPTH=Layer.1,CORR=Mox4LayerCorr,Opt:TOOL=Layer."T", Macro=119)"},
-              }));
+    EXPECT_EQ(
+        rulesOf(tree, 5),
+        (std::vector<RuleText>{
+            {"Line,Arc,Polyline,Layer.FZ*",
+             R"(CORR=Mox4LayerCorr,Opt:p.ZA=Layer.1, Opt:TOOL=Layer."T", p.MDA="SEN",p.MDE="SEN_AB")"},
+            {"Line,Arc,Polyline,Layer.FK*",
+             R"(CORR=Mox4LayerCorr,Opt:p.ZA="_BSZ-"+Layer.1, Opt:TOOL=Layer."T", p.MDA="SEN",p.MDE="SEN_AB")"},
+            {"Line,Arc,Polyline,Layer.FP*", R"(Opt:DEPTH=Layer.1,CORR=Mox4LayerCorr,Opt:TOOL=Layer."T", Macro=119)"},
+        }));
     EXPECT_EQ(rulesOf(tree, 2), (std::vector<RuleText>{{"Line,Polyline,Layer.S_*", "P.DI=Layer.1"}}));
     // Base priorities from the default order 1, 2, 5, 3, 4.
     EXPECT_EQ(tree.FindSection(3)->section->BasePriority(), 9000);
@@ -156,8 +161,9 @@ TEST_F(IniImportTest, FileValuesChangeLayersOrderAndOptions)
     const std::vector<RuleText> vertical = rulesOf(tree, 3);
     ASSERT_EQ(vertical.size(), 14u);
     // INI_VBOR: lines; a layer key in any case, in Windows-1252, and one present but empty.
-    EXPECT_EQ(vertical.back(), (RuleText{"Line,Layer.Bohrung_ü*,Layer.*", "Mode='LSU',Prio=-1000,Single,DEPTH=Layer.1"}));
-    EXPECT_EQ(vertical.front().result, "Mode='LSLU'");   // SET2 = 4 of section base 6000: priority 0
+    EXPECT_EQ(vertical.back(),
+              (RuleText{"Line,Layer.Bohrung_ü*,Layer.*", "Mode='LSU',Prio=-1000,Single,DEPTH=Layer.1"}));
+    EXPECT_EQ(vertical.front().result, "Mode='LSLU'"); // SET2 = 4 of section base 6000: priority 0
     EXPECT_EQ(tree.FindSection(3)->section->BasePriority(), 6000);
     EXPECT_EQ(tree.FindSection(5)->section->BasePriority(), 9000);
     EXPECT_EQ(rulesOf(tree, 7).back().result, "Mode='4',DBLLINE,P.ZA=Layer.1,P.ANA=2.5");
@@ -173,8 +179,8 @@ TEST_F(IniImportTest, FileValuesChangeLayersOrderAndOptions)
 TEST_F(IniImportTest, EedRuleSet)
 {
     generate("mox4-eeds.ini");
-    EXPECT_TRUE(import.EedFlag());   // "Y E S"
-    EXPECT_TRUE(import.Z3dFlag());   // "ok"
+    EXPECT_TRUE(import.EedFlag()); // "Y E S"
+    EXPECT_TRUE(import.Z3dFlag()); // "ok"
     import.SetZ3dFlag(false);
     tree.ClearProfile();
     import.GenerateProfile(tree);
@@ -189,8 +195,7 @@ TEST_F(IniImportTest, EedRuleSet)
     EXPECT_EQ(rulesOf(tree, 7).size(), 2u);
     EXPECT_EQ(rulesOf(tree, 4), (std::vector<RuleText>{{"EED1070.DORVAN_POST=51", "DEPTH=EED1040.DORVAN_POST"},
                                                        {"EED1070.DORVAN_POST=50", "DEPTH=EED1040.DORVAN_POST"}}));
-    EXPECT_EQ(rulesOf(tree, 5).back(),
-              (RuleText{"EED1070.DORVAN_POST=62", "DEPTH=EED1040.DORVAN_POST,Macro=119"}));
+    EXPECT_EQ(rulesOf(tree, 5).back(), (RuleText{"EED1070.DORVAN_POST=62", "DEPTH=EED1040.DORVAN_POST,Macro=119"}));
 }
 
 TEST_F(IniImportTest, Z3dReplacesEveryDepthByGroup39)
@@ -207,7 +212,7 @@ TEST_F(IniImportTest, OptionsFromTheGlobalSection)
     const std::string defaultZero = COption(1, nullptr).Value();
     struct Case {
         const char* global;
-        const char* zero;   // null: the option's default
+        const char* zero; // null: the option's default
         const char* header;
         const char* epsilon;
     };
@@ -217,7 +222,7 @@ TEST_F(IniImportTest, OptionsFromTheGlobalSection)
         {"INI_WNP=7\nINI_MACHINE=QUORINX\nINI_EPSI=0.1\nINI_DIGI=0\n", nullptr, "|MAT=DORVAN", "0.001"},
         {"INI_EPSI=5\nINI_DIGI=1\n", "3", "|MAT=DORVAN", "0.1"},
         {"INI_EPSI=-0.0000001\n", "3", "|MAT=DORVAN", "0.0000001"},
-        {"INI_DIGI=-2\n", "3", "|MAT=DORVAN", "1"},   // no INI_EPSI: 0 decimals from it
+        {"INI_DIGI=-2\n", "3", "|MAT=DORVAN", "1"}, // no INI_EPSI: 0 decimals from it
         {"INI_DIGI=99999999999\n", "3", "|MAT=DORVAN", "0.000000000000001"},
     };
     for (const Case& c : cases) {
@@ -235,10 +240,10 @@ TEST_F(IniImportTest, FilesThatAreNoOldIniProfileAreRefused)
     const std::string required = "[GLOBAL]\nINI_EEDS=NO\nINI_CXVERSION=4.0\n";
     const std::string cases[] = {
         "",
-        "[GLOBAL]\nINI_EEDS=NO\n",                    // another version: no INI_CXVERSION
+        "[GLOBAL]\nINI_EEDS=NO\n", // another version: no INI_CXVERSION
         "[GLOBAL]\nINI_CXVERSION=4.0\n",
-        "[ORDER]\nINI_EEDS=NO\nINI_CXVERSION=4.0\n",  // not in GLOBAL
-        required + std::string("\0\x01\x02", 3),      // bytes that are no text
+        "[ORDER]\nINI_EEDS=NO\nINI_CXVERSION=4.0\n", // not in GLOBAL
+        required + std::string("\0\x01\x02", 3), // bytes that are no text
         required + std::string(CMox4IniFile::kMaxFileSize, 'x'),
     };
     for (const std::string& text : cases)
@@ -264,7 +269,7 @@ TEST_F(IniImportTest, ContextFromTheIniFileIsReadableAndBadNamesAreRefused)
         EXPECT_FALSE(import.WriteContext(bad, true, &error)) << bad;
         EXPECT_EQ(error, IDS_CTX_BADNAME);
     }
-    EXPECT_EQ(CContextSettings::ReadDefaultName(), "Alt");   // the default context's name survived
+    EXPECT_EQ(CContextSettings::ReadDefaultName(), "Alt"); // the default context's name survived
     EXPECT_TRUE(CContextSettings::ListNames().empty());
 
     ASSERT_TRUE(import.WriteContext("Werkstatt 2", true, nullptr));
@@ -414,7 +419,7 @@ TEST_F(IniImportDlgTest, TheProfileEditorLoadsAnOldIniProfileThroughTheImport)
     long ok = -1;
     answerWith("Import", {ui::IDCANCEL});
     editor->LoadProfile(path, &ok);
-    EXPECT_EQ(ok, 0);   // a cancelled import is a failed load
+    EXPECT_EQ(ok, 0); // a cancelled import is a failed load
     answerWith("Import", {ui::IDOK});
     editor->LoadProfile(path, &ok);
     EXPECT_EQ(ok, 1);
@@ -424,7 +429,7 @@ TEST_F(IniImportDlgTest, TheProfileEditorLoadsAnOldIniProfileThroughTheImport)
 
 TEST_F(IniImportDlgTest, NoOfferWithoutADisplayOrForAnotherFile)
 {
-    IContextQuestions::Install(nullptr);   // offscreen: nobody can answer
+    IContextQuestions::Install(nullptr); // offscreen: nobody can answer
     CIniImportDlg dlg;
     EXPECT_EQ(dlg.Offer(kData + "/mox4-minimal.ini", tree), std::nullopt);
     IContextQuestions::Install(&questions);

@@ -5,7 +5,6 @@
 
 #include "platform/ui/TemplateDialog.h"
 #include "platform/ui/WindowStyles.h"
-#include "platform/ui/WindowStyles.h"
 #include "postproc/MoxIf60Ids.h"
 
 #include <QComboBox>
@@ -18,7 +17,6 @@ namespace {
 
 class MachineOptionsDlgTest : public ::testing::Test {
 protected:
-
     // Opens the dialog on `text`; the dialog lives until the next open.
     ui::TemplateDialog& open(const std::string& text)
     {
@@ -55,8 +53,9 @@ TEST_F(MachineOptionsDlgTest, OpensOnTheProfileDefault)
     EXPECT_EQ(entries(IDC_MO_MAT), (QStringList{"QUORIN", "KV-QUORIN", "TZ-QUORIN", "DORVAN", "LMR-DORVAN"}));
     EXPECT_EQ(entries(IDC_MO_DW), (QStringList{"0°", "+90°", "- 90°"}));
     EXPECT_EQ(combo(IDC_MO_MAT)->currentIndex(), 3);
-    EXPECT_EQ(entries(IDC_MO_FM),
-              (QStringList{"Freifahren in Z", "Freifahren relativ zur Werkstücklänge um:", "Freifahren absolut nach X ="}));
+    EXPECT_EQ(
+        entries(IDC_MO_FM),
+        (QStringList{"Freifahren in Z", "Freifahren relativ zur Werkstücklänge um:", "Freifahren absolut nach X ="}));
     EXPECT_EQ(combo(IDC_MO_FM)->currentIndex(), 1);
     EXPECT_EQ(entries(IDC_MO_OP), (QStringList{"Innerhalb eines Bohrmakros", "Aller vertikalen Bohrungen",
                                                "Aller vertikalen und horizontalen Bohrungen"}));
@@ -94,8 +93,9 @@ TEST_F(MachineOptionsDlgTest, QuorinFamilyRefillsTheCombosAndEnablesItsControls)
     chooseMachineType(0);
     EXPECT_EQ(entries(IDC_MO_FM).size(), 5);
     EXPECT_EQ(entries(IDC_MO_FM).front(), "Kein Freifahren");
-    EXPECT_EQ(combo(IDC_MO_FM)->currentIndex(), 2);   // FM and OP of the opened text
-    EXPECT_EQ(entries(IDC_MO_OP), (QStringList{"Keine", "Unter Berücksichtigung der nächsten Bearbeitungen", "Bestmöglich"}));
+    EXPECT_EQ(combo(IDC_MO_FM)->currentIndex(), 2); // FM and OP of the opened text
+    EXPECT_EQ(entries(IDC_MO_OP),
+              (QStringList{"Keine", "Unter Berücksichtigung der nächsten Bearbeitungen", "Bestmöglich"}));
     EXPECT_EQ(combo(IDC_MO_OP)->currentIndex(), 0);
     EXPECT_TRUE(enabled(IDC_MO_DW));
     EXPECT_TRUE(enabled(IDC_MO_NA));
@@ -108,10 +108,10 @@ TEST_F(MachineOptionsDlgTest, QuorinFamilyRefillsTheCombosAndEnablesItsControls)
 TEST_F(MachineOptionsDlgTest, DisabledControlsWriteNothing)
 {
     ui::TemplateDialog& d = open("|MAT=QUORIN|INCH=1|FM=3");
-    chooseMachineType(4);   // LMR-DORVAN
+    chooseMachineType(4); // LMR-DORVAN
     for (int id : {IDC_MO_DW, IDC_MO_INCH, IDC_MO_OP, IDC_MO_O2, IDC_MO_FM, IDC_MO_FW, IDC_MO_NA})
         EXPECT_FALSE(enabled(id)) << id;
-    d.setChecked(IDC_MO_GX, true);   // a disabled box changed anyway
+    d.setChecked(IDC_MO_GX, true); // a disabled box changed anyway
     press(ui::IDOK);
     EXPECT_EQ(m_text, "|MAT=LMR-DORVAN");
 }

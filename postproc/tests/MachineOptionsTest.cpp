@@ -46,7 +46,8 @@ TEST(MachineOptionsTest, EnabledControlsFollowTheMachineFamily)
     };
     const Case cases[] = {
         {"|MAT=TZ-QUORIN",
-         {M::MAT, M::DW, M::INCH, M::UP, M::HP, M::GX, M::GY, M::GXY, M::OP, M::O2, M::O3, M::O4, M::O5, M::NA, M::NE, M::FM}},
+         {M::MAT, M::DW, M::INCH, M::UP, M::HP, M::GX, M::GY, M::GXY, M::OP, M::O2, M::O3, M::O4, M::O5, M::NA, M::NE,
+          M::FM}},
         {"|MAT=DORVAN|FM=2", {M::MAT, M::INCH, M::UP, M::HP, M::GX, M::GY, M::GXY, M::OP, M::O2, M::FM, M::FW}},
         {"|MAT=LMR", {M::MAT}},
     };
@@ -110,11 +111,11 @@ TEST(MachineOptionsTest, ChoosingATypeRefillsTheFamilyCombosFromTheOpenedText)
     m.SetSelection(M::OP, 0);
     m.ChooseMachineType(M::kDorvan);
     EXPECT_EQ(m.FmEntries(), 3);
-    EXPECT_EQ(m.Selection(M::FM), 1);   // 4 is out of the DORVAN range
-    EXPECT_EQ(m.Selection(M::OP), 2);   // from the opened text, not the edit
+    EXPECT_EQ(m.Selection(M::FM), 1); // 4 is out of the DORVAN range
+    EXPECT_EQ(m.Selection(M::OP), 2); // from the opened text, not the edit
     EXPECT_TRUE(m.IsEnabled(M::FW));
     m.SetSelection(M::FM, 0);
-    EXPECT_TRUE(m.IsEnabled(M::FW));    // the FM combo alone does not switch FW
+    EXPECT_TRUE(m.IsEnabled(M::FW)); // the FM combo alone does not switch FW
     m.ChooseMachineType(M::kLmrDorvan);
     EXPECT_EQ(m.Build(), "|MAT=LMR-DORVAN");
 }

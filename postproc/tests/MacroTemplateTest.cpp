@@ -42,18 +42,32 @@ std::string Describe(const CMacroTemplate& t, const CTemplateParam& p)
         if (s->value.vt() != com::VT_R8)
             std::snprintf(num, sizeof num, "%d", static_cast<int>(l));
         switch (s->kind) {
-        case kSourceEmpty: out += "EMPTY"; break;
-        case kSourceFix: out += std::string("FIX:") + num; break;
-        case kSourceGroup: out += std::string("GRP:") + num; break;
-        case kSourceText: out += "TEXT:" + t.Text(static_cast<Handle32>(l)).value_or("<stale>"); break;
-        case kSourceEed: out += "EED:" + t.Text(static_cast<Handle32>(l)).value_or("<stale>"); break;
-        case kSourceMox4LayerCorr: out += "MOX4"; break;
+        case kSourceEmpty:
+            out += "EMPTY";
+            break;
+        case kSourceFix:
+            out += std::string("FIX:") + num;
+            break;
+        case kSourceGroup:
+            out += std::string("GRP:") + num;
+            break;
+        case kSourceText:
+            out += "TEXT:" + t.Text(static_cast<Handle32>(l)).value_or("<stale>");
+            break;
+        case kSourceEed:
+            out += "EED:" + t.Text(static_cast<Handle32>(l)).value_or("<stale>");
+            break;
+        case kSourceMox4LayerCorr:
+            out += "MOX4";
+            break;
         case kSourceLayerTag:
         case kSourceBlockTag:
         case kSourceBlkLayTag:
             out += std::to_string(s->kind) + ":" + t.Text(static_cast<Handle32>(l)).value_or("<stale>");
             break;
-        default: out += std::to_string(s->kind) + ":" + num; break;
+        default:
+            out += std::to_string(s->kind) + ":" + num;
+            break;
         }
     }
     return out;
@@ -90,7 +104,7 @@ struct ParseCase {
     const char* text;
     bool whole;
     std::vector<std::string> params;
-    std::vector<LoggedLine> messages;   // source kRule, lSource 1 unless given
+    std::vector<LoggedLine> messages; // source kRule, lSource 1 unless given
 };
 
 LoggedLine Msg(short level, const std::string& text, short character, long sourceNumber = 1)
@@ -104,24 +118,35 @@ TEST_F(MacroTemplateTest, RuleAndSourceKeywordTable)
         // sources
         {"P.XA='Tool'", true, {"Par:XA=TEXT:Tool"}, {}},
         {"P.L=Layer.2+Layer.'AB'+Layer.3.7", true, {"Par:L=10020:2+10021:AB+10020:3"}, {}},
-        {"P.B=Block.1+Block.'K'+BlkLayer.4+BlkLayer.'T'+Mox4LayerCorr", true,
-         {"Par:B=10022:1+10023:K+10024:4+10025:T+MOX4"}, {}},
+        {"P.B=Block.1+Block.'K'+BlkLayer.4+BlkLayer.'T'+Mox4LayerCorr",
+         true,
+         {"Par:B=10022:1+10023:K+10024:4+10025:T+MOX4"},
+         {}},
         {"P.G=Xlv12+grp7", true, {"Par:G=GRP:-12+GRP:7"}, {}},
         {"P.E=Eed1000.ABC", true, {"Par:E=EED:1000.ABC"}, {}},
         {"Ctr.R=1.5, Diam=-2", true, {"Ali:1=FIX:-2", "Ctr:R=FIX:1.5"}, {}},
         {"Opt:P.Q='x', opt:Mode=1", true, {"Opt Par:Q=TEXT:x", "Opt Ali:4=FIX:1"}, {}},
-        {"Tool=1,", true, {"Ali:0=FIX:1"}, {}},   // an exhausted text ends well
+        {"Tool=1,", true, {"Ali:0=FIX:1"}, {}}, // an exhausted text ends well
         {"", true, {}, {}},
         // sources that do not fit
-        {"P.XA=Tool", false, {"Par:XA=EMPTY"}, {Msg(2, "Diese Datenquelle kann nicht interpretiert werden.\nP.XA=Tool", 5)}},
-        {"P.L=Layer.x", false, {"Par:L=EMPTY"},
+        {"P.XA=Tool",
+         false,
+         {"Par:XA=EMPTY"},
+         {Msg(2, "Diese Datenquelle kann nicht interpretiert werden.\nP.XA=Tool", 5)}},
+        {"P.L=Layer.x",
+         false,
+         {"Par:L=EMPTY"},
          {Msg(2, "Diese Datenquelle kann nicht interpretiert werden.\nP.L=Layer.x", 4)}},
         {"Macro=2.5", false, {}, {Msg(2, "Diese Datenquelle kann nicht interpretiert werden.\nMacro=2.5", 6)}},
         {"Prio='5'", false, {}, {Msg(2, "Diese Datenquelle kann nicht interpretiert werden.\nPrio='5'", 5)}},
-        {"P.A=99999999999", false, {"Par:A=EMPTY"},
+        {"P.A=99999999999",
+         false,
+         {"Par:A=EMPTY"},
          {Msg(2, "Diese Datenquelle kann nicht interpretiert werden.\nP.A=99999999999", 4)}},
         // positions count characters, not bytes
-        {"P.X='Fräse',P.Y=Tool", false, {"Par:X=TEXT:Fräse", "Par:Y=EMPTY"},
+        {"P.X='Fräse',P.Y=Tool",
+         false,
+         {"Par:X=TEXT:Fräse", "Par:Y=EMPTY"},
          {Msg(2, "Diese Datenquelle kann nicht interpretiert werden.\nP.X='Fräse',P.Y=Tool", 16)}},
         // flags and fields given twice, flags with values, keywords without
         {"Prio=5,Prio=6", false, {}, {Msg(2, "Token wurde bereits angegeben und wird ignoriert", 12)}},
@@ -185,11 +210,11 @@ TEST_F(MacroTemplateTest, EqualTextsShareOneHandleUntilReset)
     b->sources[0]->value.toLong(hb);
     b->sources[1]->value.toLong(hb2);
     EXPECT_EQ(ha, hb);
-    EXPECT_NE(hb, hb2);   // compared with case
+    EXPECT_NE(hb, hb2); // compared with case
     const Handle32 param = a->handle;
     ASSERT_TRUE(parse("P.C='other'"));
-    EXPECT_EQ(t.Text(static_cast<Handle32>(ha)), "AB");   // texts outlive the rule
-    EXPECT_EQ(t.Param(param), nullptr);                   // parameters do not
+    EXPECT_EQ(t.Text(static_cast<Handle32>(ha)), "AB"); // texts outlive the rule
+    EXPECT_EQ(t.Param(param), nullptr); // parameters do not
     t.Reset();
     EXPECT_EQ(t.Text(static_cast<Handle32>(ha)), std::nullopt);
     EXPECT_EQ(t.Text(0x7fff1234), std::nullopt);
@@ -203,11 +228,11 @@ TEST_F(MacroTemplateTest, FindsAndReportsParametersThroughTheAliasList)
     ASSERT_NE(tool, 0u);
     EXPECT_EQ(t.Param(tool)->tag.fixedKind, 0);
     EXPECT_EQ(t.ReportedTag(*t.Param(tool), alias), "WZ");
-    EXPECT_EQ(t.FindParam(alias, "wz1,rest"), tool);   // the item's length of the tag, without case
+    EXPECT_EQ(t.FindParam(alias, "wz1,rest"), tool); // the item's length of the tag, without case
     const Handle32 diam = t.NextParam(tool, false);
     EXPECT_EQ(t.ReportedTag(*t.Param(diam), alias), "Diam");
     EXPECT_EQ(t.ReportedTag(*t.Param(tool), std::nullopt), "Tool");
-    EXPECT_EQ(t.FindParam(std::nullopt, "Tool"), 0u);   // fixed kinds need the alias list
+    EXPECT_EQ(t.FindParam(std::nullopt, "Tool"), 0u); // fixed kinds need the alias list
     EXPECT_EQ(t.FindParam(alias, "xa,1"), t.NextParam(diam, false));
     EXPECT_EQ(t.ParamCount(false), 3);
     EXPECT_EQ(t.ParamCount(true), 1);
@@ -219,12 +244,12 @@ TEST_F(MacroTemplateTest, ContourDataOverlaysAndIsRemovedAgain)
     ASSERT_TRUE(parse("P.F=Grp10,P.R='X'"));
     const std::optional<std::string> alias = "WZ";
     t.ApplyContourData(alias, 1.5, -2.0, 7.0, 5, 0x0203);
-    EXPECT_EQ(DescribeAll(t), (std::vector<std::string>{"Par:F=FIX:1.5", "Par:R=TEXT:WRKL", "Par:A=FIX:-2",
-                                                        "Par:E=FIX:1", "Par:Z=FIX:7", "Par:T=FIX:3", "Par:O=FIX:2",
-                                                        "Par:S=FIX:1"}));
+    EXPECT_EQ(DescribeAll(t),
+              (std::vector<std::string>{"Par:F=FIX:1.5", "Par:R=TEXT:WRKL", "Par:A=FIX:-2", "Par:E=FIX:1",
+                                        "Par:Z=FIX:7", "Par:T=FIX:3", "Par:O=FIX:2", "Par:S=FIX:1"}));
     const CTemplateParam* f = t.Param(t.FindParam(alias, "F"));
-    EXPECT_EQ(t.SourceCount(*f), 1);   // the add-on value hides the parsed one
-    t.ApplyContourData(alias, 3.0, 0, 0, 2, 0);   // replaces, does not stack
+    EXPECT_EQ(t.SourceCount(*f), 1); // the add-on value hides the parsed one
+    t.ApplyContourData(alias, 3.0, 0, 0, 2, 0); // replaces, does not stack
     EXPECT_EQ(Describe(t, *f), "Par:F=FIX:3");
     EXPECT_EQ(t.Param(t.FindParam(alias, "E")) != nullptr, true);
     t.RemoveVariantParams();
@@ -242,17 +267,23 @@ TEST_F(MacroTemplateTest, VariantsWithTheirItems)
     };
     const Case cases[] = {
         {"#1# 1", "X,Y", "1:W(X,Y)", {"Par:W=TEXT:45.000000"}, {}},
-        {"#0#-1", "X,Y", "1:W(X,Y),3:Q", {"Par:W=TEXT:270.000000"}, {}},   // "1:" ends the list
-        {"#5#6#7", "S,T,,", "3:S", {"Par:T=TEXT:6"}, {}},                  // dropped; an empty tag is passed over
-        {"#5#6", "LONG,T", "3:LONG", {"Par:LONG=TEXT:5", "Par:T=TEXT:6"}, {}},   // item tags of 4 never match
+        {"#0#-1", "X,Y", "1:W(X,Y),3:Q", {"Par:W=TEXT:270.000000"}, {}}, // "1:" ends the list
+        {"#5#6#7", "S,T,,", "3:S", {"Par:T=TEXT:6"}, {}}, // dropped; an empty tag is passed over
+        {"#5#6", "LONG,T", "3:LONG", {"Par:LONG=TEXT:5", "Par:T=TEXT:6"}, {}}, // item tags of 4 never match
         {"#1", "R", "2:R", {"Par:R=TEXT:WRKL"}, {}},
         {"#2#9#9", "M,MN,MV", "4:M", {"Par:MV=TEXT:GL", "Par:MN=TEXT:GGL"}, {}},
-        {"#3", "M", "5:M",
+        {"#3",
+         "M",
+         "5:M",
          {"Par:M=TEXT:MOD2"},
          {Msg(2, "Parameter [M] : [3]\nEinsetzmodus 3 wird auf Einsetzmodus 2 gesetzt.", 0)}},
-        {"#7", "M", "5:M", {}, {Msg(2, "Parameter [M] : [7]\nUndefinierter Modus; Parameter wird NICHT generiert.", 0)}},
+        {"#7",
+         "M",
+         "5:M",
+         {},
+         {Msg(2, "Parameter [M] : [7]\nUndefinierter Modus; Parameter wird NICHT generiert.", 0)}},
         {"#1/0", "M", "5:M", {}, {Msg(2, "Parser [8]:Division\n1/0", 0, 0)}},
-        {"#1#2", "A", "", {"Par:A=TEXT:1"}, {}},   // the tag list ends the walk
+        {"#1#2", "A", "", {"Par:A=TEXT:1"}, {}}, // the tag list ends the walk
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(parse(""));
@@ -279,12 +310,17 @@ TEST(DirectionAngle, EveryQuadrantAndAxisCounterClockwiseFromX)
 {
     struct Case {
         double x, y, angle;
-        const char* formula;   // with the texts "y" and "x"
+        const char* formula; // with the texts "y" and "x"
     };
     const Case cases[] = {
-        {1, 0, 0, "ARCTAN((y)/(x))"},       {1, 1, 45, "ARCTAN((y)/(x))"},  {0, 1, 90, "90"},
-        {-1, 1, 135, "180+ARCTAN((y)/(x))"}, {-1, 0, 180, "180+ARCTAN((y)/(x))"},
-        {-1, -1, 225, "180+ARCTAN((y)/(x))"}, {0, -1, 270, "270"},            {1, -1, 315, "360+ARCTAN((y)/(x))"},
+        {1, 0, 0, "ARCTAN((y)/(x))"},
+        {1, 1, 45, "ARCTAN((y)/(x))"},
+        {0, 1, 90, "90"},
+        {-1, 1, 135, "180+ARCTAN((y)/(x))"},
+        {-1, 0, 180, "180+ARCTAN((y)/(x))"},
+        {-1, -1, 225, "180+ARCTAN((y)/(x))"},
+        {0, -1, 270, "270"},
+        {1, -1, 315, "360+ARCTAN((y)/(x))"},
         {0, 0, 0, "0"},
     };
     for (const Case& c : cases) {
@@ -306,7 +342,7 @@ TEST(DirectionAngle, EveryQuadrantAndAxisCounterClockwiseFromX)
 
 TEST_F(MacroTemplateTest, VariablesFromTheDrawing)
 {
-    ASSERT_TRUE(parse("Single"));   // messages name the rule last parsed
+    ASSERT_TRUE(parse("Single")); // messages name the rule last parsed
     t.AddVariableFromValue("");
     t.AddVariableFromValue("x = 1");
     t.AddVariableFromValue("x = 2");
@@ -335,11 +371,11 @@ TEST_F(MacroTemplateTest, DumpsGoToTheLogFileWhenItemThousandIsOn)
     t.ApplyContourData(std::nullopt, 1, 2, 0, 0, 0);
     com::invoke(log.get(), msglog::IMsgLog::File, com::Variant(), com::Variant());
     const std::string content = mox::testing::readFile(path);
-    EXPECT_NE(content.find("CMacroTemplate incl.XOLV-DorvanCont:\n" + std::string(35, '-') +
-                           "\n[XOLV-Par:F]=[GRP:10][FIX:2.500000][FIX:1.000000]\n[Ali:000]=[FIX:1]\n"),
+    EXPECT_NE(content.find("CMacroTemplate incl.XOLV-DorvanCont:\n" + std::string(35, '-')
+                           + "\n[XOLV-Par:F]=[GRP:10][FIX:2.500000][FIX:1.000000]\n[Ali:000]=[FIX:1]\n"),
               std::string::npos)
         << content;
-    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());   // trace lines stay out of the list
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines()); // trace lines stay out of the list
 }
 
 } // namespace

@@ -3,19 +3,18 @@
 
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/modules/ModuleHandles.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/StringTable.h"
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "postproc/INlsSupport.h"
-#include "platform/modules/ModuleHandles.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/MoxIf60Ids.h"
 
 #include <gtest/gtest.h>
-
 
 #include <filesystem>
 

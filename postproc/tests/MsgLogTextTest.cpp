@@ -5,9 +5,9 @@
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/ObjectMap.h"
 
+#include "platform/modules/ModuleHandles.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
-#include "platform/modules/ModuleHandles.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/ProfileFile.h"
 #include "postproc/tests/FakeMsgLog.h"
@@ -35,8 +35,7 @@ protected:
 TEST_F(MsgLogTextTest, LogsStringsByIdInTheFourForms)
 {
     CMsgLogText::LogId(disp(), 3, 164, {std::string("/p/a.ini"), 5L, std::string("kaputt")});
-    CMsgLogText::LogIdAt(disp(), 2, 163, 1, 17, 4711, 2,
-                         {std::string("x.ini"), 2L, 3L, std::string("Datei fehlt")});
+    CMsgLogText::LogIdAt(disp(), 2, 163, 1, 17, 4711, 2, {std::string("x.ini"), 2L, 3L, std::string("Datei fehlt")});
     CMsgLogText::LogIdSource(disp(), 1, 163, 99, 1);
     CMsgLogText::LogResource(disp(), 4, 118);
 
@@ -56,12 +55,9 @@ TEST_F(MsgLogTextTest, MissingStringLogsTheFallbackAndAnEmptyTextAtTheLevel)
     CMsgLogText::LogIdAt(disp(), 3, 4001, 1, 5, 7, 0);
     CMsgLogText::LogIdSource(disp(), 4, 4002, 8, 1);
     const std::vector<LogEntry> expected = {
-        {"AddTM", -1, "Error loading Stringresource #4000", 0, 30},
-        {"AddT", 2, ""},
-        {"AddTM", -1, "Error loading Stringresource #4001", 0, 30},
-        {"AddTMS", 3, "", 1, 5, 7, 0},
-        {"AddTM", -1, "Error loading Stringresource #4002", 0, 30},
-        {"AddTS", 4, "", -1, -1, 8, 1},
+        {"AddTM", -1, "Error loading Stringresource #4000", 0, 30}, {"AddT", 2, ""},
+        {"AddTM", -1, "Error loading Stringresource #4001", 0, 30}, {"AddTMS", 3, "", 1, 5, 7, 0},
+        {"AddTM", -1, "Error loading Stringresource #4002", 0, 30}, {"AddTS", 4, "", -1, -1, 8, 1},
     };
     EXPECT_EQ(log->entries, expected);
 }
@@ -71,7 +67,8 @@ TEST_F(MsgLogTextTest, ArgumentsThatDoNotFitTheFormatAreNeverReadBeyond)
     // 164 asks for a text, a number and a text.
     CMsgLogText::LogId(disp(), 3, 164, {7L});
     ASSERT_EQ(log->entries.size(), 1u);
-    EXPECT_EQ(log->entries[0].text, "Fehler beim Dateiformat:\nDatei [<wrong argument>]\nFehler [<missing> : <missing>]");
+    EXPECT_EQ(log->entries[0].text,
+              "Fehler beim Dateiformat:\nDatei [<wrong argument>]\nFehler [<missing> : <missing>]");
 }
 
 TEST_F(MsgLogTextTest, NoLogNoMessage)
@@ -126,7 +123,7 @@ TEST(MsgLogTextRealLogTest, LogsIntoLedra60)
     long errors = 0, warnings = 0;
     ASSERT_EQ(com::invoke(log, IMsgLog::Statistics, &highest, &errors, &warnings), com::S_OK);
     EXPECT_EQ(highest, 3);
-    EXPECT_EQ(errors, 1);   // the empty text of the missing string still counts
+    EXPECT_EQ(errors, 1); // the empty text of the missing string still counts
     EXPECT_EQ(warnings, 1);
     ASSERT_EQ(com::invoke(log, IMsgLog::File, com::Variant(), com::Variant()), com::S_OK);
 

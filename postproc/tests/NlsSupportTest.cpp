@@ -9,11 +9,11 @@
 #include "platform/registry/Registry.h"
 #include "postproc/NlsClient.h"
 
+#include "platform/modules/ModuleHandles.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/StringTable.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
-#include "platform/modules/ModuleHandles.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
 
@@ -98,7 +98,7 @@ TEST_F(NlsSupportTest, LanguageChangeSwitchesTheTextsAndTellsTheRegisteredObject
     CNlsClient::Instances().add(&listener, nullptr);
 
     ASSERT_EQ(nls->Activate(1), com::S_OK);
-    ASSERT_EQ(nls->Activate(1), com::S_OK);   // activated twice, told once
+    ASSERT_EQ(nls->Activate(1), com::S_OK); // activated twice, told once
     EXPECT_EQ(text118(), "MPR - Kopfoptionen");
     Quorin::vCNls::Instance(false)->changeLanguage("ENG");
     EXPECT_EQ(text118(), "MPR header options");
@@ -123,7 +123,7 @@ TEST_F(NlsSupportTest, ChangeLanguageMessageSwitchesOnTheActivatingThread)
     ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, "Software\\Quorin", "Language", "ENG"));
     ASSERT_EQ(Quorin::vCNlsMessageWindow::sendChangeLanguage(getpid()), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(text118(), "MPR - Kopfoptionen");   // not before the event loop runs
+    EXPECT_EQ(text118(), "MPR - Kopfoptionen"); // not before the event loop runs
     for (int i = 0; i < 200 && text118() != "MPR header options"; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(text118(), "MPR header options");

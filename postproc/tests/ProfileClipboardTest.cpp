@@ -8,8 +8,8 @@
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
 
-#include <QGuiApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ TEST_F(ProfileClipboardTest, ShortOrMalformedBlocksAreRefused)
 {
     putRaw(ClipboardKind::ToolPrio, QByteArray(11, '\x01'));
     EXPECT_EQ(PasteFromClipboard(ClipboardKind::ToolPrio), nullptr);
-    putRaw(ClipboardKind::Rule, QByteArray("\0\0\0\0Circle", 10));   // the selection text has no end
+    putRaw(ClipboardKind::Rule, QByteArray("\0\0\0\0Circle", 10)); // the selection text has no end
     EXPECT_EQ(PasteFromClipboard(ClipboardKind::Rule), nullptr);
     putRaw(ClipboardKind::AutoMacro, QByteArray());
     EXPECT_EQ(PasteFromClipboard(ClipboardKind::AutoMacro), nullptr);

@@ -35,8 +35,8 @@ TEST(ProfileEditModel, InsertPlacesFollowTheClickedItem)
     EXPECT_FALSE(m.GetInsertPlace(option));
     EXPECT_FALSE(m.GetInsertPlace(123456));
 
-    const Handle first = m.InsertAt(work, std::make_unique<CToolPrio>(1, 2));   // a section: its first child
-    const Handle behind = m.InsertAt(rule, std::make_unique<CAutoMacro>("0", "M"));   // behind the rule
+    const Handle first = m.InsertAt(work, std::make_unique<CToolPrio>(1, 2)); // a section: its first child
+    const Handle behind = m.InsertAt(rule, std::make_unique<CAutoMacro>("0", "M")); // behind the rule
     EXPECT_EQ(*m.ChildIndex(first), 0u);
     EXPECT_EQ(*m.ChildIndex(rule), 1u);
     EXPECT_EQ(*m.ChildIndex(behind), 2u);
@@ -47,14 +47,14 @@ TEST(ProfileEditModel, NewSectionsTakeTheirPlaceByBasePriorityOnce)
 {
     CProfileEditModel m;
     m.NewProfile(nullptr);
-    m.AddSectionWithRule(5);   // 8000
-    m.AddSectionWithRule(3);   // 6000
-    const Handle rule = m.AddSectionWithRule(7);   // 7000: between them
+    m.AddSectionWithRule(5); // 8000
+    m.AddSectionWithRule(3); // 6000
+    const Handle rule = m.AddSectionWithRule(7); // 7000: between them
     EXPECT_EQ(sectionOrder(m), (std::vector<int>{1, 2, 5, 7, 3}));
     ASSERT_NE(rule, 0u);
     EXPECT_TRUE(dynamic_cast<CRule*>(m.Object(rule)));
     EXPECT_EQ(m.NodeOf(rule)->children.size(), 1u);
-    EXPECT_EQ(m.AddSectionWithRule(7), 0u);   // the profile has it: nothing
+    EXPECT_EQ(m.AddSectionWithRule(7), 0u); // the profile has it: nothing
     EXPECT_EQ(sectionOrder(m).size(), 5u);
 
     // A base priority of 9500 moves section 3 in front of section 5.
@@ -72,7 +72,7 @@ TEST(ProfileEditModel, RemovedItemsTakeChildrenAndHandlesWithThem)
     const Handle saw = m.Parent(rule);
     m.SetModified(false);
 
-    EXPECT_FALSE(m.Remove(m.SectionHandle(m.Tree().WorkpieceRoot())));   // roots stay
+    EXPECT_FALSE(m.Remove(m.SectionHandle(m.Tree().WorkpieceRoot()))); // roots stay
     EXPECT_TRUE(m.Remove(saw));
     EXPECT_TRUE(m.IsModified());
     EXPECT_EQ(m.Object(saw), nullptr);
@@ -93,7 +93,7 @@ TEST(ProfileEditModel, MenuStateTableForEachKind)
     struct Case {
         const char* kind;
         const CTreeObject* object;
-        EditMenuState expected;   // cut/copy, paste, create, delete
+        EditMenuState expected; // cut/copy, paste, create, delete
     } cases[] = {
         {"section 1", &options, {false, false, false, false}},
         {"section 2", &work, {false, true, true, false}},
@@ -117,20 +117,17 @@ TEST(ProfileEditModel, PasteChoiceStartsWithTheLastFormat)
 {
     using K = ClipboardKind;
     const std::array<bool, 3> all{true, true, true}, none{false, false, false};
-    const std::array<bool, 3> noRule{false, true, true};        // index: rule, tool priority, free macro
+    const std::array<bool, 3> noRule{false, true, true}; // index: rule, tool priority, free macro
     const std::array<bool, 3> onlyRule{true, false, false};
     struct Case {
         std::optional<K> last;
         std::array<bool, 3> available;
         std::optional<K> expected;
     } cases[] = {
-        {K::Rule, all, K::Rule},
-        {K::AutoMacro, all, K::AutoMacro},
-        {K::ToolPrio, all, K::ToolPrio},
-        {std::nullopt, all, K::ToolPrio},
-        {K::Rule, noRule, K::AutoMacro},      // rule, free macro, tool priority
-        {K::AutoMacro, onlyRule, K::Rule},    // free macro, rule, tool priority
-        {std::nullopt, onlyRule, K::Rule},    // tool priority, rule, free macro
+        {K::Rule, all, K::Rule},           {K::AutoMacro, all, K::AutoMacro}, {K::ToolPrio, all, K::ToolPrio},
+        {std::nullopt, all, K::ToolPrio},  {K::Rule, noRule, K::AutoMacro}, // rule, free macro, tool priority
+        {K::AutoMacro, onlyRule, K::Rule}, // free macro, rule, tool priority
+        {std::nullopt, onlyRule, K::Rule}, // tool priority, rule, free macro
         {K::Rule, none, std::nullopt},
     };
     for (const Case& c : cases)

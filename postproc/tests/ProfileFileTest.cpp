@@ -1,11 +1,11 @@
+#include "postproc/ProfileFile.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/ScopedRegistry.h"
 #include "postproc/AutoMacro.h"
 #include "postproc/ProfileErrors.h"
-#include "postproc/ProfileFile.h"
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
 #include "postproc/tests/TestSupport.h"
-#include "platform/registry/Registry.h"
-#include "platform/testing/ScopedRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -73,18 +73,21 @@ std::string describe(const ProfileTree& tree)
     std::string out;
     for (const ProfileNode& node : tree.TopLevel()) {
         const CSection& s = *node.section;
-        out += "S" + std::to_string(s.Id()) + "/" + std::to_string(s.BasePriority()) + (s.IsEnabled() ? "" : "-") + "\n";
+        out +=
+            "S" + std::to_string(s.Id()) + "/" + std::to_string(s.BasePriority()) + (s.IsEnabled() ? "" : "-") + "\n";
         for (const auto& child : node.children) {
             if (auto* o = dynamic_cast<const COption*>(child.get()))
                 out += " O" + std::to_string(o->Id()) + "=" + o->Value();
             else if (auto* r = dynamic_cast<const CRule*>(child.get()))
-                out += " R" + std::to_string(r->Flags()) + "|" + r->SelectText() + "|" + std::to_string(r->SelectErrorPos()) +
-                       "|" + r->ResultText() + "|" + std::to_string(r->ResultErrorPos());
+                out += " R" + std::to_string(r->Flags()) + "|" + r->SelectText() + "|"
+                       + std::to_string(r->SelectErrorPos()) + "|" + r->ResultText() + "|"
+                       + std::to_string(r->ResultErrorPos());
             else if (auto* t = dynamic_cast<const CToolPrio*>(child.get()))
-                out += " T" + std::to_string(t->Flags()) + "|" + std::to_string(t->Tool()) + "|" + std::to_string(t->Priority());
+                out += " T" + std::to_string(t->Flags()) + "|" + std::to_string(t->Tool()) + "|"
+                       + std::to_string(t->Priority());
             else if (auto* m = dynamic_cast<const CAutoMacro*>(child.get()))
-                out += " M" + std::to_string(m->Flags()) + "|" + m->Value() + "|" + m->ResultText() + "|" +
-                       std::to_string(m->ErrorPos());
+                out += " M" + std::to_string(m->Flags()) + "|" + m->Value() + "|" + m->ResultText() + "|"
+                       + std::to_string(m->ErrorPos());
             else
                 out += " X" + std::to_string(child->GetType());
             out += "\n";
@@ -130,7 +133,7 @@ public:
         const std::uint16_t tag = word();
         std::string name;
         if (tag == 0xFFFF) {
-            EXPECT_EQ(word(), 1);   // schema
+            EXPECT_EQ(word(), 1); // schema
             const std::uint16_t len = word();
             name.assign(m_b.begin() + static_cast<long>(m_pos), m_b.begin() + static_cast<long>(m_pos + len));
             m_pos += len;
@@ -155,8 +158,9 @@ class ProfileFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("mox_profile_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path()
+              / ("mox_profile_" + std::to_string(::getpid()) + "_"
+                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -199,13 +203,13 @@ TEST_F(ProfileFileTest, WrittenBytesFollowTheFileLayout)
     const Bytes bytes = ProfileFile::StoreTree(tree);
     LayoutWalker w(bytes);
 
-    ASSERT_EQ(w.dword(), 4u);   // options 1, 2, 3, 7
+    ASSERT_EQ(w.dword(), 4u); // options 1, 2, 3, 7
     for (std::uint32_t id : {1u, 2u, 3u, 7u}) {
         EXPECT_EQ(w.objectClass(), "COption");
         EXPECT_EQ(w.dword(), id);
         w.text();
     }
-    ASSERT_EQ(w.dword(), 2u);   // workpiece: rule, tool priority
+    ASSERT_EQ(w.dword(), 2u); // workpiece: rule, tool priority
     EXPECT_EQ(w.objectClass(), "CRule");
     EXPECT_EQ(w.dword(), 0xFFFFFFFFu);
     EXPECT_EQ(w.dword(), 0u);
@@ -219,10 +223,10 @@ TEST_F(ProfileFileTest, WrittenBytesFollowTheFileLayout)
     EXPECT_EQ(w.dword(), 3u);
     EXPECT_EQ(w.dword(), 250u);
 
-    ASSERT_EQ(w.dword(), 3u);   // sections 4 (9000), 3 (6000), 6 (1500)
+    ASSERT_EQ(w.dword(), 3u); // sections 4 (9000), 3 (6000), 6 (1500)
     EXPECT_EQ(w.objectClass(), "CSection");
     EXPECT_EQ(w.dword(), 4u);
-    EXPECT_EQ(w.dword(), 9000u);   // the disabled flag is not stored
+    EXPECT_EQ(w.dword(), 9000u); // the disabled flag is not stored
     EXPECT_EQ(w.dword(), 0u);
 
     EXPECT_EQ(w.objectClass(), "CSection");
@@ -231,7 +235,7 @@ TEST_F(ProfileFileTest, WrittenBytesFollowTheFileLayout)
     ASSERT_EQ(w.dword(), 2u);
     EXPECT_EQ(w.objectClass(), "CRule");
     w.dword();
-    EXPECT_EQ(w.dword(), 0x01u | 0x10u | 0x80u);   // disabled, selection warning, result error
+    EXPECT_EQ(w.dword(), 0x01u | 0x10u | 0x80u); // disabled, selection warning, result error
     EXPECT_EQ(w.text(), "Circle,Layer.Z_*");
     EXPECT_EQ(w.word(), 7);
     EXPECT_EQ(w.text(), "Mode='LSU',Single,DEPTH=Layer.1");
@@ -322,7 +326,7 @@ TEST_F(ProfileFileTest, BadFilesLog164AndLeaveWhatWasRead)
         x = x * 1103515245u + 12345u;
         random.push_back(static_cast<std::uint8_t>(x >> 16));
     }
-    random[0] = 1, random[1] = random[2] = random[3] = 0;   // one option, then noise
+    random[0] = 1, random[1] = random[2] = random[3] = 0; // one option, then noise
     const BadFileCase cases[] = {
         {"empty", {}, ArchiveError::endOfFile, 0},
         {"wrong schema", wrongSchema, ArchiveError::badSchema, 0},

@@ -82,10 +82,10 @@ TEST(ProfileItems, RejectedSelectionMarksTheErrorUntilCorrected)
     EditResult r = items::InplaceEditChanged(rule, 0, v, nullptr, &parser);
     EXPECT_FALSE(r.accepted);
     EXPECT_TRUE(r.repaint);
-    EXPECT_TRUE(r.error.empty());   // the document reported its own message
+    EXPECT_TRUE(r.error.empty()); // the document reported its own message
     EXPECT_EQ(rule.SelectText(), "LAYR=A");
     EXPECT_TRUE(rule.Flags() & CRule::kSelectError);
-    EXPECT_EQ(items::HitTestField(rule, geometryOf(rule), 80, 5), (FieldHit{0, 4}));   // cursor at the error
+    EXPECT_EQ(items::HitTestField(rule, geometryOf(rule), 80, 5), (FieldHit{0, 4})); // cursor at the error
 
     parser.level = 0;
     parser.position = -1;
@@ -107,8 +107,8 @@ TEST(ProfileItems, FieldsMoveWhileEditingAndIntoNeighbours)
     struct Case {
         const char* why;
         const CTreeObject* object;
-        int into[2];      // result field entering from below (-1) and from above (+1); -9: refused
-        int scrolled[2];  // from field 1 upward, from field 0 downward; -9: leaves the item
+        int into[2]; // result field entering from below (-1) and from above (+1); -9: refused
+        int scrolled[2]; // from field 1 upward, from field 0 downward; -9: leaves the item
     } cases[] = {
         {"rule", &rule, {1, 0}, {0, 1}},
         {"free macro", &macro, {1, 0}, {0, 1}},
@@ -169,7 +169,7 @@ TEST(ProfileItems, OptionSevenCheckLinesToggleNumberAndFlag)
     EXPECT_EQ(o.Value(), "1-1");
     EXPECT_TRUE(items::OnLButtonClick(o, g, 5, line2));
     EXPECT_EQ(o.Value(), "0-1");
-    EXPECT_FALSE(items::OnLButtonClick(o, g, 20, line1));   // right of the check box
+    EXPECT_FALSE(items::OnLButtonClick(o, g, 20, line1)); // right of the check box
     EXPECT_EQ(o.Value(), "0-1");
 
     // The number is edited as an integer behind the flag digit.
@@ -203,8 +203,8 @@ TEST(ProfileItems, OptionOneChoosesTheZeroPointByKeyAndClick)
     EXPECT_EQ(o.Value(), "3");
     EXPECT_TRUE(items::OnLButtonClick(o, g, 30, 20));
     EXPECT_EQ(o.Value(), "1");
-    EXPECT_FALSE(items::OnLButtonClick(o, g, 30, 10));   // on the caption
-    EXPECT_FALSE(items::HitTestField(o, g, 30, 20));     // no field to edit
+    EXPECT_FALSE(items::OnLButtonClick(o, g, 30, 10)); // on the caption
+    EXPECT_FALSE(items::HitTestField(o, g, 30, 20)); // no field to edit
 
     COption header(2, nullptr);
     EXPECT_FALSE(items::OnVKeyDown(header, 113, action));
@@ -235,7 +235,10 @@ class RecordingDocument : public IProfileDocument {
 public:
     std::vector<std::string> calls;
     double VtxPrecision(int) override { return 0.0; }
-    void SetVtxPrecision(int type, double p) override { calls.push_back("vtx " + std::to_string(type) + " " + std::to_string(p)); }
+    void SetVtxPrecision(int type, double p) override
+    {
+        calls.push_back("vtx " + std::to_string(type) + " " + std::to_string(p));
+    }
     void SetWidening(double f) override { calls.push_back("widening " + std::to_string(f)); }
     void ViewUpdate(bool background) override { calls.push_back(background ? "update 1" : "update 0"); }
 };
@@ -255,7 +258,7 @@ TEST(ProfileItems, EditedOptionsReachTheDocument)
 TEST(ProfileItems, ValuesThatCannotBeKeptAreRefusedWithAReason)
 {
     CRule rule("alt", "alt");
-    com::Variant text("Maß 日本");   // no Windows-1252 form
+    com::Variant text("Maß 日本"); // no Windows-1252 form
     EditResult r = items::InplaceEditChanged(rule, 1, text, nullptr, nullptr);
     EXPECT_FALSE(r.accepted);
     EXPECT_FALSE(r.error.empty());
@@ -269,7 +272,7 @@ TEST(ProfileItems, ValuesThatCannotBeKeptAreRefusedWithAReason)
     EXPECT_EQ(prio.Tool(), 3);
 
     COption comment(3, nullptr);
-    com::Variant euro("Kosten in € und Maß");   // Windows-1252 has both
+    com::Variant euro("Kosten in € und Maß"); // Windows-1252 has both
     EXPECT_TRUE(items::InplaceEditChanged(comment, 0, euro, nullptr, nullptr).accepted);
     EXPECT_EQ(comment.Value(), "Kosten in € und Maß");
 }
@@ -316,7 +319,7 @@ TEST(ProfileItemPixels, DisabledMarkOnlyOnDisabledItems)
 TEST(ProfileItemPixels, HighlightedIconIsTheChosenOne)
 {
     CAutoMacro macro("1", "M");
-    macro.SetKind(4);   // cell 1
+    macro.SetKind(4); // cell 1
     const ItemGeometry mg = geometryOf(macro);
     Canvas c1;
     ProfileItemPainter::Draw(macro, c1.dc, {0, 0}, mg);
@@ -326,7 +329,7 @@ TEST(ProfileItemPixels, HighlightedIconIsTheChosenOne)
             << cell;
 
     COption zero(1, nullptr);
-    zero.SetValue("2");   // the third zero-point icon
+    zero.SetValue("2"); // the third zero-point icon
     const ItemGeometry zg = geometryOf(zero);
     Canvas c2;
     ProfileItemPainter::Draw(zero, c2.dc, {0, 0}, zg);
@@ -365,7 +368,8 @@ TEST(ProfileItemPixels, ErrorMarkAndUnderlineOfARejectedSelection)
     Canvas canvas;
     ProfileItemPainter::Draw(rule, canvas.dc, {0, 0}, g);
     const ItemRect f0 = *items::FieldRect(rule, g, 0);
-    EXPECT_TRUE(hasColour(canvas.dc, {f0.left - 13, f0.top, f0.left - 2, f0.top + 11}, ProfileItemPainter::kErrorColor));
+    EXPECT_TRUE(
+        hasColour(canvas.dc, {f0.left - 13, f0.top, f0.left - 2, f0.top + 11}, ProfileItemPainter::kErrorColor));
     // The band runs from the fifth character to the end of the text.
     const ItemRect band{f0.left + 4 * 7, f0.bottom, f0.left + 6 * 7, f0.bottom + 2};
     EXPECT_TRUE(hasColour(canvas.dc, band, ProfileItemPainter::kErrorColor));

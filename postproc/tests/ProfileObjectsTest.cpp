@@ -81,8 +81,8 @@ TEST(OptionTest, PrecisionOptionsComeFromTheDocumentWhenNoOptionIsStored)
 TEST(OptionTest, DefaultsBecomeTextsOfTheirType)
 {
     const std::pair<int, const char*> cases[] = {
-        {1, "1"}, {2, "|MAT=DORVAN"}, {3, ""}, {4, "0.00001"}, {5, "0.00001"},
-        {6, "0.001"}, {7, "1-1"}, {8, "010"}, {9, "1"}, {10, ""}};
+        {1, "1"},     {2, "|MAT=DORVAN"}, {3, ""},    {4, "0.00001"}, {5, "0.00001"},
+        {6, "0.001"}, {7, "1-1"},         {8, "010"}, {9, "1"},       {10, ""}};
     for (const auto& [id, text] : cases) {
         COption o(id, nullptr);
         EXPECT_EQ(o.Id(), id);
@@ -91,7 +91,7 @@ TEST(OptionTest, DefaultsBecomeTextsOfTheirType)
     }
     COption unknown(11, nullptr);
     EXPECT_EQ(unknown.Id(), 0);
-    EXPECT_EQ(unknown.GetCaptionId(), 116);   // "Unbekannte Option"
+    EXPECT_EQ(unknown.GetCaptionId(), 116); // "Unbekannte Option"
     EXPECT_EQ(COption::IdFromCaption(205), 10);
     EXPECT_EQ(COption::IdFromCaption(116), 0);
 }
@@ -107,10 +107,10 @@ TEST(OptionTest, HeaderValueNeedsTheWholeKey)
     const Case cases[] = {
         {"|MAT=DORVAN|DW=1", "MAT", 6, "DORVAN"},
         {"|MAT=DORVAN|DW=1", "DW", 1, "1"},
-        {"MAT=QUORIN", "MAT", 6, "QUORIN"},      // as loaded from an old "10"
-        {"|GXY=1", "GX", -1, ""},                 // GX is no item of GXY
+        {"MAT=QUORIN", "MAT", 6, "QUORIN"}, // as loaded from an old "10"
+        {"|GXY=1", "GX", -1, ""}, // GX is no item of GXY
         {"|GXY=1|GX=0", "GX", 1, "0"},
-        {"|FW=MAT=X", "MAT", -1, ""},             // inside a value
+        {"|FW=MAT=X", "MAT", -1, ""}, // inside a value
         {"|OP=", "OP", 0, ""},
         {"|MAT=DORVAN", "", -1, ""},
     };
@@ -165,8 +165,8 @@ TEST(SectionTest, TableAndConstructors)
 TEST(SectionTest, SectionsStandInDescendingBasePriorityBehindTheRoots)
 {
     ProfileTree tree;
-    tree.InsertSection(std::make_unique<CSection>(3));              // 6000
-    tree.InsertSection(std::make_unique<CSection>(4));              // 9000
+    tree.InsertSection(std::make_unique<CSection>(3)); // 6000
+    tree.InsertSection(std::make_unique<CSection>(4)); // 9000
     ProfileNode& first = tree.InsertSection(std::make_unique<CSection>(5, 8000));
     ProfileNode& second = tree.InsertSection(std::make_unique<CSection>(6, 8000));
     std::vector<int> ids;
@@ -241,7 +241,7 @@ TEST(ProfileTreeTest, ApplyOptionsGivesTheDocumentItsPrecisionsAndWidening)
     ProfileFile file(tree, log);
     FakeDocument doc;
     file.SetDocument(&doc);
-    tree.AddOption(4, nullptr)->SetValue("0.25");   // equal to the document: not set again
+    tree.AddOption(4, nullptr)->SetValue("0.25"); // equal to the document: not set again
     tree.AddOption(6, nullptr)->SetValue("0.002");
     tree.AddOption(9, nullptr)->SetValue("2.5");
     file.ApplyOptionsToDocument();

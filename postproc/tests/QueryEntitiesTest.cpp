@@ -8,13 +8,13 @@
 #include "caddoc/ICadDoc60.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/testing/ScopedTempDir.h"
 #include "postproc/IEdProfile.h"
 #include "postproc/IQueryEntities.h"
 #include "postproc/ProfileFile.h"
 #include "postproc/ProfileTree.h"
 #include "postproc/Rule.h"
 #include "postproc/Section.h"
-#include "platform/testing/ScopedTempDir.h"
 #include "postproc/tests/RealLog.h"
 
 #include <gtest/gtest.h>
@@ -37,13 +37,13 @@ struct FakeEdProfileDesc {
     using I = IEdProfile;
     static constexpr com::Guid iid = I::iid;
     template <class T>
-    static constexpr auto table = com::dispatchTable<T>(
-        com::method<&T::RuleIterate>(I::RuleIterate, "RuleIterate"),
-        com::method<&T::RuleTextSelect>(I::RuleTextSelect, "RuleTextSelect"),
-        com::method<&T::RuleTextResult>(I::RuleTextResult, "RuleTextResult"),
-        com::method<&T::SectionData>(I::SectionData, "SectionData"),
-        com::method<&T::AutoMacroData>(I::AutoMacroData, "AutoMacroData"),
-        com::method<&T::DefaultMacro>(I::DefaultMacro, "DefaultMacro"));
+    static constexpr auto
+        table = com::dispatchTable<T>(com::method<&T::RuleIterate>(I::RuleIterate, "RuleIterate"),
+                                      com::method<&T::RuleTextSelect>(I::RuleTextSelect, "RuleTextSelect"),
+                                      com::method<&T::RuleTextResult>(I::RuleTextResult, "RuleTextResult"),
+                                      com::method<&T::SectionData>(I::SectionData, "SectionData"),
+                                      com::method<&T::AutoMacroData>(I::AutoMacroData, "AutoMacroData"),
+                                      com::method<&T::DefaultMacro>(I::DefaultMacro, "DefaultMacro"));
 };
 
 // Enabled rules of sections in order, and free macros, answered as the editor does.
@@ -52,7 +52,7 @@ public:
     struct Rule {
         long handle;
         std::string select, result;
-        long type = 0, value = 0;   // free macros
+        long type = 0, value = 0; // free macros
     };
     struct Section {
         long handle, id, priority;
@@ -64,7 +64,7 @@ public:
 
     com::HRESULT RuleIterate(long* lphRule, long* lphSection, long bAutoMacro)
     {
-        std::vector<std::pair<long, long>> order;   // section, rule
+        std::vector<std::pair<long, long>> order; // section, rule
         if (bAutoMacro)
             for (const Rule& r : freeMacros.rules)
                 order.emplace_back(freeMacros.handle, r.handle);
@@ -167,7 +167,9 @@ protected:
         EXPECT_NE(doc, 0) << kDrawing;
         ed->sections = {
             {100, 2, 1000, {{11, "Layer.SAEGE", "Prio=5,P.L=Grp10,Bogus"}}},
-            {200, 3, 500,
+            {200,
+             3,
+             500,
              {{21, "Layer.LEER", "Single"},
               {22, "Layer.BOHR", "Prio=7,Macro=105,P.XA=Grp10+0,Opt:Tool=3"},
               {23, "Layer.AUS", "Single"},
@@ -262,15 +264,15 @@ TEST_F(QueryEntitiesTest, WalksRulesOverTheSelectedEntities)
         const std::size_t i = steps.size();
         if (i == 1) {
             // The saw line: contour data with 1070 = 0x0305.
-            EXPECT_EQ(get(Q::TemplateMacro), 102);   // no "Macro": the section's default
+            EXPECT_EQ(get(Q::TemplateMacro), 102); // no "Macro": the section's default
             EXPECT_EQ(get(Q::TemplateXOLVRead), -1);
-            EXPECT_EQ(get2(Q::TemplatePriority), std::make_pair(2L, 1L));   // 5 - 3
+            EXPECT_EQ(get2(Q::TemplatePriority), std::make_pair(2L, 1L)); // 5 - 3
             com::invoke(query, Q::TemplateXOLVDorvanCont, std::string("WZ"));
             EXPECT_EQ(params(), (std::vector<std::string>{"L=2:10", "F=1:5.5", "A=1:6.5", "E=1:1", "Z=1:7.5",
                                                           "R=3:WRKL", "T=1:3", "O=1:2", "S=1:1"}));
             wrkl1 = firstSource("R");
         } else if (i == 2) {
-            EXPECT_EQ(get2(Q::TemplatePriority), std::make_pair(7L, 1L));   // the offset is gone
+            EXPECT_EQ(get2(Q::TemplatePriority), std::make_pair(7L, 1L)); // the offset is gone
             EXPECT_EQ(get(Q::TemplateMacro), 105);
             EXPECT_EQ(get(Q::TemplateXOLVRead), 0);
             com::invoke(query, Q::TemplateXOLVVariants, com::Variant(), std::string("X,Y"), std::string("1:W(X,Y)"));
@@ -325,9 +327,9 @@ TEST_F(QueryEntitiesTest, WalksRulesOverTheSelectedEntities)
     EXPECT_EQ(wrkl1, wrkl5);
     // Each message names the rule it is about: the unknown token of the first
     // rule (what came before it stays), the attribute that is no variable definition.
-    EXPECT_EQ(log.lines(), (std::vector<LoggedLine>{
-                               {2, "Unbekanntes Token\nPrio=5,P.L=Grp10,Bogus", 1, 17, 11, 1},
-                               {3, "Fehler in Variablenformat; ( <Name8> = <Term> )\nbad", 1, 3, 24, 2}}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<LoggedLine>{{2, "Unbekanntes Token\nPrio=5,P.L=Grp10,Bogus", 1, 17, 11, 1},
+                                       {3, "Fehler in Variablenformat; ( <Name8> = <Term> )\nbad", 1, 3, 24, 2}}));
 }
 
 TEST_F(QueryEntitiesTest, ProfileWhoseRulesSelectNothingEndsAtOnce)
@@ -369,9 +371,9 @@ TEST_F(QueryEntitiesTest, SetupWithoutDocumentOrEditorFails)
     EXPECT_EQ(rule, 0);
     EXPECT_EQ(sectionId, -1);
     EXPECT_EQ(setup(nullptr, ed->identity()), 0);
-    EXPECT_EQ(log.lines(), (std::vector<LoggedLine>{
-                               {3, "IQueryEntities: Kein Dispatchinterface für [EdProfile]", -1, -1, 0, 0},
-                               {3, "IQueryEntities: Kein Dispatchinterface für [CadDoc60]", -1, -1, 0, 0}}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<LoggedLine>{{3, "IQueryEntities: Kein Dispatchinterface für [EdProfile]", -1, -1, 0, 0},
+                                       {3, "IQueryEntities: Kein Dispatchinterface für [CadDoc60]", -1, -1, 0, 0}}));
 }
 
 TEST_F(QueryEntitiesTest, StaleAndMadeUpHandlesGetNoneAndANote)
@@ -383,7 +385,7 @@ TEST_F(QueryEntitiesTest, StaleAndMadeUpHandlesGetNoneAndANote)
     std::string tag;
     com::invoke(query, Q::TemplateMacroParamIter, com::Variant(), &tag, &first);
     ASSERT_NE(first, 0);
-    com::invoke(query, Q::Iterate, &rule, &sectionId, &base, &nr, &count, 0L);   // the next rule
+    com::invoke(query, Q::Iterate, &rule, &sectionId, &base, &nr, &count, 0L); // the next rule
     log.lines().clear();
     long amount = -1, src = 77, iter = 12345;
     short kind = -1;
@@ -398,8 +400,8 @@ TEST_F(QueryEntitiesTest, StaleAndMadeUpHandlesGetNoneAndANote)
     EXPECT_EQ(text, "");
     EXPECT_EQ(iter, 0);
     ASSERT_EQ(log.lines().size(), 4u);
-    EXPECT_EQ(log.lines()[0].text, "IQueryEntities::TemplateParamSrcAmount: Handle [" + std::to_string(first) +
-                                       "] ist ungültig.");
+    EXPECT_EQ(log.lines()[0].text,
+              "IQueryEntities::TemplateParamSrcAmount: Handle [" + std::to_string(first) + "] ist ungültig.");
     EXPECT_EQ(log.lines()[2].text, "IQueryEntities::TemplateString: Handle [999999] ist ungültig.");
 }
 
@@ -418,7 +420,7 @@ TEST_F(QueryEntitiesTest, ParserCheckSkipsNullPointersAndChecksOnlySyntaxWithout
     com::invoke(query, Q::ParserCheck, com::Variant(), &pos, &err, &value, &isConst);
     EXPECT_EQ(err, 7);
     com::invoke(query, Q::ParserCheck, std::string("2*Fläche"), &pos, &err, &value, &isConst);
-    EXPECT_EQ(std::make_tuple(pos, err), std::make_tuple(4L, 1L));   // "ä" stands at character 4
+    EXPECT_EQ(std::make_tuple(pos, err), std::make_tuple(4L, 1L)); // "ä" stands at character 4
 }
 
 // The real profile editor, created by ProgID, over a profile file.
@@ -426,7 +428,7 @@ TEST_F(QueryEntitiesTest, WalksAProfileFileThroughTheRealProfileEditor)
 {
     mox::testing::ScopedTempDir dir("moxif-query");
     ProfileTree tree;
-    tree.NewProfile(nullptr);   // the workpiece section with its empty rule, which selects nothing
+    tree.NewProfile(nullptr); // the workpiece section with its empty rule, which selects nothing
     ProfileNode& drill = tree.PlaceSection(std::make_unique<CSection>(3));
     tree.AppendChild(drill, std::make_unique<CRule>("Layer.BOHR", "Macro=105,P.XA=Grp10"));
     ProfileNode& saw = tree.PlaceSection(std::make_unique<CSection>(4));
@@ -451,12 +453,12 @@ TEST_F(QueryEntitiesTest, WalksAProfileFileThroughTheRealProfileEditor)
         if (!rule)
             break;
         get(Q::TemplateXOLVRead);
-        steps.push_back(std::to_string(sectionId) + ":" + std::to_string(nr) + "/" + std::to_string(count) +
-                        " macro " + std::to_string(get(Q::TemplateMacro)) + " prio " +
-                        std::to_string(get2(Q::TemplatePriority).first));
+        steps.push_back(std::to_string(sectionId) + ":" + std::to_string(nr) + "/" + std::to_string(count) + " macro "
+                        + std::to_string(get(Q::TemplateMacro)) + " prio "
+                        + std::to_string(get2(Q::TemplatePriority).first));
     }
     EXPECT_EQ(sectionId, -1);
-    std::sort(steps.begin(), steps.end());   // the editor orders the sections
+    std::sort(steps.begin(), steps.end()); // the editor orders the sections
     EXPECT_EQ(steps, (std::vector<std::string>{"3:1/3 macro 105 prio 0", "3:2/3 macro 105 prio 0",
                                                "3:3/3 macro 105 prio 0", "4:1/1 macro 109 prio 2"}));
     com::invoke(query, Q::Reset);

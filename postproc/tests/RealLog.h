@@ -61,8 +61,8 @@ inline std::ostream& operator<<(std::ostream& os, const LoggedLine& l)
 struct RecordingListDesc {
     static constexpr com::Guid iid = msglog::DLedra60List::iid;
     template <class T>
-    static constexpr auto table =
-        com::dispatchTable<T>(com::methodRet<&T::AddMessage>(msglog::DLedra60List::AddMessage, "AddMessage"));
+    static constexpr auto table = com::dispatchTable<T>(com::methodRet<&T::AddMessage>(msglog::DLedra60List::AddMessage,
+                                                                                       "AddMessage"));
 };
 
 class RecordingList : public com::Object<RecordingList, com::Dispatch<RecordingList, RecordingListDesc>> {

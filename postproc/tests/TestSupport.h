@@ -18,10 +18,7 @@ inline void append(Bytes& b, std::initializer_list<int> values)
         b.push_back(static_cast<std::uint8_t>(v));
 }
 
-inline void append(Bytes& b, const std::string& text)
-{
-    b.insert(b.end(), text.begin(), text.end());
-}
+inline void append(Bytes& b, const std::string& text) { b.insert(b.end(), text.begin(), text.end()); }
 
 struct LoggedMessage {
     int level;

@@ -4,12 +4,14 @@
 // it; after the language setting changes to ENG and the running module is
 // told so, the module logs those texts in English and its dialog reads English.
 
+#include "app/program/Mox5Ids.h"
 #include "base/NlsMessageWindow.h"
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/ICadDoc60.h"
 #include "caddoc/INlsSupport.h"
 #include "controls/msglog/DLedra60List.h"
 #include "controls/msglog/IMsgLog.h"
+#include "modkit/ModuleTexts.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/Object.h"
@@ -19,8 +21,6 @@
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
-#include "app/program/Mox5Ids.h"
-#include "modkit/ModuleTexts.h"
 #include "platform/ui/TemplateDialog.h"
 #include "translate/CopyFileContents.h"
 #include "translate/DialogRow.h"
@@ -50,8 +50,8 @@ const std::string kBin = MOX_BIN_DIR;
 struct ListDesc {
     static constexpr com::Guid iid = msglog::DLedra60List::iid;
     template <class T>
-    static constexpr auto table =
-        com::dispatchTable<T>(com::methodRet<&T::AddMessage>(msglog::DLedra60List::AddMessage, "AddMessage"));
+    static constexpr auto table = com::dispatchTable<T>(com::methodRet<&T::AddMessage>(msglog::DLedra60List::AddMessage,
+                                                                                       "AddMessage"));
 };
 
 // A message list that keeps the texts the message log hands it.
@@ -79,7 +79,8 @@ void translateString(CModuleRow& module, std::uint32_t id, const std::string& te
 {
     for (auto& type : module.types)
         for (auto& resource : type->resources)
-            if (resource->ItemType() == kStringBlockRowType && resource->Id() == res::ResId(std::uint16_t(id / 16 + 1))) {
+            if (resource->ItemType() == kStringBlockRowType
+                && resource->Id() == res::ResId(std::uint16_t(id / 16 + 1))) {
                 std::vector<CTextRow> rows;
                 ASSERT_TRUE(resource->FillTexts(rows));
                 // The string's key is the offset of its length prefix: walk the block to it.

@@ -71,9 +71,10 @@ TEST(ResourceTextModel, RowsOfTheDrawingModuleShowItsTextsBesideTheLibrarys)
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->DisplayText(), std::to_string(IDS_LOAD_NONAME / 16 * 16));
     const auto texts = shown(*block);
-    EXPECT_NE(std::find(texts.begin(), texts.end(),
-                        std::pair<std::string, std::string>("Kein Zeichnungsname angegeben !", "No drawing name given !")),
-              texts.end());
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(),
+                  std::pair<std::string, std::string>("Kein Zeichnungsname angegeben !", "No drawing name given !")),
+        texts.end());
     // A multi-line text is shown with "\n"; unchanged texts translate to themselves.
     EXPECT_NE(std::find(texts.begin(), texts.end(),
                         std::pair<std::string, std::string>("[%s]\\nkann nicht geladen werden da\\n",
@@ -108,10 +109,16 @@ TEST_F(FixtureModule, ReorderedControlsPairByIdAndClass)
     std::vector<CTextRow> rows;
     const auto texts = shown(*dialog, &rows);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Alter Dialog", "Old dialog"}, {"OK", "OK (en)"}, {"Name:", "Name (en):"}, {"", ""}, {"", ""},
-        {"Dri", ""},   // the list box's string: the library has only two dialog-init strings
-        {"", ""},     {"Ein", "One"},  {"Zwo", "Two"},
-        {"Baum", "Tree"},   // the tree, not the button with its id
+        {"Alter Dialog", "Old dialog"},
+        {"OK", "OK (en)"},
+        {"Name:", "Name (en):"},
+        {"", ""},
+        {"", ""},
+        {"Dri", ""}, // the list box's string: the library has only two dialog-init strings
+        {"", ""},
+        {"Ein", "One"},
+        {"Zwo", "Two"},
+        {"Baum", "Tree"}, // the tree, not the button with its id
     };
     EXPECT_EQ(texts, expected);
     // Dialog-init strings hang below their control; empty module texts are grayed.
@@ -130,7 +137,7 @@ TEST_F(FixtureModule, OrdinalControlsHaveNoRowAndTheirStringsHangBelowTheLastRow
     const auto texts = shown(*findRow(module, 5, 103), &rows);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1].first, "Bid");
-    EXPECT_EQ(rows[1].parent, 0);   // below the caption
+    EXPECT_EQ(rows[1].parent, 0); // below the caption
 }
 
 TEST_F(FixtureModule, MenuRowsNestByPopupAndEndOfLevel)
@@ -187,12 +194,18 @@ TEST(ResourceNames, SpotChecks)
         const char* language;
         const char* sub;
     } cases[] = {
-        {0x0407, "GERMAN", "GERMAN"},          {0x0409, "ENGLISH", "ENGLISH_US"},
-        {0x0C07, "GERMAN", "GERMAN_AUSTRIAN"}, {0x0816, "PORTUGUESE", "PORTUGUESE"},
-        {0x0416, "PORTUGUESE", "PORTUGUESE_BRAZILIAN"}, {0x0C1A, "CROATIAN", "SERBIAN_CYRILLIC"},
-        {0x0861, "NEPALI", "NEPALI_INDIA"},    {0x0000, "NEUTRAL", "NEUTRAL"},
-        {0x0400, "NEUTRAL", "DEFAULT"},        {0x0800, "NEUTRAL", "SYS_DEFAULT"},
-        {0x0C00, "NEUTRAL", "???"},            {0x0422, "???", "???"},   // Ukrainian is not in the table
+        {0x0407, "GERMAN", "GERMAN"},
+        {0x0409, "ENGLISH", "ENGLISH_US"},
+        {0x0C07, "GERMAN", "GERMAN_AUSTRIAN"},
+        {0x0816, "PORTUGUESE", "PORTUGUESE"},
+        {0x0416, "PORTUGUESE", "PORTUGUESE_BRAZILIAN"},
+        {0x0C1A, "CROATIAN", "SERBIAN_CYRILLIC"},
+        {0x0861, "NEPALI", "NEPALI_INDIA"},
+        {0x0000, "NEUTRAL", "NEUTRAL"},
+        {0x0400, "NEUTRAL", "DEFAULT"},
+        {0x0800, "NEUTRAL", "SYS_DEFAULT"},
+        {0x0C00, "NEUTRAL", "???"},
+        {0x0422, "???", "???"}, // Ukrainian is not in the table
         {0x0811, "JAPANESE", "???"},
     };
     for (const auto& c : cases) {

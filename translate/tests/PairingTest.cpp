@@ -89,17 +89,32 @@ TEST_F(Pairing, ChecksNamesAndVersionsAsTheTableSays)
     };
     const Case cases[] = {
         {"same", {}, {}, kAnswerChanged, {}},
-        {"other name", [](res::VersionInfo& v) { v.setStringValue("040704b0", "InternalName", "Arbor60"); }, {},
-         kAnswerRefused, {"Incompatible Modulenames:"}},
-        {"empty name", [](res::VersionInfo& v) { v.setStringValue("040704b0", "InternalName", ""); }, {},
-         kAnswerRefused, {"Incompatible Modulenames:"}},
+        {"other name",
+         [](res::VersionInfo& v) { v.setStringValue("040704b0", "InternalName", "Arbor60"); },
+         {},
+         kAnswerRefused,
+         {"Incompatible Modulenames:"}},
+        {"empty name",
+         [](res::VersionInfo& v) { v.setStringValue("040704b0", "InternalName", ""); },
+         {},
+         kAnswerRefused,
+         {"Incompatible Modulenames:"}},
         {"product OK", versions({6, 1, 0, 0}, {6, 0, 1, 0}), {ui::IDOK}, kAnswerChanged, {"Different Productversion:"}},
-        {"product Cancel", versions({6, 1, 0, 0}, {6, 0, 1, 0}), {ui::IDCANCEL}, kAnswerRefused,
+        {"product Cancel",
+         versions({6, 1, 0, 0}, {6, 0, 1, 0}),
+         {ui::IDCANCEL},
+         kAnswerRefused,
          {"Different Productversion:"}},
-        {"build differs", versions({6, 0, 0, 0}, {6, 0, 2, 0}), {ui::IDCANCEL}, kAnswerRefused,
+        {"build differs",
+         versions({6, 0, 0, 0}, {6, 0, 2, 0}),
+         {ui::IDCANCEL},
+         kAnswerRefused,
          {"Different Fileversion:"}},
         {"only the fourth part", versions({6, 0, 0, 0}, {6, 0, 1, 9}), {}, kAnswerChanged, {}},
-        {"both differ", versions({7, 0, 0, 0}, {7, 0, 1, 0}), {ui::IDOK, ui::IDOK}, kAnswerChanged,
+        {"both differ",
+         versions({7, 0, 0, 0}, {7, 0, 1, 0}),
+         {ui::IDOK, ui::IDOK},
+         kAnswerChanged,
          {"Different Productversion:", "Different Fileversion:"}},
     };
     CModuleRow module(kModule, 1);
@@ -114,9 +129,8 @@ TEST_F(Pairing, ChecksNamesAndVersionsAsTheTableSays)
         EXPECT_EQ(captions, c.captions);
     }
     dialogs.shown.clear();
-    module.CheckLibrary(library("names.res", [](res::VersionInfo& v) {
-        v.setStringValue("040704b0", "InternalName", "Arbor60");
-    }));
+    module.CheckLibrary(
+        library("names.res", [](res::VersionInfo& v) { v.setStringValue("040704b0", "InternalName", "Arbor60"); }));
     EXPECT_EQ(dialogs.shown.at(0).text, "Module [Figura60] and File [Arbor60]");
     dialogs.shown.clear();
     dialogs.answers = {ui::IDOK};
@@ -223,7 +237,7 @@ TEST_F(Pairing, WritingWithoutTranslationsWritesTheModulesTexts)
     res::ResourceFile written;
     ASSERT_TRUE(written.load(path));
     EXPECT_EQ(res::readString(written, IDS_LOAD_NONAME, 0x0407), "Kein Zeichnungsname angegeben !");
-    EXPECT_NE(written.find(res::ResId(16), res::ResId(1)), nullptr);   // its other resources stay
+    EXPECT_NE(written.find(res::ResId(16), res::ResId(1)), nullptr); // its other resources stay
 }
 
 // Writing into another library: the chosen file gets a copy of the paired
@@ -245,7 +259,7 @@ TEST_F(Pairing, WritingIntoAnotherLibraryCopiesThenWritesAndMovesThePairing)
     ASSERT_TRUE(block->Texts()->SetTranslation("Translated", ref.key, ref.kind));
 
     CWriteDlg write;
-    dialogs.files = {};   // cancelled
+    dialogs.files = {}; // cancelled
     EXPECT_EQ(write.WriteModule(module, true), 4);
     EXPECT_EQ(module.LibraryPath(), first);
     dialogs.files = {other};

@@ -29,10 +29,14 @@ res::ResourceFile fixture()
 std::unique_ptr<CResTexts> textsFor(std::uint16_t type)
 {
     switch (type) {
-    case 4: return std::make_unique<CMenuTexts>();
-    case 5: return std::make_unique<CDialogTexts>();
-    case 6: return std::make_unique<CStringTexts>();
-    default: return nullptr;
+    case 4:
+        return std::make_unique<CMenuTexts>();
+    case 5:
+        return std::make_unique<CDialogTexts>();
+    case 6:
+        return std::make_unique<CStringTexts>();
+    default:
+        return nullptr;
     }
 }
 
@@ -86,7 +90,7 @@ TEST(ResourceWalk, EveryFormatWritesBackByteForByteWithoutTranslations)
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 7);   // dialogs 101-104, menus 201-202, string block 2
+    EXPECT_EQ(checked, 7); // dialogs 101-104, menus 201-202, string block 2
 }
 
 TEST(ResourceWalk, ReadsTheTextsOfEachFormatWithTheirKinds)
@@ -94,11 +98,21 @@ TEST(ResourceWalk, ReadsTheTextsOfEachFormatWithTheirKinds)
     const res::ResourceFile file = fixture();
     struct Case {
         std::uint16_t type, id;
-        std::vector<std::pair<int, std::string>> texts;   // kind, display text ("" and ordinal: none)
+        std::vector<std::pair<int, std::string>> texts; // kind, display text ("" and ordinal: none)
     };
     const Case cases[] = {
-        {5, 101, {{5, "Alter Dialog"}, {6, "OK"}, {8, "Name:"}, {7, ""}, {9, ""}, {11, ""}, {12, "Baum"},
-                  {-2, "Ein"}, {-2, "Zwo"}, {-2, "Dri"}}},
+        {5,
+         101,
+         {{5, "Alter Dialog"},
+          {6, "OK"},
+          {8, "Name:"},
+          {7, ""},
+          {9, ""},
+          {11, ""},
+          {12, "Baum"},
+          {-2, "Ein"},
+          {-2, "Zwo"},
+          {-2, "Dri"}}},
         // Creation data is stepped over by its own count; a class given by name is kind 12.
         {5, 102, {{5, "Neuer Dialog"}, {6, "Abbrechen"}, {12, "Daten"}, {8, "Danach"}}},
         // Ordinal titles (icons, bitmaps) have no text.
@@ -181,7 +195,7 @@ TEST(ResourceWalk, LongerAndShorterTranslationsShiftLaterItemsAligned)
         auto expected = *before;
         expected.items[0].text = "&File menu";
         expected.items[0].children[0].text = "&Open";
-        EXPECT_EQ(*after, expected);   // ids, states, the pop-up's help id and nesting kept
+        EXPECT_EQ(*after, expected); // ids, states, the pop-up's help id and nesting kept
     }
 }
 
@@ -209,8 +223,8 @@ TEST(ResourceWalk, DialogInitKeepsOtherRecordsAndTheOldMessageCodes)
     ASSERT_EQ(records->size(), 4u);
     EXPECT_EQ((*records)[0].message, 0x0403);
     // Windows-1252 bytes, the length counting them and the zero.
-    EXPECT_EQ((*records)[0].data, (std::vector<std::uint8_t>{'G', 'r', 0xF6, 0xDF, 'e', 'r', ' ', 'a', 'l', 's', ' ', 'v',
-                                                             'o', 'r', 'h', 'e', 'r', 0}));
+    EXPECT_EQ((*records)[0].data, (std::vector<std::uint8_t>{'G', 'r', 0xF6, 0xDF, 'e', 'r', ' ', 'a', 'l', 's', ' ',
+                                                             'v', 'o', 'r', 'h', 'e', 'r', 0}));
     EXPECT_EQ((*records)[1].message, 0x1234);
     EXPECT_EQ((*records)[1].data, (std::vector<std::uint8_t>{'2', 0}));
     EXPECT_EQ((*records)[2], (ui::DialogInitEntry{1004, 0x0376, {1, 2, 3, 4}}));
@@ -254,7 +268,7 @@ TEST(ResourceWalk, DamagedDialogInitEndsTheWalkAndKeepsTheRest)
 {
     res::ResourceFile file = fixture();
     std::vector<std::uint8_t> init = file.find(res::ResId(240), res::ResId(101), 0x0409)->data;
-    init[12 + 7] = 'X';   // the second string no longer ends in its zero
+    init[12 + 7] = 'X'; // the second string no longer ends in its zero
     file.setData(res::ResId(240), res::ResId(101), 0x0409, init);
     CDialogTexts texts;
     const ResKey key = keyOf(5, 101);

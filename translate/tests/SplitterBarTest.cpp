@@ -32,7 +32,7 @@ TEST(SplitterBar, ResizingKeepsTheBarInsideOrLeavesABarThatNoLongerFits)
     EXPECT_EQ(SplitterResized(bar, 600, 400), QRect(300, 4, 6, 392));
     // Narrower than the bar's place: it moves left so that its right edge is at cx - 11.
     EXPECT_EQ(SplitterResized(bar, 310, 400), QRect(310 - 11 - 6, 4, 6, 392));
-    EXPECT_EQ(SplitterResized(bar, 26, 400), bar);   // width + 20 reaches cx
+    EXPECT_EQ(SplitterResized(bar, 26, 400), bar); // width + 20 reaches cx
     EXPECT_EQ(SplitterNearSide(QRect(300, 4, 6, 392)), QRect(4, 4, 295, 392));
     EXPECT_EQ(SplitterFarSide(QRect(300, 4, 6, 392), 600), QRect(307, 4, 289, 392));
 }

@@ -2,16 +2,16 @@
 // from their handles, the menu's enabled states, pairing through the menu,
 // texts in the right tree and an edit committed there.
 
-#include "platform/modules/ModuleHandles.h"
+#include "translate/TranslateDlg.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Variant.h"
+#include "platform/modules/ModuleHandles.h"
+#include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/MenuTemplate.h"
 #include "translate/DialogRow.h"
 #include "translate/Glossa60Ids.h"
-#include "platform/testing/RunProgram.h"
-#include "translate/TranslateDlg.h"
 #include "translate/TreeHost.h"
 #include "translate/tests/ScriptedDialogs.h"
 
@@ -140,7 +140,7 @@ TEST_F(TranslateDialog, PairsThroughTheMenuShowsTextsAndTakesEdits)
     TextRef ref;
     ASSERT_TRUE(dialogRow->Texts()->TemplateText(1, ref));
     EXPECT_EQ(dialogRow->Texts()->Entry(ref.key, ref.kind)->Wide(), u"Cancel");
-    dlg.OnCommand(ID_PREVIEW);   // builds the translated dialog (shown only with a display)
+    dlg.OnCommand(ID_PREVIEW); // builds the translated dialog (shown only with a display)
 
     dlg.OnCommand(ID_RELEASE);
     EXPECT_FALSE(module->IsPaired());

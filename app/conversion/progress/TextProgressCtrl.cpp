@@ -14,10 +14,7 @@ constexpr int kColorWindow = 5;
 
 } // namespace
 
-CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void CTextProgressCtrl::SetRange(std::int32_t lower, std::int32_t upper)
 {
@@ -47,7 +44,8 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
     const QRect r = rect();
     const int split = int((r.right() + 1) * fraction);
     QPainter p(this);
-    p.fillRect(QRect(QPoint(r.left(), r.top()), QPoint(split - 1, r.bottom())), ToQColor(mox::ui::sysColor(kColorHighlight)));
+    p.fillRect(QRect(QPoint(r.left(), r.top()), QPoint(split - 1, r.bottom())),
+               ToQColor(mox::ui::sysColor(kColorHighlight)));
     p.fillRect(QRect(QPoint(split, r.top()), r.bottomRight()), ToQColor(mox::ui::sysColor(kColorWindow)));
     p.setFont(mox::ui::Font::defaultGui().qfont());
     p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, text_);

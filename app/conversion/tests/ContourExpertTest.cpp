@@ -49,7 +49,10 @@ protected:
         fs::create_directories(mprDir);
         fs::copy_file(kData + "/contours.dxf", dir / "contours.dxf");
         for (auto [name, value] : {std::pair<const char*, std::string>{"Mpr", mprDir.string()},
-                                   {"Dxf", dir.str()}, {"Mel", mprDir.string()}, {"CSD", "0"}, {"CXL", "0"}})
+                                   {"Dxf", dir.str()},
+                                   {"Mel", mprDir.string()},
+                                   {"CSD", "0"},
+                                   {"CXL", "0"}})
             ASSERT_TRUE(reg::regSetString(reg::HKEY_CURRENT_USER, kContextKey, name, value));
         editor = Create("MoxIF60.EdProfile");
         ASSERT_TRUE(editor);
@@ -87,7 +90,8 @@ protected:
             tree.AppendChild(section, std::make_unique<CRule>(select, result));
         const std::vector<std::uint8_t> bytes = postproc::ProfileFile::StoreTree(tree);
         const fs::path path = dir / "profile.ini";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         std::int32_t ok = 0;
         com::invoke(editor, IEdProfile::LoadProfile, path.string(), &ok);
         ASSERT_EQ(ok, 1);
@@ -131,16 +135,15 @@ TEST_F(ContourExpert, RoundedRectangleSection)
 {
     LoadProfile({{"Layer.RUND", "Macro=105,P.TNO=7"}});
     EXPECT_LT(Convert(), 3);
-    const std::string expected =
-        "]1\n$E0\nKP\nX=20\nY=10\nZ=0\nKO=00\n"
-        "$E1\nKL\nX=80\nY=10\nZ=0\n"
-        "$E2\nKA\nDS=1\nR=10\nX=90\nY=20\nZ=0\n"
-        "$E3\nKL\nX=90\nY=60\nZ=0\n"
-        "$E4\nKA\nDS=1\nR=10\nX=80\nY=70\nZ=0\n"
-        "$E5\nKL\nX=20\nY=70\nZ=0\n"
-        "$E6\nKA\nDS=1\nR=10\nX=10\nY=60\nZ=0\n"
-        "$E7\nKL\nX=10\nY=20\nZ=0\n"
-        "$E8\nKA\nDS=1\nR=10\nX=20\nY=10\nZ=0\n";
+    const std::string expected = "]1\n$E0\nKP\nX=20\nY=10\nZ=0\nKO=00\n"
+                                 "$E1\nKL\nX=80\nY=10\nZ=0\n"
+                                 "$E2\nKA\nDS=1\nR=10\nX=90\nY=20\nZ=0\n"
+                                 "$E3\nKL\nX=90\nY=60\nZ=0\n"
+                                 "$E4\nKA\nDS=1\nR=10\nX=80\nY=70\nZ=0\n"
+                                 "$E5\nKL\nX=20\nY=70\nZ=0\n"
+                                 "$E6\nKA\nDS=1\nR=10\nX=10\nY=60\nZ=0\n"
+                                 "$E7\nKL\nX=10\nY=20\nZ=0\n"
+                                 "$E8\nKA\nDS=1\nR=10\nX=20\nY=10\nZ=0\n";
     const std::string mpr = Mpr();
     EXPECT_EQ(Section(mpr), expected) << mpr;
     EXPECT_NE(mpr.find("<105\nTNO=\"7\"\nEA="), std::string::npos) << mpr;
@@ -153,11 +156,10 @@ TEST_F(ContourExpert, BulgedPolylineSection)
 {
     LoadProfile({{"Layer.BULGE", "Macro=105,P.TNO=7"}});
     EXPECT_LT(Convert(), 3);
-    const std::string expected =
-        "]1\n$E0\nKP\nX=110\nY=10\nZ=0\nKO=00\n"
-        "$E1\nKL\nX=130\nY=10\nZ=0\n"
-        "$E2\nKA\nDS=1\nR=10\nX=130\nY=30\nZ=0\n"
-        "$E3\nKA\nDS=0\nR=12.5\nX=150\nY=30\nZ=0\n";
+    const std::string expected = "]1\n$E0\nKP\nX=110\nY=10\nZ=0\nKO=00\n"
+                                 "$E1\nKL\nX=130\nY=10\nZ=0\n"
+                                 "$E2\nKA\nDS=1\nR=10\nX=130\nY=30\nZ=0\n"
+                                 "$E3\nKA\nDS=0\nR=12.5\nX=150\nY=30\nZ=0\n";
     EXPECT_EQ(Section(Mpr()), expected) << Mpr();
 }
 
@@ -171,13 +173,15 @@ TEST_F(ContourExpert, LinesChainIntoOneContour)
         std::string section;
         std::vector<std::string> spans;
     } cases[] = {
-        {"", "]1\n$E0\nKP\nX=110\nY=50\nZ=0\nKO=00\n$E1\nKL\nX=160\nY=50\nZ=0\n$E2\nKL\nX=160\nY=80\nZ=0\n"
-             "$E3\nKL\nX=110\nY=80\nZ=0\n$E4\nKL\nX=110\nY=50\nZ=0\n",
+        {"",
+         "]1\n$E0\nKP\nX=110\nY=50\nZ=0\nKO=00\n$E1\nKL\nX=160\nY=50\nZ=0\n$E2\nKL\nX=160\nY=80\nZ=0\n"
+         "$E3\nKL\nX=110\nY=80\nZ=0\n$E4\nKL\nX=110\nY=50\nZ=0\n",
          {"EA=\"1:0\"\nEE=\"1:4\"\n"}},
-        {"10", "]1\n$E0\nKP\nX=110\nY=50\nZ=0\nKO=00\n$E1\nKL\nX=160\nY=50\nZ=0\n"
-               "]2\n$E0\nKP\nX=160\nY=80\nZ=0\nKO=00\n$E1\nKL\nX=160\nY=50\nZ=0\n"
-               "]3\n$E0\nKP\nX=110\nY=80\nZ=0\nKO=00\n$E1\nKL\nX=160\nY=80\nZ=0\n"
-               "]4\n$E0\nKP\nX=110\nY=50\nZ=0\nKO=00\n$E1\nKL\nX=110\nY=80\nZ=0\n",
+        {"10",
+         "]1\n$E0\nKP\nX=110\nY=50\nZ=0\nKO=00\n$E1\nKL\nX=160\nY=50\nZ=0\n"
+         "]2\n$E0\nKP\nX=160\nY=80\nZ=0\nKO=00\n$E1\nKL\nX=160\nY=50\nZ=0\n"
+         "]3\n$E0\nKP\nX=110\nY=80\nZ=0\nKO=00\n$E1\nKL\nX=160\nY=80\nZ=0\n"
+         "]4\n$E0\nKP\nX=110\nY=50\nZ=0\nKO=00\n$E1\nKL\nX=110\nY=80\nZ=0\n",
          {"EA=\"1:0\"\nEE=\"1:1\"\n", "EA=\"4:0\"\nEE=\"4:1\"\n"}},
     };
     for (const Case& c : cases) {
@@ -366,15 +370,15 @@ TEST_F(ContourExpert, PolygonFiles)
         {"PA", "Macro=152,P.NM='PA'", "PA.ply",
          "SIZE X80.0 Y20.0\r\nU\r\nX0.0 Y0.0\r\nD\r\nX40.0 Y0.0\r\nU\r\nX50.0 Y20.0\r\nD\r\nX80.0 Y20.0\r\n", "0",
          "2 Kontur(en) / 2 Element(e)"},
-        {"PB", "Macro=152,P.NM='PB'", "PB.ply", "SIZE X60.0 Y0.0\r\nU\r\nX0.0 Y0.0\r\nD\r\nX30.0 Y0.0\r\nX60.0 Y0.0\r\n",
-         "0", "1 Kontur(en) / 2 Element(e)"},
+        {"PB", "Macro=152,P.NM='PB'", "PB.ply",
+         "SIZE X60.0 Y0.0\r\nU\r\nX0.0 Y0.0\r\nD\r\nX30.0 Y0.0\r\nX60.0 Y0.0\r\n", "0", "1 Kontur(en) / 2 Element(e)"},
         {"PC", "Macro=152,P.NM='PC'", "PC.ply", arc},
         {"PC", "Macro=152,P.NM='PC'", "PC.ply", mirrored, "1"},
         {"PA", "Macro=152", "polygons.ply",
          "SIZE X80.0 Y20.0\r\nU\r\nX0.0 Y0.0\r\nD\r\nX40.0 Y0.0\r\nU\r\nX50.0 Y20.0\r\nD\r\nX80.0 Y20.0\r\n"},
         {"PE", "Macro=152,P.NM='PE'", "PE.ply", "SIZE X10.0 Y0.0\r\n", "0", "0 Kontur(en) / 0 Element(e)"},
     };
-    connection->MultipleDocuments(0);   // each load replaces the drawing
+    connection->MultipleDocuments(0); // each load replaces the drawing
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layer) + " " + c.result + " zero " + c.zeroMode);
         fs::remove(mprDir / c.file);

@@ -20,17 +20,17 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <map>
-#include <sstream>
-#include <tuple>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <sys/resource.h>
 #include <thread>
+#include <tuple>
 
 using namespace mox;
 using namespace mox::conversion;
@@ -51,19 +51,19 @@ constexpr std::time_t kNow = 1797251445;
 struct ProfileSpec {
     std::string header = "|MAT=DORVAN|O2=5|O3=1|INCH=0";
     std::string comment;
-    std::vector<std::pair<std::string, std::string>> workpiece;   // (selection, result)
+    std::vector<std::pair<std::string, std::string>> workpiece; // (selection, result)
     std::vector<std::pair<std::string, std::string>> freeMacros;
-    std::vector<std::pair<std::string, std::string>> vertical;   // section 3
+    std::vector<std::pair<std::string, std::string>> vertical; // section 3
     struct Auto {
         std::uint32_t kind;
         std::string value, result;
     };
     std::vector<Auto> autoMacros;
-    int otherSection = 0;   // a section of this id with one rule selecting everything
-    std::vector<std::pair<std::string, std::string>> saw;   // rules of the saw section (4)
-    std::vector<std::pair<std::string, std::string>> horizontal;   // section 7
-    std::string zeroMode = "0";   // option 1
-    std::string widening;         // option 9, when set
+    int otherSection = 0; // a section of this id with one rule selecting everything
+    std::vector<std::pair<std::string, std::string>> saw; // rules of the saw section (4)
+    std::vector<std::pair<std::string, std::string>> horizontal; // section 7
+    std::string zeroMode = "0"; // option 1
+    std::string widening; // option 9, when set
 };
 
 class Conversion : public LogFixture {
@@ -155,7 +155,8 @@ protected:
         }
         const std::vector<std::uint8_t> bytes = postproc::ProfileFile::StoreTree(tree);
         const fs::path path = dir / "profile.ini";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         std::int32_t ok = 0;
         com::invoke(editor, IEdProfile::LoadProfile, path.string(), &ok);
         ASSERT_EQ(ok, 1);
@@ -251,7 +252,7 @@ TEST_F(Conversion, WarningsOnlyLaunchOnlyAfterOk)
     ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, ".mpr", "", "mprFileType"));
     SetContext("CXL", "1");
     ProfileSpec p;
-    p.workpiece = {{"Layer.WST", "@"}};   // "@" is not supported: a warning
+    p.workpiece = {{"Layer.WST", "@"}}; // "@" is not supported: a warning
     LoadProfile(p);
     ASSERT_TRUE(connection->SelectContext("Test"));
 
@@ -456,7 +457,8 @@ TEST_F(Conversion, VerticalDrillingHoleRows)
     fs::copy_file(kData + "/holes.dxf", dir / "holes.dxf");
     ProfileSpec p;
     p.workpiece = {{"Layer.WST", "P.DI=19"}};
-    p.vertical = {{"Circle,Layer.BOHR", "Macro=102,P.TNO=1,P.TI=10"}, {"Circle,Layer.TIEF", "Macro=102,P.TNO=1,P.TI=20"}};
+    p.vertical = {{"Circle,Layer.BOHR", "Macro=102,P.TNO=1,P.TI=10"},
+                  {"Circle,Layer.TIEF", "Macro=102,P.TNO=1,P.TI=20"}};
     LoadProfile(p);
     EXPECT_LT(Convert("holes.dxf"), 3);
     const auto macros = MacrosOf(Mpr("holes.mpr"), "102");
@@ -475,8 +477,10 @@ TEST_F(Conversion, VerticalDrillingHoleRows)
         const double ab = num("AB", 0), wi = num("WI", 0) / 57.29577951308;
         const std::string layer = num("TI", 0) == 20 ? "TIEF" : "BOHR";
         for (int i = 0; i < count; ++i)
-            written.push_back({layer, num("XA", 0) + i * ab * std::cos(wi), num("YA", 0) + i * ab * std::sin(wi), num("DU", 0)});
-        if (count == 4 && ab == 32 && num("DU", 0) == 8 && num("WI", -1) == 0 && num("XA", 0) == 32 && num("YA", 0) == 50)
+            written.push_back(
+                {layer, num("XA", 0) + i * ab * std::cos(wi), num("YA", 0) + i * ab * std::sin(wi), num("DU", 0)});
+        if (count == 4 && ab == 32 && num("DU", 0) == 8 && num("WI", -1) == 0 && num("XA", 0) == 32
+            && num("YA", 0) == 50)
             rowAlongX = true;
         if (count == 4 && ab == 32 && num("DU", 0) == 5 && num("WI", -1) == 90 && num("XA", 0) == 300)
             rowAlongY = true;
@@ -490,9 +494,7 @@ TEST_F(Conversion, VerticalDrillingHoleRows)
     for (Hole h; in >> h.layer >> h.x >> h.y >> h.du;)
         expected.push_back(h);
     ASSERT_EQ(written.size(), expected.size());
-    auto order = [](const Hole& a, const Hole& b) {
-        return std::tie(a.layer, a.x, a.y) < std::tie(b.layer, b.x, b.y);
-    };
+    auto order = [](const Hole& a, const Hole& b) { return std::tie(a.layer, a.x, a.y) < std::tie(b.layer, b.x, b.y); };
     // Rows are expanded from AB and WI as written (three decimals), so the
     // far holes of a long diagonal row may be off by a little more than the
     // join tolerance.
@@ -526,25 +528,35 @@ TEST_F(Conversion, SawCutsAndDoubleLines)
     const Case cases[] = {
         {"PAIR", "Macro=109,DblLine", {pair}, false},
         {"REVERSED", "Macro=109,DblLine", {pair}, false},
-        {"RIGHT", "Macro=109,DblLine",
-         {Lines({"XA=\"100\"", "YA=\"0\"", "XE=\"0\"", "YE=\"0\"", "RK=\"WRKR\"", "NB=\"10\""})}, false},
+        {"RIGHT",
+         "Macro=109,DblLine",
+         {Lines({"XA=\"100\"", "YA=\"0\"", "XE=\"0\"", "YE=\"0\"", "RK=\"WRKR\"", "NB=\"10\""})},
+         false},
         {"UNEQUAL", "Macro=109,DblLine", {}, true},
         {"OFFSET", "Macro=109,DblLine", {}, true},
-        {"OPPOSITE", "Macro=109,DblLine",
-         {Lines({"XA=\"0\"", "YA=\"0\"", "XE=\"100\"", "YE=\"0\"", "RK=\"NOWRK\"", "NB=\"0\""})}, false},
+        {"OPPOSITE",
+         "Macro=109,DblLine",
+         {Lines({"XA=\"0\"", "YA=\"0\"", "XE=\"100\"", "YE=\"0\"", "RK=\"NOWRK\"", "NB=\"0\""})},
+         false},
         {"SAME", "Macro=109,DblLine", {}, true},
         // Two pairs among each other, sorted by XA, XE, YA, YE.
-        {"TWOPAIRS", "Macro=109,DblLine",
+        {"TWOPAIRS",
+         "Macro=109,DblLine",
          {Lines({"XA=\"0\"", "YA=\"50\"", "XE=\"0\"", "YE=\"90\"", "RK=\"WRKR\"", "NB=\"20\""}),
           Lines({"XA=\"30\"", "YA=\"10\"", "XE=\"70\"", "YE=\"10\"", "RK=\"WRKR\"", "NB=\"5\""})},
          false},
         // The template's own RK overrides the computed side (WRKR here); NB keeps the width.
-        {"RIGHT", "Macro=109,DblLine,P.RK='1'",
-         {Lines({"XA=\"100\"", "YA=\"0\"", "XE=\"0\"", "YE=\"0\"", "RK=\"WRKL\"", "NB=\"10\""})}, false},
-        {"RIGHT", "Macro=109,DblLine,P.NB=4",
-         {Lines({"XA=\"100\"", "YA=\"0\"", "XE=\"0\"", "YE=\"0\"", "NB=\"4\"", "RK=\"WRKR\""})}, false},
+        {"RIGHT",
+         "Macro=109,DblLine,P.RK='1'",
+         {Lines({"XA=\"100\"", "YA=\"0\"", "XE=\"0\"", "YE=\"0\"", "RK=\"WRKL\"", "NB=\"10\""})},
+         false},
+        {"RIGHT",
+         "Macro=109,DblLine,P.NB=4",
+         {Lines({"XA=\"100\"", "YA=\"0\"", "XE=\"0\"", "YE=\"0\"", "NB=\"4\"", "RK=\"WRKR\""})},
+         false},
         // Three cuts in drawing order, the arc segment cut straight.
-        {"POLY", "Macro=109",
+        {"POLY",
+         "Macro=109",
          {Lines({"XA=\"10\"", "YA=\"10\"", "XE=\"60\"", "YE=\"10\""}),
           Lines({"XA=\"60\"", "YA=\"10\"", "XE=\"60\"", "YE=\"60\""}),
           Lines({"XA=\"60\"", "YA=\"60\"", "XE=\"10\"", "YE=\"60\""})},
@@ -553,7 +565,7 @@ TEST_F(Conversion, SawCutsAndDoubleLines)
         // A zero-length double line never pairs; the real pair's partner is missing too.
         {"ZERO", "Macro=109,DblLine", {}, true},
     };
-    connection->MultipleDocuments(0);   // each load replaces the drawing
+    connection->MultipleDocuments(0); // each load replaces the drawing
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layer) + " " + c.result);
         ProfileSpec p;
@@ -586,9 +598,9 @@ TEST_F(Conversion, SawCutsAtTheDrawingsWorldPoints)
     ASSERT_EQ(expected.size(), 7u);
     for (const std::string& m : SawMacros(Mpr("saw.mpr"))) {
         std::array<double, 4> c{};
-        ASSERT_EQ(std::sscanf(m.c_str(), "XA=\"%lf\"\r\nYA=\"%lf\"\r\nXE=\"%lf\"\r\nYE=\"%lf\"", &c[0], &c[1], &c[2],
-                              &c[3]),
-                  4)
+        ASSERT_EQ(
+            std::sscanf(m.c_str(), "XA=\"%lf\"\r\nYA=\"%lf\"\r\nXE=\"%lf\"\r\nYE=\"%lf\"", &c[0], &c[1], &c[2], &c[3]),
+            4)
             << m;
         written.push_back(c);
     }
@@ -632,8 +644,7 @@ TEST_F(Conversion, HorizontalDrillingTable)
         {"RECT", "Macro=103", {"XA=104 YA=0 DU=8 TI=35 WI=90"}},
         {"ARCS", "Macro=103", {}, "Polyline enthält keine Parallele zur Ermittlung von Bohrtiefe und Durchmesser."},
         {"ROW", "Macro=103,P.BM='XP',P.DU=8", {"XA=0 YA=32 TI=20 BM=XP AN=3 AB=32"}},
-        {"ROW", "Macro=103,P.DU=8,Single",
-         {"XA=0 YA=32 AN=-", "XA=0 YA=64 AN=-", "XA=0 YA=96 AN=-"}},
+        {"ROW", "Macro=103,P.DU=8,Single", {"XA=0 YA=32 AN=-", "XA=0 YA=64 AN=-", "XA=0 YA=96 AN=-"}},
         {"YP", "Macro=103,P.BM='yp',P.DU=8", {"XA=100 YA=0 TI=20 BM=yp WI=90 AN=2 AB=32"}},
         {"INS", "Macro=103", {"XA=300 YA=0 DU=8 TI=30 WI=90 AN=2 AB=100"}},
         {"INS", "Macro=103,COffset=90", {"XA=300 YA=0 DU=8 TI=30 WI=180 AN=-", "XA=400 YA=0 WI=180 AN=-"}},
@@ -644,7 +655,8 @@ TEST_F(Conversion, HorizontalDrillingTable)
         ProfileSpec p;
         p.workpiece = {{"Layer.WST", ""}};
         p.zeroMode = c.zeroMode;
-        p.horizontal = {{std::string(std::strcmp(c.layer, "INS") == 0 ? "Insert.*," : "") + "Layer." + c.layer, c.result}};
+        p.horizontal = {
+            {std::string(std::strcmp(c.layer, "INS") == 0 ? "Insert.*," : "") + "Layer." + c.layer, c.result}};
         LoadProfile(p);
         EXPECT_LT(Convert("hdrill.dxf"), 3);
         const std::string mpr = Mpr("hdrill.mpr");

@@ -27,7 +27,8 @@ TEST_F(DocConnectionAlone, ServerThatCannotBeCreatedIsReported)
     // A run without the rule query ends after its start with the level reached.
     list->messages.clear();
     EXPECT_EQ(CConversionRun(connection).Convert(), 4);
-    EXPECT_EQ(list->At(4), std::vector<std::string>{"Kein Zugriff auf Interface [QueryEntities] Komponente [MOXIF60.DLL]"});
+    EXPECT_EQ(list->At(4),
+              std::vector<std::string>{"Kein Zugriff auf Interface [QueryEntities] Komponente [MOXIF60.DLL]"});
 }
 
 // Times and dates of the run are written in the C locale, whatever the user's.

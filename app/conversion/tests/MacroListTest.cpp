@@ -2,10 +2,10 @@
 // placement of entity-less macros around tool groups, on macros built by
 // hand (no servers needed: the run's pool is the connection's).
 
+#include "app/conversion/MacroList.h"
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/ExpertNoEntity.h"
 #include "app/conversion/ExpertWorkpiece.h"
-#include "app/conversion/MacroList.h"
 #include "app/conversion/MprFile.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ TEST(MacroList, DescendingPriorityAndOneToolTogether)
     first.add(Make(c, 102, 10, 1), 1);
     first.add(Make(c, 120, 50, 9), 1);
     second.add(Make(c, 121, 10, 2), 1);
-    second.add(Make(c, 122, 10, -1), 1);   // a negative tool sorts as its absolute value
+    second.add(Make(c, 122, 10, -1), 1); // a negative tool sorts as its absolute value
     collection.Merge(first);
     collection.Merge(second);
     EXPECT_TRUE(first.isEmpty());
@@ -76,10 +76,10 @@ TEST(MacroList, ToolGroupsGetTheirEntityLessMacros)
     expert.BeforeTool().add(MakeNoEntity(c, 150, 5), 1);
     expert.BeforeTool().add(MakeNoEntity(c, 151, 5), 1);
     expert.AfterTool().add(MakeNoEntity(c, 160, 3), 1);
-    expert.AfterTool().add(MakeNoEntity(c, 161, 0), 1);   // tool 0 never receives placed macros
+    expert.AfterTool().add(MakeNoEntity(c, 161, 0), 1); // tool 0 never receives placed macros
     expert.HandOver(collection);
-    EXPECT_EQ(Order(collection), (std::vector<std::string>{"150/T0", "151/T0", "102/T5", "120/T3", "160/T0",
-                                                           "150/T0", "151/T0", "121/T5", "122/T0"}));
+    EXPECT_EQ(Order(collection), (std::vector<std::string>{"150/T0", "151/T0", "102/T5", "120/T3", "160/T0", "150/T0",
+                                                           "151/T0", "121/T5", "122/T0"}));
     // A clone carries the block of the macro it copies.
     CMprFile mpr(2);
     mpr.OpenInMemory(3);
@@ -94,13 +94,14 @@ TEST(MacroList, IdenticalTwinIsFound)
 {
     CDocConnection c;
     CNodeList list;
-    CMacroSortContext sort(&c, CMacroSortContext::kNumber | CMacroSortContext::kPriority | CMacroSortContext::kIdentical);
+    CMacroSortContext sort(&c,
+                           CMacroSortContext::kNumber | CMacroSortContext::kPriority | CMacroSortContext::kIdentical);
     sort.unique = true;
     CMacro* a = Make(c, 102, 10, 1, 5.0);
     CMacro* b = Make(c, 102, 10, 1, 7.0);
     ASSERT_EQ(list.insertSorted(a, sort), a);
     ASSERT_EQ(list.insertSorted(b, sort), b);
-    CMacro* twin = Make(c, 102, 10, 1, 5.0004);   // equal within the join tolerance
+    CMacro* twin = Make(c, 102, 10, 1, 5.0004); // equal within the join tolerance
     EXPECT_EQ(list.insertSorted(twin, sort), a);
     delete twin;
     CMacro* other = Make(c, 102, 10, 1, 6.0);

@@ -12,10 +12,10 @@
 
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sys/resource.h>
-#include <filesystem>
 
 namespace fs = std::filesystem;
 
@@ -48,7 +48,8 @@ TEST(MprFile, FormatNumber)
         {1.23456789, 9, true, "1.23456789", 1.23456789, "nine decimals"},
         {1.25, 0, true, "1", 1, "no decimals: rounded to whole"},
         {3e9, 3, true, "3000000000", 3e9, "beyond 32 bits"},
-        {1e38, 3, true, "99999999999999997748809823456034029568", 1e38, "far beyond 32 bits: the double's exact digits"},
+        {1e38, 3, true, "99999999999999997748809823456034029568", 1e38,
+         "far beyond 32 bits: the double's exact digits"},
         {-7.0, 3, false, "@-7", -7, "with the @ prefix"},
         {0.125, 2, false, "@0.13", 0.13, "halves away from zero, prefix not part of the value"},
     };
@@ -128,7 +129,8 @@ TEST_F(MprWriting, FileBytesAreWindows1252WithCrLf)
     CMprFile mpr(2, runLog.get());
     mpr.OpenInMemory(3);
     mpr.WriteText("KM", "Größe 5€ ✓ ✓", false, true);
-    EXPECT_EQ(mpr.FileBytes(), "KM=\"Gr\xF6\xDF" "e 5\x80 ? ?\"\r\n");
+    EXPECT_EQ(mpr.FileBytes(), "KM=\"Gr\xF6\xDF"
+                               "e 5\x80 ? ?\"\r\n");
     // One warning for the character that has no byte, naming it.
     ASSERT_EQ(list->At(2).size(), 1u);
     EXPECT_NE(list->At(2)[0].find("✓"), std::string::npos);

@@ -1,8 +1,8 @@
 // The run's parameter-value pool and the zero-point transformation of its
 // coordinate values.
 
-#include "app/conversion/DocConnection.h"
 #include "app/conversion/ParaValue.h"
+#include "app/conversion/DocConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,9 @@ TEST(ZeroPoint, FourModes)
 {
     struct Case {
         int mode;
-        double x, y;       // zero-point coordinates of the drawing point (10, 5)
-        double bulge;      // of a segment with bulge 0.5
-        double dx, dy;     // of the direction (1, 1)
+        double x, y; // zero-point coordinates of the drawing point (10, 5)
+        double bulge; // of a segment with bulge 0.5
+        double dx, dy; // of the direction (1, 1)
     };
     const Case cases[] = {
         {0, 10, 5, 0.5, 1, 1},

@@ -29,15 +29,14 @@ struct Message {
 struct RecordingListDesc {
     static constexpr com::Guid iid = msglog::DLedra60List::iid;
     template <class T>
-    static constexpr auto table =
-        com::dispatchTable<T>(com::methodRet<&T::AddMessage>(msglog::DLedra60List::AddMessage, "AddMessage"));
+    static constexpr auto table = com::dispatchTable<T>(com::methodRet<&T::AddMessage>(msglog::DLedra60List::AddMessage,
+                                                                                       "AddMessage"));
 };
 
 class RecordingList : public com::Object<RecordingList, com::Dispatch<RecordingList, RecordingListDesc>> {
 public:
     std::vector<Message> messages;
-    com::HRESULT AddMessage(short level, const std::string& text, short, short, long source1, long source2,
-                            long* added)
+    com::HRESULT AddMessage(short level, const std::string& text, short, short, long source1, long source2, long* added)
     {
         messages.push_back({level, text, source1, source2});
         if (added)

@@ -32,7 +32,8 @@ TEST(ValueUtils, BoxAndElements)
     EXPECT_EQ(box.Max().y, 3);
     EXPECT_FALSE(GetBoxFromVariant(Variant(std::vector<double>{1, 2, 3, 4, 5}), box));
     const double e = CBoundingBox::kEmpty;
-    EXPECT_FALSE(GetBoxFromVariant(Variant(std::vector<double>{e, e, e, -e, -e, -e}), box)) << "the empty box is read, reported false";
+    EXPECT_FALSE(GetBoxFromVariant(Variant(std::vector<double>{e, e, e, -e, -e, -e}), box))
+        << "the empty box is read, reported false";
 
     double d = 0;
     std::int32_t l = 0;

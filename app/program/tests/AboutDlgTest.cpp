@@ -30,10 +30,10 @@ TEST(AboutKeys, SequencesCompleteAndPassTheRightKeys)
     {
         CAboutKeyRecogniser keys;
         const auto out = type(keys, "PLOVANTU");
-        EXPECT_EQ(out.front(), Outcome::Pass);   // the first letter goes on to the box
+        EXPECT_EQ(out.front(), Outcome::Pass); // the first letter goes on to the box
         EXPECT_EQ(out.back(), Outcome::CompletedSecond);
         EXPECT_EQ(keys.State(), -2);
-        EXPECT_EQ(keys.Key('P'), Outcome::Pass);   // stays completed
+        EXPECT_EQ(keys.Key('P'), Outcome::Pass); // stays completed
     }
     {
         // One wrong key in the middle: it reaches the box, and the rest still completes.
@@ -80,7 +80,7 @@ class AboutBox : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetHeadlessForTesting(true);   // message boxes answer on standard error
+        SetHeadlessForTesting(true); // message boxes answer on standard error
         for (const char* m : {"Ledra60.so", "Arbor60.so"})
             ASSERT_EQ(mox::com::registerModule(std::string(MOX_BIN_DIR) + "/" + m), mox::com::S_OK);
     }
@@ -93,9 +93,7 @@ TEST_F(AboutBox, ListsProgramAndRegisteredModules)
     CAboutDlg about(nullptr);
     ASSERT_NE(about.Dialog(), nullptr);
     const auto lines = about.Lines();
-    auto has = [&](const std::string& text) {
-        return std::find(lines.begin(), lines.end(), text) != lines.end();
-    };
+    auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
     EXPECT_TRUE(has("Modul:\t" + std::string(MOX_BIN_DIR) + "/Ledra60.so"));
     EXPECT_TRUE(has("Modul:\t" + std::string(MOX_BIN_DIR) + "/Arbor60.so"));
     EXPECT_TRUE(has("---------"));
@@ -142,12 +140,12 @@ TEST_F(AboutBox, FirstSequenceHidesTheListAndEscapeBringsItBack)
     for (char c : std::string("HALBRINTOXUMEV"))
         about.OnKey(c);
     EXPECT_TRUE(about.Dialog()->control(IDC_ABOUT_LIST)->isHidden());
-    EXPECT_TRUE(about.Dialog()->isVisible());   // the user still sees the box and can close it
-    about.Dialog()->reject();                    // Escape
+    EXPECT_TRUE(about.Dialog()->isVisible()); // the user still sees the box and can close it
+    about.Dialog()->reject(); // Escape
     EXPECT_TRUE(about.Dialog()->isVisible());
     EXPECT_FALSE(about.Dialog()->control(IDC_ABOUT_LIST)->isHidden());
     EXPECT_EQ(about.KeyState(), -1);
-    about.Dialog()->reject();                    // a second Escape closes it with the cancel result
+    about.Dialog()->reject(); // a second Escape closes it with the cancel result
     EXPECT_FALSE(about.Dialog()->isVisible());
-    EXPECT_EQ(about.Dialog()->result(), 2);      // not 1: the program is not ended
+    EXPECT_EQ(about.Dialog()->result(), 2); // not 1: the program is not ended
 }

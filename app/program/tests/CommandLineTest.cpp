@@ -49,12 +49,27 @@ const Case kCases[] = {
     {"Convert= blanks, sign, trailing text", {"-Convert=  +2x"}, "", std::nullopt, 2, false, false},
     {"Convert= negative", {"-Convert=-3"}, "", std::nullopt, -3, false, false},
     // Absolute Linux paths start with the option character.
-    {"absolute path is the drawing", {"/home/anna/Teil 1.dxf", "/Profile=/home/anna/p.ini"},
-     "/home/anna/Teil 1.dxf", "/home/anna/p.ini", -1, false, false},
-    {"path beside a flag that looks like it", {"/h", "/hallo/teil.dxf"}, "/hallo/teil.dxf", std::nullopt, -1, true,
+    {"absolute path is the drawing",
+     {"/home/anna/Teil 1.dxf", "/Profile=/home/anna/p.ini"},
+     "/home/anna/Teil 1.dxf",
+     "/home/anna/p.ini",
+     -1,
+     false,
      false},
-    {"a path with umlauts and quotes", {"/tmp/Gehäuse \"A\".dxf"}, "/tmp/Gehäuse \"A\".dxf", std::nullopt, -1,
-     false, false},
+    {"path beside a flag that looks like it",
+     {"/h", "/hallo/teil.dxf"},
+     "/hallo/teil.dxf",
+     std::nullopt,
+     -1,
+     true,
+     false},
+    {"a path with umlauts and quotes",
+     {"/tmp/Gehäuse \"A\".dxf"},
+     "/tmp/Gehäuse \"A\".dxf",
+     std::nullopt,
+     -1,
+     false,
+     false},
     {"a single slash word stays a flag", {"/hilfe"}, "", std::nullopt, -1, true, false},
     {"a dash path is a flag, not a drawing", {"-x/y.dxf"}, "", std::nullopt, -1, false, false},
 };
@@ -98,8 +113,8 @@ TEST(CommandLine, OptionListHasEightLines)
     });
     const auto empty = parse({});
     const auto full = parse({"t.dxf", "-Profile=p", "-Context=c", "-Logfile=l", "-Logitems=i", "-Convert=1", "-NoNLS"});
-    const char* names[] = {"Dateiname=", "-Profile=", "-Context=", "-Logfile=", "-Logitems=", "-Convert=",
-                           "-NoNLS : ", "-h / -?"};
+    const char* names[] = {
+        "Dateiname=", "-Profile=", "-Context=", "-Logfile=", "-Logitems=", "-Convert=", "-NoNLS : ", "-h / -?"};
     const char* fullValues[] = {"t.dxf", "p", "c", "l", "i", "1", "true", ""};
     for (int i = 0; i < 8; ++i) {
         std::string name, value;

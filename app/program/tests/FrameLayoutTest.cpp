@@ -38,7 +38,7 @@ TEST(FrameLayout, FirstStartHasDefaults)
     EXPECT_FALSE(window.maximized);
     EXPECT_FALSE(window.rect);
     const PaneSizes panes = layout.ReadPanes(900, 601);
-    EXPECT_EQ(panes.view, (mox::app::LayoutSize{900, 400}));   // 2H/3 with integer division
+    EXPECT_EQ(panes.view, (mox::app::LayoutSize{900, 400})); // 2H/3 with integer division
     EXPECT_EQ(panes.work, (mox::app::LayoutSize{900, 201}));
     EXPECT_EQ(panes.info, (mox::app::LayoutSize{0, 601}));
 }
@@ -89,7 +89,7 @@ TEST(FrameLayout, DamagedValuesFallBackNumberByNumber)
     pane.SetString("x250");
     CRegistryKey(layout.GetLayoutKeyPath(CFrameLayout::kInfo).c_str(), mox::reg::HKEY_CURRENT_USER)
         .ReadOrWriteDefault(pane);
-    EXPECT_FALSE(layout.ReadWindow().rect);   // three numbers are not a rectangle
+    EXPECT_FALSE(layout.ReadWindow().rect); // three numbers are not a rectangle
     const PaneSizes panes = layout.ReadPanes(600, 300);
-    EXPECT_EQ(panes.info, (mox::app::LayoutSize{250, 300}));   // width read, height default
+    EXPECT_EQ(panes.info, (mox::app::LayoutSize{250, 300})); // width read, height default
 }

@@ -1,7 +1,7 @@
+#include "app/program/MainFrame.h"
 #include "app/program/FormCV60.h"
 #include "app/program/FormInfo.h"
 #include "app/program/FormWork.h"
-#include "app/program/MainFrame.h"
 #include "app/program/Mox5App.h"
 #include "app/program/Mox5CommandLineInfo.h"
 #include "app/program/Mox5Ids.h"
@@ -17,11 +17,11 @@
 
 #include <QImage>
 
-#include <set>
 #include <QLabel>
+#include <set>
 
-#include <filesystem>
 #include <QMenuBar>
+#include <filesystem>
 
 using namespace mox::app;
 
@@ -117,7 +117,7 @@ TEST_F(MainWindow, HostsTheMessageListAndTheDrawingControls)
     // the drawing row (its layers and blocks, expanded).
     CHostedControl& info = frame->GetInfoView()->Control();
     ASSERT_TRUE(info.IsCreated()) << info.Error();
-    frame->GetInfoView()->resize(300, 400);   // the control fills its pane
+    frame->GetInfoView()->resize(300, 400); // the control fills its pane
     EXPECT_EQ(info.Widget()->size(), QSize(300, 400));
     const QImage tree = info.Widget()->grab().toImage();
     std::set<int> paintedRows;
@@ -146,7 +146,7 @@ TEST_F(MainWindow, LoadedDrawingsFillTheRecentFileMenu)
             return a && a->isEnabled() ? a->text().toStdString() : std::string("<none>");
         };
         EXPECT_EQ(entry(ID_FILE_MRU_FILE1), "&1 " + gone.string());
-        ASSERT_TRUE(frame->OnCommand(ID_FILE_OPEN));   // no dialog without a display
+        ASSERT_TRUE(frame->OnCommand(ID_FILE_OPEN)); // no dialog without a display
         frame->Document()->LoadDrawing(kSample);
         EXPECT_EQ(RecentFiles().Entries(), (std::vector<std::string>{kSample, gone.string()}));
         EXPECT_EQ(entry(ID_FILE_MRU_FILE1 + 1), "&2 " + gone.string());
@@ -182,13 +182,13 @@ TEST_F(MainWindow, WorkViewPagesAndLogDoubleClick)
 {
     auto frame = start({"-NoNLS", "-Convert=0"});
     CFormWork* work = frame->GetWorkView();
-    EXPECT_EQ(work->Page(), 1);   // "Convert=0" starts on the editor page
+    EXPECT_EQ(work->Page(), 1); // "Convert=0" starts on the editor page
     work->ShowLogPage();
-    work->OwnerLButtonDblClick(0, 1, 0, 0, 0);   // no source: nothing changes
+    work->OwnerLButtonDblClick(0, 1, 0, 0, 0); // no source: nothing changes
     EXPECT_EQ(work->Page(), 0);
     work->OwnerLButtonDblClick(0, 1, 4, 77, 1);
     EXPECT_EQ(work->Page(), 1);
-    work->ConvertButton()->click();   // the log page comes first, also from the editor page
+    work->ConvertButton()->click(); // the log page comes first, also from the editor page
     EXPECT_EQ(work->Page(), 0);
     frame->close();
 }
@@ -235,10 +235,10 @@ TEST(WorkLayout, PressedButtonDrawsTheThirdAndFourthColumns)
     // second; masks black where the image draws.
     mox::ui::Bitmap strip(8, 2, false, mox::ui::rgb(255, 255, 255));
     for (int y = 0; y < 2; ++y) {
-        strip.setPixel(0, y, mox::ui::rgb(0, 0, 0));   // image: pixel 0 drawn
-        strip.setPixel(2, y, mox::ui::rgb(0, 0, 0));   // mask of it
-        strip.setPixel(5, y, mox::ui::rgb(0, 0, 0));   // pressed image: pixel 1 drawn
-        strip.setPixel(7, y, mox::ui::rgb(0, 0, 0));   // mask of it
+        strip.setPixel(0, y, mox::ui::rgb(0, 0, 0)); // image: pixel 0 drawn
+        strip.setPixel(2, y, mox::ui::rgb(0, 0, 0)); // mask of it
+        strip.setPixel(5, y, mox::ui::rgb(0, 0, 0)); // pressed image: pixel 1 drawn
+        strip.setPixel(7, y, mox::ui::rgb(0, 0, 0)); // mask of it
     }
     for (bool pressed : {false, true}) {
         mox::ui::Bitmap target(2, 2, false, mox::ui::rgb(200, 200, 200));

@@ -27,16 +27,16 @@ TEST(RecentFileList, StoredUnderTheProgramKeyAndReadBack)
         list.Add(p);
     ASSERT_TRUE(list.WriteList());
     std::string value;
-    ASSERT_TRUE(mox::reg::regGetString(mox::reg::HKEY_CURRENT_USER, "Software\\Dorvan\\Mox\\Recent File List",
-                                       "File1", value));
+    ASSERT_TRUE(
+        mox::reg::regGetString(mox::reg::HKEY_CURRENT_USER, "Software\\Dorvan\\Mox\\Recent File List", "File1", value));
     EXPECT_EQ(value, "/w/3.dxf");
 
     // A shorter list removes the values it no longer has.
     list.Remove(0);
     list.Remove(0);
     ASSERT_TRUE(list.WriteList());
-    EXPECT_FALSE(mox::reg::regGetString(mox::reg::HKEY_CURRENT_USER, "Software\\Dorvan\\Mox\\Recent File List",
-                                        "File2", value));
+    EXPECT_FALSE(
+        mox::reg::regGetString(mox::reg::HKEY_CURRENT_USER, "Software\\Dorvan\\Mox\\Recent File List", "File2", value));
 
     CRecentFileList again;
     again.ReadList();

@@ -85,8 +85,8 @@ bool listPicture(const std::string& dir)
 {
     com::ComPtr<com::IDispatch> log;
     com::ComPtr<com::IWidgetControl> list;
-    if (com::createInstance(msglog::kMsgLogProgId, log) != com::S_OK ||
-        com::createInstance(msglog::kListProgId, list) != com::S_OK)
+    if (com::createInstance(msglog::kMsgLogProgId, log) != com::S_OK
+        || com::createInstance(msglog::kListProgId, list) != com::S_OK)
         return std::fputs("the message log is not registered\n", stderr), false;
     QWidget host;
     host.resize(420, 160);
@@ -149,8 +149,8 @@ bool drawingPictures(const std::string& dir, const std::string& dxf)
         return std::fprintf(stderr, "cannot read %s\n", dxf.c_str()), false;
     Documents documents(drawing);
     bool ok = true;
-    for (const auto& [background, name] : {std::pair{ui::rgb(0, 0, 0), "drawing.png"},
-                                           std::pair{ui::rgb(255, 255, 255), "drawing-white.png"}}) {
+    for (const auto& [background, name] :
+         {std::pair{ui::rgb(0, 0, 0), "drawing.png"}, std::pair{ui::rgb(255, 255, 255), "drawing-white.png"}}) {
         CCadRenderer renderer;
         renderer.SetDocumentSource(&documents);
         renderer.SetBackground(background);

@@ -45,8 +45,7 @@ std::vector<std::uint8_t> sampleProfile()
 
 int usage()
 {
-    std::fputs("usage: mox-sample install-path <dir> | profile <file.ini> | context <name> <dir> <profile>\n",
-               stderr);
+    std::fputs("usage: mox-sample install-path <dir> | profile <file.ini> | context <name> <dir> <profile>\n", stderr);
     return 1;
 }
 
@@ -84,7 +83,7 @@ int main(int argc, char** argv)
         ok = regSetString(HKEY_CURRENT_USER, key, "Mel", (dir / "mel").string()) && ok;
         ok = regSetString(HKEY_CURRENT_USER, key, "Ini", fs::absolute(argv[4]).lexically_normal().string()) && ok;
         ok = regSetString(HKEY_CURRENT_USER, key, "CSD", "0") && ok;
-        ok = regSetString(HKEY_CURRENT_USER, key, "", "") && ok;   // nothing asked on reload
+        ok = regSetString(HKEY_CURRENT_USER, key, "", "") && ok; // nothing asked on reload
         return ok ? 0 : 2;
     }
     return usage();

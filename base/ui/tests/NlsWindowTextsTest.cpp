@@ -70,8 +70,7 @@ TEST_F(NlsWindowTexts, AttachedMenuAndDialogFollowTheLanguage)
     EXPECT_EQ(dialog->controlText(202), "Wert:");
     EXPECT_EQ(dialog->controlText(2), "Abbrechen");
     EXPECT_EQ(dialog->controlText(203), "bleibt") << "an empty template text leaves the live one";
-    EXPECT_EQ(menuTexts(main.menuBar()),
-              (std::vector<std::string>{"&Datei", "Ö&ffnen", "-", "&Beenden"}));
+    EXPECT_EQ(menuTexts(main.menuBar()), (std::vector<std::string>{"&Datei", "Ö&ffnen", "-", "&Beenden"}));
 
     nls->changeLanguage("ENG");
     EXPECT_EQ(mox::ui::windowText(dialog.get()), "Settings");

@@ -8,8 +8,8 @@
 #include "platform/automation/ObjectMap.h"
 #include "platform/automation/WidgetControl.h"
 #include "platform/registry/Registry.h"
-#include "platform/resources/VersionInfo.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/VersionInfo.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 

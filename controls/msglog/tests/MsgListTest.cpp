@@ -7,9 +7,9 @@
 #include "controls/msglog/MsgListModel.h"
 #include "platform/automation/ConnectionPoint.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/testing/ScopedRegistry.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/SysColors.h"
-#include "platform/testing/ScopedRegistry.h"
 
 #include <QApplication>
 #include <QTest>
@@ -25,8 +25,8 @@ namespace {
 constexpr ui::ColorRef kWarning = rgb(255, 200, 0);
 constexpr ui::ColorRef kFatal = rgb(128, 0, 0);
 
-long addMessage(com::IDispatch* list, short type, const std::string& text, short line = -1, short chr = -1,
-                long h = 0, long l = 0)
+long addMessage(com::IDispatch* list, short type, const std::string& text, short line = -1, short chr = -1, long h = 0,
+                long l = 0)
 {
     long added = -1;
     EXPECT_EQ(com::invokeResult(list, DLedra60List::AddMessage, added, type, text, line, chr, h, l), com::S_OK);
@@ -42,8 +42,8 @@ TEST(MsgListModelTest, RecordKindFollowsMarkAndSource)
         bool source;
     };
     const Case cases[] = {
-        {1, 1, 0, 0, 1, 1, false},  {2, 4, 0, 0, 2, 4, false},  {1, 0, 0, 0, -1, -1, false},
-        {0, 5, 0, 0, -1, -1, false}, {0, 0, 0, 0, -1, -1, false}, {-1, -1, 0, 0, -1, -1, false},
+        {1, 1, 0, 0, 1, 1, false},    {2, 4, 0, 0, 2, 4, false},    {1, 0, 0, 0, -1, -1, false},
+        {0, 5, 0, 0, -1, -1, false},  {0, 0, 0, 0, -1, -1, false},  {-1, -1, 0, 0, -1, -1, false},
         {-3, 7, 0, 0, -1, -1, false}, {-1, -1, 5, 0, -1, -1, true}, {-1, -1, 0, 6, -1, -1, true},
         {3, 2, 5, 6, 3, 2, true},
     };
@@ -243,7 +243,7 @@ protected:
         return QPoint(o.x + (r.left + r.right) / 2, o.y + (r.top + r.bottom) / 2);
     }
 
-    mox::testing::ScopedRegistry registry;   // the about box reads the language setting
+    mox::testing::ScopedRegistry registry; // the about box reads the language setting
     QWidget host;
     com::ComPtr<CLedra60ListCtrl> ctl;
     QWidget* widget = nullptr;
@@ -336,7 +336,7 @@ TEST_F(ListWidgetTest, DoubleClickOnEmptyPartWithoutSelectionFiresNothing)
     addMessage(ctl.get(), 1, "a");
     addMessage(ctl.get(), 1, "b");
     long removed = 0;
-    com::invokeResult(ctl.get(), DLedra60List::DelMessage, removed, 1L);   // the selected one
+    com::invokeResult(ctl.get(), DLedra60List::DelMessage, removed, 1L); // the selected one
     ASSERT_EQ(ctl->model().selected(), -1);
     QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(100, 250));
     EXPECT_TRUE(sink->events.empty());

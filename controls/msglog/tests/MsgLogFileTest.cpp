@@ -62,7 +62,7 @@ TEST_F(MsgLogFileTest, SessionMatchesTheFixtureByteForByte)
     com::invoke(disp, IMsgLog::AddT, short(1), "only in the list");
     com::invoke(disp, IMsgLog::FileEnable, 1L);
     com::invoke(disp, IMsgLog::AddTS, short(3), "Größe %s 100%", 1L, 2L);
-    com::invoke(disp, IMsgLog::AddT, short(0), com::Variant());   // a null text is an empty one
+    com::invoke(disp, IMsgLog::AddT, short(0), com::Variant()); // a null text is an empty one
     // Written as the messages arrive: the file holds them before it is closed.
     EXPECT_NE(readFile(path).find("100%\n\n"), std::string::npos);
     com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
@@ -81,8 +81,8 @@ TEST_F(MsgLogFileTest, FileTwiceClosesTheFirstWithItsStamp)
     com::invoke(disp, IMsgLog::AddT, short(1), "one");
     com::invoke(disp, IMsgLog::File, second.string(), com::Variant());
     com::invoke(disp, IMsgLog::AddT, short(1), "two");
-    EXPECT_EQ(readFile(first), "Logfile: " + first.string() +
-                                   "\ncreated: Monday,05.03 at 14:02:09\none\nclosed: Monday,05.03 at 14:05:31\n");
+    EXPECT_EQ(readFile(first), "Logfile: " + first.string()
+                                   + "\ncreated: Monday,05.03 at 14:02:09\none\nclosed: Monday,05.03 at 14:05:31\n");
     EXPECT_EQ(readFile(second), "Logfile: " + second.string() + "\ncreated: Tuesday,06.03 at 08:00:00\ntwo\n");
     // The last release closes without a stamp.
     log.reset();
@@ -92,7 +92,7 @@ TEST_F(MsgLogFileTest, FileTwiceClosesTheFirstWithItsStamp)
 
 TEST_F(MsgLogFileTest, FileResetStartsTheOpenFileAnew)
 {
-    com::invoke(disp, IMsgLog::FileReset);   // no file: nothing happens
+    com::invoke(disp, IMsgLog::FileReset); // no file: nothing happens
     EXPECT_EQ(list->model().count(), 0);
     EXPECT_EQ(next, 0u);
 
@@ -114,7 +114,8 @@ TEST_F(MsgLogFileTest, FileResetResetsThePathItWasOpenedOn)
     for (int i = 0; i < 6; ++i)
         deep /= std::string(50, char('a' + i));
     std::filesystem::create_directories(deep);
-    for (const std::filesystem::path& path : std::vector<std::filesystem::path>{deep / "long.log", dir.path() / "line\nbreak.log"}) {
+    for (const std::filesystem::path& path :
+         std::vector<std::filesystem::path>{deep / "long.log", dir.path() / "line\nbreak.log"}) {
         SCOPED_TRACE(path.string());
         ASSERT_GT(path.string().size(), 9u);
         com::invoke(disp, IMsgLog::File, path.string(), com::Variant());
@@ -167,7 +168,7 @@ TEST_F(MsgLogFileTest, UnopenableFileIsReportedOnceAndTheLogGoesOn)
         long errors = 0, warnings = 0;
         com::invoke(disp, IMsgLog::Statistics, &level, &errors, &warnings);
         EXPECT_EQ(warnings, 1);
-        com::invoke(disp, IMsgLog::FileReset);   // no file open: nothing
+        com::invoke(disp, IMsgLog::FileReset); // no file open: nothing
         EXPECT_EQ(list->model().count(), 2);
     }
 }

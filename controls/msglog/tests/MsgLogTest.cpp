@@ -1,17 +1,16 @@
 // The message log driven through its DISPIDs, with a real message list attached.
 
+#include "controls/msglog/MsgLog.h"
 #include "controls/msglog/DLedra60List.h"
 #include "controls/msglog/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
-#include "platform/modules/ModuleHandles.h"
-#include "controls/msglog/MsgLog.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/modules/ModuleHandles.h"
 #include "platform/testing/ReadFile.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace mox;
 using namespace mox::msglog;
@@ -41,7 +40,10 @@ protected:
         EXPECT_EQ(com::invoke(disp, IMsgLog::Statistics, &s.level, &s.errors, &s.warnings), com::S_OK);
         return s;
     }
-    std::string listText(std::int32_t i) { return list->model().record(i) ? list->model().record(i)->text() : "<none>"; }
+    std::string listText(std::int32_t i)
+    {
+        return list->model().record(i) ? list->model().record(i)->text() : "<none>";
+    }
 
     mox::testing::ScopedRegistry registry;
     mox::testing::ScopedTempDir dir{"msglog"};
@@ -56,7 +58,8 @@ TEST_F(MsgLogTest, ClampsEveryLevelAndCountsWarningsAndErrors)
         short given;
         short stored;
     };
-    const Case cases[] = {{-32768, 0}, {-5, 0}, {-2, 0}, {-1, -1}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 4}, {9, 4}, {32767, 4}};
+    const Case cases[] = {{-32768, 0}, {-5, 0}, {-2, 0}, {-1, -1}, {0, 0}, {1, 1},
+                          {2, 2},      {3, 3},  {4, 4},  {5, 4},   {9, 4}, {32767, 4}};
     for (const Case& c : cases) {
         com::invoke(disp, IMsgLog::ListReset);
         com::invoke(disp, IMsgLog::StatisticReset);
@@ -152,7 +155,7 @@ TEST_F(MsgLogTest, AddRLoadsTheCallersStringAndReportsAMissingOne)
     const long own = modules::ownModuleHandle();
     com::invoke(disp, IMsgLog::AddR, short(1), own, 1000L);
     com::invoke(disp, IMsgLog::AddR, short(9), own, 4711L);
-    com::invoke(disp, IMsgLog::AddR, short(2), 12345L, 1000L);   // no module has this handle
+    com::invoke(disp, IMsgLog::AddR, short(2), 12345L, 1000L); // no module has this handle
     ASSERT_EQ(list->model().count(), 3);
     EXPECT_EQ(listText(0), "Zeichnung geladen");
     EXPECT_EQ(listText(1), "");
@@ -203,7 +206,7 @@ TEST_F(MsgLogTest, GetMsg60GetSplittedAndGetSource)
     EXPECT_EQ(ls, 22);
 
     long selected = 0;
-    com::invoke(disp, IMsgLog::GetMsg60, -1L, &selected);   // the newest is selected
+    com::invoke(disp, IMsgLog::GetMsg60, -1L, &selected); // the newest is selected
     com::invoke(disp, IMsgLog::GetSplitted, selected, &type, &msg, &err, &ch);
     EXPECT_EQ(msg, "A\nB\nC");
     EXPECT_EQ(err, "");
@@ -241,12 +244,12 @@ TEST_F(MsgLogTest, SplittingEdgeCases)
     };
     const Case cases[] = {
         {"", -1, -1, "", ""},
-        {"\n\nA", -1, -1, "A", ""},      // without mark: line breaks at the very start go
-        {"A\n", -1, -1, "A\n", ""},      // a break at the end keeps an empty last line
+        {"\n\nA", -1, -1, "A", ""}, // without mark: line breaks at the very start go
+        {"A\n", -1, -1, "A\n", ""}, // a break at the end keeps an empty last line
         {"A\nB\n", 1, 3, "A\n", "B"},
         {"A\nB", 1, 1, "A", "B"},
-        {"A\nB\nC", 1, 0, "A\nB\nC", ""},   // character 0: the list keeps no mark
-        {"A\nB\nC", 5, 2, "A\nB\nC", ""},   // a mark line beyond the text
+        {"A\nB\nC", 1, 0, "A\nB\nC", ""}, // character 0: the list keeps no mark
+        {"A\nB\nC", 5, 2, "A\nB\nC", ""}, // a mark line beyond the text
     };
     for (const Case& c : cases) {
         com::invoke(disp, IMsgLog::AddTM, short(1), c.text, c.line, c.chr);

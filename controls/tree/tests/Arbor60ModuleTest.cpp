@@ -24,14 +24,14 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QImage>
 #include <QLineEdit>
-#include <QPainter>
-#include <QStyleOptionViewItem>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 
@@ -391,8 +391,8 @@ TEST_F(Arbor60Test, RowsHoldTheFontsFullHeightWithAndWithoutTypeIcons)
     const ui::TextMetrics tm = ui::Font::defaultGui().metrics();
     ASSERT_GT(tm.descent, 0);
     struct Case {
-        int iconHeight;   // 0: no type icons
-        int textRow;      // expected row height
+        int iconHeight; // 0: no type icons
+        int textRow; // expected row height
     };
     const Case cases[] = {{0, tm.height + 2}, {4, tm.height + 2}, {tm.height + 10, tm.height + 12}};
     com::putProperty(tree, DArbor60::FrameTypeIcons, short(0));
@@ -475,13 +475,13 @@ TEST_F(Arbor60Test, KeysMoveTheSelectionAndLeftRightNeverBlankTheView)
     EXPECT_EQ(selected(), b);
     key(Qt::Key_Home);
     EXPECT_EQ(selected(), a);
-    key(Qt::Key_Right);   // expands A
+    key(Qt::Key_Right); // expands A
     EXPECT_EQ(call<long>(DArbor60::CountItems, 0u, short(3)), 4);
-    key(Qt::Key_Right);   // to its first child
+    key(Qt::Key_Right); // to its first child
     EXPECT_EQ(selected(), a1);
-    key(Qt::Key_Left);    // to the parent
+    key(Qt::Key_Left); // to the parent
     EXPECT_EQ(selected(), a);
-    key(Qt::Key_Left);    // collapses A, even when locked
+    key(Qt::Key_Left); // collapses A, even when locked
     EXPECT_EQ(call<long>(DArbor60::CountItems, 0u, short(3)), 3);
 
     // Left on a collapsed top-level item and Right on an expanded leaf do
@@ -501,7 +501,7 @@ TEST_F(Arbor60Test, KeysMoveTheSelectionAndLeftRightNeverBlankTheView)
     EXPECT_TRUE(host->take("OwnerSelectChanged").empty());
     EXPECT_TRUE(firstRowPainted());
     call<bool>(DArbor60::ShowItem, b, short(5));
-    call<bool>(DArbor60::ShowItem, leaf, short(5));   // the expanded bit on an item without children
+    call<bool>(DArbor60::ShowItem, leaf, short(5)); // the expanded bit on an item without children
     EXPECT_TRUE(call<bool>(DArbor60::SelectItem, leaf, false));
     key(Qt::Key_Right);
     EXPECT_EQ(selected(), leaf);
@@ -558,7 +558,7 @@ TEST_F(Arbor60Test, InplaceEditorReportsTheEditedValueByItsType)
     QLineEdit* edit = openEditor(widget);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), "12");
-    QTest::keyClicks(edit, "3.4");   // the point is swallowed in an integer field
+    QTest::keyClicks(edit, "3.4"); // the point is swallowed in an integer field
     EXPECT_EQ(edit->text(), "1234");
     QTest::keyClick(edit, Qt::Key_Return);
     auto changed = host->take("InplaceEditChanged");
@@ -598,7 +598,7 @@ TEST_F(Arbor60Test, TabMovesTheEditorToTheNextItemWithTheHostsConsent)
         e.edit = {0, 0, 80, e.textHeight + 2};
         e.value = com::Variant(2.5);
     };
-    host->fields = 1;   // the field step is refused
+    host->fields = 1; // the field step is refused
     host->acceptInto = true;
     ASSERT_TRUE(call<bool>(DArbor60::InplaceEditItem));
     QLineEdit* edit = openEditor(widget);
@@ -639,7 +639,7 @@ TEST_F(Arbor60Test, PropertyPageAndAboutBoxOpenFromTheirTemplates)
     ASSERT_EQ(com::createInstance(kArbor60PropPageProgId, page), com::S_OK) << com::lastErrorText();
     QWidget* w = page->CreateWidget(&parent);
     ASSERT_NE(w, nullptr);
-    com::putProperty(tree, DArbor60::FrameCtrl, short(3));   // sunken takes the button shadow colour
+    com::putProperty(tree, DArbor60::FrameCtrl, short(3)); // sunken takes the button shadow colour
     auto pageDisp = page.query<com::IDispatch>();
     ASSERT_EQ(com::invoke(pageDisp, DArbor60PropPage::SetObject, tree), com::S_OK);
 
@@ -876,7 +876,7 @@ TEST_F(Arbor60Test, RecordsLiveOnlyDuringTheEventCall)
 
 TEST_F(Arbor60Test, MeasuredHeightsPlaceTheRowsAndRemoveContentReportsEveryItem)
 {
-    host->measuredHeight = 30;   // rows of 32
+    host->measuredHeight = 30; // rows of 32
     const unsigned a = insertData(1);
     const unsigned b = insertData(2, a);
     const unsigned c = insertData(3, b);

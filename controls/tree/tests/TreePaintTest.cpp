@@ -19,7 +19,12 @@ constexpr ColorRef kRed = rgb(255, 0, 0);
 
 TEST(FrameStyle, EveryStyleDrawsItsFrame)
 {
-    struct Case { int style; bool setRed; int width; ColorRef outerTop, innerTop, outerBottom; };
+    struct Case {
+        int style;
+        bool setRed;
+        int width;
+        ColorRef outerTop, innerTop, outerBottom;
+    };
     const ColorRef shadow = sysColor(COLOR_BTNSHADOW), light = sysColor(COLOR_BTNHIGHLIGHT);
     const ColorRef face = sysColor(COLOR_BTNFACE);
     const Case cases[] = {
@@ -33,7 +38,7 @@ TEST(FrameStyle, EveryStyleDrawsItsFrame)
         {7, false, 1, rgb(64, 64, 64), kWhite, rgb(64, 64, 64)},
         {8, false, 1, rgb(128, 128, 128), kWhite, rgb(128, 128, 128)},
         {9, false, 1, rgb(192, 192, 192), kWhite, rgb(192, 192, 192)},
-        {10, false, 1, kWhite, kWhite, kWhite},   // hollow: nothing shows, the width counts
+        {10, false, 1, kWhite, kWhite, kWhite}, // hollow: nothing shows, the width counts
         {11, false, 2, shadow, light, light},
         {12, false, 2, sysColor(COLOR_3DLIGHT), sysColor(COLOR_3DDKSHADOW), sysColor(COLOR_3DDKSHADOW)},
         {13, true, 1, rgb(255, 191, 191), kWhite, rgb(255, 191, 191)},
@@ -63,14 +68,14 @@ TEST(FrameStyle, SunkenCornersAndStyleColours)
     f.setStyle(CFrameStyle::Sunken);
     EXPECT_EQ(f.colour(), sysColor(COLOR_BTNSHADOW));
     f.paint(dc, 0, 0, 6, 6);
-    EXPECT_EQ(b.pixel(5, 0), sysColor(COLOR_BTNSHADOW));      // top-right: the frame colour
-    EXPECT_EQ(b.pixel(0, 5), sysColor(COLOR_BTNHIGHLIGHT));   // bottom-left: the second colour
-    EXPECT_EQ(b.pixel(4, 4), sysColor(COLOR_BTNFACE));        // inner ring, corner included
+    EXPECT_EQ(b.pixel(5, 0), sysColor(COLOR_BTNSHADOW)); // top-right: the frame colour
+    EXPECT_EQ(b.pixel(0, 5), sysColor(COLOR_BTNHIGHLIGHT)); // bottom-left: the second colour
+    EXPECT_EQ(b.pixel(4, 4), sysColor(COLOR_BTNFACE)); // inner ring, corner included
     f.setStyle(CFrameStyle::Raised);
     EXPECT_EQ(f.colour(), sysColor(COLOR_BTNHIGHLIGHT));
     f.setColour(kRed);
     f.setStyle(CFrameStyle::Color);
-    EXPECT_EQ(f.colour(), kRed);   // other styles leave the colour alone
+    EXPECT_EQ(f.colour(), kRed); // other styles leave the colour alone
     f.setStyle(14);
     EXPECT_EQ(f.style(), 0);
     EXPECT_STREQ(CFrameStyle::name(13), "1/4 color");
@@ -83,9 +88,9 @@ Bitmap makeStrip()
     DeviceContext dc(&strip);
     for (int row = 0; row < 2; ++row) {
         const int y = row * 16;
-        dc.fillRect({0, y, 16, y + 16}, Brush::solid(rgb(0, 0, 255)));   // image: blue
-        dc.fillRect({16, y, 24, y + 16}, Brush::solid(0));               // mask: left half opaque
-        dc.fillRect({32, y + 8, 48, y + 16}, Brush::solid(0));           // shadow: lower half
+        dc.fillRect({0, y, 16, y + 16}, Brush::solid(rgb(0, 0, 255))); // image: blue
+        dc.fillRect({16, y, 24, y + 16}, Brush::solid(0)); // mask: left half opaque
+        dc.fillRect({32, y + 8, 48, y + 16}, Brush::solid(0)); // shadow: lower half
     }
     return strip;
 }
@@ -106,13 +111,13 @@ TEST(TypeIconList, StripWithMaskAndShadowGivesTwoIcons)
     icons.frame().setStyle(CFrameStyle::Sunken);
     EXPECT_EQ(icons.cellWidth(1), 20);
     EXPECT_EQ(icons.cellHeight(5), 0);
-    EXPECT_EQ(strip.pixel(0, 0), rgb(0, 0, 255));   // the strip stays as it was
+    EXPECT_EQ(strip.pixel(0, 0), rgb(0, 0, 255)); // the strip stays as it was
 
     EXPECT_FALSE(icons.createFromStrip(nullptr, 16, true, false, 0));
     EXPECT_FALSE(icons.createFromStrip(&strip, 0, true, false, 0));
     EXPECT_TRUE(icons.createEmpty(24, 20));
     EXPECT_EQ(icons.count(), 0);
-    EXPECT_FALSE(icons.replace(0, &strip, nullptr));   // no such index
+    EXPECT_FALSE(icons.replace(0, &strip, nullptr)); // no such index
 }
 
 TEST(TypeIconList, DrawsShadowHalfwayAndImageThroughItsMask)
@@ -125,10 +130,10 @@ TEST(TypeIconList, DrawsShadowHalfwayAndImageThroughItsMask)
     dc.setBkColor(kWhite);
     DeviceContext mem;
     icons.draw(dc, 1, 2, 2, mem);
-    EXPECT_EQ(row.pixel(4, 4), rgb(0, 0, 255));         // opaque half of the mask: the image
-    EXPECT_EQ(row.pixel(14, 4), kWhite);                // transparent, no shadow there
-    EXPECT_EQ(row.pixel(14, 14), rgb(127, 127, 127));   // transparent over the shadow
-    EXPECT_EQ(dc.textColor(), 0u);                      // restored
+    EXPECT_EQ(row.pixel(4, 4), rgb(0, 0, 255)); // opaque half of the mask: the image
+    EXPECT_EQ(row.pixel(14, 4), kWhite); // transparent, no shadow there
+    EXPECT_EQ(row.pixel(14, 14), rgb(127, 127, 127)); // transparent over the shadow
+    EXPECT_EQ(dc.textColor(), 0u); // restored
 }
 
 class Painting : public ::testing::Test {
@@ -150,7 +155,7 @@ protected:
     TreeItem* text(const char* s, TreeItem* behind, TreeItem* parent)
     {
         TreeItem* t = store.insertText(-1, s, behind ? behind->handle : 0, parent ? parent->handle : 0);
-        t->height = 14;   // rows of 16: every row starts on an even line
+        t->height = 14; // rows of 16: every row starts on an even line
         return t;
     }
     void paint() { paintTree(dc, {0, 0, 120, 80}, {0, 0, 120, 80}, state); }
@@ -166,7 +171,7 @@ TEST_F(Painting, RowLayout)
     EXPECT_EQ(di.lineY, 37);
     EXPECT_EQ(di.iconX, 39);
     EXPECT_EQ(di.iconY, 33);
-    EXPECT_EQ(di.text.left, 41);   // no icon: icon x + 2
+    EXPECT_EQ(di.text.left, 41); // no icon: icon x + 2
     EXPECT_EQ(di.text.right, 119);
     EXPECT_EQ(row.bottom, 48);
     EXPECT_EQ(row.left, 40);
@@ -189,7 +194,7 @@ TEST_F(Painting, SelectedRowIsFilledAcrossAndTheFocusRectStartsAtTheText)
     paint();
     const ColorRef highlight = sysColor(COLOR_HIGHLIGHT);
     const int rowTop = 16, textLeft = 1 * 15 + 7 + 9 + 2;
-    EXPECT_EQ(surface.pixel(0, rowTop + 8), highlight);   // the line area is filled too
+    EXPECT_EQ(surface.pixel(0, rowTop + 8), highlight); // the line area is filled too
     // The focus rectangle inverts every other pixel of the row's top line from
     // the text area on, and nothing left of it.
     std::set<int> inverted;
@@ -198,7 +203,7 @@ TEST_F(Painting, SelectedRowIsFilledAcrossAndTheFocusRectStartsAtTheText)
             inverted.insert(x);
     ASSERT_FALSE(inverted.empty());
     EXPECT_EQ(*inverted.begin(), textLeft - 1);
-    EXPECT_EQ(*inverted.rbegin(), 118);   // up to the right edge (119 is not on the dot grid)
+    EXPECT_EQ(*inverted.rbegin(), 118); // up to the right edge (119 is not on the dot grid)
     // Unfocused, the selection takes the button face.
     state.focused = false;
     paint();
@@ -218,7 +223,7 @@ TEST_F(Painting, LinesButtonsAndBackground)
     const int lineX = 7;
     // The first item has no line above its button; a later one has.
     EXPECT_EQ(surface.pixel(lineX, 0), kWhite);
-    EXPECT_EQ(surface.pixel(lineX, 32), 0u);   // B's row top: a dot in the text colour
+    EXPECT_EQ(surface.pixel(lineX, 32), 0u); // B's row top: a dot in the text colour
     // A's expanded button is the bitmap's x 9, y 0 picture.
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x)
@@ -277,7 +282,7 @@ TEST_F(Painting, LockedButtonsRowIconsAndAncestorLines)
     ASSERT_TRUE(icons.createFromStrip(&strip, 16, true, true, 0));
     TreeItem* a = text("A", nullptr, nullptr);
     a->type = 0;
-    a->height = 16;   // the icon cell
+    a->height = 16; // the icon cell
     TreeItem* a1 = text("a1", nullptr, a);
     TreeItem* a11 = text("b", nullptr, a1);
     TreeItem* l = text("L", a, nullptr);

@@ -67,7 +67,7 @@ TEST_F(Store, InsertAsFirstChildGetsTheLaterSiblingBit)
 {
     Handle32 p = add(0);
     Handle32 d = add(p);
-    add(d);   // D has a child of its own
+    add(d); // D has a child of its own
     Handle32 c = add(p);
     EXPECT_TRUE(at(c)->hasFlag(TreeItem::kLaterSibling));
     EXPECT_FALSE(at(d)->hasFlag(TreeItem::kLaterSibling));
@@ -108,14 +108,16 @@ TEST_F(Store, PrevVisibleSkipsIntoTheTopOfACollapsedSubtree)
     // A is collapsed: the item before B in the list is A's grandchild.
     EXPECT_EQ(at(b)->prevVisible(), at(a));
     at(a)->setFlag(TreeItem::kExpanded, true);
-    EXPECT_EQ(at(b)->prevVisible(), at(child));   // child collapsed: its top
+    EXPECT_EQ(at(b)->prevVisible(), at(child)); // child collapsed: its top
     EXPECT_EQ(at(a)->nextVisible(), at(child));
     EXPECT_EQ(at(child)->nextVisible(), at(b));
 }
 
 TEST_F(Store, SwapExchangesSubtreesInEveryArrangement)
 {
-    struct Case { int first, second; };
+    struct Case {
+        int first, second;
+    };
     // Siblings 0..3 under the root level; 0 is the root.
     const Case cases[] = {{0, 1}, {1, 0}, {0, 3}, {3, 0}, {1, 2}, {2, 3}, {1, 3}};
     for (const Case& c : cases) {
@@ -124,7 +126,7 @@ TEST_F(Store, SwapExchangesSubtreesInEveryArrangement)
         for (int i = 0; i < 4; ++i) {
             TreeItem* t = s.insertData(0, std::uint32_t(i), top.empty() ? 0 : top.back(), 0);
             top.push_back(t->handle);
-            s.insertData(0, std::uint32_t(10 + i), 0, t->handle);   // one child each
+            s.insertData(0, std::uint32_t(10 + i), 0, t->handle); // one child each
         }
         ASSERT_TRUE(s.swapItems(top[std::size_t(c.first)], top[std::size_t(c.second)]));
         std::vector<std::uint32_t> order;
@@ -245,8 +247,12 @@ TEST_F(Store, CountsByKind)
     Handle32 newestOfB = 0;
     for (int i = 0; i < 3; ++i)
         newestOfB = add(b);
-    add(newestOfB);   // a grandchild
-    struct Case { Handle32 item; int what; long count; };
+    add(newestOfB); // a grandchild
+    struct Case {
+        Handle32 item;
+        int what;
+        long count;
+    };
     const Case cases[] = {
         {0, 3, 2}, {0, 0, 2}, {b, 0, 1}, {a, 1, 3}, {b, 2, 4}, {b, 1, 3}, {0, 9, 0},
     };
@@ -257,7 +263,7 @@ TEST_F(Store, CountsByKind)
     EXPECT_EQ(store.nextSubItem(b, b), at(b)->firstChild());
     EXPECT_EQ(store.nextSubItem(newestOfB, a), nullptr);
     EXPECT_EQ(at(newestOfB)->depth(), 1);
-    EXPECT_EQ(at(b)->firstChild(), at(newestOfB));   // each insert became the first child
+    EXPECT_EQ(at(b)->firstChild(), at(newestOfB)); // each insert became the first child
     EXPECT_EQ(at(b)->lastChild(), at(newestOfB)->nextSibling()->nextSibling());
 }
 
@@ -273,7 +279,8 @@ TEST_F(Store, ARandomWorkloadKeepsEveryInvariant)
     auto pick = [&]() -> Handle32 { return live.empty() ? 0 : live[rnd(std::uint32_t(live.size()))]; };
     for (int step = 0; step < 600; ++step) {
         switch (rnd(5)) {
-        case 0: case 1: {
+        case 0:
+        case 1: {
             Handle32 parent = rnd(3) ? pick() : 0;
             Handle32 behind = rnd(2) ? pick() : 0;
             if (TreeItem* t = store.insertData(0, std::uint32_t(step), behind, parent))

@@ -1,5 +1,5 @@
-#include "controls/tree/TreeStore.h"
 #include "controls/tree/TreeViewport.h"
+#include "controls/tree/TreeStore.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,7 @@ protected:
         if (parent)
             behind = parent->lastChild();
         else if (store.root())
-            for (behind = store.root(); behind->nextSibling(); behind = behind->nextSibling()) {
-            }
+            for (behind = store.root(); behind->nextSibling(); behind = behind->nextSibling()) {}
         TreeItem* t = store.insertData(0, 0, behind ? behind->handle : 0, parent ? parent->handle : 0);
         t->height = height;
         return t;
@@ -70,7 +69,7 @@ TEST_F(Viewport, NoScrollBarWhenEverythingFits)
 
 TEST_F(Viewport, ResizeCountsWholeRowsAndTheRange)
 {
-    flat(10, 50);   // 3 whole rows of 16 fit into 50
+    flat(10, 50); // 3 whole rows of 16 fit into 50
     EXPECT_TRUE(host.shown);
     EXPECT_EQ(view.scroll(), (TreeScrollInfo{0, 9, 3, 0}));
     EXPECT_EQ(view.top(), rows[0]);
@@ -84,17 +83,23 @@ TEST_F(Viewport, ResizeCountsWholeRowsAndTheRange)
 TEST_F(Viewport, ScrollCodesMoveTheTopRow)
 {
     flat(10, 50);
-    struct Step { int code; int thumb; bool changed; int top; int pos; };
+    struct Step {
+        int code;
+        int thumb;
+        bool changed;
+        int top;
+        int pos;
+    };
     const Step steps[] = {
-        {0, 0, false, 0, 0},   // line up at the start
-        {1, 0, true, 1, 1},    // line down
-        {3, 0, true, 4, 4},    // page down: the row after the bottom
-        {2, 0, true, 1, 1},    // page up: the row before the top becomes the bottom
-        {5, 6, true, 6, 6},    // thumb track
-        {5, 6, false, 6, 6},   // same position
-        {7, 0, true, 7, 7},    // bottom
-        {1, 0, false, 7, 7},   // line down at the end: no change
-        {6, 0, true, 0, 0},    // top
+        {0, 0, false, 0, 0}, // line up at the start
+        {1, 0, true, 1, 1}, // line down
+        {3, 0, true, 4, 4}, // page down: the row after the bottom
+        {2, 0, true, 1, 1}, // page up: the row before the top becomes the bottom
+        {5, 6, true, 6, 6}, // thumb track
+        {5, 6, false, 6, 6}, // same position
+        {7, 0, true, 7, 7}, // bottom
+        {1, 0, false, 7, 7}, // line down at the end: no change
+        {6, 0, true, 0, 0}, // top
         {8, 0, false, 0, 0},
     };
     for (const Step& s : steps) {
@@ -110,7 +115,7 @@ TEST_F(Viewport, ResizePullsTheViewDownWhenRowsFitBelowTheEnd)
     flat(10, 50);
     view.Scroll(7, 0);
     ASSERT_EQ(view.top(), rows[7]);
-    view.Resize(100);   // 6 rows fit now: the top moves up to keep the window full
+    view.Resize(100); // 6 rows fit now: the top moves up to keep the window full
     EXPECT_EQ(view.top(), rows[4]);
     EXPECT_EQ(view.scroll().pos, 4);
     EXPECT_EQ(view.scroll().page, 6);
@@ -124,7 +129,7 @@ TEST_F(Viewport, CenterOfATallItemMakesItTheTop)
     view.Resize(-1);
     view.Center(tall);
     EXPECT_EQ(view.top(), tall);
-    view.Center(rows[3]);   // (50 - 16) / 2 = 17: one row above fits
+    view.Center(rows[3]); // (50 - 16) / 2 = 17: one row above fits
     EXPECT_EQ(view.top(), rows[2]);
     EXPECT_EQ(view.scroll().pos, 2);
 }
@@ -132,20 +137,20 @@ TEST_F(Viewport, CenterOfATallItemMakesItTheTop)
 TEST_F(Viewport, KeyboardMovesScrollOnlyAtTheEdges)
 {
     flat(10, 50);
-    store.setSelected(rows[2]);   // the bottom row
+    store.setSelected(rows[2]); // the bottom row
     bool scrolled = false;
     EXPECT_EQ(view.MoveSelection(kMoveDown, scrolled), rows[3]);
     EXPECT_TRUE(scrolled);
     EXPECT_EQ(view.top(), rows[1]);
     EXPECT_EQ(view.scroll().pos, 1);
-    store.setSelected(rows[2]);   // a middle row now
+    store.setSelected(rows[2]); // a middle row now
     EXPECT_EQ(view.MoveSelection(kMoveUp, scrolled), rows[1]);
     EXPECT_FALSE(scrolled);
-    store.setSelected(rows[1]);   // the top row
+    store.setSelected(rows[1]); // the top row
     EXPECT_EQ(view.MoveSelection(kMoveUp, scrolled), rows[0]);
     EXPECT_TRUE(scrolled);
     EXPECT_EQ(view.top(), rows[0]);
-    store.setSelected(rows[0]);   // nothing above the first row: no move, the view stays
+    store.setSelected(rows[0]); // nothing above the first row: no move, the view stays
     EXPECT_EQ(view.MoveSelection(kMoveUp, scrolled), nullptr);
     EXPECT_EQ(view.top(), rows[0]);
     EXPECT_EQ(view.MoveSelection(kMovePageDown, scrolled), rows[2]);

@@ -32,8 +32,7 @@ bool contains(const std::vector<std::string>& lines, const std::string& line)
 TEST(ComponentTable, ChosenByMainProgramVersion)
 {
     const std::vector<std::string> older = {"MoxIf60.so", "Figura60.so", "Arbor60.so", "Ledra60.so"};
-    const std::vector<std::string> current = {"MoxIf60.so", "Tarvelo4.so", "Figura60.so", "Arbor60.so",
-                                              "Ledra60.so"};
+    const std::vector<std::string> current = {"MoxIf60.so", "Tarvelo4.so", "Figura60.so", "Arbor60.so", "Ledra60.so"};
     struct Case {
         CVersion4 version;
         std::vector<std::string> names;
@@ -106,10 +105,10 @@ TEST_F(CheckModel, CompleteBuildShowsEveryModuleGreenAndTheOutsideControlMissing
 
     // The main program's file: an empty product name shows only the product
     // version; a patch number shows in the file version.
-    EXPECT_EQ(model.Details(0), (std::vector<std::string>{
-                                    "Pfadname:\t" + fixture("Main5110"), model.Details(0)[1],
-                                    "Dateiversion:\t5.1 (Build 1) ", "Dateibeschreibung:\tMain5110",
-                                    "Produktversion:\t5.1.1.0 ", "Copyright:\tDorvan"}));
+    EXPECT_EQ(model.Details(0),
+              (std::vector<std::string>{"Pfadname:\t" + fixture("Main5110"), model.Details(0)[1],
+                                        "Dateiversion:\t5.1 (Build 1) ", "Dateibeschreibung:\tMain5110",
+                                        "Produktversion:\t5.1.1.0 ", "Copyright:\tDorvan"}));
     setMainProgram(fixture("Main5015"));
     model.Fill();
     EXPECT_TRUE(contains(model.Details(0), "Dateiversion:\t5.0 (Build 1 / Patch 5) "));

@@ -2,8 +2,8 @@
 // colours, the details of a selected row, re-registration by double click
 // (not on the main program's line) and the log page.
 
-#include "install/checker/CheckPage.h"
 #include "install/checker/CheckerDlg.h"
+#include "install/checker/CheckPage.h"
 #include "install/checker/CheckerIds.h"
 #include "install/checker/tests/CheckerFixture.h"
 
@@ -39,17 +39,14 @@ public:
     int messageBox(QWidget*, const std::string& text, const std::string& caption, unsigned) override
     {
         boxes.push_back(caption + "|" + text);
-        return 1;   // OK
+        return 1; // OK
     }
     std::optional<std::string> openFileName(QWidget*, const mox::ui::FileDialogOptions& options) override
     {
         openDirectories.push_back(options.directory);
         return openAnswer;
     }
-    std::optional<std::string> saveFileName(QWidget*, const mox::ui::FileDialogOptions&) override
-    {
-        return saveAnswer;
-    }
+    std::optional<std::string> saveFileName(QWidget*, const mox::ui::FileDialogOptions&) override { return saveAnswer; }
     std::vector<std::string> boxes;
     std::vector<std::string> openDirectories;
     std::optional<std::string> openAnswer;

@@ -48,21 +48,22 @@ protected:
     {
         ASSERT_TRUE(s_ok) << "regsvr failed on a module";
         std::filesystem::copy(s_registered->path(), registry.path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+                              std::filesystem::copy_options::recursive
+                                  | std::filesystem::copy_options::overwrite_existing);
         setMainProgram(fixture("Main5110"));
     }
     static void setMainProgram(const std::string& path)
     {
-        ASSERT_TRUE(mox::reg::regSetString(mox::reg::HKEY_LOCAL_MACHINE, "Software\\Dorvan\\Mox\\InstallPath", "",
-                                           path));
+        ASSERT_TRUE(
+            mox::reg::regSetString(mox::reg::HKEY_LOCAL_MACHINE, "Software\\Dorvan\\Mox\\InstallPath", "", path));
     }
     // Points the registration of a ProgID at another file.
     static void setServerPath(const std::string& progId, const std::string& path)
     {
         std::string clsid;
         ASSERT_TRUE(mox::reg::regGetString(mox::reg::HKEY_CLASSES_ROOT, progId + "\\CLSID", "", clsid));
-        ASSERT_TRUE(mox::reg::regSetString(mox::reg::HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32", "",
-                                           path));
+        ASSERT_TRUE(
+            mox::reg::regSetString(mox::reg::HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32", "", path));
     }
     std::string writeFile(const std::string& name, const std::string& text)
     {

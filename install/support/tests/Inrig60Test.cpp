@@ -55,7 +55,7 @@ public:
             const char ok = fd >= 0 && fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 'y' : 'n';
             [[maybe_unused]] ssize_t n = write(ready[1], &ok, 1);
             char c;
-            n = read(release[0], &c, 1);   // until the parent closes its end
+            n = read(release[0], &c, 1); // until the parent closes its end
             _exit(0);
         }
         close(ready[1]);
@@ -141,16 +141,23 @@ TEST_F(Inrig60, ExecuteSplitsQuotedPartsRunsWithoutShellAndPassesExitCode)
         std::string command;
         const char* exitCode;
         int result;
-        std::vector<std::string> argv;   // empty: nothing may start
+        std::vector<std::string> argv; // empty: nothing may start
         const char* why;
     } cases[] = {
         {"\"" + p + "\" \"one\" \"two\"", "7", 7, {p, "one", "two"}, "program and two arguments, exit code passed"},
-        {"\"" + p + "\" \"with blanks\" \"x y z\"", "0", 0, {p, "with blanks", "x y z"}, "arguments with blanks stay whole"},
+        {"\"" + p + "\" \"with blanks\" \"x y z\"",
+         "0",
+         0,
+         {p, "with blanks", "x y z"},
+         "arguments with blanks stay whole"},
         {"ignored \"" + p + "\" between \"arg\" tail", "3", 3, {p, "arg"}, "text outside quotes is ignored"},
         {"\"\" \"" + p + "\" \"a\"", "0", 0, {p, "a"}, "an empty first part: the next part is the program"},
         {"\"" + p + "\" \"\" \"b\"", "0", 0, {p, "", "b"}, "a later empty part is an empty argument"},
-        {"\"" + p + "\" \"$(touch " + marker + "); touch " + marker + "\"", "0", 0,
-         {p, "$(touch " + marker + "); touch " + marker}, "shell characters are plain text"},
+        {"\"" + p + "\" \"$(touch " + marker + "); touch " + marker + "\"",
+         "0",
+         0,
+         {p, "$(touch " + marker + "); touch " + marker},
+         "shell characters are plain text"},
         {p + " one two", "0", -1, {}, "no quotes: nothing starts"},
         {"\"" + p + " \"one", "0", -1, {}, "the only complete part names no program"},
         {"\"" + p, "0", -1, {}, "an opening quote without its closing one"},
@@ -273,7 +280,7 @@ TEST_F(Inrig60, UnderSudoTheInvokingUsersLockCounts)
     unsetenv("XDG_RUNTIME_DIR");
     setenv("SUDO_UID", std::to_string(user).c_str(), 1);
     {
-        LockHolder rootsOwn(lockFile());   // not the user's: does not count
+        LockHolder rootsOwn(lockFile()); // not the user's: does not count
         EXPECT_EQ(isMox5Running(), 0);
     }
     {

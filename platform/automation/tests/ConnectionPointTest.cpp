@@ -70,7 +70,7 @@ TEST_F(ConnectionPointTest, AdvisedSinksAreCalledInTurnAndWriteThroughReferences
 
     std::int32_t field = 3, ok = 0;
     EXPECT_EQ(source->scroll(+1, field, ok), S_OK);
-    EXPECT_EQ(field, 14);   // each sink saw the value the one before wrote
+    EXPECT_EQ(field, 14); // each sink saw the value the one before wrote
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(sink->calls, 1);
     EXPECT_EQ(second->calls, 1);
@@ -103,7 +103,7 @@ TEST_F(ConnectionPointTest, SinkMayUnadviseWhileCalled)
     };
     std::int32_t field = 0, ok = 0;
     EXPECT_EQ(source->scroll(+1, field, ok), S_OK);
-    EXPECT_EQ(second->calls, 1);   // this event still reaches every sink advised when it was fired
+    EXPECT_EQ(second->calls, 1); // this event still reaches every sink advised when it was fired
     EXPECT_EQ(source->events.sinkCount(), 0u);
     EXPECT_EQ(source->scroll(+1, field, ok), S_OK);
     EXPECT_EQ(sink->calls, 1);

@@ -2,8 +2,8 @@
 // objects are created by ProgID or CLSID from another module, called by
 // DISPID and unloaded again.
 
-#include "platform/automation/ConnectionPoint.h"
 #include "platform/automation/Creation.h"
+#include "platform/automation/ConnectionPoint.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/ObjectMap.h"
 #include "platform/automation/tests/autotest/IProbe.h"
@@ -49,7 +49,7 @@ HRESULT canUnloadNow(const std::string& path)
 {
     void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (!h)
-        return E_UNEXPECTED;   // not loaded at all
+        return E_UNEXPECTED; // not loaded at all
     auto fn = reinterpret_cast<DllCanUnloadNowFn>(dlsym(h, "DllCanUnloadNow"));
     HRESULT r = fn ? fn() : E_FAIL;
     dlclose(h);
@@ -97,7 +97,7 @@ TEST_F(CreationTest, RegisterCreateCallUnloadUnregister)
     EXPECT_EQ(classes("CLSID\\" + clsid + "\\VersionIndependentProgID"), kProbeViProgId);
     EXPECT_EQ(classes("CLSID\\" + clsid + "\\InprocServer32"), module);
     EXPECT_EQ(classes("CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel"), "Apartment");
-    EXPECT_FALSE(std::filesystem::is_empty(registry.path()));   // the hive files hold it
+    EXPECT_FALSE(std::filesystem::is_empty(registry.path())); // the hive files hold it
 
     {
         // Any spelling of either ProgID, or the CLSID, names the class.
@@ -136,7 +136,7 @@ TEST_F(CreationTest, RegisterCreateCallUnloadUnregister)
         long answer = 0;
         EXPECT_EQ(invoke(probe, IProbe::Fire, 14, &answer), S_OK);
         EXPECT_EQ(sink->seen, 14);
-        EXPECT_EQ(answer, 42);   // written by the sink through the event's reference
+        EXPECT_EQ(answer, 42); // written by the sink through the event's reference
         EXPECT_EQ(unadvise(probe.get(), IProbeEvents::iid, cookie), S_OK);
         long count = -1;
         EXPECT_EQ(getProperty(probe, IProbe::Count, count), S_OK);
@@ -149,7 +149,7 @@ TEST_F(CreationTest, RegisterCreateCallUnloadUnregister)
     EXPECT_EQ(canUnloadNow(module), S_OK);
     EXPECT_EQ(freeUnusedLibraries(), 1);
     EXPECT_EQ(loadedLibraryCount(), 0);
-    EXPECT_EQ(canUnloadNow(module), E_UNEXPECTED);   // really unloaded
+    EXPECT_EQ(canUnloadNow(module), E_UNEXPECTED); // really unloaded
 
     ASSERT_EQ(mox::testing::runProgram({regsvr, "-u", module}), 0);
     EXPECT_EQ(classes(kProbeProgId), "<missing>");
@@ -225,7 +225,7 @@ TEST_F(CreationTest, RegsvrExitCodes)
     EXPECT_EQ(mox::testing::runProgram({regsvr}), 1);
     EXPECT_EQ(mox::testing::runProgram({regsvr, "-u"}), 1);
     EXPECT_EQ(mox::testing::runProgram({regsvr, "/nonexistent/Missing.so"}), 2);
-    EXPECT_EQ(mox::testing::runProgram({regsvr, MOX_TEST_DATA_DIR "/../GuidTest.cpp"}), 2);   // not a shared object
+    EXPECT_EQ(mox::testing::runProgram({regsvr, MOX_TEST_DATA_DIR "/../GuidTest.cpp"}), 2); // not a shared object
     EXPECT_EQ(mox::testing::runProgram({regsvr, kBin + "/AutoTestNoExports.so"}), 3);
     EXPECT_EQ(mox::testing::runProgram({regsvr, "-u", kBin + "/AutoTestNoExports.so"}), 3);
     EXPECT_EQ(mox::testing::runProgram({regsvr, "--if-server", kBin + "/AutoTestNoExports.so"}), 0);
@@ -243,7 +243,7 @@ TEST_F(CreationTest, RegsvrExitCodes)
 TEST_F(CreationTest, UnregisterLeavesAProgIdThatAnotherClassTookOver)
 {
     ASSERT_EQ(mox::testing::runProgram({regsvr, module}), 0);
-    ASSERT_EQ(mox::testing::runProgram({regsvr, module}), 0);   // registering again is harmless
+    ASSERT_EQ(mox::testing::runProgram({regsvr, module}), 0); // registering again is harmless
     const std::string other = "{5D5C4A1E-0005-41E4-B01A-8ACB8E27052C}";
     mox::reg::regSetString(HKEY_CLASSES_ROOT, std::string(kProbeViProgId) + "\\CLSID", "", other);
     ASSERT_EQ(mox::testing::runProgram({regsvr, "-u", module}), 0);

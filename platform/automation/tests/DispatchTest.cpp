@@ -15,21 +15,27 @@ namespace {
 // An interface with a member for every kind of parameter the dispatcher converts.
 struct ISample {
     static constexpr Guid iid{"{70C75168-4CD9-4F15-9D22-35076AE51177}"};
-    enum : DispId { Mix = 1, Outs = 2, Value = 3, Ref = 4, Objects = 5, Nullable = 6, Throws = 7, Level = 8, Handle = 9, Sum = 10, Count = 11 };
+    enum : DispId {
+        Mix = 1,
+        Outs = 2,
+        Value = 3,
+        Ref = 4,
+        Objects = 5,
+        Nullable = 6,
+        Throws = 7,
+        Level = 8,
+        Handle = 9,
+        Sum = 10,
+        Count = 11
+    };
     template <class T>
-    static constexpr auto table = dispatchTable<T>(
-        method<&T::Mix>(Mix, "Mix"),
-        method<&T::Outs>(Outs, "Outs"),
-        propGet<&T::GetValue>(Value, "Value"),
-        propPut<&T::PutValue>(Value, "Value"),
-        method<&T::Ref>(Ref, "Ref"),
-        method<&T::Objects>(Objects, "Objects"),
-        method<&T::Nullable>(Nullable, "Nullable"),
-        method<&T::Throws>(Throws, "Throws"),
-        propGet<&T::GetLevel>(Level, "Level"),
-        method<&T::Handle>(Handle, "Handle"),
-        methodRet<&T::Sum>(Sum, "Sum"),
-        propGet<&T::GetCount>(Count, "Count"));
+    static constexpr auto
+        table = dispatchTable<T>(method<&T::Mix>(Mix, "Mix"), method<&T::Outs>(Outs, "Outs"),
+                                 propGet<&T::GetValue>(Value, "Value"), propPut<&T::PutValue>(Value, "Value"),
+                                 method<&T::Ref>(Ref, "Ref"), method<&T::Objects>(Objects, "Objects"),
+                                 method<&T::Nullable>(Nullable, "Nullable"), method<&T::Throws>(Throws, "Throws"),
+                                 propGet<&T::GetLevel>(Level, "Level"), method<&T::Handle>(Handle, "Handle"),
+                                 methodRet<&T::Sum>(Sum, "Sum"), propGet<&T::GetCount>(Count, "Count"));
 };
 
 class Sample : public Object<Sample, Dispatch<Sample, ISample>> {
@@ -96,7 +102,7 @@ public:
     }
     HRESULT GetLevel(long* out)
     {
-        *out = 1L << 40;   // does not fit the 32-bit automation long
+        *out = 1L << 40; // does not fit the 32-bit automation long
         return S_OK;
     }
     // Hands back the next handle.
@@ -105,7 +111,7 @@ public:
         *next = h + 1;
         return S_OK;
     }
-    HRESULT GetCount(long*) { return S_OK; }   // leaves the value alone
+    HRESULT GetCount(long*) { return S_OK; } // leaves the value alone
     HRESULT Sum(const Variant& values, double* total)
     {
         const auto* v = values.doubles();
@@ -130,8 +136,8 @@ TEST_F(DispatchTest, ConvertsInParameters)
     EXPECT_EQ(invoke(disp, ISample::Mix, short(3), 40000, "2.5", 1, std::string("Text"), Variant(1.5)), S_OK);
     EXPECT_EQ(obj->s, 3);
     EXPECT_EQ(obj->l, 40000);
-    EXPECT_EQ(obj->d, 2.5);   // text converted
-    EXPECT_TRUE(obj->b);   // number converted
+    EXPECT_EQ(obj->d, 2.5); // text converted
+    EXPECT_TRUE(obj->b); // number converted
     EXPECT_EQ(obj->text, "Text");
     EXPECT_EQ(obj->var, Variant(1.5));
 }
@@ -148,7 +154,7 @@ TEST_F(DispatchTest, RefusesWrongCountsAndTypesWithoutCallingTheMember)
         {{short(1), 2, 3.0, true, "x"}, DISP_E_BADPARAMCOUNT},
         {{short(1), 2, 3.0, true, "x", Variant(), Variant()}, DISP_E_BADPARAMCOUNT},
         {{"abc", 2, 3.0, true, "x", Variant()}, DISP_E_TYPEMISMATCH},
-        {{40000, 2, 3.0, true, "x", Variant()}, DISP_E_OVERFLOW},   // short out of range
+        {{40000, 2, 3.0, true, "x", Variant()}, DISP_E_OVERFLOW}, // short out of range
         {{short(1), std::vector<double>{1}, 3.0, true, "x", Variant()}, DISP_E_TYPEMISMATCH},
         {{short(1), 2, dispArg, true, "x", Variant()}, DISP_E_TYPEMISMATCH},
         {{short(1), 2, 3.0, true, std::vector<std::int32_t>{1}, Variant()}, DISP_E_TYPEMISMATCH},
@@ -267,7 +273,7 @@ TEST_F(DispatchTest, HandlesTravelAsTheirBitPattern)
 TEST_F(DispatchTest, VariantPointerIsInOut)
 {
     Variant v("in");
-    EXPECT_EQ(invoke(disp, ISample::Ref, &v), S_FALSE);   // the member's own result comes through
+    EXPECT_EQ(invoke(disp, ISample::Ref, &v), S_FALSE); // the member's own result comes through
     EXPECT_EQ(obj->var, Variant("in"));
     EXPECT_EQ(v, Variant(std::vector<std::int32_t>{1, 2, 3}));
     // A plain Variant is an input only.
@@ -372,7 +378,7 @@ TEST(OutParam, AnswerNeedsAPlaceOptionalOutsMayBeLeftOut)
     std::string text = "old";
     setOut(&text, std::string("new"));
     EXPECT_EQ(text, "new");
-    setOut(static_cast<std::string*>(nullptr), std::string("unwanted"));   // passed over
+    setOut(static_cast<std::string*>(nullptr), std::string("unwanted")); // passed over
 }
 
 TEST(DispatchInterfaces, EachInterfaceOfAnObjectDispatchesItsOwnTable)
@@ -382,7 +388,7 @@ TEST(DispatchInterfaces, EachInterfaceOfAnObjectDispatchesItsOwnTable)
     ASSERT_EQ(obj->QueryInterface(ISample::iid, first.putVoid()), S_OK);
     ASSERT_EQ(obj->QueryInterface(ISecond::iid, second.putVoid()), S_OK);
     ASSERT_EQ(obj->QueryInterface(IDispatch::iid, plain.putVoid()), S_OK);
-    EXPECT_EQ(plain, first);   // plain IDispatch is the first interface
+    EXPECT_EQ(plain, first); // plain IDispatch is the first interface
     EXPECT_NE(first, second);
     EXPECT_EQ(invoke(second, ISecond::Mix, 21), S_OK);
     EXPECT_EQ(obj->last, 42);

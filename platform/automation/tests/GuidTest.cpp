@@ -20,10 +20,10 @@ TEST(Guid, FormatsAndParsesTheBracedForm)
 
 TEST(Guid, RefusesMalformedText)
 {
-    for (const char* bad : {"", "{}", "0AF53880-DF7E-4E44-802A-858A0F836758",
-                            "{0AF53880-DF7E-4E44-802A-858A0F83675}", "{0AF53880-DF7E-4E44-802A-858A0F8367588}",
-                            "{0AF53880+DF7E-4E44-802A-858A0F836758}", "{0AF5388G-DF7E-4E44-802A-858A0F836758}",
-                            "{0AF53880-DF7E-4E44-802A-858A0F836758", "{0AF5388-0DF7E-4E44-802A-858A0F836758}"})
+    for (const char* bad : {"", "{}", "0AF53880-DF7E-4E44-802A-858A0F836758", "{0AF53880-DF7E-4E44-802A-858A0F83675}",
+                            "{0AF53880-DF7E-4E44-802A-858A0F8367588}", "{0AF53880+DF7E-4E44-802A-858A0F836758}",
+                            "{0AF5388G-DF7E-4E44-802A-858A0F836758}", "{0AF53880-DF7E-4E44-802A-858A0F836758",
+                            "{0AF5388-0DF7E-4E44-802A-858A0F836758}"})
         EXPECT_FALSE(Guid::parse(bad)) << bad;
 }
 

@@ -1,6 +1,6 @@
+#include "platform/automation/Variant.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Object.h"
-#include "platform/automation/Variant.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@ TEST(Variant, ConvertsToLong)
         {Variant(), S_OK, 0},
         {Variant(short(-7)), S_OK, -7},
         {Variant(123456), S_OK, 123456},
-        {Variant(2.5), S_OK, 2},   // half-way rounds to even
+        {Variant(2.5), S_OK, 2}, // half-way rounds to even
         {Variant(3.5), S_OK, 4},
         {Variant(-2.6), S_OK, -3},
-        {Variant(true), S_OK, -1},   // automation true
+        {Variant(true), S_OK, -1}, // automation true
         {Variant(false), S_OK, 0},
         {Variant(" 42 "), S_OK, 42},
         {Variant("4.5"), S_OK, 4},
@@ -85,7 +85,7 @@ TEST(Variant, ConvertsToDoubleBoolAndText)
 
     std::string t;
     EXPECT_EQ(Variant(0.1).toText(t), S_OK);
-    EXPECT_EQ(t, "0.1");   // shortest round-trip form, always with "."
+    EXPECT_EQ(t, "0.1"); // shortest round-trip form, always with "."
     EXPECT_EQ(Variant(short(-3)).toText(t), S_OK);
     EXPECT_EQ(t, "-3");
     EXPECT_EQ(Variant(true).toText(t), S_OK);

@@ -1,9 +1,9 @@
 // A control from another module hands its widget to the host, which places it
 // in its own layout and drives it through IDispatch.
 
+#include "platform/automation/WidgetControl.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
-#include "platform/automation/WidgetControl.h"
 #include "platform/automation/tests/autotest/ILabelControl.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/ScopedRegistry.h"
@@ -76,7 +76,7 @@ TEST_F(WidgetControlTest, ControlOutlivesTheHostsWidget)
     {
         QWidget host;
         control->CreateWidget(&host);
-    }   // Qt deleted the label with its parent
+    } // Qt deleted the label with its parent
     EXPECT_EQ(putProperty(control.query<IDispatch>(), DLabelControl::Caption, "x"), S_OK);
     QWidget again;
     EXPECT_NE(control->CreateWidget(&again), nullptr);

@@ -24,10 +24,9 @@ namespace {
 
 int usage(FILE* to)
 {
-    std::fprintf(to,
-                 "usage: regsvr [-u] [--if-server] <module>\n"
-                 "  registers the classes of <module> in the registry (or removes them with -u)\n"
-                 "  --if-server: a module without the export is no error\n");
+    std::fprintf(to, "usage: regsvr [-u] [--if-server] <module>\n"
+                     "  registers the classes of <module> in the registry (or removes them with -u)\n"
+                     "  --if-server: a module without the export is no error\n");
     return 1;
 }
 
@@ -69,7 +68,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "regsvr: %s\n", lastErrorText().c_str());
         return h == CO_E_DLLNOTFOUND ? 2 : h == CO_E_ERRORINDLL ? 3 : 4;
     }
-    std::printf("regsvr: %s %s %s %s\n", unregister ? "unregistered" : "registered", module,
-                unregister ? "from" : "in", mox::reg::registryDirectory().c_str());
+    std::printf("regsvr: %s %s %s %s\n", unregister ? "unregistered" : "registered", module, unregister ? "from" : "in",
+                mox::reg::registryDirectory().c_str());
     return 0;
 }

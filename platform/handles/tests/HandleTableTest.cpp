@@ -52,10 +52,9 @@ TEST(HandleTable, ReusedHandlesFillTheFirstGapAfterTheLowest)
         int index;
         mox::Handle32 handle;
     } const steps[] = {
-        {'+', 0, 1}, {'+', 1, 2}, {'+', 2, 3},
-        {'-', 1, 0}, {'+', 3, 2},   // a freed number is handed out again
-        {'-', 0, 0}, {'+', 4, 4},   // a gap below the lowest number is not filled
-        {'-', 2, 0}, {'+', 5, 3},   // a gap above it is
+        {'+', 0, 1}, {'+', 1, 2}, {'+', 2, 3}, {'-', 1, 0}, {'+', 3, 2}, // a freed number is handed out again
+        {'-', 0, 0}, {'+', 4, 4}, // a gap below the lowest number is not filled
+        {'-', 2, 0}, {'+', 5, 3}, // a gap above it is
     };
     HandleTable<int, mox::ReusedHandles> table;
     int objects[6] = {};

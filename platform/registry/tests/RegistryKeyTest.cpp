@@ -122,7 +122,7 @@ TEST_F(RegistryKeyTest, ReadsAndWritesDefaultValues)
 {
     CRegistryKey key("Software\\Dorvan\\Mox", HKEY_CURRENT_USER);
     CRegistryValue value;
-    EXPECT_FALSE(key.ReadOrWriteDefault(value, "Settings"));   // missing key
+    EXPECT_FALSE(key.ReadOrWriteDefault(value, "Settings")); // missing key
     EXPECT_EQ(value.GetKind(), CRegistryValue::Empty);
 
     // Writing below a sub-key needs the key's own path; writing the key itself makes it.
@@ -146,7 +146,7 @@ TEST_F(RegistryKeyTest, ReadsAndWritesDefaultValues)
     ASSERT_TRUE(key.ReadOrWriteDefault(empty, "Named"));
     EXPECT_EQ(empty.GetKind(), CRegistryValue::Text);
     EXPECT_STREQ(empty.GetString(), "");
-    EXPECT_EQ(empty.BufferSize(), 20u);   // sized from the longest data (18) + 1
+    EXPECT_EQ(empty.BufferSize(), 20u); // sized from the longest data (18) + 1
 
     // A value of another kind is not written.
     CRegistryValue entry;
@@ -223,8 +223,7 @@ TEST_F(RegistryKeyTest, EnumeratesSubKeysAndValues)
     // Running to the end closes the key and empties the value.
     ASSERT_TRUE(key.EnumKeys(value, "Context"));
     held = value.GetEnumKey();
-    while (key.EnumKeys(value)) {
-    }
+    while (key.EnumKeys(value)) {}
     EXPECT_EQ(value.GetKind(), CRegistryValue::Empty);
     EXPECT_TRUE(isClosed(held));
 }
@@ -234,8 +233,8 @@ TEST_F(RegistryKeyTest, EnumerationEdgeCases)
     CRegistryKey key("Software\\Leaf", HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(make(key));
     CRegistryValue value;
-    EXPECT_FALSE(key.EnumKeys(value));           // an empty value needs a sub-key name
-    EXPECT_FALSE(key.EnumKeys(value, ""));       // the key itself has no sub-keys
+    EXPECT_FALSE(key.EnumKeys(value)); // an empty value needs a sub-key name
+    EXPECT_FALSE(key.EnumKeys(value, "")); // the key itself has no sub-keys
     EXPECT_EQ(value.GetKind(), CRegistryValue::Empty);
     EXPECT_EQ(value.GetEnumKey(), 0u);
     EXPECT_FALSE(key.EnumValues(value, ""));
@@ -259,7 +258,7 @@ TEST_F(RegistryKeyTest, WritesNamedEntries)
     ASSERT_TRUE(entry.SetNamedString("Mpr", "/data/mpr"));
     EXPECT_EQ(entry.GetEnumKey(), 0u);
     EXPECT_STREQ(entry.GetString(), "/data/mpr");
-    EXPECT_FALSE(key.WriteValue(entry, "Default"));   // the context key itself is missing
+    EXPECT_FALSE(key.WriteValue(entry, "Default")); // the context key itself is missing
     ASSERT_TRUE(make(key));
     ASSERT_TRUE(key.WriteValue(entry, "Default"));
     HKEY held = entry.GetEnumKey();

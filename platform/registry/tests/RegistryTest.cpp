@@ -58,13 +58,12 @@ TEST_F(RegistryTest, WritesTheRegeditFormAndReadsItBack)
     ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, "Software\\Quorin", "N", 42));
     EXPECT_EQ(regCloseKey(key), ERROR_SUCCESS);
 
-    EXPECT_EQ(readFile(hive("HKEY_CURRENT_USER")),
-              "Windows Registry Editor Version 5.00\n"
-              "\n[HKEY_CURRENT_USER\\Software]\n"
-              "\n[HKEY_CURRENT_USER\\Software\\Quorin]\n"
-              "@=\"default\"\n"
-              "\"Path\"=\"C:\\\\a \\\"b\\\"\\nc\"\n"
-              "\"N\"=dword:0000002a\n");
+    EXPECT_EQ(readFile(hive("HKEY_CURRENT_USER")), "Windows Registry Editor Version 5.00\n"
+                                                   "\n[HKEY_CURRENT_USER\\Software]\n"
+                                                   "\n[HKEY_CURRENT_USER\\Software\\Quorin]\n"
+                                                   "@=\"default\"\n"
+                                                   "\"Path\"=\"C:\\\\a \\\"b\\\"\\nc\"\n"
+                                                   "\"N\"=dword:0000002a\n");
     EXPECT_FALSE(std::filesystem::exists(hive("HKEY_LOCAL_MACHINE")));
 
     std::string text;
@@ -82,17 +81,16 @@ TEST_F(RegistryTest, WritesTheRegeditFormAndReadsItBack)
 
 TEST_F(RegistryTest, ReadsHandWrittenFiles)
 {
-    writeFile(hive("HKEY_CLASSES_ROOT"),
-              "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
-              "; a comment\r\n"
-              "\r\n"
-              "[HKEY_CLASSES_ROOT\\CLSID\\{1}\\InprocServer32]\r\n"
-              "@=\"/opt/a.so\"\r\n"
-              "\"ThreadingModel\" = \"Apartment\"\r\n"
-              "[hkey_classes_root\\clsid\\{1}]\r\n"
-              "@=\"first\"\r\n"
-              "@=\"second\"\r\n"
-              "\"Big\"=dword:FFFFFFFF\r\n");
+    writeFile(hive("HKEY_CLASSES_ROOT"), "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+                                         "; a comment\r\n"
+                                         "\r\n"
+                                         "[HKEY_CLASSES_ROOT\\CLSID\\{1}\\InprocServer32]\r\n"
+                                         "@=\"/opt/a.so\"\r\n"
+                                         "\"ThreadingModel\" = \"Apartment\"\r\n"
+                                         "[hkey_classes_root\\clsid\\{1}]\r\n"
+                                         "@=\"first\"\r\n"
+                                         "@=\"second\"\r\n"
+                                         "\"Big\"=dword:FFFFFFFF\r\n");
     std::string text;
     ASSERT_TRUE(regGetString(HKEY_CLASSES_ROOT, "CLSID\\{1}\\InprocServer32", "", text)) << regLastErrorText();
     EXPECT_EQ(text, "/opt/a.so");
@@ -113,8 +111,8 @@ TEST_F(RegistryTest, ReadsAHiveOfManySiblingKeysAndValues)
     const int n = 20000;
     std::string text = "Windows Registry Editor Version 5.00\n";
     for (int i = 0; i < n; ++i)
-        text += "[HKEY_CURRENT_USER\\Software\\Many\\Key" + std::to_string(i) + "]\n\"V\"=\"" +
-                std::to_string(i) + "\"\n";
+        text +=
+            "[HKEY_CURRENT_USER\\Software\\Many\\Key" + std::to_string(i) + "]\n\"V\"=\"" + std::to_string(i) + "\"\n";
     text += "[HKEY_CURRENT_USER\\SOFTWARE\\many\\KEY7]\n\"v\"=\"again\"\n\"Extra\"=dword:00000007\n";
     text += "[HKEY_CURRENT_USER\\Software\\Values]\n";
     for (int i = 0; i < n; ++i)
@@ -143,7 +141,7 @@ TEST_F(RegistryTest, ReadsAHiveOfManySiblingKeysAndValues)
     EXPECT_EQ(subKeys, DWORD(n));
     ASSERT_EQ(regQueryInfoKey(values, nullptr, nullptr, &valueCount, nullptr, nullptr), ERROR_SUCCESS);
     EXPECT_EQ(valueCount, DWORD(n));
-    EXPECT_EQ(enumKeyName(many, 7), "Key7");  // keeps the case and place it was created with
+    EXPECT_EQ(enumKeyName(many, 7), "Key7"); // keeps the case and place it was created with
     regCloseKey(many);
     regCloseKey(values);
 }
@@ -255,7 +253,7 @@ TEST_F(RegistryTest, RefusesBadHandlesAndMissingAccess)
         EXPECT_EQ(regCloseKey(bad), ERROR_INVALID_HANDLE);
     }
     EXPECT_FALSE(regSetString(HKEY_USERS, "Software", "x", "y"));
-    EXPECT_EQ(regCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);   // roots are never closed
+    EXPECT_EQ(regCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS); // roots are never closed
 
     HKEY reader = 0;
     ASSERT_EQ(regOpenKey(HKEY_CURRENT_USER, "Closed", KEY_READ, &reader), ERROR_SUCCESS);
@@ -304,7 +302,7 @@ TEST_F(RegistryTest, DeletesKeysValuesAndTrees)
     ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, "Del\\A", "v", "x"));
     EXPECT_EQ(regDeleteValue(a, "V"), ERROR_SUCCESS);
     EXPECT_EQ(regDeleteValue(a, "V"), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(regDeleteKey(HKEY_CURRENT_USER, "Del\\A"), ERROR_ACCESS_DENIED);   // still has B
+    EXPECT_EQ(regDeleteKey(HKEY_CURRENT_USER, "Del\\A"), ERROR_ACCESS_DENIED); // still has B
     EXPECT_EQ(regDeleteKey(a, "b"), ERROR_SUCCESS);
     EXPECT_EQ(regDeleteKey(a, "b"), ERROR_FILE_NOT_FOUND);
     // The handle of the deleted key answers "not found", as does a new create below it.
@@ -391,7 +389,7 @@ TEST_F(RegistryTest, ReportsAWriteThatFails)
 struct BadHive {
     const char* name;
     std::string_view text;
-    int line;   // where the error is reported
+    int line; // where the error is reported
 };
 
 class DamagedHive : public ::testing::TestWithParam<BadHive> {
@@ -410,8 +408,7 @@ TEST_P(DamagedHive, FailsEveryCallAndIsNeverOverwritten)
     const std::string where = file.string() + ":" + std::to_string(GetParam().line) + ":";
     EXPECT_EQ(regLastErrorText().rfind(where, 0), 0u) << regLastErrorText();
     EXPECT_EQ(regCreateKey(HKEY_CURRENT_USER, "Software\\New", KEY_ALL_ACCESS, &key), ERROR_BADDB);
-    EXPECT_EQ(regSetValue(HKEY_CURRENT_USER, "v", REG_SZ, reinterpret_cast<const unsigned char*>("x"), 2),
-              ERROR_BADDB);
+    EXPECT_EQ(regSetValue(HKEY_CURRENT_USER, "v", REG_SZ, reinterpret_cast<const unsigned char*>("x"), 2), ERROR_BADDB);
     EXPECT_EQ(regDeleteKey(HKEY_CURRENT_USER, "Software"), ERROR_BADDB);
     EXPECT_FALSE(regSetString(HKEY_CURRENT_USER, "Software", "v", "x"));
     EXPECT_FALSE(regDeleteTree(HKEY_CURRENT_USER, "Software"));
@@ -424,20 +421,19 @@ TEST_P(DamagedHive, FailsEveryCallAndIsNeverOverwritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Registry, DamagedHive,
-    ::testing::Values(
-        BadHive{"UnclosedQuote", "[HKEY_CURRENT_USER\\Software]\n\"v\"=\"no end\n", 2},
-        BadHive{"UnclosedSection", "[HKEY_CURRENT_USER\\Software\n", 1},
-        BadHive{"OtherRoot", "\n\n[HKEY_LOCAL_MACHINE\\Software]\n", 3},
-        BadHive{"ValueOutsideKey", "\"v\"=\"before any key\"\n", 1},
-        BadHive{"BinaryValue", "[HKEY_CURRENT_USER\\Software]\n\"v\"=hex:01,02\n", 2},
-        BadHive{"LongDword", "[HKEY_CURRENT_USER\\Software]\n\"v\"=dword:123456789\n", 2},
-        BadHive{"UnknownEscape", "[HKEY_CURRENT_USER\\Software]\n\"v\"=\"C:\\temp\"\n", 2},
-        BadHive{"TrailingText", "[HKEY_CURRENT_USER\\Software]\n\"v\"=\"x\" trailing\n", 2},
-        BadHive{"UnquotedName", "[HKEY_CURRENT_USER\\Software]\nv=\"x\"\n", 2},
-        BadHive{"EmptyKeyName", "[HKEY_CURRENT_USER\\\\Software]\n", 1},
-        BadHive{"NulByte", "[HKEY_CURRENT_USER\\Software\\\0]\n"sv, 1},
-        BadHive{"InnerCarriageReturn", "[HKEY_CURRENT_USER\\Software]\n\"a\rb\"=\"x\"\r\n", 2},
-        BadHive{"MissingEquals", "[HKEY_CURRENT_USER\\Software]\n@\"x\"\n", 2}),
+    ::testing::Values(BadHive{"UnclosedQuote", "[HKEY_CURRENT_USER\\Software]\n\"v\"=\"no end\n", 2},
+                      BadHive{"UnclosedSection", "[HKEY_CURRENT_USER\\Software\n", 1},
+                      BadHive{"OtherRoot", "\n\n[HKEY_LOCAL_MACHINE\\Software]\n", 3},
+                      BadHive{"ValueOutsideKey", "\"v\"=\"before any key\"\n", 1},
+                      BadHive{"BinaryValue", "[HKEY_CURRENT_USER\\Software]\n\"v\"=hex:01,02\n", 2},
+                      BadHive{"LongDword", "[HKEY_CURRENT_USER\\Software]\n\"v\"=dword:123456789\n", 2},
+                      BadHive{"UnknownEscape", "[HKEY_CURRENT_USER\\Software]\n\"v\"=\"C:\\temp\"\n", 2},
+                      BadHive{"TrailingText", "[HKEY_CURRENT_USER\\Software]\n\"v\"=\"x\" trailing\n", 2},
+                      BadHive{"UnquotedName", "[HKEY_CURRENT_USER\\Software]\nv=\"x\"\n", 2},
+                      BadHive{"EmptyKeyName", "[HKEY_CURRENT_USER\\\\Software]\n", 1},
+                      BadHive{"NulByte", "[HKEY_CURRENT_USER\\Software\\\0]\n"sv, 1},
+                      BadHive{"InnerCarriageReturn", "[HKEY_CURRENT_USER\\Software]\n\"a\rb\"=\"x\"\r\n", 2},
+                      BadHive{"MissingEquals", "[HKEY_CURRENT_USER\\Software]\n@\"x\"\n", 2}),
     [](const ::testing::TestParamInfo<BadHive>& info) { return std::string(info.param.name); });
 
 TEST(DeepHive, IsRefusedWithoutExhaustingTheStack)

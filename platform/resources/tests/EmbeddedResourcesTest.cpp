@@ -1,5 +1,5 @@
-#include "platform/resources/ElfSection.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ElfSection.h"
 #include "platform/resources/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,8 @@ std::vector<std::uint8_t> readAll(const std::string& path)
 std::string writeTemp(const std::string& name, const std::vector<std::uint8_t>& bytes)
 {
     const auto path = std::filesystem::temp_directory_path() / ("mox_res_" + std::to_string(getpid()) + "_" + name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path.string();
 }
 
@@ -61,7 +61,7 @@ TEST(EmbeddedResources, LoadedModuleFindsItsOwnPathAndStrings)
     char buf[64];
     EXPECT_GT(ownString(7, buf, sizeof buf), 0);
     EXPECT_STREQ(buf, "Modul lädt");
-    EXPECT_EQ(ownString(8, buf, sizeof buf), 0);    // same block, empty
+    EXPECT_EQ(ownString(8, buf, sizeof buf), 0); // same block, empty
     EXPECT_EQ(ownString(100, buf, sizeof buf), -1); // the program's string, not the module's
     dlclose(handle);
 }
@@ -90,7 +90,7 @@ TEST(EmbeddedResources, FilesWithoutResourcesFailClearly)
 
     const std::string text = writeTemp("text.txt", {'h', 'e', 'l', 'l', 'o'});
     VersionInfo v;
-    EXPECT_FALSE(versionInfoOfFile(text, v, &err));   // read as .res: not one
+    EXPECT_FALSE(versionInfoOfFile(text, v, &err)); // read as .res: not one
     EXPECT_FALSE(loadEmbeddedResources(text, file, &err));
     EXPECT_NE(err.message.find("not an ELF file"), std::string::npos);
     std::filesystem::remove(text);
@@ -139,7 +139,8 @@ TEST(EmbeddedResources, DamagedElfFilesNeverReadOutside)
         std::filesystem::remove(path);
     }
     for (std::size_t n : {std::size_t(64), good.size() / 4, good.size() / 2, good.size() - 100, good.size() - 1}) {
-        const std::string path = writeTemp("cut", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)));
+        const std::string path =
+            writeTemp("cut", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)));
         ResourceFile file;
         ResourceError err;
         EXPECT_FALSE(loadEmbeddedResources(path, file, &err)) << n;

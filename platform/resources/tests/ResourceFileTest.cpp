@@ -112,7 +112,7 @@ TEST(ResourceFile, AddReplaceRemoveWithTextIds)
     file.setData(ResId::fromText("bitmaps"), ResId::fromText("LOGO"), 0x0409, {4, 5, 6, 7, 8});
     ASSERT_EQ(file.count(), 2u);
     EXPECT_EQ(file.entry(0).data.size(), 5u);
-    EXPECT_EQ(file.entry(0).type.text(), "Bitmaps");   // header fields kept
+    EXPECT_EQ(file.entry(0).type.text(), "Bitmaps"); // header fields kept
 
     ResourceFile reread;
     ResourceError err;
@@ -179,13 +179,13 @@ TEST(ResourceFile, RejectsDamagedData)
 
     // A text type that fills the header without its terminator.
     std::vector<std::uint8_t> text(good.begin(), good.begin() + 32);
-    const std::uint8_t entry[] = {0, 0, 0, 0, 32, 0, 0, 0, 'A', 0, 'B', 0, 'C', 0, 'D', 0, 'E', 0, 'F', 0,
-                                  'G', 0, 'H', 0, 'I', 0, 'J', 0, 'K', 0, 'L', 0};
+    const std::uint8_t entry[] = {0,   0, 0,   0, 32,  0, 0,   0, 'A', 0, 'B', 0, 'C', 0, 'D', 0,
+                                  'E', 0, 'F', 0, 'G', 0, 'H', 0, 'I', 0, 'J', 0, 'K', 0, 'L', 0};
     text.insert(text.end(), std::begin(entry), std::end(entry));
     ResourceFile file;
     ResourceError err;
     EXPECT_FALSE(file.loadBytes(text, &err));
-    EXPECT_EQ(err.offset, 40u);   // where the type text starts
+    EXPECT_EQ(err.offset, 40u); // where the type text starts
     EXPECT_NE(err.message.find("not terminated"), std::string::npos) << err.message;
 }
 

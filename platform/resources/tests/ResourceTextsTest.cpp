@@ -30,8 +30,8 @@ std::string readAll(const fs::path& p)
 }
 
 struct Literal {
-    std::string source;   // as written
-    std::string utf16;    // as the library must hold it (UTF-16LE bytes)
+    std::string source; // as written
+    std::string utf16; // as the library must hold it (UTF-16LE bytes)
     bool interesting = false;
     bool data = false;
 };

@@ -16,14 +16,14 @@ TEST(StringTable, ReadsUmlautsByIdAndLanguage)
         std::uint32_t id;
         std::optional<std::string> text;
     } cases[] = {
-        {100, "Größe ändern"}, {101, "Übung"}, {111, "Maß"}, {4000, "Anderer Block"},
-        {102, ""},                 // in a present block, not defined
-        {200, std::nullopt},       // block missing
-        {0x10000, std::nullopt},   // no such id
+        {100, "Größe ändern"},   {101, "Übung"}, {111, "Maß"},
+        {4000, "Anderer Block"}, {102, ""}, // in a present block, not defined
+        {200, std::nullopt}, // block missing
+        {0x10000, std::nullopt}, // no such id
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readString(file, c.id, 0x0407), c.text) << c.id;
-        EXPECT_EQ(readStringAnyLanguage(file, c.id), c.text) << c.id;   // the library is German only
+        EXPECT_EQ(readStringAnyLanguage(file, c.id), c.text) << c.id; // the library is German only
     }
     EXPECT_EQ(readString(file, 100, 0x0409), std::nullopt);
     // A block in another language is found by the reader that takes any.

@@ -1,5 +1,5 @@
-#include "platform/resources/ResourceFile.h"
 #include "platform/resources/VersionInfo.h"
+#include "platform/resources/ResourceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +48,9 @@ TEST(VersionInfo, QueriesCompiledVersionBySubBlockPath)
 
     ASSERT_TRUE(v.query("\\StringFileInfo\\040704b0\\FileVersion", bytes, &isText));
     EXPECT_TRUE(isText);
-    EXPECT_EQ(utf16leToAscii(bytes), "5.1.0.3");   // without terminator
+    EXPECT_EQ(utf16leToAscii(bytes), "5.1.0.3"); // without terminator
 
-    EXPECT_EQ(v.queryText("\\StringFileInfo\\040704B0\\fileversion"), "5.1.0.3");   // keys ignore case
+    EXPECT_EQ(v.queryText("\\StringFileInfo\\040704B0\\fileversion"), "5.1.0.3"); // keys ignore case
     EXPECT_EQ(v.queryText("\\StringFileInfo\\040704b0\\FileDescription"), "Testbibliothek für Größen");
     EXPECT_EQ(v.stringValue("040704b0", "InternalName"), "Library");
     EXPECT_EQ(v.queryText("\\StringFileInfo\\040704b0\\LegalCopyright"), std::nullopt);
@@ -78,7 +78,7 @@ TEST(VersionInfo, BuildsNewVersionInformation)
     v.setFixedInfo(fixed);
     v.setStringValue("040904e4", "FileVersion", "6.0.12.1");
     v.setStringValue("040904e4", "CompanyName", "Quorin");
-    v.setStringValue("040904e4", "FileVersion", "6.0.12.2");   // replaces
+    v.setStringValue("040904e4", "FileVersion", "6.0.12.2"); // replaces
 
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(v.build(bytes));

@@ -44,7 +44,8 @@ TEST(Administrator, ProcessGroupsAreAllOfTheKernelsList)
     expected.insert(getegid());
     const std::vector<gid_t> groups = mox::sys::processGroups();
     EXPECT_EQ(std::set<gid_t>(groups.begin(), groups.end()), expected);
-    EXPECT_EQ(mox::sys::isAdministrator(), mox::sys::isAdministrator(geteuid(), groups, mox::sys::administratorGroups()));
+    EXPECT_EQ(mox::sys::isAdministrator(),
+              mox::sys::isAdministrator(geteuid(), groups, mox::sys::administratorGroups()));
 }
 
 } // namespace

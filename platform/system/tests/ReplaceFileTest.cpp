@@ -31,15 +31,14 @@ TEST(ReplaceFile, ReplacesKeepingPermissionsAndLinks)
     EXPECT_EQ(testing::readFile(file), "new");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::group_read);
     ASSERT_TRUE(replaceFile(file.string(), "rw", nullptr, S_IRUSR | S_IWUSR));
-    EXPECT_EQ(fs::status(file).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     const fs::path link = dir.path() / "link";
     fs::create_symlink(file, link);
     ASSERT_TRUE(replaceFile(link.string(), "through the link"));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(testing::readFile(file), "through the link");
-    EXPECT_EQ(entries(dir.path()), 2u);   // no temporary file left
+    EXPECT_EQ(entries(dir.path()), 2u); // no temporary file left
 }
 
 TEST(ReplaceFile, FailuresNameTheirStepAndLeaveNothing)

@@ -14,11 +14,11 @@ TEST(ShellCommand, SplitsByTheDoubleQuoteRules)
     const Case cases[] = {
         {"prog a  b\tc", {"prog", "a", "b", "c"}},
         {"\"/opt/cam program/run\" \"%1\"", {"/opt/cam program/run", "%1"}},
-        {"prog \"a \"\"b\"\" c\"", {"prog", "a \"b\" c"}},   // doubled quote inside quotes
-        {"prog a\\\"b", {"prog", "a\"b"}},                   // escaped quote
-        {"prog \"a\\\\\" b", {"prog", "a\\", "b"}},          // 2n backslashes before a quote
-        {"prog a\\b\\\\c", {"prog", "a\\b\\\\c"}},            // other backslashes stay
-        {"prog \"\"", {"prog", ""}},                          // an empty argument
+        {"prog \"a \"\"b\"\" c\"", {"prog", "a \"b\" c"}}, // doubled quote inside quotes
+        {"prog a\\\"b", {"prog", "a\"b"}}, // escaped quote
+        {"prog \"a\\\\\" b", {"prog", "a\\", "b"}}, // 2n backslashes before a quote
+        {"prog a\\b\\\\c", {"prog", "a\\b\\\\c"}}, // other backslashes stay
+        {"prog \"\"", {"prog", ""}}, // an empty argument
         {"  ", {}},
     };
     for (const Case& c : cases)

@@ -32,12 +32,12 @@ TEST(SingleInstance, SecondProcessSeesTheHolder)
 {
     mox::testing::ScopedTempDir dir("mox-instance");
     const std::string path = dir.str() + "/Mox5.lock";
-    EXPECT_FALSE(mox::sys::isInstanceRunning(path));   // no file yet
+    EXPECT_FALSE(mox::sys::isInstanceRunning(path)); // no file yet
 
     InstanceLock lock;
     ASSERT_EQ(lock.acquire(path), InstanceLock::Result::acquired);
     EXPECT_TRUE(mox::sys::isInstanceRunning(path));
-    EXPECT_TRUE(lock.held());   // our own test did not drop the lock
+    EXPECT_TRUE(lock.held()); // our own test did not drop the lock
 
     const pid_t child = fork();
     if (child == 0) {
@@ -58,10 +58,10 @@ TEST(SingleInstance, RaiseRequestReachesTheListener)
 {
     mox::testing::ScopedTempDir dir("mox-instance");
     const std::string socketPath = dir.str() + "/Mox5.sock";
-    EXPECT_FALSE(mox::sys::requestRaise(socketPath));   // nobody listens
+    EXPECT_FALSE(mox::sys::requestRaise(socketPath)); // nobody listens
 
     const int server = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr {};
+    sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::strcpy(addr.sun_path, socketPath.c_str());
     ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);

@@ -43,7 +43,9 @@ TEST(ScopedRegistry, PointsTheRegistryAtItsDirectoryAndRestoresTheFormerSetting)
 
     // Unset before: unset again afterwards.
     unsetenv("QUORIN_REGISTRY");
-    { ScopedRegistry registry; }
+    {
+        ScopedRegistry registry;
+    }
     EXPECT_EQ(std::getenv("QUORIN_REGISTRY"), nullptr);
     if (before)
         setenv("QUORIN_REGISTRY", outer.c_str(), 1);

@@ -9,7 +9,8 @@ namespace {
 TEST(Cp1252, RoundTripOfEveryByte)
 {
     std::string all;
-    for (int b = 1; b < 256; ++b) all += char(b);
+    for (int b = 1; b < 256; ++b)
+        all += char(b);
     const std::string utf8 = cp1252ToUtf8(all);
     EXPECT_TRUE(isUtf8(utf8));
     EXPECT_EQ(utf8ToCp1252(utf8, '?'), all);
@@ -53,7 +54,8 @@ TEST(Utf8, DecodesOnlyWellFormedCharacters)
 {
     EXPECT_TRUE(isUtf8(""));
     EXPECT_TRUE(isUtf8("M\xC3\xA4r\xE2\x82\xAC \xF4\x8F\xBF\xBF"));
-    for (const char* bad : {"\x80", "\xC3", "\xE0\x80\xAF", "\xF4\x90\x80\x80", "\xED\xBF\xBF", "\xF8\x88\x80\x80\x80"}) {
+    for (const char* bad :
+         {"\x80", "\xC3", "\xE0\x80\xAF", "\xF4\x90\x80\x80", "\xED\xBF\xBF", "\xF8\x88\x80\x80\x80"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(isUtf8(bad));
     }

@@ -19,9 +19,11 @@ TEST(Utf16, RoundTripsEveryPlane)
 
 TEST(Utf16, MalformedTextBecomesReplacementCharacters)
 {
-    EXPECT_EQ(utf8ToUtf16("a\xFF" "b\xE2\x82"), u"a\uFFFDb\uFFFD\uFFFD");
-    EXPECT_EQ(utf16ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b', char16_t(0xDC00)}),
-              "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(utf8ToUtf16("a\xFF"
+                          "b\xE2\x82"),
+              u"a\uFFFDb\uFFFD\uFFFD");
+    EXPECT_EQ(utf16ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b', char16_t(0xDC00)}), "a\xEF\xBF\xBD"
+                                                                                           "b\xEF\xBF\xBD");
 }
 
 TEST(Utf16, StrictFormNamesTheUnpairedSurrogate)

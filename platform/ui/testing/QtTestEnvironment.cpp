@@ -19,7 +19,7 @@ public:
         static char name[] = "mox_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
-        mox::ui::ensureClassicLook();   // the look every program has
+        mox::ui::ensureClassicLook(); // the look every program has
     }
     void TearDown() override
     {

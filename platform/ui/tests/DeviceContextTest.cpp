@@ -29,8 +29,8 @@ TEST_F(Canvas, PatternBrushDotsTakeTextAndBackgroundColours)
     EXPECT_EQ(at(1, 0), kRed);
     EXPECT_EQ(at(0, 1), kRed);
     EXPECT_EQ(at(1, 1), kBlue);
-    EXPECT_EQ(at(8, 0), kWhite);   // right edge exclusive
-    EXPECT_EQ(at(0, 2), kWhite);   // bottom edge exclusive
+    EXPECT_EQ(at(8, 0), kWhite); // right edge exclusive
+    EXPECT_EQ(at(0, 2), kWhite); // bottom edge exclusive
 }
 
 TEST_F(Canvas, PatternIsAlignedToTheDeviceOriginNotTheRectangle)
@@ -39,7 +39,7 @@ TEST_F(Canvas, PatternIsAlignedToTheDeviceOriginNotTheRectangle)
     dc.setBkColor(kWhite);
     dc.fillRect({3, 0, 6, 1}, Brush::pattern8x8({0x80, 0, 0, 0, 0, 0, 0, 0}));
     for (int x = 3; x < 6; ++x)
-        EXPECT_EQ(at(x, 0), 0u) << x;   // only column 0 of the pattern is white
+        EXPECT_EQ(at(x, 0), 0u) << x; // only column 0 of the pattern is white
     dc.fillRect({0, 8, 2, 9}, Brush::pattern8x8({0x80, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(at(0, 8), kWhite);
     EXPECT_EQ(at(1, 8), 0u);
@@ -47,7 +47,9 @@ TEST_F(Canvas, PatternIsAlignedToTheDeviceOriginNotTheRectangle)
 
 TEST_F(Canvas, LineToLeavesTheEndPointOut)
 {
-    struct Case { Point from, to; };
+    struct Case {
+        Point from, to;
+    };
     const Case cases[] = {{{2, 5}, {10, 5}}, {{10, 6}, {2, 6}}, {{4, 10}, {4, 20}}, {{0, 0}, {5, 5}}};
     for (const Case& c : cases) {
         bitmap = Bitmap(32, 32, false, kWhite);
@@ -103,7 +105,7 @@ TEST_F(Canvas, FocusRectInvertsEveryOtherPixelAndUndoesItself)
     EXPECT_EQ(at(4, 2), 0u);
     EXPECT_EQ(at(2, 3), kWhite);
     EXPECT_EQ(at(2, 4), 0u);
-    EXPECT_EQ(at(9, 7), 0u);    // (9 + 7) even: the bottom-right corner
+    EXPECT_EQ(at(9, 7), 0u); // (9 + 7) even: the bottom-right corner
     EXPECT_EQ(at(10, 2), kWhite);
     EXPECT_EQ(at(5, 5), kWhite); // inside untouched
     dc.drawFocusRect({2, 2, 10, 8});
@@ -118,16 +120,16 @@ TEST_F(Canvas, EtchedEdgeHasShadowOutsideAndHighlightInside)
     Rect r{2, 2, 12, 10};
     dc.drawEdge(r, EDGE_ETCHED, BF_RECT | BF_ADJUST);
     const ColorRef shadow = sysColor(COLOR_BTNSHADOW), light = sysColor(COLOR_BTNHIGHLIGHT);
-    EXPECT_EQ(at(5, 2), shadow);   // outer top
-    EXPECT_EQ(at(2, 5), shadow);   // outer left
-    EXPECT_EQ(at(5, 9), light);    // outer bottom
-    EXPECT_EQ(at(11, 5), light);   // outer right
-    EXPECT_EQ(at(11, 2), light);   // top-right corner takes the bottom-right colour
-    EXPECT_EQ(at(5, 3), light);    // inner top
-    EXPECT_EQ(at(3, 5), light);    // inner left
-    EXPECT_EQ(at(5, 8), shadow);   // inner bottom
-    EXPECT_EQ(at(10, 5), shadow);  // inner right
-    EXPECT_EQ(at(5, 5), kRed);     // middle untouched
+    EXPECT_EQ(at(5, 2), shadow); // outer top
+    EXPECT_EQ(at(2, 5), shadow); // outer left
+    EXPECT_EQ(at(5, 9), light); // outer bottom
+    EXPECT_EQ(at(11, 5), light); // outer right
+    EXPECT_EQ(at(11, 2), light); // top-right corner takes the bottom-right colour
+    EXPECT_EQ(at(5, 3), light); // inner top
+    EXPECT_EQ(at(3, 5), light); // inner left
+    EXPECT_EQ(at(5, 8), shadow); // inner bottom
+    EXPECT_EQ(at(10, 5), shadow); // inner right
+    EXPECT_EQ(at(5, 5), kRed); // middle untouched
     EXPECT_EQ(r, (Rect{4, 4, 10, 8}));
 }
 
@@ -149,7 +151,10 @@ TEST_F(Canvas, RaisedAndSunkenEdges)
 
 TEST_F(Canvas, BlitsCombineSourceAndDestinationByRasterOperation)
 {
-    struct Case { std::uint32_t rop; ColorRef dst, src, expected; };
+    struct Case {
+        std::uint32_t rop;
+        ColorRef dst, src, expected;
+    };
     const ColorRef a = rgb(0xF0, 0x0F, 0x33), b = rgb(0x3C, 0x3C, 0x55);
     const Case cases[] = {
         {SRCCOPY, a, b, b},
@@ -186,7 +191,7 @@ TEST_F(Canvas, PatternRasterOperationsUseTheSelectedBrush)
 
 TEST_F(Canvas, MonochromeSourceTakesTextAndBackgroundColours)
 {
-    const unsigned char bits[] = {0x80, 0x00};   // 2 rows: one white pixel top-left
+    const unsigned char bits[] = {0x80, 0x00}; // 2 rows: one white pixel top-left
     Bitmap mono = Bitmap::fromMonoBits(2, 2, bits, 1);
     DeviceContext mem;
     mem.selectBitmap(&mono);
@@ -207,14 +212,14 @@ TEST_F(Canvas, ColourToMonochromeMakesTheSourceBackgroundWhite)
     mem.selectBitmap(&mono);
     mem.bitBlt(0, 0, 2, 2, dc, 0, 0, SRCCOPY);
     EXPECT_EQ(mono.pixel(0, 0), kWhite);
-    EXPECT_EQ(mono.pixel(0, 1), 0u);   // white was not the background: black
+    EXPECT_EQ(mono.pixel(0, 1), 0u); // white was not the background: black
 }
 
 TEST_F(Canvas, MaskBltKeepsDestinationWhereTheMaskIsWhite)
 {
     dc.fillRect({0, 0, 32, 32}, Brush::solid(kRed));
     Bitmap image(2, 1, false, kBlue);
-    const unsigned char maskBits[] = {0x40};   // pixel 1 transparent
+    const unsigned char maskBits[] = {0x40}; // pixel 1 transparent
     Bitmap mask = Bitmap::fromMonoBits(2, 1, maskBits, 1);
     DeviceContext mem;
     mem.selectBitmap(&image);
@@ -228,7 +233,7 @@ TEST_F(Canvas, BlitWithoutBitmapFails)
 {
     DeviceContext empty;
     EXPECT_FALSE(dc.bitBlt(0, 0, 2, 2, empty, 0, 0, SRCCOPY));
-    EXPECT_TRUE(dc.bitBlt(0, 0, 2, 2, empty, 0, 0, BLACKNESS));   // needs no source
+    EXPECT_TRUE(dc.bitBlt(0, 0, 2, 2, empty, 0, 0, BLACKNESS)); // needs no source
     EXPECT_FALSE(empty.bitBlt(0, 0, 2, 2, dc, 0, 0, SRCCOPY));
 }
 
@@ -287,7 +292,7 @@ TEST_F(Canvas, WidePensAndShapesReachingOutOfTheBitmap)
     EXPECT_EQ(at(0, 31), kBlue);
     EXPECT_EQ(at(31, 20), kBlue);
     EXPECT_EQ(at(31, 19), kWhite);
-    dc.polygon({{100, 100}, {120, 100}, {120, 120}});   // wholly outside: nothing, no failure
+    dc.polygon({{100, 100}, {120, 100}, {120, 120}}); // wholly outside: nothing, no failure
 }
 
 TEST_F(Canvas, ClipAndViewportOrigin)
@@ -330,7 +335,7 @@ TEST_F(Canvas, OpaqueTextFillsItsCellAndStaysInsideTheClip)
         }
     EXPECT_GT(red, 10);
     EXPECT_GT(blue, red);
-    EXPECT_EQ(other, 0);   // no antialiasing
+    EXPECT_EQ(other, 0); // no antialiasing
 
     // drawText clips to its rectangle unless told not to.
     Bitmap clip(120, 40, false, kWhite);

@@ -37,7 +37,7 @@ TEST(EditWindow, KeysGoToTheOwnerFirstAndCharactersAreFiltered)
     EXPECT_TRUE(edit->isModified());
     edit->setModified(false);
     edit->setTextUtf8("2.5");
-    EXPECT_FALSE(edit->isModified());   // set by program, not typed
+    EXPECT_FALSE(edit->isModified()); // set by program, not typed
     edit->setCaret(1);
     EXPECT_EQ(edit->cursorPosition(), 1);
     EXPECT_FALSE(edit->hasSelectedText());
@@ -75,7 +75,7 @@ TEST(InputHook, SeesKeysAndMouseOfEveryWidgetAndCanSwallowThem)
         };
         hook.onKey = [&](const KeyInfo& k, bool down, QWidget*) {
             keys += down;
-            return k.vk == 'X';   // swallow X
+            return k.vk == 'X'; // swallow X
         };
         QTest::mouseClick(edit, Qt::LeftButton);
         QTest::keyClicks(edit, "axb");
@@ -102,7 +102,7 @@ TEST(Clipboard, RegisteredFormatsCarryBytesByName)
     EXPECT_FALSE(clipboardHas(registerClipboardFormat("MoxSection")));
     EXPECT_EQ(clipboardData(rule), (std::vector<std::uint8_t>{1, 2, 0, 3}));
     EXPECT_EQ(clipboardText(), "Regel");
-    EXPECT_FALSE(setClipboard({{0x1234, {1}}}));   // not a registered format
+    EXPECT_FALSE(setClipboard({{0x1234, {1}}})); // not a registered format
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST(ListTabStops, StopsInPixelsOfTheListFont)
     const DialogUnits du = DialogUnits::of(Font(list.font()));
     setListTabStops(&list, {40});
     const auto one = listTabStopPixels(&list, du.toPixelsX(130));
-    ASSERT_GE(one.size(), 4u);   // one stop repeats at its multiples
+    ASSERT_GE(one.size(), 4u); // one stop repeats at its multiples
     EXPECT_EQ(one[0], du.toPixelsX(40));
     EXPECT_EQ(one[1], 2 * du.toPixelsX(40));
     setListTabStops(&list, {10, 25});
@@ -38,7 +38,7 @@ TEST(ListTabStops, StopsInPixelsOfTheListFont)
     EXPECT_EQ(two[0], du.toPixelsX(10));
     EXPECT_EQ(two[1], du.toPixelsX(25));
     EXPECT_EQ(two[2] - two[1], du.toPixelsX(25) - du.toPixelsX(10));
-    setListTabStops(&list, {0});   // not positive: the default
+    setListTabStops(&list, {0}); // not positive: the default
     EXPECT_EQ(listTabStopPixels(&list, 0).front(), du.toPixelsX(32));
 }
 

@@ -18,7 +18,7 @@ protected:
 
     void SetUp() override
     {
-        box.measureItem = [](std::uint32_t data) { return int(data); };   // the value is the height
+        box.measureItem = [](std::uint32_t data) { return int(data); }; // the value is the height
         box.drawItem = [this](DeviceContext& dc, const ListDrawItem& item) {
             drawn.push_back(item);
             dc.fillRect({item.rect.left, item.rect.top, item.rect.left + 4, item.rect.bottom},
@@ -36,17 +36,17 @@ TEST_F(ListBox, EntriesHaveTheirOwnHeightsAndTheSelectionScrollsIntoView)
     EXPECT_EQ(box.count(), 4);
     EXPECT_EQ(box.itemHeight(2), 30);
     EXPECT_EQ(box.itemRect(1), (Rect{0, 20, box.clientRect().width(), 30}));
-    EXPECT_TRUE(box.isScrollBarShown());   // 75 pixels of entries in 50
+    EXPECT_TRUE(box.isScrollBarShown()); // 75 pixels of entries in 50
     box.setCurrentIndex(3);
-    EXPECT_EQ(box.topIndex(), 2);          // 30 + 15 fit into 50
+    EXPECT_EQ(box.topIndex(), 2); // 30 + 15 fit into 50
     EXPECT_EQ(box.indexAt({5, 35}), 3);
     EXPECT_EQ(box.indexAt({5, 49}), -1);
     box.updateNow();
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn.front().index, 2);
     EXPECT_TRUE(drawn.back().selected);
-    EXPECT_EQ(box.surface().pixel(1, 31), rgb(0, 0, 255));   // entry 3 drawn selected
-    EXPECT_EQ(box.surface().pixel(1, 47), sysColor(COLOR_WINDOW));   // below the entries
+    EXPECT_EQ(box.surface().pixel(1, 31), rgb(0, 0, 255)); // entry 3 drawn selected
+    EXPECT_EQ(box.surface().pixel(1, 47), sysColor(COLOR_WINDOW)); // below the entries
 }
 
 TEST_F(ListBox, MouseAndKeysSelectAndDoubleClickReportsTheEntry)
@@ -63,7 +63,7 @@ TEST_F(ListBox, MouseAndKeysSelectAndDoubleClickReportsTheEntry)
     QTest::mouseDClick(&box, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(doubles, (std::vector<int>{0}));
     EXPECT_EQ(changes, (std::vector<int>{1, 2, 0}));
-    box.setCurrentIndex(1);   // by the program: no notification
+    box.setCurrentIndex(1); // by the program: no notification
     EXPECT_EQ(changes.size(), 3u);
 }
 
@@ -81,7 +81,7 @@ TEST_F(ListBox, DeletingKeepsTheSelectionOnItsEntryAndRefusesBadIndices)
     EXPECT_FALSE(box.deleteItem(-1));
     EXPECT_EQ(box.itemData(7), 0u);
     box.setCapacity(1);
-    EXPECT_EQ(box.addItem(10), -1);   // full: refused
+    EXPECT_EQ(box.addItem(10), -1); // full: refused
     box.clear();
     EXPECT_EQ(box.count(), 0);
     EXPECT_FALSE(box.isScrollBarShown());

@@ -169,14 +169,14 @@ TEST_F(Templates, AcceleratorsTranslateKeysToCommands)
     ASSERT_TRUE(table);
     ASSERT_EQ(table->entries().size(), 3u);
     EXPECT_EQ(table->write(), bytes);
-    struct Case { KeyInfo key; std::optional<int> command; };
+    struct Case {
+        KeyInfo key;
+        std::optional<int> command;
+    };
     const Case cases[] = {
-        {{'O', 1, 0, false, true, false}, 200},
-        {{'O', 1, 0, false, false, false}, std::nullopt},
-        {{'O', 1, 0, true, true, false}, std::nullopt},
-        {{'Z', 1, 0, false, true, false}, 203},
-        {{VK_F2, 1, 0, true, false, false}, 204},
-        {{VK_F2, 1, 0, false, false, false}, std::nullopt},
+        {{'O', 1, 0, false, true, false}, 200},         {{'O', 1, 0, false, false, false}, std::nullopt},
+        {{'O', 1, 0, true, true, false}, std::nullopt}, {{'Z', 1, 0, false, true, false}, 203},
+        {{VK_F2, 1, 0, true, false, false}, 204},       {{VK_F2, 1, 0, false, false, false}, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(table->translate(c.key), c.command) << c.key.vk;
@@ -217,7 +217,7 @@ TEST_F(Templates, BuildsDialogWithControlsByIdInDialogUnits)
     auto* combo = qobject_cast<QComboBox*>(dlg->control(106));
     ASSERT_TRUE(combo);
     EXPECT_FALSE(combo->isEditable());
-    ASSERT_EQ(combo->count(), 2);   // strings from the dialog-init data
+    ASSERT_EQ(combo->count(), 2); // strings from the dialog-init data
     EXPECT_EQ(combo->itemText(1), "Zwölf");
     ASSERT_EQ(hostedInit.size(), 1u);
     EXPECT_EQ(hostedInit[0].message, OCC_LOADFROMSTREAM);
@@ -236,14 +236,14 @@ TEST_F(Templates, RadioGroupsFollowTheGroupStyle)
 {
     auto dlg = buildDialog(resource(kDialog, 1), {});
     ASSERT_TRUE(dlg);
-    EXPECT_EQ(dlg->problems().size(), 2u);   // no hosted factory: the control is reported too
+    EXPECT_EQ(dlg->problems().size(), 2u); // no hosted factory: the control is reported too
     auto* left = qobject_cast<QRadioButton*>(dlg->control(103));
     auto* right = qobject_cast<QRadioButton*>(dlg->control(104));
     auto* top = qobject_cast<QRadioButton*>(dlg->control(105));
     ASSERT_TRUE(left && right && top);
     left->setChecked(true);
     right->setChecked(true);
-    top->setChecked(true);   // a group of its own
+    top->setChecked(true); // a group of its own
     EXPECT_FALSE(left->isChecked());
     EXPECT_TRUE(right->isChecked());
     EXPECT_TRUE(top->isChecked());
@@ -256,7 +256,7 @@ TEST_F(Templates, ButtonsEndTheDialogWithTheirIdUnlessHandled)
     std::vector<int> seen;
     dlg->onCommand = [&](int id, int) {
         seen.push_back(id);
-        return id == IDOK;   // the host keeps OK for itself
+        return id == IDOK; // the host keeps OK for itself
     };
     dlg->open();
     qobject_cast<QPushButton*>(dlg->control(IDOK))->click();
@@ -283,8 +283,8 @@ TEST_F(Templates, PlainDialogControlsAndTexts)
     EXPECT_TRUE(dlg->setControlText(103, "Wert"));
     EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->control(103))->text(), "Wert");
     EXPECT_TRUE(qobject_cast<QListWidget*>(dlg->control(110)));
-    EXPECT_TRUE(dlg->control(111)->isHidden());      // no WS_VISIBLE
-    EXPECT_FALSE(dlg->control(111)->isEnabled());    // WS_DISABLED
+    EXPECT_TRUE(dlg->control(111)->isHidden()); // no WS_VISIBLE
+    EXPECT_FALSE(dlg->control(111)->isEnabled()); // WS_DISABLED
     EXPECT_FALSE(dlg->setControlText(5000, "x"));
 }
 
@@ -369,14 +369,17 @@ TEST(DialogUnits, ConvertWithRounding)
 {
     DialogUnits u{6, 13};
     EXPECT_EQ(u.toPixelsX(50), 75);
-    EXPECT_EQ(u.toPixelsX(1), 2);    // 1.5 rounds up
-    EXPECT_EQ(u.toPixelsY(14), 23);  // 22.75
+    EXPECT_EQ(u.toPixelsX(1), 2); // 1.5 rounds up
+    EXPECT_EQ(u.toPixelsY(14), 23); // 22.75
     EXPECT_EQ(u.toPixelsY(-8), -13);
 }
 
 TEST(CommonDialogs, ClassicFiltersBecomeQtFilters)
 {
-    struct Case { const char* classic; const char* qt; };
+    struct Case {
+        const char* classic;
+        const char* qt;
+    };
     const Case cases[] = {
         {"DXF-Dateien (*.dxf)|*.dxf|Alle Dateien (*.*)|*.*||", "DXF-Dateien (*.dxf);;Alle Dateien (*.*)"},
         {"Profile|*.ini;*.prf||", "Profile (*.ini *.prf)"},
@@ -429,7 +432,7 @@ TEST(WindowText, TemplateTextsReachAnOpenDialogInParallelOrById)
     EXPECT_EQ(live.windowTitle(), "Settings");
     EXPECT_EQ(live.controlText(10), "&New");
     EXPECT_EQ(windowText(live.controls()[2]), "Value:");
-    EXPECT_EQ(live.controlText(11), "unchanged");   // an empty template text changes nothing
+    EXPECT_EQ(live.controlText(11), "unchanged"); // an empty template text changes nothing
 
     // By id, the first of several controls with the same id ends with the
     // text of the last template control with that id.
@@ -461,8 +464,9 @@ TEST(MenuTemplate, RebuildingABarReplacesItsMenus)
     MenuTemplate first;
     first.items = {{0, 0, 0, 0, "&Datei", true, {{200, 0, 0, 0, "&Öffnen", false, {}}}}};
     MenuTemplate second;
-    second.items = {{0, 0, 0, 0, "&File", true, {{200, 0, 0, 0, "&Open", false, {}}, {201, 0, 0, 0, "E&xit", false, {}}}},
-                    {0, 0, 0, 0, "&Help", true, {}}};
+    second.items = {
+        {0, 0, 0, 0, "&File", true, {{200, 0, 0, 0, "&Open", false, {}}, {201, 0, 0, 0, "E&xit", false, {}}}},
+        {0, 0, 0, 0, "&Help", true, {}}};
     std::unique_ptr<QMenuBar> bar(buildMenuBar(first));
     fillMenuBar(bar.get(), second);
     ASSERT_EQ(bar->actions().size(), 2);

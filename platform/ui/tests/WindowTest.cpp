@@ -1,5 +1,5 @@
-#include "platform/ui/SysColors.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/SysColors.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -63,15 +63,15 @@ TEST(Window, PaintsInvalidAreasThroughTheDeviceContextAndKeepsTheRest)
     w.resize(40, 30);
     w.show();
     w.updateNow();
-    EXPECT_EQ(w.surface().pixel(0, 0), rgb(0, 0, 255));     // frame
-    EXPECT_EQ(w.surface().pixel(1, 1), rgb(255, 0, 0));     // client
+    EXPECT_EQ(w.surface().pixel(0, 0), rgb(0, 0, 255)); // frame
+    EXPECT_EQ(w.surface().pixel(1, 1), rgb(255, 0, 0)); // client
     EXPECT_EQ(w.clientRect(), (Rect{0, 0, 38, 28}));
     w.fill = rgb(0, 255, 0);
     Rect part{0, 0, 5, 5};
     w.invalidate(part, false);
     w.updateNow();
     EXPECT_EQ(w.surface().pixel(1, 1), rgb(0, 255, 0));
-    EXPECT_EQ(w.surface().pixel(10, 10), rgb(255, 0, 0));   // outside the invalid part: kept
+    EXPECT_EQ(w.surface().pixel(10, 10), rgb(255, 0, 0)); // outside the invalid part: kept
 }
 
 TEST(Window, KeysArriveAsVirtualKeysIncludingTab)
@@ -80,14 +80,24 @@ TEST(Window, KeysArriveAsVirtualKeysIncludingTab)
     w.setWantsAllKeys(true);
     w.resize(20, 20);
     w.show();
-    struct Case { Qt::Key key; Qt::KeyboardModifiers mods; int vk; bool shift; };
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int vk;
+        bool shift;
+    };
     const Case cases[] = {
-        {Qt::Key_Left, Qt::NoModifier, VK_LEFT, false}, {Qt::Key_PageDown, Qt::NoModifier, VK_NEXT, false},
-        {Qt::Key_Home, Qt::NoModifier, VK_HOME, false}, {Qt::Key_Return, Qt::NoModifier, VK_RETURN, false},
-        {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE, false}, {Qt::Key_Tab, Qt::NoModifier, VK_TAB, false},
-        {Qt::Key_Backtab, Qt::ShiftModifier, VK_TAB, true}, {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD, false},
+        {Qt::Key_Left, Qt::NoModifier, VK_LEFT, false},
+        {Qt::Key_PageDown, Qt::NoModifier, VK_NEXT, false},
+        {Qt::Key_Home, Qt::NoModifier, VK_HOME, false},
+        {Qt::Key_Return, Qt::NoModifier, VK_RETURN, false},
+        {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE, false},
+        {Qt::Key_Tab, Qt::NoModifier, VK_TAB, false},
+        {Qt::Key_Backtab, Qt::ShiftModifier, VK_TAB, true},
+        {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD, false},
         {Qt::Key_Minus, Qt::KeypadModifier, VK_SUBTRACT, false},
-        {Qt::Key_Asterisk, Qt::KeypadModifier, VK_MULTIPLY, false}, {Qt::Key_F2, Qt::NoModifier, VK_F2, false},
+        {Qt::Key_Asterisk, Qt::KeypadModifier, VK_MULTIPLY, false},
+        {Qt::Key_F2, Qt::NoModifier, VK_F2, false},
         {Qt::Key_A, Qt::ControlModifier, 'A', false},
     };
     for (const Case& c : cases) {
@@ -132,9 +142,9 @@ TEST(Window, ScrollBarActionsArriveAsScrollCodesAndTheWindowKeepsThePosition)
     w.showScrollBar(true);
     EXPECT_EQ(w.clientRect().width(), 50 - Window::kScrollBarWidth);
     QScrollBar* bar = w.verticalScrollBar();
-    EXPECT_EQ(bar->maximum(), 16);   // last start of a full page
+    EXPECT_EQ(bar->maximum(), 16); // last start of a full page
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    bar->triggerAction(QAbstractSlider::SliderPageStepSub);   // the probe ignores this one
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub); // the probe ignores this one
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     ASSERT_EQ(w.scrolls.size(), 3u);
     EXPECT_EQ(w.scrolls[0].first, SB_LINEDOWN);
@@ -156,7 +166,7 @@ TEST(Window, MouseInClientCoordinatesAndTimers)
     w.setWindowTimer(7, 1);
     QTRY_COMPARE(w.timerHits, 7);
     QTest::qWait(20);
-    EXPECT_EQ(w.timerHits, 7);   // killed in its handler
+    EXPECT_EQ(w.timerHits, 7); // killed in its handler
     EXPECT_FALSE(w.killWindowTimer(7));
 }
 

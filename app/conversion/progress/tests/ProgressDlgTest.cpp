@@ -2,8 +2,8 @@
 // program's own resources.
 
 #include "app/conversion/progress/ProgressDlg.h"
-#include "app/conversion/progress/TextProgressCtrl.h"
 #include "app/conversion/RunLog.h"
+#include "app/conversion/progress/TextProgressCtrl.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/testing/ScopedTempDir.h"
@@ -86,7 +86,8 @@ TEST(ProgressDlg, HandleDrivesTheDialog)
     handle.SetRange(3);
     handle.Position() = 2;
     handle.Step(log);
-    EXPECT_EQ(shown->Dialog()->controlText(CProgressDlg::kExpert), "Werkstückexperte; selektierte Enties untersuchen ...");
+    EXPECT_EQ(shown->Dialog()->controlText(CProgressDlg::kExpert),
+              "Werkstückexperte; selektierte Enties untersuchen ...");
     EXPECT_EQ(shown->Dialog()->controlText(CProgressDlg::kRule), "Layer=WST");
     EXPECT_EQ(shown->Bar()->Text().toStdString(), "2 / 3");
     EXPECT_EQ(shown->Bar()->Pos(), 2);

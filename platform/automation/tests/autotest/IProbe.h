@@ -15,14 +15,11 @@ struct IProbe {
     enum : com::DispId { Add = 1, Scale = 2, Greet = 3, Name = 4, Fire = 5, Count = 6 };
 
     template <class T>
-    static constexpr auto table = com::dispatchTable<T>(
-        com::method<&T::Add>(Add, "Add"),
-        com::method<&T::Scale>(Scale, "Scale"),
-        com::method<&T::Greet>(Greet, "Greet"),
-        com::propGet<&T::GetName>(Name, "Name"),
-        com::propPut<&T::PutName>(Name, "Name"),
-        com::method<&T::Fire>(Fire, "Fire"),
-        com::propGet<&T::GetCount>(Count, "Count"));
+    static constexpr auto
+        table = com::dispatchTable<T>(com::method<&T::Add>(Add, "Add"), com::method<&T::Scale>(Scale, "Scale"),
+                                      com::method<&T::Greet>(Greet, "Greet"), com::propGet<&T::GetName>(Name, "Name"),
+                                      com::propPut<&T::PutName>(Name, "Name"), com::method<&T::Fire>(Fire, "Fire"),
+                                      com::propGet<&T::GetCount>(Count, "Count"));
 };
 
 struct IProbeEvents {

@@ -11,8 +11,8 @@
 
 namespace mox::autotest {
 
-class CLabelControl : public com::Object<CLabelControl, com::Dispatch<CLabelControl, DLabelControl>,
-                                         com::IWidgetControl> {
+class CLabelControl
+    : public com::Object<CLabelControl, com::Dispatch<CLabelControl, DLabelControl>, com::IWidgetControl> {
 public:
     ~CLabelControl() override { delete label_.data(); }
 
@@ -39,12 +39,12 @@ public:
 
 private:
     std::string caption_;
-    QPointer<QLabel> label_;   // Qt deletes the label with its parent; the pointer notices
+    QPointer<QLabel> label_; // Qt deletes the label with its parent; the pointer notices
 };
 
 const com::ClassEntry kClasses[] = {
-    {CLSID_LabelControl, kLabelControlProgId, "AutoTest.LabelCtrl", "LabelCtrl Class",
-     com::creator<CLabelControl>, com::kClassControl},
+    {CLSID_LabelControl, kLabelControlProgId, "AutoTest.LabelCtrl", "LabelCtrl Class", com::creator<CLabelControl>,
+     com::kClassControl},
 };
 
 } // namespace mox::autotest
