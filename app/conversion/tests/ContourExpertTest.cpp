@@ -88,24 +88,12 @@ protected:
         postproc::ProfileNode& section = tree.PlaceSection(std::make_unique<CSection>(5, 300));
         for (const auto& [select, result] : rules)
             tree.AppendChild(section, std::make_unique<CRule>(select, result));
-        const std::vector<std::uint8_t> bytes = postproc::ProfileFile::StoreTree(tree);
-        const fs::path path = dir / "profile.ini";
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        std::int32_t ok = 0;
-        com::invoke(editor, IEdProfile::LoadProfile, path.string(), &ok);
-        ASSERT_EQ(ok, 1);
+        LoadProfileTree(editor.get(), tree, dir.path());
     }
 
     short Convert(const std::string& drawing = "contours.dxf")
     {
-        EXPECT_TRUE(connection->LoadDrawing((dir / drawing).string(), 2));
-        list->messages.clear();
-        const short level = CConversionRun(*connection).Convert();
-        if (std::getenv("MOX_SHOW_LOG"))
-            for (const Message& m : list->messages)
-                std::printf("LOG %d %s\n", m.level, m.text.c_str());
-        return level;
+        return ConvertDrawing(*connection, *list, (dir / drawing).string());
     }
 
     // The lines of the MPR file (CR LF ends removed).

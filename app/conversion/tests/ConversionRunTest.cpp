@@ -153,24 +153,12 @@ protected:
             postproc::ProfileNode& other = tree.PlaceSection(std::make_unique<CSection>(spec.otherSection, 50));
             tree.AppendChild(other, std::make_unique<CRule>("Circle", "Macro=139"));
         }
-        const std::vector<std::uint8_t> bytes = postproc::ProfileFile::StoreTree(tree);
-        const fs::path path = dir / "profile.ini";
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        std::int32_t ok = 0;
-        com::invoke(editor, IEdProfile::LoadProfile, path.string(), &ok);
-        ASSERT_EQ(ok, 1);
+        LoadProfileTree(editor.get(), tree, dir.path());
     }
 
     short Convert(const std::string& drawing = "part.dxf")
     {
-        EXPECT_TRUE(connection->LoadDrawing((dir / drawing).string(), 2));
-        list->messages.clear();
-        const short level = CConversionRun(*connection).Convert();
-        if (std::getenv("MOX_SHOW_LOG"))
-            for (const Message& m : list->messages)
-                std::printf("LOG %d %s\n", m.level, m.text.c_str());
-        return level;
+        return ConvertDrawing(*connection, *list, (dir / drawing).string());
     }
 
     std::string Mpr(const std::string& name = "part.mpr") { return mox::testing::readFile(mprDir / name); }

@@ -3,15 +3,23 @@
 // temporary registry and created by ProgID, and a message list that records
 // what the real message log passes on.
 
+#include "app/conversion/ConversionRun.h"
+#include "app/conversion/DocConnection.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "controls/msglog/DLedra60List.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/Object.h"
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
+#include "postproc/ProfileFile.h"
+#include "postproc/ProfileTree.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,5 +104,31 @@ protected:
         com::freeUnusedLibraries();
     }
 };
+
+// Stores the profile tree as "profile.ini" in dir and loads it into the
+// profile editor.
+inline void LoadProfileTree(com::IDispatch* editor, const postproc::ProfileTree& tree, const std::filesystem::path& dir)
+{
+    const std::vector<std::uint8_t> bytes = postproc::ProfileFile::StoreTree(tree);
+    const std::filesystem::path path = dir / "profile.ini";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::int32_t ok = 0;
+    com::invoke(editor, IEdProfile::LoadProfile, path.string(), &ok);
+    ASSERT_EQ(ok, 1);
+}
+
+// Loads the drawing and converts with the recording list emptied first; with
+// MOX_SHOW_LOG set the run's messages are printed.
+inline short ConvertDrawing(CDocConnection& connection, RecordingList& list, const std::string& drawingPath)
+{
+    EXPECT_TRUE(connection.LoadDrawing(drawingPath, 2));
+    list.messages.clear();
+    const short level = CConversionRun(connection).Convert();
+    if (std::getenv("MOX_SHOW_LOG"))
+        for (const Message& m : list.messages)
+            std::printf("LOG %d %s\n", m.level, m.text.c_str());
+    return level;
+}
 
 } // namespace mox::conversion::testing
