@@ -58,6 +58,7 @@
 #define IDS_GC_REREAD 254
 // Dialogs and their controls.
 #define IDD_CADINFO 109
+#define IDD_CADVIEW_PROPPAGE 200
 #define IDD_MANAGE_DRAWINGS 203
 #define IDD_STEP_VIEWER 219
 #define IDD_GROUP_CODES 220
@@ -103,6 +104,9 @@ inline constexpr const char* kCadInfo60ViProgId = "Figura60.CadInfo60Ctrl";
 inline constexpr com::Guid CLSID_CadView60Ctrl{"{B3E1D6A4-2C7F-4E59-9A0B-71C8F5D24E36}"};
 inline constexpr const char* kCadView60ProgId = "FIGURA60.CadView60Ctrl.1";
 inline constexpr const char* kCadView60ViProgId = "FIGURA60.CadView60Ctrl";
+inline constexpr com::Guid CLSID_CadView60PropPage{"{5E2C8B17-94D3-4A6F-B0E2-3C71D9A84F52}"};
+inline constexpr const char* kCadView60PropPageProgId = "FIGURA60.CadView60PropPage.1";
+inline constexpr const char* kCadView60PropPageViProgId = "FIGURA60.CadView60PropPage";
 
 } // namespace mox::caddoc
 

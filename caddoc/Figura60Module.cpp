@@ -8,6 +8,7 @@
 #include "caddoc/controls/DrawingDialogs.h"
 #include "caddoc/core/EntityViewAccess.h"
 #include "caddoc/document/CadDoc60.h"
+#include "modkit/DialogPropPage.h"
 #include "modkit/ModuleExports.h"
 
 namespace mox::caddoc {
@@ -20,6 +21,8 @@ const com::ClassEntry kClasses[] = {
      com::kClassControl},
     {CLSID_CadView60Ctrl, kCadView60ProgId, kCadView60ViProgId, "CadView60 Control", com::creator<CCadView60Ctrl>,
      com::kClassControl},
+    {CLSID_CadView60PropPage, kCadView60PropPageProgId, kCadView60PropPageViProgId, "CadView60 Property Page",
+     com::creator<kit::CDialogPropPage<IDD_CADVIEW_PROPPAGE>>},
 };
 
 void startFigura60()

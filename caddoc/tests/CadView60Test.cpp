@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
 
@@ -266,3 +267,17 @@ TEST_F(CadView60, StaleOrMadeUpDocumentLinksAndHugeDrawingsPaintSafely)
 }
 
 } // namespace
+
+TEST_F(CadView60, PropertyPageShowsThatThereIsNothingToSet)
+{
+    com::ComPtr<com::IWidgetControl> page;
+    ASSERT_EQ(com::createInstance(kCadView60PropPageProgId, page), com::S_OK) << com::lastErrorText();
+    QWidget host;
+    QWidget* widget = page->CreateWidget(&host);
+    ASSERT_NE(widget, nullptr);
+    auto* label = widget->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), "Die Zeichnungsansicht hat keine einstellbaren Eigenschaften.");
+    EXPECT_EQ(widget->parentWidget(), &host);
+    page.reset();
+}
