@@ -633,6 +633,8 @@ com::HRESULT CCadDoc60::DocumentDialog(const std::optional<std::string>& bstrPat
         WithInfo([](CCadInfoLink& c) { c.RebuildTree(); });
     } else {
         options.title = kit::ModuleResources::Instance().LoadString(IDS_OPEN_DRAWING).value_or("");
+        // Drawings only, as in the manage-drawings dialog's file dialog.
+        options.filter = "*.DXF|*.dxf||";
         if (std::optional<std::string> file = ui::dialogs().openFileName(nullptr, options)) {
             long h = -1;
             DocumentLoad(&h, *file); // replaces the current drawing

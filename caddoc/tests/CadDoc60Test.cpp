@@ -605,6 +605,7 @@ TEST_F(CadDoc, FileDialogOfTheSingleDocumentModeReplacesTheDrawing)
     com::invoke(d, ICadDoc60::DocumentDialog, kData, &changed); // cancelled
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(dialogs.seen.title, "Zeichnung Öffnen ...");
+    EXPECT_EQ(dialogs.seen.filter, "*.DXF|*.dxf||"); // drawings only
     EXPECT_EQ(dialogs.seen.directory, kData);
     load(kPart);
     dialogs.answer = kSecond;
