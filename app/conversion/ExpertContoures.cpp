@@ -786,7 +786,11 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
     mpr.SetUnquoted(true);
     CtrWriter w{mpr, connection_};
     std::vector<double> seg;
-    // The start of a contour; false (nothing written) when a coordinate is no number.
+    // The start of a contour; false when a coordinate is no number. Its
+    // lines wait for the contour's first element: a contour whose elements
+    // are all skipped is not written at all.
+    std::string headText[3];
+    bool headPending = false;
     auto beginContour = [&]() {
         const CParaValue* params[3];
         w.item->Params(false, params);
@@ -797,15 +801,21 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         for (int a = 0; a < 3; ++a)
             if (!w.Decide(a, seg[3 + std::size_t(a)], params[a], point, marks, changed, text[a]))
                 return false;
-        ++w.contour;
-        mpr.WriteContourHead(w.contour);
         for (int a = 0; a < 3; ++a)
-            mpr.WriteText(kTags[a], text[a], false, true);
-        mpr.WriteContourNumber(0);
+            headText[a] = std::move(text[a]);
+        headPending = true;
         w.lastPoint = point;
         w.axisMarks = marks;
         w.firstElement = w.element = 0;
         return true;
+    };
+    auto writeHead = [&]() {
+        headPending = false;
+        ++w.contour;
+        mpr.WriteContourHead(w.contour);
+        for (int a = 0; a < 3; ++a)
+            mpr.WriteText(kTags[a], headText[a], false, true);
+        mpr.WriteContourNumber(0);
     };
     auto writeElement = [&]() {
         const CPoint3D before = w.lastPoint;
@@ -823,10 +833,12 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
                 return;
             changed |= moved;
         }
-        if (straight && !changed)
+        // A segment that does not move is degenerate (a zero-length line, an
+        // arc of radius 0): skipped, whether straight or not.
+        if (!changed)
             return;
-        if (!straight && !changed && (w.item->flags & CCtrItem::kContour))
-            return;
+        if (headPending)
+            writeHead();
         ++w.element;
         int ds = 0;
         if (!straight) {
@@ -876,11 +888,11 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
             if (auto* ref = dynamic_cast<CCtrAttachRef*>(sub); ref && ref->contour == 0)
                 refsOf[ref->itemId].push_back(ref);
     }
-    for (const CCtrContour& c : contours_) {
+    for (CCtrContour& c : contours_) {
         if (!c.alive)
             continue;
         bool started = false;
-        for (const CCtrItem* item : c.items) {
+        for (CCtrItem* item : c.items) {
             Variant v;
             if (!ReadSegment(connection_, *item, false, v, seg)) {
                 // A damaged or empty entity: no element, no span, said so.
@@ -888,19 +900,25 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
                 continue;
             }
             w.item = item;
-            // Every chain starts a contour of its own, also when its first item wrote nothing.
+            // Every chain starts a contour of its own; it begins at the first item that writes an element.
             if (!started) {
-                if (!beginContour())
+                if (!beginContour()) {
+                    connection_.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item->hEntity)});
                     continue;
+                }
                 started = true;
             }
             const std::int32_t before = w.element;
             writeElement();
             while (ReadSegment(connection_, *item, true, v, seg))
                 writeElement();
+            item->elements = w.element - before;
             // Only elements actually written make the item's range.
-            if (w.element == before)
+            if (w.element == before) {
                 connection_.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item->hEntity)});
+                if (headPending)
+                    started = false;
+            }
             if (w.element > before) {
                 w.firstElement = before + 1;
                 if (auto it = spansOf.find(item); it != spansOf.end())

@@ -40,6 +40,7 @@ public:
     CPoint3D points[2]; // start (10001) and end (10003) as drawn
     bool readable[2] = {false, false};
     CCtrContour* contour = nullptr;
+    std::int32_t elements = 0; // written for it in the contour section
 
     bool Swapped() const { return flags & kSwapped; }
     // The start (end = false) or end point in the item's own direction.

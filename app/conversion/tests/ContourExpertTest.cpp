@@ -329,6 +329,32 @@ TEST_F(ContourExpert, FitPointSplineIsAContour)
     }
 }
 
+// Degenerate entities (two arcs of radius 0, a line of length 0, a
+// polyline whose vertices coincide) are each skipped with the same warning
+// naming the entity; no arc of radius 0 and no contour without elements
+// reaches the file, and the sound line and arc between them are written.
+TEST_F(ContourExpert, DegenerateElementsAreSkippedWithAWarning)
+{
+    fs::copy_file(kData + "/degenerate.dxf", dir / "degenerate.dxf");
+    LoadProfile({{"Layer.DEG", "Macro=105,P.TNO=7"}});
+    EXPECT_EQ(Convert("degenerate.dxf"), 2);
+    const std::string mpr = Mpr("degenerate.mpr");
+    const std::string section = Section(mpr);
+    EXPECT_EQ(section.find("R=0\n"), std::string::npos) << section;
+    // Every contour start is followed by an element before the next contour.
+    for (std::size_t at = section.find("]"); at != std::string::npos; at = section.find("\n]", at + 1)) {
+        const std::size_t next = section.find("\n]", at + 1);
+        const std::size_t element = section.find("$E1\n", at);
+        EXPECT_TRUE(element != std::string::npos && (next == std::string::npos || element < next)) << section;
+    }
+    EXPECT_NE(section.find("X=30\nY=10\nZ=0\n"), std::string::npos) << section;
+    EXPECT_NE(section.find("KA\nDS=1\nR=10\nX=80\nY=40\n"), std::string::npos) << section;
+    int skipped = 0;
+    for (const std::string& text : list->At(2))
+        skipped += text.find("Konturelement ohne schreibbare Geometrie übergangen (Entity") != std::string::npos;
+    EXPECT_EQ(skipped, 4) << mpr;
+}
+
 // A drawing of only an ENTITIES section with these lines, one group code or value per line.
 std::string LinesDrawing(const std::vector<std::array<double, 4>>& lines)
 {
