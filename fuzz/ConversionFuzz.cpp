@@ -80,8 +80,7 @@ postproc::ProfileTree Profile(int choice)
     tree.AddOption(1, nullptr)->SetValue(choice == 2 ? "1" : "0");
     tree.AddOption(2, nullptr)->SetValue("|MAT=DORVAN|O2=5|O3=1|INCH=0");
     tree.AddOption(6, nullptr)->SetValue("0.001");
-    auto rules = [&](std::int32_t id, std::int32_t priority,
-                     std::vector<std::pair<const char*, const char*>> list) {
+    auto rules = [&](std::int32_t id, std::int32_t priority, std::vector<std::pair<const char*, const char*>> list) {
         postproc::ProfileNode& s = tree.PlaceSection(std::make_unique<postproc::CSection>(id, priority));
         for (const auto& [select, result] : list)
             tree.AppendChild(s, std::make_unique<postproc::CRule>(select, result));
@@ -245,7 +244,8 @@ void ConversionFuzz::Run(const std::uint8_t* data, std::size_t size)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (std::size_t at = text.find("\n]"); at != std::string::npos; at = text.find("\n]", at + 1)) {
         const std::size_t next = text.find('\n', at + 1);
-        if (next == std::string::npos || text.compare(next, 7, "\n$E0\r\nK") != 0 && text.compare(next, 6, "\n$E0\nK") != 0)
+        if (next == std::string::npos
+            || text.compare(next, 7, "\n$E0\r\nK") != 0 && text.compare(next, 6, "\n$E0\nK") != 0)
             continue;
         const std::size_t after = text.find("\n$E1", next);
         const std::size_t nextContour = text.find("\n]", next);
@@ -253,7 +253,8 @@ void ConversionFuzz::Run(const std::uint8_t* data, std::size_t size)
             Fail("a contour without elements at", std::to_string(at), data, size);
     }
     const std::size_t from = text.find("\n]");
-    const std::string section = from == std::string::npos ? std::string() : text.substr(from, text.find("\n<", from) - from);
+    const std::string section =
+        from == std::string::npos ? std::string() : text.substr(from, text.find("\n<", from) - from);
     for (const char* bad : {"nan", "inf"})
         if (section.find(bad) != std::string::npos)
             Fail("a number that is none:", bad, data, size);

@@ -192,8 +192,7 @@ private:
                 continue;
             if (t.first == g.first || t.first == g.last || t.last == g.last || t.last == g.first)
                 continue;
-            const int k = Touch(At(t.first), At(t.last), t.first == t.last, At(g.first), At(g.last),
-                                g.first == g.last);
+            const int k = Touch(At(t.first), At(t.last), t.first == t.last, At(g.first), At(g.last), g.first == g.last);
             if (!k)
                 continue;
             if (k == 3 || k == 4)
@@ -264,8 +263,13 @@ std::string GenerateDrawing(Rng& rng, int count)
             const double cx = mx - (y1 - y0) / 2, cy = my + (x1 - x0) / 2;
             const double r = std::hypot(x0 - cx, y0 - cy);
             const double a0 = std::atan2(y0 - cy, x0 - cx) * 180 / M_PI;
-            out << "0\nARC\n8\n" << layer << "\n10\n" << cx << "\n20\n" << cy << "\n30\n0\n40\n" << r << "\n50\n" << a0
-                << "\n51\n" << a0 + 90 << "\n";
+            out << "0\nARC\n8\n"
+                << layer << "\n10\n"
+                << cx << "\n20\n"
+                << cy << "\n30\n0\n40\n"
+                << r << "\n50\n"
+                << a0 << "\n51\n"
+                << a0 + 90 << "\n";
             break;
         }
         case 1: { // an open or closed polyline of three or four vertices
@@ -282,7 +286,11 @@ std::string GenerateDrawing(Rng& rng, int count)
             break;
         }
         default:
-            out << "0\nLINE\n8\n" << layer << "\n10\n" << x0 << "\n20\n" << y0 << "\n30\n0\n11\n" << x1 << "\n21\n"
+            out << "0\nLINE\n8\n"
+                << layer << "\n10\n"
+                << x0 << "\n20\n"
+                << y0 << "\n30\n0\n11\n"
+                << x1 << "\n21\n"
                 << y1 << "\n31\n0\n";
             break;
         }

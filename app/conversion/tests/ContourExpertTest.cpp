@@ -361,8 +361,11 @@ std::string LinesDrawing(const std::vector<std::array<double, 4>>& lines)
     std::ostringstream out;
     out << "0\nSECTION\n2\nENTITIES\n";
     for (const auto& l : lines)
-        out << "0\nLINE\n8\n0\n10\n" << l[0] << "\n20\n" << l[1] << "\n30\n0\n11\n" << l[2] << "\n21\n" << l[3]
-            << "\n31\n0\n";
+        out << "0\nLINE\n8\n0\n10\n"
+            << l[0] << "\n20\n"
+            << l[1] << "\n30\n0\n11\n"
+            << l[2] << "\n21\n"
+            << l[3] << "\n31\n0\n";
     out << "0\nENDSEC\n0\nEOF\n";
     return out.str();
 }
