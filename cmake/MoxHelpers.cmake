@@ -40,7 +40,7 @@ function(mox_add_gtest name)
     MOX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORIN_REGISTRY=${CMAKE_BINARY_DIR}/tests/unused-registry" ${labels})
+    PROPERTIES ${labels} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORIN_REGISTRY=${CMAKE_BINARY_DIR}/tests/unused-registry")
 endfunction()
 
 # mox_module(<name> SOURCES <files...> LIBS <targets...>)
