@@ -351,7 +351,7 @@ TEST_F(ContextTest, NumbersAndOnStatesOfSettings)
 {
     struct Case {
         int index;
-        const char* text;
+        std::string text; // owns the long text below, which a pointer would outlive
         long number;
         bool on;
     };
@@ -366,7 +366,7 @@ TEST_F(ContextTest, NumbersAndOnStatesOfSettings)
         {CContextSetting::CXL, "  -2x", -2, false},
         {CContextSetting::CXL, "+3", 3, false},
         {CContextSetting::CSD, " 1", 1, false},
-        {CContextSetting::CXL, std::string(5000, '9').c_str(), 1000000000, false},
+        {CContextSetting::CXL, std::string(5000, '9'), 1000000000, false},
         {CContextSetting::CXL, "", 0, false},
     };
     CContextSettings s;
