@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -120,27 +119,7 @@ bool hiveFile(HKEY root, std::string& file)
 // this user's programs load.
 bool checkOwnFile(int fd, const std::string& file, std::string& error)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = file + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = file + ": is not a regular file";
-        return false;
-    }
-    if (st.st_uid != ::geteuid()) {
-        error = file + ": belongs to user " + std::to_string(st.st_uid) + ", not to this user (" +
-                std::to_string(::geteuid()) + "); refused";
-        return false;
-    }
-    if (st.st_mode & 022) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
-        error = file + ": mode " + mode + " lets other users change it; refused";
-        return false;
-    }
-    return true;
+    return sys::checkOwnRegularFile(fd, file, ::geteuid(), true, &error);
 }
 
 bool readAll(int fd, std::string& out)

@@ -78,6 +78,21 @@ bool checkPrivateFolder(const std::string& path, uid_t owner, bool closed, std::
     return true;
 }
 
+bool checkOwnRegularFile(int fd, const std::string& path, uid_t owner, bool closed, std::string* error)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(error, path + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(error, path + ": is not a regular file");
+    if (st.st_uid != owner)
+        return fail(error, path + ": belongs to user " + std::to_string(st.st_uid) + ", not to user " +
+                               std::to_string(owner) + "; refused");
+    if (closed && (st.st_mode & 022))
+        return fail(error, path + ": mode " + octal(st.st_mode) + " lets other users change it; refused");
+    return true;
+}
+
 bool createFolders(const std::string& path, std::string* error)
 {
     if (path.empty())

@@ -32,4 +32,9 @@ bool createFolders(const std::string& path, std::string* error = nullptr);
 // as checkPrivateFolder does for the effective user.
 bool makePrivateFolder(const std::string& path, bool closed, std::string* error = nullptr);
 
+// Checks the open file fd (named path in the reason) with fstat: a regular
+// file owned by owner; with `closed` also that neither group nor others may
+// write it. False and the reason in error otherwise.
+bool checkOwnRegularFile(int fd, const std::string& path, uid_t owner, bool closed, std::string* error = nullptr);
+
 } // namespace mox::sys

@@ -44,15 +44,7 @@ bool fail(std::string* error, std::string text)
 // The lock file must be a regular file of the owner.
 bool checkLockFile(int fd, const std::string& path, uid_t owner, std::string* error)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return fail(error, path + ": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        return fail(error, path + ": is not a regular file");
-    if (st.st_uid != owner)
-        return fail(error, path + ": belongs to user " + std::to_string(st.st_uid) + ", not to user " +
-                               std::to_string(owner));
-    return true;
+    return checkOwnRegularFile(fd, path, owner, false, error);
 }
 
 std::string openError(const std::string& path, int code)

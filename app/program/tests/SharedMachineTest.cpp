@@ -6,6 +6,7 @@
 // parts are skipped with a note.
 #include "platform/automation/Creation.h"
 #include "platform/registry/Registry.h"
+#include "platform/system/SingleInstance.h"
 #include "platform/testing/ReadFile.h"
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
@@ -13,8 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <chrono>
 #include <filesystem>
@@ -249,4 +256,68 @@ TEST_F(SharedMachine, AnUnfitLockIsAnErrorNotASecondInstance)
     ASSERT_EQ(chown(lock.c_str(), kOtherUser, kOtherUser), 0);
     EXPECT_EQ(convert(kSample), 3) << output_;
     EXPECT_NE(output_.find("belongs to user 65534"), std::string::npos) << output_;
+}
+
+// The running program's raise socket under a flood of connections that each
+// send far more than a request: the program reads nothing, closes each one at
+// once, grows neither in descriptors nor in memory, and still answers. Needs
+// a display (Xvfb), as only a program with a window listens.
+TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
+{
+    if (!fs::exists("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "Xvfb is missing (scripts/setup.sh installs it)";
+    const std::string display = ":" + std::to_string(200 + getpid() % 500);
+    const pid_t server = mox::testing::startProgram({"/usr/bin/Xvfb", display, "-nolisten", "tcp"});
+    ASSERT_GT(server, 0);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const pid_t program = mox::testing::startProgram({kBin + "/Mox5"});
+    ASSERT_GT(program, 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string socketPath = (dir_ / "Mox5.sock").string();
+    for (int i = 0; i < 400 && !fs::exists(socketPath); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(fs::exists(socketPath)) << "the program did not start listening";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const fs::path fds = "/proc/" + std::to_string(program) + "/fd";
+    auto count = [&] { return std::distance(fs::directory_iterator(fds), fs::directory_iterator()); };
+    auto rssKb = [&] {
+        std::ifstream status("/proc/" + std::to_string(program) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6));
+        return 0L;
+    };
+    const auto before = count();
+    const long rssBefore = rssKb();
+    const std::string payload(256 * 1024, 'x');
+    int connected = 0;
+    for (int i = 0; i < 1200; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, socketPath.c_str());
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+            ++connected;
+            (void)!send(fd, payload.data(), payload.size(), MSG_NOSIGNAL);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the backlog is full
+        }
+        close(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_GT(connected, 100);
+    EXPECT_LE(count(), before + 2) << "descriptors grew";
+    EXPECT_LT(rssKb(), rssBefore + 20 * 1024) << "memory grew";
+    EXPECT_TRUE(mox::sys::requestRaise(socketPath)) << "the program stopped listening";
+    // A second start raises the first and ends.
+    EXPECT_EQ(mox::testing::runProgram({"/usr/bin/env", "QT_QPA_PLATFORM=xcb", kBin + "/Mox5"}), 0);
+
+    kill(program, SIGTERM);
+    kill(server, SIGTERM);
+    waitpid(program, nullptr, 0);
+    waitpid(server, nullptr, 0);
+    unsetenv("DISPLAY");
 }
