@@ -266,12 +266,19 @@ TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
 {
     if (!fs::exists("/usr/bin/Xvfb"))
         GTEST_SKIP() << "Xvfb is missing (scripts/setup.sh installs it)";
-    const std::string display = ":" + std::to_string(200 + getpid() % 500);
+    // A display number that no other server holds.
+    int number = 200 + getpid() % 500;
+    while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
     const pid_t server = mox::testing::startProgram({"/usr/bin/Xvfb", display, "-nolisten", "tcp"});
     ASSERT_GT(server, 0);
+    const fs::path serverSocket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 400 && !fs::exists(serverSocket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(fs::exists(serverSocket)) << "Xvfb did not start";
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const pid_t program = mox::testing::startProgram({kBin + "/Mox5"});
     ASSERT_GT(program, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
