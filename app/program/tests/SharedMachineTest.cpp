@@ -37,6 +37,16 @@ const std::string kBin = MOX_BIN_DIR;
 const std::string kSample = fs::weakly_canonical(fs::path(MOX_TEST_DATA_DIR) / "../../../../samples/Werkstueck.dxf");
 constexpr uid_t kOtherUser = 65534;
 
+// A process started by a test ends with it, whichever way the test ends.
+struct EndsWithTheTest {
+    pid_t pid;
+    ~EndsWithTheTest()
+    {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
 class SharedMachine : public ::testing::Test {
 protected:
     void SetUp() override
@@ -273,6 +283,7 @@ TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
     const std::string display = ":" + std::to_string(number);
     const pid_t server = mox::testing::startProgram({"/usr/bin/Xvfb", display, "-nolisten", "tcp"});
     ASSERT_GT(server, 0);
+    EndsWithTheTest serverEnds{server};
     const fs::path serverSocket = "/tmp/.X11-unix/X" + std::to_string(number);
     for (int i = 0; i < 400 && !fs::exists(serverSocket); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -281,6 +292,7 @@ TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     const pid_t program = mox::testing::startProgram({kBin + "/Mox5"});
     ASSERT_GT(program, 0);
+    EndsWithTheTest programEnds{program};
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string socketPath = (dir_ / "Mox5.sock").string();
     for (int i = 0; i < 400 && !fs::exists(socketPath); ++i)
@@ -322,9 +334,5 @@ TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
     // A second start raises the first and ends.
     EXPECT_EQ(mox::testing::runProgram({"/usr/bin/env", "QT_QPA_PLATFORM=xcb", kBin + "/Mox5"}), 0);
 
-    kill(program, SIGTERM);
-    kill(server, SIGTERM);
-    waitpid(program, nullptr, 0);
-    waitpid(server, nullptr, 0);
     unsetenv("DISPLAY");
 }
