@@ -328,7 +328,9 @@ TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_GT(connected, 100);
-    EXPECT_LE(count(), before + 2) << "descriptors grew";
+    // A connection kept open would hold a descriptor each: hundreds. The
+    // margin is for what a starting program still opens meanwhile.
+    EXPECT_LT(count(), before + 10) << "descriptors grew";
     EXPECT_LT(rssKb(), rssBefore + 20 * 1024) << "memory grew";
     EXPECT_TRUE(mox::sys::requestRaise(socketPath)) << "the program stopped listening";
     // A second start raises the first and ends.
