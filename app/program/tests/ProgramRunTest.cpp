@@ -238,8 +238,15 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
          {"In Kommandozeile angegebene Zeichnung\n[" + (dir_ / "fehlt.dxf").string() + "]\nnicht gefunden"},
          "",
          ""},
-        {"drawing is a folder", (dir_ / "ordner.dxf").string(), profile_, "/Context=Test", 3,
-         {cannotLoad("ordner.dxf", "der Name einen Ordner bezeichnet (Ergebnis 1).")}, "", ""},
+        // A folder is no drawing file: not found, as a missing one.
+        {"drawing is a folder",
+         (dir_ / "ordner.dxf").string(),
+         profile_,
+         "/Context=Test",
+         3,
+         {"In Kommandozeile angegebene Zeichnung\n[" + (dir_ / "ordner.dxf").string() + "]\nnicht gefunden"},
+         "",
+         ""},
         {"drawing cut off", (dir_ / "kurz.dxf").string(), profile_, "/Context=Test", 3,
          {cannotLoad("kurz.dxf", "die Datei in Zeile " + lineOfCode + " zu früh endet (Ergebnis 4).")}, "", ""},
         {"decimal comma", (dir_ / "komma.dxf").string(), profile_, "/Context=Test", 3,
@@ -251,11 +258,13 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
          {cannotLoad("anzahl.dxf",
                      "in Zeile 10 eine Anzahl steht, die die Datei nicht enthalten kann (Ergebnis 6).")},
          "", ""},
-        {"damaged profile", kSample, damaged, "/Context=Test", 3, {"PROFILE_MESSAGE"}, "", ""},
+        {"damaged profile", kSample, damaged, "/Context=Test", 3,
+         {"Fehler beim Dateiformat:\nDatei [" + damaged + "]"}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(dir_ / "mpr");
+        for (const auto& e : fs::directory_iterator(dir_ / "mpr"))
+            fs::remove(e.path());
         const Run run = mox5Logged({c.drawing, "/Profile=" + c.profile, c.context, "/Convert=1"});
         EXPECT_EQ(run.status, c.status);
         for (const std::string& message : c.messages)
@@ -263,7 +272,7 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
         if (!c.output.empty())
             EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
         if (c.mpr.empty())
-            EXPECT_FALSE(fs::exists(dir_ / "mpr") && !fs::is_empty(dir_ / "mpr"));
+            EXPECT_TRUE(fs::is_empty(dir_ / "mpr"));
         else
             EXPECT_TRUE(fs::exists(mpr(c.mpr)));
     }
