@@ -122,8 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"Missing",
                  kData + "/missing.dxf",
                  {{1, "Lade Datei: " + kData + "/missing.dxf ..."},
-                  {3, "[" + kData + "/missing.dxf]\nkann nicht geladen werden da\n"
-                      "die Datei nicht vorhanden ist (Ergebnis 1)."},
+                  {3, "[" + kData
+                          + "/missing.dxf]\nkann nicht geladen werden da\n"
+                            "die Datei nicht vorhanden ist (Ergebnis 1)."},
                   {1, "1 Fehler 0 Warnungen"}},
                  false},
         // Message 203 ends with the reader's reason and the line it names
@@ -137,29 +138,33 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"Truncated",
                  kData + "/truncated.dxf",
                  {{1, "Lade Datei: " + kData + "/truncated.dxf ..."},
-                  {3, "[" + kData + "/truncated.dxf]\nkann nicht geladen werden da\n"
-                      "die Datei in Zeile 1857 zu früh endet (Ergebnis 4)."},
+                  {3, "[" + kData
+                          + "/truncated.dxf]\nkann nicht geladen werden da\n"
+                            "die Datei in Zeile 1857 zu früh endet (Ergebnis 4)."},
                   {1, "1 Fehler 0 Warnungen"}},
                  false},
         LoadCase{"DecimalComma",
                  kData + "/comma.dxf",
                  {{1, "Lade Datei: " + kData + "/comma.dxf ..."},
-                  {3, "[" + kData + "/comma.dxf]\nkann nicht geladen werden da\n"
-                      "in Zeile 1858 ein Wert keine Zahl ist (Ergebnis 3)."},
+                  {3, "[" + kData
+                          + "/comma.dxf]\nkann nicht geladen werden da\n"
+                            "in Zeile 1858 ein Wert keine Zahl ist (Ergebnis 3)."},
                   {1, "1 Fehler 0 Warnungen"}},
                  false},
         LoadCase{"Binary",
                  kData + "/binary.dxf",
                  {{1, "Lade Datei: " + kData + "/binary.dxf ..."},
-                  {3, "[" + kData + "/binary.dxf]\nkann nicht geladen werden da\n"
-                      "sie eine binäre DXF-Datei ist, die nicht gelesen werden kann (Ergebnis 5)."},
+                  {3, "[" + kData
+                          + "/binary.dxf]\nkann nicht geladen werden da\n"
+                            "sie eine binäre DXF-Datei ist, die nicht gelesen werden kann (Ergebnis 5)."},
                   {1, "1 Fehler 0 Warnungen"}},
                  false},
         LoadCase{"CountTheFileCannotHold",
                  kData + "/badcount.dxf",
                  {{1, "Lade Datei: " + kData + "/badcount.dxf ..."},
-                  {3, "[" + kData + "/badcount.dxf]\nkann nicht geladen werden da\n"
-                      "in Zeile 10 eine Anzahl steht, die die Datei nicht enthalten kann (Ergebnis 6)."},
+                  {3, "[" + kData
+                          + "/badcount.dxf]\nkann nicht geladen werden da\n"
+                            "in Zeile 10 eine Anzahl steht, die die Datei nicht enthalten kann (Ergebnis 6)."},
                   {1, "1 Fehler 0 Warnungen"}},
                  false},
         LoadCase{"Empty",

@@ -169,9 +169,10 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
     std::size_t code10 = std::size_t(entities);
     // The first group code 10 (an X coordinate) of the entities: code lines
     // stand at odd line numbers, so it is an even index.
-    while (code10 < sample.size()
-           && (code10 % 2 != 0 || sample[code10].substr(std::min(sample[code10].find_first_not_of(' '),
-                                                                  sample[code10].size())) != "10"))
+    while (
+        code10 < sample.size()
+        && (code10 % 2 != 0
+            || sample[code10].substr(std::min(sample[code10].find_first_not_of(' '), sample[code10].size())) != "10"))
         ++code10;
     ASSERT_LT(code10 + 1, sample.size());
     std::ofstream(dir_ / "kurz.dxf", std::ios::binary)
@@ -200,7 +201,13 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
         std::string output; // on standard error ("" nothing asked)
         std::string mpr; // the MPR file written ("" none)
     } cases[] = {
-        {"success", kSample, profile_, "/Context=Test", 0, {"Konvertierung erfolgreich\n0 Fehler; 0 Warnung(en)"}, "",
+        {"success",
+         kSample,
+         profile_,
+         "/Context=Test",
+         0,
+         {"Konvertierung erfolgreich\n0 Fehler; 0 Warnung(en)"},
+         "",
          "Werkstueck.mpr"},
         {"warning only",
          kWithoutContour,
@@ -247,19 +254,46 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
          {"In Kommandozeile angegebene Zeichnung\n[" + (dir_ / "ordner.dxf").string() + "]\nnicht gefunden"},
          "",
          ""},
-        {"drawing cut off", (dir_ / "kurz.dxf").string(), profile_, "/Context=Test", 3,
-         {cannotLoad("kurz.dxf", "die Datei in Zeile " + lineOfCode + " zu früh endet (Ergebnis 4).")}, "", ""},
-        {"decimal comma", (dir_ / "komma.dxf").string(), profile_, "/Context=Test", 3,
-         {cannotLoad("komma.dxf", "in Zeile " + lineOfValue + " ein Wert keine Zahl ist (Ergebnis 3).")}, "", ""},
-        {"binary drawing", (dir_ / "binaer.dxf").string(), profile_, "/Context=Test", 3,
-         {cannotLoad("binaer.dxf", "sie eine binäre DXF-Datei ist, die nicht gelesen werden kann (Ergebnis 5).")}, "",
+        {"drawing cut off",
+         (dir_ / "kurz.dxf").string(),
+         profile_,
+         "/Context=Test",
+         3,
+         {cannotLoad("kurz.dxf", "die Datei in Zeile " + lineOfCode + " zu früh endet (Ergebnis 4).")},
+         "",
          ""},
-        {"count the file cannot hold", (dir_ / "anzahl.dxf").string(), profile_, "/Context=Test", 3,
-         {cannotLoad("anzahl.dxf",
-                     "in Zeile 10 eine Anzahl steht, die die Datei nicht enthalten kann (Ergebnis 6).")},
-         "", ""},
-        {"damaged profile", kSample, damaged, "/Context=Test", 3,
-         {"Fehler beim Dateiformat:\nDatei [" + damaged + "]"}, "", ""},
+        {"decimal comma",
+         (dir_ / "komma.dxf").string(),
+         profile_,
+         "/Context=Test",
+         3,
+         {cannotLoad("komma.dxf", "in Zeile " + lineOfValue + " ein Wert keine Zahl ist (Ergebnis 3).")},
+         "",
+         ""},
+        {"binary drawing",
+         (dir_ / "binaer.dxf").string(),
+         profile_,
+         "/Context=Test",
+         3,
+         {cannotLoad("binaer.dxf", "sie eine binäre DXF-Datei ist, die nicht gelesen werden kann (Ergebnis 5).")},
+         "",
+         ""},
+        {"count the file cannot hold",
+         (dir_ / "anzahl.dxf").string(),
+         profile_,
+         "/Context=Test",
+         3,
+         {cannotLoad("anzahl.dxf", "in Zeile 10 eine Anzahl steht, die die Datei nicht enthalten kann (Ergebnis 6).")},
+         "",
+         ""},
+        {"damaged profile",
+         kSample,
+         damaged,
+         "/Context=Test",
+         3,
+         {"Fehler beim Dateiformat:\nDatei [" + damaged + "]"},
+         "",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
