@@ -166,7 +166,8 @@ TEST_F(Figura60Module, LoadingMessagesReachTheMessageLog)
         got.emplace_back(m.level, m.text);
     EXPECT_EQ(got, (std::vector<std::pair<short, std::string>>{
                        {1, "Lade Datei: " + kData + "/missing.dxf ..."},
-                       {3, "[" + kData + "/missing.dxf]\nkann nicht geladen werden da\n"},
+                       {3, "[" + kData + "/missing.dxf]\nkann nicht geladen werden da\n"
+                               "die Datei nicht vorhanden ist (Ergebnis 1)."},
                        {1, "1 Fehler 0 Warnungen"},
                        {1, "Lade Datei:  ..."},
                        {3, "Kein Zeichnungsname angegeben !"},
