@@ -25,6 +25,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -245,8 +246,21 @@ void CMox5App::ListenForRaise(bool again)
     });
 }
 
+int CMox5App::RunLevelStatus()
+{
+    // The highest level the log saw in the whole run; the resets of the
+    // drawing load and of the conversion do not hide what came before them.
+    short level = 0;
+    long errors = 0, warnings = 0;
+    com::invoke(MsgLog(), msglog::IMsgLog::RunStatistics, &level, &errors, &warnings);
+    return level >= msglog::kLevelWarning ? level : 0;
+}
+
 int CMox5App::ExitInstance()
 {
+    // An unattended start ends with the highest level of everything it logged.
+    if (CommandLine().GetConvertMode() == 1)
+        exitStatus_ = std::max(exitStatus_, RunLevelStatus());
     const bool started = frame_ != nullptr;
     delete frame_;
     frame_ = nullptr;

@@ -70,7 +70,8 @@ public:
     static CMox5App* Instance();
     // Exit status of a start that ended early (second instance, no display).
     int EarlyExitStatus() const { return earlyExit_; }
-    // Set by a batch start: the status the program ends with.
+    // Set by a batch start: the status the program ends with (at least the
+    // highest message level of the run, see ExitInstance).
     void SetExitStatus(int status) { exitStatus_ = status; }
     int ExitStatus() const { return exitStatus_; }
 
@@ -78,6 +79,8 @@ private:
     void SetUpLanguage();
     void ActivateServerLanguages(long on);
     void ListenForRaise(bool again = false);
+    // 0, or the highest message level of the run when it is 2 or more.
+    static int RunLevelStatus();
 
     std::string lockPath_;
     sys::InstanceLock lock_;

@@ -55,7 +55,7 @@ TEST_F(RegistryTest, WritesTheRegeditFormAndReadsItBack)
 {
     HKEY key = create(HKEY_CURRENT_USER, "Software\\Quorin");
     ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, "Software\\Quorin", "", "default"));
-    ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, "Software\\Quorin", "Path", "C:\\a \"b\"\nc"));
+    ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, "Software\\Quorin", "Path", "C:\\a \"b\"\r\nc"));
     ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, "Software\\Quorin", "N", 42));
     EXPECT_EQ(regCloseKey(key), ERROR_SUCCESS);
 
@@ -63,14 +63,14 @@ TEST_F(RegistryTest, WritesTheRegeditFormAndReadsItBack)
                                                    "\n[HKEY_CURRENT_USER\\Software]\n"
                                                    "\n[HKEY_CURRENT_USER\\Software\\Quorin]\n"
                                                    "@=\"default\"\n"
-                                                   "\"Path\"=\"C:\\\\a \\\"b\\\"\\nc\"\n"
+                                                   "\"Path\"=\"C:\\\\a \\\"b\\\"\\r\\nc\"\n"
                                                    "\"N\"=dword:0000002a\n");
     EXPECT_FALSE(std::filesystem::exists(hive("HKEY_LOCAL_MACHINE")));
 
     std::string text;
     DWORD number = 0;
     ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "Path", text));
-    EXPECT_EQ(text, "C:\\a \"b\"\nc");
+    EXPECT_EQ(text, "C:\\a \"b\"\r\nc");
     ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "", text));
     EXPECT_EQ(text, "default");
     ASSERT_TRUE(regGetDword(HKEY_CURRENT_USER, "Software\\Quorin", "N", number));
@@ -91,7 +91,8 @@ TEST_F(RegistryTest, ReadsHandWrittenFiles)
                                          "[hkey_classes_root\\clsid\\{1}]\r\n"
                                          "@=\"first\"\r\n"
                                          "@=\"second\"\r\n"
-                                         "\"Big\"=dword:FFFFFFFF\r\n");
+                                         "\"Big\"=dword:FFFFFFFF\r\n"
+                                         "\"Lines\"=\"a\\r\\nb\\rc\"\r\n");
     std::string text;
     ASSERT_TRUE(regGetString(HKEY_CLASSES_ROOT, "CLSID\\{1}\\InprocServer32", "", text)) << regLastErrorText();
     EXPECT_EQ(text, "/opt/a.so");
@@ -102,6 +103,9 @@ TEST_F(RegistryTest, ReadsHandWrittenFiles)
     DWORD number = 0;
     ASSERT_TRUE(regGetDword(HKEY_CLASSES_ROOT, "CLSID\\{1}", "big", number));
     EXPECT_EQ(number, 0xFFFFFFFFu);
+    // The escapes of a line break inside a text.
+    ASSERT_TRUE(regGetString(HKEY_CLASSES_ROOT, "CLSID\\{1}", "Lines", text));
+    EXPECT_EQ(text, "a\r\nb\rc");
 }
 
 // Many siblings under one parent and many values in one key: a section met
