@@ -214,10 +214,21 @@ CQString& vCNlsResource::getExeFilename(CQString& path)
 
 CQString& vCNlsResource::getFileVersionInfo(CQString& version, const CQString& path)
 {
-    std::uint16_t parts[4] = {};
-    const std::int32_t error = nls::readFileVersion(path, parts);
-    if (error != 0)
+    std::int32_t error = 0;
+    const std::uint32_t size = nls::versionInfoSize(path, error);
+    if (size == 0)
         NLS_THROW(OperatingSystemException, error, "::GetFileVersionInfoSize", "vCNlsResource::getFileVersionInfo 2");
+    std::vector<std::uint8_t> buffer;
+    try {
+        buffer.resize(size);
+    } catch (const std::bad_alloc&) {
+        NLS_THROW(MemoryException, 3, "pbVersionInfo", "vCNlsResource::getFileVersionInfo 3");
+    }
+    if (const std::int32_t e = nls::readVersionInfo(path, buffer); e != 0)
+        NLS_THROW(OperatingSystemException, e, "::GetFileVersionInfo", "vCNlsResource::getFileVersionInfo 4");
+    std::uint16_t parts[4] = {};
+    if (const std::int32_t e = nls::queryFileVersion(buffer, parts); e != 0)
+        NLS_THROW(OperatingSystemException, e, "::VerQueryValue", "vCNlsResource::getFileVersionInfo 5");
     version = std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "."
               + std::to_string(parts[3]);
     return version;

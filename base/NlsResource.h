@@ -30,6 +30,7 @@ public:
     // platform uses so callers can tell the cases apart.
     static constexpr std::int32_t ErrorFileNotFound = 2;
     static constexpr std::int32_t ErrorInvalidData = 13;
+    static constexpr std::int32_t ErrorInsufficientBuffer = 122;
     static constexpr std::int32_t ErrorResourceDataNotFound = 1812;
     static constexpr std::int32_t ErrorResourceTypeNotFound = 1813;
     static constexpr std::int32_t ErrorResourceNameNotFound = 1814;

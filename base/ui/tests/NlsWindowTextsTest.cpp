@@ -3,6 +3,7 @@
 
 #include "base/Nls.h"
 #include "base/NlsThrow.h"
+#include "base/NlsWindowTexts.h"
 #include "base/ui/NlsWindowTransfer.h"
 
 #include "platform/resources/ResourceFile.h"
@@ -16,7 +17,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <new>
+
 using namespace Quorin;
+
+// Lets a test make the next allocation of its thread fail, to reach the
+// records' out-of-memory sites.
+namespace {
+thread_local bool failNextAllocation = false;
+}
+
+void* operator new(std::size_t size)
+{
+    if (failNextAllocation) {
+        failNextAllocation = false;
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size != 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -78,9 +102,16 @@ TEST_F(NlsWindowTexts, AttachedMenuAndDialogFollowTheLanguage)
     EXPECT_EQ(menuTexts(main.menuBar()), (std::vector<std::string>{"&File", "&Open", "-", "E&xit"}));
 
     // Detached windows keep what they show; a detached menu is emptied.
-    EXPECT_TRUE(nls->detachMenu(texts, &main));
+    nls->detachMenu(&main);
     EXPECT_TRUE(menuTexts(main.menuBar()).empty());
-    EXPECT_FALSE(nls->detachMenu(texts, &main));
+    try {
+        nls->detachMenu(&main);
+        ADD_FAILURE() << "a detached menu is not attached any more";
+    } catch (const vCNlsException::ItemNotAttached& e) {
+        EXPECT_EQ(e.getErrorCode(), 1);
+        EXPECT_EQ(e.getErrorText(), "hwndMainWindow not found");
+        EXPECT_EQ(e.getMethod(), "vCNls::detachMenu 1");
+    }
     EXPECT_TRUE(nls->detachDialog(texts, dialog.get()));
     EXPECT_FALSE(nls->detachDialog(texts, dialog.get()));
     nls->changeLanguage("DEU");
@@ -115,6 +146,44 @@ TEST_F(NlsWindowTexts, NullWindowsAreRefused)
     } catch (const vCNlsException::InvalidParameter& e) {
         EXPECT_EQ(e.getMethod(), "vCNlsResource::attachDialog 1");
     }
+}
+
+TEST_F(NlsWindowTexts, DetachMenuAsksEveryLibraryInListOrder)
+{
+    nls->addResource(kBase, none);
+    vCNlsText* second = nls->addResource(kBase + "Absent", none);
+    QMainWindow main;
+    nls->attachMenu(second, &main, 100);
+    nls->detachMenu(&main); // found in the second library
+    EXPECT_THROW(nls->detachMenu(&main), vCNlsException::ItemNotAttached);
+}
+
+TEST(NlsWindowTextRecords, RecordsThatCannotBeAllocatedAreReportedByName)
+{
+    QMainWindow window;
+    vCNlsWindowTexts texts;
+    const struct {
+        const char* text;
+        const char* tag;
+        std::function<void()> attach;
+    } cases[] = {
+        {"MenuSpec", "vCNlsResource::attachMenu 2", [&] { texts.attachMenu(&window, 100); }},
+        {"DialogSpec", "vCNlsResource::attachDialog 2", [&] { texts.attachDialog(&window, 101, true); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            failNextAllocation = true;
+            c.attach();
+            ADD_FAILURE() << c.text << ": no exception";
+        } catch (const vCNlsException::MemoryException& e) {
+            EXPECT_EQ(e.getErrorCode(), 2);
+            EXPECT_EQ(e.getErrorText(), c.text);
+            EXPECT_EQ(e.getMethod(), c.tag);
+        }
+        failNextAllocation = false;
+    }
+    EXPECT_TRUE(texts.menus().empty());
+    EXPECT_TRUE(texts.dialogs().empty());
 }
 
 } // namespace
