@@ -298,4 +298,60 @@ CQString& vCNlsResource::loadNlsText(CQString& out, std::uint32_t id)
     NLS_THROW(OperatingSystemException, error, "::LoadString", "vCNlsResource::loadNlsText 2");
 }
 
+namespace {
+
+// The library's module when one is loaded, else the default module; own tells which.
+const mox::res::ResourceFile* imageSource(const std::unique_ptr<mox::res::ResourceFile>& module, bool& own)
+{
+    own = module != nullptr;
+    return own ? module.get() : state().defaultModule;
+}
+
+std::shared_ptr<const vCNlsImage> image(std::optional<std::vector<std::uint8_t>> data)
+{
+    if (!data)
+        return nullptr;
+    auto out = std::make_shared<vCNlsImage>();
+    out->data = std::move(*data);
+    return out;
+}
+
+} // namespace
+
+HBITMAP vCNlsResource::loadBitmap(std::uint32_t id)
+{
+    bool own = false;
+    const mox::res::ResourceFile* source = imageSource(m_module, own);
+    if (source)
+        if (HBITMAP bitmap = image(nls::readBitmap(*source, id)))
+            return bitmap;
+    if (own)
+        NLS_THROW(OperatingSystemException, ErrorResourceNameNotFound, "::LoadBitmap", "vCNlsResource::loadBitmap 1");
+    NLS_THROW(OperatingSystemException, ErrorResourceNameNotFound, "::LoadBitmap", "vCNlsResource::loadBitmap 2");
+}
+
+HCURSOR vCNlsResource::loadCursor(std::uint32_t id)
+{
+    bool own = false;
+    const mox::res::ResourceFile* source = imageSource(m_module, own);
+    if (source)
+        if (HCURSOR cursor = image(nls::readIconFile(*source, id, true)))
+            return cursor;
+    if (own)
+        NLS_THROW(OperatingSystemException, ErrorResourceNameNotFound, "::LoadCursor", "vCNlsResource::loadCursor 1");
+    NLS_THROW(OperatingSystemException, ErrorResourceNameNotFound, "::LoadCursor", "vCNlsResource::loadCursor 2");
+}
+
+HICON vCNlsResource::loadNlsIcon(std::uint32_t id)
+{
+    bool own = false;
+    const mox::res::ResourceFile* source = imageSource(m_module, own);
+    if (source)
+        if (HICON icon = image(nls::readIconFile(*source, id, false)))
+            return icon;
+    if (own)
+        NLS_THROW(OperatingSystemException, ErrorResourceNameNotFound, "::LoadIcon", "vCNlsResource::loadNlsIcon 1");
+    NLS_THROW(OperatingSystemException, ErrorResourceNameNotFound, "::LoadIcon", "vCNlsResource::loadNlsIcon 2");
+}
+
 } // namespace Quorin

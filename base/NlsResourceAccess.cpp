@@ -4,6 +4,7 @@
 
 #include "platform/resources/ElfSection.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/IconGroup.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/StringTable.h"
 #include "platform/resources/VersionInfo.h"
@@ -98,6 +99,22 @@ bool readText(const mox::res::ResourceFile& file, std::uint32_t id, CQString& ou
     out = *text;
     error = 0;
     return true;
+}
+
+std::optional<std::vector<std::uint8_t>> readBitmap(const mox::res::ResourceFile& file, std::uint32_t id)
+{
+    const mox::res::ResourceEntry* e =
+        file.find(mox::res::ResType::Bitmap, mox::res::ResId(static_cast<std::uint16_t>(id & 0xFFFF)));
+    // At least the size field of the bitmap's header.
+    if (e == nullptr || e->data.size() < 40)
+        return std::nullopt;
+    return e->data;
+}
+
+std::optional<std::vector<std::uint8_t>> readIconFile(const mox::res::ResourceFile& file, std::uint32_t id,
+                                                      bool cursor)
+{
+    return mox::res::iconFile(file, mox::res::ResId(static_cast<std::uint16_t>(id & 0xFFFF)), cursor);
 }
 
 } // namespace Quorin::nls

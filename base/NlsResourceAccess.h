@@ -6,6 +6,7 @@
 #include "base/NlsText.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace mox::res {
@@ -28,5 +29,12 @@ std::int32_t queryFileVersion(const std::vector<std::uint8_t>& buffer, std::uint
 // The string of that id in whatever language the library holds it; false
 // (with error set) when it is missing, empty or its block is damaged.
 bool readText(const mox::res::ResourceFile& file, std::uint32_t id, CQString& out, std::int32_t& error);
+
+// Bitmap `id` (low 16 bits) as its resource holds it; none when missing or
+// too short to be a bitmap.
+std::optional<std::vector<std::uint8_t>> readBitmap(const mox::res::ResourceFile& file, std::uint32_t id);
+// The .ico / .cur file of icon or cursor group `id`; none when missing or damaged.
+std::optional<std::vector<std::uint8_t>> readIconFile(const mox::res::ResourceFile& file, std::uint32_t id,
+                                                      bool cursor);
 
 } // namespace Quorin::nls

@@ -6,7 +6,6 @@
 
 namespace mox::msglog {
 
-inline constexpr com::Guid LIBID_LEDRA60Lib{"{C9874378-9797-4FF8-BCBC-63D71377F4D5}"};
 inline constexpr com::Guid CLSID_Ledra60List{"{25A1DC76-A956-47E3-A1B4-CDFB5D6CBCEB}"};
 inline constexpr com::Guid CLSID_Ledra60ListPropPage{"{108C5D62-3A2F-4E34-9EE4-F933E5659CFE}"};
 inline constexpr const char* kListProgId = "LEDRA60.Ledra60ListCtrl.1";

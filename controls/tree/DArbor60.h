@@ -85,6 +85,7 @@ struct DArbor60 {
         FrameCtrlColor = 36,
         FrameTypeIconsColor = 37,
         TypeIconsCreate = 38,
+        Font = -512, // the stock font object: kept with the control, not used for drawing
         AboutBox = -552,
     };
 
@@ -126,6 +127,7 @@ struct DArbor60 {
         com::propGet<&T::GetFrameTypeIconsColor>(FrameTypeIconsColor, "FrameTypeIconsColor"),
         com::propPut<&T::PutFrameTypeIconsColor>(FrameTypeIconsColor, "FrameTypeIconsColor"),
         com::methodRet<&T::TypeIconsCreate>(TypeIconsCreate, "TypeIconsCreate"),
+        com::propGet<&T::GetFont>(Font, "Font"), com::propPut<&T::PutFont>(Font, "Font"),
         com::method<&T::AboutBox>(AboutBox, "AboutBox"));
 };
 

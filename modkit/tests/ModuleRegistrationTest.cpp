@@ -44,7 +44,7 @@ struct ModuleCase {
 
 const std::string kArborLib = "{6271153B-B573-4BC4-91A8-AB06E30BA048}";
 const std::string kArborCtrl = "CLSID\\{6B0F3F0E-8D41-4C2B-9B8E-2E1B7A4F6C01}";
-const std::string kLedraLib = "{C9874378-9797-4FF8-BCBC-63D71377F4D5}";
+const std::string kLedraLib = "{3C1B1AE9-F913-4162-9E21-A6165F4DD50B}";
 const std::string kLedraList = "CLSID\\{25A1DC76-A956-47E3-A1B4-CDFB5D6CBCEB}";
 const std::string kFiguraLib = "{34A8A775-2E8D-40B0-B329-63FA76E7629D}";
 const std::string kCadInfo = "CLSID\\{9C7A65CD-5E24-4BE5-8D8A-FB4EC6CF41D7}";

@@ -34,6 +34,8 @@ namespace {
 
 const char* const kContextKey = "Software\\Dorvan\\Mox\\Context\\Test";
 
+const char* const kExpectedDump = "TODO";
+
 class ContourExpert : public LogFixture {
 protected:
     mox::testing::ScopedTempDir dir{"contours"};
@@ -239,6 +241,28 @@ TEST_F(ContourExpert, JoiningAndCoordinateTable)
         ASSERT_EQ(connection->Connect(editor.get()), 1);
         ASSERT_TRUE(connection->SelectContext("Test"));
     }
+}
+
+// The item dump (log item 0800) of three lines that chain into one contour:
+// the tolerances and the legend with the first item, then the items with
+// their flags and the points of contour ends and of the marked item, a
+// coordinate given by a parameter as that parameter's text.
+TEST_F(ContourExpert, ItemDumpOfASmallContour)
+{
+    com::invoke(log, IMsgLog::File, (dir / "dump.log").string(), std::string("0800"));
+    LoadProfile({{"Layer.GAP", "Macro=105,Ctr.ZA='-T'"}});
+    Convert();
+    std::string dump;
+    bool inDump = false;
+    for (const Message& m : list->messages) {
+        if (m.level != -1)
+            continue;
+        inDump = inDump || m.text.find("EXT+JOINED") != std::string::npos || m.text.find(" ADDED") != std::string::npos
+                 || m.text.find(" EXTENDED") != std::string::npos;
+        if (inDump)
+            dump += m.text + "\n";
+    }
+    EXPECT_EQ(dump, kExpectedDump) << dump;
 }
 
 // Two rules selecting the same lines: each entity stays one item (duplicates

@@ -4,6 +4,7 @@
 #include "base/Nls.h"
 #include "base/NlsThrow.h"
 #include "base/NlsWindowTexts.h"
+#include "base/ui/NlsImages.h"
 #include "base/ui/NlsWindowTransfer.h"
 
 #include "platform/resources/ResourceFile.h"
@@ -184,6 +185,71 @@ TEST(NlsWindowTextRecords, RecordsThatCannotBeAllocatedAreReportedByName)
     }
     EXPECT_TRUE(texts.menus().empty());
     EXPECT_TRUE(texts.dialogs().empty());
+}
+
+// Bitmaps, cursors and icons come from the loaded library, else from the
+// default module; a missing one is an exception with its site, never a crash.
+TEST_F(NlsWindowTexts, ImagesComeFromTheLibraryOrTheDefaultModule)
+{
+    vCNlsText* texts = nls->addResource(kBase, none);
+    nls->getModuleHandle(texts); // loads the German library
+    vCNlsResource* library = texts->getResource();
+    ASSERT_TRUE(library->isLoaded());
+
+    const mox::ui::Bitmap bitmap = toBitmap(library->loadBitmap(50));
+    ASSERT_FALSE(bitmap.isNull());
+    EXPECT_EQ(bitmap.width(), 8);
+    EXPECT_EQ(bitmap.height(), 4);
+    EXPECT_EQ(bitmap.pixel(0, 0), mox::ui::rgb(0, 0, 255));
+    EXPECT_EQ(bitmap.pixel(7, 3), mox::ui::rgb(255, 255, 0));
+
+    const QIcon icon = toIcon(library->loadNlsIcon(51));
+    ASSERT_FALSE(icon.isNull());
+    const QImage iconImage = icon.pixmap(32, 32).toImage();
+    EXPECT_EQ(iconImage.pixelColor(16, 16), QColor(200, 0, 0));
+    EXPECT_EQ(iconImage.pixelColor(2, 2).alpha(), 0) << "the mask leaves the ground transparent";
+
+    const QCursor cursor = toCursor(library->loadCursor(52));
+    EXPECT_EQ(cursor.hotSpot(), QPoint(16, 16));
+    EXPECT_FALSE(cursor.pixmap().isNull());
+
+    struct Case {
+        const char* what;
+        std::function<void()> load;
+        const char* text;
+        const char* tag;
+    };
+    auto expectSite = [](const Case& c) {
+        try {
+            c.load();
+            ADD_FAILURE() << c.what << ": no exception";
+        } catch (const vCNlsException::OperatingSystemException& e) {
+            EXPECT_EQ(e.getErrorCode(), vCNlsResource::ErrorResourceNameNotFound) << c.what;
+            EXPECT_EQ(e.getErrorText(), c.text) << c.what;
+            EXPECT_EQ(e.getMethod(), c.tag) << c.what;
+        }
+    };
+    // The English library lacks them: no fallback per image.
+    nls->changeLanguage("ENG");
+    ASSERT_TRUE(library->isLoaded());
+    for (const Case& c : {Case{"bitmap", [&] { library->loadBitmap(50); }, "::LoadBitmap", "vCNlsResource::loadBitmap 1"},
+                          Case{"cursor", [&] { library->loadCursor(52); }, "::LoadCursor", "vCNlsResource::loadCursor 1"},
+                          Case{"icon", [&] { library->loadNlsIcon(51); }, "::LoadIcon", "vCNlsResource::loadNlsIcon 1"},
+                          Case{"an icon id naming a bitmap", [&] { library->loadNlsIcon(50); }, "::LoadIcon",
+                               "vCNlsResource::loadNlsIcon 1"}})
+        expectSite(c);
+
+    // Without a library the default module serves, here one that has none of them.
+    // (The default module is module-wide: it must outlive the test.)
+    static const mox::res::ResourceFile builtIn;
+    HINSTANCE module = &builtIn;
+    vCNlsText* absent = nls->addResource(kBase + "Absent", module);
+    vCNlsResource* nothing = absent->getResource();
+    ASSERT_FALSE(nothing->isLoaded());
+    for (const Case& c : {Case{"bitmap", [&] { nothing->loadBitmap(50); }, "::LoadBitmap", "vCNlsResource::loadBitmap 2"},
+                          Case{"cursor", [&] { nothing->loadCursor(52); }, "::LoadCursor", "vCNlsResource::loadCursor 2"},
+                          Case{"icon", [&] { nothing->loadNlsIcon(51); }, "::LoadIcon", "vCNlsResource::loadNlsIcon 2"}})
+        expectSite(c);
 }
 
 } // namespace
