@@ -111,8 +111,7 @@ std::optional<std::vector<std::uint8_t>> readBitmap(const mox::res::ResourceFile
     return e->data;
 }
 
-std::optional<std::vector<std::uint8_t>> readIconFile(const mox::res::ResourceFile& file, std::uint32_t id,
-                                                      bool cursor)
+std::optional<std::vector<std::uint8_t>> readIconFile(const mox::res::ResourceFile& file, std::uint32_t id, bool cursor)
 {
     return mox::res::iconFile(file, mox::res::ResId(static_cast<std::uint16_t>(id & 0xFFFF)), cursor);
 }

@@ -16,8 +16,7 @@ std::string classKey(const com::Guid& clsid) { return "CLSID\\" + clsid.toString
 
 // The module's type library, when it names one: none (and failed) when its
 // resource is missing, damaged or names another library.
-std::optional<TypeLibrary> moduleTypeLibrary(const ModuleInfo& module, const res::ResourceFile& resources,
-                                             bool& failed)
+std::optional<TypeLibrary> moduleTypeLibrary(const ModuleInfo& module, const res::ResourceFile& resources, bool& failed)
 {
     failed = false;
     if (!module.typeLibrary)
@@ -37,8 +36,9 @@ bool registerClasses(const ModuleInfo& module, const std::string& path)
     bool ok = true;
     if (module.typeLibrary)
         for (const com::ClassEntry& c : module.classes)
-            ok = ok && regSetString(HKEY_CLASSES_ROOT, classKey(c.clsid) + "\\TypeLib", "",
-                                    module.typeLibrary->toString());
+            ok =
+                ok
+                && regSetString(HKEY_CLASSES_ROOT, classKey(c.clsid) + "\\TypeLib", "", module.typeLibrary->toString());
     for (const ControlKeys& control : module.controls)
         ok = ok && writeControlKeys(control, path);
     return ok && (!module.registerExtras || module.registerExtras(path));
@@ -49,7 +49,9 @@ bool registerClasses(const ModuleInfo& module, const std::string& path)
 bool writeControlKeys(const ControlKeys& control, const std::string& modulePath)
 {
     const std::string key = classKey(control.clsid);
-    auto set = [](const std::string& k, const std::string& value) { return regSetString(HKEY_CLASSES_ROOT, k, "", value); };
+    auto set = [](const std::string& k, const std::string& value) {
+        return regSetString(HKEY_CLASSES_ROOT, k, "", value);
+    };
     bool ok = true;
     if (control.insertable) {
         HKEY insertable = 0;

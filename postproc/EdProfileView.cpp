@@ -23,8 +23,8 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "translate/TranslateDlg.h"
 
+#include "base/NlsException.h"
 #include "base/ui/NlsImages.h"
 #include "platform/modules/ModuleHandles.h"
 #include "platform/resources/EmbeddedResources.h"

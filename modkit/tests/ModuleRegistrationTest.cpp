@@ -199,12 +199,13 @@ TEST(ModuleRegistration, DamagedTypeLibraryWritesNothing)
 {
     static constexpr com::Guid libid{"{28895D1D-A60F-4F8A-9A86-8023C907C2E5}"};
     static constexpr com::Guid clsid{"{28895D1D-A60F-4F8A-9A86-8023C907C2E6}"};
-    const com::ClassEntry classes[] = {{clsid, "Test.Control.1", "Test.Control", "Test Control", nullptr,
-                                        com::kClassControl}};
+    const com::ClassEntry classes[] = {
+        {clsid, "Test.Control.1", "Test.Control", "Test Control", nullptr, com::kClassControl}};
     const kit::ControlKeys controls[] = {{clsid}};
     const kit::ModuleInfo module{.classes = classes, .typeLibrary = &libid, .controls = controls};
-    const std::string good = "library TESTLib " + libid.toString() + " 1.0 Test-Modul\n"
-                             "dispinterface _DTest {28895D1D-A60F-4F8A-9A86-8023C907C2E7} Test\n";
+    const std::string good = "library TESTLib " + libid.toString()
+                             + " 1.0 Test-Modul\n"
+                               "dispinterface _DTest {28895D1D-A60F-4F8A-9A86-8023C907C2E7} Test\n";
     const struct {
         const char* reason;
         std::string text;
@@ -236,7 +237,8 @@ TEST(ModuleRegistration, DamagedTypeLibraryWritesNothing)
     std::string value;
     EXPECT_TRUE(reg::regGetString(reg::HKEY_CLASSES_ROOT, "TypeLib\\" + libid.toString() + "\\1.0", "", value));
     EXPECT_EQ(value, "Test-Modul");
-    EXPECT_TRUE(reg::regGetString(reg::HKEY_CLASSES_ROOT, "CLSID\\" + clsid.toString() + "\\ToolboxBitmap32", "", value));
+    EXPECT_TRUE(
+        reg::regGetString(reg::HKEY_CLASSES_ROOT, "CLSID\\" + clsid.toString() + "\\ToolboxBitmap32", "", value));
     EXPECT_EQ(value, "/opt/mox/Test.so, 1");
     EXPECT_EQ(kit::unregisterServer(module, resources), com::S_OK);
     std::set<std::string> after = classesRootKeys(registry);

@@ -21,7 +21,16 @@ inline constexpr DispId kDispIdFont = -512;
 
 struct IFontDisp {
     static constexpr Guid iid{"{BEF6E003-A874-101A-8BBA-00AA00300CAB}"};
-    enum : DispId { Name = 0, Size = 2, Bold = 3, Italic = 4, Underline = 5, Strikethrough = 6, Weight = 7, Charset = 8 };
+    enum : DispId {
+        Name = 0,
+        Size = 2,
+        Bold = 3,
+        Italic = 4,
+        Underline = 5,
+        Strikethrough = 6,
+        Weight = 7,
+        Charset = 8
+    };
 
     template <class T>
     static constexpr auto table = dispatchTable<T>(

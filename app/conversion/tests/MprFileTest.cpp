@@ -2,9 +2,9 @@
 // break the line structure, the file's bytes (Windows-1252, CR LF) and the
 // atomic replacement of the file on disk.
 
+#include "app/conversion/MprFile.h"
 #include "app/conversion/CtrPolygon.h"
 #include "app/conversion/DocConnection.h"
-#include "app/conversion/MprFile.h"
 #include "app/conversion/RunLog.h"
 #include "app/conversion/tests/TestSupport.h"
 #include "platform/testing/ReadFile.h"

@@ -1,9 +1,9 @@
 // Menus and dialogs attached to a language library show its texts, and the
 // other library's texts after a language change.
 
+#include "base/NlsWindowTexts.h"
 #include "base/Nls.h"
 #include "base/NlsThrow.h"
-#include "base/NlsWindowTexts.h"
 #include "base/ui/NlsImages.h"
 #include "base/ui/NlsWindowTransfer.h"
 
@@ -232,11 +232,12 @@ TEST_F(NlsWindowTexts, ImagesComeFromTheLibraryOrTheDefaultModule)
     // The English library lacks them: no fallback per image.
     nls->changeLanguage("ENG");
     ASSERT_TRUE(library->isLoaded());
-    for (const Case& c : {Case{"bitmap", [&] { library->loadBitmap(50); }, "::LoadBitmap", "vCNlsResource::loadBitmap 1"},
-                          Case{"cursor", [&] { library->loadCursor(52); }, "::LoadCursor", "vCNlsResource::loadCursor 1"},
-                          Case{"icon", [&] { library->loadNlsIcon(51); }, "::LoadIcon", "vCNlsResource::loadNlsIcon 1"},
-                          Case{"an icon id naming a bitmap", [&] { library->loadNlsIcon(50); }, "::LoadIcon",
-                               "vCNlsResource::loadNlsIcon 1"}})
+    for (const Case& c :
+         {Case{"bitmap", [&] { library->loadBitmap(50); }, "::LoadBitmap", "vCNlsResource::loadBitmap 1"},
+          Case{"cursor", [&] { library->loadCursor(52); }, "::LoadCursor", "vCNlsResource::loadCursor 1"},
+          Case{"icon", [&] { library->loadNlsIcon(51); }, "::LoadIcon", "vCNlsResource::loadNlsIcon 1"},
+          Case{"an icon id naming a bitmap", [&] { library->loadNlsIcon(50); }, "::LoadIcon",
+               "vCNlsResource::loadNlsIcon 1"}})
         expectSite(c);
 
     // Without a library the default module serves, here one that has none of them.
@@ -246,9 +247,10 @@ TEST_F(NlsWindowTexts, ImagesComeFromTheLibraryOrTheDefaultModule)
     vCNlsText* absent = nls->addResource(kBase + "Absent", module);
     vCNlsResource* nothing = absent->getResource();
     ASSERT_FALSE(nothing->isLoaded());
-    for (const Case& c : {Case{"bitmap", [&] { nothing->loadBitmap(50); }, "::LoadBitmap", "vCNlsResource::loadBitmap 2"},
-                          Case{"cursor", [&] { nothing->loadCursor(52); }, "::LoadCursor", "vCNlsResource::loadCursor 2"},
-                          Case{"icon", [&] { nothing->loadNlsIcon(51); }, "::LoadIcon", "vCNlsResource::loadNlsIcon 2"}})
+    for (const Case& c :
+         {Case{"bitmap", [&] { nothing->loadBitmap(50); }, "::LoadBitmap", "vCNlsResource::loadBitmap 2"},
+          Case{"cursor", [&] { nothing->loadCursor(52); }, "::LoadCursor", "vCNlsResource::loadCursor 2"},
+          Case{"icon", [&] { nothing->loadNlsIcon(51); }, "::LoadIcon", "vCNlsResource::loadNlsIcon 2"}})
         expectSite(c);
 }
 
