@@ -143,7 +143,9 @@ private:
     struct CellHash {
         std::size_t operator()(const CCtrCell& k) const
         {
-            return std::size_t(k.v[0] * 73856093LL ^ k.v[1] * 19349663LL ^ k.v[2] * 83492791LL);
+            // Unsigned: a parameter's key is an address, whose product overflows a signed number.
+            return std::size_t(std::uint64_t(k.v[0]) * 73856093u ^ std::uint64_t(k.v[1]) * 19349663u
+                               ^ std::uint64_t(k.v[2]) * 83492791u);
         }
     };
     struct DupKey {
