@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds and runs every test.
+# Sets up a fresh Debian machine, builds and runs every test; then the
+# conversion tests again under the sanitizers (build-asan/).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+scripts/asan.sh
