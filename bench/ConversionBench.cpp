@@ -4,7 +4,8 @@
 //   conversion_bench [--sizes=25000,50000,...] [--keep]
 //
 // For each size (25,000 to 400,000 entities unless given) it generates the
-// conversion drawing (every entity feeds a rule of the sample profile), reads
+// conversion drawing (every entity feeds a rule of the sample profile, whose
+// selections name the drawing's kinds: see WriteProfile), reads
 // it once into the plain drawing model as the DXF read benchmark does (the
 // best of three reads), and then runs the program itself:
 //
@@ -22,6 +23,11 @@
 
 #include "cad/DxfReader.h"
 #include "cad/testing/PlainDrawing.h"
+#include "platform/system/ReplaceFile.h"
+#include "postproc/ProfileFile.h"
+#include "postproc/ProfileTree.h"
+#include "postproc/Rule.h"
+#include "postproc/Section.h"
 
 #include <chrono>
 #include <cmath>
@@ -97,6 +103,33 @@ double ReadSeconds(const std::string& path)
     return best;
 }
 
+// The sample profile (mox-sample profile: the workpiece from the contours on
+// KONTUR, 19 thick; holes of BOHRUNG_8 drilled vertically; cuts on SAEGE;
+// contours of KONTUR routed; a free macro 139 per item of BOHRUNG_5), its
+// selections naming every kind the drawing puts on their layers: the sample
+// profile itself selects only polylines on KONTUR, circles on BOHRUNG_8 and
+// BOHRUNG_5, and half of the drawing would feed no rule.
+bool WriteProfile(const fs::path& path)
+{
+    using namespace mox::postproc;
+    ProfileTree tree;
+    tree.NewProfile(nullptr);
+    auto& piece = static_cast<CRule&>(*tree.WorkpieceRoot().children[0]);
+    piece.SetSelectText("Polyline,Layer.KONTUR");
+    piece.SetResultText("P.DI=19");
+    auto section = [&tree](int id, int priority, const char* select, const char* result) {
+        ProfileNode& node = tree.PlaceSection(std::make_unique<CSection>(id, priority));
+        tree.AppendChild(node, std::make_unique<CRule>(select, result));
+    };
+    section(3, 200, "Circle,Insert.*,Layer.BOHRUNG_8", "Macro=102,P.TNO=1,P.TI=10");
+    section(4, 50, "Line,Layer.SAEGE", "Macro=109,P.TI=5");
+    section(5, 300, "Polyline,Arc,Spline,Ellipse,Layer.KONTUR", "Macro=105,P.TNO=7");
+    section(6, 100, "Line,Layer.BOHRUNG_5", "Macro=139");
+    const std::vector<std::uint8_t> bytes = ProfileFile::StoreTree(tree);
+    return mox::sys::replaceFile(path.string(),
+                                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 bool Setup(const fs::path& dir)
 {
     setenv("QUORIN_REGISTRY", (dir / "registry").c_str(), 1);
@@ -110,7 +143,7 @@ bool Setup(const fs::path& dir)
             && RunMeasured({kBin + "/regsvr", "--if-server", entry.path().string()}, "/dev/null").status != 0)
             return false;
     return RunMeasured({kBin + "/mox-sample", "install-path", kBin}, "/dev/null").status == 0
-           && RunMeasured({kBin + "/mox-sample", "profile", (dir / "profile.ini").string()}, "/dev/null").status == 0
+           && WriteProfile(dir / "profile.ini")
            && RunMeasured({kBin + "/mox-sample", "context", "Bench", dir.string(), (dir / "profile.ini").string()},
                           "/dev/null")
                       .status
