@@ -12,9 +12,9 @@
 //   Mox5 <drawing> /Profile=<sample profile> /Context=Bench /Convert=1 /Logfile=...
 //
 // as its own process, which loads the drawing, then the profile, converts and
-// writes the MPR file. Printed per size: the process's wall time, its peak
-// memory, the read time and the ratio of the two; at the end the growth of the
-// process time and memory per doubling of the entities. The modules, the
+// writes the MPR file. Printed per size: the process's wall and CPU time, its
+// peak memory, the read's wall and CPU time and the ratio of the CPU times; at
+// the end the growth of the process time and memory per doubling. The modules, the
 // sample profile and the context live in a temporary registry and directory;
 // --keep leaves them (and the drawings) there and prints where they are, so
 // that a profiler can run the same command line.
@@ -40,7 +40,9 @@
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <vector>
 
 extern char** environ;
@@ -54,8 +56,21 @@ const std::string kBin = MOX_BIN_DIR;
 struct Run {
     int status = -1;
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time of the process
     double peakMegabytes = 0;
 };
+
+double CpuSeconds(const struct timeval& user, const struct timeval& system)
+{
+    return double(user.tv_sec + system.tv_sec) + double(user.tv_usec + system.tv_usec) / 1e6;
+}
+
+double ProcessCpuSeconds()
+{
+    struct timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // Runs a program of the build without a shell, its output into outFile; the
 // wall time and the child's own peak RSS.
@@ -83,24 +98,28 @@ Run RunMeasured(std::vector<std::string> argv, const std::string& outFile)
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    run.cpuSeconds = CpuSeconds(usage.ru_utime, usage.ru_stime);
     return run;
 }
 
-// The DXF read benchmark's full read into the drawing model: the best of three.
-double ReadSeconds(const std::string& path)
+// The DXF read benchmark's full read into the drawing model: the best of
+// three, wall and CPU time.
+bool ReadSeconds(const std::string& path, double& wall, double& cpu)
 {
-    double best = 0;
     for (int i = 0; i < 3; ++i) {
         auto drawing = std::make_unique<CPlainDrawing>();
         CDxfReader reader;
         reader.SetPath(path.c_str());
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuSeconds();
         if (reader.Read(*drawing) != 0)
-            return -1;
+            return false;
+        const double c = ProcessCpuSeconds() - cpuStart;
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = i == 0 ? s : std::fmin(best, s);
+        wall = i == 0 ? s : std::fmin(wall, s);
+        cpu = i == 0 ? c : std::fmin(cpu, c);
     }
-    return best;
+    return true;
 }
 
 // The sample profile (mox-sample profile: the workpiece from the contours on
@@ -170,6 +189,7 @@ struct Figures {
     unsigned entities = 0;
     double megabytes = 0;
     double readSeconds = 0;
+    double readCpuSeconds = 0;
     Run run;
 };
 
@@ -203,8 +223,10 @@ int main(int argc, char** argv)
     }
 
     std::vector<Figures> figures;
-    std::printf("%9s %8s %9s %10s %9s %9s %8s %9s\n", "entities", "file MB", "read s", "process s", "x read", "peak MB",
-                "KB/ent", "MPR MB");
+    // Times as wall / CPU seconds: on a shared machine the CPU time (user and
+    // system) is the steadier figure; ratio and growth are taken from it.
+    std::printf("%9s %8s %15s %17s %7s %9s %8s %8s\n", "entities", "file MB", "read s wall/cpu", "process s wall/cpu",
+                "x read", "peak MB", "KB/ent", "MPR MB");
     for (unsigned n : sizes) {
         const std::string generated = GenerateConversionDrawing(n);
         if (generated.empty()) {
@@ -218,7 +240,10 @@ int main(int argc, char** argv)
         Figures f;
         f.entities = n;
         f.megabytes = double(fs::file_size(drawing)) / 1048576.0;
-        f.readSeconds = ReadSeconds(drawing.string());
+        if (!ReadSeconds(drawing.string(), f.readSeconds, f.readCpuSeconds)) {
+            std::fprintf(stderr, "cannot read the drawing\n");
+            return 1;
+        }
         const std::vector<std::string> command{
             kBin + "/Mox5",   drawing.string(), "/Profile=" + (dir / "profile.ini").string(),
             "/Context=Bench", "/Convert=1",     "/Logfile=" + (dir / (name + ".log")).string()};
@@ -226,9 +251,9 @@ int main(int argc, char** argv)
         const fs::path mpr = dir / "mpr" / (name + ".mpr");
         std::error_code ec;
         const double mprMegabytes = double(fs::file_size(mpr, ec)) / 1048576.0;
-        std::printf("%9u %8.1f %9.3f %10.2f %9.1f %9.1f %8.2f %9.1f%s\n", n, f.megabytes, f.readSeconds, f.run.seconds,
-                    f.run.seconds / f.readSeconds, f.run.peakMegabytes, f.run.peakMegabytes * 1024.0 / double(n),
-                    ec ? 0.0 : mprMegabytes,
+        std::printf("%9u %8.1f %7.3f/%7.3f %8.2f/%8.2f %7.1f %9.1f %8.2f %8.1f%s\n", n, f.megabytes, f.readSeconds,
+                    f.readCpuSeconds, f.run.seconds, f.run.cpuSeconds, f.run.cpuSeconds / f.readCpuSeconds,
+                    f.run.peakMegabytes, f.run.peakMegabytes * 1024.0 / double(n), ec ? 0.0 : mprMegabytes,
                     f.run.status == 0 ? "" : "  (Mox5 ended with a status other than 0: see its log)");
         std::fflush(stdout);
         if (keep) {
@@ -248,8 +273,10 @@ int main(int argc, char** argv)
         const double doublings = std::log2(double(b.entities) / double(a.entities));
         if (doublings <= 0)
             continue;
-        std::printf("%u -> %u entities: process time %.2f x per doubling, peak memory %.2f x per doubling\n",
-                    a.entities, b.entities, std::pow(b.run.seconds / a.run.seconds, 1.0 / doublings),
+        std::printf("%u -> %u entities: process CPU time %.2f x per doubling (wall %.2f x), peak memory %.2f x per "
+                    "doubling\n",
+                    a.entities, b.entities, std::pow(b.run.cpuSeconds / a.run.cpuSeconds, 1.0 / doublings),
+                    std::pow(b.run.seconds / a.run.seconds, 1.0 / doublings),
                     std::pow(b.run.peakMegabytes / a.run.peakMegabytes, 1.0 / doublings));
     }
     if (keep) {
