@@ -194,11 +194,17 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
         const unsigned group = ChildOfType(drawingRow, kSelectedRow);
         if (!d || !group)
             continue;
-        // The rows there now, in order, and the first row of each entity handle.
+        // The rows there now, in order; for each entity handle its first row,
+        // whether the walk met the entity and whether that row was taken out.
+        struct Entry {
+            std::size_t first;
+            bool met = false;
+            bool removed = false;
+        };
         std::vector<std::pair<unsigned, long>> rows;
-        std::unordered_map<long, std::size_t> rowOf;
+        std::unordered_map<long, Entry> rowOf;
         for (unsigned h = First(group); h; h = Next(h)) {
-            rowOf.emplace(Data(h), rows.size());
+            rowOf.emplace(Data(h), Entry{rows.size()});
             rows.emplace_back(h, Data(h));
         }
         // Rows to remove wait until a row is inserted or the walk ends, so
@@ -212,18 +218,22 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
                 Remove(h);
             removals.clear();
         };
-        std::unordered_set<long> seen;
+        // Only an entity of a block can come again (through another insert).
+        std::unordered_set<long> seenInBlocks;
         unsigned last = 0;
         CWalkState state;
         for (bool more = d->StartIteration(state, false); more; more = d->NextInIteration(state, false)) {
             CEntityAttributes* e = state.entity;
             const long handle = long(d->HandleOf(e));
-            if (!seen.insert(handle).second)
-                continue; // a block entity met again through another insert
+            if (state.parent && !seenInBlocks.insert(handle).second)
+                continue;
             auto row = rowOf.find(handle);
+            Entry* entry = row != rowOf.end() ? &row->second : nullptr;
+            if (entry)
+                entry->met = true;
             if (isSelected(*e)) {
-                if (row != rowOf.end()) {
-                    last = rows[row->second].first;
+                if (entry && !entry->removed) {
+                    last = rows[entry->first].first;
                     continue;
                 }
                 removeWaiting();
@@ -234,15 +244,15 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
                 last = h;
                 bool ok = false;
                 com::invokeResult(tree_, DArbor60::SelectItem, ok, h, false);
-            } else if (row != rowOf.end()) {
+            } else if (entry && !entry->removed) {
                 // Taken out; a further row of the same entity stays, as it always did.
-                removals.push_back(rows[row->second].first);
-                rowOf.erase(row);
+                removals.push_back(rows[entry->first].first);
+                entry->removed = true;
             }
         }
         // Rows of entities the walk no longer meets.
         for (const auto& [h, data] : rows)
-            if (!seen.count(data))
+            if (!rowOf.at(data).met)
                 removals.push_back(h);
         bool all = !inserted && removals.size() == rows.size();
         for (std::size_t i = 0; all && i < rows.size(); ++i)
