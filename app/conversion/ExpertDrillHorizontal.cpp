@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
-#include <tuple>
-#include <utility>
 #include <cstdint>
+#include <map>
 #include <new>
 #include <strings.h>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace mox;
@@ -531,8 +531,8 @@ namespace {
 // Holes that may share a row: equal macro number, priority, ZA, DU, TI
 // (pooled records) and direction code. Holes of different groups never
 // join, so each group is grouped on its own, in list order.
-using GroupKey = std::tuple<std::int32_t, std::int32_t, const CParaValue*, const CParaValue*, const CParaValue*,
-                            std::int32_t>;
+using GroupKey =
+    std::tuple<std::int32_t, std::int32_t, const CParaValue*, const CParaValue*, const CParaValue*, std::int32_t>;
 using CellKey = std::pair<std::int64_t, std::int64_t>;
 
 struct IndexedHole {
@@ -554,9 +554,9 @@ struct IndexedHole {
 struct HoleGroup {
     std::int32_t code = 0;
     std::vector<std::size_t> members; // the holes (their places in the list), in list order
-    std::vector<std::size_t> loose;   // those without a usable position
-    double width = HUGE_VAL;          // cell width across the row
-    std::int64_t angleCells = 1;      // free directions: cells of the circle
+    std::vector<std::size_t> loose; // those without a usable position
+    double width = HUGE_VAL; // cell width across the row
+    std::int64_t angleCells = 1; // free directions: cells of the circle
     double angleWidth = TwoPi();
     std::map<CellKey, std::vector<std::size_t>> cells; // places in the list, ascending
 
@@ -615,8 +615,8 @@ void CExpertDrillHorizontal::GroupRowsIndexed()
     for (CListNode* n = rows_.getHead(); n; n = n->getNext()) {
         IndexedHole h{Hole(n)};
         K& m = *h.macro;
-        const GroupKey key{m.Number(), m.Priority(), m.Value(K::kZA), m.Value(K::kDU), m.Value(K::kTI),
-                           m.DirectionCode(connection_)};
+        const GroupKey key{m.Number(),      m.Priority(),    m.Value(K::kZA),
+                           m.Value(K::kDU), m.Value(K::kTI), m.DirectionCode(connection_)};
         auto [it, added] = groupOf.try_emplace(key, groups.size());
         if (added) {
             groups.emplace_back();
@@ -627,8 +627,8 @@ void CExpertDrillHorizontal::GroupRowsIndexed()
         // free directions need the direction angle too.
         const CParaValue* xa = m.Value(K::kXA);
         const CParaValue* ya = m.Value(K::kYA);
-        const bool position = xa && ya && xa->AsDouble(h.x) && ya->AsDouble(h.y) && std::isfinite(h.x)
-                              && std::isfinite(h.y);
+        const bool position =
+            xa && ya && xa->AsDouble(h.x) && ya->AsDouble(h.y) && std::isfinite(h.x) && std::isfinite(h.y);
         bool angle = true;
         if (g.Free()) {
             angle = m.DirectionAngle(connection_, h.angle) && std::isfinite(h.angle);

@@ -11,7 +11,6 @@
 
 #include "app/conversion/ExpertDrilling.h"
 
-
 class CMacroDrillHorizontal : public CMacroDrilling {
 public:
     // Entries of the field list "XA,YA,ZA,DU,BM,TI".

@@ -4,11 +4,11 @@
 #include "cad/BoundingBox.h"
 #include "cad/CoordSystem.h"
 #include "cad/DxfReader.h"
-#include "cad/Layer.h"
 #include "cad/EllipseCurve.h"
+#include "cad/Layer.h"
 #include "cad/SplineCurve.h"
-#include "caddoc/core/SamplingContext.h"
 #include "caddoc/core/EllipseView.h"
+#include "caddoc/core/SamplingContext.h"
 #include "caddoc/core/SamplingPrecision.h"
 #include "caddoc/core/SplineView.h"
 #include "caddoc/core/ViewDrawing.h"
@@ -17,10 +17,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
-#include <limits>
 
 namespace {
 

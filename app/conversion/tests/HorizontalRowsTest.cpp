@@ -19,8 +19,8 @@ namespace {
 
 struct HHole {
     double x, y;
-    std::int32_t bm;   // direction code 0..3, or 4 with the direction angle wi
-    double wi = 0.0;   // degrees
+    std::int32_t bm; // direction code 0..3, or 4 with the direction angle wi
+    double wi = 0.0; // degrees
     double du = 8.0, ti = 20.0;
 };
 
@@ -51,8 +51,7 @@ protected:
             auto* m = new CMacroDrillHorizontal(103, 0);
             // The entries in the expert's field order "XA,YA,ZA,DU,BM,TI", then WI.
             m->Resize(7, false);
-            for (auto [tag, v] :
-                 {std::pair<const char*, double>{"XA", h.x}, {"YA", h.y}, {"ZA", 0.0}, {"DU", h.du}})
+            for (auto [tag, v] : {std::pair<const char*, double>{"XA", h.x}, {"YA", h.y}, {"ZA", 0.0}, {"DU", h.du}})
                 m->SetDouble(m->Find(tag), v, 0, connection);
             m->SetLong(m->Find("BM"), h.bm, connection);
             m->SetDouble(m->Find("TI"), h.ti, 0, connection);
