@@ -179,7 +179,9 @@ void CMainFrame::CreateMessageLog()
     if (com::succeeded(com::createInstance(kMsgLogProgId, log)))
         return;
     log = nullptr;
-    ShowMessage(this, FormatText(IDS_RUN_NO_INTERFACE, {"MsgLog", "Ledra60.DLL"}), "MOX ...", QMessageBox::Ok);
+    // The reason (a module that cannot be loaded, a registry that cannot be read) follows the text.
+    ShowMessage(this, FormatText(IDS_RUN_NO_INTERFACE, {"MsgLog", "Ledra60.DLL"}) + "\n" + com::lastErrorText(),
+                "MOX ...", QMessageBox::Ok);
 }
 
 bool CMainFrame::OnCreateClient()

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 class QWidget;
 
 namespace mox::app {
@@ -77,11 +77,12 @@ public:
 private:
     void SetUpLanguage();
     void ActivateServerLanguages(long on);
-    void ListenForRaise();
+    void ListenForRaise(bool again = false);
 
     std::string lockPath_;
     sys::InstanceLock lock_;
-    QLocalServer* raiseServer_ = nullptr;
+    sys::RaiseListener raiseListener_;
+    QSocketNotifier* raiseNotifier_ = nullptr;
     CMainFrame* frame_ = nullptr;
     bool languageManager_ = false;
     int earlyExit_ = 0;

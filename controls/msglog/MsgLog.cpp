@@ -9,6 +9,8 @@
 #include "platform/modules/ModuleHandles.h"
 #include "platform/resources/EmbeddedResources.h"
 
+#include <cstdio>
+
 namespace mox::msglog {
 
 namespace {
@@ -59,6 +61,9 @@ void CMsgLog::openFile(const std::string& path, bool reopen)
     const std::string format = kit::loadModuleString(res::ownModulePath(), kCannotOpenLogfile)
                                    .value_or("Logfile [%s] kann nicht geöffnet werden.");
     const std::string text = formatLogText(format, {CSafeFormat::Arg(m_file.path())});
+    // Where no log file can be written, an unattended run has no other place
+    // to show why: standard error gets the message with its reason.
+    std::fprintf(stderr, "%s (%s)\n", text.c_str(), m_file.errorText().c_str());
     Log(kLevelWarning, text, -1, -1, 0, 0);
 }
 

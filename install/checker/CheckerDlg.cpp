@@ -79,7 +79,7 @@ CCheckPage* CCheckerDlg::CheckPage() const { return qobject_cast<CCheckPage*>(m_
 
 bool CCheckerDlg::SaveLog(const std::string& path) const
 {
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::FILE* file = std::fopen(path.c_str(), "we");
     if (file == nullptr)
         return false;
     bool ok = true;
