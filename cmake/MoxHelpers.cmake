@@ -14,15 +14,19 @@ function(mox_gtest_pch_target)
   target_precompile_headers(mox_gtest_pch PRIVATE <gtest/gtest.h>)
 endfunction()
 
-# mox_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable; every test in it becomes a ctest test. Tests run
-# headless (offscreen Qt) and each takes its own temporary registry through the
-# test support library, never the user's.
+# mox_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# One GoogleTest executable; every test in it becomes a ctest test (with the
+# labels, for ctest -L). Tests run headless (offscreen Qt) and each takes its
+# own temporary registry through the test support library, never the user's.
 function(mox_add_gtest name)
   if(NOT MOX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(labels)
+  if(ARG_LABELS)
+    set(labels LABELS "${ARG_LABELS}")
+  endif()
   mox_gtest_pch_target()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
@@ -36,7 +40,7 @@ function(mox_add_gtest name)
     MOX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORIN_REGISTRY=${CMAKE_BINARY_DIR}/tests/unused-registry")
+    PROPERTIES ${labels} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORIN_REGISTRY=${CMAKE_BINARY_DIR}/tests/unused-registry")
 endfunction()
 
 # mox_module(<name> SOURCES <files...> LIBS <targets...>)

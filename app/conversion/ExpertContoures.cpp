@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 using namespace mox;
@@ -42,6 +43,8 @@ void CCtrItem::Params(bool end, const CParaValue* out[3]) const
 
 void CCtrContour::Reverse()
 {
+    items.front()->flags &= ~CCtrItem::kFirst;
+    items.back()->flags |= CCtrItem::kFirst;
     std::reverse(items.begin(), items.end());
     for (CCtrItem* i : items)
         i->flags ^= CCtrItem::kSwapped;
@@ -172,6 +175,7 @@ void CExpertContoures::Clear()
                 com::invoke(cad, ICadDoc60::CoorSysRemove, long(i->hCoorSys));
     items_.clear();
     contours_.clear();
+    counts_.Clear();
     ends_.clear();
     dups_.clear();
     byId_.clear();
@@ -183,7 +187,6 @@ void CExpertContoures::Clear()
     polygons_.clear();
     nextPolygonKey_ = 0;
     nextId_ = 0;
-    sequence_ = 0;
 }
 
 bool CExpertContoures::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
@@ -398,10 +401,11 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     } else {
         contours_.emplace_back();
         CCtrContour& c = contours_.back();
-        c.sequence = ++sequence_;
+        c.slot = contours_.size() - 1;
         c.items.push_back(raw);
         raw->contour = &c;
-        IndexEnds(&c);
+        counts_.Append(1);
+        Index(c);
         if (dumpItems)
             Dump(raw, "ADDED");
     }
@@ -427,33 +431,48 @@ bool CExpertContoures::PointMatches(const CCtrItem& p, bool pEnd, const CCtrItem
     return true;
 }
 
-CExpertContoures::Key CExpertContoures::CellOf(const CCtrItem& item, bool end, const int offset[3]) const
+// --- chaining -------------------------------------------------------------------
+
+void CExpertContoures::SlotCounts::Append(std::int64_t count)
+{
+    // The new node covers the slots (i - lowbit(i), i]: its own count and the earlier ones it spans.
+    const std::size_t i = tree_.size();
+    const std::size_t low = i & (~i + 1);
+    tree_.push_back(count + Upto(std::ptrdiff_t(i) - 2) - Upto(std::ptrdiff_t(i - low) - 1));
+}
+
+void CExpertContoures::SlotCounts::Add(std::size_t slot, std::int64_t delta)
+{
+    for (std::size_t i = slot + 1; i < tree_.size(); i += i & (~i + 1))
+        tree_[i] += delta;
+}
+
+std::int64_t CExpertContoures::SlotCounts::Upto(std::ptrdiff_t slot) const
+{
+    std::int64_t sum = 0;
+    for (std::size_t i = std::size_t(slot + 1); i > 0; i -= i & (~i + 1))
+        sum += tree_[i];
+    return sum;
+}
+
+CCtrCell CExpertContoures::CellOf(const CCtrItem& item, bool end, const int offset[3]) const
 {
     CPoint3D p;
     item.Point(end, p);
     const CParaValue* pa[3];
     item.Params(end, pa);
     const double c[3] = {p.x, p.y, p.z};
-    Key k{};
+    // Far coordinates share the outermost cells: every point within the tolerance is still a neighbour.
+    constexpr double kLimit = 1e18;
+    CCtrCell k{};
     for (int i = 0; i < 3; ++i) {
         // A point with a parameter value is found by that value alone.
         if (pa[i])
             k.v[i] = std::int64_t(reinterpret_cast<std::uintptr_t>(pa[i]) | 1);
         else
-            k.v[i] = 2 * (std::int64_t(std::floor(c[i] / (2 * tolerance_))) + offset[i]);
+            k.v[i] = 2 * (std::int64_t(std::clamp(std::floor(c[i] / (2 * tolerance_)), -kLimit, kLimit)) + offset[i]);
     }
     return k;
-}
-
-void CExpertContoures::IndexEnds(CCtrContour* c)
-{
-    const int zero[3] = {0, 0, 0};
-    const CCtrItem* first = c->items.front();
-    const CCtrItem* last = c->items.back();
-    if (first->readable[0] || first->readable[1])
-        ends_[CellOf(*first, false, zero)].push_back(c);
-    if (last->readable[0] || last->readable[1])
-        ends_[CellOf(*last, true, zero)].push_back(c);
 }
 
 bool CExpertContoures::Extendable(const CCtrContour& c) const
@@ -462,128 +481,166 @@ bool CExpertContoures::Extendable(const CCtrContour& c) const
     return c.alive && !(f & (CCtrItem::kClosed | CCtrItem::kSingle));
 }
 
-std::vector<CCtrContour*> CExpertContoures::Candidates(const CCtrItem& p, bool pEnd, const CCtrContour* exclude) const
+void CExpertContoures::Index(CCtrContour& c)
 {
-    std::vector<CCtrContour*> out;
+    c.cellCount_ = 0;
+    if (!Extendable(c))
+        return;
+    const int zero[3] = {0, 0, 0};
+    CPoint3D unused;
+    if (c.items.front()->Point(false, unused))
+        c.cells_[c.cellCount_++] = CellOf(*c.items.front(), false, zero);
+    if (c.items.back()->Point(true, unused))
+        c.cells_[c.cellCount_++] = CellOf(*c.items.back(), true, zero);
+    for (int i = 0; i < c.cellCount_; ++i)
+        ends_[c.cells_[i]].push_back(&c);
+}
+
+void CExpertContoures::Unindex(CCtrContour& c)
+{
+    for (int i = 0; i < c.cellCount_; ++i) {
+        auto it = ends_.find(c.cells_[i]);
+        if (it == ends_.end())
+            continue;
+        std::vector<CCtrContour*>& at = it->second;
+        if (auto f = std::find(at.begin(), at.end(), &c); f != at.end()) {
+            *f = at.back();
+            at.pop_back();
+        }
+        if (at.empty())
+            ends_.erase(it);
+    }
+    c.cellCount_ = 0;
+}
+
+void CExpertContoures::CollectNear(const CCtrItem& p, bool pEnd, std::vector<CCtrContour*>& out) const
+{
     CPoint3D pt;
     if (!p.Point(pEnd, pt))
-        return out;
-    // The cell is twice the tolerance wide: the neighbour cells hold every point within it.
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dz = -1; dz <= 1; ++dz) {
+        return;
+    const CParaValue* pa[3];
+    p.Params(pEnd, pa);
+    // The cell is twice the tolerance wide: the neighbour cells hold every
+    // point within it; an axis given by a parameter value has one cell.
+    const int reach[3] = {pa[0] ? 0 : 1, pa[1] ? 0 : 1, pa[2] ? 0 : 1};
+    for (int dx = -reach[0]; dx <= reach[0]; ++dx)
+        for (int dy = -reach[1]; dy <= reach[1]; ++dy)
+            for (int dz = -reach[2]; dz <= reach[2]; ++dz) {
                 const int off[3] = {dx, dy, dz};
                 auto it = ends_.find(CellOf(p, pEnd, off));
                 if (it == ends_.end())
                     continue;
                 for (CCtrContour* c : it->second)
-                    if (c != exclude && Extendable(*c) && std::find(out.begin(), out.end(), c) == out.end())
+                    if (c->seen_ != search_) {
+                        c->seen_ = search_;
                         out.push_back(c);
+                    }
             }
-    std::sort(out.begin(), out.end(),
-              [](const CCtrContour* a, const CCtrContour* b) { return a->sequence > b->sequence; });
-    if (searchDepth > 0) {
-        const std::uint64_t oldest =
-            sequence_ > std::uint64_t(searchDepth) ? sequence_ - std::uint64_t(searchDepth) : 0;
-        out.erase(std::remove_if(out.begin(), out.end(), [&](const CCtrContour* c) { return c->sequence <= oldest; }),
-                  out.end());
-    }
-    return out;
 }
 
+std::int64_t CExpertContoures::Budget() const
+{
+    return searchDepth > 0 ? searchDepth : std::numeric_limits<std::int64_t>::max();
+}
+
+int CExpertContoures::Touch(const CCtrContour& a, const CCtrItem& bFirst, const CCtrItem& bLast, bool bSingle) const
+{
+    const CCtrItem& aFirst = *a.items.front();
+    const CCtrItem& aLast = *a.items.back();
+    const bool bTurns = bSingle || !(bFirst.flags & CCtrItem::kByOrder);
+    if (PointMatches(aLast, true, bFirst, false))
+        return 1;
+    if (bTurns && PointMatches(aLast, true, bLast, true))
+        return 2;
+    if ((aFirst.flags & CCtrItem::kByOrder) && a.items.size() > 1)
+        return 0;
+    if (PointMatches(aFirst, false, bFirst, false))
+        return 3;
+    if (bTurns && PointMatches(aFirst, false, bLast, true))
+        return 4;
+    return 0;
+}
+
+namespace {
+bool NearerTail(const CCtrContour* a, const CCtrContour* b) { return a->slot > b->slot; }
+} // namespace
+
+// The walk from the list's tail tries the contours in slot order from the
+// last one and stops once it has visited the budget's items; a contour is
+// reached when fewer items than the budget stand behind it.
 bool CExpertContoures::ExtendContour(CCtrItem* item)
 {
     if (searchDepth == 0 || (item->flags & (CCtrItem::kClosed | CCtrItem::kSingle)))
         return false;
-    std::vector<CCtrContour*> cands = Candidates(*item, false, nullptr);
-    for (CCtrContour* c : Candidates(*item, true, nullptr))
-        if (std::find(cands.begin(), cands.end(), c) == cands.end())
-            cands.push_back(c);
-    std::sort(cands.begin(), cands.end(),
-              [](const CCtrContour* a, const CCtrContour* b) { return a->sequence > b->sequence; });
+    std::vector<CCtrContour*> cands;
+    ++search_;
+    CollectNear(*item, false, cands);
+    CollectNear(*item, true, cands);
+    std::sort(cands.begin(), cands.end(), NearerTail);
     for (CCtrContour* c : cands) {
-        const CCtrItem& last = *c->items.back();
-        const CCtrItem& first = *c->items.front();
-        const bool single = c->items.size() == 1;
-        const bool byOrder = first.flags & CCtrItem::kByOrder;
-        int k = 0;
-        if (PointMatches(last, true, *item, false))
-            k = 1;
-        else if (PointMatches(last, true, *item, true))
-            k = 2;
-        else if (!(byOrder && !single)) {
-            if (PointMatches(first, false, *item, false))
-                k = 3;
-            else if (PointMatches(first, false, *item, true))
-                k = 4;
-        }
+        const int k = Touch(*c, *item, *item, true);
         if (!k)
             continue;
+        if (counts_.Total() - counts_.Upto(std::ptrdiff_t(c->slot)) >= Budget())
+            return false;
+        Unindex(*c);
         if (k == 2 || k == 4)
             item->flags |= CCtrItem::kSwapped;
-        if (k >= 3) {
+        if (k >= 3)
             c->Reverse();
-            c->items.front()->flags |= CCtrItem::kFirst;
-            for (std::size_t i = 1; i < c->items.size(); ++i)
-                c->items[i]->flags &= ~CCtrItem::kFirst;
-        }
         item->flags &= ~CCtrItem::kFirst;
         c->items.push_back(item);
         item->contour = c;
-        c->sequence = ++sequence_;
-        IndexEnds(c);
+        counts_.Add(c->slot, 1);
+        Index(*c);
         return true;
     }
     return false;
 }
 
+// One join at most: the contour that the grown one meets, found as the
+// walk from the list's tail would find it, or for a grown contour that
+// starts ByOrder, the walk from just before it.
 void CExpertContoures::JoinContours(CCtrContour* grown)
 {
-    if (!grown)
+    if (!grown || !grown->alive)
         return;
-    const bool grownByOrder = grown->items.front()->flags & CCtrItem::kByOrder;
-    // Contours that meet either end of the grown contour.
-    std::vector<CCtrContour*> cands = Candidates(*grown->items.back(), true, grown);
-    for (CCtrContour* c : Candidates(*grown->items.front(), false, grown))
-        if (std::find(cands.begin(), cands.end(), c) == cands.end())
-            cands.push_back(c);
-    std::sort(cands.begin(), cands.end(),
-              [](const CCtrContour* a, const CCtrContour* b) { return a->sequence > b->sequence; });
+    const CCtrItem& gFirst = *grown->items.front();
+    const CCtrItem& gLast = *grown->items.back();
+    const bool single = grown->items.size() == 1;
+    const bool fromBefore = gFirst.flags & CCtrItem::kByOrder;
+    std::vector<CCtrContour*> cands;
+    ++search_;
+    grown->seen_ = search_; // never itself
+    CollectNear(gFirst, false, cands);
+    CollectNear(gLast, true, cands);
+    std::sort(cands.begin(), cands.end(), NearerTail);
+    const std::int64_t before = counts_.Upto(std::ptrdiff_t(grown->slot) - 1);
     for (CCtrContour* t : cands) {
-        const bool tSingle = t->items.size() == 1;
-        const bool tByOrder = t->items.front()->flags & CCtrItem::kByOrder;
-        const CCtrItem& tLast = *t->items.back();
-        const CCtrItem& tFirst = *t->items.front();
-        int k = 0;
-        if (PointMatches(tLast, true, *grown->items.front(), false))
-            k = 1;
-        else if (!grownByOrder && PointMatches(tLast, true, *grown->items.back(), true))
-            k = 2;
-        else if (!(tByOrder && !tSingle)) {
-            if (PointMatches(tFirst, false, *grown->items.front(), false))
-                k = 3;
-            else if (!grownByOrder && PointMatches(tFirst, false, *grown->items.back(), true))
-                k = 4;
-        }
+        if (fromBefore && t->slot > grown->slot)
+            continue;
+        const int k = Touch(*t, gFirst, gLast, single);
         if (!k)
             continue;
+        const std::int64_t behind = (fromBefore ? before : counts_.Total()) - counts_.Upto(std::ptrdiff_t(t->slot));
+        if (behind >= Budget())
+            return;
+        Unindex(*t);
+        Unindex(*grown);
         if (k == 3 || k == 4)
             t->Reverse();
         if (k == 2 || k == 4)
             grown->Reverse();
-        for (CCtrItem* i : grown->items) {
-            i->flags &= ~CCtrItem::kFirst;
+        grown->items.front()->flags &= ~CCtrItem::kFirst;
+        for (CCtrItem* i : grown->items)
             i->contour = t;
-        }
-        for (std::size_t i = 0; i < t->items.size(); ++i)
-            t->items[i]->flags =
-                i == 0 ? (t->items[i]->flags | CCtrItem::kFirst) : (t->items[i]->flags & ~CCtrItem::kFirst);
+        const std::int64_t moved = std::int64_t(grown->items.size());
         t->items.insert(t->items.end(), grown->items.begin(), grown->items.end());
-        grown->items.clear();
+        counts_.Add(t->slot, moved);
+        counts_.Add(grown->slot, -moved);
+        std::vector<CCtrItem*>().swap(grown->items);
         grown->alive = false;
-        t->sequence = ++sequence_;
-        IndexEnds(t);
-        contours_.remove_if([](const CCtrContour& c) { return !c.alive && c.items.empty(); });
+        Index(*t);
         return;
     }
 }
@@ -594,6 +651,15 @@ std::vector<const CCtrContour*> CExpertContoures::Contours() const
     for (const CCtrContour& c : contours_)
         if (c.alive)
             out.push_back(&c);
+    return out;
+}
+
+std::vector<const CCtrItem*> CExpertContoures::Items() const
+{
+    std::vector<const CCtrItem*> out;
+    out.reserve(items_.size());
+    for (const auto& i : items_)
+        out.push_back(i.get());
     return out;
 }
 
@@ -759,7 +825,11 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
     mpr.SetUnquoted(true);
     CtrWriter w{mpr, connection_};
     std::vector<double> seg;
-    // The start of a contour; false (nothing written) when a coordinate is no number.
+    // The start of a contour; false when a coordinate is no number. Its
+    // lines wait for the contour's first element: a contour whose elements
+    // are all skipped is not written at all.
+    std::string headText[3];
+    bool headPending = false;
     auto beginContour = [&]() {
         const CParaValue* params[3];
         w.item->Params(false, params);
@@ -770,15 +840,21 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         for (int a = 0; a < 3; ++a)
             if (!w.Decide(a, seg[3 + std::size_t(a)], params[a], point, marks, changed, text[a]))
                 return false;
-        ++w.contour;
-        mpr.WriteContourHead(w.contour);
         for (int a = 0; a < 3; ++a)
-            mpr.WriteText(kTags[a], text[a], false, true);
-        mpr.WriteContourNumber(0);
+            headText[a] = std::move(text[a]);
+        headPending = true;
         w.lastPoint = point;
         w.axisMarks = marks;
         w.firstElement = w.element = 0;
         return true;
+    };
+    auto writeHead = [&]() {
+        headPending = false;
+        ++w.contour;
+        mpr.WriteContourHead(w.contour);
+        for (int a = 0; a < 3; ++a)
+            mpr.WriteText(kTags[a], headText[a], false, true);
+        mpr.WriteContourNumber(0);
     };
     auto writeElement = [&]() {
         const CPoint3D before = w.lastPoint;
@@ -796,10 +872,12 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
                 return;
             changed |= moved;
         }
-        if (straight && !changed)
+        // A segment that does not move is degenerate (a zero-length line, an
+        // arc of radius 0): skipped, whether straight or not.
+        if (!changed)
             return;
-        if (!straight && !changed && (w.item->flags & CCtrItem::kContour))
-            return;
+        if (headPending)
+            writeHead();
         ++w.element;
         int ds = 0;
         if (!straight) {
@@ -849,11 +927,11 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
             if (auto* ref = dynamic_cast<CCtrAttachRef*>(sub); ref && ref->contour == 0)
                 refsOf[ref->itemId].push_back(ref);
     }
-    for (const CCtrContour& c : contours_) {
+    for (CCtrContour& c : contours_) {
         if (!c.alive)
             continue;
         bool started = false;
-        for (const CCtrItem* item : c.items) {
+        for (CCtrItem* item : c.items) {
             Variant v;
             if (!ReadSegment(connection_, *item, false, v, seg)) {
                 // A damaged or empty entity: no element, no span, said so.
@@ -861,19 +939,25 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
                 continue;
             }
             w.item = item;
-            // Every chain starts a contour of its own, also when its first item wrote nothing.
+            // Every chain starts a contour of its own; it begins at the first item that writes an element.
             if (!started) {
-                if (!beginContour())
+                if (!beginContour()) {
+                    connection_.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item->hEntity)});
                     continue;
+                }
                 started = true;
             }
             const std::int32_t before = w.element;
             writeElement();
             while (ReadSegment(connection_, *item, true, v, seg))
                 writeElement();
+            item->elements = w.element - before;
             // Only elements actually written make the item's range.
-            if (w.element == before)
+            if (w.element == before) {
                 connection_.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item->hEntity)});
+                if (headPending)
+                    started = false;
+            }
             if (w.element > before) {
                 w.firstElement = before + 1;
                 if (auto it = spansOf.find(item); it != spansOf.end())

@@ -1,16 +1,19 @@
 #pragma once
 // The contour expert (profile section 5): every entity of a contour rule
-// becomes a contour item; items whose ends meet are chained into contours
-// (end points looked up in a hash grid, never all pairs). The geometry of
-// all contours is written once as the MPR contour section; each contour
-// macro names the element ranges it machines with EA and EE.
+// becomes a contour item; items whose ends meet are chained into contours.
+// The contours stand in one item list, each a stretch of it; a new item is
+// tried against the contours from the list's tail backwards, bounded by the
+// search depth in items. The open ends are found in a hash grid and the
+// items behind a contour are counted in a Fenwick tree, so a search never
+// walks the list yet picks the contour the backward walk would pick. The
+// geometry of all contours is written once as the MPR contour section; each
+// contour macro names the element ranges it machines with EA and EE.
 
 #include "app/conversion/CtrPolygon.h"
 #include "app/conversion/Expert.h"
 
 #include <cstdint>
 #include <deque>
-#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +40,7 @@ public:
     CPoint3D points[2]; // start (10001) and end (10003) as drawn
     bool readable[2] = {false, false};
     CCtrContour* contour = nullptr;
+    std::int32_t elements = 0; // written for it in the contour section
 
     bool Swapped() const { return flags & kSwapped; }
     // The start (end = false) or end point in the item's own direction.
@@ -45,14 +49,31 @@ public:
     void Params(bool end, const CParaValue* out[3]) const;
 };
 
-// A chain of items in machining order.
+// A cell of the end index: per axis a grid cell of the coordinate, or the
+// parameter value that gives the coordinate.
+struct CCtrCell {
+    std::int64_t v[3];
+    bool operator==(const CCtrCell& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
+};
+
+// A chain of items in machining order: one stretch of the expert's item
+// list. Its place in the list is its slot; a contour joined into another
+// one is dead (no items) and keeps its slot, so the slots of the living
+// contours stay in list order.
 class CCtrContour {
 public:
-    std::deque<CCtrItem*> items;
-    std::uint64_t sequence = 0; // creation order: later contours are tried first
+    std::vector<CCtrItem*> items;
+    std::size_t slot = 0;
     bool alive = true;
-    // Reverses the direction of the whole chain.
+    // Reverses the direction of the whole chain in place: the order, every
+    // item's swapped mark, and the first mark moves to the new first item.
     void Reverse();
+
+private:
+    friend class CExpertContoures;
+    CCtrCell cells_[2] = {}; // where the open ends stand in the end index
+    int cellCount_ = 0;
+    std::uint64_t seen_ = 0; // the search that last collected this contour
 };
 
 // An element range of a contour (items while joining, element numbers after the output).
@@ -107,8 +128,9 @@ public:
     // One file per group; groups whose names give the same file are an error (61290, level 3).
     void WritePolygonFiles();
 
-    // The contours in output order (tests and dumps).
+    // The contours in output order, and the items in the order they were made (tests and dumps).
     std::vector<const CCtrContour*> Contours() const;
+    std::vector<const CCtrItem*> Items() const;
     void Dump(const CCtrItem* marked, const std::string& title) const;
 
     bool checkDuplicates = true;
@@ -118,12 +140,8 @@ public:
     bool dumpItems = false;
 
 private:
-    struct Key {
-        std::int64_t v[3];
-        bool operator==(const Key& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const
+    struct CellHash {
+        std::size_t operator()(const CCtrCell& k) const
         {
             return std::size_t(k.v[0] * 73856093LL ^ k.v[1] * 19349663LL ^ k.v[2] * 83492791LL);
         }
@@ -142,27 +160,53 @@ private:
             return std::size_t(k.entity) * 31 + std::size_t(k.coorSys) * 17 + k.marks;
         }
     };
+    // Item counts per contour slot with prefix sums in O(log n).
+    class SlotCounts {
+    public:
+        void Clear() { tree_.assign(1, 0); }
+        void Append(std::int64_t count);
+        void Add(std::size_t slot, std::int64_t delta);
+        // The items of the slots 0 to slot (none for slot -1).
+        std::int64_t Upto(std::ptrdiff_t slot) const;
+        std::int64_t Total() const { return Upto(std::ptrdiff_t(tree_.size()) - 2); }
+
+    private:
+        std::vector<std::int64_t> tree_ = std::vector<std::int64_t>(1, 0); // 1-based Fenwick tree
+    };
 
     bool PointMatches(const CCtrItem& p, bool pEnd, const CCtrItem& q, bool qEnd) const;
-    // Contour ends meeting the point: later contours first, bounded by the search depth.
-    std::vector<CCtrContour*> Candidates(const CCtrItem& p, bool pEnd, const CCtrContour* exclude) const;
-    void IndexEnds(CCtrContour* c);
-    Key CellOf(const CCtrItem& item, bool end, const int offset[3]) const;
+    // How the chain b (its first and last item) meets the ends of contour a:
+    // 1 a's end at b's start, 2 a's end at b's end, 3 a's start at b's start,
+    // 4 a's start at b's end; 0 none. A chain of more than one item whose
+    // first item is ByOrder is never turned round.
+    int Touch(const CCtrContour& a, const CCtrItem& bFirst, const CCtrItem& bLast, bool bSingle) const;
+    // Adds the extendable contours with an end within the tolerance of the
+    // point to out, each once per search.
+    void CollectNear(const CCtrItem& p, bool pEnd, std::vector<CCtrContour*>& out) const;
+    // The search budget in items: the depth when it is above 0, else the whole list.
+    std::int64_t Budget() const;
+    void Index(CCtrContour& c);
+    void Unindex(CCtrContour& c);
+    CCtrCell CellOf(const CCtrItem& item, bool end, const int offset[3]) const;
     bool ExtendContour(CCtrItem* item);
     void JoinContours(CCtrContour* grown);
     bool Extendable(const CCtrContour& c) const;
     void BuildPolygon(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks);
 
     std::vector<std::unique_ptr<CCtrItem>> items_;
-    std::list<CCtrContour> contours_;
-    std::unordered_map<Key, std::vector<CCtrContour*>, KeyHash> ends_;
+    // Every contour made in this run, in slot order; dead ones stay until
+    // Clear, so nothing that refers to a contour ever reaches freed memory.
+    std::deque<CCtrContour> contours_;
+    SlotCounts counts_;
+    // The open ends of the living extendable contours, and only those.
+    std::unordered_map<CCtrCell, std::vector<CCtrContour*>, CellHash> ends_;
+    mutable std::uint64_t search_ = 0;
     std::unordered_map<DupKey, std::vector<CCtrItem*>, DupHash> dups_;
     std::unordered_map<std::int32_t, CCtrItem*> byId_;
     CNodeList contourMacros_;
     std::vector<std::unique_ptr<CCtrPolygon>> polygons_;
     CNodeList polygonMacros_;
     std::int32_t nextPolygonKey_ = 0;
-    std::uint64_t sequence_ = 0;
     std::int32_t nextId_ = 0;
     double tolerance_ = 0.001;
 };

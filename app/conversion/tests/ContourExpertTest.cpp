@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -393,6 +394,94 @@ TEST_F(ContourExpert, FitPointSplineIsAContour)
         }
         EXPECT_LT(best, 0.1) << fx << " " << fy << "\n" << section;
     }
+}
+
+// Degenerate entities (two arcs of radius 0, a line of length 0, a
+// polyline whose vertices coincide) are each skipped with the same warning
+// naming the entity; no arc of radius 0 and no contour without elements
+// reaches the file, and the sound line and arc between them are written.
+TEST_F(ContourExpert, DegenerateElementsAreSkippedWithAWarning)
+{
+    fs::copy_file(kData + "/degenerate.dxf", dir / "degenerate.dxf");
+    LoadProfile({{"Layer.DEG", "Macro=105,P.TNO=7"}});
+    EXPECT_EQ(Convert("degenerate.dxf"), 2);
+    const std::string mpr = Mpr("degenerate.mpr");
+    const std::string section = Section(mpr);
+    EXPECT_EQ(section.find("R=0\n"), std::string::npos) << section;
+    // Every contour start is followed by an element before the next contour.
+    for (std::size_t at = section.find("]"); at != std::string::npos; at = section.find("\n]", at + 1)) {
+        const std::size_t next = section.find("\n]", at + 1);
+        const std::size_t element = section.find("$E1\n", at);
+        EXPECT_TRUE(element != std::string::npos && (next == std::string::npos || element < next)) << section;
+    }
+    EXPECT_NE(section.find("X=30\nY=10\nZ=0\n"), std::string::npos) << section;
+    EXPECT_NE(section.find("KA\nDS=1\nR=10\nX=80\nY=40\n"), std::string::npos) << section;
+    int skipped = 0;
+    for (const std::string& text : list->At(2))
+        skipped += text.find("Konturelement ohne schreibbare Geometrie übergangen (Entity") != std::string::npos;
+    EXPECT_EQ(skipped, 4) << mpr;
+}
+
+// A drawing of only an ENTITIES section with these lines, one group code or value per line.
+std::string LinesDrawing(const std::vector<std::array<double, 4>>& lines)
+{
+    std::ostringstream out;
+    out << "0\nSECTION\n2\nENTITIES\n";
+    for (const auto& l : lines)
+        out << "0\nLINE\n8\n0\n10\n"
+            << l[0] << "\n20\n"
+            << l[1] << "\n30\n0\n11\n"
+            << l[2] << "\n21\n"
+            << l[3] << "\n31\n0\n";
+    out << "0\nENDSEC\n0\nEOF\n";
+    return out.str();
+}
+
+// The four lines of a rectangle, in every order and each either way round
+// (4! x 2^4 drawings), chain into one closed contour: four elements from
+// the first line's start back to it, each corner of the rectangle once.
+TEST_F(ContourExpert, RectangleInEveryOrderIsOneClosedContour)
+{
+    LoadProfile({{"Line", "Tool=3"}});
+    connection->MultipleDocuments(0); // each load replaces the drawing
+    const std::array<std::array<double, 4>, 4> sides = {
+        {{0, 0, 100, 0}, {100, 0, 100, 50}, {100, 50, 0, 50}, {0, 50, 0, 0}}};
+    std::array<int, 4> order = {0, 1, 2, 3};
+    int cases = 0;
+    do {
+        for (int flips = 0; flips < 16; ++flips, ++cases) {
+            std::vector<std::array<double, 4>> lines;
+            for (int i = 0; i < 4; ++i) {
+                auto l = sides[std::size_t(order[std::size_t(i)])];
+                if (flips & (1 << i))
+                    l = {l[2], l[3], l[0], l[1]};
+                lines.push_back(l);
+            }
+            const std::string name = "rect" + std::to_string(cases) + ".dxf";
+            std::ofstream(dir / name, std::ios::binary) << LinesDrawing(lines);
+            SCOPED_TRACE(LinesDrawing(lines));
+            EXPECT_LT(Convert(name), 3);
+            const std::string section = Section(Mpr("rect" + std::to_string(cases) + ".mpr"));
+            EXPECT_EQ(section.find("]2\n"), std::string::npos) << section;
+            std::vector<std::pair<double, double>> points;
+            std::istringstream in(section);
+            std::string line;
+            double x = 0;
+            while (std::getline(in, line)) {
+                if (line.rfind("X=", 0) == 0)
+                    x = std::atof(line.c_str() + 2);
+                else if (line.rfind("Y=", 0) == 0)
+                    points.emplace_back(x, std::atof(line.c_str() + 2));
+            }
+            ASSERT_EQ(points.size(), 5u) << section;
+            EXPECT_EQ(points.front(), points.back()) << section;
+            std::vector<std::pair<double, double>> corners(points.begin(), points.end() - 1);
+            std::sort(corners.begin(), corners.end());
+            EXPECT_EQ(corners, (std::vector<std::pair<double, double>>{{0, 0}, {0, 50}, {100, 0}, {100, 50}}))
+                << section;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(cases, 384);
 }
 
 // Polygon files: pieces apart start with "U", the point and "D"; a start

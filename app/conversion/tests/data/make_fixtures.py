@@ -254,9 +254,29 @@ def polygons():
         f.write("%.6f %.6f %.6f %.6f %.6f %.6f\n" % (start.x, start.y, end.x, end.y, centre.x, centre.y))
 
 
+def degenerate():
+    # Degenerate contour entities among sound ones (layer DEG): two arcs of
+    # radius 0, a line of length 0, a polyline whose vertices all coincide,
+    # between them a line and an arc that are sound. The workpiece 100 x 50
+    # from (0, 0) keeps the drawing's coordinates.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for name in ("WST", "DEG"):
+        doc.layers.add(name)
+    msp.add_lwpolyline([(0, 0), (100, 0), (100, 50), (0, 50)], close=True, dxfattribs={"layer": "WST"})
+    msp.add_arc((20, 20), 0, 0, 90, dxfattribs={"layer": "DEG"})
+    msp.add_line((10, 10), (30, 10), dxfattribs={"layer": "DEG"})
+    msp.add_arc((70, 20), 0, 10, 200, dxfattribs={"layer": "DEG"})
+    msp.add_line((40, 40), (40, 40), dxfattribs={"layer": "DEG"})
+    msp.add_lwpolyline([(60, 40), (60, 40), (60, 40)], dxfattribs={"layer": "DEG"})
+    msp.add_arc((80, 30), 10, 0, 90, dxfattribs={"layer": "DEG"})
+    save(doc, "degenerate.dxf")
+
+
 part()
 contours()
 holes()
 saw()
 hdrill()
 polygons()
+degenerate()
