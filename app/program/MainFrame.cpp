@@ -519,9 +519,13 @@ void CMainFrame::changeEvent(QEvent* event)
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // A modified profile is not dropped silently: the editor asks, as it does
-    // before starting a new profile.
-    if (work_ && !IsHeadless())
-        com::invoke(work_->ProfileEditor().Dispatch(), postproc::IEdProfile::NewProfile);
+    // before starting a new profile. Cancel (or Escape) keeps the window open
+    // with the profile as it was.
+    if (work_ && !IsHeadless()
+        && com::invoke(work_->ProfileEditor().Dispatch(), postproc::IEdProfile::NewProfile) == com::S_FALSE) {
+        event->ignore();
+        return;
+    }
     Destroy();
     event->accept();
 }

@@ -95,8 +95,9 @@ void CloseApplication()
     QMetaObject::invokeMethod(
         qApp,
         [] {
-            if (g_app && g_app->MainFrame())
-                g_app->MainFrame()->close();
+            // A window kept open by the user's answer keeps the program running.
+            if (g_app && g_app->MainFrame() && !g_app->MainFrame()->close())
+                return;
             QCoreApplication::exit(0);
         },
         Qt::QueuedConnection);

@@ -7,15 +7,26 @@
 #include "app/program/Mox5Ids.h"
 #include "app/program/RecentFileList.h"
 #include "platform/automation/Creation.h"
+#include "platform/automation/DispatchDriver.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/RegistryValue.h"
 #include "platform/testing/ScopedRegistry.h"
+#include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/MenuTemplate.h"
+#include "platform/ui/SysColors.h"
+#include "postproc/IEdProfile.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
 
 #include <QLabel>
 #include <set>
@@ -65,6 +76,42 @@ protected:
 
     mox::testing::ScopedRegistry registry_;
     CMox5CommandLineInfo commandLine_;
+};
+
+// Answers the modal windows that the hosted editor opens, as a user would:
+// a message box by one of its buttons or by Escape, a save dialog by a path.
+class ModalAnswers : public QObject {
+public:
+    ModalAnswers()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { answer(); });
+        timer_.start();
+    }
+
+    // QMessageBox::Escape stands for the Escape key.
+    QMessageBox::StandardButton button = QMessageBox::No;
+    std::string path;
+    std::vector<std::string> asked;
+
+private:
+    void answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            asked.push_back(box->windowTitle().toStdString());
+            if (button == QMessageBox::Escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (QAbstractButton* b = box->button(button))
+                b->click();
+            else
+                box->reject();
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            files->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(files)->accept(); // QFileDialog::accept, as its Save button
+        }
+    }
+    QTimer timer_;
 };
 
 bool contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
@@ -246,5 +293,60 @@ TEST(WorkLayout, PressedButtonDrawsTheThirdAndFourthColumns)
         DrawBitmapCell(strip, dc, {0, 0, 2, 2}, pressed, {0, 0}, 0, 0, 1);
         EXPECT_EQ(target.pixel(pressed ? 1 : 0, 0), mox::ui::rgb(0, 0, 0));
         EXPECT_EQ(target.pixel(pressed ? 0 : 1, 0), mox::ui::rgb(200, 200, 200));
+    }
+}
+
+// Closing with a modified profile asks "Hinweis:" (Yes/No/Cancel): Yes saves
+// and closes, No closes, Cancel and Escape keep the window open with the
+// profile as it was.
+TEST_F(MainWindow, ExitQuestionAnswers)
+{
+    namespace fs = std::filesystem;
+    mox::testing::ScopedTempDir dir("mox-exit");
+    const struct {
+        const char* why;
+        QMessageBox::StandardButton button;
+        bool closes, saved;
+    } cases[] = {
+        {"Yes", QMessageBox::Yes, true, true},
+        {"No", QMessageBox::No, true, false},
+        {"Cancel", QMessageBox::Cancel, false, false},
+        {"Escape", QMessageBox::Escape, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const fs::path path = dir / (std::string(c.why) + ".ini");
+        ModalAnswers answers;
+        answers.path = path.string();
+        commandLine_ = CMox5CommandLineInfo();
+        auto frame = start({"-NoNLS"});
+        frame->OnCommand(ID_PROFILE_NEW); // a new profile counts as modified
+        mox::com::IDispatch* editor = frame->GetWorkView()->ProfileEditor().Dispatch();
+        long rule = 0, section = 0;
+        mox::com::invoke(editor, mox::postproc::IEdProfile::RuleIterate, &rule, &section, 0L);
+        ASSERT_NE(rule, 0);
+        answers.asked.clear();
+        answers.button = c.button;
+
+        SetHeadlessForTesting(false); // someone is there to answer
+        const bool closed = frame->close();
+        SetHeadlessForTesting(true);
+
+        EXPECT_EQ(answers.asked, std::vector<std::string>{"Hinweis:"});
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(frame->isVisible(), !c.closes);
+        EXPECT_EQ(fs::exists(path), c.saved);
+        if (!c.closes) {
+            // The same profile, its first rule the same tree item, still
+            // modified: the next close asks again, and No closes.
+            long again = 0, againSection = 0;
+            mox::com::invoke(editor, mox::postproc::IEdProfile::RuleIterate, &again, &againSection, 0L);
+            EXPECT_EQ(again, rule);
+            answers.button = QMessageBox::No;
+            SetHeadlessForTesting(false);
+            EXPECT_TRUE(frame->close());
+            SetHeadlessForTesting(true);
+            EXPECT_EQ(answers.asked.size(), 2u);
+        }
     }
 }
