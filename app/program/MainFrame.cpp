@@ -14,17 +14,18 @@
 #include "app/program/ServerIds.h"
 #include "base/Nls.h"
 #include "base/NlsException.h"
+#include "base/ui/NlsQtTranslations.h"
 #include "caddoc/INlsSupport.h"
 #include "controls/msglog/IMsgLog.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/modules/ModuleHandles.h"
 #include "platform/ui/AcceleratorTable.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MenuTemplate.h"
 #include "postproc/IEdProfile.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -427,9 +428,11 @@ bool CMainFrame::OnCommand(int id)
     case ID_FILE_OPEN: {
         if (IsHeadless())
             return true;
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("DXF (*.dxf)"));
-        if (!path.isEmpty() && CMox5App::Instance())
-            CMox5App::Instance()->OpenDocumentFile(path.toStdString());
+        ui::FileDialogOptions options;
+        options.filter = "DXF (*.dxf)|*.dxf||";
+        const std::optional<std::string> path = ui::dialogs().openFileName(this, options);
+        if (path && CMox5App::Instance())
+            CMox5App::Instance()->OpenDocumentFile(*path);
         return true;
     }
     case ID_FILE_MRU_FILE1:
@@ -504,6 +507,14 @@ void CMainFrame::updateLanguageChanged(Quorin::vCNls* nls)
     } catch (...) {
         ModuleResources::Instance().DetachLibrary();
     }
+    // Qt's stock texts follow the new language too.
+    ::CQString code;
+    try {
+        nls->getLanguage(code);
+    } catch (...) {
+        code = Quorin::vCNls::readRegistryLanguage();
+    }
+    Quorin::installQtTranslations(code);
     TrimMenu();
     UpdateRecentFileMenu();
     UpdateStatusPanes();
