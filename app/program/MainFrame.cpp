@@ -140,6 +140,20 @@ void CMainFrame::BuildMenu()
         a->setCheckable(true);
         a->setChecked(true);
     }
+    SetStatusPrompts();
+}
+
+void CMainFrame::SetStatusPrompts()
+{
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions()) {
+            const int id = ui::commandId(action);
+            if (id == 0)
+                continue;
+            // A prompt may carry a tool tip after a line break: only its first line is shown.
+            const std::string prompt = LoadText(static_cast<std::uint32_t>(id));
+            action->setStatusTip(QString::fromStdString(prompt.substr(0, prompt.find('\n'))));
+        }
 }
 
 void CMainFrame::BuildAccelerators()
@@ -517,6 +531,7 @@ void CMainFrame::updateLanguageChanged(Quorin::vCNls* nls)
     Quorin::installQtTranslations(code);
     TrimMenu();
     UpdateRecentFileMenu();
+    SetStatusPrompts();
     UpdateStatusPanes();
 }
 

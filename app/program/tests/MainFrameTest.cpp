@@ -350,3 +350,34 @@ TEST_F(MainWindow, ExitQuestionAnswers)
         }
     }
 }
+
+// A hovered menu entry shows the string-table text of its command's id in
+// the status bar's message pane.
+TEST_F(MainWindow, HoveredMenuEntriesPromptInTheStatusBar)
+{
+    auto frame = start({"-NoNLS"});
+    const struct {
+        int id;
+        const char* prompt;
+    } cases[] = {
+        {ID_CONVERT, "Konvertierung starten"},
+        {ID_PROFILE_NEW, "Neues Konvertierungsprofil anlegen"},
+        {ID_APP_EXIT, "Programm beenden"},
+    };
+    for (const auto& c : cases) {
+        QAction* action = mox::ui::findCommand(frame->menuBar(), c.id);
+        ASSERT_NE(action, nullptr) << c.id;
+        QMenu* menu = nullptr;
+        for (QMenu* m : frame->menuBar()->findChildren<QMenu*>())
+            if (m->actions().contains(action))
+                menu = m;
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(action->statusTip().toStdString(), c.prompt);
+        // Opened from the menu bar, as a user opens it.
+        frame->menuBar()->setActiveAction(menu->menuAction());
+        QTest::mouseMove(menu, menu->actionGeometry(action).center());
+        EXPECT_EQ(frame->StatusPaneText(0).toStdString(), c.prompt);
+        menu->hide();
+    }
+    frame->close();
+}
