@@ -12,6 +12,7 @@
 #include "app/program/Mox5Resources.h"
 #include "app/program/RecentFileList.h"
 #include "app/program/ServerIds.h"
+#include "app/program/StaticSplitter.h"
 #include "base/Nls.h"
 #include "base/NlsException.h"
 #include "base/ui/NlsQtTranslations.h"
@@ -202,10 +203,10 @@ bool CMainFrame::OnCreateClient()
     const QSize client = size();
     const PaneSizes panes = layout_.ReadPanes(client.width(), client.height());
 
-    outer_ = new QSplitter(Qt::Horizontal, this);
+    outer_ = new CStaticSplitter(Qt::Horizontal, this);
     outer_->setObjectName(QStringLiteral("OuterSplitter"));
     info_ = new CFormInfo(outer_);
-    inner_ = new QSplitter(Qt::Vertical, outer_);
+    inner_ = new CStaticSplitter(Qt::Vertical, outer_);
     inner_->setObjectName(QStringLiteral("InnerSplitter"));
     view_ = new CFormCV60(inner_);
     work_ = new CFormWork(inner_, [this] { return document_.get(); });

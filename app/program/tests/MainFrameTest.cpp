@@ -381,3 +381,35 @@ TEST_F(MainWindow, HoveredMenuEntriesPromptInTheStatusBar)
     }
     frame->close();
 }
+
+// The bars between the panes are drawn where they are grabbed: the splitter's
+// own handle, which takes the mouse, paints the raised bar across the whole
+// window, light edge above (left), dark shadow below (right).
+TEST_F(MainWindow, SplitterBarsAreDrawnWhereTheyAreGrabbed)
+{
+    auto frame = start({"-NoNLS", kSample});
+    frame->resize(900, 600);
+    QApplication::processEvents();
+    auto colour = [](int index) {
+        const mox::ui::ColorRef c = mox::ui::sysColor(index);
+        return qRgb(mox::ui::redOf(c), mox::ui::greenOf(c), mox::ui::blueOf(c));
+    };
+    for (const char* name : {"InnerSplitter", "OuterSplitter"}) {
+        SCOPED_TRACE(name);
+        auto* splitter = frame->findChild<QSplitter*>(name);
+        ASSERT_NE(splitter, nullptr);
+        QSplitterHandle* handle = splitter->handle(1);
+        ASSERT_NE(handle, nullptr);
+        const bool across = splitter->orientation() == Qt::Vertical;
+        const int thickness = across ? handle->height() : handle->width();
+        const int length = across ? handle->width() : handle->height();
+        EXPECT_GE(thickness, 5);
+        const QImage bar = handle->grab().toImage();
+        for (int along = 0; along < length; along += 37) {
+            auto at = [&](int across_) { return across ? bar.pixel(along, across_) : bar.pixel(across_, along); };
+            EXPECT_EQ(at(1), colour(mox::ui::COLOR_BTNHIGHLIGHT)) << along;
+            EXPECT_EQ(at(thickness - 1), colour(mox::ui::COLOR_3DDKSHADOW)) << along;
+        }
+    }
+    frame->close();
+}
