@@ -224,6 +224,13 @@ bool CMainFrame::OnCreateClient()
     info_->Create();
     outer_->setSizes({panes.info.width, panes.view.width});
     inner_->setSizes({panes.view.height, panes.work.height});
+    // When the window changes size, the information view keeps its width and
+    // the drawing view and the work view share the change two to one, as the
+    // first layout divides the height; no pane is left to a size hint.
+    outer_->setStretchFactor(0, 0);
+    outer_->setStretchFactor(1, 1);
+    inner_->setStretchFactor(0, 2);
+    inner_->setStretchFactor(1, 1);
     setCentralWidget(outer_);
     work_->setFocus();
     return true;

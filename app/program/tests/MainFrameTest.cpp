@@ -413,3 +413,50 @@ TEST_F(MainWindow, SplitterBarsAreDrawnWhereTheyAreGrabbed)
     }
     frame->close();
 }
+
+// Shrunk to 420 x 300 and enlarged again, every pane shows its content again,
+// and the drawing view takes its share (two thirds, as in the first layout)
+// of the new height.
+TEST_F(MainWindow, PanesKeepTheirContentThroughShrinkingAndGrowing)
+{
+    auto frame = start({"-NoNLS", kSample});
+    frame->resize(1000, 700);
+    QApplication::processEvents();
+    auto* outer = frame->findChild<QSplitter*>("OuterSplitter");
+    ASSERT_NE(outer, nullptr);
+    outer->setSizes({250, outer->width() - 250});
+    QApplication::processEvents();
+    // In steps, as a window manager resizes a window while its edge is dragged.
+    auto resizeInSteps = [&](QSize to) {
+        const QSize from = frame->size();
+        for (int step = 1; step <= 20; ++step) {
+            frame->resize(from + (to - from) * step / 20);
+            QApplication::processEvents();
+        }
+    };
+    resizeInSteps({420, 300});
+    const PaneSizes small = frame->CurrentPaneSizes();
+    resizeInSteps({1000, 700});
+    const PaneSizes large = frame->CurrentPaneSizes();
+
+    const int grown = (large.view.height + large.work.height) - (small.view.height + small.work.height);
+    ASSERT_GT(grown, 300);
+    EXPECT_GT(large.view.height - small.view.height, grown / 2) << "the drawing view takes its share";
+    EXPECT_GT(large.info.width, 0);
+
+    // The information control fills its pane and paints the drawing's tree.
+    CHostedControl& info = frame->GetInfoView()->Control();
+    ASSERT_TRUE(info.IsCreated());
+    EXPECT_EQ(info.Widget()->size(), frame->GetInfoView()->size());
+    EXPECT_TRUE(info.Widget()->isVisible());
+    // As the window shows it: grabbed from the frame, not from the control.
+    const QRect area(frame->GetInfoView()->mapTo(frame.get(), QPoint(0, 0)), frame->GetInfoView()->size());
+    const QImage tree = frame->grab().toImage().copy(area);
+    std::set<int> paintedRows;
+    for (int y = 0; y < tree.height(); ++y)
+        for (int x = 0; x < tree.width(); ++x)
+            if (qGray(tree.pixel(x, y)) < 100)
+                paintedRows.insert(y / 15);
+    EXPECT_GT(paintedRows.size(), 4u);
+    frame->close();
+}
