@@ -56,6 +56,8 @@ public:
     const std::vector<CTextRow>& TextRows() const { return textRows_; }
     // Commits an edited translation of the right tree's row `index`.
     bool EditTranslation(int index, const std::string& text);
+    // Whether both trees took the type icons of bitmap 1002.
+    bool HasTypeIcons() const { return typeIcons_; }
 
 private:
     long DataOf(CResNode* row);
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<CTreeHost> right_;
     CResourceRow* shown_ = nullptr;
     std::vector<CTextRow> textRows_;
+    bool typeIcons_ = false;
 };
 
 } // namespace mox::translate
