@@ -259,8 +259,10 @@ bool CEdProfileCtl::AskSaveModified()
 
 com::HRESULT CEdProfileCtl::NewProfile()
 {
+    // Cancel (or a save that did not happen) stops: the profile stays as it
+    // was, and the caller learns it from S_FALSE.
     if (!AskSaveModified())
-        return com::S_OK;
+        return com::S_FALSE;
     const Handle rule = m_model.NewProfile(m_document.Dispatch() ? &m_document : nullptr);
     OptionVariant widening;
     COption::ToVariant(m_model.Tree().FindOption(9), 9, m_document.Dispatch() ? &m_document : nullptr, widening);
