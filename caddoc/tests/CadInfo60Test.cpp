@@ -23,6 +23,7 @@
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/TemplateDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,7 @@ struct StepDriver {
     QPointer<QWidget> last;
     bool closedLast = false;
     int waitsAfterClose = 0;
+    bool messageShown = false; // the hidden message edit under "Weiter" was seen
     QTimer timer;
 
     StepDriver()
@@ -416,6 +418,9 @@ struct StepDriver {
             if (w->objectName() != QStringLiteral("StepViewer") || !w->isVisible())
                 continue;
             captions.push_back(w->windowTitle().toStdString());
+            if (auto* d = qobject_cast<mox::ui::TemplateDialog*>(w))
+                if (QWidget* message = d->control(IDC_SV_MESSAGE))
+                    messageShown = messageShown || message->isVisible();
             if (!last || last != w) {
                 ++viewers;
                 last = w;
@@ -473,6 +478,7 @@ TEST_F(StepViewer, ShowsTheStepsOfAnEllipseAndASpline)
     // Each step waited for "Weiter", each curve's first one showing the whole curve.
     EXPECT_EQ(std::count(driver.captions.begin(), driver.captions.end(), "Curve [0..max]"), 2);
     EXPECT_GT(driver.captions.size(), 4u);
+    EXPECT_FALSE(driver.messageShown); // no empty box under "Weiter"
     EXPECT_EQ(openViewers(), 0); // closed at the end of each sampling
 }
 
