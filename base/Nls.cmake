@@ -22,7 +22,8 @@ endif()
 
 # Menu and dialog texts of live windows through the UI layer.
 add_library(mox_nls_ui STATIC ${CMAKE_CURRENT_SOURCE_DIR}/ui/NlsRequestDispatch.cpp
-                           ${CMAKE_CURRENT_SOURCE_DIR}/ui/NlsWindowTransfer.cpp)
+                           ${CMAKE_CURRENT_SOURCE_DIR}/ui/NlsWindowTransfer.cpp
+                           ${CMAKE_CURRENT_SOURCE_DIR}/ui/NlsImages.cpp)
 target_link_libraries(mox_nls_ui PUBLIC mox_base mox_ui)
 
 if(MOX_BUILD_TESTS)

@@ -248,10 +248,13 @@ void vCNls::attachDialog(vCNlsText* handle, HWND dialog, std::uint32_t dialogId,
     m_resources[getResourceId(handle)]->getResource()->attachDialog(dialog, dialogId, matchById);
 }
 
-bool vCNls::detachMenu(vCNlsText* handle, HWND window)
+void vCNls::detachMenu(HWND window)
 {
     Lock guard(state().lock);
-    return m_resources[getResourceId(handle)]->getResource()->detachMenu(window);
+    for (vCNlsText* handle : m_resources)
+        if (handle->getResource()->detachMenu(window))
+            return;
+    NLS_THROW(ItemNotAttached, 1, "hwndMainWindow not found", "vCNls::detachMenu 1");
 }
 
 bool vCNls::detachDialog(vCNlsText* handle, HWND dialog)

@@ -87,7 +87,9 @@ public:
     // follow its loads (vCNlsResource::attachMenu ...).
     void attachMenu(vCNlsText* handle, HWND window, std::uint32_t menuId);
     void attachDialog(vCNlsText* handle, HWND dialog, std::uint32_t dialogId, bool matchById);
-    bool detachMenu(vCNlsText* handle, HWND window);
+    // Detaches the window's menu from the first library (in list order) that
+    // has it; ItemNotAttached when none has.
+    void detachMenu(HWND window);
     bool detachDialog(vCNlsText* handle, HWND dialog);
 
     CQString& getLanguage(CQString& code);

@@ -214,10 +214,21 @@ CQString& vCNlsResource::getExeFilename(CQString& path)
 
 CQString& vCNlsResource::getFileVersionInfo(CQString& version, const CQString& path)
 {
-    std::uint16_t parts[4] = {};
-    const std::int32_t error = nls::readFileVersion(path, parts);
-    if (error != 0)
+    std::int32_t error = 0;
+    const std::uint32_t size = nls::versionInfoSize(path, error);
+    if (size == 0)
         NLS_THROW(OperatingSystemException, error, "::GetFileVersionInfoSize", "vCNlsResource::getFileVersionInfo 2");
+    std::vector<std::uint8_t> buffer;
+    try {
+        buffer.resize(size);
+    } catch (const std::bad_alloc&) {
+        NLS_THROW(MemoryException, 3, "pbVersionInfo", "vCNlsResource::getFileVersionInfo 3");
+    }
+    if (const std::int32_t e = nls::readVersionInfo(path, buffer); e != 0)
+        NLS_THROW(OperatingSystemException, e, "::GetFileVersionInfo", "vCNlsResource::getFileVersionInfo 4");
+    std::uint16_t parts[4] = {};
+    if (const std::int32_t e = nls::queryFileVersion(buffer, parts); e != 0)
+        NLS_THROW(OperatingSystemException, e, "::VerQueryValue", "vCNlsResource::getFileVersionInfo 5");
     version = std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "."
               + std::to_string(parts[3]);
     return version;
@@ -285,6 +296,62 @@ CQString& vCNlsResource::loadNlsText(CQString& out, std::uint32_t id)
     if (own)
         NLS_THROW(OperatingSystemException, error, "::LoadString", "vCNlsResource::loadNlsText 1");
     NLS_THROW(OperatingSystemException, error, "::LoadString", "vCNlsResource::loadNlsText 2");
+}
+
+namespace {
+
+// The library's module when one is loaded, else the default module; own tells which.
+const mox::res::ResourceFile* imageSource(const std::unique_ptr<mox::res::ResourceFile>& module, bool& own)
+{
+    own = module != nullptr;
+    return own ? module.get() : state().defaultModule;
+}
+
+std::shared_ptr<const vCNlsImage> image(std::optional<std::vector<std::uint8_t>> data)
+{
+    if (!data)
+        return nullptr;
+    auto out = std::make_shared<vCNlsImage>();
+    out->data = std::move(*data);
+    return out;
+}
+
+} // namespace
+
+HBITMAP vCNlsResource::loadBitmap(std::uint32_t id)
+{
+    bool own = false;
+    const mox::res::ResourceFile* source = imageSource(m_module, own);
+    if (source)
+        if (HBITMAP bitmap = image(nls::readBitmap(*source, id)))
+            return bitmap;
+    if (own)
+        NLS_THROW(OperatingSystemException, ErrorResourceNameNotFound, "::LoadBitmap", "vCNlsResource::loadBitmap 1");
+    NLS_THROW(OperatingSystemException, ErrorResourceNameNotFound, "::LoadBitmap", "vCNlsResource::loadBitmap 2");
+}
+
+HCURSOR vCNlsResource::loadCursor(std::uint32_t id)
+{
+    bool own = false;
+    const mox::res::ResourceFile* source = imageSource(m_module, own);
+    if (source)
+        if (HCURSOR cursor = image(nls::readIconFile(*source, id, true)))
+            return cursor;
+    if (own)
+        NLS_THROW(OperatingSystemException, ErrorResourceNameNotFound, "::LoadCursor", "vCNlsResource::loadCursor 1");
+    NLS_THROW(OperatingSystemException, ErrorResourceNameNotFound, "::LoadCursor", "vCNlsResource::loadCursor 2");
+}
+
+HICON vCNlsResource::loadNlsIcon(std::uint32_t id)
+{
+    bool own = false;
+    const mox::res::ResourceFile* source = imageSource(m_module, own);
+    if (source)
+        if (HICON icon = image(nls::readIconFile(*source, id, false)))
+            return icon;
+    if (own)
+        NLS_THROW(OperatingSystemException, ErrorResourceNameNotFound, "::LoadIcon", "vCNlsResource::loadNlsIcon 1");
+    NLS_THROW(OperatingSystemException, ErrorResourceNameNotFound, "::LoadIcon", "vCNlsResource::loadNlsIcon 2");
 }
 
 } // namespace Quorin

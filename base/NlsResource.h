@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace mox::res {
 class ResourceFile;
@@ -24,12 +25,24 @@ class vCNlsLanguage;
 // built into a module. Valid while the library stays loaded.
 using HINSTANCE = const mox::res::ResourceFile*;
 
+// A bitmap, cursor or icon that a library served, owned by the caller and
+// independent of the library: a bitmap as the device-independent bitmap of
+// its resource, a cursor or icon as the .cur / .ico file of its group
+// (base/ui/NlsImages.h makes images of them).
+struct vCNlsImage {
+    std::vector<std::uint8_t> data;
+};
+using HBITMAP = std::shared_ptr<const vCNlsImage>;
+using HCURSOR = std::shared_ptr<const vCNlsImage>;
+using HICON = std::shared_ptr<const vCNlsImage>;
+
 class vCNlsResource {
 public:
     // Error codes that OperatingSystemException carries, with the values the
     // platform uses so callers can tell the cases apart.
     static constexpr std::int32_t ErrorFileNotFound = 2;
     static constexpr std::int32_t ErrorInvalidData = 13;
+    static constexpr std::int32_t ErrorInsufficientBuffer = 122;
     static constexpr std::int32_t ErrorResourceDataNotFound = 1812;
     static constexpr std::int32_t ErrorResourceTypeNotFound = 1813;
     static constexpr std::int32_t ErrorResourceNameNotFound = 1814;
@@ -86,6 +99,12 @@ public:
     // The text of string id from the library, else from the default module;
     // at most MaxTextLength bytes. A missing or empty text throws.
     CQString& loadNlsText(CQString& out, std::uint32_t id);
+    // Bitmap, cursor group or icon group of the id (its low 16 bits) from the
+    // library, else from the default module. A missing or damaged one throws
+    // OperatingSystemException, site 1 for the library, 2 for the default module.
+    HBITMAP loadBitmap(std::uint32_t id);
+    HCURSOR loadCursor(std::uint32_t id);
+    HICON loadNlsIcon(std::uint32_t id);
 
 private:
     CQString m_name;

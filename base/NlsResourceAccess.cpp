@@ -4,10 +4,12 @@
 
 #include "platform/resources/ElfSection.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/IconGroup.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/StringTable.h"
 #include "platform/resources/VersionInfo.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace Quorin::nls {
@@ -22,19 +24,51 @@ std::int32_t loadModuleResources(const CQString& path, mox::res::ResourceFile& o
     return out.load(path) ? 0 : vCNlsResource::ErrorInvalidData;
 }
 
-std::int32_t readFileVersion(const CQString& path, std::uint16_t parts[4])
+namespace {
+
+// The version information entry of the file, or an error.
+std::int32_t findVersionInfo(const CQString& path, std::vector<std::uint8_t>& data)
 {
     mox::res::ResourceFile file;
     if (const std::int32_t error = loadModuleResources(path, file); error != 0)
         return error;
-    const mox::res::ResourceEntry* entry = nullptr;
-    for (std::size_t i = 0; i < file.count() && entry == nullptr; ++i)
-        if (file.entry(i).type == mox::res::ResId(mox::res::ResType::Version))
-            entry = &file.entry(i);
-    if (entry == nullptr)
-        return vCNlsResource::ErrorResourceTypeNotFound;
+    for (std::size_t i = 0; i < file.count(); ++i)
+        if (file.entry(i).type == mox::res::ResId(mox::res::ResType::Version)) {
+            data = file.entry(i).data;
+            return 0;
+        }
+    return vCNlsResource::ErrorResourceTypeNotFound;
+}
+
+} // namespace
+
+std::uint32_t versionInfoSize(const CQString& path, std::int32_t& error)
+{
+    std::vector<std::uint8_t> data;
+    error = findVersionInfo(path, data);
+    if (error == 0 && data.empty())
+        error = vCNlsResource::ErrorResourceDataNotFound;
+    return error == 0 ? static_cast<std::uint32_t>(data.size()) : 0;
+}
+
+std::int32_t readVersionInfo(const CQString& path, std::vector<std::uint8_t>& buffer)
+{
+    std::vector<std::uint8_t> data;
+    if (const std::int32_t error = findVersionInfo(path, data); error != 0)
+        return error;
+    // The file may have changed since its size was asked for.
+    if (data.size() > buffer.size())
+        return vCNlsResource::ErrorInsufficientBuffer;
+    std::copy(data.begin(), data.end(), buffer.begin());
+    buffer.resize(data.size());
     mox::res::VersionInfo info;
-    if (!info.parse(entry->data))
+    return info.parse(buffer) ? 0 : vCNlsResource::ErrorInvalidData;
+}
+
+std::int32_t queryFileVersion(const std::vector<std::uint8_t>& buffer, std::uint16_t parts[4])
+{
+    mox::res::VersionInfo info;
+    if (!info.parse(buffer))
         return vCNlsResource::ErrorInvalidData;
     const std::optional<mox::res::FixedFileInfo> fixed = info.fixedInfo();
     if (!fixed)
@@ -65,6 +99,21 @@ bool readText(const mox::res::ResourceFile& file, std::uint32_t id, CQString& ou
     out = *text;
     error = 0;
     return true;
+}
+
+std::optional<std::vector<std::uint8_t>> readBitmap(const mox::res::ResourceFile& file, std::uint32_t id)
+{
+    const mox::res::ResourceEntry* e =
+        file.find(mox::res::ResType::Bitmap, mox::res::ResId(static_cast<std::uint16_t>(id & 0xFFFF)));
+    // At least the size field of the bitmap's header.
+    if (e == nullptr || e->data.size() < 40)
+        return std::nullopt;
+    return e->data;
+}
+
+std::optional<std::vector<std::uint8_t>> readIconFile(const mox::res::ResourceFile& file, std::uint32_t id, bool cursor)
+{
+    return mox::res::iconFile(file, mox::res::ResId(static_cast<std::uint16_t>(id & 0xFFFF)), cursor);
 }
 
 } // namespace Quorin::nls

@@ -32,9 +32,9 @@ void vCNlsWindowTexts::attachMenu(HWND window, std::uint32_t menuId)
     if (window == nullptr)
         NLS_THROW(InvalidParameter, 1, "hwndMainWindow is invalid", "vCNlsResource::attachMenu 1");
     try {
-        m_menus.push_back(std::make_unique<MenuAttachment>(MenuAttachment{window, menuId}));
+        m_menus.push_back(std::make_unique<MenuSpec>(MenuSpec{window, menuId}));
     } catch (const std::bad_alloc&) {
-        NLS_THROW(MemoryException, 2, "MenuAttachment", "vCNlsResource::attachMenu 2");
+        NLS_THROW(MemoryException, 2, "MenuSpec", "vCNlsResource::attachMenu 2");
     }
 }
 
@@ -43,9 +43,9 @@ void vCNlsWindowTexts::attachDialog(HWND dialog, std::uint32_t dialogId, bool ma
     if (dialog == nullptr)
         NLS_THROW(InvalidParameter, 1, "hwndDlg is invalid", "vCNlsResource::attachDialog 1");
     try {
-        m_dialogs.push_back(std::make_unique<DialogAttachment>(DialogAttachment{dialog, dialogId, matchById}));
+        m_dialogs.push_back(std::make_unique<DialogSpec>(DialogSpec{dialog, dialogId, matchById}));
     } catch (const std::bad_alloc&) {
-        NLS_THROW(MemoryException, 2, "DialogAttachment", "vCNlsResource::attachDialog 2");
+        NLS_THROW(MemoryException, 2, "DialogSpec", "vCNlsResource::attachDialog 2");
     }
 }
 

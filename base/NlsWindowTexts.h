@@ -44,12 +44,14 @@ public:
 void setWindowTransfer(vCNlsWindowTransfer* transfer);
 vCNlsWindowTransfer* getWindowTransfer();
 
-struct MenuAttachment {
+// One attached main-window menu.
+struct MenuSpec {
     HWND window = nullptr;
     std::uint32_t menuId = 0; // the low 16 bits name the menu
 };
 
-struct DialogAttachment {
+// One attached dialog.
+struct DialogSpec {
     HWND dialog = nullptr;
     std::uint32_t dialogId = 0; // the low 16 bits name the dialog
     bool matchById = false;
@@ -66,12 +68,12 @@ public:
     // the source module; a missing resource skips its record.
     void reattach(const mox::res::ResourceFile* source) const;
 
-    const std::vector<std::unique_ptr<MenuAttachment>>& menus() const { return m_menus; }
-    const std::vector<std::unique_ptr<DialogAttachment>>& dialogs() const { return m_dialogs; }
+    const std::vector<std::unique_ptr<MenuSpec>>& menus() const { return m_menus; }
+    const std::vector<std::unique_ptr<DialogSpec>>& dialogs() const { return m_dialogs; }
 
 private:
-    std::vector<std::unique_ptr<MenuAttachment>> m_menus;
-    std::vector<std::unique_ptr<DialogAttachment>> m_dialogs;
+    std::vector<std::unique_ptr<MenuSpec>> m_menus;
+    std::vector<std::unique_ptr<DialogSpec>> m_dialogs;
 };
 
 } // namespace Quorin

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -88,7 +89,9 @@ std::FILE* osOpenFile(const char* path, const char* mode)
 {
     if (path == nullptr || mode == nullptr)
         return nullptr;
-    return std::fopen(path, mode);
+    // Close-on-exec ("e"): no file of ours stays open in a program we start.
+    const std::string withCloseOnExec = std::string(mode) + "e";
+    return std::fopen(path, withCloseOnExec.c_str());
 }
 
 namespace {

@@ -33,7 +33,7 @@ std::int64_t osFileSize(const char* path);
 int osDeleteFile(const char* path);
 // Renames or moves; an existing target makes it fail. 0 or the errno value.
 int osRenameFile(const char* oldPath, const char* newPath);
-// fopen with the run-time mode text ("a+b", ...); null on failure.
+// fopen with the run-time mode text ("a+b", ...), close-on-exec; null on failure.
 std::FILE* osOpenFile(const char* path, const char* mode);
 // Points the process's standard output at the file; returns stdout, or null
 // (standard output unchanged) when the file cannot be opened.

@@ -20,13 +20,24 @@ CDxfLineReader::~CDxfLineReader() { Close(); }
 bool CDxfLineReader::Open(const char* path)
 {
     Close();
+    openError_ = ENOENT;
     if (!path)
         return false;
     fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
+    if (fd_ < 0) {
+        openError_ = errno;
         return false;
+    }
     struct stat info {};
-    fileSize_ = ::fstat(fd_, &info) == 0 ? long(info.st_size) : 0;
+    const bool known = ::fstat(fd_, &info) == 0;
+    // A folder opens but reads nothing: it is no drawing.
+    if (known && S_ISDIR(info.st_mode)) {
+        Close();
+        openError_ = EISDIR;
+        return false;
+    }
+    openError_ = 0;
+    fileSize_ = known ? long(info.st_size) : 0;
     // A small file gets a buffer of its size: the group listings of one
     // entity open the file again each time.
     buffer_.resize(std::clamp(size_t(fileSize_) + 1, kMinBlock, kBlock) + kPad);

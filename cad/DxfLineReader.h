@@ -21,6 +21,9 @@ public:
     bool Open(const char* path);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // Why the last Open failed (errno: ENOENT, EACCES, EISDIR for a folder,
+    // ...); 0 after a successful one.
+    int OpenError() const { return openError_; }
 
     // The next line; false at the end of the file (or on a read error).
     bool ReadLine()
@@ -99,6 +102,7 @@ private:
     bool ReadLineSlow();
 
     int fd_ = -1;
+    int openError_ = 0;
     long fileSize_ = 0;
     std::vector<char> buffer_;
     char* data_ = sentinel_; // buffer_.data(), or the sentinel while closed

@@ -9,7 +9,8 @@
 // Read results: 0 success, 1 the file cannot be opened, 2 no ENTITIES
 // section, 3 a value that should be a number is none (a decimal comma, a
 // code line without its value), 4 the file ends inside a section or inside a
-// group, 5 a binary DXF file (not supported). ErrorLine names the line.
+// group, 5 a binary DXF file (not supported), 6 a count the file cannot
+// hold. ErrorLine names the line; OpenError tells why result 1 came.
 
 #include "cad/ArcEntity.h"
 #include "cad/CircleEntity.h"
@@ -60,6 +61,8 @@ public:
     const char* ReadGroupAt(long position, int* code);
     virtual void Reset();
 
+    // Why the file could not be opened (result 1): errno of the attempt.
+    int OpenError() const { return lines_.OpenError(); }
     int ErrorCode() const { return error_; }
     int ErrorLine() const { return errorLine_; }
     // The first error of a read wins.

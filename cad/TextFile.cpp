@@ -34,7 +34,7 @@ bool CTextFile::OpenRead(const char* directory, const char* name, const char* ex
     const char* path = BuildPath(directory, name, extension);
     if (!path)
         return false;
-    stream_ = std::fopen(path, "rb");
+    stream_ = std::fopen(path, "rbe");
     if (!stream_)
         return false;
     if (capacity_ < minimumBuffer)
@@ -47,7 +47,7 @@ bool CTextFile::OpenWrite(const char* directory, const char* name, const char* e
     const char* path = BuildPath(directory, name, extension);
     if (!path)
         return false;
-    stream_ = std::fopen(path, "w");
+    stream_ = std::fopen(path, "we");
     buffer_.Free();
     capacity_ = 0;
     return stream_ != nullptr;

@@ -26,6 +26,18 @@
 #define IDS_LOAD_START 231
 #define IDS_LOAD_ERRORS 232
 #define IDS_LOAD_OK 233
+// Why a drawing could not be loaded: the end of message 203 (a clause after
+// "da"), from the reader's result, its line and the system's error number.
+#define IDS_LOAD_WHY_MISSING 260
+#define IDS_LOAD_WHY_DENIED 261
+#define IDS_LOAD_WHY_FOLDER 262
+#define IDS_LOAD_WHY_OPEN 263
+#define IDS_LOAD_WHY_NOMEMORY 264
+#define IDS_LOAD_WHY_NUMBER 265
+#define IDS_LOAD_WHY_TRUNCATED 266
+#define IDS_LOAD_WHY_BINARY 267
+#define IDS_LOAD_WHY_COUNT 268
+#define IDS_LOAD_WHY_RESULT 269
 // Curve sampling and the SPLINE view (caddoc/LogSink.h uses the same numbers).
 #define IDS_CURVE_NOT_PLANAR 229
 #define IDS_CURVE_NO_DOMAIN 230

@@ -31,9 +31,17 @@ void startFigura60()
     installDrawingDialogs();
 }
 
+// The view control with the class library's misc status flags (0x20191 and
+// ignore-activate-when-visible, 0x80000); the information control insertable.
+const kit::ControlKeys kControls[] = {
+    {CLSID_CadInfo60Ctrl, 107, kit::kControlMiscStatus, true},
+    {CLSID_CadView60Ctrl, 1, kit::kControlMiscStatus | 0x80000u, false},
+};
+
 const kit::ModuleInfo kModule{
     .classes = kClasses,
     .typeLibrary = &LIBID_FIGURA60Lib,
+    .controls = kControls,
     // Loaded drawings are built from the entity views; the document opens the dialogs.
     .start = &startFigura60,
 };

@@ -33,12 +33,22 @@ std::string loadOrReport(com::IDispatch* log, std::uint32_t id)
 
 } // namespace
 
+std::string FormatTextArgs(com::IDispatch* log, std::uint32_t id, LogArgs args)
+{
+    return msglog::formatLogText(loadOrReport(log, id), args);
+}
+
+void LogPlain(com::IDispatch* log, int level, const std::string& text)
+{
+    if (log)
+        com::invoke(log, IMsgLog::AddT, clamp16(level), text);
+}
+
 void LogTextArgs(com::IDispatch* log, int level, std::uint32_t id, LogArgs args)
 {
     if (!log)
         return;
-    const std::string format = loadOrReport(log, id);
-    com::invoke(log, IMsgLog::AddT, clamp16(level), msglog::formatLogText(format, args));
+    LogPlain(log, level, FormatTextArgs(log, id, args));
 }
 
 void LogMarkedArgs(com::IDispatch* log, int level, std::uint32_t id, int line, int character, std::int32_t source1,

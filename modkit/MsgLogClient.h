@@ -22,12 +22,18 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace mox::kit {
 
 using LogArgs = std::span<const CSafeFormat::Arg>;
 
 void LogTextArgs(com::IDispatch* log, int level, std::uint32_t id, LogArgs args);
+// The formatted text alone, for a message put together from several strings
+// (a missing string reported as above, and empty).
+std::string FormatTextArgs(com::IDispatch* log, std::uint32_t id, LogArgs args);
+// A text as it stands (IMsgLog::AddT).
+void LogPlain(com::IDispatch* log, int level, const std::string& text);
 void LogMarkedArgs(com::IDispatch* log, int level, std::uint32_t id, int line, int character, std::int32_t source1,
                    std::int32_t source2, LogArgs args);
 void LogSource(com::IDispatch* log, int level, std::uint32_t id, std::int32_t source1, std::int32_t source2);
@@ -41,6 +47,13 @@ void LogText(com::IDispatch* log, int level, std::uint32_t id, const A&... args)
 {
     const CSafeFormat::Arg a[] = {CSafeFormat::Arg(args)..., CSafeFormat::Arg(0)};
     LogTextArgs(log, level, id, LogArgs(a, sizeof...(A)));
+}
+
+template <class... A>
+std::string FormatText(com::IDispatch* log, std::uint32_t id, const A&... args)
+{
+    const CSafeFormat::Arg a[] = {CSafeFormat::Arg(args)..., CSafeFormat::Arg(0)};
+    return FormatTextArgs(log, id, LogArgs(a, sizeof...(A)));
 }
 
 template <class... A>

@@ -14,10 +14,12 @@ namespace {
 constexpr const char* kExtensions[4] = {"mpr", "ply", "var", "ktr"};
 
 // Cuts every component (between "/") into pieces of eight characters counted
-// from its end: SCHRANKTUER_LINKS becomes S/CHRANKTU/ER_LINKS.
-std::string cutComponents(const std::string& path)
+// from its end: SCHRANKTUER_LINKS becomes S/CHRANKTU/ER_LINKS. False when a
+// first piece would be "." or ".." (the name "..EVILNAME" would lead one
+// folder up): the path would leave the folder it was built in.
+bool cutComponents(const std::string& path, std::string& out)
 {
-    std::string out;
+    out.clear();
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = path.find('/', start);
@@ -28,13 +30,16 @@ std::string cutComponents(const std::string& path)
             cut.insert(0, "/" + part.substr(end - 8, 8));
             end -= 8;
         }
-        out += part.substr(0, end) + cut;
+        const std::string first = part.substr(0, end);
+        if (!cut.empty() && (first == "." || first == ".."))
+            return false;
+        out += first + cut;
         if (slash == std::string::npos)
             break;
         out += '/';
         start = slash + 1;
     }
-    return out;
+    return true;
 }
 
 } // namespace
@@ -59,7 +64,9 @@ bool CContextObj::BuildPathname(std::string& path, const std::string& directory,
         if (dir.back() != '/')
             dir += '/';
     }
-    std::string result = nm8 ? cutComponents(dir + title) : dir + title;
+    std::string result = dir + title;
+    if (nm8 && !cutComponents(dir + title, result))
+        return fail(IDS_CTX_PATHLEAVES);
     result += '.';
     result += kExtensions[flags & 3];
     if (result.size() > kMaxPath)
@@ -84,6 +91,8 @@ com::HRESULT CContextObj::buildFor(std::string* path, int settingIndex, unsigned
     // The drawing's own path must never come back as an output path.
     if (errorId == IDS_CTX_PATHTOOLONG)
         CMsgLogText::LogId(m_log, 3, IDS_CTX_PATHTOOLONG, {*path, long(kMaxPath)});
+    else if (errorId == IDS_CTX_PATHLEAVES)
+        CMsgLogText::LogId(m_log, 3, IDS_CTX_PATHLEAVES, {*path});
     else
         CMsgLogText::LogId(m_log, 3, IDS_CTX_PATHNOTITLE, {*path});
     path->clear();

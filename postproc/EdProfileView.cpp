@@ -7,7 +7,9 @@
 #include "platform/automation/WidgetControl.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/MenuTemplate.h"
+#include "platform/ui/TemplateDialog.h"
 #include "platform/ui/WindowStyles.h"
 #include "postproc/AutoMacro.h"
 #include "postproc/EdProfileCtl.h"
@@ -21,10 +23,12 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace mox::postproc {
@@ -67,26 +71,58 @@ private:
 
 constexpr int kTimerMs = 500;
 
+// Hands the widget's new client size to the layout.
+class ResizeFilter : public QObject {
+public:
+    ResizeFilter(QObject* parent, std::function<void(int, int)> layout) : QObject(parent), layout_(std::move(layout)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const QSize size = static_cast<QResizeEvent*>(event)->size();
+            layout_(size.width(), size.height());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int, int)> layout_;
+};
+
 } // namespace
+
+ProfileEditorLayout ProfileEditorLayout::of(int width, int height, int initialWidth, int initialHeight,
+                                            int statusHeight)
+{
+    width = std::max(width, initialWidth);
+    height = std::max(height, initialHeight);
+    ProfileEditorLayout l;
+    l.tree = {0, 0, width, height - statusHeight};
+    l.status = {0, height - statusHeight, width, statusHeight};
+    return l;
+}
 
 EdProfileView::EdProfileView(CEdProfileCtl& editor, QWidget* parent) : m_editor(editor)
 {
     m_widget = new QWidget(parent);
-    auto* layout = new QVBoxLayout(m_widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // Dialog 104: 140 x 85 dialog units, the status line 10 units high.
+    const ui::DialogUnits units = ui::DialogUnits::of(ui::Font::defaultGui());
+    m_initialWidth = units.toPixelsX(140);
+    m_initialHeight = units.toPixelsY(85);
     com::ComPtr<com::IWidgetControl> control;
     if (com::succeeded(com::createInstance(tree::CLSID_Arbor60, control)) && control) {
         m_tree = control.query<com::IDispatch>();
         m_native = control.query<tree::IArbor60Native>();
-        if (QWidget* treeWidget = control->CreateWidget(m_widget))
-            layout->addWidget(treeWidget, 1);
+        m_treeWidget = control->CreateWidget(m_widget);
         m_events.connect(m_tree.get(), *this);
         m_control = control;
         createTypeIcons();
     }
     m_status = new QLabel(m_widget);
-    layout->addWidget(m_status);
+    m_status->resize(m_initialWidth, units.toPixelsY(10));
+    // The control's natural extent is the size of dialog 104.
+    m_widget->resize(m_initialWidth, m_initialHeight);
+    LayoutControls(m_initialWidth, m_initialHeight);
+    m_widget->installEventFilter(new ResizeFilter(m_widget, [this](int w, int h) { LayoutControls(w, h); }));
     m_timer = new QTimer(m_widget);
     m_timer->setSingleShot(true);
     m_timer->setInterval(kTimerMs);
@@ -115,6 +151,16 @@ void EdProfileView::createTypeIcons()
     com::invokeResult(m_tree, DArbor60::TypeIconsCreateM, ok, long(bitmap), long(ProfileItemPainter::kTypeIconGrid));
     // The tree keeps copies of its own.
     m_native->DeleteBitmap(bitmap);
+}
+
+void EdProfileView::LayoutControls(int width, int height)
+{
+    const ProfileEditorLayout l =
+        ProfileEditorLayout::of(width, height, m_initialWidth, m_initialHeight, m_status ? m_status->height() : 0);
+    if (m_treeWidget)
+        m_treeWidget->setGeometry(l.tree.x, l.tree.y, l.tree.width, l.tree.height);
+    if (m_status)
+        m_status->setGeometry(l.status.x, l.status.y, l.status.width, l.status.height);
 }
 
 void EdProfileView::StatusChanged()

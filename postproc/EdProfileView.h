@@ -23,6 +23,20 @@ namespace mox::postproc {
 
 class CEdProfileCtl;
 
+// The layout of dialog 104 (140 x 85 dialog units: the tree, control 213,
+// above the status line, control 227, 10 units high). A client smaller than
+// the initial client size is laid out at that size (its children are then
+// clipped); the status line keeps its height at the bottom.
+struct ProfileEditorLayout {
+    struct Rect {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Rect&) const = default;
+    };
+    Rect tree;
+    Rect status;
+    static ProfileEditorLayout of(int width, int height, int initialWidth, int initialHeight, int statusHeight);
+};
+
 class EdProfileView {
 public:
     using Handle = CProfileEditModel::Handle;
@@ -47,6 +61,11 @@ public:
     void StatusChanged();
     void TitleChanged() {}
     void LanguageChanged();
+    // Lays the tree and the status line out in a client of that size (WM_SIZE).
+    void LayoutControls(int width, int height);
+    // The client size of dialog 104 in pixels of the dialog font.
+    int InitialWidth() const { return m_initialWidth; }
+    int InitialHeight() const { return m_initialHeight; }
 
     // The one-shot preview: arming restarts the 500 ms timer.
     void ArmTimer();
@@ -79,6 +98,9 @@ private:
 
     CEdProfileCtl& m_editor;
     QPointer<QWidget> m_widget;
+    QPointer<QWidget> m_treeWidget;
+    int m_initialWidth = 0;
+    int m_initialHeight = 0;
     QLabel* m_status = nullptr;
     QTimer* m_timer = nullptr;
     com::ComPtr<com::IWidgetControl> m_control;

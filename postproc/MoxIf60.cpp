@@ -5,7 +5,6 @@
 // the keys that control containers read.
 
 #include "modkit/ModuleExports.h"
-#include "platform/registry/Registry.h"
 #include "postproc/ContextObj.h"
 #include "postproc/EdContextCtl.h"
 #include "postproc/EdProfileCtl.h"
@@ -32,33 +31,16 @@ const com::ClassEntry kClasses[] = {
     entry<kNlsSupportClass>(com::creator<CNlsSupportObj>),
 };
 
-// The keys that control containers read, for the two editor controls.
-bool writeControlKeys(const MoxIf60Class& c, int toolboxBitmap, const std::string& modulePath)
-{
-    using namespace mox::reg;
-    const std::string key = "CLSID\\" + c.clsid.toString();
-    auto set = [](const std::string& k, const std::string& name, const std::string& value) {
-        return regSetString(HKEY_CLASSES_ROOT, k, name, value);
-    };
-    HKEY insertable = 0;
-    bool ok = regCreateKey(HKEY_CLASSES_ROOT, (key + "\\Insertable").c_str(), KEY_WRITE, &insertable) == ERROR_SUCCESS;
-    if (insertable)
-        regCloseKey(insertable);
-    return ok && set(key + "\\ToolboxBitmap32", "", modulePath + ", " + std::to_string(toolboxBitmap))
-           && set(key + "\\MiscStatus", "", "0") && set(key + "\\MiscStatus\\1", "", "131473")
-           && set(key + "\\Version", "", "1.0");
-}
-
-bool registerControls(const std::string& modulePath)
-{
-    return writeControlKeys(kEdProfileClass, 102, modulePath) && writeControlKeys(kEdContextClass, 157, modulePath);
-}
+// The two editor controls, insertable, with their toolbox bitmaps.
+const kit::ControlKeys kControls[] = {
+    {kEdProfileClass.clsid, 102, kit::kControlMiscStatus, true},
+    {kEdContextClass.clsid, 157, kit::kControlMiscStatus, true},
+};
 
 const kit::ModuleInfo kModule{
     .classes = kClasses,
     .typeLibrary = &LIBID_MOXIF60Lib,
-    .typeLibraryHelp = kTypeLibraryHelp,
-    .registerExtras = &registerControls,
+    .controls = kControls,
 };
 
 } // namespace

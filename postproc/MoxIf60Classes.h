@@ -8,7 +8,6 @@
 namespace mox::postproc {
 
 inline constexpr com::Guid LIBID_MOXIF60Lib{"{6B40A482-B1C8-4EFE-9F53-85AC623817BB}"};
-inline constexpr const char* kTypeLibraryHelp = "MoxIF60 1.0 Typbibliothek";
 
 struct MoxIf60Class {
     com::Guid clsid;

@@ -8,11 +8,7 @@ cd "$(dirname "$0")/.."
 root="$PWD"
 export QUORIN_REGISTRY="$root/build/registry"
 mkdir -p "$QUORIN_REGISTRY"
-shopt -s nullglob
-for m in build/bin/*.so; do
-  build/bin/regsvr --if-server "$m"
-done
-build/bin/mox-sample install-path "$root/build/bin"
+scripts/register.sh build/bin
 echo "main job: modules registered into $QUORIN_REGISTRY"
 
 sample="$root/build/sample"

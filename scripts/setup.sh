@@ -12,6 +12,8 @@ PACKAGES=(
   binutils-mingw-w64-x86-64
   python3-ezdxf
   xsltproc libxml2-utils
+  xvfb
+  locales
 )
 
 missing=()
@@ -27,4 +29,13 @@ if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The German locale: tests check that numbers ignore a decimal-comma locale,
+# and fail where it is missing.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "setup: generating the locale de_DE.UTF-8"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

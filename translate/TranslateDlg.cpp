@@ -1,5 +1,7 @@
 #include "translate/TranslateDlg.h"
 
+#include "base/NlsException.h"
+#include "base/ui/NlsImages.h"
 #include "platform/modules/ModuleHandles.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/StringTable.h"
@@ -78,6 +80,19 @@ CTranslateDlg::CTranslateDlg(const std::vector<std::int32_t>& modules, QWidget* 
     layout->setMenuBar(menu_);
     layout->addWidget(body);
     resize(694, 412); // 347 x 206 dialog units
+
+    // Bitmap 1002 of the tool's language library (else of the tool itself)
+    // gives both trees their type icons, 16 pixels high.
+    try {
+        std::string base = res::ownModulePath();
+        if (base.size() > 3 && base.compare(base.size() - 3, 3, ".so") == 0)
+            base.resize(base.size() - 3);
+        Quorin::CNlsModuleImages images(base, &own);
+        const ui::Bitmap types = Quorin::toBitmap(images.resources().loadBitmap(IDB_ROW_TYPES));
+        typeIcons_ = left_->SetTypeIcons(types.image(), 16) && right_->SetTypeIcons(types.image(), 16);
+    } catch (const Quorin::vCNlsException::BaseException& e) {
+        e.writeTrace(0);
+    }
 
     left_->onDraw = [this](long data, ui::DeviceContext& dc, const tree::Ar60Rect& text, int h) {
         DrawLeft(data, dc, text, h);

@@ -60,6 +60,8 @@ public:
     // Escape and the close box: with translations not yet written the user
     // is asked first, and "Nein" keeps the tool open.
     void reject() override;
+    // Whether both trees took the type icons of bitmap 1002.
+    bool HasTypeIcons() const { return typeIcons_; }
 
 private:
     long DataOf(CResNode* row);
@@ -84,6 +86,7 @@ private:
     std::vector<CTextRow> textRows_;
     // Modules with translations edited since they were last written.
     std::set<const CModuleRow*> unwritten_;
+    bool typeIcons_ = false;
 };
 
 } // namespace mox::translate

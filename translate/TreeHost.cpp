@@ -37,6 +37,18 @@ CTreeHost::~CTreeHost()
     control_ = nullptr;
 }
 
+bool CTreeHost::SetTypeIcons(const QImage& strip, int gridHeight)
+{
+    if (!tree_ || !native_ || strip.isNull())
+        return false;
+    const Handle32 bitmap = native_->AddBitmap(strip, false);
+    bool ok = false;
+    com::invokeResult(tree_, tree::DArbor60::TypeIconsCreateM, ok, long(bitmap), long(gridHeight));
+    // The tree keeps copies of its own.
+    native_->DeleteBitmap(bitmap);
+    return ok;
+}
+
 unsigned CTreeHost::Insert(long type, long data, unsigned behind, unsigned parent, long flags)
 {
     unsigned item = 0;

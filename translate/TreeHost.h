@@ -9,6 +9,8 @@
 #include "platform/automation/EventSink.h"
 #include "platform/automation/WidgetControl.h"
 
+#include <QImage>
+
 #include <functional>
 #include <string>
 
@@ -40,6 +42,8 @@ public:
     unsigned NextSameParent(unsigned item) const;
     bool Select(unsigned item);
     void Redraw(short mode);
+    // The type icons: a strip of image and mask columns, one row of gridHeight pixels per item type.
+    bool SetTypeIcons(const QImage& strip, int gridHeight);
     void MeasureItems();
     void ShowItem(unsigned item, short command);
     bool InplaceEditItem();

@@ -123,6 +123,11 @@ short CConversionRun::Convert()
     mprWritten_ = false;
     inch_ = false;
     com::IDispatch* log = connection_.MsgLog();
+    // Before this run's reset: what the start logged (the log's whole life).
+    CRunLog::Statistics before;
+    if (countFromStart_)
+        before = connection_.Log().GetRunStatistics();
+    countFromStart_ = false;
     if (log) {
         com::invoke(log, IMsgLog::ListEnable, 1L);
         com::invoke(log, IMsgLog::ListReset);
@@ -158,7 +163,7 @@ short CConversionRun::Convert()
         const CRunLog::Statistics s = connection_.Log().GetStatistics();
         connection_.StampNow();
         connection_.Log().Log(1, s.level < 3 ? IDS_RUN_SUCCEEDED : IDS_RUN_FAILED,
-                              {connection_.FormatTime("%X"), s.errors, s.warnings});
+                              {connection_.FormatTime("%X"), s.errors + before.errors, s.warnings + before.warnings});
         collection.Release();
         for (auto& e : experts_)
             if (e)

@@ -38,6 +38,12 @@ public:
     ~CConversionRun();
 
     short Convert();
+    // The closing message of the next Convert also counts the warnings and
+    // errors logged before it (an unattended start: a context that was not
+    // found, a log file that cannot be opened), which the resets of the
+    // drawing load and of the run's start would otherwise hide. The run's
+    // success still depends on its own messages alone.
+    void CountFromStart() { countFromStart_ = true; }
     // Whether the last Convert put its MPR file on disk.
     bool MprWritten() const { return mprWritten_; }
     // Whether the header switched inch mode on.
@@ -54,6 +60,7 @@ private:
     ExpertFactory factory_;
     bool mprWritten_ = false;
     bool inch_ = false;
+    bool countFromStart_ = false;
     // Experts of the sections 2 to 7 (index = section id - 2) and the entity-less macros expert.
     std::array<std::unique_ptr<CExpert>, 6> experts_;
     CExpertWorkpiece* workpiece_ = nullptr;

@@ -124,10 +124,10 @@ void CMacroPolygon::Write(CMprFile& mpr, CDocConnection& c)
     const double height = b.IsValidY() ? b.Max().y - b.Min().y : 0.0;
     mpr.WriteDouble("BR", ReadBack(width), true, false, true);
     mpr.WriteDouble("HE", ReadBack(height), true, false, true);
-    if (b.IsValidXY()) {
-        const CPoint3D centre = b.Corner(unsigned(-1));
-        mpr.WriteDouble("XA", c.ZeroX(centre.x, c.Box()), true, false, true);
-        mpr.WriteDouble("YA", c.ZeroY(centre.y, c.Box()), true, false, true);
-    }
+    // The centre of a box without extent is the origin (its empty bounds
+    // cancel out): such a group is placed at the drawing's zero point.
+    const CPoint3D centre = b.Corner(unsigned(-1));
+    mpr.WriteDouble("XA", c.ZeroX(centre.x, c.Box()), true, false, true);
+    mpr.WriteDouble("YA", c.ZeroY(centre.y, c.Box()), true, false, true);
     NotifySubItems(mpr, c);
 }

@@ -127,6 +127,10 @@ bool CDocConnection::LoadFromCommandLine(const std::optional<std::string>& conte
                                          bool vcv, const std::optional<std::string>& profile, short missingLevel)
 {
     std::int32_t ok1 = 0, ok2 = 0;
+    // An empty name resets the context without a word; the run then cannot
+    // convert, and the user is told why.
+    if (context && context->empty())
+        log_.Log(3, IDS_CONTEXT_EMPTY);
     if (context_)
         com::invoke(context_, IContext::SetName, &ok1, context ? Variant(*context) : Variant());
     if (cadDoc_)

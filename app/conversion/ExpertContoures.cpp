@@ -602,24 +602,63 @@ void CExpertContoures::Dump(const CCtrItem* marked, const std::string& title) co
     const CRunLog& log = connection_.Log();
     if (!title.empty())
         log.LogText(-1, log.Text(nameId_) + " " + title);
-    char buf[160];
+    char buf[200];
+    if (items_.size() < 2 || marked == nullptr) {
+        auto option = [this](long id) {
+            Variant v;
+            double d = 0.0;
+            return connection_.GetOption(id, v) && v.toDouble(d) == com::S_OK ? d : 0.0;
+        };
+        std::snprintf(buf, sizeof buf, "CExpertContoures; Epsilon Join:[%f] Splines:[%f]:Ellipses:[%f]", tolerance_,
+                      option(5), option(4));
+        log.LogText(-1, buf);
+        for (const char* legend : {"Flags:", "  S:ingle Item", "  C:losed Item", "  !:Swapped",
+                                   "  [:first Item of Contoure", "  ]:last Item of Contoure"})
+            log.LogText(-1, legend);
+    }
     std::snprintf(buf, sizeof buf, "CExpertContoures; [%d] CCtrItem's:", int(items_.size()));
     log.LogText(-1, buf);
     log.LogText(-1, "  CCtrItem hCoorSys hEntity");
+    // A point as X, Y and Z: a coordinate given by a parameter as the
+    // parameter's plain text, else the coordinate itself.
+    auto pointText = [this](const CCtrItem* it, bool end) {
+        CPoint3D p;
+        it->Point(end, p);
+        const CParaValue* params[3];
+        it->Params(end, params);
+        const double coords[3] = {p.x, p.y, p.z};
+        std::string out;
+        for (int a = 0; a < 3; ++a) {
+            std::string text;
+            if (!params[a] || !ValueText(params[a], connection_, text, false)) {
+                char number[64];
+                std::snprintf(number, sizeof number, "%-06.1f", coords[a]);
+                text = number;
+            }
+            out += (a == 0 ? "" : " ") + text;
+        }
+        return out;
+    };
     for (const CCtrContour& c : contours_)
         for (std::size_t i = 0; i < c.items.size(); ++i) {
             const CCtrItem* it = c.items[i];
+            const bool first = i == 0;
             const bool last = i + 1 == c.items.size();
             std::snprintf(buf, sizeof buf, "%c %08x %08x %08x %c%c%c", it == marked ? '*' : ' ', unsigned(it->id),
                           unsigned(it->hCoorSys), unsigned(it->hEntity),
-                          (it->flags & CCtrItem::kSingle)  ? 'S'
-                          : (it->flags & CCtrItem::kFirst) ? '['
-                                                           : ' ',
+                          (it->flags & CCtrItem::kSingle) ? 'S'
+                          : first                         ? '['
+                                                          : ' ',
                           (it->flags & CCtrItem::kClosed) ? 'C'
                           : last                          ? ']'
                                                           : ' ',
                           it->Swapped() ? '!' : ' ');
-            log.LogText(-1, buf);
+            std::string line = buf;
+            if (first || it == marked)
+                line += " " + pointText(it, false);
+            if (last || it == marked)
+                line += " " + pointText(it, true);
+            log.LogText(-1, line);
         }
     log.LogText(-1, "");
 }

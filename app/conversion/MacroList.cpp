@@ -65,8 +65,9 @@ void CMacroList::ResolvePending()
                 insertSorted(nc, sort_);
             } else {
                 // An "NC-Neu" macro for a priority that no macro had: said,
-                // not silently dropped.
-                connection_.Log().AddR(3, IDS_NCNEW_UNATTACHED);
+                // not silently dropped, but as a warning, so that the run
+                // still succeeds as it would without the macro.
+                connection_.Log().AddR(2, IDS_NCNEW_UNATTACHED);
                 pending_.deleteNode(n);
             }
         }

@@ -21,7 +21,7 @@ public:
     // Places one macro by priority, next to a macro of its tool within its priority.
     void Place(CMacro* macro);
     // Unattached "NC-Neu" macros without attach number go into the
-    // collection; those with one are reported (61254) and dropped.
+    // collection; those with one are reported (61254, a warning) and dropped.
     void ResolvePending();
     void Write(CMprFile& mpr);
     void Release();

@@ -161,66 +161,61 @@ const CParaValue* InternFromSources(std::int32_t handle, CDocConnection& c)
     return c.Pool().Intern(CParaValue::List(std::move(values)));
 }
 
-bool ValueText(const CParaValue* value, CDocConnection& c, std::string& out, bool dump)
+namespace {
+
+// The plain form, or the dump form "[#<record> <value>]": the record's
+// number names the value, so that two logs of the same run read the same
+// (a list element is "#<record>.<position>").
+bool ValueTextAs(const CParaValue& value, CDocConnection& c, std::string& out, bool dump, const std::string& name)
 {
-    char buffer[96];
-    if (!value) {
-        if (!dump)
-            return false;
-        out += "NULL";
-        return true;
-    }
-    switch (value->Type()) {
+    switch (value.Type()) {
     case CParaValue::kLong:
-        std::snprintf(buffer, sizeof buffer, dump ? "[%p %d]" : "%d", static_cast<const void*>(value), value->integer);
-        if (!dump)
-            std::snprintf(buffer, sizeof buffer, "%d", value->integer);
-        out += buffer;
+        out += dump ? "[" + name + " " + std::to_string(value.integer) + "]" : std::to_string(value.integer);
         return true;
     case CParaValue::kDouble:
-        if (dump)
-            std::snprintf(buffer, sizeof buffer, "[%p %s]", static_cast<const void*>(value),
-                          CMprFile::PlainDouble(value->real).c_str());
-        else
-            std::snprintf(buffer, sizeof buffer, "%s", CMprFile::PlainDouble(value->real).c_str());
-        out += buffer;
+        out += dump ? "[" + name + " " + CMprFile::PlainDouble(value.real) + "]" : CMprFile::PlainDouble(value.real);
         return true;
     case CParaValue::kBool:
-        std::snprintf(buffer, sizeof buffer, dump ? "[%p B%d]" : "%d", static_cast<const void*>(value),
-                      int(value->boolean));
-        if (!dump)
-            std::snprintf(buffer, sizeof buffer, "%d", int(value->boolean));
-        out += buffer;
+        out += dump ? "[" + name + " B" + std::to_string(int(value.boolean)) + "]" : std::to_string(int(value.boolean));
         return true;
     case CParaValue::kString: {
         std::string text;
         if (c.RuleQuery())
-            com::invoke(c.RuleQuery(), IQueryEntities::TemplateString, value->integer, &text);
+            com::invoke(c.RuleQuery(), IQueryEntities::TemplateString, value.integer, &text);
         if (dump) {
-            std::snprintf(buffer, sizeof buffer, "[%p HANDLE:%08x='", static_cast<const void*>(value),
-                          unsigned(value->integer));
-            out += buffer + text + "']";
+            char handle[16];
+            std::snprintf(handle, sizeof handle, "%08x", unsigned(value.integer));
+            out += "[" + name + " HANDLE:" + handle + "='" + text + "']";
         } else {
             out += text;
         }
         return true;
     }
     case CParaValue::kText:
-        if (dump) {
-            std::snprintf(buffer, sizeof buffer, "[%p TEXT='", static_cast<const void*>(value));
-            out += buffer + value->text + "']";
-        } else {
-            out += value->text;
-        }
+        out += dump ? "[" + name + " TEXT='" + value.text + "']" : value.text;
         return true;
     case CParaValue::kList:
-        for (const CParaValue& e : value->elements)
-            if (!ValueText(&e, c, out, dump))
+        for (std::size_t i = 0; i < value.elements.size(); ++i)
+            if (!ValueTextAs(value.elements[i], c, out, dump, dump ? name + "." + std::to_string(i + 1) : name))
                 return false;
         return true;
     default:
         return false;
     }
+}
+
+} // namespace
+
+bool ValueText(const CParaValue* value, CDocConnection& c, std::string& out, bool dump)
+{
+    if (!value) {
+        if (!dump)
+            return false;
+        out += "NULL";
+        return true;
+    }
+    // The plain form is written for every text of an MPR file: no name to build.
+    return ValueTextAs(*value, c, out, dump, dump ? "#" + std::to_string(value->record) : std::string());
 }
 
 namespace {
@@ -281,9 +276,7 @@ void CDocConnection::DumpPool() const
             stop = true;
             return;
         }
-        char head[40];
-        std::snprintf(head, sizeof head, "[%p] ", static_cast<const void*>(&node));
-        log_.LogText(-1, head + text);
+        log_.LogText(-1, "[#" + std::to_string(node.value.record) + "] " + text);
     });
 }
 

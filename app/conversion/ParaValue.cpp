@@ -175,6 +175,7 @@ const CParaValue* CParaPool::Intern(CParaValue value)
         list_.insertAt(*at, node, 0);
     else
         list_.add(node, 1);
+    node->value.record = ++made_;
     return &node->value;
 }
 
@@ -182,6 +183,7 @@ void CParaPool::Clear()
 {
     index_.clear();
     list_.deleteAll();
+    made_ = 0;
 }
 
 void CParaPool::Reindex()
@@ -212,10 +214,12 @@ void TransformValue(CParaValue& v, const std::function<double(double)>& zeroX,
     double d = 0;
     if (!v.AsDouble(d))
         return;
+    const std::uint32_t record = v.record;
     if (v.Mark() & CParaValue::kMarkX)
         v = CParaValue::Double(zeroX(d), v.Mark());
     else if (v.Mark() & CParaValue::kMarkY)
         v = CParaValue::Double(zeroY(d), v.Mark());
+    v.record = record;
 }
 
 } // namespace

@@ -37,6 +37,10 @@ struct CParaValue {
     double real = 0.0;
     std::string text;
     std::vector<CParaValue> elements;
+    // The pooled record's number within its run (1, 2, ... in the order the
+    // records were made), 0 outside the pool. It names the record in the
+    // log's dumps; comparisons ignore it.
+    std::uint32_t record = 0;
 
     std::uint16_t Type() const { return kind & kTypeMask; }
     std::uint16_t Mark() const { return kind & kMarkMask; }
@@ -106,6 +110,7 @@ private:
     void Reindex();
 
     const CPrecision* precision_;
+    std::uint32_t made_ = 0; // records made since the last Clear
     CNodeList list_;
     std::multiset<CParaNode*, Less> index_{Less{precision_}};
 };

@@ -88,6 +88,14 @@ CRunLog::Statistics CRunLog::GetStatistics() const
     return s;
 }
 
+CRunLog::Statistics CRunLog::GetRunStatistics() const
+{
+    Statistics s;
+    if (log_)
+        com::invoke(log_, IMsgLog::RunStatistics, &s.level, &s.errors, &s.warnings);
+    return s;
+}
+
 bool CRunLog::Logging(const std::string& item) const
 {
     std::int32_t on = 0;

@@ -45,6 +45,8 @@ public:
         std::int32_t warnings = 0;
     };
     Statistics GetStatistics() const;
+    // The same over the message log's whole life (no reset touches it).
+    Statistics GetRunStatistics() const;
     // Whether a dump log item ("0001", ...) is enabled.
     bool Logging(const std::string& item) const;
 

@@ -76,7 +76,7 @@ void CLogViewDlg::Reload()
     list->clear();
     std::string path;
     commandLine_.GetValueText(CMox5CommandLineInfo::Logfile, path);
-    if (std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "r")) {
+    if (std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "re")) {
         dialog_->setWindowTitle(QString::fromStdString(path));
         std::string line;
         while (ReadLine(file, line))

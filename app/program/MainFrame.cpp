@@ -179,7 +179,9 @@ void CMainFrame::CreateMessageLog()
     if (com::succeeded(com::createInstance(kMsgLogProgId, log)))
         return;
     log = nullptr;
-    ShowMessage(this, FormatText(IDS_RUN_NO_INTERFACE, {"MsgLog", "Ledra60.DLL"}), "MOX ...", QMessageBox::Ok);
+    // The reason (a module that cannot be loaded, a registry that cannot be read) follows the text.
+    ShowMessage(this, FormatText(IDS_RUN_NO_INTERFACE, {"MsgLog", "Ledra60.DLL"}) + "\n" + com::lastErrorText(),
+                "MOX ...", QMessageBox::Ok);
 }
 
 bool CMainFrame::OnCreateClient()
@@ -544,13 +546,18 @@ void CMainFrame::Destroy()
     if (document_)
         document_->Disconnect();
     if (!commandLine_.IsSet(CMox5CommandLineInfo::NoNLS)) {
+        // A menu that no library has (the language support failed at the
+        // start) is traced and ignored; the listener goes in any case, so no
+        // language change reaches a frame that is gone.
+        Quorin::vCNls* nls = nullptr;
         try {
-            if (Quorin::vCNls* nls = Quorin::vCNls::Instance(false)) {
-                nls->detachMenu(nls->getResourceHandle(std::uint32_t(0)), this);
-                if (listening_)
-                    nls->unregisterListener(this);
-            }
+            nls = Quorin::vCNls::Instance(false);
+            nls->detachMenu(this);
+        } catch (const Quorin::vCNlsException::BaseException& e) {
+            e.writeTrace(0);
         } catch (...) {}
+        if (nls && listening_)
+            nls->unregisterListener(this);
         listening_ = false;
         activateLanguageSupport(kCadNlsProgId, 0);
         activateLanguageSupport(kMoxIfNlsProgId, 0);

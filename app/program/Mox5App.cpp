@@ -21,10 +21,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -115,8 +116,7 @@ CMox5App* CMox5App::Instance() { return g_app; }
 
 bool CMox5App::IsAlreadyRunning()
 {
-    // Access denied counts as running, as the lock then belongs to someone else.
-    return lock_.acquire(lockPath_) != sys::InstanceLock::Result::acquired;
+    return lock_.acquire(lockPath_) == sys::InstanceLock::Result::heldByOther;
 }
 
 bool CMox5App::InitInstance()
@@ -135,6 +135,13 @@ bool CMox5App::InitInstance()
             std::cerr << "Mox5: another instance is running; nothing was converted\n";
             earlyExit_ = 1;
         }
+        return false;
+    }
+    if (!lock_.held()) {
+        // A lock that cannot be taken is no other instance: the reason is told.
+        ShowMessage(nullptr, "cannot be taken: " + lock_.error(), "single-instance lock", QMessageBox::Ok,
+                    QMessageBox::Critical);
+        earlyExit_ = 3;
         return false;
     }
     ListenForRaise();
@@ -201,29 +208,59 @@ void CMox5App::ActivateServerLanguages(long on)
     }
 }
 
-void CMox5App::ListenForRaise()
+void CMox5App::ListenForRaise(bool again)
 {
-    const QString path = QString::fromStdString(sys::instanceSocketPath(lockPath_));
+    if (raiseNotifier_) {
+        raiseNotifier_->setEnabled(false);
+        raiseNotifier_->deleteLater();
+        raiseNotifier_ = nullptr;
+    }
     // We hold the lock: a socket left there belongs to an ended instance.
-    QLocalServer::removeServer(path);
-    raiseServer_ = new QLocalServer(qApp);
-    if (!raiseServer_->listen(path))
+    if (!raiseListener_.listen(sys::instanceSocketPath(lockPath_))) {
+        // A listener that worked before fails for a passing reason (out of
+        // descriptors): tried again later.
+        if (again)
+            QTimer::singleShot(1000, qApp, [this] { ListenForRaise(true); });
         return;
-    QObject::connect(raiseServer_, &QLocalServer::newConnection, raiseServer_, [this] {
-        while (QLocalSocket* socket = raiseServer_->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    }
+    raiseNotifier_ = new QSocketNotifier(raiseListener_.fd(), QSocketNotifier::Read, qApp);
+    QObject::connect(raiseNotifier_, &QSocketNotifier::activated, raiseNotifier_, [this] {
+        // Each connection is closed at once and unread; after an error (out
+        // of descriptors) the listener pauses and then listens anew.
+        switch (raiseListener_.acceptPending()) {
+        case sys::RaiseListener::Accepted::raise:
             if (frame_) {
                 if (frame_->isMinimized())
                     frame_->showNormal();
                 frame_->raise();
                 frame_->activateWindow();
             }
+            break;
+        case sys::RaiseListener::Accepted::failed:
+            raiseNotifier_->setEnabled(false);
+            QTimer::singleShot(1000, raiseNotifier_, [this] { ListenForRaise(true); });
+            break;
+        case sys::RaiseListener::Accepted::none:
+            break;
         }
     });
 }
 
+int CMox5App::RunLevelStatus()
+{
+    // The highest level the log saw in the whole run; the resets of the
+    // drawing load and of the conversion do not hide what came before them.
+    short level = 0;
+    long errors = 0, warnings = 0;
+    com::invoke(MsgLog(), msglog::IMsgLog::RunStatistics, &level, &errors, &warnings);
+    return level >= msglog::kLevelWarning ? level : 0;
+}
+
 int CMox5App::ExitInstance()
 {
+    // An unattended start ends with the highest level of everything it logged.
+    if (CommandLine().GetConvertMode() == 1)
+        exitStatus_ = std::max(exitStatus_, RunLevelStatus());
     const bool started = frame_ != nullptr;
     delete frame_;
     frame_ = nullptr;
@@ -238,11 +275,9 @@ int CMox5App::ExitInstance()
         Quorin::vCNls::releaseInstance();
         languageManager_ = false;
     }
-    if (raiseServer_) {
-        raiseServer_->close();
-        delete raiseServer_;
-        raiseServer_ = nullptr;
-    }
+    delete raiseNotifier_;
+    raiseNotifier_ = nullptr;
+    raiseListener_.close();
     lock_.release();
     return earlyExit_ ? earlyExit_ : exitStatus_;
 }

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 class QWidget;
 
 namespace mox::app {
@@ -70,18 +70,22 @@ public:
     static CMox5App* Instance();
     // Exit status of a start that ended early (second instance, no display).
     int EarlyExitStatus() const { return earlyExit_; }
-    // Set by a batch start: the status the program ends with.
+    // Set by a batch start: the status the program ends with (at least the
+    // highest message level of the run, see ExitInstance).
     void SetExitStatus(int status) { exitStatus_ = status; }
     int ExitStatus() const { return exitStatus_; }
 
 private:
     void SetUpLanguage();
     void ActivateServerLanguages(long on);
-    void ListenForRaise();
+    void ListenForRaise(bool again = false);
+    // 0, or the highest message level of the run when it is 2 or more.
+    static int RunLevelStatus();
 
     std::string lockPath_;
     sys::InstanceLock lock_;
-    QLocalServer* raiseServer_ = nullptr;
+    sys::RaiseListener raiseListener_;
+    QSocketNotifier* raiseNotifier_ = nullptr;
     CMainFrame* frame_ = nullptr;
     bool languageManager_ = false;
     int earlyExit_ = 0;

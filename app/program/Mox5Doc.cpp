@@ -4,11 +4,14 @@
 #include "app/conversion/progress/ProgressDlg.h"
 #include "app/program/Mox5App.h"
 #include "app/program/Mox5CommandLineInfo.h"
+#include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
 
 #include <QMessageBox>
 
 #include <filesystem>
+#include <iostream>
+#include <utility>
 
 namespace mox::app {
 
@@ -37,6 +40,10 @@ void CMox5Doc::Disconnect() { connection_.Disconnect(); }
 bool CMox5Doc::LoadFromCommandLine(const CMox5CommandLineInfo& commandLine, short missingLevel)
 {
     endAfterSuccess_ = commandLine.GetConvertMode() >= 0;
+    countStartUp_ = commandLine.GetConvertMode() == 1;
+    // The log says it too (the connection); a script reads standard error.
+    if (const auto& context = commandLine.ContextValue(); context && context->empty())
+        std::cerr << "Mox5: " << ModuleResources::Instance().LoadString(IDS_CONTEXT_EMPTY).value_or("Context=") << '\n';
     return connection_.LoadFromCommandLine(commandLine.ContextValue(), commandLine.FileName(),
                                            commandLine.IsSet(CMox5CommandLineInfo::Vcv), commandLine.ProfileValue(),
                                            missingLevel);
@@ -56,7 +63,10 @@ std::unique_ptr<CFrameDocument> CreateFrameDocument() { return std::make_unique<
 
 int CMox5Doc::Convert()
 {
-    const short level = CConversionRun(connection_).Convert();
+    CConversionRun run(connection_);
+    if (std::exchange(countStartUp_, false))
+        run.CountFromStart();
+    const short level = run.Convert();
     if (level < 3 && endAfterSuccess_) {
         CloseApplication();
         return -1;

@@ -31,6 +31,9 @@ public:
 private:
     CDocConnection connection_;
     bool endAfterSuccess_ = false;
+    // An unattended start ("Convert=1"): its conversion's closing message
+    // counts what the start logged too.
+    bool countStartUp_ = false;
 };
 
 } // namespace mox::app

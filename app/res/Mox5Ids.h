@@ -63,3 +63,5 @@
 #define IDS_POLYGON_SAME_FILE 61290
 // A contour item of which no element could be written.
 #define IDS_CONTOUR_ITEM_EMPTY 61291
+// The command line's "Context=" without a name.
+#define IDS_CONTEXT_EMPTY 61310

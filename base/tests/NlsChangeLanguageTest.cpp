@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <climits>
 #include <condition_variable>
 #include <csignal>
@@ -233,4 +235,33 @@ TEST(NlsChangeLanguage, ToolRefusesBadProcessIds)
         ::waitpid(tool, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad;
     }
+}
+
+// The language sockets lie in the abstract namespace, where every local user
+// can send to them: only messages of the same user (or root) count.
+TEST(NlsChangeLanguage, MessagesOfAnotherUserAreIgnored)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to send as another user";
+    std::atomic<int> changes{0};
+    vCNlsMessageWindow window;
+    ASSERT_TRUE(window.start([&] { ++changes; }));
+    const pid_t self = ::getpid();
+    const pid_t stranger = ::fork();
+    if (stranger == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        ::_exit(vCNlsMessageWindow::sendChangeLanguage(self) == 1 ? 0 : 11);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(stranger, &status, 0), stranger);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's message was not sent";
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(changes.load(), 0) << "another user's message changed the language";
+
+    ASSERT_EQ(vCNlsMessageWindow::sendChangeLanguage(self), 1);
+    for (int i = 0; i < 400 && changes.load() == 0; ++i)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(changes.load(), 1);
+    window.stop();
 }

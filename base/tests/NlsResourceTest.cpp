@@ -4,7 +4,10 @@
 #include "base/NlsThrow.h"
 #include "base/tests/NlsTestSupport.h"
 
+#include "platform/resources/ResourceFile.h"
+#include "platform/resources/VersionInfo.h"
 #include "platform/testing/ScopedRegistry.h"
+#include "platform/testing/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +147,73 @@ TEST(NlsResource, OlderLibraryIsReportedAndTheProgramsTextsServe)
     CQString out;
     EXPECT_EQ(nls->readNlsText(out, texts, 1, "z"), "Eingebauter Text z");
     vCNls::releaseInstance();
+}
+
+namespace {
+
+// Language libraries written for the version cases: each step of reading the
+// file version fails at its own site.
+std::string writeLibrary(const mox::testing::ScopedTempDir& dir, const std::string& name,
+                         const std::optional<std::vector<std::uint8_t>>& versionData)
+{
+    mox::res::ResourceFile file;
+    file.setData(mox::res::ResId(mox::res::ResType::RcData), mox::res::ResId(std::uint16_t(1)), 0x407, {1, 2, 3, 4});
+    if (versionData)
+        file.setData(mox::res::ResId(mox::res::ResType::Version), mox::res::ResId(std::uint16_t(1)), 0x407,
+                     *versionData);
+    const std::string path = (dir / name).string();
+    EXPECT_TRUE(file.save(path));
+    return path;
+}
+
+std::vector<std::uint8_t> versionBytes(bool withFixedPart)
+{
+    mox::res::VersionInfo info;
+    if (withFixedPart) {
+        mox::res::FixedFileInfo fixed;
+        fixed.setFileVersion({6, 0, 12, 3});
+        info.setFixedInfo(fixed);
+    }
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(info.build(bytes));
+    return bytes;
+}
+
+} // namespace
+
+TEST(NlsResource, EachStepOfTheFileVersionFailsAtItsOwnSite)
+{
+    mox::testing::ScopedTempDir dir;
+    const struct {
+        std::string path;
+        std::int32_t code;
+        const char* text;
+        const char* tag;
+    } cases[] = {
+        {(dir / "none.res").string(), vCNlsResource::ErrorFileNotFound, "::GetFileVersionInfoSize",
+         "vCNlsResource::getFileVersionInfo 2"},
+        {writeLibrary(dir, "noversion.res", std::nullopt), vCNlsResource::ErrorResourceTypeNotFound,
+         "::GetFileVersionInfoSize", "vCNlsResource::getFileVersionInfo 2"},
+        {writeLibrary(dir, "emptyversion.res", std::vector<std::uint8_t>{}), vCNlsResource::ErrorResourceDataNotFound,
+         "::GetFileVersionInfoSize", "vCNlsResource::getFileVersionInfo 2"},
+        {writeLibrary(dir, "damaged.res", std::vector<std::uint8_t>{0xFF, 0x7F, 0, 0, 1, 0}),
+         vCNlsResource::ErrorInvalidData, "::GetFileVersionInfo", "vCNlsResource::getFileVersionInfo 4"},
+        {writeLibrary(dir, "nofixed.res", versionBytes(false)), vCNlsResource::ErrorResourceDataNotFound,
+         "::VerQueryValue", "vCNlsResource::getFileVersionInfo 5"},
+    };
+    for (const auto& c : cases) {
+        CQString version = "unchanged";
+        try {
+            vCNlsResource::getFileVersionInfo(version, c.path);
+            ADD_FAILURE() << c.path << ": no exception";
+        } catch (const vCNlsException::OperatingSystemException& e) {
+            EXPECT_EQ(e.getErrorCode(), c.code) << c.path;
+            EXPECT_EQ(e.getErrorText(), c.text) << c.path;
+            EXPECT_EQ(e.getMethod(), c.tag) << c.path;
+        }
+        EXPECT_EQ(version, "unchanged");
+    }
+    CQString version;
+    EXPECT_EQ(vCNlsResource::getFileVersionInfo(version, writeLibrary(dir, "good.res", versionBytes(true))),
+              "6.0.12.3");
 }

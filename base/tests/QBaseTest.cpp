@@ -341,11 +341,11 @@ TEST(QBase, WriteTraceSendsOneRecordPerChainEntry)
     EXPECT_EQ(r.source, "vCNlsResource::load 1");
     EXPECT_EQ(r.text, "::LoadString 100%d"); // never used as a format
 
-    e.addNested(new vCNlsException::MemoryException(1, "MenuAttachment", "g.cpp", 3, "vCNlsMenu::attach 1"));
+    e.addNested(new vCNlsException::MemoryException(1, "MenuSpec", "g.cpp", 3, "vCNlsMenu::attach 1"));
     sink.records.clear();
     e.writeTrace(0);
     ASSERT_EQ(sink.records.size(), 2u);
-    EXPECT_EQ(sink.records[1].text, "MenuAttachment");
+    EXPECT_EQ(sink.records[1].text, "MenuSpec");
     EXPECT_EQ(sink.records[1].channel, 0);
 
     e.reset();

@@ -626,19 +626,21 @@ TEST(DxfReader, NumbersIgnoreTheUserLocale)
     // A decimal comma locale must not change how "2.5" reads.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    // Without the German locale the test would check nothing: it fails
+    // instead (scripts/setup.sh generates de_DE.UTF-8).
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "locale de_DE.UTF-8 is not installed";
+    const bool comma = std::string(std::localeconv()->decimal_point) == ",";
     CPlainDrawing d;
     const LoadResult r =
         LoadText(d, EntitiesSection({"0", "CIRCLE", "8", "0", "40", "  2.5  ", "10", "1e+2", "20", "-.5"}));
     std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_TRUE(comma) << "de_DE.UTF-8 without a decimal comma";
     ASSERT_EQ(r.code, 0);
     auto c = ::dxftest::Entities(d, kCircle);
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(Real(*c[0], 40), 2.5);
     EXPECT_EQ(Real(*c[0], 10), 100.0);
     EXPECT_EQ(Real(*c[0], 20), -0.5);
-    if (!german)
-        GTEST_LOG_(INFO) << "de_DE.UTF-8 not installed; read in the C locale only";
 }
 
 TEST(DxfReader, NumbersReadExactlyAsTheLibraryConvertsThem)

@@ -268,9 +268,10 @@ protected:
     {
         const char* old = std::setlocale(LC_NUMERIC, nullptr);
         saved_ = old ? old : "C";
-        // Where no German locale is installed the test still checks the values.
-        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-            std::setlocale(LC_NUMERIC, "de_DE");
+        // Without the German locale the test would check nothing: it fails
+        // instead (scripts/setup.sh generates de_DE.UTF-8).
+        ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "locale de_DE.UTF-8 is not installed";
+        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     }
     void TearDown() override { std::setlocale(LC_NUMERIC, saved_.c_str()); }
     std::string saved_;

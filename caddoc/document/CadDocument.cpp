@@ -14,6 +14,7 @@
 #include "caddoc/document/DocLog.h"
 #include "platform/handles/HandleTable.h"
 
+#include <cerrno>
 #include <exception>
 
 namespace mox::caddoc {
@@ -121,6 +122,43 @@ std::string CCadDocument::DisplayName() const
     return CSafeFormat::format("[%08d] %s", {static_cast<long>(number_), path_}).value_or(path_);
 }
 
+namespace {
+
+// The end of message 203: why the reader gave up, with the line it names.
+std::string LoadFailureReason(com::IDispatch* log, int result, const CDxfReader& reader, bool outOfMemory)
+{
+    const int line = reader.ErrorLine();
+    switch (result) {
+    case CDxfReader::kCannotOpen:
+        if (outOfMemory)
+            return kit::FormatText(log, IDS_LOAD_WHY_NOMEMORY);
+        switch (reader.OpenError()) {
+        case ENOENT:
+        case ENOTDIR:
+            return kit::FormatText(log, IDS_LOAD_WHY_MISSING);
+        case EACCES:
+        case EPERM:
+            return kit::FormatText(log, IDS_LOAD_WHY_DENIED);
+        case EISDIR:
+            return kit::FormatText(log, IDS_LOAD_WHY_FOLDER);
+        default:
+            return kit::FormatText(log, IDS_LOAD_WHY_OPEN, reader.OpenError());
+        }
+    case CDxfReader::kBadNumber:
+        return kit::FormatText(log, IDS_LOAD_WHY_NUMBER, line);
+    case CDxfReader::kTruncated:
+        return kit::FormatText(log, IDS_LOAD_WHY_TRUNCATED, line);
+    case CDxfReader::kBinary:
+        return kit::FormatText(log, IDS_LOAD_WHY_BINARY);
+    case CDxfReader::kBadCount:
+        return kit::FormatText(log, IDS_LOAD_WHY_COUNT, line);
+    default:
+        return kit::FormatText(log, IDS_LOAD_WHY_RESULT, result);
+    }
+}
+
+} // namespace
+
 bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
 {
     logStatisticReset(log);
@@ -133,12 +171,13 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
         path_ = path;
         Clear();
         int result = CDxfReader::kCannotOpen;
+        bool outOfMemory = !drawing_; // no drawing model could be made
+        CDxfReader reader;
         if (drawing_) {
             // Curve sampling of the views built now reports to the same log.
             CMsgLogSink sink(log);
             if (entityAccess().setDrawingLog)
                 entityAccess().setDrawingLog(*drawing_, &sink);
-            CDxfReader reader;
             reader.SetBaseName(nullptr);
             reader.SetPath(path.c_str());
             try {
@@ -147,6 +186,7 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
                 // Out of memory inside the reader: the drawing is emptied and the load fails.
                 drawing_->Reset();
                 result = CDxfReader::kCannotOpen;
+                outOfMemory = true;
             }
             if (entityAccess().setDrawingLog)
                 entityAccess().setDrawingLog(*drawing_, nullptr);
@@ -154,8 +194,10 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
         if (result == CDxfReader::kNoEntities)
             LogText(log, 3, IDS_LOAD_NOENTITIES, path);
         else if (result != CDxfReader::kOk)
-            // Every failed read is reported, also a damaged or binary file.
-            LogText(log, 3, IDS_LOAD_FAILED, path);
+            // Every failed read is reported with its reason, also a damaged or binary file.
+            kit::LogPlain(log, 3,
+                          kit::FormatText(log, IDS_LOAD_FAILED, path)
+                              + LoadFailureReason(log, result, reader, outOfMemory));
         read = result == CDxfReader::kOk;
     }
     short level = 0;

@@ -10,11 +10,13 @@
 #include "controls/msglog/MsgLog.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/testing/ScopedTempDir.h"
+#include "platform/testing/Unprivileged.h"
 #include "platform/ui/CommonDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -120,7 +122,49 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"Missing",
                  kData + "/missing.dxf",
                  {{1, "Lade Datei: " + kData + "/missing.dxf ..."},
-                  {3, "[" + kData + "/missing.dxf]\nkann nicht geladen werden da\n"},
+                  {3, "[" + kData
+                          + "/missing.dxf]\nkann nicht geladen werden da\n"
+                            "die Datei nicht vorhanden ist (Ergebnis 1)."},
+                  {1, "1 Fehler 0 Warnungen"}},
+                 false},
+        // Message 203 ends with the reader's reason and the line it names
+        // (line numbers counted in the fixtures, see make_fixtures.py).
+        LoadCase{"Folder",
+                 kData,
+                 {{1, "Lade Datei: " + kData + " ..."},
+                  {3, "[" + kData + "]\nkann nicht geladen werden da\nder Name einen Ordner bezeichnet (Ergebnis 1)."},
+                  {1, "1 Fehler 0 Warnungen"}},
+                 false},
+        LoadCase{"Truncated",
+                 kData + "/truncated.dxf",
+                 {{1, "Lade Datei: " + kData + "/truncated.dxf ..."},
+                  {3, "[" + kData
+                          + "/truncated.dxf]\nkann nicht geladen werden da\n"
+                            "die Datei in Zeile 1857 zu früh endet (Ergebnis 4)."},
+                  {1, "1 Fehler 0 Warnungen"}},
+                 false},
+        LoadCase{"DecimalComma",
+                 kData + "/comma.dxf",
+                 {{1, "Lade Datei: " + kData + "/comma.dxf ..."},
+                  {3, "[" + kData
+                          + "/comma.dxf]\nkann nicht geladen werden da\n"
+                            "in Zeile 1858 ein Wert keine Zahl ist (Ergebnis 3)."},
+                  {1, "1 Fehler 0 Warnungen"}},
+                 false},
+        LoadCase{"Binary",
+                 kData + "/binary.dxf",
+                 {{1, "Lade Datei: " + kData + "/binary.dxf ..."},
+                  {3, "[" + kData
+                          + "/binary.dxf]\nkann nicht geladen werden da\n"
+                            "sie eine binäre DXF-Datei ist, die nicht gelesen werden kann (Ergebnis 5)."},
+                  {1, "1 Fehler 0 Warnungen"}},
+                 false},
+        LoadCase{"CountTheFileCannotHold",
+                 kData + "/badcount.dxf",
+                 {{1, "Lade Datei: " + kData + "/badcount.dxf ..."},
+                  {3, "[" + kData
+                          + "/badcount.dxf]\nkann nicht geladen werden da\n"
+                            "in Zeile 10 eine Anzahl steht, die die Datei nicht enthalten kann (Ergebnis 6)."},
                   {1, "1 Fehler 0 Warnungen"}},
                  false},
         LoadCase{"Empty",
@@ -135,6 +179,30 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         LoadCase{"Part", kPart, {{1, "Lade Datei: " + kPart + " ..."}, {1, "ok."}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A drawing the user may not read: root reads every file, so the load runs
+// as an unprivileged user in a child process.
+TEST_F(CadDoc, ADrawingWithoutReadPermissionSaysSo)
+{
+    mox::testing::ScopedTempDir dir{"caddoc-denied"};
+    const std::string path = (dir.path() / "geheim.dxf").string();
+    std::filesystem::copy_file(kSecond, path);
+    using std::filesystem::perms;
+    std::filesystem::permissions(dir.path(), perms::owner_all | perms::group_exec | perms::others_exec);
+    std::filesystem::permissions(path, perms::none);
+    load(kData + "/missing.dxf"); // every text the load needs is at hand before the fork
+    const std::string expected =
+        "[" + path + "]\nkann nicht geladen werden da\nder Zugriff auf die Datei verweigert wurde (Ergebnis 1).";
+    const int status = mox::testing::runUnprivileged([&] {
+        if (load(path) != 0)
+            return 2;
+        for (const auto& m : list->messages)
+            if (m.level == 3 && m.text == expected)
+                return 0;
+        return 3;
+    });
+    EXPECT_EQ(status, 0) << "2: loaded, 3: no message 203 with the reason, 125: no unprivileged user";
+}
 
 TEST_F(CadDoc, DocumentNumbersAreReusedAfterClose)
 {

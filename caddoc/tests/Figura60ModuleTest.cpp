@@ -164,13 +164,14 @@ TEST_F(Figura60Module, LoadingMessagesReachTheMessageLog)
     std::vector<std::pair<short, std::string>> got;
     for (const auto& m : list->messages)
         got.emplace_back(m.level, m.text);
-    EXPECT_EQ(got, (std::vector<std::pair<short, std::string>>{
-                       {1, "Lade Datei: " + kData + "/missing.dxf ..."},
-                       {3, "[" + kData + "/missing.dxf]\nkann nicht geladen werden da\n"},
-                       {1, "1 Fehler 0 Warnungen"},
-                       {1, "Lade Datei:  ..."},
-                       {3, "Kein Zeichnungsname angegeben !"},
-                       {1, "1 Fehler 0 Warnungen"}}));
+    EXPECT_EQ(got, (std::vector<std::pair<short, std::string>>{{1, "Lade Datei: " + kData + "/missing.dxf ..."},
+                                                               {3, "[" + kData
+                                                                       + "/missing.dxf]\nkann nicht geladen werden da\n"
+                                                                         "die Datei nicht vorhanden ist (Ergebnis 1)."},
+                                                               {1, "1 Fehler 0 Warnungen"},
+                                                               {1, "Lade Datei:  ..."},
+                                                               {3, "Kein Zeichnungsname angegeben !"},
+                                                               {1, "1 Fehler 0 Warnungen"}}));
     com::invoke(doc, ICadDoc60::Reset);
     com::invoke(log, msglog::IMsgLog::DetachList);
 }

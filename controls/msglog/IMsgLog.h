@@ -58,6 +58,11 @@ struct IMsgLog {
         GetSplitted = 23,
         GetSource = 24,
         FileReset = 25,
+        // Beside the Statistics that StatisticReset starts anew (each
+        // drawing load, each conversion): the same three figures over the
+        // log's whole life, so that an unattended run ends with the highest
+        // level of everything it logged.
+        RunStatistics = 26,
     };
 
     template <class T>
@@ -77,7 +82,8 @@ struct IMsgLog {
         com::propGet<&T::GetLogging>(Logging, "Logging"), com::method<&T::AddTMS>(AddTMS, "AddTMS"),
         com::method<&T::AddTS>(AddTS, "AddTS"), com::method<&T::GetMsg60>(GetMsg60, "GetMsg60"),
         com::method<&T::GetSplitted>(GetSplitted, "GetSplitted"), com::method<&T::GetSource>(GetSource, "GetSource"),
-        com::method<&T::FileReset>(FileReset, "FileReset"));
+        com::method<&T::FileReset>(FileReset, "FileReset"),
+        com::method<&T::RunStatistics>(RunStatistics, "RunStatistics"));
 };
 
 } // namespace mox::msglog

@@ -1,4 +1,5 @@
-// The class table of Ledra60: the message log and the message-list control.
+// The class table of Ledra60: the message log and the message-list control,
+// with the module's type library and the keys of the control (toolbox bitmap 1).
 
 #include "controls/msglog/DLedra60List.h"
 #include "controls/msglog/IMsgLog.h"
@@ -17,7 +18,9 @@ const com::ClassEntry kClasses[] = {
      com::creator<CLedra60ListPropPage>},
 };
 
-const kit::ModuleInfo kModule{.classes = kClasses};
+const kit::ControlKeys kControls[] = {{CLSID_Ledra60List}};
+
+const kit::ModuleInfo kModule{.classes = kClasses, .typeLibrary = &LIBID_LEDRA60Lib, .controls = kControls};
 
 } // namespace mox::msglog
 

@@ -9,6 +9,8 @@
 #include "platform/modules/ModuleHandles.h"
 #include "platform/resources/EmbeddedResources.h"
 
+#include <cstdio>
+
 namespace mox::msglog {
 
 namespace {
@@ -22,10 +24,15 @@ void CMsgLog::Log(short level, const std::string& text, short markLine, short ma
 {
     if (level > m_highest)
         m_highest = level;
-    if (level == kLevelWarning)
+    if (level > m_runHighest)
+        m_runHighest = level;
+    if (level == kLevelWarning) {
         ++m_warnings;
-    else if (level >= kLevelError)
+        ++m_runWarnings;
+    } else if (level >= kLevelError) {
         ++m_errors;
+        ++m_runErrors;
+    }
     if (m_file.isOpen() && m_fileOn)
         m_file.write(text);
     if (level != kLevelTrace && m_list && m_listOn) {
@@ -59,6 +66,9 @@ void CMsgLog::openFile(const std::string& path, bool reopen)
     const std::string format = kit::loadModuleString(res::ownModulePath(), kCannotOpenLogfile)
                                    .value_or("Logfile [%s] kann nicht geöffnet werden.");
     const std::string text = formatLogText(format, {CSafeFormat::Arg(m_file.path())});
+    // Where no log file can be written, an unattended run has no other place
+    // to show why: standard error gets the message with its reason.
+    std::fprintf(stderr, "%s (%s)\n", text.c_str(), m_file.errorText().c_str());
     Log(kLevelWarning, text, -1, -1, 0, 0);
 }
 
@@ -144,6 +154,14 @@ com::HRESULT CMsgLog::Statistics(short* lpnErrorLevel, long* lplErrors, long* lp
     com::setOut(lpnErrorLevel, m_highest);
     com::setOut(lplErrors, m_errors);
     com::setOut(lplWarnings, m_warnings);
+    return com::S_OK;
+}
+
+com::HRESULT CMsgLog::RunStatistics(short* lpnErrorLevel, long* lplErrors, long* lplWarnings)
+{
+    com::setOut(lpnErrorLevel, m_runHighest);
+    com::setOut(lplErrors, m_runErrors);
+    com::setOut(lplWarnings, m_runWarnings);
     return com::S_OK;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The message log MsgLog ("Ledra60.MsgLog"): one object serves the whole
 // system. Every message updates the statistics (highest level, warnings,
-// errors), goes to the log file and to the attached message list; level -1
+// errors) and the run's statistics that no reset touches, goes to the log file and to the attached message list; level -1
 // (trace) goes to the file only.
 
 #include "controls/msglog/IMsgLog.h"
@@ -43,6 +43,7 @@ public:
                              short* lpnChar);
     com::HRESULT GetSource(long hMsg60, long* lphSource, long* lplSource);
     com::HRESULT FileReset();
+    com::HRESULT RunStatistics(short* lpnErrorLevel, long* lplErrors, long* lplWarnings);
 
     // The core of every logging member; the level is clamped already.
     void Log(short level, const std::string& text, short markLine, short markChar, std::int32_t hSource,
@@ -57,6 +58,10 @@ private:
     short m_highest = 0;
     std::int32_t m_warnings = 0;
     std::int32_t m_errors = 0;
+    // The same over the log's whole life: StatisticReset leaves them alone.
+    short m_runHighest = 0;
+    std::int32_t m_runWarnings = 0;
+    std::int32_t m_runErrors = 0;
     bool m_fileOn = true;
     bool m_listOn = true;
     com::ComPtr<com::IDispatch> m_list; // the attached list's _DLedra60List, with a reference of its own

@@ -1,5 +1,9 @@
 #include "controls/msglog/MsgLogFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +17,38 @@ std::tm localNow()
     std::tm t{};
     localtime_r(&now, &t);
     return t;
+}
+
+// Opens the log file for writing from its start. Never through a link, and only
+// a regular file of this user: a name planted in a shared folder must not
+// make the user overwrite another file. A new file is readable by the user
+// alone; the file is truncated only once it has passed these checks.
+std::FILE* openLogFile(const std::string& path, std::string& error)
+{
+    if (path.empty()) {
+        error = "no file named";
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        error = errno == ELOOP ? "the name is a symbolic link" : std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        error = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        error = "not a regular file";
+    else if (st.st_uid != ::geteuid())
+        error = "the file belongs to another user";
+    else if (::ftruncate(fd, 0) != 0)
+        error = std::strerror(errno);
+    else if (std::FILE* file = ::fdopen(fd, "w+"))
+        return file;
+    else
+        error = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
 }
 
 const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
@@ -31,11 +67,9 @@ bool CMsgLogFile::openStamped(const std::string& path, const char* stampWord)
     m_error.clear();
     // The path is kept so that reset() opens this file again, whatever the file holds by then.
     m_path = path;
-    m_file = std::fopen(path.c_str(), "w+");
-    if (!m_file) {
-        m_error = std::strerror(errno);
+    m_file = openLogFile(path, m_error);
+    if (!m_file)
         return false;
-    }
     std::fputs("Logfile: ", m_file);
     std::fputs(path.c_str(), m_file);
     std::fputs("\n", m_file);

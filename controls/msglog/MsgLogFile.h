@@ -4,7 +4,7 @@
 // text and a line break, flushed at once so nothing is lost when the caller
 // crashes) and ends with a closing stamp when the log closes it.
 //
-//   Logfile: /tmp/mox.log
+//   Logfile: /home/anna/mox.log
 //   created: Monday,05.03 at 14:02:09
 //   ...the messages...
 //   closed: Monday,05.03 at 14:05:31
@@ -31,7 +31,9 @@ public:
     void setClock(Clock clock);
 
     // Opens (truncates) path with the "created:" stamp; false when it cannot
-    // be opened (no file is open afterwards, errorText() tells why).
+    // be opened (no file is open afterwards, errorText() tells why). Only a
+    // regular file of this user is written, never through a symbolic link; a
+    // new file gets mode 0600, and the descriptor is closed on exec.
     bool open(const std::string& path) { return openStamped(path, "created: "); }
     // Closes the file, with the closing stamp when asked for.
     void close(bool withStamp);

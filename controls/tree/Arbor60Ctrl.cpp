@@ -740,6 +740,19 @@ com::HRESULT CArbor60Ctrl::GetModuleHandles(com::Variant* result)
 
 // ---- properties --------------------------------------------------------
 
+com::HRESULT CArbor60Ctrl::GetFont(com::Variant* font)
+{
+    return com::answer(font, com::Variant(static_cast<com::IDispatch*>(font_.get())));
+}
+
+com::HRESULT CArbor60Ctrl::PutFont(com::IDispatch* font)
+{
+    if (!font)
+        return com::E_INVALIDARG;
+    font_ = com::StdFont::create(com::StdFont::DescOf(font));
+    return com::S_OK;
+}
+
 com::HRESULT CArbor60Ctrl::GetIndent(short* value) { return com::answer(value, static_cast<short>(indent_)); }
 
 com::HRESULT CArbor60Ctrl::PutIndent(short value)

@@ -13,6 +13,7 @@
 #include "controls/tree/TypeIconList.h"
 #include "platform/automation/ConnectionPoint.h"
 #include "platform/automation/Object.h"
+#include "platform/automation/StdFont.h"
 #include "platform/automation/WidgetControl.h"
 #include "platform/ui/EditWindow.h"
 
@@ -33,6 +34,9 @@ public:
     // _DArbor60 (handles are 32-bit item handles; a handle that names no
     // item of this control is refused like 0).
     com::HRESULT GetIndent(short* value);
+    // The stock Font: its font object; a put keeps a copy of the given font's properties.
+    com::HRESULT GetFont(com::Variant* font);
+    com::HRESULT PutFont(com::IDispatch* font);
     com::HRESULT PutIndent(short value);
     com::HRESULT TypeIconsCreateM(long hBitmap, long lGridHeight, bool* result);
     com::HRESULT InsertData(long lType, long lData, unsigned hBehind, unsigned hParent, long lFlags, unsigned* result);
@@ -144,6 +148,7 @@ private:
     TreeStore store_;
     CTreeViewport viewport_;
     int indent_ = 15;
+    com::ComPtr<com::StdFont> font_ = com::StdFont::create();
     CTypeIconList icons_;
     CFrameStyle frame_;
     QPointer<CArbor60Window> window_;

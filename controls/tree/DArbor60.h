@@ -32,6 +32,7 @@ class DeviceContext;
 
 namespace mox::tree {
 
+inline constexpr com::Guid LIBID_ARBOR60Lib{"{6271153B-B573-4BC4-91A8-AB06E30BA048}"};
 inline constexpr com::Guid CLSID_Arbor60{"{6B0F3F0E-8D41-4C2B-9B8E-2E1B7A4F6C01}"};
 inline constexpr com::Guid CLSID_Arbor60PropPage{"{6B0F3F0E-8D41-4C2B-9B8E-2E1B7A4F6C02}"};
 inline constexpr const char* kArbor60ProgId = "ARBOR60.Arbor60Ctrl.1";
@@ -84,6 +85,7 @@ struct DArbor60 {
         FrameCtrlColor = 36,
         FrameTypeIconsColor = 37,
         TypeIconsCreate = 38,
+        Font = -512, // the stock font object: kept with the control, not used for drawing
         AboutBox = -552,
     };
 
@@ -125,6 +127,7 @@ struct DArbor60 {
         com::propGet<&T::GetFrameTypeIconsColor>(FrameTypeIconsColor, "FrameTypeIconsColor"),
         com::propPut<&T::PutFrameTypeIconsColor>(FrameTypeIconsColor, "FrameTypeIconsColor"),
         com::methodRet<&T::TypeIconsCreate>(TypeIconsCreate, "TypeIconsCreate"),
+        com::propGet<&T::GetFont>(Font, "Font"), com::propPut<&T::PutFont>(Font, "Font"),
         com::method<&T::AboutBox>(AboutBox, "AboutBox"));
 };
 

@@ -1,4 +1,5 @@
-// The class table of Arbor60: the tree control and its property page.
+// The class table of Arbor60: the tree control and its property page, with
+// the module's type library and the keys of the control (toolbox bitmap 1).
 
 #include "controls/tree/Arbor60Ctrl.h"
 #include "controls/tree/Arbor60PropPage.h"
@@ -14,7 +15,9 @@ const com::ClassEntry kClasses[] = {
      com::creator<CArbor60PropPage>},
 };
 
-const kit::ModuleInfo kModule{.classes = kClasses};
+const kit::ControlKeys kControls[] = {{CLSID_Arbor60}};
+
+const kit::ModuleInfo kModule{.classes = kClasses, .typeLibrary = &LIBID_ARBOR60Lib, .controls = kControls};
 
 } // namespace mox::tree
 

@@ -77,8 +77,7 @@ CComponentRow::Columns CCheckModel::Layout(const std::function<int(const std::st
         w[1] = std::max(w[1], textWidth(text));
         row.Maximum().ToString(text);
         w[2] = std::max(w[2], textWidth(text));
-        row.Found().ToString(text);
-        w[3] = std::max(w[3], textWidth(text));
+        w[3] = std::max(w[3], textWidth(row.FoundText()));
     }
     CComponentRow::Columns columns;
     columns.x[0] = 0;
@@ -116,6 +115,8 @@ std::vector<std::string> CCheckModel::Details(int index) const
     const std::string file = row.FilePath();
     std::vector<std::string> lines;
     lines.push_back(withValue(IDS_PATH, row.Path()));
+    if (row.NamesNoProgram())
+        lines.push_back(CheckerText(IDS_NO_PROGRAM_DETAIL));
 
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {

@@ -1,9 +1,13 @@
 #include "install/checker/CheckerDlg.h"
 
+#include "base/NlsException.h"
+#include "base/NlsResource.h"
+#include "base/ui/NlsImages.h"
 #include "install/checker/CheckModel.h"
 #include "install/checker/CheckPage.h"
 #include "install/checker/CheckerIds.h"
 #include "install/checker/CheckerResources.h"
+#include "platform/resources/EmbeddedResources.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/TemplateDialog.h"
 
@@ -37,6 +41,18 @@ int CCheckerDlg::Run() { return m_dialog ? m_dialog->exec() : -1; }
 
 void CCheckerDlg::OnInitDialog()
 {
+    // Icon 128 as large and small icon, through the language support: from a
+    // language library of DrMox when one is installed, else from DrMox itself.
+    try {
+        static mox::res::ResourceFile own;
+        static const bool ownLoaded = mox::res::loadOwnModuleResources(own);
+        (void)ownLoaded;
+        const std::string exe = mox::res::ownModulePath();
+        Quorin::CNlsModuleImages images(exe, &own);
+        m_dialog->setWindowIcon(Quorin::toIcon(images.resources().loadNlsIcon(IDR_DRMOX_ICON)));
+    } catch (const Quorin::vCNlsException::BaseException& e) {
+        e.writeTrace(0);
+    }
     m_dialog->setControlText(IDC_USER_KIND, IsAdministrator() == 1 ? "Administrator" : "User");
     if (IsMainProgramRunning())
         m_dialog->setControlText(IDC_MOX5_STATE, "läuft ...");
@@ -79,7 +95,7 @@ CCheckPage* CCheckerDlg::CheckPage() const { return qobject_cast<CCheckPage*>(m_
 
 bool CCheckerDlg::SaveLog(const std::string& path) const
 {
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::FILE* file = std::fopen(path.c_str(), "we");
     if (file == nullptr)
         return false;
     bool ok = true;

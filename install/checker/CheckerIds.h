@@ -35,3 +35,6 @@
 #define IDS_NOT_FOUND 13
 #define IDS_NO_ACCESS 14
 #define IDS_PATH 21
+// The installation path names no program file (a folder, or nothing).
+#define IDS_NO_PROGRAM 22
+#define IDS_NO_PROGRAM_DETAIL 23

@@ -1,6 +1,8 @@
 #include "install/checker/ComponentRow.h"
 
 #include "base/VersionInfo.h"
+#include "install/checker/CheckModel.h"
+#include "install/checker/CheckerIds.h"
 #include "platform/registry/RegistryValue.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/VersionInfo.h"
@@ -65,11 +67,24 @@ void CComponentRow::Locate()
     m_found.Clear();
     mox::res::VersionInfo info;
     const std::string file = FilePath();
+    if (IsMainProgram()) {
+        std::error_code ec;
+        m_noProgram = !fs::is_regular_file(file, ec);
+    }
     if (!file.empty() && mox::res::versionInfoOfFile(file, info))
         if (const auto fixed = info.fixedInfo()) {
             const auto v = fixed->fileVersion();
             m_found.Set(v[0], v[1], v[2], v[3]);
         }
+}
+
+std::string CComponentRow::FoundText() const
+{
+    if (m_noProgram)
+        return CheckerText(IDS_NO_PROGRAM);
+    CQString text;
+    m_found.ToString(text); // "-" when unset
+    return text;
 }
 
 std::string CComponentRow::DisplayName() const
@@ -100,9 +115,8 @@ void CComponentRow::Draw(mox::ui::DeviceContext& dc, const mox::ui::Rect& rect, 
         m_maximum.ToString(text);
         textAt(2, text);
     }
-    m_found.ToString(text); // "-" when unset
     dc.setTextColor(IsInRange() ? rgb(0, 128, 0) : rgb(255, 0, 0));
-    textAt(3, text);
+    textAt(3, FoundText());
     if (focused)
         dc.drawFocusRect(rect);
 }

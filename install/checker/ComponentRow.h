@@ -50,6 +50,12 @@ public:
     // The maximum is shown only when it is greater than the minimum.
     bool ShowsMaximum() const { return m_maximum.IsSet() && m_maximum > m_minimum; }
     bool IsInRange() const { return m_found.IsInRange(m_minimum, m_maximum); }
+    // The main program's row whose path names no program file (a folder, or
+    // nothing at all): it says so in its found column.
+    bool NamesNoProgram() const { return m_noProgram; }
+    // What the found column shows: the version ("-" when unset), or "kein
+    // Programm" for a main program's path that names none.
+    std::string FoundText() const;
 
     // Column starts in pixels: file name, minimum, maximum, found.
     struct Columns {
@@ -69,4 +75,5 @@ private:
     CVersion4 m_minimum;
     CVersion4 m_maximum;
     CVersion4 m_found;
+    bool m_noProgram = false;
 };

@@ -62,10 +62,15 @@ void tellUser(const std::string& text, const std::string& caption)
     ui::dialogs().messageBox(nullptr, text, caption, ui::MB_OK);
 }
 
-// The lock files the main program of the installing user may hold. An
-// installer run through sudo asks about the invoking user's program, not
-// root's.
-std::vector<std::string> mainProgramLockPaths()
+struct LockOfUser {
+    std::string path;
+    uid_t owner = 0;
+};
+
+// The lock files the main program of the installing user may hold, with the
+// user whose folder holds them. An installer run through sudo asks about the
+// invoking user's program, not root's.
+std::vector<LockOfUser> mainProgramLockPaths()
 {
     if (::getuid() == 0) {
         if (const char* sudoUid = std::getenv("SUDO_UID"); sudoUid && *sudoUid) {
@@ -73,15 +78,17 @@ std::vector<std::string> mainProgramLockPaths()
             errno = 0;
             const unsigned long uid = std::strtoul(sudoUid, &end, 10);
             if (errno == 0 && *end == '\0' && uid != 0 && uid < 0xFFFFFFFFul) {
-                std::vector<std::string> paths = sys::instanceLockPathsOfUser(kInstanceName, uid_t(uid));
+                std::vector<LockOfUser> locks;
+                for (std::string& path : sys::instanceLockPathsOfUser(kInstanceName, uid_t(uid)))
+                    locks.push_back({std::move(path), uid_t(uid)});
                 // sudo -E keeps the user's runtime directory.
                 if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir)
-                    paths.push_back(sys::instanceLockPath(kInstanceName));
-                return paths;
+                    locks.push_back({sys::instanceLockPath(kInstanceName), uid_t(uid)});
+                return locks;
             }
         }
     }
-    return {sys::instanceLockPath(kInstanceName)};
+    return {{sys::instanceLockPath(kInstanceName), ::geteuid()}};
 }
 
 } // namespace
@@ -100,7 +107,13 @@ INRIG_EXPORT int Execute(const char* commandLine)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    // Nothing of the installer's but standard input, output and error reaches the program.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     pid_t waited = 0;
@@ -123,12 +136,24 @@ INRIG_EXPORT int IsMox5Running()
     install::appendInrigLog("IsMox5Running");
     // The lock is only asked about, never taken, so a main program started
     // while the installer still runs does not take itself for a second one.
+    // Only a lock in the user's private folder, held by a process, counts as
+    // running; a lock that cannot be checked is told with its reason.
     bool running = false;
-    for (const std::string& path : mainProgramLockPaths())
-        running = running || sys::isInstanceRunning(path);
-    if (running)
+    std::string unknown;
+    for (const LockOfUser& lock : mainProgramLockPaths()) {
+        std::string error;
+        const sys::InstanceState state = sys::instanceState(lock.path, lock.owner, &error);
+        running = running || state == sys::InstanceState::running;
+        if (state == sys::InstanceState::unknown && unknown.empty())
+            unknown = error;
+    }
+    if (running) {
         tellUser("Fehler", "Mox5 Running");
-    else
+    } else if (!unknown.empty()) {
+        install::appendInrigLog("IsMox5Running: the lock cannot be checked: " + unknown);
+        tellUser("Fehler: " + unknown, "Mox5 NOT Running");
+    } else {
         tellUser("Ok", "Mox5 NOT Running");
+    }
     return running ? 1 : 0;
 }

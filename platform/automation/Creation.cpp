@@ -28,6 +28,14 @@ HRESULT fail(HRESULT h, std::string text)
     return h;
 }
 
+// Why the registry could not answer (a hive refused, no registry folder), as
+// ": <reason>"; "" when the key is simply not there.
+std::string registryReason()
+{
+    const std::string reason = regLastErrorText();
+    return reason.empty() ? std::string() : ": " + reason;
+}
+
 struct LoadedModule {
     void* handle = nullptr;
     DllGetClassObjectFn getClassObject = nullptr;
@@ -81,7 +89,7 @@ HRESULT clsidFromProgId(std::string_view progId, Guid& clsid)
         std::string curVer;
         if (!regGetString(HKEY_CLASSES_ROOT, key + "\\CurVer", "", curVer) || curVer.empty()
             || curVer.find('\\') != std::string::npos || !regGetString(HKEY_CLASSES_ROOT, curVer + "\\CLSID", "", text))
-            return fail(CO_E_CLASSSTRING, "ProgID \"" + key + "\" is not registered");
+            return fail(CO_E_CLASSSTRING, "ProgID \"" + key + "\" is not registered" + registryReason());
     }
     auto g = Guid::parse(text);
     if (!g)
@@ -108,7 +116,7 @@ HRESULT serverPathOfClass(const Guid& clsid, std::string& path)
     const std::string key = "CLSID\\" + clsid.toString();
     std::string p;
     if (!regGetString(HKEY_CLASSES_ROOT, key + "\\InprocServer32", "", p) || p.empty())
-        return fail(REGDB_E_CLASSNOTREG, "class " + clsid.toString() + " is not registered");
+        return fail(REGDB_E_CLASSNOTREG, "class " + clsid.toString() + " is not registered" + registryReason());
     path = p;
     return S_OK;
 }

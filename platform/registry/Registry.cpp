@@ -3,10 +3,10 @@
 #include "platform/handles/HandleTable.h"
 #include "platform/registry/Hive.h"
 #include "platform/registry/ThreadErrorText.h"
+#include "platform/system/PrivateFolder.h"
 #include "platform/system/ReplaceFile.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +15,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -80,7 +80,47 @@ LONG failWith(LONG code, std::string text)
     return code;
 }
 
-std::string hiveFile(HKEY root) { return registryDirectory() + '/' + hiveName(root) + ".reg"; }
+// The registry folder, or the reason why none can be named.
+bool registryFolder(std::string& dir, std::string& error)
+{
+    if (const char* set = std::getenv("QUORIN_REGISTRY"); set && *set) {
+        dir = set;
+        return true;
+    }
+    if (auto config = sys::absoluteEnvironmentPath("XDG_CONFIG_HOME")) {
+        dir = *config + "/quorin/registry";
+        return true;
+    }
+    // Never a shared folder: without a home the registry is unusable.
+    std::optional<std::string> home = sys::homeFolder(&error);
+    if (!home) {
+        error = "no registry folder (QUORIN_REGISTRY and XDG_CONFIG_HOME are unset): " + error;
+        return false;
+    }
+    dir = *home + "/.config/quorin/registry";
+    return true;
+}
+
+// The hive's file; false (with the reason kept for regLastErrorText) when no
+// registry folder can be named.
+bool hiveFile(HKEY root, std::string& file)
+{
+    std::string dir, error;
+    if (!registryFolder(dir, error)) {
+        t_lastError = error;
+        return false;
+    }
+    file = dir + '/' + hiveName(root) + ".reg";
+    return true;
+}
+
+// Files of the registry that another user owns, or that group or others may
+// write, are never read: whoever can change a hive chooses the modules that
+// this user's programs load.
+bool checkOwnFile(int fd, const std::string& file, std::string& error)
+{
+    return sys::checkOwnRegularFile(fd, file, ::geteuid(), true, &error);
+}
 
 bool readAll(int fd, std::string& out)
 {
@@ -100,13 +140,21 @@ bool readAll(int fd, std::string& out)
 // Reads and parses a hive; a missing file is an empty hive.
 LONG loadHive(HKEY root, Key& out)
 {
-    const std::string file = hiveFile(root);
+    std::string file;
+    if (!hiveFile(root, file))
+        return ERROR_BADDB;
     std::string text;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return ERROR_SUCCESS;
+        if (errno == ELOOP)
+            return failWith(ERROR_BADDB, file + ": is a symbolic link; refused");
         return failWith(ERROR_BADDB, file + ": cannot be read: " + std::strerror(errno));
+    }
+    if (std::string error; !checkOwnFile(fd, file, error)) {
+        ::close(fd);
+        return failWith(ERROR_BADDB, error);
     }
     bool ok = readAll(fd, text);
     int readErrno = errno;
@@ -124,9 +172,12 @@ LONG loadHive(HKEY root, Key& out)
 // file, never a part.
 LONG storeHive(HKEY root, const Key& key)
 {
-    const std::string file = hiveFile(root);
+    std::string file;
+    if (!hiveFile(root, file))
+        return ERROR_CANTWRITE;
     sys::ReplaceFileError error;
-    if (!sys::replaceFile(file, serialize(key, hiveName(root)), &error))
+    // A new hive is never writable by others, whatever the umask.
+    if (!sys::replaceFile(file, serialize(key, hiveName(root)), &error, 0, 0644))
         return failWith(ERROR_CANTWRITE, file + ": cannot be written: " + std::strerror(error.code));
     return ERROR_SUCCESS;
 }
@@ -136,12 +187,24 @@ class HiveLock {
 public:
     explicit HiveLock(HKEY root)
     {
-        std::error_code ec;
-        std::filesystem::create_directories(registryDirectory(), ec);
-        const std::string file = hiveFile(root) + ".lock";
-        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        std::string file;
+        if (!hiveFile(root, file)) {
+            error_ = t_lastError;
+            return;
+        }
+        // The folder is made private to the user (mode 0700).
+        if (!sys::createFolders(file.substr(0, file.rfind('/')), &error_))
+            return;
+        file += ".lock";
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (fd_ < 0) {
             error_ = file + ": cannot be created: " + std::strerror(errno);
+            return;
+        }
+        // A lock file of another user could be held by them for ever.
+        if (!checkOwnFile(fd_, file, error_)) {
+            ::close(fd_);
+            fd_ = -1;
             return;
         }
         while (::flock(fd_, LOCK_EX) != 0) {
@@ -284,16 +347,8 @@ LONG copyName(const std::string& from, char* name, DWORD* nameSize)
 
 std::string registryDirectory()
 {
-    if (const char* dir = std::getenv("QUORIN_REGISTRY"); dir && *dir)
-        return dir;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-        return std::string(config) + "/quorin/registry";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        const passwd* pw = getpwuid(getuid());
-        home = pw && pw->pw_dir ? pw->pw_dir : "/tmp";
-    }
-    return std::string(home) + "/.config/quorin/registry";
+    std::string dir, error;
+    return registryFolder(dir, error) ? dir : std::string();
 }
 
 std::string regLastErrorText() { return t_lastError; }

@@ -7,6 +7,7 @@
 //   ResId.h              ordinal or text ids, the standard type ordinals
 //   StringTable.h        string-table blocks of 16, strings by id and language
 //   VersionInfo.h        version information: fixed part, string and var blocks, queries
+//   IconGroup.h          icon and cursor groups put together as .ico / .cur files
 //   EmbeddedResources.h  a module's own resources in its ELF file, versions by path
 //   ElfSection.h         the ELF section reader behind it
 //

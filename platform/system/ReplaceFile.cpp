@@ -1,11 +1,16 @@
 #include "platform/system/ReplaceFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace mox::sys {
 namespace {
@@ -34,50 +39,106 @@ bool writeAll(int fd, std::string_view data)
     return true;
 }
 
+// True for the names mkstemp makes from prefix + "XXXXXX".
+bool isTemporaryOf(const char* name, const std::string& prefix)
+{
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0 || std::strlen(name) != prefix.size() + 6)
+        return false;
+    for (const char* c = name + prefix.size(); *c; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')))
+            return false;
+    return true;
+}
+
+// Removes the temporary files of this target that killed writers left: only
+// regular files of this user on which no process holds the writer's lock.
+// The lock is taken before the name is removed, and the name must still be
+// the file that was locked, so a running writer never loses its file.
+void removeLeftovers(const std::string& dir, const std::string& prefix)
+{
+    DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!folder)
+        return;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(folder))
+        if (isTemporaryOf(entry->d_name, prefix))
+            names.emplace_back(entry->d_name);
+    ::closedir(folder);
+    for (const std::string& name : names) {
+        const std::string path = dir + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {}, now {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+            now.st_ino == held.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
 } // namespace
 
-bool replaceFile(const std::string& path, std::string_view data, ReplaceFileError* error, mode_t addMode)
+mode_t currentUmask()
 {
-    std::string target = path;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
+    // Linux reports it in /proc; elsewhere (or without /proc) the classic
+    // set-and-restore, which is not thread-safe, is the last resort.
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return mode_t(mask & 0777);
     }
-    mode_t mode = 0;
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = (st.st_mode & 07777) | addMode;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
 
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmp = dir + "." + base + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return failed(error, ReplaceFileError::createTemporary, errno);
-    if (!writeAll(fd, data) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-        const int e = errno;
+bool replaceFile(const std::string& path, std::string_view data, ReplaceFileError* error, mode_t addMode,
+                 mode_t newMode)
+{
+    // The mode of a file is taken over only when it is this user's own regular
+    // file, and never with set-user-id, set-group-id or sticky bits; a link
+    // at path is replaced, never followed.
+    mode_t mode = (newMode & 0666) & ~currentUmask();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        mode = ((st.st_mode & 0666) | addMode) & 0666;
+
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string prefix = "." + base + ".";
+    removeLeftovers(dir, prefix);
+
+    std::string tmp;
+    int fd = -1;
+    for (;;) {
+        tmp = dir + prefix + "XXXXXX";
+        fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return failed(error, ReplaceFileError::createTemporary, errno);
+        // Held until the rename, so that no other writer takes this file for a leftover.
+        struct stat own {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &own) == 0 && own.st_nlink > 0)
+            break;
+        ::close(fd); // removed by another writer between its creation and the lock: made anew
+    }
+    auto discard = [&](ReplaceFileError::Stage stage, int code) {
+        ::unlink(tmp.c_str());
         ::close(fd);
-        ::unlink(tmp.c_str());
-        return failed(error, ReplaceFileError::write, e);
-    }
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        return failed(error, ReplaceFileError::write, e);
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        return failed(error, ReplaceFileError::rename, e);
-    }
+        return failed(error, stage, code);
+    };
+    if (!writeAll(fd, data) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+        return discard(ReplaceFileError::write, errno);
+    if (::rename(tmp.c_str(), path.c_str()) != 0)
+        return discard(ReplaceFileError::rename, errno);
+    ::close(fd); // the data is on disk already; closing drops the lock
     // Make the rename itself durable.
     const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {

@@ -16,11 +16,21 @@ struct ReplaceFileError {
     int code = 0; // errno
 };
 
-// Writes data into a temporary file beside path, puts it on disk and renames it
-// over path. A symbolic link at path stays a link: its target is replaced. The
-// new file keeps the permissions of the one it replaces, plus addMode; a new
-// file gets 0666 less the umask. False (and the temporary file removed) when
-// any step fails.
-bool replaceFile(const std::string& path, std::string_view data, ReplaceFileError* error = nullptr, mode_t addMode = 0);
+// Writes data into a temporary file ".<name>.XXXXXX" beside path, puts it on
+// disk and renames it over path. A symbolic link at path is replaced by the
+// new file itself: nothing is ever written through it. The new file keeps the
+// permission bits of a regular file of this user that it replaces, masked to
+// 0666, plus addMode; any other file (another user's, a link, none) gives
+// newMode less the umask. False (and the temporary file removed) when any
+// step fails.
+//
+// The writer holds an advisory lock (flock) on its temporary file until the
+// rename. Temporary files of the same target that a killed writer left behind
+// (owned by this user, held by no running process) are removed first.
+bool replaceFile(const std::string& path, std::string_view data, ReplaceFileError* error = nullptr, mode_t addMode = 0,
+                 mode_t newMode = 0666);
+
+// The process's umask, read without changing it (threads may create files).
+mode_t currentUmask();
 
 } // namespace mox::sys

@@ -108,8 +108,13 @@ bool startDetached(const std::vector<std::string>& argv, std::string* error)
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-        const int rc = search ? ::posix_spawnp(&pid, list[0], nullptr, &attr, list.data(), environ)
-                              : ::posix_spawn(&pid, list[0], nullptr, &attr, list.data(), environ);
+        // The program gets standard input, output and error and nothing else
+        // of ours, whatever was opened without close-on-exec.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        const int rc = search ? ::posix_spawnp(&pid, list[0], &actions, &attr, list.data(), environ)
+                              : ::posix_spawn(&pid, list[0], &actions, &attr, list.data(), environ);
         (void)!::write(pipeFds[1], &rc, sizeof rc);
         ::_exit(rc == 0 ? 0 : 1);
     }

@@ -1,13 +1,17 @@
 #include "platform/system/SingleInstance.h"
 
+#include "platform/system/PrivateFolder.h"
+
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace mox::sys {
 namespace {
@@ -22,19 +26,49 @@ struct flock wholeFile(short type)
     return fl;
 }
 
+constexpr const char* kPrivateFolder = "/.local/state/quorin";
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool fail(std::string* error, std::string text)
+{
+    if (error)
+        *error = std::move(text);
+    return false;
+}
+
+// The lock file must be a regular file of the owner.
+bool checkLockFile(int fd, const std::string& path, uid_t owner, std::string* error)
+{
+    return checkOwnRegularFile(fd, path, owner, false, error);
+}
+
+std::string openError(const std::string& path, int code)
+{
+    return path + ": " + (code == ELOOP ? std::string("is a symbolic link") : std::string(std::strerror(code)));
+}
+
 } // namespace
 
 std::string instanceLockPath(const std::string& name)
 {
-    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir)
-        return std::string(dir) + "/" + name + ".lock";
-    return "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
+    if (auto dir = absoluteEnvironmentPath("XDG_RUNTIME_DIR"))
+        return *dir + "/" + name + ".lock";
+    if (auto home = homeFolder())
+        return *home + kPrivateFolder + "/" + name + ".lock";
+    return {};
 }
 
 std::vector<std::string> instanceLockPathsOfUser(const std::string& name, uid_t uid)
 {
-    return {"/run/user/" + std::to_string(uid) + "/" + name + ".lock",
-            "/tmp/" + name + "-" + std::to_string(uid) + ".lock"};
+    std::vector<std::string> paths = {"/run/user/" + std::to_string(uid) + "/" + name + ".lock"};
+    if (auto home = homeFolderOfUser(uid))
+        paths.push_back(*home + kPrivateFolder + "/" + name + ".lock");
+    return paths;
 }
 
 std::string instanceSocketPath(const std::string& lockPath)
@@ -45,15 +79,39 @@ std::string instanceSocketPath(const std::string& lockPath)
     return path + ".sock";
 }
 
+InstanceState instanceState(const std::string& lockPath, uid_t owner, std::string* error)
+{
+    if (lockPath.empty()) {
+        fail(error, "no folder for the lock: neither XDG_RUNTIME_DIR nor a home folder is known");
+        return InstanceState::unknown;
+    }
+    struct stat st {};
+    if (::lstat(folderOf(lockPath).c_str(), &st) != 0 && errno == ENOENT)
+        return InstanceState::notRunning; // nobody made the folder: nobody runs
+    if (!checkPrivateFolder(folderOf(lockPath), owner, true, error))
+        return InstanceState::unknown;
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return InstanceState::notRunning;
+        fail(error, openError(lockPath, errno));
+        return InstanceState::unknown;
+    }
+    InstanceState state = InstanceState::unknown;
+    struct flock fl = wholeFile(F_WRLCK);
+    if (!checkLockFile(fd, lockPath, owner, error))
+        state = InstanceState::unknown;
+    else if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
+        fail(error, lockPath + ": " + std::strerror(errno));
+    else
+        state = fl.l_type != F_UNLCK ? InstanceState::running : InstanceState::notRunning;
+    ::close(fd);
+    return state;
+}
+
 bool isInstanceRunning(const std::string& lockPath)
 {
-    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EACCES; // a lock that we may not read counts as held
-    struct flock fl = wholeFile(F_WRLCK);
-    const bool running = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 ? fl.l_type != F_UNLCK : false;
-    ::close(fd);
-    return running;
+    return instanceState(lockPath, ::geteuid()) == InstanceState::running;
 }
 
 InstanceLock::~InstanceLock() { release(); }
@@ -61,14 +119,30 @@ InstanceLock::~InstanceLock() { release(); }
 InstanceLock::Result InstanceLock::acquire(const std::string& lockPath)
 {
     release();
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    error_.clear();
+    if (lockPath.empty()) {
+        error_ = "no folder for the lock: neither XDG_RUNTIME_DIR nor a home folder is known";
         return Result::failed;
+    }
+    if (!makePrivateFolder(folderOf(lockPath), true, &error_))
+        return Result::failed;
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error_ = openError(lockPath, errno);
+        return Result::failed;
+    }
+    if (!checkLockFile(fd, lockPath, ::geteuid(), &error_)) {
+        ::close(fd);
+        return Result::failed;
+    }
     struct flock fl = wholeFile(F_WRLCK);
     if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
         const int err = errno;
         ::close(fd);
-        return err == EAGAIN || err == EACCES ? Result::heldByOther : Result::failed;
+        if (err == EAGAIN || err == EACCES)
+            return Result::heldByOther;
+        error_ = lockPath + ": cannot be locked: " + std::strerror(err);
+        return Result::failed;
     }
     fd_ = fd;
     return Result::acquired;
@@ -81,23 +155,98 @@ void InstanceLock::release()
     fd_ = -1;
 }
 
+namespace {
+
+bool socketAddress(const std::string& path, sockaddr_un& addr)
+{
+    addr = sockaddr_un{};
+    addr.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(addr.sun_path))
+        return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+} // namespace
+
 bool requestRaise(const std::string& socketPath)
 {
     sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (socketPath.size() >= sizeof(addr.sun_path))
+    if (!socketAddress(socketPath, addr))
         return false;
-    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    if (ok) {
+        // Only a listener of this user learns of the start.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        ok = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+    }
     if (ok) {
         static const char kRequest[] = "raise\n";
         ok = ::send(fd, kRequest, sizeof(kRequest) - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof(kRequest) - 1);
     }
     ::close(fd);
     return ok;
+}
+
+RaiseListener::~RaiseListener() { close(); }
+
+bool RaiseListener::listen(const std::string& socketPath)
+{
+    close();
+    error_.clear();
+    sockaddr_un addr{};
+    if (!socketAddress(socketPath, addr)) {
+        error_ = socketPath + ": the path is too long for a socket";
+        return false;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        error_ = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    ::unlink(socketPath.c_str()); // the lock is ours: a socket there is an ended instance's
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, 16) != 0) {
+        error_ = socketPath + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    path_ = socketPath;
+    return true;
+}
+
+void RaiseListener::close()
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    ::unlink(path_.c_str());
+    fd_ = -1;
+}
+
+RaiseListener::Accepted RaiseListener::acceptPending()
+{
+    if (fd_ < 0)
+        return Accepted::failed;
+    Accepted result = Accepted::none;
+    for (;;) {
+        const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer >= 0) {
+            ::close(peer); // nothing is read: a connection is the whole request
+            result = Accepted::raise;
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return result;
+        error_ = std::string("accept: ") + std::strerror(errno);
+        return Accepted::failed;
+    }
 }
 
 } // namespace mox::sys

@@ -14,8 +14,9 @@ extern char** environ;
 
 namespace mox::testing {
 
-// The program's exit code, or -1 when it could not start or did not exit.
-inline int runProgram(std::vector<std::string> argv, const std::string& outFile = "/dev/null")
+// Starts the program with its standard output and error going to outFile;
+// the process id, or -1 when it could not start.
+inline pid_t startProgram(std::vector<std::string> argv, const std::string& outFile = "/dev/null")
 {
     if (argv.empty())
         return -1;
@@ -30,7 +31,14 @@ inline int runProgram(std::vector<std::string> argv, const std::string& outFile 
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    return rc == 0 ? pid : -1;
+}
+
+// The program's exit code, or -1 when it could not start or did not exit.
+inline int runProgram(std::vector<std::string> argv, const std::string& outFile = "/dev/null")
+{
+    const pid_t pid = startProgram(std::move(argv), outFile);
+    if (pid < 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid)

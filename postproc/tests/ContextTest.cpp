@@ -351,7 +351,7 @@ TEST_F(ContextTest, NumbersAndOnStatesOfSettings)
 {
     struct Case {
         int index;
-        const char* text;
+        std::string text; // owns the long text below, which a pointer would outlive
         long number;
         bool on;
     };
@@ -366,7 +366,7 @@ TEST_F(ContextTest, NumbersAndOnStatesOfSettings)
         {CContextSetting::CXL, "  -2x", -2, false},
         {CContextSetting::CXL, "+3", 3, false},
         {CContextSetting::CSD, " 1", 1, false},
-        {CContextSetting::CXL, std::string(5000, '9').c_str(), 1000000000, false},
+        {CContextSetting::CXL, std::string(5000, '9'), 1000000000, false},
         {CContextSetting::CXL, "", 0, false},
     };
     CContextSettings s;
@@ -397,6 +397,10 @@ TEST(ContextPath, BuildsOutputPathsFromDrawingPaths)
         {"TUER", ".", false, 0, "./TUER.mpr"},
         {"/a/b.c/TUER.x.dxf", "", false, 0, "/TUER.x.mpr"},
         {"/cad/SCHRANKTUER_LINKS.dxf", "/MPR", true, 0x8000, "S/CHRANKTU/ER_LINKS.mpr"},
+        // Dots that are not a whole cut name stay; uncut names are never folders.
+        {"/cad/...EVILNAME.dxf", "/MPR", true, 0, "/MPR/.../EVILNAME.mpr"},
+        {"/cad/...dxf", "/MPR", true, 0, "/MPR/...mpr"},
+        {"/cad/..EVILNAME.dxf", "/MPR", false, 0, "/MPR/..EVILNAME.mpr"},
     };
     for (const Case& c : cases) {
         std::string path = c.drawing;
@@ -420,6 +424,11 @@ TEST(ContextPath, PathsThatCannotBeBuiltFailUnchanged)
         {"/cad/TEIL.dxf", "/" + std::string(236, 'e'), true, IDS_CTX_PATHTOOLONG},
         {"/cad/", "/MPR", false, IDS_CTX_PATHNOTITLE},
         {"", "/MPR", false, IDS_CTX_PATHNOTITLE},
+        // A cut that leaves "." or ".." in front would lead out of the folder.
+        {"/cad/..EVILNAME.dxf", "/MPR", true, IDS_CTX_PATHLEAVES},
+        {"/cad/.ABCDEFGH.dxf", "/MPR", true, IDS_CTX_PATHLEAVES},
+        {"/cad/..ABCDEFGH12345678.dxf", "/MPR", true, IDS_CTX_PATHLEAVES},
+        {"/cad/TEIL.dxf", "/MPR/..ABCDEFGH", true, IDS_CTX_PATHLEAVES},
     };
     for (const Case& c : cases) {
         std::string path = c.drawing;

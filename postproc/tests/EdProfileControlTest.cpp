@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -212,6 +214,47 @@ TEST_F(EdProfileControl, TreePaintsTypeIconsAndTheItemsOwnerDrawn)
     view->Rebuild();
     QTest::qWait(50);
     EXPECT_EQ(countColour(host.grab().toImage(), ProfileItemPainter::kDisabledColor), 0);
+}
+
+// Dialog 104: the tree fills the client above the status line; a client
+// smaller than the dialog's initial size is laid out at that size.
+TEST(EdProfileLayout, ClientsSmallerThanTheDialogAreLaidOutAtItsSize)
+{
+    using R = ProfileEditorLayout::Rect;
+    const struct {
+        int width, height;
+        R tree, status;
+    } cases[] = {
+        {400, 500, {0, 0, 400, 480}, {0, 480, 400, 20}}, // larger: the tree takes what the status line leaves
+        {280, 170, {0, 0, 280, 150}, {0, 150, 280, 20}}, // exactly the initial size
+        {100, 500, {0, 0, 280, 480}, {0, 480, 280, 20}}, // too narrow: the width is raised
+        {400, 60, {0, 0, 400, 150}, {0, 150, 400, 20}}, // too low: the height is raised
+        {0, 0, {0, 0, 280, 150}, {0, 150, 280, 20}},
+    };
+    for (const auto& c : cases) {
+        const ProfileEditorLayout l = ProfileEditorLayout::of(c.width, c.height, 280, 170, 20);
+        EXPECT_EQ(l.tree, c.tree) << c.width << " x " << c.height;
+        EXPECT_EQ(l.status, c.status) << c.width << " x " << c.height;
+    }
+}
+
+TEST_F(EdProfileControl, TreeAndStatusLineFollowTheControlsSize)
+{
+    QWidget* tree = nullptr;
+    QLabel* status = nullptr;
+    for (QObject* child : view->Widget()->children()) {
+        if (auto* label = qobject_cast<QLabel*>(child))
+            status = label;
+        else if (auto* w = qobject_cast<QWidget*>(child))
+            tree = w;
+    }
+    ASSERT_TRUE(tree && status);
+    EXPECT_EQ(tree->geometry(), QRect(0, 0, 400, 500 - status->height()));
+    EXPECT_EQ(status->geometry(), QRect(0, 500 - status->height(), 400, status->height()));
+    view->Widget()->resize(20, 20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->geometry(), QRect(0, 0, view->InitialWidth(), view->InitialHeight() - status->height()));
+    EXPECT_EQ(status->geometry().bottom() + 1, view->InitialHeight());
 }
 
 TEST_F(EdProfileControl, EditMenuStatesForSectionOneAndAnOption)

@@ -8,6 +8,7 @@
 #include "platform/testing/ReadFile.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
+#include "platform/testing/Unprivileged.h"
 #include "translate/CopyFileContents.h"
 #include "translate/ModuleRow.h"
 #include "translate/StringBlockRow.h"
@@ -299,11 +300,16 @@ TEST_F(Pairing, AReadOnlyLibraryIsNotOpenedAndStaysUntouched)
     ASSERT_TRUE(block->Texts()->SetTranslation("Changed", ref.key, ref.kind));
     const std::string before = mox::testing::readFile(path);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    if (::access(path.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running as root: a read-only file stays writable";
-    CWriteDlg write;
-    EXPECT_EQ(write.WriteModule(module, false), 1);
-    EXPECT_EQ(write.Lines(), std::vector<std::string>{path + " Error open"});
+    // Root writes a read-only file all the same: the write runs as an
+    // unprivileged user, who may enter the folder but not write the file.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
+    const int status = mox::testing::runUnprivileged([&] {
+        CWriteDlg write;
+        if (write.WriteModule(module, false) != 1)
+            return 2;
+        return write.Lines() == std::vector<std::string>{path + " Error open"} ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0) << "2: not one failed library, 3: not the line \"" << path << " Error open\"";
     EXPECT_EQ(mox::testing::readFile(path), before);
 }
 

@@ -86,6 +86,7 @@ TEST_F(TranslateDialog, ShowsTheNonZeroHandlesInArrayOrder)
     EXPECT_EQ(dlg.Modules()[1]->Path(), "error filename");
     EXPECT_EQ(dlg.Modules()[2]->Path(), modules::modulePathOfHandle(own));
     EXPECT_EQ(dlg.windowTitle(), "Glossa60 V1.0");
+    EXPECT_TRUE(dlg.HasTypeIcons()) << "bitmap 1002 of the tool's resources";
     dlclose(figura);
 
     CTranslateDlg empty({});

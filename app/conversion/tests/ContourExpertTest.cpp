@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,6 +34,34 @@ using postproc::ProfileTree;
 namespace {
 
 const char* const kContextKey = "Software\\Dorvan\\Mox\\Context\\Test";
+
+// Three lines, each added as a contour of its own (the third closes the gap
+// between the first two); the marked item is the one just added.
+const char* const kExpectedDump = "Konturbearbeitungsexperte ADDED\n"
+                                  "CExpertContoures; Epsilon Join:[0.001000] Splines:[0.010000]:Ellipses:[0.010000]\n"
+                                  "Flags:\n"
+                                  "  S:ingle Item\n"
+                                  "  C:losed Item\n"
+                                  "  !:Swapped\n"
+                                  "  [:first Item of Contoure\n"
+                                  "  ]:last Item of Contoure\n"
+                                  "CExpertContoures; [1] CCtrItem's:\n"
+                                  "  CCtrItem hCoorSys hEntity\n"
+                                  "* 00000001 00000001 00000001 []  10.0   85.0   -T 30.0   85.0   0.0   \n"
+                                  "\n"
+                                  "Konturbearbeitungsexperte ADDED\n"
+                                  "CExpertContoures; [2] CCtrItem's:\n"
+                                  "  CCtrItem hCoorSys hEntity\n"
+                                  "  00000001 00000001 00000001 []  10.0   85.0   -T 30.0   85.0   0.0   \n"
+                                  "* 00000002 00000001 00000002 []  40.0   85.0   -T 60.0   85.0   0.0   \n"
+                                  "\n"
+                                  "Konturbearbeitungsexperte ADDED\n"
+                                  "CExpertContoures; [3] CCtrItem's:\n"
+                                  "  CCtrItem hCoorSys hEntity\n"
+                                  "  00000001 00000001 00000001 []  10.0   85.0   -T 30.0   85.0   0.0   \n"
+                                  "  00000002 00000001 00000002 []  40.0   85.0   -T 60.0   85.0   0.0   \n"
+                                  "* 00000003 00000001 00000003 []  30.0   85.0   -T 40.0   85.0   0.0   \n"
+                                  "\n";
 
 class ContourExpert : public LogFixture {
 protected:
@@ -239,6 +268,44 @@ TEST_F(ContourExpert, JoiningAndCoordinateTable)
         ASSERT_EQ(connection->Connect(editor.get()), 1);
         ASSERT_TRUE(connection->SelectContext("Test"));
     }
+}
+
+// The item dump (log item 0800) of three lines: the tolerances and the legend
+// with the first item, then the items with their flags and the points of
+// contour ends and of the marked item, a coordinate given by a parameter as
+// that parameter's text.
+TEST_F(ContourExpert, ItemDumpOfASmallContour)
+{
+    com::invoke(log, IMsgLog::File, (dir / "dump.log").string(), std::string("0800"));
+    LoadProfile({{"Layer.GAP", "Macro=105,Ctr.ZA='-T'"}});
+    Convert();
+    // The dump goes to the log file only (trace level); the log's own lines around it stay out.
+    std::string file;
+    for (char ch : mox::testing::readFile(dir / "dump.log"))
+        if (ch != '\r')
+            file += ch;
+    // Each dump starts with a line titled with a step and ends with an empty line.
+    std::string dump;
+    for (std::size_t at = 0; at < file.size();) {
+        std::size_t lineEnd = file.find('\n', at);
+        if (lineEnd == std::string::npos)
+            break;
+        const std::string line = file.substr(at, lineEnd - at);
+        bool title = false;
+        for (const char* step : {" ADDED", " EXTENDED", " EXT+JOINED"})
+            title = title
+                    || (line.size() >= std::strlen(step)
+                        && line.compare(line.size() - std::strlen(step), std::string::npos, step) == 0);
+        if (!title) {
+            at = lineEnd + 1;
+            continue;
+        }
+        const std::size_t end = file.find("\n\n", at);
+        ASSERT_NE(end, std::string::npos) << file;
+        dump += file.substr(at, end + 2 - at);
+        at = end + 2;
+    }
+    EXPECT_EQ(dump, kExpectedDump) << dump;
 }
 
 // Two rules selecting the same lines: each entity stays one item (duplicates

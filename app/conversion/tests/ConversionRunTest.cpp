@@ -317,18 +317,21 @@ TEST_F(Conversion, DrawingNameCannotInjectLines)
 
 // "NC-Neu" macros (117) that attach to no macro: one without attach number
 // is written with the others; one with an attach number is reported (61254)
-// and dropped, never silently.
+// and dropped, never silently, as a warning: the run succeeds as it would
+// without the macro.
 TEST_F(Conversion, UnattachedNcNewMacros)
 {
     ProfileSpec p;
     p.workpiece = {{"Layer.WST", "P.DI=19"}};
     p.freeMacros = {{"Line,Layer.NUT", "Macro=117,P.KM='frei'"}, {"Circle,Layer.FREI", "Macro=117,Attach=7"}};
     LoadProfile(p);
-    EXPECT_EQ(Convert(), 3);
+    EXPECT_EQ(Convert(), 2);
     const std::string mpr = Mpr();
     EXPECT_NE(mpr.find("<117\r\nKM=\"frei\"\r\n"), std::string::npos);
     EXPECT_EQ(mpr.find("<117"), mpr.rfind("<117"));
-    EXPECT_EQ(list->At(3).size(), 2u) << "61254 for each of the two circles";
+    EXPECT_EQ(list->At(2).size(), 2u) << "61254 for each of the two circles";
+    EXPECT_TRUE(list->At(3).empty());
+    EXPECT_TRUE(list->Has("Konvertierung erfolgreich\n0 Fehler; 2 Warnung(en)"));
     EXPECT_TRUE(list->Has("NC-Neu Makro ohne Bezug auf ein Konturbearbeitrungsmakro entfernt"));
 }
 

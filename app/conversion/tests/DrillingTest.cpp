@@ -16,6 +16,7 @@ struct Hole {
     double x, y;
     double du = 8, ti = 10;
     std::int32_t number = 102, priority = 0;
+    std::uint16_t xMark = 0; // the mark of XA (kMarkX for a drawing's coordinate)
 };
 
 struct Row {
@@ -44,7 +45,7 @@ protected:
         auto* m = new CMacroDrillVertical(h.number, h.priority);
         m->Resize(4, false);
         for (auto [tag, v] : {std::pair<const char*, double>{"XA", h.x}, {"YA", h.y}, {"DU", h.du}, {"TI", h.ti}})
-            m->SetDouble(m->Find(tag), v, 0, connection);
+            m->SetDouble(m->Find(tag), v, tag[0] == 'X' ? h.xMark : 0, connection);
         return m;
     }
     void Insert(const std::vector<Hole>& holes)
@@ -102,6 +103,14 @@ TEST_F(Drilling, GroupsRowsByKeyOrder)
         {"gap in the row", {{0, 0}, {32, 0}, {100, 0}}, K::X, {{0, 0, 2, 32, 0}, {100, 0, 1}}},
         {"coincident holes are one", {{0, 0}, {0, 0}, {32, 0}}, K::X, {{0, 0, 2, 32, 0}}},
         {"within the join tolerance", {{0, 0}, {32.0004, 0}, {64, 0.0003}}, K::X, {{0, 0, 3, 32, 0}}},
+        // A value's mark orders before its number: the unmarked X of 96 (a
+        // constant of the profile) heads the marked 32 and 64 of the drawing,
+        // so the row's step points back. Its next hole lies one step before
+        // the head, which the early stop of the sweep must still reach.
+        {"step pointing back",
+         {{32, 10, 8, 10, 102, 0, CParaValue::kMarkX}, {96, 10}, {64, 10, 8, 10, 102, 0, CParaValue::kMarkX}},
+         K::X,
+         {{96, 10, 3, -32, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

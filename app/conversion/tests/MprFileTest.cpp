@@ -3,6 +3,8 @@
 // atomic replacement of the file on disk.
 
 #include "app/conversion/MprFile.h"
+#include "app/conversion/CtrPolygon.h"
+#include "app/conversion/DocConnection.h"
 #include "app/conversion/RunLog.h"
 #include "app/conversion/tests/TestSupport.h"
 #include "platform/testing/ReadFile.h"
@@ -197,3 +199,19 @@ TEST_F(MprWriting, DirectoryThatCannotTakeTheFileFailsAtOpen)
 }
 
 } // namespace
+
+// A polygon group whose entities gave no box still names its place: the
+// centre of the empty box, the origin, measured from the workpiece's zero point.
+TEST_F(MprWriting, PolygonMacroWithoutABoxIsPlacedAtTheOrigin)
+{
+    CDocConnection connection(log.get());
+    connection.Box().ExtendPoint(CPoint3D(-20, -10, 0));
+    connection.Box().ExtendPoint(CPoint3D(180, 90, 19));
+    CCtrPolygon group(1, nullptr, "P");
+    CMacroPolygon macro(130, 0, &group);
+    CMprFile mpr(2, runLog.get());
+    mpr.OpenInMemory(3);
+    macro.Write(mpr, connection);
+    EXPECT_TRUE(mpr.Close());
+    EXPECT_NE(mpr.Text().find("BR=\"0\"\nHE=\"0\"\nXA=\"20\"\nYA=\"10\"\n"), std::string::npos) << mpr.Text();
+}

@@ -1,6 +1,8 @@
 // Mox5 as a process: the unattended run, its exit status and the single instance.
 #include "platform/automation/Creation.h"
+#include "platform/registry/Registry.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/testing/ReadFile.h"
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
@@ -9,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -16,6 +20,32 @@ namespace {
 
 const std::string kBin = MOX_BIN_DIR;
 const std::string kSample = fs::weakly_canonical(fs::path(MOX_TEST_DATA_DIR) / "../../../../samples/Werkstueck.dxf");
+const std::string kWithoutContour = std::string(MOX_TEST_DATA_DIR) + "/OhneKontur.dxf";
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// A log with its times taken out: the file's stamps ("opened: Monday,14.12
+// at 20:15:01") and the times in the start and end messages ("[...20:15:01...]").
+std::string withoutTimes(std::string log)
+{
+    log = std::regex_replace(log, std::regex(R"(\w+,\d\d\.\d\d at \d\d:\d\d:\d\d)"), "<stamp>");
+    return std::regex_replace(log, std::regex(R"(\[[^\]\n]*\d\d:\d\d:\d\d[^\]\n]*\])"), "[<time>]");
+}
 
 class ProgramRun : public ::testing::Test {
 protected:
@@ -36,6 +66,23 @@ protected:
         return mox::testing::runProgram(args);
     }
     std::string mpr(const std::string& name) const { return (dir_ / "mpr" / name).string(); }
+    // Mox5 with its log file and its standard output and error caught.
+    struct Run {
+        int status;
+        std::string log;
+        std::string output;
+    };
+    Run mox5Logged(std::vector<std::string> args, const std::string& logItems = {})
+    {
+        const std::string log = (dir_ / "Mox5.log").string(), output = (dir_ / "Mox5.out").string();
+        fs::remove(log);
+        args.insert(args.begin(), kBin + "/Mox5");
+        args.push_back("/Logfile=" + log);
+        if (!logItems.empty())
+            args.push_back("/Logitems=" + logItems);
+        const int status = mox::testing::runProgram(args, output);
+        return {status, mox::testing::readFile(log), mox::testing::readFile(output)};
+    }
 
     mox::testing::ScopedRegistry registry_;
     mox::testing::ScopedTempDir dir_{"mox5-run"};
@@ -105,4 +152,177 @@ TEST_F(ProgramRun, SecondStartWithConvertIsRefused)
     ASSERT_EQ(first.acquire(mox::sys::instanceLockPath("Mox5")), mox::sys::InstanceLock::Result::acquired);
     EXPECT_EQ(mox5({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}), 1);
     EXPECT_FALSE(fs::exists(mpr("Werkstueck.mpr")));
+}
+
+// Scripts judge an unattended run by its exit status (0 success, 2 warning,
+// 3 error, 4 fatal: the highest level of everything the run logged, also
+// before the drawing was loaded) and by the message that names the cause.
+TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
+{
+    // The default context, which a mistyped context name falls back to.
+    ASSERT_TRUE(mox::reg::regSetString(mox::reg::HKEY_CURRENT_USER, "Software\\Dorvan\\Mox\\Context", "", "Test"));
+    const std::string sampleText = mox::testing::readFile(kSample);
+    const std::vector<std::string> sample = linesOf(sampleText);
+    ASSERT_GT(sample.size(), 100u);
+    // Damaged copies of the sample, each line number counted here.
+    const auto entities = std::find(sample.begin(), sample.end(), "ENTITIES") - sample.begin();
+    std::size_t code10 = std::size_t(entities);
+    // The first group code 10 (an X coordinate) of the entities: code lines
+    // stand at odd line numbers, so it is an even index.
+    while (
+        code10 < sample.size()
+        && (code10 % 2 != 0
+            || sample[code10].substr(std::min(sample[code10].find_first_not_of(' '), sample[code10].size())) != "10"))
+        ++code10;
+    ASSERT_LT(code10 + 1, sample.size());
+    std::ofstream(dir_ / "kurz.dxf", std::ios::binary)
+        << joined(std::vector<std::string>(sample.begin(), sample.begin() + std::ptrdiff_t(code10) + 1));
+    std::vector<std::string> comma = sample;
+    comma[code10 + 1] = "37,5";
+    std::ofstream(dir_ / "komma.dxf", std::ios::binary) << joined(comma);
+    std::ofstream(dir_ / "binaer.dxf", std::ios::binary) << std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0", 24);
+    std::ofstream(dir_ / "anzahl.dxf", std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n71\n1\n73\n4194304\n10\n0\n0\nENDSEC\n0\nEOF\n";
+    fs::create_directory(dir_ / "ordner.dxf");
+    const std::string damaged = (dir_ / "kaputt.ini").string();
+    std::ofstream(damaged) << "[Profile]\nkein Archiv\n";
+    const std::string lineOfCode = std::to_string(code10 + 1), lineOfValue = std::to_string(code10 + 2);
+    auto cannotLoad = [&](const std::string& name, const std::string& reason) {
+        return "[" + (dir_ / name).string() + "]\nkann nicht geladen werden da\n" + reason;
+    };
+
+    struct Case {
+        std::string name;
+        std::string drawing;
+        std::string profile;
+        std::string context;
+        int status;
+        std::vector<std::string> messages; // in the log
+        std::string output; // on standard error ("" nothing asked)
+        std::string mpr; // the MPR file written ("" none)
+    } cases[] = {
+        {"success",
+         kSample,
+         profile_,
+         "/Context=Test",
+         0,
+         {"Konvertierung erfolgreich\n0 Fehler; 0 Warnung(en)"},
+         "",
+         "Werkstueck.mpr"},
+        {"warning only",
+         kWithoutContour,
+         profile_,
+         "/Context=Test",
+         2,
+         {"Werkstück mit Null-Abmessung erzeugt", "Konvertierung erfolgreich\n0 Fehler; 1 Warnung(en)"},
+         "",
+         "OhneKontur.mpr"},
+        // The context's warning comes before the drawing's load and the
+        // conversion, which start the log's statistics anew.
+        {"mistyped context",
+         kSample,
+         profile_,
+         "/Context=NoSuch",
+         2,
+         {"Kontext [NoSuch] nicht gefunden, statt dessen wird versucht den\n voreingestellten Kontext [Test] zu "
+          "verwenden.",
+          "Konvertierung erfolgreich\n0 Fehler; 1 Warnung(en)"},
+         "",
+         "Werkstueck.mpr"},
+        {"empty context",
+         kSample,
+         profile_,
+         "/Context=",
+         3,
+         {"Kontext in der Kommandozeile ohne Namen angegeben (\"Context=\"); es ist kein Kontext gewählt"},
+         "Kontext in der Kommandozeile ohne Namen angegeben",
+         ""},
+        {"missing drawing",
+         (dir_ / "fehlt.dxf").string(),
+         profile_,
+         "/Context=Test",
+         3,
+         {"In Kommandozeile angegebene Zeichnung\n[" + (dir_ / "fehlt.dxf").string() + "]\nnicht gefunden"},
+         "",
+         ""},
+        // A folder is no drawing file: not found, as a missing one.
+        {"drawing is a folder",
+         (dir_ / "ordner.dxf").string(),
+         profile_,
+         "/Context=Test",
+         3,
+         {"In Kommandozeile angegebene Zeichnung\n[" + (dir_ / "ordner.dxf").string() + "]\nnicht gefunden"},
+         "",
+         ""},
+        {"drawing cut off",
+         (dir_ / "kurz.dxf").string(),
+         profile_,
+         "/Context=Test",
+         3,
+         {cannotLoad("kurz.dxf", "die Datei in Zeile " + lineOfCode + " zu früh endet (Ergebnis 4).")},
+         "",
+         ""},
+        {"decimal comma",
+         (dir_ / "komma.dxf").string(),
+         profile_,
+         "/Context=Test",
+         3,
+         {cannotLoad("komma.dxf", "in Zeile " + lineOfValue + " ein Wert keine Zahl ist (Ergebnis 3).")},
+         "",
+         ""},
+        {"binary drawing",
+         (dir_ / "binaer.dxf").string(),
+         profile_,
+         "/Context=Test",
+         3,
+         {cannotLoad("binaer.dxf", "sie eine binäre DXF-Datei ist, die nicht gelesen werden kann (Ergebnis 5).")},
+         "",
+         ""},
+        {"count the file cannot hold",
+         (dir_ / "anzahl.dxf").string(),
+         profile_,
+         "/Context=Test",
+         3,
+         {cannotLoad("anzahl.dxf", "in Zeile 10 eine Anzahl steht, die die Datei nicht enthalten kann (Ergebnis 6).")},
+         "",
+         ""},
+        {"damaged profile",
+         kSample,
+         damaged,
+         "/Context=Test",
+         3,
+         {"Fehler beim Dateiformat:\nDatei [" + damaged + "]"},
+         "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir_ / "mpr"))
+            fs::remove(e.path());
+        const Run run = mox5Logged({c.drawing, "/Profile=" + c.profile, c.context, "/Convert=1"});
+        EXPECT_EQ(run.status, c.status);
+        for (const std::string& message : c.messages)
+            EXPECT_NE(run.log.find(message), std::string::npos) << message << "\n---- log:\n" << run.log;
+        if (!c.output.empty())
+            EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
+        if (c.mpr.empty())
+            EXPECT_TRUE(fs::is_empty(dir_ / "mpr"));
+        else
+            EXPECT_TRUE(fs::exists(mpr(c.mpr)));
+    }
+}
+
+// Two conversions of the same drawing, with every dump of the log items,
+// write the same log apart from the times: no memory address or other
+// chance value reaches it.
+TEST_F(ProgramRun, TwoConversionsOfOneDrawingLogTheSame)
+{
+    const std::string items = "0001,0600,0700,0800,0801,0802";
+    const Run first = mox5Logged({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, items);
+    const Run second = mox5Logged({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, items);
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(second.status, 0);
+    EXPECT_NE(first.log.find("MOX5 CParaNode:"), std::string::npos) << "the value dump is on";
+    EXPECT_EQ(withoutTimes(first.log), withoutTimes(second.log));
+    EXPECT_FALSE(std::regex_search(first.log, std::regex("0x[0-9a-f]{6,}"))) << first.log;
 }

@@ -1,5 +1,6 @@
 // mox-sample: what the main job and a fresh build need beside the modules.
-//   mox-sample install-path <dir>                 HKEY_LOCAL_MACHINE "Software\Dorvan\Mox\InstallPath" = dir
+//   mox-sample install-path <program>             HKEY_LOCAL_MACHINE "Software\Dorvan\Mox\InstallPath" =
+//                                                 the main program file's absolute path
 //   mox-sample profile <file.ini>                 writes the sample conversion profile
 //   mox-sample context <name> <dir> <profile>     a context whose DXF, MPR and macro-element
 //                                                 directories lie under dir, with the profile
@@ -45,7 +46,8 @@ std::vector<std::uint8_t> sampleProfile()
 
 int usage()
 {
-    std::fputs("usage: mox-sample install-path <dir> | profile <file.ini> | context <name> <dir> <profile>\n", stderr);
+    std::fputs("usage: mox-sample install-path <program> | profile <file.ini> | context <name> <dir> <profile>\n",
+               stderr);
     return 1;
 }
 
@@ -59,8 +61,15 @@ int main(int argc, char** argv)
         return usage();
     const std::string command = argv[1];
     if (command == "install-path" && argc == 3) {
-        const std::string dir = fs::absolute(argv[2]).lexically_normal().string();
-        return regSetString(HKEY_LOCAL_MACHINE, "Software\\Dorvan\\Mox\\InstallPath", "", dir) ? 0 : 2;
+        // The installation checker reads the program file's version from
+        // this path: a folder would name no program.
+        const fs::path program = fs::absolute(argv[2]).lexically_normal();
+        std::error_code ec;
+        if (!fs::is_regular_file(program, ec)) {
+            std::fprintf(stderr, "mox-sample: %s is no program file\n", program.c_str());
+            return 2;
+        }
+        return regSetString(HKEY_LOCAL_MACHINE, "Software\\Dorvan\\Mox\\InstallPath", "", program.string()) ? 0 : 2;
     }
     if (command == "profile" && argc == 3) {
         const auto bytes = sampleProfile();

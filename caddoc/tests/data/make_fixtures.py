@@ -71,7 +71,30 @@ def marked():
     save(doc, "marked.dxf")
 
 
+def damaged():
+    # Drawings the reader must refuse, each for its own reason: second.dxf
+    # cut off after a group code inside ENTITIES, the same with a decimal
+    # comma in the circle's radius, a binary DXF file and a SPLINE that
+    # declares more control points than the file can hold.
+    with open(os.path.join(out, "second.dxf"), newline="") as f:
+        lines = f.read().splitlines()
+    entities = lines.index("ENTITIES")
+    circle = lines.index("CIRCLE", entities)
+    radius = lines.index(" 40", circle)
+    with open(os.path.join(out, "truncated.dxf"), "w", newline="\r\n") as f:
+        f.write("\n".join(lines[: radius + 1]) + "\n")
+    comma = list(lines)
+    comma[radius + 1] = comma[radius + 1].replace(".", ",")
+    with open(os.path.join(out, "comma.dxf"), "w", newline="\r\n") as f:
+        f.write("\n".join(comma) + "\n")
+    with open(os.path.join(out, "binary.dxf"), "wb") as f:
+        f.write(b"AutoCAD Binary DXF\r\n\x1a\x00" + bytes(range(256)))
+    with open(os.path.join(out, "badcount.dxf"), "w", newline="\r\n") as f:
+        f.write("0\nSECTION\n2\nENTITIES\n0\nSPLINE\n71\n1\n73\n4194304\n10\n0\n0\nENDSEC\n0\nEOF\n")
+
+
 part()
 second()
 marked()
 no_entities()
+damaged()

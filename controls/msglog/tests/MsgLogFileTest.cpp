@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 
 using namespace mox;
@@ -153,12 +157,17 @@ TEST_F(MsgLogFileTest, UnopenableFileIsReportedOnceAndTheLogGoesOn)
 {
     const auto plainFile = dir.path() / "plain";
     std::ofstream(plainFile) << "x";
-    const std::string paths[] = {(dir.path() / "missing" / "x.log").string(), (plainFile / "x.log").string(), ""};
+    // A missing folder, a plain file as folder, no name, a folder, a name too long.
+    const std::string paths[] = {(dir.path() / "missing" / "x.log").string(), (plainFile / "x.log").string(), "",
+                                 dir.str(), (dir.path() / std::string(300, 'n')).string()};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         com::invoke(disp, IMsgLog::ListReset);
         com::invoke(disp, IMsgLog::StatisticReset);
+        ::testing::internal::CaptureStderr();
         com::invoke(disp, IMsgLog::File, path, com::Variant());
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("Logfile [" + path + "] kann nicht geöffnet werden. (", 0), 0u) << said;
         com::invoke(disp, IMsgLog::AddT, short(1), "still logging");
         ASSERT_EQ(list->model().count(), 2);
         EXPECT_EQ(list->model().record(0)->text(), "Logfile [" + path + "] kann nicht geöffnet werden.");
@@ -171,6 +180,53 @@ TEST_F(MsgLogFileTest, UnopenableFileIsReportedOnceAndTheLogGoesOn)
         com::invoke(disp, IMsgLog::FileReset); // no file open: nothing
         EXPECT_EQ(list->model().count(), 2);
     }
+}
+
+// A name planted in a shared folder (a link to the user's own file, a file
+// of another user, a device) is never written; a new log file is the user's alone.
+TEST_F(MsgLogFileTest, OnlyARegularFileOfTheUserIsWrittenNeverThroughALink)
+{
+    mox::testing::ScopedTempDir home{"msglog-victim"};
+    const auto victim = home.path() / "bashrc";
+    std::ofstream(victim) << "export PATH\n";
+    const auto planted = dir.path() / "Mox5.log";
+    std::filesystem::create_symlink(victim, planted);
+    const auto dangling = dir.path() / "dangling.log";
+    std::filesystem::create_symlink(home.path() / "made-through-link", dangling);
+    std::vector<std::string> refused = {planted.string(), dangling.string(), "/dev/null"};
+    mox::testing::ScopedTempDir shared{"msglog-shared"};
+    const auto foreign = shared.path() / "foreign.log";
+    if (::geteuid() == 0) {
+        std::ofstream(foreign) << "another user's\n";
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        refused.push_back(foreign.string());
+    }
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        ::testing::internal::CaptureStderr();
+        com::invoke(disp, IMsgLog::File, path, com::Variant());
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("kann nicht geöffnet werden"), std::string::npos);
+        com::invoke(disp, IMsgLog::AddT, short(1), "message");
+    }
+    EXPECT_EQ(readFile(victim), "export PATH\n");
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "made-through-link"));
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    if (::geteuid() == 0)
+        EXPECT_EQ(readFile(foreign), "another user's\n");
+
+    const auto fresh = dir.path() / "fresh.log";
+    com::invoke(disp, IMsgLog::File, fresh.string(), com::Variant());
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // An existing file of the user's own is started anew.
+    com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
+    com::invoke(disp, IMsgLog::File, fresh.string(), com::Variant());
+    const std::string content = readFile(fresh);
+    EXPECT_EQ(content.rfind("Logfile: " + fresh.string() + "\ncreated: ", 0), 0u) << content;
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2) << content;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a log file of another user needs root to make (chown)";
 }
 
 } // namespace

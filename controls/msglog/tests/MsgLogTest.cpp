@@ -104,6 +104,36 @@ TEST_F(MsgLogTest, StatisticsAfterAMixOfMessagesAndReset)
     EXPECT_EQ(list->model().count(), 5) << "e, i, w, f, x; not the trace, not the hidden one";
 }
 
+// A warning logged before a reset (a drawing load, a conversion) still
+// counts for the run as a whole.
+TEST_F(MsgLogTest, RunStatisticsSurviveEveryReset)
+{
+    auto run = [this] {
+        Stats s;
+        EXPECT_EQ(com::invoke(disp, IMsgLog::RunStatistics, &s.level, &s.errors, &s.warnings), com::S_OK);
+        return s;
+    };
+    EXPECT_EQ(run().level, 0);
+    com::invoke(disp, IMsgLog::AddT, short(2), "w");
+    com::invoke(disp, IMsgLog::StatisticReset);
+    com::invoke(disp, IMsgLog::AddT, short(1), "i");
+    com::invoke(disp, IMsgLog::AddT, short(-1), "t");
+    com::invoke(disp, IMsgLog::StatisticReset);
+    EXPECT_EQ(stats().level, 0);
+    EXPECT_EQ(stats().warnings, 0);
+    Stats s = run();
+    EXPECT_EQ(s.level, 2);
+    EXPECT_EQ(s.warnings, 1);
+    EXPECT_EQ(s.errors, 0);
+    com::invoke(disp, IMsgLog::AddT, short(9), "f");
+    com::invoke(disp, IMsgLog::AddT, short(3), "e");
+    com::invoke(disp, IMsgLog::StatisticReset);
+    s = run();
+    EXPECT_EQ(s.level, 4);
+    EXPECT_EQ(s.errors, 2);
+    EXPECT_EQ(s.warnings, 1);
+}
+
 TEST_F(MsgLogTest, LevelPropertiesAndModuleHandle)
 {
     const std::pair<com::DispId, short> props[] = {{IMsgLog::LevelTrace, -1}, {IMsgLog::LevelText, 0},

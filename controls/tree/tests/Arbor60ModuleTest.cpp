@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/automation/StdFont.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -280,6 +282,42 @@ TEST_F(Arbor60Test, RegsvrRegistersTheControlAndItsPropertyPage)
     res::VersionInfo info;
     EXPECT_TRUE(res::versionInfoOfFile(kModule, info));
     EXPECT_TRUE(res::versionInfoOfFile(std::string(MOX_BIN_DIR) + "/Arbor60DEU.res", info));
+}
+
+// The stock Font (DISPID -512) hands out a font object and keeps a copy of
+// the one it is given; drawing does not use it.
+TEST_F(Arbor60Test, StockFontIsReadAndWrittenByItsDispId)
+{
+    com::Variant v;
+    ASSERT_EQ(com::getProperty(tree, com::DispId(-512), v), com::S_OK);
+    com::ComPtr<com::IDispatch> font;
+    ASSERT_EQ(v.toDispatch(font), com::S_OK);
+    ASSERT_TRUE(font);
+    std::string name;
+    EXPECT_EQ(com::getProperty(font, com::IFontDisp::Name, name), com::S_OK);
+    EXPECT_FALSE(name.empty());
+
+    auto given = com::StdFont::create(com::FontDesc{"Arial", 12.0, 700, 0, true, false, false});
+    ASSERT_EQ(com::putProperty(tree, com::DispId(-512), com::Variant(static_cast<com::IDispatch*>(given.get()))),
+              com::S_OK);
+    given->PutName("Courier"); // the control holds a copy, not the caller's object
+
+    ASSERT_EQ(com::getProperty(tree, com::DispId(-512), v), com::S_OK);
+    ASSERT_EQ(v.toDispatch(font), com::S_OK);
+    double size = 0;
+    bool bold = false, italic = false;
+    EXPECT_EQ(com::getProperty(font, com::IFontDisp::Name, name), com::S_OK);
+    EXPECT_EQ(com::getProperty(font, com::IFontDisp::Size, size), com::S_OK);
+    EXPECT_EQ(com::getProperty(font, com::IFontDisp::Bold, bold), com::S_OK);
+    EXPECT_EQ(com::getProperty(font, com::IFontDisp::Italic, italic), com::S_OK);
+    EXPECT_EQ(name, "Arial");
+    EXPECT_EQ(size, 12.0);
+    EXPECT_TRUE(bold);
+    EXPECT_TRUE(italic);
+
+    // Only a font object is taken.
+    EXPECT_NE(com::putProperty(tree, com::DispId(-512), std::string("Arial")), com::S_OK);
+    EXPECT_NE(com::putProperty(tree, com::DispId(-512), com::Variant()), com::S_OK);
 }
 
 TEST_F(Arbor60Test, InsertExpandSelectMoveAndRemoveThroughTheDispatchInterface)

@@ -170,6 +170,24 @@ TEST_F(CheckModel, MainProgramWithoutVersionOrPathAndBadRegistrations)
     EXPECT_EQ(details[1], "Versionsinfo nicht gefunden ...");
     EXPECT_EQ(details[2].rfind("Erstellt:\t", 0), 0u);
 
+    // A path that names the program's folder, or nothing: the row says
+    // that no program is there.
+    for (const std::string& path : {kBin, (dir / "weg" / "Mox5").string()}) {
+        SCOPED_TRACE(path);
+        setMainProgram(path);
+        model.Fill();
+        ASSERT_EQ(model.Rows().size(), 1u);
+        EXPECT_TRUE(model.Rows()[0].NamesNoProgram());
+        EXPECT_EQ(model.Rows()[0].FoundText(), "kein Programm");
+        EXPECT_FALSE(model.Rows()[0].IsInRange());
+        EXPECT_EQ(model.Details(0)[1], "Der Installationspfad nennt kein Programm: er muss die Programmdatei selbst "
+                                       "nennen, nicht ihren Ordner.");
+    }
+    setMainProgram(program);
+    model.Fill();
+    EXPECT_FALSE(model.Rows()[0].NamesNoProgram());
+    EXPECT_EQ(model.Rows()[0].FoundText(), "-");
+
     // No install path: an empty list.
     mox::reg::regDeleteTree(mox::reg::HKEY_LOCAL_MACHINE, "Software\\Dorvan\\Mox\\InstallPath");
     model.Fill();
@@ -211,6 +229,32 @@ TEST_F(CheckModel, RegisterCallsTheModulesOwnRegistration)
     const CCheckModel::Registration noExport = CCheckModel::Register(std::string(MOX_TEST_BIN_DIR) + "/AutoTestNoExports.so");
     EXPECT_FALSE(noExport.called);
     EXPECT_EQ(noExport.caption, "DllRegisterServer() not found");
+}
+
+// The registry as the main job writes it (scripts/register.sh, as an
+// installer would): the main program's row names the built program, and
+// every delivered module's row fits it. Only the outside control, which this
+// build does not deliver, is missing.
+TEST(CheckModelOfTheBuild, EveryDeliveredModuleFitsTheMainProgram)
+{
+    mox::testing::ScopedRegistry registry;
+    ASSERT_EQ(mox::testing::runProgram({"/bin/bash", std::string(MOX_SOURCE_DIR) + "/scripts/register.sh", kBin}), 0);
+    CCheckModel model;
+    model.Fill();
+    const auto& rows = model.Rows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0].Path(), kBin + "/Mox5");
+    EXPECT_FALSE(rows[0].NamesNoProgram());
+    EXPECT_TRUE(rows[0].Found().IsSet());
+    for (const CComponentRow& row : rows) {
+        SCOPED_TRACE(row.ListedName());
+        if (row.ListedName() == "Tarvelo4.so") {
+            EXPECT_FALSE(row.IsInRange());
+            continue;
+        }
+        EXPECT_TRUE(row.IsInRange()) << row.FoundText();
+        EXPECT_EQ(fs::path(row.Path()).parent_path(), fs::path(kBin));
+    }
 }
 
 } // namespace

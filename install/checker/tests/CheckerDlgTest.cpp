@@ -99,6 +99,7 @@ TEST_F(CheckerDialog, ShowsRowsInTheirColoursAndTheUsersKind)
     ASSERT_TRUE(dlg.Create());
     dlg.Dialog()->show();
     EXPECT_EQ(dlg.Dialog()->windowTitle(), "DrMox");
+    EXPECT_FALSE(dlg.Dialog()->windowIcon().isNull()) << "icon 128 of the checker's resources";
     EXPECT_EQ(dlg.Dialog()->controlText(IDC_USER_KIND), mox::sys::isAdministrator() ? "Administrator" : "User");
     EXPECT_EQ(dlg.Dialog()->controlText(IDC_STATUS), "");
     ASSERT_EQ(dlg.Tabs()->count(), 2);

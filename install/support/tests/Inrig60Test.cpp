@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -276,9 +277,18 @@ TEST_F(Inrig60, UnderSudoTheInvokingUsersLockCounts)
     if (getuid() != 0)
         GTEST_SKIP() << "needs root, as sudo gives";
     const uid_t user = 60000 + uid_t(getpid() % 5000);
-    const std::string userLock = "/tmp/Mox5-" + std::to_string(user) + ".lock";
+    // The user's runtime folder, as the session manager makes it.
+    const fs::path userRuntime = "/run/user/" + std::to_string(user);
+    fs::create_directories(userRuntime.parent_path());
+    ASSERT_TRUE(fs::create_directory(userRuntime));
+    ASSERT_EQ(chown(userRuntime.c_str(), user, user), 0);
+    ASSERT_EQ(chmod(userRuntime.c_str(), 0700), 0);
+    const std::string userLock = (userRuntime / "Mox5.lock").string();
+    std::ofstream(userLock).close();
+    ASSERT_EQ(chown(userLock.c_str(), user, user), 0);
     unsetenv("XDG_RUNTIME_DIR");
     setenv("SUDO_UID", std::to_string(user).c_str(), 1);
+    ::testing::internal::CaptureStderr();
     {
         LockHolder rootsOwn(lockFile()); // not the user's: does not count
         EXPECT_EQ(isMox5Running(), 0);
@@ -288,7 +298,37 @@ TEST_F(Inrig60, UnderSudoTheInvokingUsersLockCounts)
         ASSERT_TRUE(usersProgram.locked());
         EXPECT_EQ(isMox5Running(), 1);
     }
-    fs::remove(userLock);
+    ::testing::internal::GetCapturedStderr();
+    fs::remove_all(userRuntime);
+}
+
+// The lock is looked for only in a folder of the user's own that others can
+// neither write nor enter; anything else is told with its reason and never
+// counts as a running program (another user could otherwise stop every
+// installation).
+TEST_F(Inrig60, ALockThatCannotBeCheckedIsToldNeverRunning)
+{
+    LockHolder held(lockFile());
+    ASSERT_TRUE(held.locked());
+    ASSERT_EQ(chmod(runtime.str().c_str(), 0777), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(isMox5Running(), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Mox5 NOT Running: Fehler: " + runtime.str() + ": mode 0777 lets other users in"),
+              std::string::npos)
+        << said;
+    ASSERT_EQ(chmod(runtime.str().c_str(), 0700), 0);
+    held.stop();
+
+    // A link in the lock's place.
+    fs::remove(lockFile());
+    fs::create_symlink(work.path() / "elsewhere", lockFile());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(isMox5Running(), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("is a symbolic link"), std::string::npos);
+    const auto lines = readLines(logFile());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("IsMox5Running: the lock cannot be checked: "), std::string::npos) << lines.back();
 }
 
 } // namespace

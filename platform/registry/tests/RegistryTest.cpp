@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +55,7 @@ TEST_F(RegistryTest, WritesTheRegeditFormAndReadsItBack)
 {
     HKEY key = create(HKEY_CURRENT_USER, "Software\\Quorin");
     ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, "Software\\Quorin", "", "default"));
-    ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, "Software\\Quorin", "Path", "C:\\a \"b\"\nc"));
+    ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, "Software\\Quorin", "Path", "C:\\a \"b\"\r\nc"));
     ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, "Software\\Quorin", "N", 42));
     EXPECT_EQ(regCloseKey(key), ERROR_SUCCESS);
 
@@ -62,14 +63,14 @@ TEST_F(RegistryTest, WritesTheRegeditFormAndReadsItBack)
                                                    "\n[HKEY_CURRENT_USER\\Software]\n"
                                                    "\n[HKEY_CURRENT_USER\\Software\\Quorin]\n"
                                                    "@=\"default\"\n"
-                                                   "\"Path\"=\"C:\\\\a \\\"b\\\"\\nc\"\n"
+                                                   "\"Path\"=\"C:\\\\a \\\"b\\\"\\r\\nc\"\n"
                                                    "\"N\"=dword:0000002a\n");
     EXPECT_FALSE(std::filesystem::exists(hive("HKEY_LOCAL_MACHINE")));
 
     std::string text;
     DWORD number = 0;
     ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "Path", text));
-    EXPECT_EQ(text, "C:\\a \"b\"\nc");
+    EXPECT_EQ(text, "C:\\a \"b\"\r\nc");
     ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "", text));
     EXPECT_EQ(text, "default");
     ASSERT_TRUE(regGetDword(HKEY_CURRENT_USER, "Software\\Quorin", "N", number));
@@ -90,7 +91,8 @@ TEST_F(RegistryTest, ReadsHandWrittenFiles)
                                          "[hkey_classes_root\\clsid\\{1}]\r\n"
                                          "@=\"first\"\r\n"
                                          "@=\"second\"\r\n"
-                                         "\"Big\"=dword:FFFFFFFF\r\n");
+                                         "\"Big\"=dword:FFFFFFFF\r\n"
+                                         "\"Lines\"=\"a\\r\\nb\\rc\"\r\n");
     std::string text;
     ASSERT_TRUE(regGetString(HKEY_CLASSES_ROOT, "CLSID\\{1}\\InprocServer32", "", text)) << regLastErrorText();
     EXPECT_EQ(text, "/opt/a.so");
@@ -101,6 +103,9 @@ TEST_F(RegistryTest, ReadsHandWrittenFiles)
     DWORD number = 0;
     ASSERT_TRUE(regGetDword(HKEY_CLASSES_ROOT, "CLSID\\{1}", "big", number));
     EXPECT_EQ(number, 0xFFFFFFFFu);
+    // The escapes of a line break inside a text.
+    ASSERT_TRUE(regGetString(HKEY_CLASSES_ROOT, "CLSID\\{1}", "Lines", text));
+    EXPECT_EQ(text, "a\r\nb\rc");
 }
 
 // Many siblings under one parent and many values in one key: a section met
@@ -380,8 +385,97 @@ TEST_F(RegistryTest, ReportsAWriteThatFails)
     EXPECT_FALSE(regSetString(HKEY_CURRENT_USER, "K", "v", "x"));
     HKEY key = 0;
     EXPECT_EQ(regCreateKey(HKEY_CURRENT_USER, "K", KEY_ALL_ACCESS, &key), ERROR_CANTWRITE);
-    EXPECT_NE(regLastErrorText().find("HKEY_CURRENT_USER.reg.lock"), std::string::npos) << regLastErrorText();
+    EXPECT_NE(regLastErrorText().find("file/registry: cannot be created"), std::string::npos) << regLastErrorText();
     setenv("QUORIN_REGISTRY", registry.str().c_str(), 1);
+}
+
+// ---------------------------------------------------------------- hives another user could change
+
+// Whoever can write a hive chooses the modules this user's programs load: a
+// hive of another user, one that group or others may write, or a link in its
+// place is refused with the reason, read never and written never.
+TEST_F(RegistryTest, RefusesHivesThatAnotherUserCouldHavePlanted)
+{
+    const std::string planted = "[HKEY_CLASSES_ROOT\\CLSID\\{X}\\InprocServer32]\n@=\"/tmp/evil.so\"\n";
+    const auto hive = registry.path() / "HKEY_CLASSES_ROOT.reg";
+    auto refused = [&](const char* reason) {
+        std::string text;
+        EXPECT_FALSE(regGetString(HKEY_CLASSES_ROOT, "CLSID\\{X}\\InprocServer32", "", text)) << reason;
+        EXPECT_NE(regLastErrorText().find(reason), std::string::npos) << regLastErrorText();
+        EXPECT_FALSE(regSetString(HKEY_CLASSES_ROOT, "K", "v", "x")) << reason;
+    };
+
+    writeFile(hive, planted);
+    ASSERT_EQ(::chmod(hive.c_str(), 0666), 0);
+    refused("mode 0666 lets other users change it");
+    EXPECT_EQ(readFile(hive), planted);
+
+    // A link in the hive's place, even to a file of the user's own.
+    ScopedTempDir elsewhere;
+    const auto target = elsewhere.path() / "own.reg";
+    writeFile(target, planted);
+    std::filesystem::remove(hive);
+    std::filesystem::create_symlink(target, hive);
+    refused("is a symbolic link");
+    EXPECT_EQ(readFile(target), planted);
+    std::filesystem::remove(hive);
+
+    // A new registry folder is the user's alone; a new hive is not
+    // writable by others, whatever the umask.
+    const auto fresh = registry.path() / "fresh" / "registry";
+    setenv("QUORIN_REGISTRY", fresh.c_str(), 1);
+    const mode_t old = ::umask(002);
+    EXPECT_TRUE(regSetString(HKEY_CURRENT_USER, "K", "v", "x")) << regLastErrorText();
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((fresh / "HKEY_CURRENT_USER.reg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    std::string text;
+    EXPECT_TRUE(regGetString(HKEY_CURRENT_USER, "K", "v", text));
+    setenv("QUORIN_REGISTRY", registry.str().c_str(), 1);
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a hive of another user needs root to make (chown)";
+    writeFile(hive, planted);
+    ASSERT_EQ(::chown(hive.c_str(), 65534, 65534), 0);
+    refused("belongs to user 65534");
+    EXPECT_EQ(readFile(hive), planted);
+    // Nor may another user own the hive's lock file, which they could hold for ever.
+    std::filesystem::remove(hive);
+    const auto lock = registry.path() / "HKEY_CURRENT_USER.reg.lock";
+    writeFile(lock, "");
+    ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(regSetString(HKEY_CURRENT_USER, "K", "v", "x"));
+    EXPECT_NE(regLastErrorText().find("belongs to user 65534"), std::string::npos) << regLastErrorText();
+}
+
+// A container with an arbitrary user id: no HOME, no password entry and no
+// XDG or registry setting. The registry never falls back to a shared folder.
+TEST(RegistryFolder, WithoutAHomeTheRegistryFailsInsteadOfUsingASharedFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a step as a user id without a password entry";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const char* name : {"QUORIN_REGISTRY", "XDG_CONFIG_HOME", "HOME"})
+            unsetenv(name);
+        if (::setgid(54321) != 0 || ::setuid(54321) != 0)
+            ::_exit(10);
+        if (!registryDirectory().empty())
+            ::_exit(11);
+        std::string text;
+        if (regGetString(HKEY_CLASSES_ROOT, "CLSID", "", text) || regSetString(HKEY_CURRENT_USER, "K", "v", "x"))
+            ::_exit(12);
+        if (regLastErrorText().find("no registry folder") == std::string::npos)
+            ::_exit(13);
+        ::_exit(std::filesystem::exists("/tmp/.config/quorin") ? 14 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // ---------------------------------------------------------------- damaged hives

@@ -3,27 +3,123 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
 
 using mox::sys::InstanceLock;
+using mox::sys::InstanceState;
+using mox::sys::RaiseListener;
+namespace fs = std::filesystem;
 
-TEST(SingleInstance, LockPathFollowsRuntimeDirectory)
+namespace {
+
+constexpr uid_t kOtherUser = 65534;
+
+// Sets or unsets environment variables for one test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Runs body in a child process and gives its exit status (the body's result).
+template <class Body>
+int inChild(Body body)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+int openDescriptors()
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(SingleInstance, LockLivesInTheRuntimeFolderElseInAPrivateFolderOfTheHome)
 {
     mox::testing::ScopedTempDir dir("mox-instance");
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    std::string saved = old ? old : "";
-    setenv("XDG_RUNTIME_DIR", dir.str().c_str(), 1);
-    EXPECT_EQ(mox::sys::instanceLockPath("Mox5"), dir.str() + "/Mox5.lock");
-    unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(mox::sys::instanceLockPath("Mox5"), "/tmp/Mox5-" + std::to_string(getuid()) + ".lock");
-    if (old)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", dir.str());
+        EXPECT_EQ(mox::sys::instanceLockPath("Mox5"), dir.str() + "/Mox5.lock");
+    }
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnv home("HOME", dir.str());
+    const std::string lock = mox::sys::instanceLockPath("Mox5");
+    EXPECT_EQ(lock, dir.str() + "/.local/state/quorin/Mox5.lock");
     EXPECT_EQ(mox::sys::instanceSocketPath("/run/x/Mox5.lock"), "/run/x/Mox5.sock");
+
+    // The folder is made on the first start, private to the user.
+    InstanceLock first;
+    ASSERT_EQ(first.acquire(lock), InstanceLock::Result::acquired) << first.error();
+    struct stat st {};
+    ASSERT_EQ(lstat((dir.str() + "/.local/state/quorin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(mox::sys::isInstanceRunning(lock));
+}
+
+// A container with an arbitrary user id: no HOME, no password entry, no
+// runtime folder. The lock has no place, and says so; nothing goes to /tmp.
+TEST(SingleInstance, WithoutRuntimeAndHomeFolderTheLockFailsWithItsReason)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a step as a user id without a password entry";
+    const int status = inChild([] {
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("HOME");
+        if (setgid(54321) != 0 || setuid(54321) != 0)
+            return 10;
+        const std::string path = mox::sys::instanceLockPath("Mox5");
+        if (!path.empty())
+            return 11;
+        InstanceLock lock;
+        if (lock.acquire(path) != InstanceLock::Result::failed || lock.error().find("home folder") == std::string::npos)
+            return 12;
+        std::string error;
+        if (mox::sys::instanceState(path, getuid(), &error) != InstanceState::unknown || error.empty())
+            return 13;
+        return fs::exists("/tmp/Mox5-54321.lock") ? 14 : 0;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 // A second process sees the lock held, cannot take it, and sees it free once
@@ -39,38 +135,158 @@ TEST(SingleInstance, SecondProcessSeesTheHolder)
     EXPECT_TRUE(mox::sys::isInstanceRunning(path));
     EXPECT_TRUE(lock.held()); // our own test did not drop the lock
 
-    const pid_t child = fork();
-    if (child == 0) {
-        InstanceLock other;
-        const bool seen = mox::sys::isInstanceRunning(path);
-        const auto result = other.acquire(path);
-        _exit(seen && result == InstanceLock::Result::heldByOther ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
+    EXPECT_EQ(inChild([&] {
+                  InstanceLock other;
+                  const bool seen = mox::sys::isInstanceRunning(path);
+                  return seen && other.acquire(path) == InstanceLock::Result::heldByOther ? 0 : 1;
+              }),
+              0);
     lock.release();
     EXPECT_FALSE(mox::sys::isInstanceRunning(path));
 }
 
-TEST(SingleInstance, RaiseRequestReachesTheListener)
+// What another user can do in the lock's place: a planted link, a folder of
+// theirs or one they may write. Each is an error with its reason, never
+// "another instance runs", and nothing is created where a link points.
+TEST(SingleInstance, APlantedLinkOrAForeignFolderIsAnErrorNotARunningInstance)
+{
+    mox::testing::ScopedTempDir dir("mox-instance");
+    mox::testing::ScopedTempDir elsewhere("mox-victim");
+    const std::string path = dir.str() + "/Mox5.lock";
+    const fs::path pointed = elsewhere.path() / "created-through-link";
+    fs::create_symlink(pointed, path);
+    InstanceLock lock;
+    EXPECT_EQ(lock.acquire(path), InstanceLock::Result::failed);
+    EXPECT_NE(lock.error().find("symbolic link"), std::string::npos) << lock.error();
+    EXPECT_FALSE(fs::exists(pointed));
+    std::string error;
+    EXPECT_EQ(mox::sys::instanceState(path, geteuid(), &error), InstanceState::unknown);
+    EXPECT_FALSE(mox::sys::isInstanceRunning(path));
+    fs::remove(path);
+
+    // A folder that others may write.
+    ASSERT_EQ(chmod(dir.str().c_str(), 0777), 0);
+    EXPECT_EQ(lock.acquire(path), InstanceLock::Result::failed);
+    EXPECT_NE(lock.error().find("mode 0777"), std::string::npos) << lock.error();
+    ASSERT_EQ(chmod(dir.str().c_str(), 0700), 0);
+
+    // A link in the folder's place.
+    const std::string linked = dir.str() + "/linked";
+    fs::create_symlink(elsewhere.path(), linked);
+    EXPECT_EQ(lock.acquire(linked + "/Mox5.lock"), InstanceLock::Result::failed);
+    EXPECT_NE(lock.error().find("symbolic link"), std::string::npos) << lock.error();
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder of another user needs root to make (chown)";
+    ASSERT_EQ(chown(dir.str().c_str(), kOtherUser, kOtherUser), 0);
+    EXPECT_EQ(lock.acquire(path), InstanceLock::Result::failed);
+    EXPECT_NE(lock.error().find("belongs to user 65534"), std::string::npos) << lock.error();
+    EXPECT_EQ(mox::sys::instanceState(path, geteuid(), &error), InstanceState::unknown);
+    EXPECT_EQ(mox::sys::instanceState(path, kOtherUser, &error), InstanceState::notRunning);
+}
+
+TEST(SingleInstance, RaiseRequestReachesTheListenerOfTheSameUserOnly)
 {
     mox::testing::ScopedTempDir dir("mox-instance");
     const std::string socketPath = dir.str() + "/Mox5.sock";
     EXPECT_FALSE(mox::sys::requestRaise(socketPath)); // nobody listens
 
-    const int server = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strcpy(addr.sun_path, socketPath.c_str());
-    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    ASSERT_EQ(listen(server, 1), 0);
+    RaiseListener listener;
+    ASSERT_TRUE(listener.listen(socketPath)) << listener.error();
+    EXPECT_EQ(listener.acceptPending(), RaiseListener::Accepted::none);
     EXPECT_TRUE(mox::sys::requestRaise(socketPath));
-    const int peer = accept(server, nullptr, nullptr);
-    char buffer[16] = {};
-    EXPECT_EQ(read(peer, buffer, sizeof(buffer) - 1), 6);
-    EXPECT_STREQ(buffer, "raise\n");
-    close(peer);
-    close(server);
+    EXPECT_EQ(listener.acceptPending(), RaiseListener::Accepted::raise);
+    listener.close();
+    EXPECT_FALSE(fs::exists(socketPath));
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a listener of another user needs root";
+    // Another user listens at the socket: it learns nothing of the start.
+    ASSERT_EQ(chmod(dir.str().c_str(), 0777), 0);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t squatter = fork();
+    if (squatter == 0) {
+        if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)
+            _exit(10);
+        const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, socketPath.c_str());
+        if (bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(server, 1) != 0)
+            _exit(11);
+        (void)!write(pipeFds[1], "l", 1);
+        const int peer = accept(server, nullptr, nullptr);
+        char buffer[16] = {};
+        const ssize_t got = read(peer, buffer, sizeof buffer);
+        _exit(got == 0 ? 0 : 12); // 0: the caller hung up without a word
+    }
+    char c = 0;
+    ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+    EXPECT_FALSE(mox::sys::requestRaise(socketPath));
+    int status = 0;
+    ASSERT_EQ(waitpid(squatter, &status, 0), squatter);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's listener was sent something";
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+}
+
+// A flood of connections, each sending more than a socket buffer, neither
+// grows the listener's descriptors nor stops it; after an error (no
+// descriptor left) it serves again once descriptors are free.
+TEST(SingleInstance, RaiseListenerClosesEveryConnectionAndOutlivesErrors)
+{
+    mox::testing::ScopedTempDir dir("mox-instance");
+    const std::string socketPath = dir.str() + "/Mox5.sock";
+    const int status = inChild([&] {
+        RaiseListener listener;
+        if (!listener.listen(socketPath))
+            return 10;
+        const int before = openDescriptors();
+        const std::string payload(1 << 20, 'x');
+        for (int i = 0; i < 1200; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::strcpy(addr.sun_path, socketPath.c_str());
+            if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+                return 11;
+            (void)!send(fd, payload.data(), payload.size(), MSG_NOSIGNAL);
+            close(fd);
+            if (i % 10 == 9 && listener.acceptPending() != RaiseListener::Accepted::raise)
+                return 12;
+        }
+        if (openDescriptors() > before)
+            return 13;
+        // Out of descriptors: accepting fails and says so ...
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        const rlimit tight{rlim_t(openDescriptors() + 8), limit.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &tight);
+        std::vector<int> filler;
+        for (int fd = dup(0); fd >= 0; fd = dup(0))
+            filler.push_back(fd);
+        close(filler.back()); // one left, for the caller's end
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, socketPath.c_str());
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+            return 14;
+        if (listener.acceptPending() != RaiseListener::Accepted::failed || listener.error().empty())
+            return 15;
+        close(fd);
+        filler.pop_back();
+        for (int f : filler)
+            close(f);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        // ... and afterwards the listener still takes requests.
+        if (listener.acceptPending() != RaiseListener::Accepted::raise)
+            return 16;
+        if (!mox::sys::requestRaise(socketPath) || listener.acceptPending() != RaiseListener::Accepted::raise)
+            return 17;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
 }

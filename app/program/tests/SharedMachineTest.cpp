@@ -1,0 +1,340 @@
+// Mox5 as a process on a machine that another local user shares: links and
+// files planted in shared folders, a lock or hive of another user, a drawing
+// name that would lead out of the MPR folder, descriptors of a launched
+// program. The other user is made by the test as root (files given to uid
+// 65534, steps run as a uid without a password entry); without root those
+// parts are skipped with a note.
+#include "platform/automation/Creation.h"
+#include "platform/registry/Registry.h"
+#include "platform/system/SingleInstance.h"
+#include "platform/testing/ReadFile.h"
+#include "platform/testing/RunProgram.h"
+#include "platform/testing/ScopedRegistry.h"
+#include "platform/testing/ScopedTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using mox::testing::readFile;
+
+namespace {
+
+const std::string kBin = MOX_BIN_DIR;
+const std::string kSample = fs::weakly_canonical(fs::path(MOX_TEST_DATA_DIR) / "../../../../samples/Werkstueck.dxf");
+constexpr uid_t kOtherUser = 65534;
+
+// A process started by a test ends with it, whichever way the test ends.
+struct EndsWithTheTest {
+    pid_t pid;
+    ~EndsWithTheTest()
+    {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+class SharedMachine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* m : {"Ledra60.so", "Figura60.so", "Arbor60.so", "MoxIf60.so"})
+            ASSERT_EQ(mox::com::registerModule(kBin + "/" + m), mox::com::S_OK) << m;
+        setenv("XDG_RUNTIME_DIR", dir_.str().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        profile_ = (dir_ / "Werkstueck.ini").string();
+        ASSERT_EQ(mox::testing::runProgram({kBin + "/mox-sample", "profile", profile_}), 0);
+        ASSERT_EQ(mox::testing::runProgram({kBin + "/mox-sample", "context", "Test", dir_.str(), profile_}), 0);
+    }
+    // Converts the drawing in the context "Test"; standard output and error land in output_.
+    int convert(const std::string& drawing, std::vector<std::string> more = {})
+    {
+        std::vector<std::string> args = {kBin + "/Mox5", drawing, "/Profile=" + profile_, "/Context=Test", "/Convert=1"};
+        args.insert(args.end(), more.begin(), more.end());
+        const int status = mox::testing::runProgram(args, (out_ / "output.txt").string());
+        output_ = readFile(out_ / "output.txt");
+        return status;
+    }
+    fs::path mpr(const std::string& name) const { return dir_ / "mpr" / name; }
+    void setContext(const std::string& name, const std::string& value)
+    {
+        ASSERT_TRUE(mox::reg::regSetString(mox::reg::HKEY_CURRENT_USER, "Software\\Dorvan\\Mox\\Context\\Test", name,
+                                           value));
+    }
+
+    mox::testing::ScopedRegistry registry_;
+    mox::testing::ScopedTempDir dir_{"mox5-shared"};
+    mox::testing::ScopedTempDir out_{"mox5-shared-out"};
+    mox::testing::ScopedTempDir victim_{"mox5-victim"};
+    std::string profile_;
+    std::string output_;
+};
+
+} // namespace
+
+// Links that another user planted where the run writes (the MPR file, the log
+// file) are never written through: the MPR file takes the link's place, the
+// log file is refused with its reason on standard error, and the run goes on.
+TEST_F(SharedMachine, PlantedLinksAtTheMprAndTheLogAreNeverWrittenThrough)
+{
+    const fs::path rc = victim_ / ".bashrc";
+    std::ofstream(rc) << "export PATH\n";
+    fs::create_symlink(rc, mpr("Werkstueck.mpr"));
+    const fs::path log = dir_ / "Mox5.log";
+    fs::create_symlink(victim_ / "made-through-link", log);
+
+    const int status = convert(kSample, {"/Logfile=" + log.string()});
+    EXPECT_TRUE(status == 0 || status == 2) << status << output_;
+    EXPECT_EQ(readFile(rc), "export PATH\n");
+    EXPECT_FALSE(fs::exists(victim_ / "made-through-link"));
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(mpr("Werkstueck.mpr"))));
+    EXPECT_EQ(readFile(mpr("Werkstueck.mpr")).rfind("[H\r\n", 0), 0u);
+    EXPECT_NE(output_.find("Logfile [" + log.string() + "] kann nicht geöffnet werden. (the name is a symbolic link)"),
+              std::string::npos)
+        << output_;
+}
+
+// A log file that cannot be used: the reason on standard error, the MPR
+// file written all the same.
+TEST_F(SharedMachine, AnUnusableLogfileIsToldAndTheRunGoesOn)
+{
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    std::vector<Case> cases = {{"", "no file named"},
+                               {dir_.str(), "Is a directory"},
+                               {(dir_ / "fehlt" / "x.log").string(), "No such file or directory"},
+                               {(dir_ / std::string(300, 'n')).string(), "File name too long"}};
+    if (geteuid() == 0) {
+        const fs::path foreign = victim_ / "foreign.log";
+        std::ofstream(foreign) << "another user's\n";
+        ASSERT_EQ(chown(foreign.c_str(), kOtherUser, kOtherUser), 0);
+        cases.push_back({foreign.string(), "the file belongs to another user"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        fs::remove(mpr("Werkstueck.mpr"));
+        const int status = convert(kSample, {"/Logfile=" + c.path});
+        EXPECT_TRUE(status == 0 || status == 2) << status << output_;
+        EXPECT_NE(output_.find("Logfile [" + c.path + "] kann nicht geöffnet werden. (" + c.reason + ")"),
+                  std::string::npos)
+            << output_;
+        EXPECT_TRUE(fs::exists(mpr("Werkstueck.mpr")));
+    }
+    if (geteuid() == 0)
+        EXPECT_EQ(readFile(victim_ / "foreign.log"), "another user's\n");
+    // A usable one is the user's alone.
+    const fs::path good = dir_ / "gut.log";
+    EXPECT_EQ(convert(kSample, {"/Logfile=" + good.string()}), 0) << output_;
+    struct stat st {};
+    ASSERT_EQ(stat(good.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a log file of another user needs root to make (chown)";
+}
+
+// A run killed while writing left its temporary file; the next write of the
+// same MPR file removes it.
+TEST_F(SharedMachine, TheNextWriteRemovesTheLeftoverOfAKilledRun)
+{
+    const fs::path leftover = mpr(".Werkstueck.mpr.k1LLed");
+    std::ofstream(leftover) << "[H\r\nhalf";
+    const fs::path otherDrawing = mpr(".Tisch.mpr.k1LLed");
+    std::ofstream(otherDrawing) << "[H\r\nhalf";
+    EXPECT_EQ(convert(kSample), 0) << output_;
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(otherDrawing)) << "another target's file waits for its own next write";
+    EXPECT_TRUE(fs::exists(mpr("Werkstueck.mpr")));
+}
+
+// With long names cut into folders of eight characters, a drawing named
+// "..EVILNAME.dxf" would write one folder above the MPR folder. It is refused.
+TEST_F(SharedMachine, CuttingNamesNeverLeadsOutOfTheMprFolder)
+{
+    // An MPR folder whose own names are short enough to stay uncut.
+    mox::testing::ScopedTempDir parent("n");
+    const fs::path mprDir = parent / "mpr";
+    fs::create_directory(mprDir);
+    setContext("Mpr", mprDir.string());
+    setContext("NM8", "1");
+    const fs::path drawing = dir_ / "dxf" / "..EVILNAME.dxf";
+    fs::copy_file(kSample, drawing);
+    EXPECT_EQ(convert(drawing.string()), 3) << output_;
+    EXPECT_EQ(std::distance(fs::directory_iterator(parent.path()), fs::directory_iterator()), 1) << "only mpr";
+    EXPECT_TRUE(fs::is_empty(mprDir));
+
+    // An ordinary long name is still cut into folders below the MPR folder.
+    const fs::path longName = dir_ / "dxf" / "SCHRANKTUER_LINKS.dxf";
+    fs::copy_file(kSample, longName);
+    EXPECT_EQ(convert(longName.string()), 0) << output_;
+    EXPECT_TRUE(fs::exists(mprDir / "S" / "CHRANKTU" / "ER_LINKS.mpr"));
+}
+
+// The program that a context launches on the written MPR file inherits no
+// descriptor of Mox5 (the log file, the lock, the MPR folder's files).
+TEST_F(SharedMachine, ALaunchedProgramInheritsNoDescriptor)
+{
+    const fs::path listing = out_ / "fds.txt";
+    ASSERT_TRUE(mox::reg::regSetString(mox::reg::HKEY_CLASSES_ROOT, "mprFileType\\shell\\open\\command", "",
+                                       "/bin/sh -c \"exec ls -l /proc/self/fd > " + listing.string() + "\" %1"));
+    setContext("CXL", "1");
+    const fs::path log = dir_ / "Mox5.log";
+    EXPECT_EQ(convert(kSample, {"/Logfile=" + log.string()}), 0) << output_;
+    std::string fds;
+    for (int i = 0; i < 200 && fds.find(" 2 -> ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        fds = readFile(listing);
+    }
+    ASSERT_NE(fds.find(" 2 -> "), std::string::npos) << "the program did not run: " << output_;
+    EXPECT_EQ(fds.find(dir_.str()), std::string::npos) << fds;
+    EXPECT_EQ(fds.find(registry_.str()), std::string::npos) << fds;
+}
+
+// A classes hive that another user owns (planted to have their library
+// loaded) is never read: the run fails and says why.
+TEST_F(SharedMachine, AHiveOfAnotherUserIsRefusedWithItsReason)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a hive of another user needs root to make (chown)";
+    const fs::path hive = registry_.path() / "HKEY_CLASSES_ROOT.reg";
+    ASSERT_EQ(chown(hive.c_str(), kOtherUser, kOtherUser), 0);
+    EXPECT_EQ(convert(kSample), 3) << output_;
+    EXPECT_NE(output_.find("belongs to user 65534"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(mpr("Werkstueck.mpr")));
+}
+
+// A container with an arbitrary user id: no HOME, no password entry, no XDG
+// or registry setting. Nothing is read from or made in a shared folder.
+TEST_F(SharedMachine, WithoutAHomeNothingFallsBackToASharedFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a step as a user id without a password entry";
+    const uid_t stranger = 54321;
+    mox::testing::ScopedTempDir runtime("mox5-runtime");
+    ASSERT_EQ(chown(runtime.str().c_str(), stranger, stranger), 0);
+    ASSERT_EQ(chmod(out_.str().c_str(), 0777), 0);
+    const std::string output = (out_ / "stranger.txt").string();
+    auto run = [&](std::vector<std::string> env) {
+        std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=54321", "--regid=54321", "--clear-groups",
+                                         "/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen"};
+        args.insert(args.end(), env.begin(), env.end());
+        args.insert(args.end(), {kBin + "/Mox5", kSample, "/Convert=1"});
+        const int status = mox::testing::runProgram(args, output);
+        output_ = readFile(output);
+        return status;
+    };
+    // No place for the single-instance lock: an error with its reason.
+    EXPECT_EQ(run({}), 3) << output_;
+    EXPECT_NE(output_.find("single-instance lock: cannot be taken: no folder for the lock"), std::string::npos)
+        << output_;
+    // With a runtime folder: the registry has no place, and says so.
+    EXPECT_EQ(run({"XDG_RUNTIME_DIR=" + runtime.str()}), 3) << output_;
+    EXPECT_NE(output_.find("no registry folder"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists("/tmp/.config/quorin"));
+    EXPECT_FALSE(fs::exists("/tmp/Mox5-54321.lock"));
+}
+
+// Another user's lock file, or a link planted in the lock's place, is an
+// error with its reason (status 3), never "another instance is running".
+TEST_F(SharedMachine, AnUnfitLockIsAnErrorNotASecondInstance)
+{
+    const fs::path lock = dir_ / "Mox5.lock";
+    fs::create_symlink(victim_ / "made-through-link", lock);
+    EXPECT_EQ(convert(kSample), 3) << output_;
+    EXPECT_NE(output_.find("is a symbolic link"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("another instance"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(victim_ / "made-through-link"));
+    EXPECT_FALSE(fs::exists(mpr("Werkstueck.mpr")));
+    fs::remove(lock);
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a lock file of another user needs root to make (chown)";
+    std::ofstream(lock.string()) << "";
+    ASSERT_EQ(chown(lock.c_str(), kOtherUser, kOtherUser), 0);
+    EXPECT_EQ(convert(kSample), 3) << output_;
+    EXPECT_NE(output_.find("belongs to user 65534"), std::string::npos) << output_;
+}
+
+// The running program's raise socket under a flood of connections that each
+// send far more than a request: the program reads nothing, closes each one at
+// once, grows neither in descriptors nor in memory, and still answers. Needs
+// a display (Xvfb), as only a program with a window listens.
+TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
+{
+    if (!fs::exists("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "Xvfb is missing (scripts/setup.sh installs it)";
+    // A display number that no other server holds.
+    int number = 200 + getpid() % 500;
+    while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
+    const pid_t server = mox::testing::startProgram({"/usr/bin/Xvfb", display, "-nolisten", "tcp"});
+    ASSERT_GT(server, 0);
+    EndsWithTheTest serverEnds{server};
+    const fs::path serverSocket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 400 && !fs::exists(serverSocket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(fs::exists(serverSocket)) << "Xvfb did not start";
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const pid_t program = mox::testing::startProgram({kBin + "/Mox5"});
+    ASSERT_GT(program, 0);
+    EndsWithTheTest programEnds{program};
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string socketPath = (dir_ / "Mox5.sock").string();
+    for (int i = 0; i < 400 && !fs::exists(socketPath); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(fs::exists(socketPath)) << "the program did not start listening";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const fs::path fds = "/proc/" + std::to_string(program) + "/fd";
+    auto count = [&] { return std::distance(fs::directory_iterator(fds), fs::directory_iterator()); };
+    auto rssKb = [&] {
+        std::ifstream status("/proc/" + std::to_string(program) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6));
+        return 0L;
+    };
+    const auto before = count();
+    const long rssBefore = rssKb();
+    const std::string payload(256 * 1024, 'x');
+    int connected = 0;
+    for (int i = 0; i < 1200; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, socketPath.c_str());
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+            ++connected;
+            (void)!send(fd, payload.data(), payload.size(), MSG_NOSIGNAL);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the backlog is full
+        }
+        close(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_GT(connected, 100);
+    // A connection kept open would hold a descriptor each: hundreds. The
+    // margin is for what a starting program still opens meanwhile.
+    EXPECT_LT(count(), before + 10) << "descriptors grew";
+    EXPECT_LT(rssKb(), rssBefore + 20 * 1024) << "memory grew";
+    EXPECT_TRUE(mox::sys::requestRaise(socketPath)) << "the program stopped listening";
+    // A second start raises the first and ends.
+    EXPECT_EQ(mox::testing::runProgram({"/usr/bin/env", "QT_QPA_PLATFORM=xcb", kBin + "/Mox5"}), 0);
+
+    unsetenv("DISPLAY");
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/python3
+# Writes the drawing fixtures of the program's process tests with ezdxf, an
+# independent DXF writer. The results are committed; the tests never run this.
+# Usage: /usr/bin/python3 make_fixtures.py [output directory]
+import os
+import sys
+
+import ezdxf
+
+out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+
+
+def without_contour():
+    # The sample profile's holes and saw cut, but no contour on KONTUR: the
+    # workpiece has no thickness, which the run reports as a warning only.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for name in ("BOHRUNG_8", "SAEGE"):
+        doc.layers.add(name)
+    msp.add_circle((37, 37), 4, dxfattribs={"layer": "BOHRUNG_8"})
+    msp.add_circle((563, 37), 4, dxfattribs={"layer": "BOHRUNG_8"})
+    msp.add_line((300, 0), (300, 400), dxfattribs={"layer": "SAEGE"})
+    doc.header["$HANDSEED"] = "FFFF"
+    doc.saveas(os.path.join(out, "OhneKontur.dxf"))
+
+
+without_contour()
