@@ -169,6 +169,14 @@ void CEdProfileCtl::SetStatusText(const std::optional<std::string>& status)
         m_view->StatusChanged();
 }
 
+long CEdProfileCtl::NewestLogMessage() const
+{
+    long hMsg = 0;
+    if (m_log)
+        com::invoke(m_log, msglog::IMsgLog::GetMsg60, -1L, &hMsg);
+    return hMsg;
+}
+
 void CEdProfileCtl::ShowNewestLogMessage()
 {
     std::string message;
@@ -669,9 +677,17 @@ bool CEdProfileCtl::Cut(Handle item)
     // The item goes only once its copy is safe on the clipboard.
     if (!Copy(item))
         return false;
-    m_model.Remove(item);
+    return removeItem(item);
+}
+
+bool CEdProfileCtl::removeItem(Handle item)
+{
+    // The selection moves to a neighbour, not back to the top of the tree.
+    const Handle neighbour = m_model.Neighbour(item);
+    if (!m_model.Remove(item))
+        return false;
     if (m_view)
-        m_view->Rebuild();
+        m_view->Rebuild(neighbour);
     return true;
 }
 
@@ -724,8 +740,7 @@ void CEdProfileCtl::RunCommand(int command, Handle item)
         Paste(item);
         return;
     case IDS_CMD_DELETE:
-        if (m_model.Remove(item) && m_view)
-            m_view->Rebuild();
+        removeItem(item);
         return;
     case IDS_CMD_NEWRULE:
         insertAndEdit(m_model.InsertAt(item, std::make_unique<CRule>()));

@@ -129,3 +129,22 @@ TEST(EditContextDialog, ListFillsTheControlAndEscapeCloses)
         EXPECT_EQ(dlg.Dialog()->result(), mox::ui::IDCANCEL);
     }
 }
+
+TEST(CommandLineDialog, OpensShowingTheStartOfALongLine)
+{
+    CMox5CommandLineInfo info;
+    info.Parse({"/home/anwender/Zeichnungen/Kunde/Auftrag 4711/Werkstueck.dxf",
+                "-Profile=/home/anwender/Profile/Standard/Konvertierung.ini", "-Context=Beispiel", "-Convert=1"});
+    for (bool error : {false, true}) {
+        CCommandLineDlg dlg(nullptr, info, error);
+        ASSERT_NE(dlg.Dialog(), nullptr);
+        dlg.Dialog()->show();
+        auto* edit = qobject_cast<QLineEdit*>(dlg.Dialog()->control(IDC_CMDLINE_EDIT));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width()); // longer than the edit
+        dlg.Dialog()->grab(); // a paint scrolls the edit to its caret
+        // The line shows from its first character: the caret stands before it at the left edge.
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        EXPECT_LT(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 8);
+    }
+}
