@@ -23,7 +23,8 @@ endif()
 # Menu and dialog texts of live windows through the UI layer.
 add_library(mox_nls_ui STATIC ${CMAKE_CURRENT_SOURCE_DIR}/ui/NlsRequestDispatch.cpp
                            ${CMAKE_CURRENT_SOURCE_DIR}/ui/NlsWindowTransfer.cpp
-                           ${CMAKE_CURRENT_SOURCE_DIR}/ui/NlsImages.cpp)
+                           ${CMAKE_CURRENT_SOURCE_DIR}/ui/NlsImages.cpp
+                           ${CMAKE_CURRENT_SOURCE_DIR}/ui/NlsQtTranslations.cpp)
 target_link_libraries(mox_nls_ui PUBLIC mox_base mox_ui)
 
 if(MOX_BUILD_TESTS)
@@ -33,6 +34,7 @@ if(MOX_BUILD_TESTS)
   endforeach()
   add_custom_target(nls_ui_test_libraries DEPENDS ${nls_ui_dir}/NlsWindowsDEU.res ${nls_ui_dir}/NlsWindowsENG.res)
   mox_add_gtest(nls_ui_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ui/tests/NlsWindowTextsTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ui/tests/NlsQtTranslationsTest.cpp
     LIBS mox_nls_ui mox_ui_testing mox_testing)
   add_dependencies(nls_ui_tests nls_ui_test_libraries)
   target_compile_definitions(nls_ui_tests PRIVATE MOX_NLS_UI_LIBRARY_DIR="${nls_ui_dir}")

@@ -1,5 +1,7 @@
 #include "base/NodeList.h"
 
+#include "base/SortedListIndex.h"
+
 namespace {
 
 // Compares are meant to give -1, 0 or 1; any other sign counts as its unit so
@@ -201,13 +203,16 @@ CListNode* CNodeList::insertSorted(CListNode* node, CListCompareContext& context
 void CNodeList::sort(CListCompareContext& context)
 {
     CNodeList sorted;
+    // Each node is placed by the sorted list's own insertSorted, started next
+    // to its place, so that unsorted input costs n log n compares, not n^2.
+    CSortedListIndex index(sorted);
     CListNode* p = head_;
     while (p != nullptr) {
         CListNode* following = p->getNext();
         p->resetLinks();
         if (following != nullptr)
             following->prev_ = nullptr;
-        if (sorted.insertSorted(p, context) != p)
+        if (index.insertSorted(p, context) != p)
             delete p;
         p = following;
     }

@@ -62,7 +62,8 @@ public:
     // Inserts in order, after any run of equal nodes. With context.unique an
     // equal node is returned instead and the list keeps its nodes.
     CListNode* insertSorted(CListNode* node, CListCompareContext& context);
-    // Stable sort by re-inserting every node; nodes refused as duplicates are deleted.
+    // Stable sort, as re-inserting every node by insertSorted orders them;
+    // nodes refused as duplicates are deleted.
     void sort(CListCompareContext& context);
 
     // Unlinks node (the cursor when null) without deleting it. A removed cursor

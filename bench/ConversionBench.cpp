@@ -1,183 +1,289 @@
-// conversion_bench: a whole conversion of a large drawing through the real
-// modules (drawing document, rule query, profile editor, message log),
-// created by ProgID from a temporary registry, as the program runs it.
+// conversion_bench: the whole unattended conversion as a user runs it, against
+// the DXF read benchmark's read of the same file in the same run.
 //
-//   conversion_bench [entities]   generates the drawing of the DXF read
-//                                 benchmark (240,000 entities unless given)
-//                                 and drawings of a quarter and a half of it;
-//                                 for each it prints the read time, the
-//                                 whole conversion time of the same file in
-//                                 the same run, their ratio, and at the end
-//                                 the peak memory of the process
+//   conversion_bench [--sizes=25000,50000,...] [--keep]
 //
-// The generated profile sends the drawing's layers to the experts: contours
-// (lines, arcs and polylines of layer KONTUR), vertical drilling (circles of
-// BOHRUNG_8), horizontal drilling (lines of BOHRUNG_5), saw cuts (lines and
-// polylines of SAEGE) and free macros (circles of NUT).
+// For each size (25,000 to 400,000 entities unless given) it generates the
+// conversion drawing (every entity feeds a rule of the sample profile, whose
+// selections name the drawing's kinds: see WriteProfile), reads
+// it once into the plain drawing model as the DXF read benchmark does (the
+// best of three reads), and then runs the program itself:
+//
+//   Mox5 <drawing> /Profile=<sample profile> /Context=Bench /Convert=1 /Logfile=...
+//
+// as its own process, which loads the drawing, then the profile, converts and
+// writes the MPR file. Printed per size: the process's wall and CPU time, its
+// peak memory, the read's wall and CPU time and the ratio of the CPU times; at
+// the end the growth of the process time and memory per doubling. The modules, the
+// sample profile and the context live in a temporary registry and directory;
+// --keep leaves them (and the drawings) there and prints where they are, so
+// that a profiler can run the same command line.
 
 #include "DrawingGenerator.h"
 
-#include "app/conversion/ConversionRun.h"
-#include "app/conversion/ServerInterfaces.h"
-#include "platform/automation/Creation.h"
-#include "platform/registry/Registry.h"
-#include "platform/testing/RunProgram.h"
-#include "platform/testing/ScopedRegistry.h"
-#include "platform/testing/ScopedTempDir.h"
+#include "cad/DxfReader.h"
+#include "cad/testing/PlainDrawing.h"
+#include "platform/system/ReplaceFile.h"
 #include "postproc/ProfileFile.h"
 #include "postproc/ProfileTree.h"
 #include "postproc/Rule.h"
 #include "postproc/Section.h"
 
-#include <QApplication>
-
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <vector>
 
-using namespace mox;
-using namespace mox::conversion;
+extern char** environ;
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kBin = MOX_BIN_DIR;
-const char* const kContextKey = "Software\\Dorvan\\Mox\\Context\\Bench";
 
-double PeakRssMegabytes()
+struct Run {
+    int status = -1;
+    double seconds = 0;
+    double cpuSeconds = 0; // user and system time of the process
+    double peakMegabytes = 0;
+};
+
+double CpuSeconds(const struct timeval& user, const struct timeval& system)
 {
-    struct rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
+    return double(user.tv_sec + system.tv_sec) + double(user.tv_usec + system.tv_usec) / 1e6;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from)
+double ProcessCpuSeconds()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    struct timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Runs a program of the build without a shell, its output into outFile; the
+// wall time and the child's own peak RSS.
+Run RunMeasured(std::vector<std::string> argv, const std::string& outFile)
+{
+    std::vector<char*> args;
+    for (auto& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return run;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    run.cpuSeconds = CpuSeconds(usage.ru_utime, usage.ru_stime);
+    return run;
+}
+
+// The DXF read benchmark's full read into the drawing model: the best of
+// three, wall and CPU time.
+bool ReadSeconds(const std::string& path, double& wall, double& cpu)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto drawing = std::make_unique<CPlainDrawing>();
+        CDxfReader reader;
+        reader.SetPath(path.c_str());
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuSeconds();
+        if (reader.Read(*drawing) != 0)
+            return false;
+        const double c = ProcessCpuSeconds() - cpuStart;
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        wall = i == 0 ? s : std::fmin(wall, s);
+        cpu = i == 0 ? c : std::fmin(cpu, c);
+    }
+    return true;
+}
+
+// The sample profile (mox-sample profile: the workpiece from the contours on
+// KONTUR, 19 thick; holes of BOHRUNG_8 drilled vertically; cuts on SAEGE;
+// contours of KONTUR routed; a free macro 139 per item of BOHRUNG_5), its
+// selections naming every kind the drawing puts on their layers: the sample
+// profile itself selects only polylines on KONTUR, circles on BOHRUNG_8 and
+// BOHRUNG_5, and half of the drawing would feed no rule.
 bool WriteProfile(const fs::path& path)
 {
-    postproc::ProfileTree tree;
-    tree.ClearProfile();
-    tree.AddOption(1, nullptr)->SetValue("0");
-    tree.AddOption(2, nullptr)->SetValue("|MAT=DORVAN|O2=5|O3=1|INCH=0");
-    tree.AddOption(6, nullptr)->SetValue("0.001");
-    auto section = [&](std::int32_t id, std::int32_t priority, const char* select, const char* result) {
-        postproc::ProfileNode& s = tree.PlaceSection(std::make_unique<postproc::CSection>(id, priority));
-        tree.AppendChild(s, std::make_unique<postproc::CRule>(select, result));
+    using namespace mox::postproc;
+    ProfileTree tree;
+    tree.NewProfile(nullptr);
+    auto& piece = static_cast<CRule&>(*tree.WorkpieceRoot().children[0]);
+    piece.SetSelectText("Polyline,Layer.KONTUR");
+    piece.SetResultText("P.DI=19");
+    auto section = [&tree](int id, int priority, const char* select, const char* result) {
+        ProfileNode& node = tree.PlaceSection(std::make_unique<CSection>(id, priority));
+        tree.AppendChild(node, std::make_unique<CRule>(select, result));
     };
-    section(5, 300, "Layer.KONTUR", "Macro=105,P.TNO=7");
-    section(3, 200, "Circle,Layer.BOHRUNG_8", "Macro=102,P.TNO=1,P.TI=10");
-    section(7, 150, "Line,Layer.BOHRUNG_5", "Macro=103,P.DU=5");
-    section(4, 50, "Layer.SAEGE", "Macro=109,P.TI=5");
-    section(6, 100, "Circle,Layer.NUT", "Macro=139,P.TNO=5");
-    const std::vector<std::uint8_t> bytes = postproc::ProfileFile::StoreTree(tree);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    section(3, 200, "Circle,Insert.*,Layer.BOHRUNG_8", "Macro=102,P.TNO=1,P.TI=10");
+    section(4, 50, "Line,Layer.SAEGE", "Macro=109,P.TI=5");
+    section(5, 300, "Polyline,Arc,Spline,Ellipse,Layer.KONTUR", "Macro=105,P.TNO=7");
+    section(6, 100, "Line,Layer.BOHRUNG_5", "Macro=139");
+    const std::vector<std::uint8_t> bytes = ProfileFile::StoreTree(tree);
+    return mox::sys::replaceFile(path.string(),
+                                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool Setup(const fs::path& dir)
+{
+    setenv("QUORIN_REGISTRY", (dir / "registry").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1); // no other Mox5 counts as running
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    fs::create_directories(dir / "registry");
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
+    for (const auto& entry : fs::directory_iterator(kBin))
+        if (entry.path().extension() == ".so"
+            && RunMeasured({kBin + "/regsvr", "--if-server", entry.path().string()}, "/dev/null").status != 0)
+            return false;
+    return RunMeasured({kBin + "/mox-sample", "install-path", kBin}, "/dev/null").status == 0
+           && WriteProfile(dir / "profile.ini")
+           && RunMeasured({kBin + "/mox-sample", "context", "Bench", dir.string(), (dir / "profile.ini").string()},
+                          "/dev/null")
+                      .status
+                  == 0;
+}
+
+std::vector<unsigned> ParseSizes(const char* text)
+{
+    std::vector<unsigned> sizes;
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(p, &end, 10);
+        if (end == p || n == 0 || n > 10000000)
+            return {};
+        sizes.push_back(unsigned(n));
+        p = *end == ',' ? end + 1 : end;
+        if (*end && *end != ',')
+            return {};
+    }
+    return sizes;
 }
 
 struct Figures {
     unsigned entities = 0;
+    double megabytes = 0;
     double readSeconds = 0;
-    double convertSeconds = 0;
-    short level = 0;
+    double readCpuSeconds = 0;
+    Run run;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const unsigned entities = argc > 1 ? unsigned(std::strtoul(argv[1], nullptr, 10)) : 240000u;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-
-    mox::testing::ScopedRegistry registry;
-    mox::testing::ScopedTempDir dir("conversion-bench");
-    for (const char* module : {"Ledra60.so", "Figura60.so", "MoxIf60.so"})
-        if (mox::testing::runProgram({kBin + "/regsvr", kBin + "/" + module}) != 0) {
-            std::fprintf(stderr, "cannot register %s\n", module);
+    std::vector<unsigned> sizes{25000, 50000, 100000, 200000, 400000};
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--sizes=", 8) == 0)
+            sizes = ParseSizes(argv[i] + 8);
+        else if (std::strcmp(argv[i], "--keep") == 0)
+            keep = true;
+        else
+            sizes.clear();
+        if (sizes.empty()) {
+            std::fprintf(stderr, "usage: conversion_bench [--sizes=N,N,...] [--keep]\n");
             return 1;
         }
-    const fs::path mprDir = dir / "mpr";
-    fs::create_directories(mprDir);
-    for (auto [name, value] : {std::pair<const char*, std::string>{"Mpr", mprDir.string()},
-                               {"Dxf", dir.str()},
-                               {"Mel", mprDir.string()},
-                               {"CSD", "0"},
-                               {"CXL", "0"}})
-        reg::regSetString(reg::HKEY_CURRENT_USER, kContextKey, name, value);
-    const fs::path profile = dir / "profile.ini";
-    if (!WriteProfile(profile)) {
-        std::fprintf(stderr, "cannot write the profile\n");
+    }
+    char pattern[] = "/tmp/mox_conversion_bench_XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::fprintf(stderr, "cannot make the working directory\n");
+        return 1;
+    }
+    const fs::path dir = pattern;
+    if (!Setup(dir)) {
+        std::fprintf(stderr, "cannot register the modules or write the sample profile and context\n");
         return 1;
     }
 
-    com::ComPtr<com::IDispatch> log, editor;
-    if (com::createInstance("Ledra60.MsgLog", log) != com::S_OK
-        || com::createInstance("MoxIF60.EdProfile", editor) != com::S_OK) {
-        std::fprintf(stderr, "cannot create the servers: %s\n", com::lastErrorText().c_str());
-        return 1;
-    }
-    com::invoke(editor, IEdProfile::Setup, log);
     std::vector<Figures> figures;
-    {
-        CDocConnection connection(log.get());
-        if (connection.Connect(editor.get()) != 1 || !connection.SelectContext("Bench")) {
-            std::fprintf(stderr, "cannot connect\n");
+    // Times as wall / CPU seconds: on a shared machine the CPU time (user and
+    // system) is the steadier figure; ratio and growth are taken from it.
+    std::printf("%9s %8s %15s %17s %7s %9s %8s %8s\n", "entities", "file MB", "read s wall/cpu", "process s wall/cpu",
+                "x read", "peak MB", "KB/ent", "MPR MB");
+    for (unsigned n : sizes) {
+        const std::string generated = GenerateConversionDrawing(n);
+        if (generated.empty()) {
+            std::fprintf(stderr, "cannot write the drawing\n");
             return 1;
         }
-        std::int32_t ok = 0;
-        com::invoke(editor, IEdProfile::LoadProfile, profile.string(), &ok);
-        if (ok != 1) {
-            std::fprintf(stderr, "cannot load the profile\n");
+        const std::string name = "bench" + std::to_string(n);
+        const fs::path drawing = dir / "dxf" / (name + ".dxf");
+        fs::copy_file(generated, drawing, fs::copy_options::overwrite_existing);
+        fs::remove(generated);
+        Figures f;
+        f.entities = n;
+        f.megabytes = double(fs::file_size(drawing)) / 1048576.0;
+        if (!ReadSeconds(drawing.string(), f.readSeconds, f.readCpuSeconds)) {
+            std::fprintf(stderr, "cannot read the drawing\n");
             return 1;
         }
-        connection.MultipleDocuments(0); // each load replaces the drawing
-        for (unsigned n : {entities / 4, entities / 2, entities}) {
-            const std::string generated = GenerateDrawing(n);
-            if (generated.empty()) {
-                std::fprintf(stderr, "cannot write the drawing\n");
-                return 1;
-            }
-            const fs::path drawing = dir / ("bench" + std::to_string(n) + ".dxf");
-            fs::rename(generated, drawing);
-            Figures f;
-            f.entities = n;
-            auto start = std::chrono::steady_clock::now();
-            if (!connection.LoadDrawing(drawing.string(), 3)) {
-                std::fprintf(stderr, "cannot load the drawing\n");
-                return 1;
-            }
-            f.readSeconds = Seconds(start);
-            start = std::chrono::steady_clock::now();
-            f.level = CConversionRun(connection).Convert();
-            f.convertSeconds = Seconds(start);
-            figures.push_back(f);
-            std::printf(
-                "%7u entities: read %.3f s, conversion %.3f s (%.2f x the read), result level %d, MPR %.1f MB\n",
-                f.entities, f.readSeconds, f.convertSeconds, f.convertSeconds / f.readSeconds, f.level,
-                double(fs::file_size(mprDir / ("bench" + std::to_string(n) + ".mpr"))) / 1048576.0);
-            std::fflush(stdout);
+        const std::vector<std::string> command{
+            kBin + "/Mox5",   drawing.string(), "/Profile=" + (dir / "profile.ini").string(),
+            "/Context=Bench", "/Convert=1",     "/Logfile=" + (dir / (name + ".log")).string()};
+        f.run = RunMeasured(command, (dir / (name + ".out")).string());
+        const fs::path mpr = dir / "mpr" / (name + ".mpr");
+        std::error_code ec;
+        const double mprMegabytes = double(fs::file_size(mpr, ec)) / 1048576.0;
+        std::printf("%9u %8.1f %7.3f/%7.3f %8.2f/%8.2f %7.1f %9.1f %8.2f %8.1f%s\n", n, f.megabytes, f.readSeconds,
+                    f.readCpuSeconds, f.run.seconds, f.run.cpuSeconds, f.run.cpuSeconds / f.readCpuSeconds,
+                    f.run.peakMegabytes, f.run.peakMegabytes * 1024.0 / double(n), ec ? 0.0 : mprMegabytes,
+                    f.run.status == 0 ? "" : "  (Mox5 ended with a status other than 0: see its log)");
+        std::fflush(stdout);
+        if (keep) {
+            std::printf("  ");
+            for (const auto& a : command)
+                std::printf("%s ", a.c_str());
+            std::printf("\n");
+        } else {
             fs::remove(drawing);
+            fs::remove(mpr, ec);
         }
-        connection.Disconnect();
+        figures.push_back(f);
     }
-    if (figures.size() == 3)
-        std::printf("conversion time per doubling of the entities: %.2f x (quarter to half), %.2f x (half to all)\n",
-                    figures[1].convertSeconds / figures[0].convertSeconds,
-                    figures[2].convertSeconds / figures[1].convertSeconds);
-    std::printf("peak RSS %.1f MB\n", PeakRssMegabytes());
-    com::invoke(editor, IEdProfile::Reset);
-    editor.reset();
-    log.reset();
-    com::freeUnusedLibraries();
+    for (std::size_t i = 1; i < figures.size(); ++i) {
+        const Figures& a = figures[i - 1];
+        const Figures& b = figures[i];
+        const double doublings = std::log2(double(b.entities) / double(a.entities));
+        if (doublings <= 0)
+            continue;
+        std::printf("%u -> %u entities: process CPU time %.2f x per doubling (wall %.2f x), peak memory %.2f x per "
+                    "doubling\n",
+                    a.entities, b.entities, std::pow(b.run.cpuSeconds / a.run.cpuSeconds, 1.0 / doublings),
+                    std::pow(b.run.seconds / a.run.seconds, 1.0 / doublings),
+                    std::pow(b.run.peakMegabytes / a.run.peakMegabytes, 1.0 / doublings));
+    }
+    if (keep) {
+        std::printf("kept %s (QUORIN_REGISTRY=%s/registry XDG_RUNTIME_DIR=%s/run)\n", dir.c_str(), dir.c_str(),
+                    dir.c_str());
+    } else {
+        fs::remove_all(dir);
+    }
     return 0;
 }

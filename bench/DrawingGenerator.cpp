@@ -1,8 +1,10 @@
 #include "DrawingGenerator.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -250,6 +252,144 @@ std::string GenerateDrawing(unsigned entities)
         w.Group(2, "ENTITIES");
         for (unsigned i = 0; i < entities; ++i)
             WriteEntity(w, i, double(i % 1000) * 60.0, double(i / 1000) * 40.0);
+        w.Group(0, "ENDSEC");
+        w.Group(0, "EOF");
+    });
+}
+
+namespace {
+
+// One entity of the conversion drawing in the grid cell `cell`; its kind
+// follows from the cell.
+void WriteConversionEntity(Writer& w, unsigned cell)
+{
+    const double x = double(cell % 500) * 100.0, y = double(cell / 500) * 80.0;
+    switch (cell % 8) {
+    case 0: // a saw cut
+        w.Group(0, "LINE");
+        w.Group(8, "SAEGE");
+        w.Point(10, x, y);
+        w.Point(11, x + 60, y + 30);
+        break;
+    case 1:
+        w.Group(0, "ARC");
+        w.Group(8, "KONTUR");
+        w.Point(10, x + 30, y + 30);
+        w.Real(40, 20.0);
+        w.Real(50, 0.0);
+        w.Real(51, 180.0);
+        break;
+    case 2: // a hole of 8
+        w.Group(0, "CIRCLE");
+        w.Group(8, "BOHRUNG_8");
+        w.Point(10, x + 20, y + 20);
+        w.Real(40, 4.0);
+        break;
+    case 3: // a closed contour with one rounded side
+        w.Group(0, "LWPOLYLINE");
+        w.Group(8, "KONTUR");
+        w.Group(90, 4);
+        w.Group(70, 1);
+        w.Real(10, x + 10);
+        w.Real(20, y + 10);
+        w.Real(10, x + 70);
+        w.Real(20, y + 10);
+        w.Real(42, 0.5);
+        w.Real(10, x + 70);
+        w.Real(20, y + 50);
+        w.Real(10, x + 10);
+        w.Real(20, y + 50);
+        break;
+    case 4:
+        w.Group(0, "SPLINE");
+        w.Group(8, "KONTUR");
+        w.Point(210, 0, 0, 1);
+        w.Group(70, 8);
+        w.Group(71, 3);
+        w.Group(72, 10);
+        w.Group(73, 6);
+        w.Group(74, 0);
+        for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 2.0, 3.0, 3.0, 3.0, 3.0})
+            w.Real(40, k);
+        for (int v = 0; v < 6; ++v)
+            w.Point(10, x + 10 + v * 12.0, y + 10 + (v % 2) * 30.0);
+        break;
+    case 5: // half an ellipse
+        w.Group(0, "ELLIPSE");
+        w.Group(8, "KONTUR");
+        w.Point(10, x + 40, y + 30);
+        w.Point(11, 30, 0);
+        w.Point(210, 0, 0, 1);
+        w.Real(40, 0.5);
+        w.Real(41, 0.0);
+        w.Real(42, 3.141592654);
+        break;
+    case 6: // two holes of 8 through a block
+        w.Group(0, "INSERT");
+        w.Group(8, "BOHRUNG_8");
+        w.Group(2, "BOHRBILD");
+        w.Point(10, x + 20, y + 40);
+        w.Real(50, double((cell / 8) % 2) * 90.0);
+        break;
+    default: // a line with extended data
+        w.Group(0, "LINE");
+        w.Group(8, "BOHRUNG_5");
+        w.Point(10, x + 10, y + 60);
+        w.Point(11, x + 50, y + 60);
+        w.Group(1001, "MOX_BENCH");
+        w.Group(1070, int(cell % 7));
+        w.Group(1000, "Bohrung");
+        break;
+    }
+}
+
+} // namespace
+
+std::string GenerateConversionDrawing(unsigned entities)
+{
+    return WriteTemporary([&](Writer& w) {
+        w.Group(0, "SECTION");
+        w.Group(2, "HEADER");
+        w.Group(9, "$ACADVER");
+        w.Group(1, "AC1015");
+        w.Group(9, "$DWGCODEPAGE");
+        w.Group(3, "ANSI_1252");
+        w.Group(0, "ENDSEC");
+        w.Group(0, "SECTION");
+        w.Group(2, "TABLES");
+        w.Group(0, "TABLE");
+        w.Group(2, "LAYER");
+        int colour = 1;
+        for (const char* name : {"0", "KONTUR", "BOHRUNG_8", "BOHRUNG_5", "SAEGE"}) {
+            w.Group(0, "LAYER");
+            w.Group(2, name);
+            w.Group(70, 0);
+            w.Group(62, colour++);
+        }
+        w.Group(0, "ENDTAB");
+        w.Group(0, "ENDSEC");
+        w.Group(0, "SECTION");
+        w.Group(2, "BLOCKS");
+        w.Group(0, "BLOCK");
+        w.Group(2, "BOHRBILD");
+        w.Group(8, "0");
+        w.Point(10, 0, 0);
+        for (double bx : {0.0, 32.0}) {
+            w.Group(0, "CIRCLE");
+            w.Group(8, "0");
+            w.Point(10, bx, 0);
+            w.Real(40, 4.0);
+        }
+        w.Group(0, "ENDBLK");
+        w.Group(0, "ENDSEC");
+        w.Group(0, "SECTION");
+        w.Group(2, "ENTITIES");
+        // A stride prime to the count visits every cell once, in a scattered order.
+        unsigned stride = 7919;
+        while (entities > 0 && std::gcd(stride, entities) != 1)
+            stride += 2;
+        for (unsigned i = 0; i < entities; ++i)
+            WriteConversionEntity(w, unsigned((std::uint64_t(i) * stride) % entities));
         w.Group(0, "ENDSEC");
         w.Group(0, "EOF");
     });

@@ -10,6 +10,15 @@
 // an empty text when it could not be written. The caller removes the file.
 std::string GenerateDrawing(unsigned entities);
 
+// The drawing of the conversion benchmark: every entity feeds a rule of the
+// sample profile. An eighth each, in turn: lines on SAEGE (saw cuts), arcs,
+// bulged closed polylines, splines and half ellipses on KONTUR (contours),
+// circles and inserts of a block of two circles on BOHRUNG_8 (vertical
+// drilling), and lines with extended data on BOHRUNG_5. The entities lie on a
+// grid in a shuffled order, as a drawing program leaves them, so that holes
+// and cuts reach the experts unsorted.
+std::string GenerateConversionDrawing(unsigned entities);
+
 // Drawings that name something new in every entity: that many LINEs, each on
 // a layer of its own, or each an INSERT of a block of its own, or each with an
 // extrusion direction of its own, or each with extended data of an

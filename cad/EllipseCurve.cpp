@@ -6,9 +6,31 @@
 #include "cad/CoordSystem.h"
 
 #include <cmath>
+#include <initializer_list>
+
+namespace {
+
+// Drawings write the end of a full ellipse as 2 pi rounded in its last
+// digits (6.28318530718, or 6.283185 with six decimals); normalised, such an
+// end would give a sweep of almost nothing. An end within this many radians
+// of the start plus whole turns is a full turn.
+constexpr double kFullTurnTolerance = 1e-6;
+
+double EndAngle(double start, double end)
+{
+    const double sweep = end - start;
+    if (!std::isfinite(sweep))
+        return end;
+    const double turns = std::round(sweep / TwoPi());
+    if (turns != 0.0 && std::fabs(sweep - turns * TwoPi()) <= kFullTurnTolerance)
+        return start;
+    return end;
+}
+
+} // namespace
 
 CEllipseCurve::CEllipseCurve(const CPoint3D& centre, const CPoint3D& majorEnd, double ratio, double start, double end)
-    : start_(start), end_(end), origin_(centre), xAxis_(majorEnd.x, majorEnd.y, 0.0),
+    : start_(start), end_(EndAngle(start, end)), origin_(centre), xAxis_(majorEnd.x, majorEnd.y, 0.0),
       yAxis_(-majorEnd.y, majorEnd.x, 0.0), r1_(majorEnd.Length()), r2_(ratio * majorEnd.Length())
 {
     xAxis_.Normalize();
@@ -118,13 +140,31 @@ double CEllipseCurve::NextBreak(int* cursor) const
 
 bool CEllipseCurve::ExtendBox(CBoundingBox* box, const CCoordSystem* system, double, double) const
 {
+    // The box of the arc, not of its whole ellipse: its ends and the extremes
+    // that lie inside its parameter range. The systems are affine, so in
+    // world coordinates the curve is w(a) = W + U cos a + V sin a, and each
+    // coordinate is extreme where U.c sin a = V.c cos a.
     box->ExtendPoint(ToWorldOrSelf(system, StartPoint()));
     box->ExtendPoint(ToWorldOrSelf(system, EndPoint()));
-    CPoint3D p1, p2;
-    TangentPoints(0.0, &p1, &p2);
-    box->Extend(ToWorldOrSelf(system, p1), ToWorldOrSelf(system, p2));
-    TangentPoints(HalfPi(), &p1, &p2);
-    box->Extend(ToWorldOrSelf(system, p1), ToWorldOrSelf(system, p2));
+    const CPoint3D w = ToWorldOrSelf(system, origin_);
+    const CPoint3D u = ToWorldOrSelf(system, origin_ + xAxis_ * r1_) - w;
+    const CPoint3D v = ToWorldOrSelf(system, origin_ + yAxis_ * r2_) - w;
+    const double first = start_;
+    const double last = end_ <= start_ ? end_ + TwoPi() : double(end_);
+    auto extreme = [&](double uc, double vc) {
+        if (uc == 0.0 && vc == 0.0)
+            return;
+        for (double a : {std::atan2(vc, uc), std::atan2(vc, uc) + Pi()}) {
+            double x = CAngle(a).Value();
+            if (x < first)
+                x += TwoPi();
+            if (x <= last)
+                box->ExtendPoint(w + u * std::cos(x) + v * std::sin(x));
+        }
+    };
+    extreme(u.x, v.x);
+    extreme(u.y, v.y);
+    extreme(u.z, v.z);
     return true;
 }
 

@@ -9,11 +9,13 @@
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -26,6 +28,41 @@ constexpr int kMaxDegree = 25; // the evaluator's limit
 constexpr int kMaxCount = 1 << 22;
 
 CPoint3D ToPoint(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
+
+CPoint3D Cross(const CPoint3D& a, const CPoint3D& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The direction of the tangent at the first (or last) of the points, as CAD
+// programs estimate it when a spline gives fit points without end tangents:
+// the five-point rule (Akima) on the chords, with the chords beyond the ends
+// continued linearly. Two points give their chord.
+CPoint3D EstimateEndTangent(const std::vector<CPoint3D>& p, bool start)
+{
+    const size_t n = p.size();
+    if (n < 3)
+        return p[n - 1] - p[0];
+    // q[k + 1] is the chord from point k - 1 to point k (k = 1 .. n - 1);
+    // q[0], q[1] before the first chord and q[n + 1], q[n + 2] after the last one.
+    std::vector<CPoint3D> q(n + 3);
+    for (size_t k = 1; k < n; ++k)
+        q[k + 1] = p[k] - p[k - 1];
+    q[1] = q[2] * 2.0 - q[3];
+    q[0] = q[1] * 2.0 - q[2];
+    q[n + 1] = q[n] * 2.0 - q[n - 1];
+    q[n + 2] = q[n + 1] * 2.0 - q[n];
+    // Tangent at point k: (1 - a) q_k + a q_(k+1), a = |q_(k-1) x q_k| / (|q_(k-1) x q_k| + |q_(k+1) x q_(k+2)|),
+    // where q_k is the chord into point k (stored at q[k + 1]).
+    const size_t k = start ? 0 : n - 1;
+    const CPoint3D& qm = q[k];
+    const CPoint3D& q0 = q[k + 1];
+    const CPoint3D& q1 = q[k + 2];
+    const CPoint3D& q2 = q[k + 3];
+    const double v1 = Cross(qm, q0).Length(), v2 = Cross(q1, q2).Length();
+    const double a = v1 + v2 > 0.0 ? v1 / (v1 + v2) : 0.5;
+    return q0 * (1.0 - a) + q1 * a;
+}
 CPoint3D ToPoint(const gp_Vec& v) { return {v.X(), v.Y(), v.Z()}; }
 
 } // namespace
@@ -232,11 +269,34 @@ bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint
         Handle(TColgp_HArray1OfPnt) array = new TColgp_HArray1OfPnt(1, int(pts.size()));
         for (size_t i = 0; i < pts.size(); ++i)
             array->SetValue(int(i) + 1, gp_Pnt(pts[i].x, pts[i].y, pts[i].z));
-        GeomAPI_Interpolate interpolate(array, periodic, kDistinct);
-        if (!periodic && finiteVector(startTangent) && finiteVector(endTangent)) {
-            interpolate.Load(gp_Vec(startTangent->x, startTangent->y, startTangent->z),
-                             gp_Vec(endTangent->x, endTangent->y, endTangent->z), Standard_True);
+        std::unique_ptr<GeomAPI_Interpolate> made;
+        if (periodic) {
+            made = std::make_unique<GeomAPI_Interpolate>(array, true, kDistinct);
+        } else {
+            // As CAD programs draw such a spline: a cubic through the points at
+            // their chord-length parameters (0 .. 1), its end derivatives the
+            // end tangents (given, else estimated from the points near each
+            // end) scaled to the length of the chord polygon.
+            double total = 0.0;
+            for (size_t i = 1; i < pts.size(); ++i)
+                total += (pts[i] - pts[i - 1]).Length();
+            Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, int(pts.size()));
+            double run = 0.0;
+            parameters->SetValue(1, 0.0);
+            for (size_t i = 1; i < pts.size(); ++i) {
+                run += (pts[i] - pts[i - 1]).Length();
+                parameters->SetValue(int(i) + 1, i + 1 == pts.size() ? 1.0 : run / total);
+            }
+            CPoint3D t0 = finiteVector(startTangent) ? *startTangent : EstimateEndTangent(pts, true);
+            CPoint3D t1 = finiteVector(endTangent) ? *endTangent : EstimateEndTangent(pts, false);
+            if (!(t0.Length() > 0.0) || !(t1.Length() > 0.0))
+                return false;
+            t0 = t0 * (total / t0.Length());
+            t1 = t1 * (total / t1.Length());
+            made = std::make_unique<GeomAPI_Interpolate>(array, parameters, false, kDistinct);
+            made->Load(gp_Vec(t0.x, t0.y, t0.z), gp_Vec(t1.x, t1.y, t1.z), Standard_False);
         }
+        GeomAPI_Interpolate& interpolate = *made;
         interpolate.Perform();
         if (!interpolate.IsDone())
             return false;

@@ -17,8 +17,9 @@ void CSplineEntity::Reset()
     controlIndex_ = knotIndex_ = 0;
     headerMode_ = true;
     pending_[0] = pending_[1] = pending_[2] = 0.0;
-    pending_[3] = 1.0;
     pendingSet_ = 0;
+    controlPoints_.clear();
+    weights_.clear();
     fitPoints_.clear();
     fitPending_[0] = fitPending_[1] = fitPending_[2] = 0.0;
     fitPendingSet_ = 0;
@@ -41,6 +42,11 @@ void CSplineEntity::Complete()
 {
     StorePending();
     StoreFitPending();
+    for (std::size_t i = 0; i < controlPoints_.size(); ++i) {
+        const double xyzw[4] = {controlPoints_[i].x, controlPoints_[i].y, controlPoints_[i].z,
+                                i < weights_.size() ? weights_[i] : 1.0};
+        curve_.SetCV(int(i), xyzw);
+    }
     // Without control points the fit points give the curve (else it would have none).
     if (controlCount_ == 0 && fitPoints_.size() >= 2)
         curve_.Interpolate(fitPoints_, tangentSet_[0] ? &tangents_[0] : nullptr,
@@ -51,10 +57,11 @@ void CSplineEntity::StorePending()
 {
     if (!pendingSet_)
         return;
-    curve_.SetCV(controlIndex_, pending_); // refused beyond the declared count
+    // Never more points than declared: a damaged count cannot make the list grow without end.
+    if (controlIndex_ < controlCount_)
+        controlPoints_.emplace_back(pending_[0], pending_[1], pending_[2]);
     ++controlIndex_;
     pendingSet_ = 0;
-    pending_[3] = 1.0;
 }
 
 void CSplineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
@@ -124,8 +131,9 @@ void CSplineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         slot = 2;
         break;
     case 41:
-        slot = 3;
-        break;
+        if (int(weights_.size()) < controlCount_)
+            weights_.push_back(group.Real());
+        return;
     case 40:
         // DXF knot k (from 0) is the curve's knot k - 1: the outer two do not count.
         curve_.SetKnot(knotIndex_++, group.Real());

@@ -40,8 +40,13 @@ private:
     int controlIndex_ = 0;
     int knotIndex_ = 0;
     bool headerMode_ = true;
-    double pending_[4] = {0, 0, 0, 1.0};
-    unsigned pendingSet_ = 0; // bits 1, 2, 4, 8: x, y, z, weight
+    double pending_[3] = {0, 0, 0};
+    unsigned pendingSet_ = 0; // bits 1, 2, 4: x, y, z
+    // Control points and weights (group 41) in the order read: writers put
+    // each weight after its point or all weights before or after all points;
+    // the i-th weight belongs to the i-th point either way.
+    std::vector<CPoint3D> controlPoints_;
+    std::vector<double> weights_;
     std::vector<CPoint3D> fitPoints_;
     double fitPending_[3] = {0, 0, 0};
     unsigned fitPendingSet_ = 0; // bits 1, 2, 4: x, y, z

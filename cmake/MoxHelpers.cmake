@@ -37,6 +37,7 @@ function(mox_add_gtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     MOX_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    MOX_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests"
     MOX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -53,6 +54,16 @@ function(mox_module name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   mox_register_module(${name})
+endfunction()
+
+# mox_test_module(<name> SOURCES <files...> LIBS <targets...>)
+# A module only the tests load: <name>.so in build/tests (MOX_TEST_BIN_DIR of
+# the test programs), so that build/bin holds the delivered modules alone.
+# A copy left in build/bin by an older build is removed.
+function(mox_test_module name)
+  mox_module(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  file(REMOVE "${CMAKE_BINARY_DIR}/bin/${name}.so")
 endfunction()
 
 # --- Resources -------------------------------------------------------------

@@ -91,7 +91,11 @@ void CEdContextCtl::initialise()
     QComboBox* box = combo();
     box->setInsertPolicy(QComboBox::NoInsert);
     ui::OwnerDrawListBox* items = list();
-    items->measureItem = [](std::uint32_t) { return std::max(25, 2 * ui::Font::defaultGui().metrics().height); };
+    // Twice the default item height, at least 25 pixels: the default item is
+    // one line of the font with a pixel above and below, so that the caption
+    // and the value line each get a full line between the item's 2-pixel
+    // margins and do not run into each other.
+    items->measureItem = [](std::uint32_t) { return std::max(25, 2 * (ui::Font::defaultGui().metrics().height + 2)); };
     items->drawItem = [this](ui::DeviceContext& dc, const ui::ListDrawItem& item) {
         if (item.data < CContextSetting::kCount)
             m_settings[int(item.data)].DrawItem(dc, item);

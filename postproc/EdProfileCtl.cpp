@@ -169,6 +169,14 @@ void CEdProfileCtl::SetStatusText(const std::optional<std::string>& status)
         m_view->StatusChanged();
 }
 
+long CEdProfileCtl::NewestLogMessage() const
+{
+    long hMsg = 0;
+    if (m_log)
+        com::invoke(m_log, msglog::IMsgLog::GetMsg60, -1L, &hMsg);
+    return hMsg;
+}
+
 void CEdProfileCtl::ShowNewestLogMessage()
 {
     std::string message;
@@ -259,8 +267,10 @@ bool CEdProfileCtl::AskSaveModified()
 
 com::HRESULT CEdProfileCtl::NewProfile()
 {
+    // Cancel (or a save that did not happen) stops: the profile stays as it
+    // was, and the caller learns it from S_FALSE.
     if (!AskSaveModified())
-        return com::S_OK;
+        return com::S_FALSE;
     const Handle rule = m_model.NewProfile(m_document.Dispatch() ? &m_document : nullptr);
     OptionVariant widening;
     COption::ToVariant(m_model.Tree().FindOption(9), 9, m_document.Dispatch() ? &m_document : nullptr, widening);
@@ -667,9 +677,17 @@ bool CEdProfileCtl::Cut(Handle item)
     // The item goes only once its copy is safe on the clipboard.
     if (!Copy(item))
         return false;
-    m_model.Remove(item);
+    return removeItem(item);
+}
+
+bool CEdProfileCtl::removeItem(Handle item)
+{
+    // The selection moves to a neighbour, not back to the top of the tree.
+    const Handle neighbour = m_model.Neighbour(item);
+    if (!m_model.Remove(item))
+        return false;
     if (m_view)
-        m_view->Rebuild();
+        m_view->Rebuild(neighbour);
     return true;
 }
 
@@ -722,8 +740,7 @@ void CEdProfileCtl::RunCommand(int command, Handle item)
         Paste(item);
         return;
     case IDS_CMD_DELETE:
-        if (m_model.Remove(item) && m_view)
-            m_view->Rebuild();
+        removeItem(item);
         return;
     case IDS_CMD_NEWRULE:
         insertAndEdit(m_model.InsertAt(item, std::make_unique<CRule>()));

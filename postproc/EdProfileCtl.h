@@ -102,6 +102,8 @@ public:
     // The status line shows the newest message of the log from the character
     // after its first line break.
     void ShowNewestLogMessage();
+    // The handle of the log's newest message, 0 for none or without a log.
+    long NewestLogMessage() const;
 
     // Menus handed out by MenuEditCreate: the editor's own table of popups.
     const std::vector<ui::MenuItem>* Menu(long hMenu) const;
@@ -140,6 +142,8 @@ private:
     std::vector<ui::MenuItem> buildEditMenu();
     void adaptEditMenu(std::vector<ui::MenuItem>& items, const CTreeObject* object);
     void insertAndEdit(CProfileEditModel::Handle item);
+    // Removes the item with its children; the selection goes to its neighbour.
+    bool removeItem(CProfileEditModel::Handle item);
 
     CProfileEditModel m_model;
     com::IDispatch* m_log = nullptr; // no reference of its own: the caller keeps the log alive

@@ -194,11 +194,13 @@ EdProfileView::Handle EdProfileView::Selected() const
     return static_cast<Handle>(data);
 }
 
-void EdProfileView::Rebuild()
+void EdProfileView::Rebuild(Handle fallback)
 {
     if (!m_tree)
         return;
-    const Handle selected = Selected();
+    Handle selected = Selected();
+    if (!m_editor.Model().Object(selected))
+        selected = fallback;
     m_items.clear();
     com::invoke(m_tree, DArbor60::RemoveContent);
     const CProfileEditModel& model = m_editor.Model();
@@ -271,10 +273,15 @@ void EdProfileView::Preview()
     } else if (auto* rule = dynamic_cast<const CRule*>(object)) {
         com::invoke(doc, ICadDoc60::ViewLock, 1L);
         com::invoke(doc, ICadDoc60::SelectReset);
+        // Only a message this selection logged is shown: an empty text selects
+        // nothing without one, and an older rule's message must not stand there.
+        const long newestBefore = m_editor.NewestLogMessage();
         long found = 0;
         const com::HRESULT h = com::invoke(doc, ICadDoc60::Select, rule->GetSelectText(), &found);
-        if (com::failed(h) || found == 0)
+        if ((com::failed(h) || found == 0) && m_editor.NewestLogMessage() != newestBefore)
             m_editor.ShowNewestLogMessage();
+        else
+            m_editor.SetStatusText(std::nullopt);
         com::invoke(doc, ICadDoc60::ViewUpdate, 0L);
     }
 }

@@ -48,8 +48,9 @@ public:
     bool HasTree() const { return m_tree.get() != nullptr; }
     com::IDispatch* Tree() const { return m_tree.get(); }
 
-    // Builds the tree anew from the model; the selection stays on its object.
-    void Rebuild();
+    // Builds the tree anew from the model; the selection stays on its object,
+    // or, when that is gone, goes to `fallback` (a removed item's neighbour).
+    void Rebuild(Handle fallback = 0);
     // Selects the item, shows it centred and opens field `field` (-1: the
     // item's first) at character `pos`.
     bool EditItem(Handle item, int field, int pos);

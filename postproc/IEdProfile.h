@@ -14,7 +14,7 @@
 //   1  Reset()
 //   2  SaveProfile()
 //   3  MenuEditCreate(long* lphMenu, long hTreeObject, long* lpbOk)
-//   4  NewProfile()
+//   4  NewProfile()                                S_FALSE: stopped by Cancel, nothing changed
 //   5  SaveAsProfile()
 //   6  SetCadDoc60(IDispatch* lpdispCadDoc60)
 //   7  RuleIterate(long* lphRule, long* lphSection, long bAutoMacro)

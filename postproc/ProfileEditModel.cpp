@@ -130,6 +130,29 @@ std::vector<CProfileEditModel::Handle> CProfileEditModel::PreOrder() const
     return items;
 }
 
+CProfileEditModel::Handle CProfileEditModel::Neighbour(Handle h) const
+{
+    const ProfileNode* node = NodeOf(h);
+    if (!node)
+        return 0;
+    if (const std::optional<std::size_t> index = ChildIndex(h)) {
+        if (*index + 1 < node->children.size())
+            return HandleOf(node->children[*index + 1].get());
+        if (*index > 0)
+            return HandleOf(node->children[*index - 1].get());
+        return SectionHandle(*node);
+    }
+    const auto& sections = m_tree.TopLevel();
+    for (auto it = sections.begin(); it != sections.end(); ++it) {
+        if (&*it != node)
+            continue;
+        if (std::next(it) != sections.end())
+            return SectionHandle(*std::next(it));
+        return it == sections.begin() ? 0 : SectionHandle(*std::prev(it));
+    }
+    return 0;
+}
+
 void CProfileEditModel::RuleIterate(long& hRule, long& hSection, bool autoMacro) const
 {
     if (hRule == 0)

@@ -73,6 +73,10 @@ public:
     Handle Parent(Handle h) const;
     // Every item in pre-order: each section, then its children.
     std::vector<Handle> PreOrder() const;
+    // The item that takes the selection when this one is removed: the next
+    // item of the same parent, else the one before it, else the parent; 0 for
+    // an unknown handle.
+    Handle Neighbour(Handle h) const;
 
     // Rule access of a conversion.
     void RuleIterate(long& hRule, long& hSection, bool autoMacro) const;

@@ -319,6 +319,9 @@ bool CTranslateDlg::EditTranslation(int index, const std::string& text)
     const CTextRow& row = textRows_[std::size_t(index)];
     std::string error;
     const bool ok = shown_->Texts()->SetTranslation(text, row.key, row.kind, &error);
+    if (ok)
+        if (const CModuleRow* module = SelectedModule())
+            unwritten_.insert(module);
     if (!ok)
         ui::dialogs().messageBox(this, error, "Error", ui::MB_OK | ui::MB_ICONWARNING);
     right_->Redraw(6);
@@ -366,14 +369,36 @@ void CTranslateDlg::ActivateLeft(unsigned item)
 void CTranslateDlg::WriteModules(int command)
 {
     CWriteDlg write(this);
+    // A module written without error has nothing left to lose.
+    auto written = [this, &write](CModuleRow& m, bool toOther) {
+        if (write.WriteModule(m, toOther) == kWriteOk && m.IsPaired())
+            unwritten_.erase(&m);
+    };
     if (command == ID_WRITE_ALL) {
         for (const auto& m : modules_)
-            write.WriteModule(*m, false);
+            written(*m, false);
     } else if (CModuleRow* module = SelectedModule()) {
-        write.WriteModule(*module, command == ID_WRITE_OTHER);
+        written(*module, command == ID_WRITE_OTHER);
         left_->Redraw(9);
     }
     write.Run();
+}
+
+bool CTranslateDlg::MayClose()
+{
+    if (unwritten_.empty())
+        return true;
+    return ui::dialogs().messageBox(this,
+                                    "Die Übersetzungen wurden noch nicht in die Resource DLL geschrieben und gehen "
+                                    "beim Beenden verloren.\nTrotzdem beenden?",
+                                    "Glossa60 V1.0", ui::MB_YESNO | ui::MB_ICONQUESTION)
+           == ui::IDYES;
+}
+
+void CTranslateDlg::reject()
+{
+    if (MayClose())
+        QDialog::reject();
 }
 
 void CTranslateDlg::OnCommand(int id)
@@ -395,13 +420,15 @@ void CTranslateDlg::OnCommand(int id)
             shown_ = nullptr;
             textRows_.clear();
             left_->Select(moduleItem);
+            unwritten_.erase(module); // its translations go with the library
             module->Release();
             RebuildModule(moduleItem);
             left_->Widget()->setFocus();
         }
         break;
     case ID_END:
-        done(1);
+        if (MayClose())
+            done(1);
         break;
     case ID_PREVIEW:
         if (auto* dialog = dynamic_cast<CDialogRow*>(RowOf(left_->Data(left_->Selected())))) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
     const std::vector<CTextRow>& TextRows() const { return textRows_; }
     // Commits an edited translation of the right tree's row `index`.
     bool EditTranslation(int index, const std::string& text);
+    // Escape and the close box: with translations not yet written the user
+    // is asked first, and "Nein" keeps the tool open.
+    void reject() override;
     // Whether both trees took the type icons of bitmap 1002.
     bool HasTypeIcons() const { return typeIcons_; }
 
@@ -67,6 +71,8 @@ private:
     void ActivateLeft(unsigned item);
     void WriteModules(int command);
     void DrawLeft(long data, ui::DeviceContext& dc, const tree::Ar60Rect& text, int h);
+    // True when nothing would be lost, or the user agrees to lose it.
+    bool MayClose();
     int MeasureLeft(long data, int h) const;
 
     std::vector<std::unique_ptr<CModuleRow>> modules_;
@@ -78,6 +84,8 @@ private:
     std::unique_ptr<CTreeHost> right_;
     CResourceRow* shown_ = nullptr;
     std::vector<CTextRow> textRows_;
+    // Modules with translations edited since they were last written.
+    std::set<const CModuleRow*> unwritten_;
     bool typeIcons_ = false;
 };
 

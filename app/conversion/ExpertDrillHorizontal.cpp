@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <new>
 #include <strings.h>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace mox;
@@ -523,63 +526,224 @@ void CExpertDrillHorizontal::AdjustToEdge(CMacroDrillHorizontal& m, double lx, d
     }
 }
 
-std::array<std::int64_t, 8> CExpertDrillHorizontal::LineKey(CMacroDrillHorizontal& m)
-{
-    using K = CMacroDrillHorizontal;
-    // Two holes can share a row only with equal macro number, priority, ZA,
-    // DU, TI and direction code, and when the vector between them is at right
-    // angles to their drilling direction: for codes 0 and 1 on one X, for 2
-    // and 3 on one Y, for any other code on one line across their common
-    // direction. Positions are keyed in tenths of a unit and angles in tenths
-    // of a degree, rounded, so that the whole and half numbers of a drawing
-    // lie in the middle of their cells.
-    std::array<std::int64_t, 8> key{};
-    key[0] = m.Number();
-    key[1] = m.Priority();
-    key[2] = std::int64_t(reinterpret_cast<std::uintptr_t>(m.Value(K::kZA)));
-    key[3] = std::int64_t(reinterpret_cast<std::uintptr_t>(m.Value(K::kDU)));
-    key[4] = std::int64_t(reinterpret_cast<std::uintptr_t>(m.Value(K::kTI)));
-    const std::int32_t code = m.DirectionCode(connection_);
-    key[5] = code >= 0 && code <= 3 ? code : CMacroDrillHorizontal::kFree;
-    auto cell = [](double v) { return std::isfinite(v) ? std::llround(std::clamp(v * 10.0, -1e15, 1e15)) : 0; };
-    double x = 0, y = 0, angle = 0;
-    const bool position = m.ReadNumber(K::kXA, connection_, x) && m.ReadNumber(K::kYA, connection_, y);
-    if (key[5] == K::kXP || key[5] == K::kXM)
-        key[6] = position ? cell(x) : 0;
-    else if (key[5] == K::kYP || key[5] == K::kYM)
-        key[6] = position ? cell(y) : 0;
-    else if (position && m.DirectionAngle(connection_, angle)) {
-        key[6] = cell(angle * kDegrees) % 3600;
-        key[7] = cell(x * std::cos(angle) + y * std::sin(angle));
-    }
-    return key;
-}
+namespace {
 
-void CExpertDrillHorizontal::GroupByLines()
-{
-    // Rows are found among the holes of one line at a time: the sweep of a
-    // head then visits only holes that may join it, never every later hole.
-    // Holes keep their order (X-sorted) within each line.
-    std::map<std::array<std::int64_t, 8>, std::vector<CListNode*>> lines;
-    while (CListNode* n = rows_.getHead()) {
-        rows_.remove(n);
-        lines[LineKey(*Hole(n))].push_back(n);
+// Holes that may share a row: equal macro number, priority, ZA, DU, TI
+// (pooled records) and direction code. Holes of different groups never
+// join, so each group is grouped on its own, in list order.
+using GroupKey =
+    std::tuple<std::int32_t, std::int32_t, const CParaValue*, const CParaValue*, const CParaValue*, std::int32_t>;
+using CellKey = std::pair<std::int64_t, std::int64_t>;
+
+struct IndexedHole {
+    CMacroDrillHorizontal* macro;
+    std::size_t group = 0;
+    enum Kind { kPlaced, kLoose, kAlone } kind = kAlone;
+    bool alive = true;
+    double x = 0.0, y = 0.0, angle = 0.0;
+    CellKey cell{0, 0};
+};
+
+// The cells of one group. A row's next hole lies at right angles to the
+// drilling direction within the join tolerance taken as an angle; so two
+// holes of a row lie across that direction at most |d|·sin t apart, |d|
+// being at most the span of the group's holes. Cells of that width (in X
+// for rows along Y, in Y for rows along X, across the direction for free
+// directions, per angle cell) put every possible partner into the hole's
+// own or a neighbouring cell, however near a hole lies to a cell border.
+struct HoleGroup {
+    std::int32_t code = 0;
+    std::vector<std::size_t> members; // the holes (their places in the list), in list order
+    std::vector<std::size_t> loose; // those without a usable position
+    double width = HUGE_VAL; // cell width across the row
+    std::int64_t angleCells = 1; // free directions: cells of the circle
+    double angleWidth = TwoPi();
+    std::map<CellKey, std::vector<std::size_t>> cells; // places in the list, ascending
+
+    bool Free() const { return code < CMacroDrillHorizontal::kXP || code > CMacroDrillHorizontal::kYM; }
+    std::int64_t Slot(double v) const { return std::isfinite(width) ? std::int64_t(std::floor(v / width)) : 0; }
+    double Reference(std::int64_t angleCell) const { return (double(angleCell) + 0.5) * angleWidth; }
+    double Across(const IndexedHole& h, std::int64_t angleCell) const
+    {
+        const double r = Reference(angleCell);
+        return h.x * std::cos(r) + h.y * std::sin(r);
     }
-    std::vector<CListNode*> heads;
-    std::int32_t groups = 0;
-    for (auto& [key, holes] : lines) {
-        for (CListNode* n : holes)
-            rows_.add(n, 1);
-        // Sub-items of holes absorbed into a row go to the row, so that no attached macro is lost.
-        GroupRows(groups, true);
-        while (CListNode* n = rows_.getHead()) {
-            rows_.remove(n);
-            heads.push_back(n);
+    void Place(IndexedHole& h) const
+    {
+        if (code == CMacroDrillHorizontal::kXP || code == CMacroDrillHorizontal::kXM)
+            h.cell = {Slot(h.x), 0};
+        else if (!Free())
+            h.cell = {Slot(h.y), 0};
+        else {
+            const std::int64_t a =
+                angleCells == 1 ? 0 : std::min<std::int64_t>(angleCells - 1, std::int64_t(h.angle / angleWidth));
+            h.cell = {a, Slot(Across(h, a))};
         }
     }
-    for (CListNode* n : heads)
-        rows_.add(n, 1);
-    rows_.sort(sort_);
+    // The cells that can hold a partner of the hole.
+    void Neighbourhood(const IndexedHole& h, std::vector<const std::vector<std::size_t>*>& out) const
+    {
+        out.clear();
+        auto take = [&](CellKey k) {
+            auto it = cells.find(k);
+            if (it != cells.end() && std::find(out.begin(), out.end(), &it->second) == out.end())
+                out.push_back(&it->second);
+        };
+        if (!Free()) {
+            for (std::int64_t d = -1; d <= 1; ++d)
+                take({h.cell.first + d, 0});
+            return;
+        }
+        for (std::int64_t d = -1; d <= 1; ++d) {
+            const std::int64_t a = ((h.cell.first + d) % angleCells + angleCells) % angleCells;
+            const std::int64_t s = Slot(Across(h, a));
+            for (std::int64_t e = -1; e <= 1; ++e)
+                take({a, s + e});
+        }
+    }
+};
+
+} // namespace
+
+void CExpertDrillHorizontal::GroupRowsIndexed()
+{
+    using K = CMacroDrillHorizontal;
+    const double t = connection_.JoinPrecision().getTolerance();
+    std::vector<IndexedHole> holes;
+    std::map<GroupKey, std::size_t> groupOf;
+    std::vector<HoleGroup> groups;
+    for (CListNode* n = rows_.getHead(); n; n = n->getNext()) {
+        IndexedHole h{Hole(n)};
+        K& m = *h.macro;
+        const GroupKey key{m.Number(),      m.Priority(),    m.Value(K::kZA),
+                           m.Value(K::kDU), m.Value(K::kTI), m.DirectionCode(connection_)};
+        auto [it, added] = groupOf.try_emplace(key, groups.size());
+        if (added) {
+            groups.emplace_back();
+            groups.back().code = std::get<5>(key);
+        }
+        HoleGroup& g = groups[it->second];
+        // DeltaTo reads the positions as numbers (or as one pooled record);
+        // free directions need the direction angle too.
+        const CParaValue* xa = m.Value(K::kXA);
+        const CParaValue* ya = m.Value(K::kYA);
+        const bool position =
+            xa && ya && xa->AsDouble(h.x) && ya->AsDouble(h.y) && std::isfinite(h.x) && std::isfinite(h.y);
+        bool angle = true;
+        if (g.Free()) {
+            angle = m.DirectionAngle(connection_, h.angle) && std::isfinite(h.angle);
+            if (angle)
+                h.angle = CAngle(h.angle).Value();
+        }
+        h.kind = !angle ? IndexedHole::kAlone : position ? IndexedHole::kPlaced : IndexedHole::kLoose;
+        h.group = it->second;
+        if (h.kind == IndexedHole::kLoose)
+            g.loose.push_back(holes.size());
+        g.members.push_back(holes.size());
+        holes.push_back(h);
+    }
+
+    for (HoleGroup& g : groups) {
+        double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+        for (std::size_t i : g.members)
+            if (holes[i].kind == IndexedHole::kPlaced) {
+                x0 = std::min(x0, holes[i].x);
+                x1 = std::max(x1, holes[i].x);
+                y0 = std::min(y0, holes[i].y);
+                y1 = std::max(y1, holes[i].y);
+            }
+        if (x0 > x1)
+            continue; // nothing to index
+        const double span = std::hypot(x1 - x0, y1 - y0);
+        const double magnitude = 1.0 + std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+        const double slack = 1e-9 * magnitude;
+        if (g.Free() && t < 0.5) {
+            g.angleCells = std::int64_t(TwoPi() / (t * (1.0 + 1e-9) + 1e-15));
+            if (g.angleCells < 4)
+                g.angleCells = 1;
+            g.angleWidth = TwoPi() / double(g.angleCells);
+        }
+        // Rows along Y (or X) may stray sideways by |d|·sin t; free rows also
+        // by the distance of the cell's reference angle from the hole's.
+        double reach = 0.0;
+        if (!g.Free())
+            reach = t < 1.5 ? span * std::sin(t) : HUGE_VAL;
+        else
+            reach = g.angleCells > 1 ? span * (std::sin(t) + 1.5 * g.angleWidth) : HUGE_VAL;
+        g.width = std::isfinite(reach) && reach < 1e300 ? reach * (1.0 + 1e-9) + slack : HUGE_VAL;
+        if (std::isfinite(g.width) && g.width * 1e12 < magnitude)
+            g.width = magnitude * 1e-12;
+        for (std::size_t p : g.members) {
+            IndexedHole& h = holes[p];
+            if (h.kind != IndexedHole::kPlaced)
+                continue;
+            g.Place(h);
+            g.cells[h.cell].push_back(p);
+        }
+    }
+
+    // The sweep of GroupRows: each head in list order visits the later holes
+    // that can join it (those of its group in its neighbourhood and the
+    // group's loose ones) in list order; every other hole would answer 0.
+    std::vector<const std::vector<std::size_t>*> sources;
+    std::vector<std::size_t> at;
+    auto gather = [&](std::size_t head) {
+        sources.clear();
+        const IndexedHole& h = holes[head];
+        const HoleGroup& g = groups[h.group];
+        if (h.kind == IndexedHole::kLoose)
+            sources.push_back(&g.members);
+        else if (h.kind == IndexedHole::kPlaced) {
+            g.Neighbourhood(h, sources);
+            if (!g.loose.empty())
+                sources.push_back(&g.loose);
+        }
+        at.assign(sources.size(), 0);
+        for (std::size_t s = 0; s < sources.size(); ++s)
+            at[s] = std::size_t(std::upper_bound(sources[s]->begin(), sources[s]->end(), head) - sources[s]->begin());
+    };
+    std::size_t first = 0;
+    while (first < holes.size()) {
+        std::size_t head = first;
+        gather(head);
+        for (;;) {
+            // The next candidate in list order from all sources.
+            std::size_t best = SIZE_MAX, from = 0;
+            for (std::size_t s = 0; s < sources.size(); ++s) {
+                while (at[s] < sources[s]->size() && !holes[(*sources[s])[at[s]]].alive)
+                    ++at[s];
+                if (at[s] < sources[s]->size() && (*sources[s])[at[s]] < best) {
+                    best = (*sources[s])[at[s]];
+                    from = s;
+                }
+            }
+            if (best == SIZE_MAX)
+                break;
+            ++at[from];
+            IndexedHole& a = holes[head];
+            IndexedHole& b = holes[best];
+            const int r = JoinRow(*a.macro, *b.macro, true);
+            if (r == 1) {
+                rows_.remove(b.macro);
+                add(b.macro, 1);
+                b.alive = false;
+            } else if (r == -1) {
+                rows_.remove(a.macro);
+                add(a.macro, 1);
+                a.alive = false;
+                head = best;
+                gather(head);
+            }
+        }
+        // The next head is the first hole of the sweep that answered 0: the
+        // first one after this sweep's first head that is left and did not
+        // take its row over (a row head taken over this way comes again when
+        // holes left lie between).
+        std::size_t next = first + 1;
+        while (next < holes.size() && (!holes[next].alive || next == head))
+            ++next;
+        first = next;
+    }
 }
 
 void CExpertDrillHorizontal::Finish(CMacroList& collection)
@@ -600,7 +764,7 @@ void CExpertDrillHorizontal::Finish(CMacroList& collection)
             AdjustToEdge(*Hole(n), lx, ly);
     }
     PrepareGrouping(Keys::X);
-    GroupByLines();
+    GroupRowsIndexed();
     collection.Merge(rows_);
     collection.Merge(singles_);
 }

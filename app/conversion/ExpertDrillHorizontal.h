@@ -11,8 +11,6 @@
 
 #include "app/conversion/ExpertDrilling.h"
 
-#include <array>
-
 class CMacroDrillHorizontal : public CMacroDrilling {
 public:
     // Entries of the field list "XA,YA,ZA,DU,BM,TI".
@@ -55,12 +53,11 @@ public:
 
     // The edge rules on one macro, the workpiece being (0, 0) to (lx, ly).
     void AdjustToEdge(CMacroDrillHorizontal& m, double lx, double ly);
+    // The grouping of the sorted row list (sub-items moved): the same rows as
+    // GroupRows, found through an index of the holes that can share a row.
+    void GroupRowsIndexed();
 
 private:
-    // The line of holes that a hole's row can lie on (see the .cpp).
-    std::array<std::int64_t, 8> LineKey(CMacroDrillHorizontal& m);
-    // The one X-sorted grouping, line by line.
-    void GroupByLines();
     // The entity's values by its kind; false when a polyline rejects the macro.
     bool TakeEntityValues(CMacroDrillHorizontal& m);
     bool TakePolyline(CMacroDrillHorizontal& m);

@@ -21,9 +21,16 @@ void CExpertDrilling::ResetLists()
 {
     rows_.deleteAll();
     singles_.deleteAll();
+    rowsIndex_.reset();
+    singlesIndex_.reset();
 }
 
-void CExpertDrilling::SetSortKeys(Keys keys) { sort_.indexes = keys == Keys::X ? kXSorted : kYSorted; }
+void CExpertDrilling::SetSortKeys(Keys keys)
+{
+    sort_.indexes = keys == Keys::X ? kXSorted : kYSorted;
+    rowsIndex_.reset();
+    singlesIndex_.reset();
+}
 
 void CExpertDrilling::PrepareGrouping(Keys keys)
 {
@@ -36,6 +43,7 @@ void CExpertDrilling::PrepareGrouping(Keys keys)
     }
     SetSortKeys(keys);
     rows_.sort(sort_);
+    rowsIndex_.reset(); // the grouping moves holes between the lists
 }
 
 int CExpertDrilling::JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bool moveSubItems)
@@ -150,7 +158,7 @@ void CExpertDrilling::MirrorDirections(CListNode* first)
 
 void CExpertDrilling::InsertHole(CMacroDrilling* macro, bool single)
 {
-    CNodeList& target = single ? singles_ : rows_;
+    CSortedListIndex& target = single ? singlesIndex_ : rowsIndex_;
     if (target.insertSorted(macro, sort_) != macro)
         delete macro;
 }

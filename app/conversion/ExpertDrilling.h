@@ -8,6 +8,7 @@
 
 #include "app/conversion/Expert.h"
 #include "app/conversion/MacroDrilling.h"
+#include "base/SortedListIndex.h"
 
 #include <vector>
 
@@ -41,4 +42,9 @@ protected:
 
     CNodeList rows_;
     CNodeList singles_;
+
+private:
+    // Holes arrive in the drawing's order: the indexes find their places.
+    CSortedListIndex rowsIndex_{rows_};
+    CSortedListIndex singlesIndex_{singles_};
 };

@@ -63,9 +63,16 @@ void CExpertSaw::Reset()
     CExpert::Reset();
     sort_.indexes = {CMacroSaw::kXA, CMacroSaw::kXE, CMacroSaw::kYA, CMacroSaw::kYE, CMacroSaw::kTI};
     doubleLines_.deleteAll();
+    cutsIndex_.reset();
+    doubleLinesIndex_.reset();
+    unsortedCuts_ = !isEmpty();
 }
 
-void CExpertSaw::Clear() { doubleLines_.deleteAll(); }
+void CExpertSaw::Clear()
+{
+    doubleLines_.deleteAll();
+    doubleLinesIndex_.reset();
+}
 
 bool CExpertSaw::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
 {
@@ -113,8 +120,13 @@ void CExpertSaw::BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t 
     if (!m)
         return;
     m->SetFromSelected("XA,YA,,XE,YE", connection_, 10011);
-    CNodeList& list = (marks & kMarkDoubleLine) ? static_cast<CNodeList&>(doubleLines_) : *this;
-    if (list.insertSorted(m, sort_) != m) {
+    const bool doubleLine = (marks & kMarkDoubleLine) != 0;
+    if (!doubleLine && isEmpty())
+        unsortedCuts_ = false;
+    CListNode* placed = doubleLine      ? doubleLinesIndex_.insertSorted(m, sort_)
+                        : unsortedCuts_ ? insertSorted(m, sort_)
+                                        : cutsIndex_.insertSorted(m, sort_);
+    if (placed != m) {
         delete m; // an identical cut is there already
         return;
     }
@@ -149,6 +161,7 @@ void CExpertSaw::BuildPolyline(CNodeList& pending, std::int32_t macro, std::int3
         m->AttachPending(connection_, pending, connection_.SelectedHandle());
         last();
         insert(m, 1);
+        unsortedCuts_ = true;
     }
 }
 
@@ -182,6 +195,10 @@ void CExpertSaw::PairDoubleLines(CNodeList& target)
 
     bool left = false;
     std::vector<std::uint32_t> candidates;
+    // The pairs go into target in order; an index finds their places unless
+    // target is the expert's own list holding polyline cuts out of order.
+    const bool unsortedTarget = &target == this && (unsortedCuts_ && !isEmpty());
+    CSortedListIndex targetIndex(target);
     for (std::uint32_t i = 0; i < lines.size(); ++i) {
         if (!lines[i].alive)
             continue;
@@ -226,7 +243,7 @@ void CExpertSaw::PairDoubleLines(CNodeList& target)
         }
         a->TakeSubItems(*partner);
         doubleLines_.deleteNode(partner);
-        if (target.insertSorted(a, sort_) != a)
+        if ((unsortedTarget ? target.insertSorted(a, sort_) : targetIndex.insertSorted(a, sort_)) != a)
             delete a;
     }
     if (left)
@@ -238,4 +255,7 @@ void CExpertSaw::Finish(CMacroList& collection)
     PairDoubleLines(*this);
     collection.Merge(*this);
     doubleLines_.deleteAll();
+    cutsIndex_.reset();
+    doubleLinesIndex_.reset();
+    unsortedCuts_ = false;
 }

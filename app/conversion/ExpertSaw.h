@@ -6,6 +6,7 @@
 // width, with the side of the second line as working side.
 
 #include "app/conversion/Expert.h"
+#include "base/SortedListIndex.h"
 
 class CMacroSaw;
 
@@ -37,4 +38,11 @@ private:
     struct OwningList : CNodeList {
         ~OwningList() override { deleteAll(); }
     } doubleLines_;
+    // Cuts arrive in the drawing's order: the indexes find their places in the
+    // sorted lists. The cuts of a polyline are appended as they come, so the
+    // expert's own list is no longer sorted once it holds any: lines are then
+    // placed by the list's walk alone, as before.
+    CSortedListIndex cutsIndex_{*this};
+    CSortedListIndex doubleLinesIndex_{doubleLines_};
+    bool unsortedCuts_ = false;
 };

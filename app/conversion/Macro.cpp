@@ -191,9 +191,11 @@ void CMacro::WriteRkText(const std::string& tag, std::string text, CMprFile& mpr
         else if (value(v))
             written = v == 1 ? "LI" : v == 2 ? "RE" : nullptr;
     } else {
-        if (named({"WRKL", "WRKR", "NOWRK"}))
-            written = text.c_str();
-        else if (value(v))
+        // The side names count in any case of letters and are written as the machine knows them.
+        for (const char* n : {"WRKL", "WRKR", "NOWRK"})
+            if (strcasecmp(text.c_str(), n) == 0)
+                written = n;
+        if (!written && value(v))
             written = v == 0 ? "NOWRK" : v == 1 ? "WRKL" : v == 2 ? "WRKR" : nullptr;
     }
     if (written)

@@ -12,19 +12,21 @@
 #include "app/program/Mox5Resources.h"
 #include "app/program/RecentFileList.h"
 #include "app/program/ServerIds.h"
+#include "app/program/StaticSplitter.h"
 #include "base/Nls.h"
 #include "base/NlsException.h"
+#include "base/ui/NlsQtTranslations.h"
 #include "caddoc/INlsSupport.h"
 #include "controls/msglog/IMsgLog.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/modules/ModuleHandles.h"
 #include "platform/ui/AcceleratorTable.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MenuTemplate.h"
 #include "postproc/IEdProfile.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -139,6 +141,20 @@ void CMainFrame::BuildMenu()
         a->setCheckable(true);
         a->setChecked(true);
     }
+    SetStatusPrompts();
+}
+
+void CMainFrame::SetStatusPrompts()
+{
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions()) {
+            const int id = ui::commandId(action);
+            if (id == 0)
+                continue;
+            // A prompt may carry a tool tip after a line break: only its first line is shown.
+            const std::string prompt = LoadText(static_cast<std::uint32_t>(id));
+            action->setStatusTip(QString::fromStdString(prompt.substr(0, prompt.find('\n'))));
+        }
 }
 
 void CMainFrame::BuildAccelerators()
@@ -189,10 +205,10 @@ bool CMainFrame::OnCreateClient()
     const QSize client = size();
     const PaneSizes panes = layout_.ReadPanes(client.width(), client.height());
 
-    outer_ = new QSplitter(Qt::Horizontal, this);
+    outer_ = new CStaticSplitter(Qt::Horizontal, this);
     outer_->setObjectName(QStringLiteral("OuterSplitter"));
     info_ = new CFormInfo(outer_);
-    inner_ = new QSplitter(Qt::Vertical, outer_);
+    inner_ = new CStaticSplitter(Qt::Vertical, outer_);
     inner_->setObjectName(QStringLiteral("InnerSplitter"));
     view_ = new CFormCV60(inner_);
     work_ = new CFormWork(inner_, [this] { return document_.get(); });
@@ -210,6 +226,13 @@ bool CMainFrame::OnCreateClient()
     info_->Create();
     outer_->setSizes({panes.info.width, panes.view.width});
     inner_->setSizes({panes.view.height, panes.work.height});
+    // When the window changes size, the information view keeps its width and
+    // the drawing view and the work view share the change two to one, as the
+    // first layout divides the height; no pane is left to a size hint.
+    outer_->setStretchFactor(0, 0);
+    outer_->setStretchFactor(1, 1);
+    inner_->setStretchFactor(0, 2);
+    inner_->setStretchFactor(1, 1);
     setCentralWidget(outer_);
     work_->setFocus();
     return true;
@@ -429,9 +452,11 @@ bool CMainFrame::OnCommand(int id)
     case ID_FILE_OPEN: {
         if (IsHeadless())
             return true;
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("DXF (*.dxf)"));
-        if (!path.isEmpty() && CMox5App::Instance())
-            CMox5App::Instance()->OpenDocumentFile(path.toStdString());
+        ui::FileDialogOptions options;
+        options.filter = "DXF (*.dxf)|*.dxf||";
+        const std::optional<std::string> path = ui::dialogs().openFileName(this, options);
+        if (path && CMox5App::Instance())
+            CMox5App::Instance()->OpenDocumentFile(*path);
         return true;
     }
     case ID_FILE_MRU_FILE1:
@@ -506,8 +531,17 @@ void CMainFrame::updateLanguageChanged(Quorin::vCNls* nls)
     } catch (...) {
         ModuleResources::Instance().DetachLibrary();
     }
+    // Qt's stock texts follow the new language too.
+    ::CQString code;
+    try {
+        nls->getLanguage(code);
+    } catch (...) {
+        code = Quorin::vCNls::readRegistryLanguage();
+    }
+    Quorin::installQtTranslations(code);
     TrimMenu();
     UpdateRecentFileMenu();
+    SetStatusPrompts();
     UpdateStatusPanes();
 }
 
@@ -521,9 +555,13 @@ void CMainFrame::changeEvent(QEvent* event)
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // A modified profile is not dropped silently: the editor asks, as it does
-    // before starting a new profile.
-    if (work_ && !IsHeadless())
-        com::invoke(work_->ProfileEditor().Dispatch(), postproc::IEdProfile::NewProfile);
+    // before starting a new profile. Cancel (or Escape) keeps the window open
+    // with the profile as it was.
+    if (work_ && !IsHeadless()
+        && com::invoke(work_->ProfileEditor().Dispatch(), postproc::IEdProfile::NewProfile) == com::S_FALSE) {
+        event->ignore();
+        return;
+    }
     Destroy();
     event->accept();
 }

@@ -36,6 +36,9 @@ public:
     // Called once after the start's "new" command; returns true.
     bool StartUpSequence();
     void TrimMenu();
+    // Every command of the menu gets the string-table text of its id as the
+    // prompt the status bar shows while the entry is hovered.
+    void SetStatusPrompts();
     // The File menu's recent-file entries (57616 on) from the program's list.
     void UpdateRecentFileMenu();
     void UpdateStatusPanes();

@@ -10,6 +10,7 @@
 #include "base/NlsException.h"
 #include "base/NlsLanguage.h"
 #include "base/NlsResource.h"
+#include "base/ui/NlsQtTranslations.h"
 #include "base/ui/NlsRequestDispatch.h"
 #include "base/ui/NlsWindowTransfer.h"
 #include "caddoc/INlsSupport.h"
@@ -96,8 +97,9 @@ void CloseApplication()
     QMetaObject::invokeMethod(
         qApp,
         [] {
-            if (g_app && g_app->MainFrame())
-                g_app->MainFrame()->close();
+            // A window kept open by the user's answer keeps the program running.
+            if (g_app && g_app->MainFrame() && !g_app->MainFrame()->close())
+                return;
             QCoreApplication::exit(0);
         },
         Qt::QueuedConnection);
@@ -146,6 +148,9 @@ bool CMox5App::InitInstance()
     }
     ListenForRaise();
 
+    // Qt's stock buttons and file dialogs speak the language of the setting,
+    // also with "NoNLS", where the program keeps its built-in German texts.
+    Quorin::installQtTranslations(Quorin::vCNls::readRegistryLanguage());
     if (!commandLine.IsSet(CMox5CommandLineInfo::NoNLS)) {
         SetUpLanguage();
         ActivateServerLanguages(1);

@@ -514,12 +514,16 @@ TEST(DxfReader, SplineKnotsControlPointsAndWeights)
          "0", "40", "0", "40", "1", "40", "2", "40", "3", "40", "4", "40", "4", "40", "4", "40", "4", "10", "0", "20",
          "0", "30", "0", "10", "1", "20", "1", "30", "0", "10", "2", "20", "0", "30", "0", "10", "3", "20", "1", "30",
          "0", "10", "4", "20", "0", "30", "0", "10", "5", "20", "1", "30", "0", "10", "6", "20", "0", "30", "0",
-         // Weights before points: the second 41 stores the first pending point.
-         "0", "SPLINE", "8", "0", "70", "4", "71", "1", "72", "4", "73", "2", "41", "2", "41", "3", "10", "5", "20",
-         "6"});
+         // A rational line with its weights before, between and after its points: the
+         // i-th weight belongs to the i-th point in every order.
+         "0", "SPLINE", "8", "0", "70", "4", "71", "1", "72", "4", "73", "2", "40", "0", "40", "0", "40", "1", "40",
+         "1", "41", "2", "41", "3", "10", "5", "20", "6", "10", "7", "20", "8", "0", "SPLINE", "8", "0", "70", "4",
+         "71", "1", "72", "4", "73", "2", "40", "0", "40", "0", "40", "1", "40", "1", "10", "5", "20", "6", "41", "2",
+         "10", "7", "20", "8", "41", "3", "0", "SPLINE", "8", "0", "70", "4", "71", "1", "72", "4", "73", "2", "40",
+         "0", "40", "0", "40", "1", "40", "1", "10", "5", "20", "6", "10", "7", "20", "8", "41", "2", "41", "3"});
     ASSERT_EQ(LoadText(d, text).code, 0);
     auto s = ::dxftest::Entities<CPlainSpline>(d, kSpline);
-    ASSERT_EQ(s.size(), 2u);
+    ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[0]->curve.Degree(), 3);
     EXPECT_EQ(s[0]->curve.CVCount(), 7);
     ASSERT_EQ(s[0]->curve.KnotCount(), 9);
@@ -527,7 +531,15 @@ TEST(DxfReader, SplineKnotsControlPointsAndWeights)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(s[0]->curve.Knot(i), inner[i]) << i;
     EXPECT_TRUE(s[0]->curve.IsValid());
-    EXPECT_EQ(s[1]->controlRead, 2);
+    for (std::size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s[i]->controlRead, 2);
+        ASSERT_TRUE(s[i]->curve.IsValid());
+        // Half-way in the knots: (2 (5, 6) + 3 (7, 8)) / 5.
+        const CPoint3D p = s[i]->curve.PointAt(0.5);
+        EXPECT_NEAR(p.x, 6.2, 1e-12);
+        EXPECT_NEAR(p.y, 7.2, 1e-12);
+    }
 }
 
 TEST(DxfReader, UnknownEntitiesAndSectionsAreSkipped)

@@ -520,8 +520,10 @@ com::HRESULT CCadInfo60Ctrl::OwnerMeasureItem(long lpAr60MI)
     const int textHeight = dc ? dc->textMetrics().height : mi.textHeight;
     int height = 0;
     if (mi.lType >= 0 && mi.lType <= 6) {
+        // The cells' line and the information lines the row draws: a row
+        // without information lines is one line high.
         if (CEntityView* e = entityOf(mi.lData))
-            height = e->MeasureInfoLines(textHeight, infoFlags_) + metrics_.lineHeight + 2;
+            height = metrics_.lineHeight + 2 + int(e->InfoLines(infoFlags_).size()) * (textHeight + 2);
     } else if (mi.lType == CCadInfoTree::kBlockRow || mi.lType == CCadInfoTree::kLayerRow) {
         height = metrics_.lineHeight + 2;
     } else if (mi.lType == CCadInfoTree::kDrawingRow) {

@@ -66,13 +66,22 @@ int DrawColourCell(DeviceContext& dc, int x, int y, const CInfoMetrics& m, int i
     return w + 2;
 }
 
-// Cell icon and a name behind it: returns the width used.
-int DrawNameCell(DeviceContext& dc, int x, int y, int icon, const char* name)
+// The colour of a row's texts: black on a light row background (the window,
+// a selection without the focus), white on a dark one (the focused selection).
+ColorRef RowInk(const DeviceContext& dc)
+{
+    const ColorRef back = dc.bkColor();
+    const int light = 299 * ui::redOf(back) + 587 * ui::greenOf(back) + 114 * ui::blueOf(back);
+    return light >= 128000 ? rgb(0, 0, 0) : rgb(255, 255, 255);
+}
+
+// Cell icon and a name behind it in the row's text colour: returns the width used.
+int DrawNameCell(DeviceContext& dc, int x, int y, int icon, const char* name, ColorRef ink)
 {
     const std::string text = name ? name : "";
     DrawCellIcon(dc, icon, x, y);
     dc.setBkMode(1);
-    dc.setTextColor(rgb(0, 0, 0));
+    dc.setTextColor(ink);
     dc.textOut(x + 16, y, text);
     return dc.textExtent(text).cx + 18;
 }
@@ -104,7 +113,7 @@ void DrawDrawingRow(DeviceContext& dc, const Rect& text, const CInfoMetrics& m, 
                     double angle)
 {
     dc.setBkMode(1);
-    dc.setTextColor(rgb(0, 0, 0));
+    dc.setTextColor(RowInk(dc));
     dc.textOut(text.left, text.top + 2, path);
     const Rect f = AngleField(m, text.bottom - text.top, textHeight);
     DrawCellIcon(dc, 6, text.left + 1, text.top + f.top);
@@ -119,37 +128,40 @@ void DrawDrawingRow(DeviceContext& dc, const Rect& text, const CInfoMetrics& m, 
 
 void DrawLayerRow(DeviceContext& dc, const Rect& text, const CInfoMetrics& m, const CLayer& layer)
 {
+    const ColorRef ink = RowInk(dc);
     const std::uint32_t f = layer.StatusFlags();
     DrawCellIcon(dc, (f & CLayer::kOff) ? 0 : 1, text.left, text.top);
     DrawCellIcon(dc, (f & CLayer::kLocked) ? 2 : 3, text.left + 14, text.top);
     DrawCellIcon(dc, (f & CLayer::kFrozen) ? 4 : 5, text.left + 28, text.top);
     const int w = DrawColourCell(dc, text.left + 44 - kCellIcon - 3, text.top, m, layer.Colour().Index(), 0);
     dc.setBkMode(1);
-    dc.setTextColor(rgb(0, 0, 0));
+    dc.setTextColor(ink);
     dc.textOut(text.left + 44 - kCellIcon - 3 + w + 2, text.top + 2, layer.Name() ? layer.Name() : "");
 }
 
 void DrawBlockRow(DeviceContext& dc, const Rect& text, const CInfoMetrics&, const CBlock& block)
 {
     const std::string name = block.Name() ? block.Name() : "";
+    const ColorRef ink = RowInk(dc);
     dc.setBkMode(1);
-    dc.setTextColor(rgb(0, 0, 0));
     dc.textOut(text.left + 2, text.top, name);
     const int x = text.left + 2 + dc.textExtent(name).cx + 6;
     if (block.Layer())
-        DrawNameCell(dc, x, text.top, 8, block.Layer()->Name());
+        DrawNameCell(dc, x, text.top, 8, block.Layer()->Name(), ink);
 }
 
 void DrawEntityRow(DeviceContext& dc, const Rect& text, const CInfoMetrics& m, CEntityView& entity, unsigned infoFlags)
 {
+    const ColorRef ink = RowInk(dc);
     int how = 0;
     const int index = entity.ResolveColour(&how);
     int x = text.left;
     x += DrawColourCell(dc, x, text.top + 1, m, index, how);
     if (entity.Layer())
-        x += DrawNameCell(dc, x, text.top + 1, 8, entity.Layer()->Name());
+        x += DrawNameCell(dc, x, text.top + 1, 8, entity.Layer()->Name(), ink);
     if (entity.Block())
-        DrawNameCell(dc, x, text.top + 1, 7, entity.Block()->Name());
+        DrawNameCell(dc, x, text.top + 1, 7, entity.Block()->Name(), ink);
+    dc.setTextColor(ink);
     int y = text.top + m.lineHeight + 2;
     entity.DrawInfoLines(dc, text, infoFlags, &y);
 }
@@ -218,12 +230,15 @@ QImage TypeIconStrip()
         const int top = type * g;
         for (int column = 0; column < 2; ++column) {
             const QColor fill = column == 0 ? colours[type] : QColor(Qt::black);
+            // A white rim keeps the dark icons visible on a selected row's highlight.
+            const QColor rim = column == 0 ? QColor(Qt::white) : QColor(Qt::black);
             const int left = column * g;
             if (type <= 9) {
-                p.setPen(Qt::NoPen);
+                p.setPen(QPen(rim, 1));
                 p.setBrush(fill);
-                p.drawEllipse(left + 3, top + 3, 9, 9);
+                p.drawEllipse(left + 2, top + 2, 10, 10);
             } else {
+                p.fillRect(left + 1, top + 2, 13, 11, rim);
                 p.fillRect(left + 2, top + 3, 11, 9, fill);
             }
         }

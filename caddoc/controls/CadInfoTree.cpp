@@ -10,6 +10,7 @@
 #include "platform/automation/DispatchDriver.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace mox::caddoc {
@@ -193,39 +194,75 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
         const unsigned group = ChildOfType(drawingRow, kSelectedRow);
         if (!d || !group)
             continue;
-        // The rows there now, by entity handle.
+        // The rows there now, in order; for each entity handle its first row,
+        // whether the walk met the entity and whether that row was taken out.
+        struct Entry {
+            std::size_t first;
+            bool met = false;
+            bool removed = false;
+        };
         std::vector<std::pair<unsigned, long>> rows;
-        for (unsigned h = First(group); h; h = Next(h))
+        std::unordered_map<long, Entry> rowOf;
+        for (unsigned h = First(group); h; h = Next(h)) {
+            rowOf.emplace(Data(h), Entry{rows.size()});
             rows.emplace_back(h, Data(h));
-        std::unordered_set<long> seen;
+        }
+        // Rows to remove wait until a row is inserted or the walk ends, so
+        // that a reset of the selection removes them all in one call: the
+        // tree then updates its view once, not once per row. The order of
+        // removals and inserts stays the walk's.
+        std::vector<unsigned> removals;
+        bool inserted = false;
+        auto removeWaiting = [&] {
+            for (unsigned h : removals)
+                Remove(h);
+            removals.clear();
+        };
+        // Only an entity of a block can come again (through another insert).
+        std::unordered_set<long> seenInBlocks;
         unsigned last = 0;
         CWalkState state;
         for (bool more = d->StartIteration(state, false); more; more = d->NextInIteration(state, false)) {
             CEntityAttributes* e = state.entity;
             const long handle = long(d->HandleOf(e));
-            if (!seen.insert(handle).second)
-                continue; // a block entity met again through another insert
-            auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.second == handle; });
+            if (state.parent && !seenInBlocks.insert(handle).second)
+                continue;
+            auto row = rowOf.find(handle);
+            Entry* entry = row != rowOf.end() ? &row->second : nullptr;
+            if (entry)
+                entry->met = true;
             if (isSelected(*e)) {
-                if (row != rows.end()) {
-                    last = row->first;
+                if (entry && !entry->removed) {
+                    last = rows[entry->first].first;
                     continue;
                 }
+                removeWaiting();
+                inserted = true;
                 const unsigned h = last ? Insert(e->Kind(), handle, last, 0) : Insert(e->Kind(), handle, 0, group);
                 if (!h)
                     return false;
                 last = h;
                 bool ok = false;
                 com::invokeResult(tree_, DArbor60::SelectItem, ok, h, false);
-            } else if (row != rows.end()) {
-                Remove(row->first);
-                rows.erase(row);
+            } else if (entry && !entry->removed) {
+                // Taken out; a further row of the same entity stays, as it always did.
+                removals.push_back(rows[entry->first].first);
+                entry->removed = true;
             }
         }
         // Rows of entities the walk no longer meets.
         for (const auto& [h, data] : rows)
-            if (!seen.count(data))
-                Remove(h);
+            if (!rowOf.at(data).met)
+                removals.push_back(h);
+        bool all = !inserted && removals.size() == rows.size();
+        for (std::size_t i = 0; all && i < rows.size(); ++i)
+            all = removals[i] == rows[i].first;
+        if (all) {
+            bool ok = false;
+            com::invokeResult(tree_, DArbor60::RemoveAllChilds, ok, group);
+        } else {
+            removeWaiting();
+        }
     }
     return true;
 }

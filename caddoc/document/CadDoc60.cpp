@@ -690,6 +690,8 @@ com::HRESULT CCadDoc60::PutVtxPrecision(long lEntityType, double newVal)
     // request, is raised to that smallest value, with a message, so that
     // sampling stays finite. Non-numbers and unknown types are bad arguments.
     const int type = int(lEntityType);
+    double before = 0.0;
+    const bool stored = CSamplingPrecision::Get(type, &before);
     if (!CSamplingPrecision::Set(type, newVal)) {
         const bool known = type == CSamplingPrecision::kGeneral || type == CSamplingPrecision::kEllipse
                            || type == CSamplingPrecision::kSpline;
@@ -698,8 +700,12 @@ com::HRESULT CCadDoc60::PutVtxPrecision(long lEntityType, double newVal)
         else if (type == CSamplingPrecision::kGeneral && CSamplingPrecision::Set(type, CSamplingPrecision::kMinimum))
             LogText(log_, 2, IDS_VTX_PRECISION, "VtxPrecision");
     }
-    for (const auto& d : documents_)
-        d->ResampleCurves(lEntityType, log_);
+    // Every curve was sampled at the precision stored until now: only a
+    // changed precision changes what sampling gives.
+    double after = 0.0;
+    if (stored && CSamplingPrecision::Get(type, &after) && after != before)
+        for (const auto& d : documents_)
+            d->ResampleCurves(lEntityType, log_);
     return com::S_OK;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/TemplateDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,76 @@ TEST_F(CadInfo60, PaintsItsRowsWithTheirCells)
     EXPECT_GT(red, 20);
 }
 
+// The rows [top, bottom) of the tree (above the buttons) whose right edge
+// shows the colour: a selected row's band.
+std::pair<int, int> bandOf(const QImage& image, QRgb colour)
+{
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height() - 28; ++y)
+        if (image.pixel(image.width() - 3, y) == colour) {
+            if (top < 0)
+                top = y;
+            bottom = y + 1;
+        }
+    return {top, bottom};
+}
+
+TEST_F(CadInfo60, ADoubleClickedEntityRowStaysReadableAndOneLineHigh)
+{
+    select("Line, Layer.KONTUR"); // the last line's row is selected
+    QApplication::processEvents();
+    QWidget* dialog = info->Dialog();
+    const QRgb face = 0xFFC0C0C0, highlight = 0xFF000080, white = 0xFFFFFFFF;
+    const QImage first = dialog->grab().toImage();
+    auto [top, bottom] = bandOf(first, highlight);
+    if (top < 0)
+        std::tie(top, bottom) = bandOf(first, face); // selected without the focus
+    ASSERT_GE(top, 0);
+    // Without information lines the row is its cells' line alone: line height + 2.
+    EXPECT_EQ(bottom - top, info->Metrics().lineHeight + 2);
+
+    const QPoint at(dialog->width() / 2, (top + bottom) / 2);
+    QWidget* tree = dialog->childAt(at);
+    ASSERT_NE(tree, nullptr);
+    QTest::mouseDClick(tree, Qt::LeftButton, {}, tree->mapFrom(dialog, at));
+    QApplication::processEvents();
+    const QImage image = dialog->grab().toImage();
+    const auto [focusedTop, focusedBottom] = bandOf(image, highlight);
+    ASSERT_EQ(focusedTop, top);
+    ASSERT_EQ(focusedBottom, bottom);
+    // Behind the red colour cell the layer name is written in the highlight's text colour.
+    int cellEnd = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == 0xFFFF0000)
+                cellEnd = std::max(cellEnd, x);
+    ASSERT_GT(cellEnd, 0);
+    int light = 0;
+    for (int y = top + 2; y < bottom - 2; ++y)
+        for (int x = cellEnd + 1; x < image.width() - 3; ++x)
+            light += image.pixel(x, y) == white ? 1 : 0;
+    EXPECT_GT(light, 15);
+}
+
+TEST(CadInfoTypeIcons, EveryTypeIconStandsOutOnTheWindowAndOnTheHighlight)
+{
+    const QImage strip = infopaint::TypeIconStrip();
+    const int g = infopaint::kTypeIconGrid;
+    for (int type = 0; type < strip.height() / g; ++type) {
+        int onWindow = 0, onHighlight = 0;
+        for (int y = type * g; y < (type + 1) * g; ++y)
+            for (int x = 0; x < g; ++x) {
+                if ((strip.pixel(g + x, y) & 0xFFFFFF) != 0)
+                    continue; // transparent: the mask is white there
+                const QRgb p = strip.pixel(x, y) & 0xFFFFFF;
+                onWindow += p != 0xFFFFFF ? 1 : 0;
+                onHighlight += p != 0x000080 ? 1 : 0;
+            }
+        EXPECT_GT(onWindow, 20) << type;
+        EXPECT_GT(onHighlight, 20) << type;
+    }
+}
+
 } // namespace
 
 // --- the group-code dialog ------------------------------------------------------
@@ -402,6 +473,7 @@ struct StepDriver {
     QPointer<QWidget> last;
     bool closedLast = false;
     int waitsAfterClose = 0;
+    bool messageShown = false; // the hidden message edit under "Weiter" was seen
     QTimer timer;
 
     StepDriver()
@@ -416,6 +488,9 @@ struct StepDriver {
             if (w->objectName() != QStringLiteral("StepViewer") || !w->isVisible())
                 continue;
             captions.push_back(w->windowTitle().toStdString());
+            if (auto* d = qobject_cast<mox::ui::TemplateDialog*>(w))
+                if (QWidget* message = d->control(IDC_SV_MESSAGE))
+                    messageShown = messageShown || message->isVisible();
             if (!last || last != w) {
                 ++viewers;
                 last = w;
@@ -473,6 +548,7 @@ TEST_F(StepViewer, ShowsTheStepsOfAnEllipseAndASpline)
     // Each step waited for "Weiter", each curve's first one showing the whole curve.
     EXPECT_EQ(std::count(driver.captions.begin(), driver.captions.end(), "Curve [0..max]"), 2);
     EXPECT_GT(driver.captions.size(), 4u);
+    EXPECT_FALSE(driver.messageShown); // no empty box under "Weiter"
     EXPECT_EQ(openViewers(), 0); // closed at the end of each sampling
 }
 

@@ -1,14 +1,26 @@
 #include "TestSupport.h"
 
 #include "cad/Angle.h"
+#include "cad/BoundingBox.h"
+#include "cad/CoordSystem.h"
+#include "cad/DxfReader.h"
 #include "cad/EllipseCurve.h"
+#include "cad/Layer.h"
 #include "cad/SplineCurve.h"
+#include "caddoc/core/EllipseView.h"
 #include "caddoc/core/SamplingContext.h"
 #include "caddoc/core/SamplingPrecision.h"
+#include "caddoc/core/SplineView.h"
+#include "caddoc/core/ViewDrawing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <memory>
+#include <sstream>
 
 namespace {
 
@@ -373,3 +385,116 @@ TEST_F(CurveSampling, StepViewerFollowsTheSections)
 }
 
 } // namespace
+
+namespace {
+
+// The drawn curves of curve_cases.dxf (written by tests/data/make_curve_cases.py)
+// and their geometry as ezdxf computes it (curve_cases.txt).
+struct CurveCase {
+    double box[4] = {0, 0, 0, 0};
+    std::vector<CPoint3D> points;
+};
+
+std::map<std::string, CurveCase> CurveCases()
+{
+    std::map<std::string, CurveCase> cases;
+    std::ifstream in(std::string(MOX_TEST_DATA_DIR) + "/curve_cases.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind, layer;
+        words >> kind >> layer;
+        CurveCase& c = cases[layer];
+        if (kind == "BOX")
+            words >> c.box[0] >> c.box[1] >> c.box[2] >> c.box[3];
+        else {
+            double x = 0, y = 0;
+            words >> x >> y;
+            c.points.emplace_back(x, y, 0.0);
+        }
+    }
+    return cases;
+}
+
+CEntityView* ViewOnLayer(CViewDrawing& d, const std::string& layer)
+{
+    for (CListNode* n = d.getHead(); n; n = n->getNext()) {
+        CEntityView* v = CEntityView::From(n);
+        if (v->Layer() && v->Layer()->Name() && layer == v->Layer()->Name())
+            return v;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Full ellipses whose end is written rounded (above and below 2 pi), half
+// ellipses with and without the extrusion (0, 0, -1), a turned elliptic arc,
+// an arc through parameter 0, a rational spline with its weights before and
+// between its points, and splines given by fit points without and with end
+// tangents: each entity's box is the box of ezdxf's curve, its contour passes
+// within the precision of every point of that curve, and every point of the
+// contour lies within the precision of the curve.
+TEST_F(CurveSampling, DrawnCurvesMatchTheIndependentGeometry)
+{
+    const std::map<std::string, CurveCase> cases = CurveCases();
+    ASSERT_EQ(cases.size(), 10u);
+    RecordingLog log;
+    CViewDrawing drawing;
+    drawing.SetLog(&log);
+    CDxfReader reader;
+    reader.SetPath((std::string(MOX_TEST_DATA_DIR) + "/curve_cases.dxf").c_str());
+    ASSERT_EQ(reader.Read(drawing), CDxfReader::kOk);
+    EXPECT_TRUE(log.entries.empty());
+    const double precision = 0.01;
+    for (const auto& [layer, expected] : cases) {
+        SCOPED_TRACE(layer);
+        CEntityView* view = ViewOnLayer(drawing, layer);
+        ASSERT_NE(view, nullptr);
+        CVertexContour* contour = nullptr;
+        if (auto* e = dynamic_cast<CEllipseView*>(view))
+            contour = &e->contour;
+        else if (auto* s = dynamic_cast<CSplineView*>(view))
+            contour = &s->contour;
+        ASSERT_NE(contour, nullptr);
+        ASSERT_GE(contour->getCount(), 2u);
+
+        CBoundingBox box(nullptr);
+        CCoordSystem world;
+        view->ExtendBox(&box, &world);
+        ASSERT_TRUE(box.IsValidXY());
+        EXPECT_NEAR(box.Min().x, expected.box[0], precision);
+        EXPECT_NEAR(box.Min().y, expected.box[1], precision);
+        EXPECT_NEAR(box.Max().x, expected.box[2], precision);
+        EXPECT_NEAR(box.Max().y, expected.box[3], precision);
+
+        double worst = 0.0;
+        for (const CPoint3D& p : expected.points)
+            worst = std::max(worst, ContourDistance(*contour, p));
+        EXPECT_LE(worst, precision * 1.05);
+        // The contour's own points against ezdxf's polyline.
+        double away = 0.0;
+        for (CListNode* n = contour->getHead(); n && n->getNext(); n = n->getNext()) {
+            const CVertexNode* v = CVertexContour::Node(n);
+            const CPoint3D q = CVertexContour::Node(n->getNext())->Point();
+            for (int k = 0; k <= 8; ++k) {
+                const CPoint3D p = v->PointAt(q, k / 8.0);
+                double best = std::numeric_limits<double>::infinity();
+                for (size_t i = 0; i + 1 < expected.points.size(); ++i) {
+                    const CPoint3D& a = expected.points[i];
+                    const CPoint2D d = CPoint2D(expected.points[i + 1] - a);
+                    double t = 0.0;
+                    double dist = CPoint2D(p).DistanceToLine(a, d, &t);
+                    if (t < 0 || t > 1)
+                        dist = std::min(CPoint2D(p - a).Length(), CPoint2D(p - expected.points[i + 1]).Length());
+                    best = std::min(best, dist);
+                }
+                away = std::max(away, best);
+            }
+        }
+        EXPECT_LE(away, precision * 1.05);
+        // A full ellipse closes on its first point.
+        if (layer.rfind("FULL", 0) == 0)
+            EXPECT_TRUE(contour->Tail()->Point().IsEqual(contour->Head()->Point(), 1e-9));
+    }
+}

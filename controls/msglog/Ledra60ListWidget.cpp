@@ -11,7 +11,8 @@ namespace mox::msglog {
 
 CLedra60ListWidget::CLedra60ListWidget(CMsgListModel& model, QWidget* parent) : ui::Window(parent), m_model(model)
 {
-    m_model.setAscent(ui::Font::defaultGui().metrics().ascent);
+    const ui::TextMetrics metrics = ui::Font::defaultGui().metrics();
+    m_model.setAscent(metrics.ascent, metrics.ascent + metrics.descent);
     setFocusPolicy(Qt::StrongFocus);
     m_deferred = new QTimer(this);
     m_deferred->setSingleShot(true);

@@ -41,7 +41,7 @@ bool CMsgListModel::add(int level, const std::string& text, short markLine, shor
     Handle32 handle = 0;
     try {
         auto record = makeMsg60(level, text, markLine, markChar, hSource, lSource);
-        const int height = entryHeight(*record, m_ascent);
+        const int height = entryHeight(*record, m_ascent, m_lineHeight);
         handle = recordTable().add(record.get());
         record->setHandle(handle);
         m_heights.push_back(height);
@@ -97,17 +97,19 @@ std::int32_t CMsgListModel::handleAt(std::int32_t index) const
     return r ? static_cast<std::int32_t>(r->handle()) : 0;
 }
 
-void CMsgListModel::setAscent(int ascent)
+void CMsgListModel::setAscent(int ascent, int lineHeight)
 {
     m_ascent = ascent;
+    m_lineHeight = lineHeight;
     for (std::size_t i = 0; i < m_records.size(); ++i)
-        m_heights[i] = entryHeight(*m_records[i], ascent);
+        m_heights[i] = entryHeight(*m_records[i], ascent, lineHeight);
 }
 
-int CMsgListModel::entryHeight(const Msg60& record, int ascent)
+int CMsgListModel::entryHeight(const Msg60& record, int ascent, int lineHeight)
 {
+    const int line = std::max(ascent + 2, lineHeight);
     const auto breaks = std::count(record.text().begin(), record.text().end(), '\n');
-    return ascent + 6 + static_cast<int>(breaks) * (ascent + 2) + (record.hasMark() ? 5 : 0);
+    return line + 4 + static_cast<int>(breaks) * line + (record.hasMark() ? 5 : 0);
 }
 
 void CMsgListModel::setTopIndex(std::int32_t index) { m_top = std::clamp(index, 0, std::max(0, count() - 1)); }

@@ -45,10 +45,14 @@ public:
     std::int32_t selectedHandle() const { return handleAt(m_selected < 0 ? -2 : m_selected); }
     void select(std::int32_t index) { m_selected = index >= 0 && index < count() ? index : -1; }
 
-    // Layout. The height of an entry follows from the default GUI font's ascent.
-    void setAscent(int ascent);
+    // Layout. The height of an entry follows from the default GUI font's
+    // ascent A: A + 6 for the first line and A + 2 for every further one, plus
+    // 5 for a mark. A font whose lines are higher than A + 2 (its ascent plus
+    // descent, the step the painter moves down by) makes every line that high,
+    // so that no line of a text of several lines is cut off.
+    void setAscent(int ascent, int lineHeight = 0);
     int ascent() const { return m_ascent; }
-    static int entryHeight(const Msg60& record, int ascent);
+    static int entryHeight(const Msg60& record, int ascent, int lineHeight = 0);
     int entryHeight(std::int32_t index) const { return m_heights.at(static_cast<std::size_t>(index)); }
     std::int32_t topIndex() const { return m_top; }
     void setTopIndex(std::int32_t index);
@@ -70,6 +74,7 @@ private:
     std::int32_t m_selected = -1;
     std::int32_t m_top = 0;
     int m_ascent = 11;
+    int m_lineHeight = 0;
 };
 
 } // namespace mox::msglog

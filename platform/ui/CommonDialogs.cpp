@@ -5,9 +5,11 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTreeView>
 
 namespace mox::ui {
 
@@ -44,14 +46,37 @@ QString withExtension(const QString& path, const std::string& ext)
     return path + u'.' + QString::fromStdString(ext);
 }
 
-QString startPath(const FileDialogOptions& o)
+// Qt's own file dialog (where the platform offers none) gives the detail
+// columns after the name fixed widths, which cut sizes and dates ("15....KiB"),
+// the more so in longer languages: those columns take their contents' width.
+void fitDetailColumns(QFileDialog& dialog)
 {
-    QString dir = QString::fromStdString(o.directory);
-    QString name = QString::fromStdString(o.fileName);
-    if (dir.isEmpty())
-        return name;
-    return name.isEmpty() ? dir : dir + u'/' + name;
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree)
+        return;
+    for (int column = 1; column < tree->header()->count(); ++column)
+        tree->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
+
+// The dialog as the static functions build it, with its columns fitted; the
+// chosen path, or empty when cancelled.
+QString runFileDialog(QWidget* parent, const std::string& title, const FileDialogOptions* o, const QString& directory,
+                      QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode, QFileDialog::Options options)
+{
+    QFileDialog dialog(parent, QString::fromStdString(title), directory,
+                       o ? QString::fromStdString(qtFilterFromClassic(o->filter)) : QString());
+    dialog.setOptions(options);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(fileMode);
+    if (o && !o->fileName.empty())
+        dialog.selectFile(QString::fromStdString(o->fileName));
+    fitDetailColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
 } // namespace
 
 int DialogProvider::messageBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned type)
@@ -93,9 +118,8 @@ int DialogProvider::messageBox(QWidget* parent, const std::string& text, const s
 
 std::optional<std::string> DialogProvider::openFileName(QWidget* parent, const FileDialogOptions& o)
 {
-    QFileDialog::Options opts;
-    QString path = QFileDialog::getOpenFileName(parent, QString::fromStdString(o.title), startPath(o),
-                                                QString::fromStdString(qtFilterFromClassic(o.filter)), nullptr, opts);
+    QString path = runFileDialog(parent, o.title, &o, QString::fromStdString(o.directory), QFileDialog::AcceptOpen,
+                                 QFileDialog::ExistingFile, {});
     if (path.isEmpty() || (o.mustExist && !QFileInfo::exists(path)))
         return std::nullopt;
     return path.toStdString();
@@ -106,8 +130,8 @@ std::optional<std::string> DialogProvider::saveFileName(QWidget* parent, const F
     QFileDialog::Options opts;
     if (!o.confirmOverwrite)
         opts |= QFileDialog::DontConfirmOverwrite;
-    QString path = QFileDialog::getSaveFileName(parent, QString::fromStdString(o.title), startPath(o),
-                                                QString::fromStdString(qtFilterFromClassic(o.filter)), nullptr, opts);
+    QString path = runFileDialog(parent, o.title, &o, QString::fromStdString(o.directory), QFileDialog::AcceptSave,
+                                 QFileDialog::AnyFile, opts);
     if (path.isEmpty())
         return std::nullopt;
     return withExtension(path, o.defaultExtension).toStdString();
@@ -116,8 +140,8 @@ std::optional<std::string> DialogProvider::saveFileName(QWidget* parent, const F
 std::optional<std::string> DialogProvider::browseForFolder(QWidget* parent, const std::string& title,
                                                            const std::string& start)
 {
-    QString dir =
-        QFileDialog::getExistingDirectory(parent, QString::fromStdString(title), QString::fromStdString(start));
+    QString dir = runFileDialog(parent, title, nullptr, QString::fromStdString(start), QFileDialog::AcceptOpen,
+                                QFileDialog::Directory, QFileDialog::ShowDirsOnly);
     if (dir.isEmpty())
         return std::nullopt;
     return dir.toStdString();

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -280,6 +281,16 @@ void TemplateDialog::reject()
     if (onCommand && onCommand(IDCANCEL, BN_CLICKED))
         return;
     done(IDCANCEL);
+}
+
+void TemplateDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (isWindow()) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // Passed on unhandled: the parent widgets see it up to the window.
+    event->ignore();
 }
 
 QWidget* TemplateDialog::control(int id) const

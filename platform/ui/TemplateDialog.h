@@ -80,6 +80,12 @@ public:
 
     void reject() override;
 
+protected:
+    // A dialog placed inside another window (a composite control) leaves
+    // Escape and Enter to the window around it, as the dialog manager of the
+    // template's world does for a child dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
 signals:
     void command(int id, int code);
 

@@ -92,7 +92,10 @@ void setWindowText(QWidget* w, const std::string& text)
         return;
     const QString q = QString::fromStdString(text);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        // A text set from outside shows from its start, as an edit control
+        // does; the line edit would otherwise scroll to its end.
         e->setText(q);
+        e->setCursorPosition(0);
         return;
     }
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {

@@ -380,6 +380,35 @@ TEST_F(EdContextTest, ListDrawsItsItemsAndTheBoxToggles)
     EXPECT_FALSE(ctl->Settings()[CContextSetting::Dxf].IsAsked());
 }
 
+// Caption and value line of a row are two lines apart: between the ink of
+// the one and the ink of the other stays at least one empty pixel row, in
+// every row of the list.
+TEST_F(EdContextTest, TheTwoLinesOfARowDoNotTouch)
+{
+    open();
+    choose(1);
+    const QImage image = list()->grab().toImage();
+    for (int index = 0; index < CContextSetting::kCount; ++index) {
+        const ui::Rect r = list()->itemRect(index);
+        if (r.isEmpty() || r.bottom > image.height())
+            continue; // not wholly in view
+        // Runs of pixel rows with ink in the text area (x from 32; left of
+        // it, after the icon, is the row's background). The first and last
+        // pixel rows may hold the focus rectangle.
+        const QRgb back = image.pixel(31, r.top + 1);
+        int runs = 0;
+        bool inRun = false;
+        for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+            bool ink = false;
+            for (int x = 32; x < r.right - 4 - 13 && !ink; ++x)
+                ink = image.pixel(x, y) != back;
+            runs += ink && !inRun ? 1 : 0;
+            inRun = ink;
+        }
+        EXPECT_EQ(runs, 2) << "row " << index << " is " << r.height() << " pixels high";
+    }
+}
+
 TEST_F(EdContextTest, HugeAndOddValuesAreShown)
 {
     putContext(HKEY_CURRENT_USER, "Riesig", std::string(100000, 'x') + "%s%n\x01");

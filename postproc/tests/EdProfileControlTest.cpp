@@ -67,11 +67,16 @@ struct FakeDocDesc {
 class FakeDoc : public com::Object<FakeDoc, com::Dispatch<FakeDoc, FakeDocDesc>> {
 public:
     std::vector<std::string> calls;
+    // Where a refused selection text is reported, as the document reports it
+    // to its message log; an empty text is refused without a message.
+    std::vector<std::string>* reports = nullptr;
     void SetLedra60(com::IDispatch*) {}
     void Select(const std::optional<std::string>& c, long* ok)
     {
         calls.push_back("Select " + c.value_or(""));
-        *ok = c && c->find("FEHLER") == std::string::npos ? 1 : 0;
+        *ok = c && !c->empty() && c->find("FEHLER") == std::string::npos ? 1 : 0;
+        if (c && c->find("FEHLER") != std::string::npos && reports)
+            reports->push_back("Auswahl:\n" + *c + "\nUnbekanntes Token");
     }
     void SelectorPars(const std::optional<std::string>& c, short* level, short* pos)
     {
@@ -141,6 +146,7 @@ protected:
         com::invoke(d, IEdProfile::Setup, static_cast<com::IDispatch*>(log.get()));
         com::invoke(d, IEdProfile::SetCadDoc60, static_cast<com::IDispatch*>(doc.get()));
         com::invoke(d, IEdProfile::NewProfile);
+        doc->reports = &log->texts;
         QGuiApplication::clipboard()->clear();
     }
     void TearDown() override
@@ -347,10 +353,9 @@ TEST_F(EdProfileControl, PreviewSelectsTheRuleHalfASecondAfterTheSelectionChange
     EXPECT_EQ(doc->calls, (std::vector<std::string>{"ViewLock 1", "SelectReset", "Select LAYER=A", "ViewUpdate 0"}));
 
     // A selection the document refuses: the status line shows the log's reason.
-    log->texts.push_back("Selektor [LAYER=FEHLER]\nunbekannt");
     static_cast<CRule*>(model().Object(rule))->SetSelectText("LAYER=FEHLER");
     view->Preview();
-    EXPECT_EQ(editor->StatusText(), "unbekannt");
+    EXPECT_EQ(editor->StatusText(), "LAYER=FEHLER\nUnbekanntes Token");
 
     // A section previews all its rules; a disabled rule contributes an empty text.
     model().InsertAt(rule, std::make_unique<CRule>("LAYER=B", ""));
@@ -361,6 +366,57 @@ TEST_F(EdProfileControl, PreviewSelectsTheRuleHalfASecondAfterTheSelectionChange
     view->Preview();
     EXPECT_EQ(doc->calls,
               (std::vector<std::string>{"ViewLock 1", "SelectReset", "Select ", "Select LAYER=B", "ViewUpdate 0"}));
+}
+
+TEST_F(EdProfileControl, ANewRuleShowsNoMessageLeftFromAnEarlierRule)
+{
+    // An earlier rule's refused selection leaves its message in the log and the status line.
+    const Handle rule = firstRule();
+    static_cast<CRule*>(model().Object(rule))->SetSelectText("LAYER=FEHLER");
+    select(rule);
+    view->Preview();
+    ASSERT_EQ(editor->StatusText(), "LAYER=FEHLER\nUnbekanntes Token");
+
+    // A new, empty rule selects nothing and reports nothing: its status is "Ok ...".
+    editor->RunCommand(IDS_CMD_NEWRULE, rule);
+    const Handle fresh = view->Selected();
+    ASSERT_NE(fresh, rule);
+    ASSERT_TRUE(dynamic_cast<CRule*>(model().Object(fresh)));
+    view->Preview();
+    EXPECT_EQ(editor->StatusText(), "Ok ...");
+}
+
+TEST_F(EdProfileControl, AfterACutOrDeleteTheSelectionGoesToTheNeighbouringItem)
+{
+    const Handle a = firstRule();
+    const Handle b = model().InsertAt(a, std::make_unique<CRule>("LAYER=B", "Bohr()"));
+    const Handle c = model().InsertAt(b, std::make_unique<CRule>("LAYER=C", "Bohr()"));
+    static_cast<CRule*>(model().Object(a))->SetResultText("Bohr()");
+    view->Rebuild();
+    const struct {
+        const char* why;
+        Handle removed;
+        int command;
+        Handle selectedAfter;
+    } cases[] = {
+        {"a middle rule cut: the next one", b, IDS_CMD_CUT, c},
+        {"the last rule deleted: the one before", c, IDS_CMD_DELETE, a},
+        {"the only rule cut: its section", a, IDS_CMD_CUT, work()},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.why);
+        select(k.removed);
+        editor->RunCommand(k.command, k.removed);
+        EXPECT_FALSE(model().Object(k.removed));
+        EXPECT_EQ(view->Selected(), k.selectedAfter);
+    }
+    // A removed item that was not selected leaves the selection where it was.
+    const Handle d = model().InsertAt(work(), std::make_unique<CRule>("LAYER=D", "Bohr()"));
+    const Handle e = model().InsertAt(d, std::make_unique<CRule>("LAYER=E", "Bohr()"));
+    view->Rebuild();
+    select(e);
+    editor->RunCommand(IDS_CMD_CUT, d);
+    EXPECT_EQ(view->Selected(), e);
 }
 
 TEST_F(EdProfileControl, RefusedSelectionShowsTheLogTextAfterItsFirstLineBreak)

@@ -16,6 +16,8 @@
 #include "translate/tests/ScriptedDialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,63 @@ TEST_F(TranslateDialog, PairsThroughTheMenuShowsTextsAndTakesEdits)
     EXPECT_EQ(topLevelCount(dlg.RightTree()), 0);
     EXPECT_EQ(dlg.LeftTree().FirstChild(dlg.LeftTree().Root()), 0u);
     EXPECT_FALSE(enabled(dlg, ID_WRITE_MODULE));
+}
+
+void pressEscape(QWidget* w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+TEST_F(TranslateDialog, EscapeAsksBeforeUnwrittenTranslationsAreLost)
+{
+    translate::testing::ScriptedDialogs dialogs;
+    {
+        // Nothing translated: Escape closes at once.
+        CTranslateDlg dlg({});
+        dlg.show();
+        pressEscape(&dlg);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_TRUE(dialogs.shown.empty());
+    }
+    mox::testing::ScopedTempDir dir("glossa-escape");
+    const std::string library = (dir.path() / "TextsENG.res").string();
+    fs::copy_file(MOX_TEXTS_RES, library);
+    CTranslateDlg dlg({modules::ownModuleHandle()});
+    CModuleRow* module = dlg.Modules().at(0);
+    *module = CModuleRow(MOX_TEXTS_RES, module->Handle());
+    ASSERT_TRUE(dlg.LeftTree().Select(dlg.LeftTree().Root()));
+    dialogs.files = {library};
+    dlg.OnCommand(ID_PAIR);
+    ASSERT_TRUE(module->IsPaired());
+    CResNode* dialogRow = nullptr;
+    for (auto& type : module->types)
+        for (auto& r : type->resources)
+            if (r->ItemType() == kDialogRowType)
+                dialogRow = r.get();
+    ASSERT_NE(dialogRow, nullptr);
+    ASSERT_TRUE(dlg.SelectRow(dialogRow));
+    ASSERT_TRUE(dlg.EditTranslation(1, "Cancel"));
+    dlg.show();
+    dialogs.shown.clear();
+
+    // "Nein": the tool stays open with the translation.
+    dialogs.answers = {ui::IDNO};
+    pressEscape(&dlg);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].type, unsigned(ui::MB_YESNO | ui::MB_ICONQUESTION));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.ShownTexts()[1].second, "Cancel");
+    // "Ende" asks too.
+    dialogs.answers = {ui::IDNO};
+    dlg.OnCommand(ID_END);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_TRUE(dlg.isVisible());
+    // "Ja": closed.
+    dialogs.answers = {ui::IDYES};
+    pressEscape(&dlg);
+    EXPECT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_FALSE(dlg.isVisible());
 }
 
 } // namespace

@@ -11,6 +11,8 @@ QColor ToQColor(mox::ui::ColorRef c) { return QColor(int(c & 0xFF), int((c >> 8)
 
 constexpr int kColorHighlight = 13;
 constexpr int kColorWindow = 5;
+constexpr int kColorWindowText = 8;
+constexpr int kColorHighlightText = 14;
 
 } // namespace
 
@@ -43,10 +45,24 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
     const double fraction = double(position_ - lower_) / double(upper_ - lower_);
     const QRect r = rect();
     const int split = int((r.right() + 1) * fraction);
+    const QRect done(QPoint(r.left(), r.top()), QPoint(split - 1, r.bottom()));
+    const QRect rest(QPoint(split, r.top()), r.bottomRight());
     QPainter p(this);
-    p.fillRect(QRect(QPoint(r.left(), r.top()), QPoint(split - 1, r.bottom())),
-               ToQColor(mox::ui::sysColor(kColorHighlight)));
-    p.fillRect(QRect(QPoint(split, r.top()), r.bottomRight()), ToQColor(mox::ui::sysColor(kColorWindow)));
+    p.fillRect(done, ToQColor(mox::ui::sysColor(kColorHighlight)));
+    p.fillRect(rest, ToQColor(mox::ui::sysColor(kColorWindow)));
     p.setFont(mox::ui::Font::defaultGui().qfont());
-    p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, text_);
+    // The text is drawn twice, each time clipped to one part, so that it
+    // stands out from both fills: the highlight text colour over the done
+    // part, the window text colour over the rest.
+    const struct {
+        QRect clip;
+        int colour;
+    } parts[] = {{done, kColorHighlightText}, {rest, kColorWindowText}};
+    for (const auto& part : parts) {
+        if (part.clip.isEmpty())
+            continue;
+        p.setClipRect(part.clip);
+        p.setPen(ToQColor(mox::ui::sysColor(part.colour)));
+        p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, text_);
+    }
 }

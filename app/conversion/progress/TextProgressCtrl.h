@@ -1,7 +1,9 @@
 #pragma once
 // A progress bar that paints itself: the done part in the highlight colour,
 // the rest in the window colour, and its window text centred over both in
-// the default GUI font. A range that is not greater than 0 paints nothing.
+// the default GUI font, in the highlight text colour where it lies over the
+// done part and in the window text colour over the rest. A range that is not
+// greater than 0 paints nothing.
 
 #include <QWidget>
 

@@ -3,10 +3,12 @@
 
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/ExpertDrillVertical.h"
+#include "base/SortedListIndex.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,61 @@ TEST_F(Drilling, ManyRowsOfTwo)
     EXPECT_EQ(n, 2000);
     EXPECT_EQ(rows.front(), (Row{0, 0, 2, 0, 7}));
     EXPECT_EQ(rows.back(), (Row{199900, 0, 2, 0, 7}));
+}
+
+// Holes in shuffled order, many on the same place (equal keys) with other
+// diameters (equal, not identical) and identical twins: the ordered index
+// and the list's sort place them, and refuse the twins, exactly as the list's
+// own sorted insert does one by one.
+TEST_F(Drilling, OrderingAgreesWithTheListsSortedInsert)
+{
+    std::mt19937 random(32);
+    std::vector<Hole> holes;
+    for (int i = 0; i < 3000; ++i) {
+        Hole h{double(random() % 40) * 32.0, double(random() % 30) * 32.0};
+        h.du = double(5 + random() % 3);
+        h.priority = int(random() % 2) * 100;
+        h.number = random() % 4 == 0 ? 103 : 102;
+        holes.push_back(h);
+    }
+    auto contents = [&](const CNodeList& list) {
+        std::vector<std::string> out;
+        for (CListNode* p = list.getHead(); p; p = p->getNext()) {
+            auto* m = static_cast<CMacroDrilling*>(p);
+            out.push_back(std::to_string(m->Number()) + "/" + std::to_string(m->Priority()) + " "
+                          + std::to_string(m->Double(0, connection)) + "," + std::to_string(m->Double(1, connection))
+                          + " du " + std::to_string(m->Double(2, connection)));
+        }
+        return out;
+    };
+    struct Owning : CNodeList {
+        ~Owning() override { deleteAll(); }
+    };
+    for (auto keys : {CExpertDrilling::Keys::X, CExpertDrilling::Keys::Y}) {
+        expert.SetSortKeys(keys);
+        Owning own, indexed, sorted;
+        CSortedListIndex index(indexed);
+        std::size_t refused = 0;
+        for (const Hole& h : holes) {
+            CMacroDrillVertical* a = Make(h);
+            CMacroDrillVertical* b = Make(h);
+            const bool placedA = own.insertSorted(a, expert.SortContext()) == a;
+            const bool placedB = index.insertSorted(b, expert.SortContext()) == b;
+            ASSERT_EQ(placedA, placedB);
+            if (!placedA) {
+                delete a;
+                delete b;
+                ++refused;
+            }
+            sorted.add(Make(h), 1);
+        }
+        sorted.sort(expert.SortContext());
+        EXPECT_GT(refused, 100u);
+        EXPECT_LT(refused, holes.size() / 2);
+        const auto expected = contents(own);
+        EXPECT_EQ(contents(indexed), expected);
+        EXPECT_EQ(contents(sorted), expected);
+    }
 }
 
 } // namespace

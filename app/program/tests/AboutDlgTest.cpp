@@ -1,6 +1,7 @@
 #include "app/program/AboutDlg.h"
 #include "app/program/Mox5App.h"
 #include "app/program/Mox5Ids.h"
+#include "base/VersionInfo.h"
 #include "platform/automation/Creation.h"
 #include "platform/testing/ScopedRegistry.h"
 
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+
+#include <filesystem>
 
 using namespace mox::app;
 using Outcome = CAboutKeyRecogniser::Outcome;
@@ -113,6 +116,55 @@ TEST_F(AboutBox, ListsProgramAndRegisteredModules)
     ASSERT_EQ(after.size(), before + 3);
     EXPECT_EQ(after[before + 1], "Modul:\t/nonexistent/Modul.so");
     EXPECT_EQ(after[before + 2], "Fehler:\t101");
+}
+
+TEST_F(AboutBox, EveryModuleShowsItsCopyrightAndBuildDate)
+{
+    for (const char* m : {"MoxIf60.so", "Figura60.so"})
+        ASSERT_EQ(mox::com::registerModule(std::string(MOX_BIN_DIR) + "/" + m), mox::com::S_OK);
+    CAboutDlg about(nullptr);
+    ASSERT_NE(about.Dialog(), nullptr);
+    int modules = 0, copyrights = 0, dates = 0;
+    for (const std::string& line : about.Lines()) {
+        SCOPED_TRACE(line);
+        modules += line.rfind("Modul:\t", 0) == 0 ? 1 : 0;
+        if (line.rfind("Copyright:\t", 0) == 0) {
+            ++copyrights;
+            EXPECT_NE(line, "Copyright:\t-");
+        }
+        if (line.rfind("     Erstellt:\t", 0) == 0) {
+            ++dates;
+            EXPECT_NE(line, "     Erstellt:\t-");
+        }
+        // Versions as the formats give them: "6.0.1.0" and "6.0 , Build 1 , Spezial 0".
+        if (line.rfind("Produktversion:\t", 0) == 0)
+            EXPECT_EQ(line.find(' '), std::string::npos);
+    }
+    EXPECT_EQ(modules, 5); // the program and its four component servers
+    EXPECT_EQ(copyrights, 5);
+    EXPECT_GE(dates, 5 + 3); // and the language libraries of the program and two servers
+}
+
+TEST(DeliveredModules, EachCarriesACopyrightAndItsBuildDate)
+{
+    // Every module, language library and program of the delivery in build/bin.
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(MOX_BIN_DIR)) {
+        const std::string name = entry.path().filename().string();
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".so" && ext != ".res" && name != "Mox5" && name != "DrMox")
+            continue;
+        SCOPED_TRACE(name);
+        ++checked;
+        CVersionInfo info;
+        EXPECT_EQ(info.read(entry.path().c_str(), nullptr,
+                            CVersionInfo::LegalCopyright | CVersionInfo::FileVersion | CVersionInfo::FileTime1),
+                  0);
+        ASSERT_NE(info.getLegalCopyright(), nullptr);
+        EXPECT_NE(std::string(info.getLegalCopyright()).find("Copyright"), std::string::npos);
+        EXPECT_GT(info.getFileTime1(), 0);
+    }
+    EXPECT_GE(checked, 13);
 }
 
 TEST_F(AboutBox, RegistrationNeedsTheSecondSequenceAndSetsRestart)

@@ -1,13 +1,21 @@
 #include "app/program/CommandLineDlg.h"
+#include "app/program/EditContextDlg.h"
 #include "app/program/LogViewDlg.h"
 #include "app/program/Mox5CommandLineInfo.h"
 #include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
+#include "platform/automation/Creation.h"
+#include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
+#include "platform/ui/WindowStyles.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 
 #include <cstdio>
 #include <fstream>
@@ -87,4 +95,56 @@ TEST(CommandLineDialog, ListsOptionsAndShowsTheLineAsErrorOnlyOnFailure)
         EXPECT_EQ(dlg.Dialog()->control(IDC_CMDLINE_ERROR)->isHidden(), !error);
     }
     CMox5CommandLineInfo::SetTextLoader(nullptr);
+}
+
+// The edit-context dialog: the editor's list fills the rest of the control's
+// width and height, and Escape in the list or the combo box closes the dialog.
+TEST(EditContextDialog, ListFillsTheControlAndEscapeCloses)
+{
+    mox::testing::ScopedRegistry registry;
+    ASSERT_EQ(mox::com::registerModule(std::string(MOX_BIN_DIR) + "/MoxIf60.so"), mox::com::S_OK);
+    for (bool inCombo : {false, true}) {
+        SCOPED_TRACE(inCombo ? "combo box" : "list");
+        CEditContextDlg dlg(nullptr, nullptr);
+        ASSERT_NE(dlg.Dialog(), nullptr);
+        dlg.Dialog()->show();
+        QApplication::processEvents();
+        QWidget* control = dlg.Control().Widget();
+        // The control's classes live in its module: found by the class name.
+        QWidget* list = nullptr;
+        for (QWidget* w : control->findChildren<QWidget*>())
+            if (QByteArray(w->metaObject()->className()) == "mox::ui::OwnerDrawListBox")
+                list = w;
+        auto* combo = control->findChild<QComboBox*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(list->geometry().right(), control->width() - 1);
+        EXPECT_EQ(list->geometry().bottom(), control->height() - 1);
+        EXPECT_EQ(combo->geometry().right(), control->width() - 1);
+        QWidget* target = inCombo ? static_cast<QWidget*>(combo->lineEdit()) : list;
+        ASSERT_NE(target, nullptr);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(dlg.Dialog()->isVisible());
+        EXPECT_EQ(dlg.Dialog()->result(), mox::ui::IDCANCEL);
+    }
+}
+
+TEST(CommandLineDialog, OpensShowingTheStartOfALongLine)
+{
+    CMox5CommandLineInfo info;
+    info.Parse({"/home/anwender/Zeichnungen/Kunde/Auftrag 4711/Werkstueck.dxf",
+                "-Profile=/home/anwender/Profile/Standard/Konvertierung.ini", "-Context=Beispiel", "-Convert=1"});
+    for (bool error : {false, true}) {
+        CCommandLineDlg dlg(nullptr, info, error);
+        ASSERT_NE(dlg.Dialog(), nullptr);
+        dlg.Dialog()->show();
+        auto* edit = qobject_cast<QLineEdit*>(dlg.Dialog()->control(IDC_CMDLINE_EDIT));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width()); // longer than the edit
+        dlg.Dialog()->grab(); // a paint scrolls the edit to its caret
+        // The line shows from its first character: the caret stands before it at the left edge.
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        EXPECT_LT(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 8);
+    }
 }

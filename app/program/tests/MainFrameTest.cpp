@@ -7,15 +7,26 @@
 #include "app/program/Mox5Ids.h"
 #include "app/program/RecentFileList.h"
 #include "platform/automation/Creation.h"
+#include "platform/automation/DispatchDriver.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/RegistryValue.h"
 #include "platform/testing/ScopedRegistry.h"
+#include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/MenuTemplate.h"
+#include "platform/ui/SysColors.h"
+#include "postproc/IEdProfile.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
 
 #include <QLabel>
 #include <set>
@@ -65,6 +76,42 @@ protected:
 
     mox::testing::ScopedRegistry registry_;
     CMox5CommandLineInfo commandLine_;
+};
+
+// Answers the modal windows that the hosted editor opens, as a user would:
+// a message box by one of its buttons or by Escape, a save dialog by a path.
+class ModalAnswers : public QObject {
+public:
+    ModalAnswers()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { answer(); });
+        timer_.start();
+    }
+
+    // QMessageBox::Escape stands for the Escape key.
+    QMessageBox::StandardButton button = QMessageBox::No;
+    std::string path;
+    std::vector<std::string> asked;
+
+private:
+    void answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            asked.push_back(box->windowTitle().toStdString());
+            if (button == QMessageBox::Escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (QAbstractButton* b = box->button(button))
+                b->click();
+            else
+                box->reject();
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            files->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(files)->accept(); // QFileDialog::accept, as its Save button
+        }
+    }
+    QTimer timer_;
 };
 
 bool contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
@@ -247,4 +294,169 @@ TEST(WorkLayout, PressedButtonDrawsTheThirdAndFourthColumns)
         EXPECT_EQ(target.pixel(pressed ? 1 : 0, 0), mox::ui::rgb(0, 0, 0));
         EXPECT_EQ(target.pixel(pressed ? 0 : 1, 0), mox::ui::rgb(200, 200, 200));
     }
+}
+
+// Closing with a modified profile asks "Hinweis:" (Yes/No/Cancel): Yes saves
+// and closes, No closes, Cancel and Escape keep the window open with the
+// profile as it was.
+TEST_F(MainWindow, ExitQuestionAnswers)
+{
+    namespace fs = std::filesystem;
+    mox::testing::ScopedTempDir dir("mox-exit");
+    const struct {
+        const char* why;
+        QMessageBox::StandardButton button;
+        bool closes, saved;
+    } cases[] = {
+        {"Yes", QMessageBox::Yes, true, true},
+        {"No", QMessageBox::No, true, false},
+        {"Cancel", QMessageBox::Cancel, false, false},
+        {"Escape", QMessageBox::Escape, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const fs::path path = dir / (std::string(c.why) + ".ini");
+        ModalAnswers answers;
+        answers.path = path.string();
+        commandLine_ = CMox5CommandLineInfo();
+        auto frame = start({"-NoNLS"});
+        frame->OnCommand(ID_PROFILE_NEW); // a new profile counts as modified
+        mox::com::IDispatch* editor = frame->GetWorkView()->ProfileEditor().Dispatch();
+        long rule = 0, section = 0;
+        mox::com::invoke(editor, mox::postproc::IEdProfile::RuleIterate, &rule, &section, 0L);
+        ASSERT_NE(rule, 0);
+        answers.asked.clear();
+        answers.button = c.button;
+
+        SetHeadlessForTesting(false); // someone is there to answer
+        const bool closed = frame->close();
+        SetHeadlessForTesting(true);
+
+        EXPECT_EQ(answers.asked, std::vector<std::string>{"Hinweis:"});
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(frame->isVisible(), !c.closes);
+        EXPECT_EQ(fs::exists(path), c.saved);
+        if (!c.closes) {
+            // The same profile, its first rule the same tree item, still
+            // modified: the next close asks again, and No closes.
+            long again = 0, againSection = 0;
+            mox::com::invoke(editor, mox::postproc::IEdProfile::RuleIterate, &again, &againSection, 0L);
+            EXPECT_EQ(again, rule);
+            answers.button = QMessageBox::No;
+            SetHeadlessForTesting(false);
+            EXPECT_TRUE(frame->close());
+            SetHeadlessForTesting(true);
+            EXPECT_EQ(answers.asked.size(), 2u);
+        }
+    }
+}
+
+// A hovered menu entry shows the string-table text of its command's id in
+// the status bar's message pane.
+TEST_F(MainWindow, HoveredMenuEntriesPromptInTheStatusBar)
+{
+    auto frame = start({"-NoNLS"});
+    const struct {
+        int id;
+        const char* prompt;
+    } cases[] = {
+        {ID_CONVERT, "Konvertierung starten"},
+        {ID_PROFILE_NEW, "Neues Konvertierungsprofil anlegen"},
+        {ID_APP_EXIT, "Programm beenden"},
+    };
+    for (const auto& c : cases) {
+        QAction* action = mox::ui::findCommand(frame->menuBar(), c.id);
+        ASSERT_NE(action, nullptr) << c.id;
+        QMenu* menu = nullptr;
+        for (QMenu* m : frame->menuBar()->findChildren<QMenu*>())
+            if (m->actions().contains(action))
+                menu = m;
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(action->statusTip().toStdString(), c.prompt);
+        // Opened from the menu bar, as a user opens it.
+        frame->menuBar()->setActiveAction(menu->menuAction());
+        QTest::mouseMove(menu, menu->actionGeometry(action).center());
+        EXPECT_EQ(frame->StatusPaneText(0).toStdString(), c.prompt);
+        menu->hide();
+    }
+    frame->close();
+}
+
+// The bars between the panes are drawn where they are grabbed: the splitter's
+// own handle, which takes the mouse, paints the raised bar across the whole
+// window, light edge above (left), dark shadow below (right).
+TEST_F(MainWindow, SplitterBarsAreDrawnWhereTheyAreGrabbed)
+{
+    auto frame = start({"-NoNLS", kSample});
+    frame->resize(900, 600);
+    QApplication::processEvents();
+    auto colour = [](int index) {
+        const mox::ui::ColorRef c = mox::ui::sysColor(index);
+        return qRgb(mox::ui::redOf(c), mox::ui::greenOf(c), mox::ui::blueOf(c));
+    };
+    for (const char* name : {"InnerSplitter", "OuterSplitter"}) {
+        SCOPED_TRACE(name);
+        auto* splitter = frame->findChild<QSplitter*>(name);
+        ASSERT_NE(splitter, nullptr);
+        QSplitterHandle* handle = splitter->handle(1);
+        ASSERT_NE(handle, nullptr);
+        const bool across = splitter->orientation() == Qt::Vertical;
+        const int thickness = across ? handle->height() : handle->width();
+        const int length = across ? handle->width() : handle->height();
+        EXPECT_GE(thickness, 5);
+        const QImage bar = handle->grab().toImage();
+        for (int along = 0; along < length; along += 37) {
+            auto at = [&](int across_) { return across ? bar.pixel(along, across_) : bar.pixel(across_, along); };
+            EXPECT_EQ(at(1), colour(mox::ui::COLOR_BTNHIGHLIGHT)) << along;
+            EXPECT_EQ(at(thickness - 1), colour(mox::ui::COLOR_3DDKSHADOW)) << along;
+        }
+    }
+    frame->close();
+}
+
+// Shrunk to 420 x 300 and enlarged again, every pane shows its content again,
+// and the drawing view takes its share (two thirds, as in the first layout)
+// of the new height.
+TEST_F(MainWindow, PanesKeepTheirContentThroughShrinkingAndGrowing)
+{
+    auto frame = start({"-NoNLS", kSample});
+    frame->resize(1000, 700);
+    QApplication::processEvents();
+    auto* outer = frame->findChild<QSplitter*>("OuterSplitter");
+    ASSERT_NE(outer, nullptr);
+    outer->setSizes({250, outer->width() - 250});
+    QApplication::processEvents();
+    // In steps, as a window manager resizes a window while its edge is dragged.
+    auto resizeInSteps = [&](QSize to) {
+        const QSize from = frame->size();
+        for (int step = 1; step <= 20; ++step) {
+            frame->resize(from + (to - from) * step / 20);
+            QApplication::processEvents();
+        }
+    };
+    resizeInSteps({420, 300});
+    const PaneSizes small = frame->CurrentPaneSizes();
+    resizeInSteps({1000, 700});
+    const PaneSizes large = frame->CurrentPaneSizes();
+
+    const int grown = (large.view.height + large.work.height) - (small.view.height + small.work.height);
+    ASSERT_GT(grown, 300);
+    EXPECT_GT(large.view.height - small.view.height, grown / 2) << "the drawing view takes its share";
+    EXPECT_GT(large.info.width, 0);
+
+    // The information control fills its pane and paints the drawing's tree.
+    CHostedControl& info = frame->GetInfoView()->Control();
+    ASSERT_TRUE(info.IsCreated());
+    EXPECT_EQ(info.Widget()->size(), frame->GetInfoView()->size());
+    EXPECT_TRUE(info.Widget()->isVisible());
+    // As the window shows it: grabbed from the frame, not from the control.
+    const QRect area(frame->GetInfoView()->mapTo(frame.get(), QPoint(0, 0)), frame->GetInfoView()->size());
+    const QImage tree = frame->grab().toImage().copy(area);
+    std::set<int> paintedRows;
+    for (int y = 0; y < tree.height(); ++y)
+        for (int x = 0; x < tree.width(); ++x)
+            if (qGray(tree.pixel(x, y)) < 100)
+                paintedRows.insert(y / 15);
+    EXPECT_GT(paintedRows.size(), 4u);
+    frame->close();
 }

@@ -379,3 +379,28 @@ TEST_F(ListWidgetTest, DestroyingTheWindowDeletesTheRecords)
 }
 
 } // namespace
+
+// The statistics row after a conversion has seven lines: drawn into a far
+// higher rectangle, its text still ends inside the height the list gives it.
+TEST_F(ListWidgetTest, RowsOfSeveralLinesAreAsHighAsTheirLines)
+{
+    addMessage(ctl.get(), 1,
+               "Statistik:\nWerkstückexperte: 1\nBohrungsexperte vertikal: 4\nBohrungsexperte horizontal: 0\n"
+               "Sägeexperte: 1\nKonturbearbeitungsexperte: 1\nExperte Freidefinierbare Makros: 3");
+    const std::int32_t last = ctl->model().count() - 1;
+    const int h = ctl->model().entryHeight(last);
+    const ui::ColorRef white = ui::sysColor(ui::COLOR_WINDOW);
+    ui::Bitmap bitmap(400, h + 100, false, white);
+    ui::DeviceContext dc(&bitmap);
+    drawEntry(dc, *ctl->model().record(last), {0, 0, 400, h + 100}, {});
+    int lowest = -1;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = kTextLeft; x < bitmap.width(); ++x)
+            if (bitmap.pixel(x, y) != white)
+                lowest = y;
+    ASSERT_GT(lowest, 0);
+    EXPECT_LT(lowest, h - 1) << "the last line is cut off: the entry is " << h << " pixels high";
+    // The widget paints it in that height: the entry below starts after it.
+    addMessage(ctl.get(), 1, "danach");
+    EXPECT_EQ(ctl->widget()->entryRect(last + 1).top, ctl->widget()->entryRect(last).bottom);
+}

@@ -226,7 +226,7 @@ TEST_F(CheckModel, RegisterCallsTheModulesOwnRegistration)
     EXPECT_EQ(notLoaded.caption, "LoadLibrary Failed");
     EXPECT_EQ(notLoaded.text, text);
 
-    const CCheckModel::Registration noExport = CCheckModel::Register(module("AutoTestNoExports"));
+    const CCheckModel::Registration noExport = CCheckModel::Register(std::string(MOX_TEST_BIN_DIR) + "/AutoTestNoExports.so");
     EXPECT_FALSE(noExport.called);
     EXPECT_EQ(noExport.caption, "DllRegisterServer() not found");
 }

@@ -180,6 +180,19 @@ TEST_F(CheckerDialog, DoubleClickRegistersAModuleButNotOnTheMainProgramsLine)
     EXPECT_EQ(dialogs.boxes.size(), 1u);
 }
 
+TEST(CheckerModulesFolder, TheFolderTheReRegistrationOpensAtHoldsNoTestModule)
+{
+    // The double click's file dialog starts in the modules' folder: only
+    // delivered modules may lie there; the test modules lie with the tests.
+    for (const auto& entry : std::filesystem::directory_iterator(kBin)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name.rfind("AutoTest", 0), 0u) << name;
+        EXPECT_NE(name.rfind("ResTest", 0), 0u) << name;
+    }
+    for (const char* name : {"AutoTest.so", "AutoTestNoExports.so", "AutoTestControl.so"})
+        EXPECT_TRUE(std::filesystem::exists(std::string(MOX_TEST_BIN_DIR) + "/" + name)) << name;
+}
+
 TEST_F(CheckerDialog, LogPageResetsAndSavesItsLines)
 {
     CCheckerDlg dlg;

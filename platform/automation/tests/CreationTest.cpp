@@ -31,6 +31,7 @@ using mox::reg::regGetString;
 namespace {
 
 const std::string kBin = MOX_BIN_DIR;
+const std::string kTestBin = MOX_TEST_BIN_DIR; // the test modules
 
 std::string canonical(const std::string& p)
 {
@@ -81,7 +82,7 @@ protected:
 
     mox::testing::ScopedRegistry registry;
     const std::string regsvr = kBin + "/regsvr";
-    const std::string module = canonical(kBin + "/AutoTest.so");
+    const std::string module = canonical(kTestBin + "/AutoTest.so");
 };
 
 TEST_F(CreationTest, RegisterCreateCallUnloadUnregister)
@@ -185,7 +186,7 @@ TEST_F(CreationTest, FailuresGiveResultAndText)
     const Guid notInModule{"{5D5C4A1E-0003-41E4-B01A-8ACB8E27052C}"};
     const Guid relative{"{5D5C4A1E-0004-41E4-B01A-8ACB8E27052C}"};
     registerByHand(missingFile, "Test.MissingFile", "/nonexistent/Missing.so");
-    registerByHand(noExports, "Test.NoExports", canonical(kBin + "/AutoTestNoExports.so"));
+    registerByHand(noExports, "Test.NoExports", canonical(kTestBin + "/AutoTestNoExports.so"));
     registerByHand(notInModule, "Test.NotInModule", module);
     registerByHand(relative, "Test.Relative", "AutoTest.so");
     mox::reg::regSetString(HKEY_CLASSES_ROOT, "Test.BadClsid\\CLSID", "", "not a guid");
@@ -226,13 +227,13 @@ TEST_F(CreationTest, RegsvrExitCodes)
     EXPECT_EQ(mox::testing::runProgram({regsvr, "-u"}), 1);
     EXPECT_EQ(mox::testing::runProgram({regsvr, "/nonexistent/Missing.so"}), 2);
     EXPECT_EQ(mox::testing::runProgram({regsvr, MOX_TEST_DATA_DIR "/../GuidTest.cpp"}), 2); // not a shared object
-    EXPECT_EQ(mox::testing::runProgram({regsvr, kBin + "/AutoTestNoExports.so"}), 3);
-    EXPECT_EQ(mox::testing::runProgram({regsvr, "-u", kBin + "/AutoTestNoExports.so"}), 3);
-    EXPECT_EQ(mox::testing::runProgram({regsvr, "--if-server", kBin + "/AutoTestNoExports.so"}), 0);
+    EXPECT_EQ(mox::testing::runProgram({regsvr, kTestBin + "/AutoTestNoExports.so"}), 3);
+    EXPECT_EQ(mox::testing::runProgram({regsvr, "-u", kTestBin + "/AutoTestNoExports.so"}), 3);
+    EXPECT_EQ(mox::testing::runProgram({regsvr, "--if-server", kTestBin + "/AutoTestNoExports.so"}), 0);
     EXPECT_EQ(mox::testing::runProgram({regsvr, "--if-server", "/nonexistent/Missing.so"}), 2);
 
     // The same work as a library call, for the installation checker.
-    EXPECT_EQ(registerModule(kBin + "/AutoTestNoExports.so"), CO_E_ERRORINDLL);
+    EXPECT_EQ(registerModule(kTestBin + "/AutoTestNoExports.so"), CO_E_ERRORINDLL);
     EXPECT_NE(lastErrorText().find("DllRegisterServer"), std::string::npos);
     EXPECT_EQ(registerModule(module), S_OK);
     EXPECT_EQ(classes(kProbeProgId), "Probe Class");

@@ -29,7 +29,7 @@ protected:
         mox::reg::regSetString(mox::reg::HKEY_CLASSES_ROOT, std::string(kLabelControlProgId) + "\\CLSID", "",
                                CLSID_LabelControl.toString());
         mox::reg::regSetString(mox::reg::HKEY_CLASSES_ROOT, key + "\\InprocServer32", "",
-                               MOX_BIN_DIR "/AutoTestControl.so");
+                               MOX_TEST_BIN_DIR "/AutoTestControl.so");
     }
     void TearDown() override { freeUnusedLibraries(); }
 

@@ -17,7 +17,7 @@ TEST(ModuleHandles, TheProgramAndAModuleAreFoundByTheirHandles)
     EXPECT_EQ(ownModuleHandle(), moduleHandleOfPath(program));
     EXPECT_EQ(modulePathOfHandle(ownModuleHandle()), program);
 
-    const std::string module = std::filesystem::canonical(MOX_BIN_DIR "/AutoTest.so").string();
+    const std::string module = std::filesystem::canonical(MOX_TEST_BIN_DIR "/AutoTest.so").string();
     void* h = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr) << dlerror();
     const std::int32_t handle = moduleHandleOfPath(module);
@@ -30,7 +30,7 @@ TEST(ModuleHandles, TheProgramAndAModuleAreFoundByTheirHandles)
 TEST(ModuleHandles, NumbersThatNameNoLoadedModuleNameNothing)
 {
     // Stale: the module was unloaded since its number was handed out.
-    const std::string module = std::filesystem::canonical(MOX_BIN_DIR "/AutoTest.so").string();
+    const std::string module = std::filesystem::canonical(MOX_TEST_BIN_DIR "/AutoTest.so").string();
     void* h = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(h, nullptr) << dlerror();
     const std::int32_t stale = moduleHandleOfPath(module);

@@ -7,10 +7,13 @@
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/testing/ScopedTempDir.h"
+#include "platform/ui/SysColors.h"
 #include "platform/ui/TemplateDialog.h"
 
 #include <QImage>
 #include <QLabel>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,45 @@ TEST(ProgressDlg, BarPaintsTheDoneFraction)
     EXPECT_NE(quarter.pixel(10, 2), quarter.pixel(190, 2));
     EXPECT_EQ(quarter.pixel(45, 2), quarter.pixel(10, 2));
     EXPECT_EQ(quarter.pixel(55, 2), quarter.pixel(190, 2));
+}
+
+// The count stays readable on both parts: over the done part it is drawn in
+// the highlight text colour, over the rest in the window text colour.
+TEST(ProgressDlg, CountContrastsWithBothParts)
+{
+    using namespace mox::ui;
+    auto qcolour = [](ColorRef c) { return QColor(redOf(c), greenOf(c), blueOf(c)).rgb(); };
+    const QRgb done = qcolour(sysColor(COLOR_HIGHLIGHT));
+    const QRgb rest = qcolour(sysColor(COLOR_WINDOW));
+    CTextProgressCtrl bar;
+    bar.resize(300, 30);
+    bar.SetRange(0, 6003);
+    bar.SetPos(5500); // the text lies wholly over the done part
+    bar.SetText("5500 / 6003");
+    const int split = int(300 * 5500.0 / 6003);
+    // Text pixels over the done part are those that differ from its fill:
+    // all of them lighter than the fill, none darker (the window text colour).
+    auto contrast = [](QRgb a, QRgb b) { return std::abs(qGray(a) - qGray(b)); };
+    QImage full = Paint(bar);
+    int textOnDone = 0, darkerOnDone = 0;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < split; ++x) {
+            const QRgb c = full.pixel(x, y);
+            if (c == done)
+                continue;
+            ++textOnDone;
+            darkerOnDone += qGray(c) < qGray(done) ? 1 : 0;
+        }
+    EXPECT_GT(textOnDone, 20);
+    EXPECT_EQ(darkerOnDone, 0);
+    // Over the rest the count is still the window text colour.
+    bar.SetPos(0);
+    QImage empty = Paint(bar);
+    int darkOnRest = 0;
+    for (int y = 0; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width(); ++x)
+            darkOnRest += contrast(empty.pixel(x, y), rest) > 100 ? 1 : 0;
+    EXPECT_GT(darkOnRest, 20);
 }
 
 // The progress handle of the connection drives the dialog: expert line

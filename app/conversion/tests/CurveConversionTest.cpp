@@ -1,0 +1,184 @@
+// Ellipses and splines through the whole conversion, by the real modules
+// created by ProgID: the workpiece taken from one curve and the contour
+// written from it, against the box and the points that ezdxf computes for
+// the same drawing (tests/data/make_curve_parts.py).
+
+#include "app/conversion/ConversionRun.h"
+#include "app/conversion/tests/TestSupport.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/ReadFile.h"
+#include "platform/testing/ScopedTempDir.h"
+#include "postproc/ProfileTree.h"
+#include "postproc/Rule.h"
+#include "postproc/Section.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace mox;
+using namespace mox::conversion;
+using namespace mox::conversion::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kContextKey = "Software\\Dorvan\\Mox\\Context\\Test";
+
+struct Expected {
+    double box[4] = {0, 0, 0, 0};
+    std::vector<std::pair<double, double>> points;
+};
+
+std::map<std::string, Expected> ReadExpected()
+{
+    std::map<std::string, Expected> out;
+    std::ifstream in(kData + "/curve_parts.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind, layer;
+        words >> kind >> layer;
+        Expected& e = out[layer];
+        if (kind == "BOX")
+            words >> e.box[0] >> e.box[1] >> e.box[2] >> e.box[3];
+        else {
+            double x = 0, y = 0;
+            words >> x >> y;
+            e.points.emplace_back(x, y);
+        }
+    }
+    return out;
+}
+
+double DistanceToPolyline(double x, double y, const std::vector<std::pair<double, double>>& line)
+{
+    double best = HUGE_VAL;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const double ax = line[i].first, ay = line[i].second;
+        const double dx = line[i + 1].first - ax, dy = line[i + 1].second - ay;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+    }
+    return best;
+}
+
+class CurveConversion : public LogFixture {
+protected:
+    mox::testing::ScopedTempDir dir{"curves"};
+    fs::path mprDir = dir / "mpr";
+    com::ComPtr<com::IDispatch> editor;
+    std::unique_ptr<CDocConnection> connection;
+
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        Register("Figura60.so");
+        Register("MoxIf60.so");
+        fs::create_directories(mprDir);
+        fs::copy_file(kData + "/curve_parts.dxf", dir / "curve_parts.dxf");
+        for (auto [name, value] : {std::pair<const char*, std::string>{"Mpr", mprDir.string()},
+                                   {"Dxf", dir.str()},
+                                   {"Mel", mprDir.string()},
+                                   {"CSD", "0"},
+                                   {"CXL", "0"}})
+            ASSERT_TRUE(reg::regSetString(reg::HKEY_CURRENT_USER, kContextKey, name, value));
+        editor = Create("MoxIF60.EdProfile");
+        ASSERT_TRUE(editor);
+        com::invoke(editor, IEdProfile::Setup, log);
+        connection = std::make_unique<CDocConnection>(log.get());
+        connection->SetClock([] { return std::time_t(1797251445); });
+        ASSERT_EQ(connection->Connect(editor.get()), 1);
+        ASSERT_TRUE(connection->SelectContext("Test"));
+        connection->MultipleDocuments(0); // each load replaces the drawing
+    }
+    void TearDown() override
+    {
+        if (connection)
+            connection->Disconnect();
+        connection.reset();
+        if (editor)
+            com::invoke(editor, IEdProfile::Reset);
+        editor.reset();
+        LogFixture::TearDown();
+    }
+
+    // The workpiece and one contour from the entity of the layer.
+    short ConvertLayer(const std::string& layer)
+    {
+        postproc::ProfileTree tree;
+        tree.ClearProfile();
+        tree.AddOption(1, nullptr)->SetValue("0");
+        tree.AddOption(2, nullptr)->SetValue("|MAT=DORVAN|O2=5|O3=1|INCH=0");
+        tree.AddOption(6, nullptr)->SetValue("0.001");
+        tree.AppendChild(tree.WorkpieceRoot(), std::make_unique<postproc::CRule>("Layer." + layer, "P.DI=19"));
+        postproc::ProfileNode& section = tree.PlaceSection(std::make_unique<postproc::CSection>(5, 300));
+        tree.AppendChild(section, std::make_unique<postproc::CRule>("Layer." + layer, "Macro=105,P.TNO=7"));
+        LoadProfileTree(editor.get(), tree, dir.path());
+        return ConvertDrawing(*connection, *list, (dir / "curve_parts.dxf").string());
+    }
+    std::string Mpr()
+    {
+        std::string out;
+        for (char ch : mox::testing::readFile(mprDir / "curve_parts.mpr"))
+            if (ch != '\r')
+                out += ch;
+        return out;
+    }
+};
+
+double Number(const std::string& mpr, const std::string& key)
+{
+    const auto at = mpr.find("\n" + key + "=\"");
+    return at == std::string::npos ? NAN : std::atof(mpr.c_str() + at + key.size() + 3);
+}
+
+// Each curve becomes the workpiece of the size of its own box (a half
+// ellipse 20 x 5, also with the extrusion (0, 0, -1); a full ellipse whose
+// end is written as 2 pi rounded up; an arc through parameter 0; a spline of
+// fit points as CAD programs draw it) and one contour whose points lie on
+// the curve within the sampling precision, from its first to its last point;
+// nothing is skipped.
+TEST_F(CurveConversion, CurvesGiveWorkpieceAndContour)
+{
+    const std::map<std::string, Expected> expected = ReadExpected();
+    ASSERT_EQ(expected.size(), 5u);
+    for (const auto& [layer, e] : expected) {
+        SCOPED_TRACE(layer);
+        EXPECT_LT(ConvertLayer(layer), 2);
+        EXPECT_FALSE(list->Has("Konturelement ohne schreibbare Geometrie")) << layer;
+        const std::string mpr = Mpr();
+        EXPECT_NEAR(Number(mpr, "LA"), e.box[2] - e.box[0], 0.01) << mpr;
+        EXPECT_NEAR(Number(mpr, "BR"), e.box[3] - e.box[1], 0.01) << mpr;
+        // The contour's points, in the workpiece's frame (its lower left corner at 0, 0; a
+        // spline's box is that of its contour, within the sampling precision of ezdxf's).
+        const auto from = mpr.find("]1\n");
+        ASSERT_NE(from, std::string::npos) << mpr;
+        std::istringstream lines(mpr.substr(from, mpr.find("\n<", from) - from));
+        std::vector<std::pair<double, double>> path;
+        std::string line;
+        double x = 0;
+        while (std::getline(lines, line)) {
+            if (line.rfind("X=", 0) == 0)
+                x = std::atof(line.c_str() + 2);
+            else if (line.rfind("Y=", 0) == 0)
+                path.emplace_back(x + e.box[0], std::atof(line.c_str() + 2) + e.box[1]);
+        }
+        ASSERT_GE(path.size(), 3u) << mpr;
+        for (const auto& [px, py] : path)
+            EXPECT_LT(DistanceToPolyline(px, py, e.points), 0.015) << px << " " << py;
+        EXPECT_NEAR(path.front().first, e.points.front().first, 0.011);
+        EXPECT_NEAR(path.front().second, e.points.front().second, 0.011);
+        EXPECT_NEAR(path.back().first, e.points.back().first, 0.011);
+        EXPECT_NEAR(path.back().second, e.points.back().second, 0.011);
+    }
+}
+
+} // namespace

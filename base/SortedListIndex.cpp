@@ -1,0 +1,98 @@
+#include "base/SortedListIndex.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kBlock = 256;
+
+bool sortsAfter(CListNode* listed, CListNode* node, CListCompareContext& context)
+{
+    context.node = node;
+    context.found = nullptr;
+    return listed->compare(&context) > 0;
+}
+
+} // namespace
+
+void CSortedListIndex::rebuild()
+{
+    blocks_.clear();
+    for (CListNode* n = list_.getHead(); n != nullptr; n = n->getNext()) {
+        if (blocks_.empty() || blocks_.back().size() == kBlock) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(2 * kBlock);
+        }
+        blocks_.back().push_back(n);
+    }
+    count_ = list_.getCount();
+    valid_ = true;
+}
+
+void CSortedListIndex::findAfter(CListNode* node, CListCompareContext& context, std::size_t& block, std::size_t& place)
+{
+    // The first block whose last node sorts after the new one, then the first
+    // such node in it.
+    std::size_t lo = 0, hi = blocks_.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (sortsAfter(blocks_[mid].back(), node, context))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    block = lo;
+    place = 0;
+    if (block == blocks_.size())
+        return;
+    const std::vector<CListNode*>& b = blocks_[block];
+    std::size_t l = 0, h = b.size() - 1; // b.back() sorts after
+    while (l < h) {
+        const std::size_t mid = l + (h - l) / 2;
+        if (sortsAfter(b[mid], node, context))
+            h = mid;
+        else
+            l = mid + 1;
+    }
+    place = l;
+}
+
+CListNode* CSortedListIndex::insertSorted(CListNode* node, CListCompareContext& context)
+{
+    if (node == nullptr || list_.isEmpty()) {
+        valid_ = false;
+        return list_.insertSorted(node, context);
+    }
+    if (!valid_ || count_ != list_.getCount())
+        rebuild();
+    std::size_t block = 0, place = 0;
+    findAfter(node, context, block, place);
+    CListNode* after = block < blocks_.size() ? blocks_[block][place] : nullptr;
+    list_.setCurrent(after != nullptr ? after : list_.getTail());
+    CListNode* placed = list_.insertSorted(node, context);
+    if (placed != node) {
+        // Refused as equal to a listed node: the list is as it was.
+        valid_ = valid_ && count_ == list_.getCount();
+        return placed;
+    }
+    // The list's walk put it right before `after` (at the end without one)
+    // when the compare orders the list; otherwise the index is read again.
+    if (node->getNext() != after || count_ + 1 != list_.getCount()) {
+        valid_ = false;
+        return placed;
+    }
+    if (after == nullptr) {
+        block = blocks_.size() - 1;
+        place = blocks_[block].size();
+    }
+    std::vector<CListNode*>& b = blocks_[block];
+    b.insert(b.begin() + std::ptrdiff_t(place), node);
+    if (b.size() >= 2 * kBlock) {
+        std::vector<CListNode*> upper(b.begin() + std::ptrdiff_t(kBlock), b.end());
+        upper.reserve(2 * kBlock);
+        b.resize(kBlock);
+        blocks_.insert(blocks_.begin() + std::ptrdiff_t(block) + 1, std::move(upper));
+    }
+    ++count_;
+    return placed;
+}
