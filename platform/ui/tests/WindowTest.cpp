@@ -183,12 +183,16 @@ TEST(Window, AHorizontalExtentWiderThanTheClientScrollsInPixels)
     EXPECT_EQ(w.horizontalPos(), 300);
     EXPECT_EQ(w.hscrolls, (std::vector<int>{200, 300}));
 
-    w.setHorizontalExtent(120);
+    w.setHorizontalExtent(190);
     QApplication::processEvents();
     EXPECT_FALSE(w.isHorizontalBarShown());
     EXPECT_EQ(w.horizontalPos(), 0);
     EXPECT_EQ(w.hscrolls.back(), 0);
     EXPECT_EQ(w.clientRect().height(), 100);
+    // The vertical bar narrows the client area below the extent.
+    w.showScrollBar(true);
+    EXPECT_TRUE(w.isHorizontalBarShown());
+    EXPECT_EQ(w.horizontalScrollBar()->maximum(), 190 - (200 - Window::kScrollBarWidth));
 }
 
 TEST(Window, MouseInClientCoordinatesAndTimers)
