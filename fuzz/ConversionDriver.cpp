@@ -51,10 +51,7 @@ int main(int argc, char** argv)
         for (int p = 0; p < mox::fuzz::ConversionFuzz::kProfiles; ++p)
             run(p, start);
     for (long i = 0; i < count; ++i) {
-        std::vector<std::uint8_t> input = starts[rng.below(starts.size())];
-        const int rounds = 1 + int(rng.below(3));
-        for (int r = 0; r < rounds; ++r)
-            input = mox::fuzz::Mutate(std::move(input), rng, tokens);
+        const std::vector<std::uint8_t> input = mox::fuzz::PiledMutation(starts, rng, tokens);
         run(int(rng.below(mox::fuzz::ConversionFuzz::kProfiles)), input);
     }
     std::printf("conversion: %ld inputs\n", runs);

@@ -36,15 +36,9 @@ int main(int argc, char** argv)
     for (long i = 0; i < count; ++i, ++runs) {
         std::vector<std::uint8_t> input;
         if (i % 10 == 0) {
-            input.resize(rng.below(256));
-            for (auto& byte : input)
-                byte = static_cast<std::uint8_t>(rng.next());
+            input = mox::fuzz::RandomBytes(rng);
         } else {
-            input = starts[rng.below(starts.size())];
-            // Mutations pile up now and then, so inputs drift further from the start drawings.
-            const int rounds = 1 + int(rng.below(3));
-            for (int r = 0; r < rounds; ++r)
-                input = mox::fuzz::Mutate(std::move(input), rng, tokens);
+            input = mox::fuzz::PiledMutation(starts, rng, tokens);
         }
         mox::fuzz::RunDxfInput(input.data(), input.size());
     }
