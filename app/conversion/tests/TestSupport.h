@@ -6,7 +6,7 @@
 #include "app/conversion/ConversionRun.h"
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/ServerInterfaces.h"
-#include "controls/msglog/DLedra60List.h"
+#include "controls/msglog/testing/RecordingList.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/Object.h"
 #include "platform/registry/Registry.h"
@@ -32,46 +32,8 @@ namespace mox::conversion::testing {
 inline const std::string kBin = MOX_BIN_DIR;
 inline const std::string kData = MOX_TEST_DATA_DIR;
 
-struct Message {
-    short level;
-    std::string text;
-    long source1, source2;
-};
-
-struct RecordingListDesc {
-    static constexpr com::Guid iid = msglog::DLedra60List::iid;
-    template <class T>
-    static constexpr auto table = com::dispatchTable<T>(com::methodRet<&T::AddMessage>(msglog::DLedra60List::AddMessage,
-                                                                                       "AddMessage"));
-};
-
-class RecordingList : public com::Object<RecordingList, com::Dispatch<RecordingList, RecordingListDesc>> {
-public:
-    std::vector<Message> messages;
-    com::HRESULT AddMessage(short level, const std::string& text, short, short, long source1, long source2, long* added)
-    {
-        messages.push_back({level, text, source1, source2});
-        if (added)
-            *added = 1;
-        return com::S_OK;
-    }
-    // The messages of a level, their texts.
-    std::vector<std::string> At(short level) const
-    {
-        std::vector<std::string> out;
-        for (const Message& m : messages)
-            if (m.level == level)
-                out.push_back(m.text);
-        return out;
-    }
-    bool Has(const std::string& part) const
-    {
-        for (const Message& m : messages)
-            if (m.text.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-};
+using Message = msglog::testing::LoggedMessage;
+using msglog::testing::RecordingList;
 
 // The real message log with a recording list, in a temporary registry
 // holding the given modules.
