@@ -4,19 +4,13 @@
 // configure requests and their many intermediate sizes do to the panes.
 
 #include "app/program/FrameLayout.h"
-#include "platform/automation/Creation.h"
-#include "platform/registry/Registry.h"
+#include "app/program/tests/SampleRunFixture.h"
 #include "platform/testing/ReadFile.h"
-#include "platform/testing/RunProgram.h"
-#include "platform/testing/ScopedRegistry.h"
-#include "platform/testing/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,8 +25,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kBin = MOX_BIN_DIR;
-const std::string kSample = fs::weakly_canonical(fs::path(MOX_TEST_DATA_DIR) / "../../../../samples/Werkstueck.dxf");
+using mox::testing::kBin;
+using mox::testing::kSample;
 
 // A window dump of xwd (format 2, ZPixmap, 24 or 32 bits a pixel) as an image.
 QImage readXwd(const std::string& bytes)
@@ -60,32 +54,18 @@ QImage readXwd(const std::string& bytes)
     return image;
 }
 
-// A process started by a test ends with it, whichever way the test ends.
-struct EndsWithTheTest {
-    pid_t pid = -1;
-    ~EndsWithTheTest()
-    {
-        if (pid <= 0)
-            return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
-
-class XSession : public ::testing::Test {
+class XSession : public mox::testing::SampleRunFixture {
 protected:
+    XSession() : SampleRunFixture("mox5-xsession") {}
     void SetUp() override
     {
         for (const char* tool :
              {"/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xwd", "/usr/bin/xprop"})
             if (!fs::exists(tool))
                 GTEST_SKIP() << tool << " is missing (scripts/setup.sh installs it)";
-        for (const char* m : {"Ledra60.so", "Figura60.so", "Arbor60.so", "MoxIf60.so"})
-            ASSERT_EQ(mox::com::registerModule(kBin + "/" + m), mox::com::S_OK) << m;
-        setenv("XDG_RUNTIME_DIR", dir_.str().c_str(), 1);
-        profile_ = (dir_ / "Werkstueck.ini").string();
-        ASSERT_EQ(mox::testing::runProgram({kBin + "/mox-sample", "profile", profile_}), 0);
-        ASSERT_EQ(mox::testing::runProgram({kBin + "/mox-sample", "context", "Test", dir_.str(), profile_}), 0);
+        SampleRunFixture::SetUp();
+        if (HasFatalFailure())
+            return;
 
         // A display number that no other server holds.
         int number = 300 + getpid() % 500;
@@ -155,11 +135,8 @@ protected:
         std::this_thread::sleep_for(1500ms);
     }
 
-    mox::testing::ScopedRegistry registry_;
-    mox::testing::ScopedTempDir dir_{"mox5-xsession"};
-    std::string profile_;
     std::string display_;
-    EndsWithTheTest server_, manager_, program_;
+    mox::testing::EndsWithTheTest server_, manager_, program_;
 };
 
 // The rows of the image whose pixel at x is pure black: the drawing view's
