@@ -300,6 +300,15 @@ TEST_F(CheckerDialog, LogPageResetsAndSavesItsLines)
         return static_cast<QPushButton*>(nullptr);
     };
     ASSERT_NE(button("Speichern"), nullptr);
+    // Both buttons show beside the log list: a click at their centre reaches them.
+    QApplication::processEvents();
+    for (const char* text : {"Zurücksetzen", "Speichern"}) {
+        QPushButton* b = button(text);
+        ASSERT_NE(b, nullptr) << text;
+        EXPECT_TRUE(b->isVisible()) << text;
+        const QPoint centre = b->mapTo(dlg.Dialog(), b->rect().center());
+        EXPECT_EQ(dlg.Dialog()->childAt(centre), b) << text << " lies under the log list";
+    }
     dlg.LogList()->addItem("erste %s Zeile");
     dlg.LogList()->addItem("zweite");
     const std::string saved = (dir / "log.txt").string();
