@@ -25,6 +25,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace mox;
 using namespace mox::translate;
@@ -150,6 +151,50 @@ TEST_F(TranslateDialog, PairsThroughTheMenuShowsTextsAndTakesEdits)
     EXPECT_EQ(topLevelCount(dlg.RightTree()), 0);
     EXPECT_EQ(dlg.LeftTree().FirstChild(dlg.LeftTree().Root()), 0u);
     EXPECT_FALSE(enabled(dlg, ID_WRITE_MODULE));
+}
+
+// The right tree's texts of a dialog stay while the left tree repaints that
+// dialog's row (which reads its caption), while the dialog is previewed and
+// after it was written.
+TEST_F(TranslateDialog, ADialogsTextsStayShownThroughRepaintsPreviewAndWriting)
+{
+    mox::testing::ScopedTempDir dir("glossa-shown");
+    translate::testing::ScriptedDialogs dialogs;
+    const std::string library = (dir.path() / "TextsENG.res").string();
+    fs::copy_file(MOX_TEXTS_RES, library);
+    CTranslateDlg dlg({modules::ownModuleHandle()});
+    CModuleRow* module = dlg.Modules().at(0);
+    *module = CModuleRow(MOX_TEXTS_RES, module->Handle());
+    ASSERT_TRUE(dlg.LeftTree().Select(dlg.LeftTree().Root()));
+    dialogs.files = {library};
+    dlg.OnCommand(ID_PAIR);
+    ASSERT_TRUE(module->IsPaired());
+    CResNode* dialogRow = nullptr;
+    for (auto& type : module->types)
+        for (auto& r : type->resources)
+            if (r->ItemType() == kDialogRowType && r->Id() == res::ResId(102))
+                dialogRow = r.get();
+    ASSERT_NE(dialogRow, nullptr);
+    // Every type row open, so that the dialog's row is drawn.
+    CTreeHost& left = dlg.LeftTree();
+    for (unsigned type = left.FirstChild(left.Root()); type; type = left.NextSameParent(type))
+        left.ShowItem(type, 5);
+    dlg.show();
+    const std::pair<std::string, std::string> caption{"Neuer Dialog", "Neuer Dialog"};
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"the left tree painted the dialog's row", [&] { left.Widget()->grab(); }},
+        {"the preview", [&] { dlg.OnCommand(ID_PREVIEW); }},
+        {"writing", [&] { dlg.OnCommand(ID_WRITE_MODULE); }},
+    };
+    for (const auto& [what, action] : cases) {
+        // Selected afresh: the right tree fills with the dialog's texts.
+        ASSERT_TRUE(dlg.SelectRow(module));
+        ASSERT_TRUE(dlg.SelectRow(dialogRow));
+        ASSERT_EQ(dlg.ShownTexts().at(0), caption);
+        action();
+        EXPECT_EQ(dlg.ShownTexts().at(0), caption) << "after " << what;
+        EXPECT_EQ(dlg.ShownTexts().at(1).first, "Abbrechen") << "after " << what;
+    }
 }
 
 void pressEscape(QWidget* w)
