@@ -181,8 +181,7 @@ bool CResTexts::BuildBlocks(const res::ResourceFile& module, const ResKey& key, 
     second.clear();
     hasSecond = false;
     // Data already loaded (the texts the right tree shows) stays loaded.
-    const bool held =
-        IsLoaded() && key_.type == key.type && key_.name == key.name && key_.language == key.language;
+    const bool held = IsLoaded() && key_.type == key.type && key_.name == key.name && key_.language == key.language;
     if (!held && !Load(module, key))
         return false;
     bool ok = BuildTemplate(tmpl) && !tmpl.empty();

@@ -6,13 +6,18 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Variant.h"
 #include "platform/modules/ModuleHandles.h"
+#include "platform/registry/Registry.h"
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/MenuTemplate.h"
+#include "platform/ui/TemplateDialog.h"
 #include "translate/DialogRow.h"
 #include "translate/Glossa60Ids.h"
+#include "translate/SplitterBar.h"
+#include "translate/ToolResources.h"
 #include "translate/TreeHost.h"
+#include "translate/WriteDlg.h"
 #include "translate/tests/ScriptedDialogs.h"
 
 #include <QAction>
@@ -194,6 +199,140 @@ TEST_F(TranslateDialog, ADialogsTextsStayShownThroughRepaintsPreviewAndWriting)
         action();
         EXPECT_EQ(dlg.ShownTexts().at(0), caption) << "after " << what;
         EXPECT_EQ(dlg.ShownTexts().at(1).first, "Abbrechen") << "after " << what;
+    }
+}
+
+// The resource row of a module (type and id), or null.
+CResourceRow* resourceRow(CModuleRow& module, int itemType, std::uint16_t id)
+{
+    for (auto& type : module.types)
+        for (auto& r : type->resources)
+            if (r->ItemType() == itemType && r->Id() == res::ResId(id))
+                return r.get();
+    return nullptr;
+}
+
+// Selects a resource row and translates its text `from` to `to`.
+void translateText(CTranslateDlg& dlg, CResNode* row, const std::string& from, const std::string& to)
+{
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(dlg.SelectRow(row));
+    const auto texts = dlg.ShownTexts();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (texts[i].first == from) {
+            ASSERT_TRUE(dlg.EditTranslation(int(i), to));
+            return;
+        }
+    FAIL() << "no text " << from;
+}
+
+std::string menuTitle(const QMenuBar* menu, int index)
+{
+    const auto actions = menu->actions();
+    return index < actions.size() ? actions[index]->text().toStdString() : std::string();
+}
+
+// The tool's two dialogs come from templates 1000 and 1005 of its resources.
+// A copy of the tool is handed to the tool as a module: it pairs with a copy
+// of the German library, its captions, OK button and menu are translated and
+// written, and the tool is built again for each language setting.
+TEST_F(TranslateDialog, TheToolTranslatesItsOwnDialogsAndIsRebuiltInTheLanguage)
+{
+    mox::testing::ScopedTempDir dir("glossa-own");
+    translate::testing::ScriptedDialogs dialogs;
+    const std::string tool = (dir.path() / "Glossa60.so").string();
+    const std::string german = (dir.path() / "Glossa60DEU.res").string();
+    const std::string english = (dir.path() / "Glossa60ENG.res").string();
+    fs::copy_file(kBin + "/Glossa60.so", tool);
+    fs::copy_file(kBin + "/Glossa60DEU.res", german);
+    ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, "Software\\Quorin", "Language", "DEU"));
+    void* loaded = dlopen(tool.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(loaded, nullptr) << dlerror();
+    {
+        auto resources = std::make_shared<CToolResources>(tool);
+        EXPECT_EQ(resources->LibraryPath(), german);
+        CTranslateDlg dlg({modules::moduleHandleOfPath(tool)}, nullptr, resources);
+        ASSERT_TRUE(dlg.IsCreated());
+        // The template's controls: the bar (static 1003) between the hosted trees 1000 and 1004.
+        ui::TemplateDialog* page = dlg.Page();
+        EXPECT_EQ(page->control(IDC_LEFT_TREE), dlg.LeftTree().Widget());
+        EXPECT_EQ(page->control(IDC_RIGHT_TREE), dlg.RightTree().Widget());
+        EXPECT_EQ(page->control(IDC_SPLITTER), static_cast<QWidget*>(dlg.Splitter()));
+        EXPECT_TRUE(page->problems().empty());
+        EXPECT_EQ(dlg.Splitter()->x(), page->units().toPixelsX(142));
+        EXPECT_EQ(dlg.Splitter()->width(), page->units().toPixelsX(8));
+        EXPECT_EQ(page->width(), page->units().toPixelsX(347));
+        EXPECT_TRUE(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+        // The tool's own library is a module like any other: the German library
+        // is in use, so the tool works on a copy, the English library.
+        CModuleRow* module = dlg.Modules().at(0);
+        ASSERT_TRUE(dlg.LeftTree().Select(dlg.LeftTree().Root()));
+        dialogs.files = {german, english};
+        dlg.OnCommand(ID_PAIR);
+        ASSERT_EQ(module->LibraryPath(), english);
+        translateText(dlg, resourceRow(*module, kDialogRowType, IDD_TRANSLATE), "Glossa60 V1.0",
+                      "Glossa60 V1.0 - translation");
+        translateText(dlg, resourceRow(*module, kDialogRowType, IDD_WRITE), "Resource DLL('s) schreiben ...",
+                      "Writing resource libraries ...");
+        translateText(dlg, resourceRow(*module, kDialogRowType, IDD_WRITE), "OK", "Close");
+        translateText(dlg, resourceRow(*module, kMenuRowType, IDR_TRANSLATE_MENU), "Datei", "File");
+        translateText(dlg, resourceRow(*module, kMenuRowType, IDR_TRANSLATE_MENU), "Ende", "Exit");
+        translateText(dlg, resourceRow(*module, kStringBlockRowType, IDS_LIBRARY_IN_USE / 16 + 1),
+                      "Diese Resourcedatei ist bereits in Gebrauch und sollte daher nicht überschrieben werden. Soll "
+                      "mit einer Kopie gearbeitet werden?",
+                      "This library is in use. Work on a copy?");
+        ASSERT_TRUE(dlg.SelectRow(module));
+        dlg.OnCommand(ID_WRITE_MODULE);
+    }
+    dlclose(loaded);
+
+    struct Case {
+        const char* language;
+        std::string library, caption, file, end, writeCaption, ok, inUse;
+    };
+    const std::string inUseGerman = "Diese Resourcedatei ist bereits in Gebrauch und sollte daher nicht "
+                                    "überschrieben werden. Soll mit einer Kopie gearbeitet werden?";
+    const Case cases[] = {
+        {"ENG", english, "Glossa60 V1.0 - translation", "File", "Exit", "Writing resource libraries ...", "Close",
+         "This library is in use. Work on a copy?"},
+        {"DEU", german, "Glossa60 V1.0", "Datei", "Ende", "Resource DLL('s) schreiben ...", "OK", inUseGerman},
+        // No library for the language: the tool's own resources.
+        {"FRA", "", "Glossa60 V1.0", "Datei", "Ende", "Resource DLL('s) schreiben ...", "OK", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, "Software\\Quorin", "Language", c.language));
+        auto resources = std::make_shared<CToolResources>(tool);
+        EXPECT_EQ(resources->LibraryPath(), c.library);
+        CTranslateDlg dlg({}, nullptr, resources);
+        ASSERT_TRUE(dlg.IsCreated());
+        EXPECT_EQ(dlg.windowTitle().toStdString(), c.caption);
+        EXPECT_EQ(menuTitle(dlg.Menu(), 0), c.file);
+        QAction* end = ui::findCommand(dlg.Menu(), ID_END);
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->text().toStdString(), c.end);
+        EXPECT_EQ(end->statusTip().toStdString(), "zurück zur Applikation");
+        CWriteDlg write(&dlg, resources.get());
+        ASSERT_NE(write.Dialog(), nullptr);
+        EXPECT_EQ(write.Dialog()->windowTitle().toStdString(), c.writeCaption);
+        EXPECT_EQ(write.Dialog()->controlText(1), c.ok);
+        if (c.library.empty())
+            continue;
+        // Pairing the tool with the library it runs on asks in the language too.
+        void* again = dlopen(tool.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(again, nullptr);
+        {
+            CTranslateDlg self({modules::moduleHandleOfPath(tool)}, nullptr, resources);
+            ASSERT_TRUE(self.LeftTree().Select(self.LeftTree().Root()));
+            dialogs.shown.clear();
+            dialogs.files = {c.library};
+            dialogs.answers = {ui::IDCANCEL};
+            self.OnCommand(ID_PAIR);
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].text, c.inUse);
+        }
+        dlclose(again);
     }
 }
 
