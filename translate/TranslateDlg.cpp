@@ -152,7 +152,10 @@ void CTranslateDlg::BuildPage()
         // The initial properties are the control's defaults (records "initialise new").
         if (!equalsNoCase(clsid, tree::CLSID_Arbor60.toString()))
             return nullptr;
-        auto& host = (item.id & 0xFFFF) == IDC_RIGHT_TREE ? right_ : left_;
+        const unsigned id = item.id & 0xFFFF;
+        if (id != IDC_LEFT_TREE && id != IDC_RIGHT_TREE)
+            return nullptr;
+        auto& host = id == IDC_LEFT_TREE ? left_ : right_;
         if (host)
             return nullptr; // one tree per id
         host = std::make_unique<CTreeHost>(parent);

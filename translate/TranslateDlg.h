@@ -54,7 +54,6 @@ public:
     bool IsCreated() const { return page_ != nullptr; }
     // The dialog built from template 1000 (the client area), or null.
     ui::TemplateDialog* Page() const { return page_; }
-    const CToolResources& Resources() const { return *resources_; }
 
     // Runs a menu command (the ids of menu 1004).
     void OnCommand(int id);
