@@ -5,6 +5,8 @@
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/StringTable.h"
 
+#include <cstdio>
+
 namespace mox::translate {
 
 namespace {
@@ -85,7 +87,9 @@ ui::Bitmap CToolResources::LoadBitmap(std::uint32_t id)
 std::unique_ptr<ui::TemplateDialog> CToolResources::BuildDialog(std::uint16_t id, ui::DialogBuildOptions options,
                                                                 std::string* error) const
 {
-    // The template and its dialog-init data from the same file.
+    // The template and its dialog-init data from the same file; a damaged
+    // one in the library gives way to the tool's own.
+    std::string problems;
     for (const res::ResourceFile* file : {library_, &own_}) {
         if (!file)
             continue;
@@ -93,10 +97,18 @@ std::unique_ptr<ui::TemplateDialog> CToolResources::BuildDialog(std::uint16_t id
         if (!entry)
             continue;
         const res::ResourceEntry* init = file->find(res::ResId(RT_DLGINIT), res::ResId(id));
-        return ui::buildDialog(entry->data, options, error, init ? init->data : std::vector<std::uint8_t>{});
+        std::string why;
+        if (auto dialog =
+                ui::buildDialog(entry->data, options, &why, init ? init->data : std::vector<std::uint8_t>{})) {
+            if (!problems.empty())
+                std::fprintf(stderr, "Glossa60: %s\n", problems.c_str());
+            return dialog;
+        }
+        problems += (problems.empty() ? "" : "; ") + std::string(file == library_ ? libraryPath_ : "the tool")
+                    + ": dialog " + std::to_string(id) + ": " + why;
     }
     if (error)
-        *error = "dialog template " + std::to_string(id) + " is missing";
+        *error = problems.empty() ? "dialog template " + std::to_string(id) + " is missing" : problems;
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/automation/Variant.h"
 #include "platform/modules/ModuleHandles.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ResourceFile.h"
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
@@ -333,6 +334,38 @@ TEST_F(TranslateDialog, TheToolTranslatesItsOwnDialogsAndIsRebuiltInTheLanguage)
             EXPECT_EQ(dialogs.shown[0].text, c.inUse);
         }
         dlclose(again);
+    }
+}
+
+// A language library whose template is damaged or missing (one made for an
+// older tool) still opens the tool: the template comes from the tool itself.
+TEST_F(TranslateDialog, ADamagedOrMissingTemplateOfTheLibraryGivesWayToTheToolsOwn)
+{
+    mox::testing::ScopedTempDir dir("glossa-damaged");
+    const std::string tool = (dir.path() / "Glossa60.so").string();
+    const std::string german = (dir.path() / "Glossa60DEU.res").string();
+    fs::copy_file(kBin + "/Glossa60.so", tool);
+    ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, "Software\\Quorin", "Language", "DEU"));
+    res::ResourceFile original;
+    ASSERT_TRUE(original.load(kBin + "/Glossa60DEU.res"));
+    const res::ResourceEntry* main = original.find(res::ResId(5), res::ResId(IDD_TRANSLATE));
+    ASSERT_NE(main, nullptr);
+    const std::vector<std::uint8_t> cut(main->data.begin(), main->data.begin() + 30);
+    const std::pair<const char*, std::function<void(res::ResourceFile&)>> cases[] = {
+        {"cut off", [&](res::ResourceFile& f) { f.setData(res::ResId(5), res::ResId(IDD_TRANSLATE), 0x0407, cut); }},
+        {"missing", [](res::ResourceFile& f) { f.remove(res::ResId(5), res::ResId(IDD_TRANSLATE), 0x0407); }},
+    };
+    for (const auto& [what, damage] : cases) {
+        SCOPED_TRACE(what);
+        res::ResourceFile library = original;
+        damage(library);
+        ASSERT_TRUE(library.save(german));
+        auto resources = std::make_shared<CToolResources>(tool);
+        ASSERT_EQ(resources->LibraryPath(), german);
+        CTranslateDlg dlg({}, nullptr, resources);
+        ASSERT_TRUE(dlg.IsCreated());
+        EXPECT_EQ(dlg.windowTitle().toStdString(), "Glossa60 V1.0");
+        EXPECT_EQ(dlg.Page()->control(IDC_LEFT_TREE), dlg.LeftTree().Widget());
     }
 }
 
