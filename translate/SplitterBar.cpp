@@ -45,19 +45,20 @@ QRect SplitterFarSide(const QRect& bar, int cx)
     return QRect(left, bar.top(), std::max(0, cx - 4 - left), bar.height());
 }
 
-CSplitterBar::CSplitterBar(QWidget* parent, QWidget* nearSide, QWidget* farSide, int minNear, int minFar)
-    : QWidget(parent), near_(nearSide), far_(farSide), minNear_(minNear), minFar_(minFar)
+CSplitterBar::CSplitterBar(QWidget* parent) : QWidget(parent)
 {
     setCursor(Qt::SplitHCursor);
     setFocusPolicy(Qt::ClickFocus);
     parent->installEventFilter(this);
 }
 
-CSplitterBar::CSplitterBar(QWidget* parent) : QWidget(parent)
+CSplitterBar::CSplitterBar(QWidget* parent, QWidget* nearSide, QWidget* farSide, int minNear, int minFar)
+    : CSplitterBar(parent)
 {
-    setCursor(Qt::SplitHCursor);
-    setFocusPolicy(Qt::ClickFocus);
-    parent->installEventFilter(this);
+    near_ = nearSide;
+    far_ = farSide;
+    minNear_ = minNear;
+    minFar_ = minFar;
 }
 
 void CSplitterBar::Attach(QWidget* nearSide, QWidget* farSide, int minNear, int minFar)

@@ -1,5 +1,6 @@
 #include "translate/TranslateDlg.h"
 
+#include "platform/automation/Dispatch.h"
 #include "platform/modules/ModuleHandles.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MenuTemplate.h"
@@ -22,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace mox::translate {
@@ -49,13 +49,6 @@ ui::MenuTemplate builtInMenu()
     ui::MenuItem edit{0, 0, 0, 0, "Edit", true, {{ID_PREVIEW, 0, 0, 0, "Preview", false, {}}}};
     menu.items = {file, edit};
     return menu;
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
 }
 
 } // namespace
@@ -150,7 +143,7 @@ void CTranslateDlg::BuildPage()
     options.hosted = [this](const std::string& clsid, const ui::DialogItem& item,
                             const std::vector<ui::DialogInitEntry>&, QWidget* parent) -> QWidget* {
         // The initial properties are the control's defaults (records "initialise new").
-        if (!equalsNoCase(clsid, tree::CLSID_Arbor60.toString()))
+        if (!com::equalsNoCase(clsid, tree::CLSID_Arbor60.toString()))
             return nullptr;
         const unsigned id = item.id & 0xFFFF;
         if (id != IDC_LEFT_TREE && id != IDC_RIGHT_TREE)

@@ -66,6 +66,32 @@ bool enabled(CTranslateDlg& dlg, int id)
     return a && a->isEnabled();
 }
 
+// The resource row of a module (type and id), or null.
+CResourceRow* resourceRow(CModuleRow& module, int itemType, std::uint16_t id)
+{
+    for (auto& type : module.types)
+        for (auto& r : type->resources)
+            if (r->ItemType() == itemType && r->Id() == res::ResId(id))
+                return r.get();
+    return nullptr;
+}
+
+// Points the dialog's only module row at the fixture (which carries version
+// information of its own) and pairs it through the menu with a copy of the
+// fixture in `dir`: its texts translate to themselves. Null when it fails.
+CModuleRow* pairWithFixture(CTranslateDlg& dlg, translate::testing::ScriptedDialogs& dialogs, const fs::path& dir)
+{
+    const std::string library = (dir / "TextsENG.res").string();
+    fs::copy_file(MOX_TEXTS_RES, library);
+    CModuleRow* module = dlg.Modules().at(0);
+    *module = CModuleRow(MOX_TEXTS_RES, module->Handle());
+    if (!dlg.LeftTree().Select(dlg.LeftTree().Root()))
+        return nullptr;
+    dialogs.files = {library};
+    dlg.OnCommand(ID_PAIR);
+    return module->IsPaired() ? module : nullptr;
+}
+
 TEST(Glossa60Entry, TakesAnArrayOfHandlesOrNothingAndRefusesOtherTypes)
 {
     void* library = dlopen((kBin + "/Glossa60.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -166,20 +192,10 @@ TEST_F(TranslateDialog, ADialogsTextsStayShownThroughRepaintsPreviewAndWriting)
 {
     mox::testing::ScopedTempDir dir("glossa-shown");
     translate::testing::ScriptedDialogs dialogs;
-    const std::string library = (dir.path() / "TextsENG.res").string();
-    fs::copy_file(MOX_TEXTS_RES, library);
     CTranslateDlg dlg({modules::ownModuleHandle()});
-    CModuleRow* module = dlg.Modules().at(0);
-    *module = CModuleRow(MOX_TEXTS_RES, module->Handle());
-    ASSERT_TRUE(dlg.LeftTree().Select(dlg.LeftTree().Root()));
-    dialogs.files = {library};
-    dlg.OnCommand(ID_PAIR);
-    ASSERT_TRUE(module->IsPaired());
-    CResNode* dialogRow = nullptr;
-    for (auto& type : module->types)
-        for (auto& r : type->resources)
-            if (r->ItemType() == kDialogRowType && r->Id() == res::ResId(102))
-                dialogRow = r.get();
+    CModuleRow* module = pairWithFixture(dlg, dialogs, dir.path());
+    ASSERT_NE(module, nullptr);
+    CResNode* dialogRow = resourceRow(*module, kDialogRowType, 102);
     ASSERT_NE(dialogRow, nullptr);
     // Every type row open, so that the dialog's row is drawn.
     CTreeHost& left = dlg.LeftTree();
@@ -201,16 +217,6 @@ TEST_F(TranslateDialog, ADialogsTextsStayShownThroughRepaintsPreviewAndWriting)
         EXPECT_EQ(dlg.ShownTexts().at(0), caption) << "after " << what;
         EXPECT_EQ(dlg.ShownTexts().at(1).first, "Abbrechen") << "after " << what;
     }
-}
-
-// The resource row of a module (type and id), or null.
-CResourceRow* resourceRow(CModuleRow& module, int itemType, std::uint16_t id)
-{
-    for (auto& type : module.types)
-        for (auto& r : type->resources)
-            if (r->ItemType() == itemType && r->Id() == res::ResId(id))
-                return r.get();
-    return nullptr;
 }
 
 // Selects a resource row and translates its text `from` to `to`.
@@ -387,20 +393,10 @@ TEST_F(TranslateDialog, EscapeAsksBeforeUnwrittenTranslationsAreLost)
         EXPECT_TRUE(dialogs.shown.empty());
     }
     mox::testing::ScopedTempDir dir("glossa-escape");
-    const std::string library = (dir.path() / "TextsENG.res").string();
-    fs::copy_file(MOX_TEXTS_RES, library);
     CTranslateDlg dlg({modules::ownModuleHandle()});
-    CModuleRow* module = dlg.Modules().at(0);
-    *module = CModuleRow(MOX_TEXTS_RES, module->Handle());
-    ASSERT_TRUE(dlg.LeftTree().Select(dlg.LeftTree().Root()));
-    dialogs.files = {library};
-    dlg.OnCommand(ID_PAIR);
-    ASSERT_TRUE(module->IsPaired());
-    CResNode* dialogRow = nullptr;
-    for (auto& type : module->types)
-        for (auto& r : type->resources)
-            if (r->ItemType() == kDialogRowType)
-                dialogRow = r.get();
+    CModuleRow* module = pairWithFixture(dlg, dialogs, dir.path());
+    ASSERT_NE(module, nullptr);
+    CResNode* dialogRow = resourceRow(*module, kDialogRowType, 102);
     ASSERT_NE(dialogRow, nullptr);
     ASSERT_TRUE(dlg.SelectRow(dialogRow));
     ASSERT_TRUE(dlg.EditTranslation(1, "Cancel"));
