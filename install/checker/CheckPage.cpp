@@ -64,8 +64,8 @@ void CCheckPage::FillComponentList()
     for (std::size_t i = 0; i < m_model.Rows().size(); ++i)
         m_list->addItem(std::uint32_t(i));
     m_columns = m_model.Layout(width, widths);
-    // The headers side by side from the list's left edge.
-    const int left = m_list->geometry().left();
+    // The headers side by side from the left edge of the list's rows (inside its border).
+    const int left = m_list->geometry().left() + m_list->clientOrigin().x;
     for (int i = 0; i < 4; ++i) {
         QWidget* header = m_page->control(headers[i]);
         if (!header)

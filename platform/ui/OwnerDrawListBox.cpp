@@ -179,6 +179,14 @@ void OwnerDrawListBox::onPaint(DeviceContext& dc, const Rect& invalid)
         dc.fillRect({0, y, c.width(), c.height()}, Brush::sys(COLOR_WINDOW));
 }
 
+void OwnerDrawListBox::setBorder(bool on) { setFrameWidth(on ? 2 : 0); }
+
+void OwnerDrawListBox::onNcPaint(DeviceContext& dc, const Rect& windowRect)
+{
+    Rect edge = windowRect;
+    dc.drawEdge(edge, EDGE_SUNKEN, BF_RECT);
+}
+
 bool OwnerDrawListBox::onEraseBackground(DeviceContext&) { return true; } // painting covers everything
 
 void OwnerDrawListBox::onLButtonDown(Point p, unsigned)

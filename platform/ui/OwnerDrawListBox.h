@@ -2,7 +2,8 @@
 // A list box whose entries the owner measures and draws: each entry holds a
 // 32-bit value and its own height, the owner draws it through a device
 // context, and the box keeps the selection, scrolls by entries (the last one
-// may show partly) and reports double clicks.
+// may show partly) and reports double clicks. With a border it draws the
+// sunken edge that a bordered list box has in the three-dimensional look.
 
 #include "platform/ui/Window.h"
 
@@ -56,9 +57,13 @@ public:
     Rect itemRect(int index) const; // empty when not in view
     // Entries the list takes at most (a stand-in for running out of memory).
     void setCapacity(int n) { capacity_ = n; }
+    // The sunken edge (2 pixels on every side, in the non-client frame) on or off.
+    void setBorder(bool on);
+    bool hasBorder() const { return frameWidth() > 0; }
 
 protected:
     void onPaint(DeviceContext& dc, const Rect& invalid) override;
+    void onNcPaint(DeviceContext& dc, const Rect& windowRect) override;
     bool onEraseBackground(DeviceContext& dc) override;
     void onLButtonDown(Point p, unsigned keys) override;
     void onLButtonDblClk(Point p, unsigned keys) override;

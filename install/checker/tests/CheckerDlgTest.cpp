@@ -10,6 +10,7 @@
 #include "platform/system/Administrator.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/OwnerDrawListBox.h"
+#include "platform/ui/SysColors.h"
 #include "platform/ui/TemplateDialog.h"
 
 #include <QApplication>
@@ -207,14 +208,16 @@ TEST_F(CheckerDialog, HeadersStandOverTheirColumns)
         return -1;
     };
     const auto& x = page->Columns().x;
-    const QRect rows(list->mapTo(form, QPoint(0, 0)), QSize(list->width(), rowRect(list, 5).bottom() + 1));
+    // The rows in page coordinates: the client area inside the list's border.
+    const QPoint client(list->clientOrigin().x, list->clientOrigin().y);
+    const QRect rows(list->mapTo(form, client), QSize(list->clientRect().width(), rowRect(list, 5).bottom() + 1));
     const std::uint16_t headers[4] = {IDC_HEADER_NAME, IDC_HEADER_MIN, IDC_HEADER_MAX, IDC_HEADER_FOUND};
     int checked = 0;
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         QWidget* header = form->control(headers[i]);
         ASSERT_NE(header, nullptr);
-        const int end = i < 3 ? x[i + 1] : list->width();
+        const int end = i < 3 ? x[i + 1] : rows.width();
         const int column = leftmostInk(QRect(rows.left() + x[i], rows.top(), end - x[i], rows.height()));
         if (column < 0)
             continue; // no row fills the column (no maximum is set)
@@ -222,6 +225,51 @@ TEST_F(CheckerDialog, HeadersStandOverTheirColumns)
         ++checked;
     }
     EXPECT_GE(checked, 3);
+}
+
+// The component list has a border in its template, as the detail list has:
+// both draw the sunken edge of the three-dimensional look around their rows.
+TEST_F(CheckerDialog, TheComponentListDrawsItsTemplatesBorder)
+{
+    CCheckerDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.Dialog()->show();
+    QApplication::processEvents();
+    mox::ui::OwnerDrawListBox* list = dlg.CheckPage()->ComponentList();
+    ASSERT_GE(list->count(), 1);
+    const QImage image = list->grab().toImage();
+    const int w = image.width(), h = image.height();
+    auto sys = [](int index) {
+        const mox::ui::ColorRef c = mox::ui::sysColor(index);
+        return QColor(mox::ui::redOf(c), mox::ui::greenOf(c), mox::ui::blueOf(c));
+    };
+    // Outer ring: shadow above and left, highlight below and right; inner ring:
+    // dark shadow above and left, light below and right.
+    const struct {
+        QRect line;
+        QColor colour;
+    } edges[] = {
+        {QRect(0, 0, w - 1, 1), sys(mox::ui::COLOR_BTNSHADOW)},
+        {QRect(0, 0, 1, h - 1), sys(mox::ui::COLOR_BTNSHADOW)},
+        {QRect(0, h - 1, w, 1), sys(mox::ui::COLOR_BTNHIGHLIGHT)},
+        {QRect(w - 1, 0, 1, h), sys(mox::ui::COLOR_BTNHIGHLIGHT)},
+        {QRect(1, 1, w - 3, 1), sys(mox::ui::COLOR_3DDKSHADOW)},
+        {QRect(1, 1, 1, h - 3), sys(mox::ui::COLOR_3DDKSHADOW)},
+    };
+    for (const auto& edge : edges) {
+        SCOPED_TRACE(QString("%1,%2 %3x%4")
+                         .arg(edge.line.x())
+                         .arg(edge.line.y())
+                         .arg(edge.line.width())
+                         .arg(edge.line.height())
+                         .toStdString());
+        EXPECT_EQ(countColour(image, edge.line, edge.colour), edge.line.width() * edge.line.height());
+    }
+    // The rows start inside the border; a click on a row, in window coordinates, still selects it.
+    EXPECT_EQ(list->clientOrigin().x, 2);
+    list->setCurrentIndex(-1);
+    doubleClick(list, rowRect(list, 0).center() + QPoint(2, 2));
+    EXPECT_EQ(list->currentIndex(), 0);
 }
 
 // The re-registration's file dialog (Qt's own under this platform) shows its
