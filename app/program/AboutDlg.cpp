@@ -199,8 +199,11 @@ void CAboutDlg::Fill()
             std::int32_t handle = 0;
             com::invoke(nls, caddoc::INlsSupport::GetLanguageModuleHandle, &handle);
             nls = nullptr;
-            const std::string languagePath = modules::modulePathOfHandle(handle);
-            language = languagePath.empty() ? path : languagePath;
+            // The module's language library while its language support is
+            // active, else the module itself; a handle that names no file
+            // (the library is gone) shows no language module.
+            if (std::string languagePath = modules::modulePathOfHandle(handle); !languagePath.empty())
+                language = std::move(languagePath);
         }
         AddModuleLines(path, language);
     }

@@ -8,8 +8,11 @@
 // function of its absolute path (a 32-bit hash, never 0), so each module,
 // which links its own copy of this library, hands out and resolves the same
 // numbers without any shared state. The path of a number is found again among
-// the objects loaded in the process; a number that names no loaded object
-// (a module unloaded since, or a number made up) names nothing.
+// the objects loaded in the process and, for a language library (a file of
+// resources read into memory, not loaded as an object), among the files
+// <module path without extension><language>.res beside a loaded module. A
+// number that names none of these (a module unloaded since, or a number made
+// up) names nothing.
 
 #include <cstdint>
 #include <string>
@@ -20,7 +23,8 @@ namespace mox::modules {
 std::int32_t moduleHandleOfPath(const std::string& absolutePath);
 // The handle of the calling module (the module this library is linked into).
 std::int32_t ownModuleHandle();
-// The absolute path of the loaded module that the handle names, or "" when none does.
+// The absolute path of the loaded module or of the language library beside one
+// that the handle names, or "" when none does.
 std::string modulePathOfHandle(std::int32_t handle);
 
 } // namespace mox::modules

@@ -2,7 +2,10 @@
 #include "app/program/Mox5App.h"
 #include "app/program/Mox5Ids.h"
 #include "base/VersionInfo.h"
+#include "modkit/ModuleResources.h"
+#include "modkit/NlsSupport.h"
 #include "platform/automation/Creation.h"
+#include "platform/automation/DispatchDriver.h"
 #include "platform/testing/ScopedRegistry.h"
 
 #include "platform/ui/ListTabStops.h"
@@ -143,6 +146,39 @@ TEST_F(AboutBox, EveryModuleShowsItsCopyrightAndBuildDate)
     EXPECT_EQ(modules, 5); // the program and its four component servers
     EXPECT_EQ(copyrights, 5);
     EXPECT_GE(dates, 5 + 3); // and the language libraries of the program and two servers
+}
+
+// Each server's block names the language module its language support uses:
+// the language library once the support is active (as the program activates
+// it at its start), the module itself before.
+TEST_F(AboutBox, NamesEachServersLanguageLibraryWhileItsLanguageSupportIsActive)
+{
+    const std::string bin = MOX_BIN_DIR;
+    for (const char* m : {"MoxIf60.so", "Figura60.so"})
+        ASSERT_EQ(mox::com::registerModule(bin + "/" + m), mox::com::S_OK);
+    auto languageModules = [] {
+        CAboutDlg about(nullptr);
+        std::vector<std::string> named;
+        for (const std::string& line : about.Lines())
+            if (line.rfind("Sprachmodul:\t", 0) == 0)
+                named.push_back(line.substr(line.find('\t') + 1));
+        return named;
+    };
+    const std::string program = mox::kit::ModuleResources::Instance().CurrentPath();
+    EXPECT_EQ(languageModules(), (std::vector<std::string>{program, bin + "/MoxIf60.so", bin + "/Figura60.so"}));
+
+    auto activate = [](long on) {
+        for (const char* progId : {"MoxIf60.NlsSupport", "Figura60.NlsSupport"}) {
+            mox::com::ComPtr<mox::com::IDispatch> nls;
+            ASSERT_TRUE(mox::com::succeeded(mox::com::createInstance(progId, nls))) << progId;
+            mox::com::invoke(nls, mox::kit::NlsSupportMembers::Activate, on);
+        }
+    };
+    activate(1);
+    EXPECT_EQ(languageModules(),
+              (std::vector<std::string>{program, bin + "/MoxIf60DEU.res", bin + "/Figura60DEU.res"}));
+    activate(0);
+    EXPECT_EQ(languageModules(), (std::vector<std::string>{program, bin + "/MoxIf60.so", bin + "/Figura60.so"}));
 }
 
 TEST(DeliveredModules, EachCarriesACopyrightAndItsBuildDate)
