@@ -54,11 +54,8 @@ void CCtrContour::Reverse()
 
 void CMacroContour::Attach(CCtrItem* item)
 {
-    if (!item)
+    if (!item || !attached_.emplace(item, spans.size()).second)
         return;
-    for (const CCtrSpan& s : spans)
-        if (s.item == item)
-            return;
     CCtrSpan s;
     s.item = item;
     spans.push_back(s);
@@ -66,18 +63,21 @@ void CMacroContour::Attach(CCtrItem* item)
 
 void CMacroContour::Resolve(const CCtrItem* item, std::int32_t contour, std::int32_t first, std::int32_t last)
 {
-    for (CCtrSpan& s : spans)
-        if (s.item == item) {
-            s.item = nullptr;
-            s.contour = contour;
-            s.first = first;
-            s.last = last;
-        }
+    auto it = attached_.find(item);
+    if (it == attached_.end())
+        return;
+    CCtrSpan& s = spans[it->second];
+    s.item = nullptr;
+    s.contour = contour;
+    s.first = first;
+    s.last = last;
+    attached_.erase(it);
 }
 
 void CMacroContour::JoinSpans()
 {
     // Unresolved spans (items that wrote nothing) are dropped: they have no elements.
+    attached_.clear();
     spans.erase(std::remove_if(spans.begin(), spans.end(), [](const CCtrSpan& s) { return s.contour == 0; }),
                 spans.end());
     std::sort(spans.begin(), spans.end(), [](const CCtrSpan& a, const CCtrSpan& b) {
@@ -916,13 +916,16 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
 
     // The spans and attached references of every item, found once: resolving
     // an item then touches only its own spans, never every span of every macro.
-    std::unordered_map<const CCtrItem*, std::vector<CCtrSpan*>> spansOf;
+    std::unordered_map<const CCtrItem*, std::vector<CMacroContour*>> spansOf;
     std::unordered_map<std::int32_t, std::vector<CCtrAttachRef*>> refsOf;
     for (CListNode* n = contourMacros_.getHead(); n; n = n->getNext()) {
         auto* m = static_cast<CMacroContour*>(n);
         for (CCtrSpan& span : m->spans)
-            if (span.item)
-                spansOf[span.item].push_back(&span);
+            if (span.item) {
+                std::vector<CMacroContour*>& macros = spansOf[span.item];
+                if (macros.empty() || macros.back() != m)
+                    macros.push_back(m);
+            }
         for (CSimpleNode* sub = m->SubItems().getFirst(); sub; sub = sub->getNext())
             if (auto* ref = dynamic_cast<CCtrAttachRef*>(sub); ref && ref->contour == 0)
                 refsOf[ref->itemId].push_back(ref);
@@ -961,12 +964,8 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
             if (w.element > before) {
                 w.firstElement = before + 1;
                 if (auto it = spansOf.find(item); it != spansOf.end())
-                    for (CCtrSpan* span : it->second) {
-                        span->item = nullptr;
-                        span->contour = w.contour;
-                        span->first = w.firstElement;
-                        span->last = w.element;
-                    }
+                    for (CMacroContour* m : it->second)
+                        m->Resolve(item, w.contour, w.firstElement, w.element);
                 if (auto it = refsOf.find(item->id); it != refsOf.end())
                     for (CCtrAttachRef* ref : it->second)
                         if (ref->contour == 0) {
