@@ -133,7 +133,10 @@ void CMacroContour::Dump(CDocConnection& c, const std::string& text) const
 
 // --- CExpertContoures ----------------------------------------------------------
 
-CExpertContoures::CExpertContoures(CDocConnection& connection) : CExpert(IDS_EXPERT_CONTOURS, connection) {}
+CExpertContoures::CExpertContoures(CDocConnection& connection) : CExpert(IDS_EXPERT_CONTOURS, connection)
+{
+    ForgetCellRange();
+}
 
 CExpertContoures::~CExpertContoures() { Clear(); }
 
@@ -177,6 +180,7 @@ void CExpertContoures::Clear()
     contours_.clear();
     counts_.Clear();
     ends_.clear();
+    ForgetCellRange();
     dups_.clear();
     byId_.clear();
     contourMacros_.deleteAll();
@@ -494,6 +498,22 @@ void CExpertContoures::Index(CCtrContour& c)
         c.cells_[c.cellCount_++] = CellOf(*c.items.back(), true, zero);
     for (int i = 0; i < c.cellCount_; ++i)
         ends_[c.cells_[i]].push_back(&c);
+    for (int i = 0; i < c.cellCount_; ++i)
+        for (int a = 0; a < 3; ++a) {
+            const std::int64_t v = c.cells_[i].v[a];
+            if (v % 2 == 0) { // a grid cell, not a parameter's key
+                cellLow_[a] = std::min(cellLow_[a], v);
+                cellHigh_[a] = std::max(cellHigh_[a], v);
+            }
+        }
+}
+
+void CExpertContoures::ForgetCellRange()
+{
+    for (int a = 0; a < 3; ++a) {
+        cellLow_[a] = std::numeric_limits<std::int64_t>::max();
+        cellHigh_[a] = std::numeric_limits<std::int64_t>::min();
+    }
 }
 
 void CExpertContoures::Unindex(CCtrContour& c)
@@ -527,7 +547,13 @@ void CExpertContoures::CollectNear(const CCtrItem& p, bool pEnd, std::vector<CCt
         for (int dy = -reach[1]; dy <= reach[1]; ++dy)
             for (int dz = -reach[2]; dz <= reach[2]; ++dz) {
                 const int off[3] = {dx, dy, dz};
-                auto it = ends_.find(CellOf(p, pEnd, off));
+                const CCtrCell cell = CellOf(p, pEnd, off);
+                bool outside = false;
+                for (int a = 0; a < 3; ++a)
+                    outside |= cell.v[a] % 2 == 0 && (cell.v[a] < cellLow_[a] || cell.v[a] > cellHigh_[a]);
+                if (outside)
+                    continue;
+                auto it = ends_.find(cell);
                 if (it == ends_.end())
                     continue;
                 for (CCtrContour* c : it->second)

@@ -216,6 +216,11 @@ private:
     SlotCounts counts_;
     // The open ends of the living extendable contours, and only those.
     std::unordered_map<CCtrCell, std::vector<CCtrContour*>, CellHash> ends_;
+    // Per axis the lowest and highest grid cell that ever held an end: a
+    // neighbour cell outside them is not looked up (in a flat drawing every
+    // end lies in one layer of cells).
+    std::int64_t cellLow_[3], cellHigh_[3];
+    void ForgetCellRange();
     mutable std::uint64_t search_ = 0;
     std::unordered_map<DupKey, std::vector<CCtrItem*>, DupHash> dups_;
     std::unordered_map<std::int32_t, CCtrItem*> byId_;
