@@ -24,6 +24,7 @@
 #include "cad/DxfReader.h"
 #include "cad/testing/PlainDrawing.h"
 #include "platform/system/ReplaceFile.h"
+#include "platform/testing/RunProgram.h"
 #include "postproc/ProfileFile.h"
 #include "postproc/ProfileTree.h"
 #include "postproc/Rule.h"
@@ -34,18 +35,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -76,20 +73,10 @@ double ProcessCpuSeconds()
 // wall time and the child's own peak RSS.
 Run RunMeasured(std::vector<std::string> argv, const std::string& outFile)
 {
-    std::vector<char*> args;
-    for (auto& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     Run run;
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    const pid_t pid = mox::testing::startProgram(std::move(argv), outFile);
+    if (pid < 0)
         return run;
     int status = 0;
     struct rusage usage {};

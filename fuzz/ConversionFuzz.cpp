@@ -245,7 +245,7 @@ void ConversionFuzz::Run(const std::uint8_t* data, std::size_t size)
     for (std::size_t at = text.find("\n]"); at != std::string::npos; at = text.find("\n]", at + 1)) {
         const std::size_t next = text.find('\n', at + 1);
         if (next == std::string::npos
-            || text.compare(next, 7, "\n$E0\r\nK") != 0 && text.compare(next, 6, "\n$E0\nK") != 0)
+            || (text.compare(next, 7, "\n$E0\r\nK") != 0 && text.compare(next, 6, "\n$E0\nK") != 0))
             continue;
         const std::size_t after = text.find("\n$E1", next);
         const std::size_t nextContour = text.find("\n]", next);

@@ -5,74 +5,24 @@
 //
 //   dxf_reader_fuzz [count] [start dir] [dictionary]
 
+#include "fuzz/DriverInputs.h"
 #include "fuzz/DxfReaderFuzz.h"
 #include "fuzz/InputMutator.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-namespace {
-
 using mox::fuzz::Rng;
-
-std::vector<std::vector<std::uint8_t>> readStartDrawings(const std::filesystem::path& dir)
-{
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        if (entry.is_regular_file())
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end()); // the same order on every machine
-    std::vector<std::vector<std::uint8_t>> drawings;
-    for (const auto& f : files) {
-        std::ifstream in(f, std::ios::binary);
-        drawings.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return drawings;
-}
-
-// The quoted values of a libFuzzer dictionary (escapes \\, \" and \xHH).
-std::vector<std::string> readDictionary(const std::filesystem::path& file)
-{
-    std::vector<std::string> tokens;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t open = line.find('"');
-        if (line.empty() || line[0] == '#' || open == std::string::npos)
-            continue;
-        std::string token;
-        for (std::size_t i = open + 1; i < line.size() && line[i] != '"'; ++i) {
-            if (line[i] == '\\' && i + 1 < line.size()) {
-                if (line[i + 1] == 'x' && i + 3 < line.size()) {
-                    token += char(std::strtol(line.substr(i + 2, 2).c_str(), nullptr, 16));
-                    i += 3;
-                } else {
-                    token += line[++i];
-                }
-            } else {
-                token += line[i];
-            }
-        }
-        tokens.push_back(token);
-    }
-    return tokens;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 5000;
-    const auto starts = readStartDrawings(argc > 2 ? argv[2] : MOX_DXF_START);
-    const auto tokens = readDictionary(argc > 3 ? argv[3] : MOX_DXF_DICTIONARY);
+    const auto starts = mox::fuzz::ReadStartFiles({argc > 2 ? argv[2] : MOX_DXF_START});
+    const auto tokens = mox::fuzz::ReadDictionary(argc > 3 ? argv[3] : MOX_DXF_DICTIONARY);
     if (starts.empty() || tokens.empty()) {
         std::fprintf(stderr, "DXF reader fuzz: no start drawings or no dictionary\n");
         return 1;
@@ -86,15 +36,9 @@ int main(int argc, char** argv)
     for (long i = 0; i < count; ++i, ++runs) {
         std::vector<std::uint8_t> input;
         if (i % 10 == 0) {
-            input.resize(rng.below(256));
-            for (auto& byte : input)
-                byte = static_cast<std::uint8_t>(rng.next());
+            input = mox::fuzz::RandomBytes(rng);
         } else {
-            input = starts[rng.below(starts.size())];
-            // Mutations pile up now and then, so inputs drift further from the start drawings.
-            const int rounds = 1 + int(rng.below(3));
-            for (int r = 0; r < rounds; ++r)
-                input = mox::fuzz::Mutate(std::move(input), rng, tokens);
+            input = mox::fuzz::PiledMutation(starts, rng, tokens);
         }
         mox::fuzz::RunDxfInput(input.data(), input.size());
     }

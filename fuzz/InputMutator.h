@@ -70,4 +70,25 @@ inline std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> b, Rng& rng,
     return b;
 }
 
+// Up to 255 random bytes.
+inline std::vector<std::uint8_t> RandomBytes(Rng& rng)
+{
+    std::vector<std::uint8_t> input(rng.below(256));
+    for (auto& byte : input)
+        byte = static_cast<std::uint8_t>(rng.next());
+    return input;
+}
+
+// One of the start inputs mutated one to three times over, so that inputs
+// drift further from the start than one mutation takes them.
+inline std::vector<std::uint8_t> PiledMutation(const std::vector<std::vector<std::uint8_t>>& starts, Rng& rng,
+                                               const std::vector<std::string>& tokens)
+{
+    std::vector<std::uint8_t> input = starts[rng.below(starts.size())];
+    const int rounds = 1 + int(rng.below(3));
+    for (int r = 0; r < rounds; ++r)
+        input = Mutate(std::move(input), rng, tokens);
+    return input;
+}
+
 } // namespace mox::fuzz

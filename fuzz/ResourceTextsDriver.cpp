@@ -23,9 +23,7 @@ int main(int argc, char** argv)
     for (long i = 0; i < count; ++i, ++runs) {
         std::vector<std::uint8_t> input;
         if (i % 5 == 0) {
-            input.resize(rng.below(256));
-            for (auto& byte : input)
-                byte = static_cast<std::uint8_t>(rng.next());
+            input = mox::fuzz::RandomBytes(rng);
         } else {
             input = mox::fuzz::Mutate(startInputs[rng.below(startInputs.size())], rng);
         }

@@ -16,7 +16,8 @@ using namespace mox;
 
 // The modules arrive as a VARIANT holding an array of 32-bit module handles
 // (or nothing); any other type returns 0 at once. Returns 1 when the dialog
-// ended with a non-zero code ("Ende" 1, closing the window 2), else 0.
+// ended with a non-zero code ("Ende" 1, closing the window 2, a dialog that
+// could not be built from its template -1), else 0.
 MOX_EXPORT std::int32_t Diravodar(com::Variant modules, std::int32_t, com::Variant)
 {
     const std::uint16_t type = modules.vt();
@@ -26,6 +27,8 @@ MOX_EXPORT std::int32_t Diravodar(com::Variant modules, std::int32_t, com::Varia
     if (const auto* list = modules.longs())
         handles = *list; // indexed from its first element
     translate::CTranslateDlg dialog(handles);
+    if (!dialog.IsCreated())
+        return 1;
     // Without a display nobody could end the dialog: it closes at once.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return 1;

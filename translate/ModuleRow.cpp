@@ -5,9 +5,11 @@
 #include "platform/ui/WindowStyles.h"
 #include "translate/CopyFileContents.h"
 #include "translate/DialogRow.h"
+#include "translate/Glossa60Ids.h"
 #include "translate/LibraryInUse.h"
 #include "translate/MenuRow.h"
 #include "translate/StringBlockRow.h"
+#include "translate/ToolResources.h"
 
 #include <unistd.h>
 
@@ -38,6 +40,15 @@ std::unique_ptr<CResourceRow> makeRow(CResTypeRow* type, const res::ResId& id)
     default:
         return nullptr; // accelerator tables get only their type row
     }
+}
+
+// A string of the tool's resources, or the German text it holds.
+std::string toolText(const CToolResources* texts, std::uint32_t id, const char* german)
+{
+    if (texts)
+        if (auto text = texts->String(id))
+            return *text;
+    return german;
 }
 
 bool isTranslatedType(std::uint16_t type) { return type == 4 || type == 5 || type == 6 || type == 9; }
@@ -146,13 +157,14 @@ bool CModuleRow::LoadResources(std::string* error)
     return true;
 }
 
-int CModuleRow::CheckLibrary(const std::string& libraryPath, QWidget* owner) const
+int CModuleRow::CheckLibrary(const std::string& libraryPath, QWidget* owner, const CToolResources* texts) const
 {
     bool copy = false;
     if (IsLoadedInProcess(libraryPath)) {
         if (ui::dialogs().messageBox(owner,
-                                     "Diese Resourcedatei ist bereits in Gebrauch und sollte daher nicht "
-                                     "überschrieben werden. Soll mit einer Kopie gearbeitet werden?",
+                                     toolText(texts, IDS_LIBRARY_IN_USE,
+                                              "Diese Resourcedatei ist bereits in Gebrauch und sollte daher nicht "
+                                              "überschrieben werden. Soll mit einer Kopie gearbeitet werden?"),
                                      libraryPath, ui::MB_OKCANCEL | ui::MB_ICONWARNING)
             != ui::IDOK)
             return kAnswerRefused;
@@ -210,24 +222,25 @@ std::string CModuleRow::ChooseLibrary(bool save, const std::string& title, QWidg
     return chosen ? *chosen : std::string();
 }
 
-int CModuleRow::Pair(QWidget* owner)
+int CModuleRow::Pair(QWidget* owner, const CToolResources* texts)
 {
     const std::string chosen = ChooseLibrary(false, {}, owner);
     if (chosen.empty())
         return kAnswerRefused;
-    const int check = CheckLibrary(chosen, owner);
+    const int check = CheckLibrary(chosen, owner, texts);
     if (check == kAnswerRefused)
         return kAnswerRefused;
     std::string target = chosen;
     if (check == kAnswerCopy) {
         for (;;) {
-            target = ChooseLibrary(true, "Kopie erstellen unter ...", owner);
+            target = ChooseLibrary(true, toolText(texts, IDS_MAKE_COPY, "Kopie erstellen unter ..."), owner);
             if (target.empty())
                 return kAnswerRefused;
             if (!IsLoadedInProcess(target))
                 break;
-            ui::dialogs().messageBox(owner, "Diese Resourcedatei ist bereits in Gebrauch.", target,
-                                     ui::MB_OK | ui::MB_ICONWARNING);
+            ui::dialogs().messageBox(owner,
+                                     toolText(texts, IDS_COPY_IN_USE, "Diese Resourcedatei ist bereits in Gebrauch."),
+                                     target, ui::MB_OK | ui::MB_ICONWARNING);
         }
         // A copy that failed is no pairing: the previous one stays.
         if (CopyFileContents(chosen, target, owner) != 0)

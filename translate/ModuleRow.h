@@ -16,6 +16,8 @@ class QWidget;
 
 namespace mox::translate {
 
+class CToolResources;
+
 // Answers of the row actions.
 enum RowAnswer : int {
     kAnswerChanged = -3,
@@ -57,12 +59,14 @@ public:
 
     // Checks a chosen library against the module: -3 accepted, -1 accepted
     // to work on a copy (the library is in use), -5 refused. Asks and shows
-    // its messages through the UI layer's dialogs.
-    int CheckLibrary(const std::string& libraryPath, QWidget* owner = nullptr) const;
+    // its messages through the UI layer's dialogs; the tool's strings 61514
+    // to 61516 come from `texts` when given (else the German ones).
+    int CheckLibrary(const std::string& libraryPath, QWidget* owner = nullptr,
+                     const CToolResources* texts = nullptr) const;
     // Lets the user choose a library file: the path, or "" when cancelled.
     std::string ChooseLibrary(bool save, const std::string& title, QWidget* owner = nullptr) const;
     // The row action of a module row: choose, check and pair (-3), or -5.
-    int Pair(QWidget* owner = nullptr);
+    int Pair(QWidget* owner = nullptr, const CToolResources* texts = nullptr);
 
     // Writes every translated resource into the library at `libraryPath`,
     // keeping its other resources: 0, 1 (cannot be opened or written), 3, 4

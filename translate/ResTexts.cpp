@@ -180,14 +180,17 @@ bool CResTexts::BuildBlocks(const res::ResourceFile& module, const ResKey& key, 
     tmpl.clear();
     second.clear();
     hasSecond = false;
-    if (!Load(module, key))
+    // Data already loaded (the texts the right tree shows) stays loaded.
+    const bool held = IsLoaded() && key_.type == key.type && key_.name == key.name && key_.language == key.language;
+    if (!held && !Load(module, key))
         return false;
     bool ok = BuildTemplate(tmpl) && !tmpl.empty();
     if (ok && hasSecond_) {
         ok = BuildSecond(second) && !second.empty();
         hasSecond = ok;
     }
-    Release();
+    if (!held)
+        Release();
     return ok;
 }
 

@@ -36,10 +36,14 @@ const res::ResourceFile& CResourceRow::Module() const { return owner_->Owner()->
 
 std::string CDialogRow::DisplayText() const
 {
+    // The right tree may be showing this dialog's texts: data loaded for
+    // them stays loaded.
     std::string caption;
-    if (texts_.Load(Module(), Key())) {
+    const bool held = texts_.IsLoaded();
+    if (held || texts_.Load(Module(), Key())) {
         caption = text::utf16ToUtf8(texts_.Caption());
-        texts_.Release();
+        if (!held)
+            texts_.Release();
     }
     return std::to_string(id_.ordinal()) + " \"" + caption + "\"";
 }

@@ -45,16 +45,43 @@ QRect SplitterFarSide(const QRect& bar, int cx)
     return QRect(left, bar.top(), std::max(0, cx - 4 - left), bar.height());
 }
 
-CSplitterBar::CSplitterBar(QWidget* parent, QWidget* nearSide, QWidget* farSide, int minNear, int minFar)
-    : QWidget(parent), near_(nearSide), far_(farSide), minNear_(minNear), minFar_(minFar)
+CSplitterBar::CSplitterBar(QWidget* parent) : QWidget(parent)
 {
     setCursor(Qt::SplitHCursor);
     setFocusPolicy(Qt::ClickFocus);
     parent->installEventFilter(this);
 }
 
+CSplitterBar::CSplitterBar(QWidget* parent, QWidget* nearSide, QWidget* farSide, int minNear, int minFar)
+    : CSplitterBar(parent)
+{
+    near_ = nearSide;
+    far_ = farSide;
+    minNear_ = minNear;
+    minFar_ = minFar;
+}
+
+void CSplitterBar::Attach(QWidget* nearSide, QWidget* farSide, int minNear, int minFar)
+{
+    near_ = nearSide;
+    far_ = farSide;
+    minNear_ = minNear;
+    minFar_ = minFar;
+    Layout();
+}
+
+void CSplitterBar::Detach()
+{
+    if (dragging_)
+        endDrag();
+    near_ = nullptr;
+    far_ = nullptr;
+}
+
 void CSplitterBar::Layout()
 {
+    if (!near_ || !far_)
+        return;
     const QSize size = parentWidget()->size();
     setGeometry(SplitterResized(geometry(), size.width(), size.height()));
     placeSides();
@@ -80,7 +107,7 @@ void CSplitterBar::mousePressEvent(QMouseEvent* event)
         endDrag();
         return;
     }
-    if (event->button() != Qt::LeftButton || dragging_ || QWidget::mouseGrabber())
+    if (event->button() != Qt::LeftButton || dragging_ || QWidget::mouseGrabber() || !near_ || !far_)
         return;
     const auto range = SplitterDragRange(geometry(), parentWidget()->rect(), {near_->geometry()}, {far_->geometry()},
                                          minNear_, minFar_);
@@ -131,7 +158,8 @@ void CSplitterBar::endDrag()
         band_->hide();
     if (dx_ != 0) {
         move(x() + dx_, y());
-        placeSides();
+        if (near_ && far_)
+            placeSides();
     }
     dx_ = 0;
 }

@@ -37,6 +37,14 @@ class CSplitterBar : public QWidget {
 public:
     // A vertical bar in `parent` between the near (left) and far (right) widget.
     CSplitterBar(QWidget* parent, QWidget* nearSide, QWidget* farSide, int minNear = 10, int minFar = 10);
+    // A bar in `parent` with no sides yet (the static control of a dialog template).
+    explicit CSplitterBar(QWidget* parent);
+
+    // Takes the near (left) and far (right) side and the minimum distances,
+    // and lays out. Detach forgets the sides; a bar without sides neither
+    // drags nor lays out.
+    void Attach(QWidget* nearSide, QWidget* farSide, int minNear, int minFar);
+    void Detach();
 
     // Places the bar for the parent's size, then the two sides beside it.
     void Layout();
@@ -53,9 +61,9 @@ private:
     void placeSides();
     void endDrag();
 
-    QWidget* near_;
-    QWidget* far_;
-    int minNear_, minFar_;
+    QWidget* near_ = nullptr;
+    QWidget* far_ = nullptr;
+    int minNear_ = 10, minFar_ = 10;
     bool dragging_ = false;
     int x0_ = 0;
     int dx_ = 0;

@@ -1,10 +1,7 @@
 #include "translate/TranslateDlg.h"
 
-#include "base/NlsException.h"
-#include "base/ui/NlsImages.h"
+#include "platform/automation/Dispatch.h"
 #include "platform/modules/ModuleHandles.h"
-#include "platform/resources/EmbeddedResources.h"
-#include "platform/resources/StringTable.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/TemplateDialog.h"
@@ -16,12 +13,17 @@
 
 #include "platform/ui/DeviceContext.h"
 #include "translate/SplitterBar.h"
+#include "translate/ToolResources.h"
 #include "translate/TreeHost.h"
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace mox::translate {
 
@@ -31,14 +33,9 @@ constexpr long kF2 = 113;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-// The tool's menu from its own resources, with the prompt strings as status tips.
-ui::MenuTemplate toolMenu(const res::ResourceFile& own)
+// The tool's commands when its resources hold no menu.
+ui::MenuTemplate builtInMenu()
 {
-    const res::ResourceEntry* entry = own.find(res::ResId(4), res::ResId(IDR_TRANSLATE_MENU));
-    if (entry)
-        if (auto menu = ui::parseMenuTemplate(entry->data))
-            return *menu;
-    // Without its resources the tool still offers its commands.
     ui::MenuTemplate menu;
     ui::MenuItem file{0, 0, 0, 0, "Datei", true, {}};
     for (auto [id, text] :
@@ -56,43 +53,16 @@ ui::MenuTemplate toolMenu(const res::ResourceFile& own)
 
 } // namespace
 
-CTranslateDlg::CTranslateDlg(const std::vector<std::int32_t>& modules, QWidget* parent) : QDialog(parent)
+CTranslateDlg::CTranslateDlg(const std::vector<std::int32_t>& modules, QWidget* parent,
+                             std::shared_ptr<CToolResources> resources)
+    : QDialog(parent),
+      resources_(resources ? std::move(resources) : std::shared_ptr<CToolResources>(CToolResources::Own()))
 {
-    setWindowTitle(QStringLiteral("Glossa60 V1.0"));
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    res::ResourceFile own;
-    res::loadOwnModuleResources(own);
-    menu_ = ui::buildMenuBar(toolMenu(own), this);
-    for (QAction* action : menu_->findChildren<QAction*>())
-        if (int id = ui::commandId(action))
-            if (auto prompt = res::readStringAnyLanguage(own, std::uint32_t(id)))
-                action->setStatusTip(qs(*prompt));
-    connect(menu_, &QMenuBar::triggered, this, [this](QAction* a) { OnCommand(ui::commandId(a)); });
+    BuildPage();
 
-    // The two trees side by side, the bar between them keeps each at least 10 pixels wide.
-    auto* body = new QWidget(this);
-    left_ = std::make_unique<CTreeHost>(body);
-    right_ = std::make_unique<CTreeHost>(body);
-    splitter_ = new CSplitterBar(body, left_->Widget(), right_->Widget());
-    splitter_->setGeometry(272, 4, 6, 400);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setMenuBar(menu_);
-    layout->addWidget(body);
-    resize(694, 412); // 347 x 206 dialog units
-
-    // Bitmap 1002 of the tool's language library (else of the tool itself)
-    // gives both trees their type icons, 16 pixels high.
-    try {
-        std::string base = res::ownModulePath();
-        if (base.size() > 3 && base.compare(base.size() - 3, 3, ".so") == 0)
-            base.resize(base.size() - 3);
-        Quorin::CNlsModuleImages images(base, &own);
-        const ui::Bitmap types = Quorin::toBitmap(images.resources().loadBitmap(IDB_ROW_TYPES));
-        typeIcons_ = left_->SetTypeIcons(types.image(), 16) && right_->SetTypeIcons(types.image(), 16);
-    } catch (const Quorin::vCNlsException::BaseException& e) {
-        e.writeTrace(0);
-    }
+    // Bitmap 1002 through the language support gives both trees their type icons, 16 pixels high.
+    const ui::Bitmap types = resources_->LoadBitmap(IDB_ROW_TYPES);
+    typeIcons_ = left_->SetTypeIcons(types.image(), 16) && right_->SetTypeIcons(types.image(), 16);
 
     left_->onDraw = [this](long data, ui::DeviceContext& dc, const tree::Ar60Rect& text, int h) {
         DrawLeft(data, dc, text, h);
@@ -160,9 +130,92 @@ CTranslateDlg::CTranslateDlg(const std::vector<std::int32_t>& modules, QWidget* 
 
 CTranslateDlg::~CTranslateDlg()
 {
+    splitter_->Detach();
     // The trees hold the rows' numbers: empty them before the rows go.
     right_->RemoveContent();
     left_->RemoveContent();
+}
+
+void CTranslateDlg::BuildPage()
+{
+    ui::DialogBuildOptions options;
+    // Both trees are the tree control, hosted by its class id.
+    options.hosted = [this](const std::string& clsid, const ui::DialogItem& item,
+                            const std::vector<ui::DialogInitEntry>&, QWidget* parent) -> QWidget* {
+        // The initial properties are the control's defaults (records "initialise new").
+        if (!com::equalsNoCase(clsid, tree::CLSID_Arbor60.toString()))
+            return nullptr;
+        const unsigned id = item.id & 0xFFFF;
+        if (id != IDC_LEFT_TREE && id != IDC_RIGHT_TREE)
+            return nullptr;
+        auto& host = id == IDC_LEFT_TREE ? left_ : right_;
+        if (host)
+            return nullptr; // one tree per id
+        host = std::make_unique<CTreeHost>(parent);
+        return host->Widget();
+    };
+    // The bar is static 1003.
+    options.classes["static"] = [this](const ui::DialogItem& item, QWidget* parent) -> QWidget* {
+        if ((item.id & 0xFFFF) == IDC_SPLITTER && !splitter_)
+            return splitter_ = new CSplitterBar(parent);
+        return new QLabel(QString::fromStdString(item.text.text), parent);
+    };
+    std::string error;
+    std::unique_ptr<ui::TemplateDialog> page = resources_->BuildDialog(IDD_TRANSLATE, options, &error);
+    if (page) {
+        for (const std::string& problem : page->problems())
+            std::fprintf(stderr, "Glossa60: dialog %d: %s\n", IDD_TRANSLATE, problem.c_str());
+    } else {
+        std::fprintf(stderr, "Glossa60: %s\n", error.c_str());
+    }
+    // Whatever the template lacked, the rest of the dialog has its trees and bar.
+    auto* body = page ? static_cast<QWidget*>(page.get()) : new QWidget(this);
+    if (!left_)
+        left_ = std::make_unique<CTreeHost>(body);
+    if (!right_)
+        right_ = std::make_unique<CTreeHost>(body);
+    if (!splitter_)
+        splitter_ = new CSplitterBar(body);
+
+    std::uint16_t menuId = IDR_TRANSLATE_MENU;
+    QSize size(694, 412);
+    if (page) {
+        const ui::DialogTemplate& t = page->dialogTemplate();
+        if (t.menu.isOrdinal)
+            menuId = t.menu.ordinal;
+        setWindowTitle(page->windowTitle());
+        size = page->size();
+        setWindowFlags(windowFlags() | (page->windowFlags() & (Qt::WindowMinMaxButtonsHint)));
+        page->setWindowFlags(Qt::Widget); // the client area of this window
+        page->setMinimumSize(0, 0);
+        page->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (!(t.style & ui::WS_THICKFRAME))
+            setFixedSize(size);
+        page_ = page.release();
+        page_->setParent(this);
+    }
+    BuildMenu(menuId);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menu_);
+    layout->addWidget(body);
+    body->show();
+    resize(size.width(), size.height() + menu_->sizeHint().height());
+    // Minimum distances 10 and 10: the left tree on the near side, the right on the far side.
+    splitter_->Attach(left_->Widget(), right_->Widget(), 10, 10);
+}
+
+void CTranslateDlg::BuildMenu(std::uint16_t menuId)
+{
+    const std::optional<ui::MenuTemplate> menu = resources_->Menu(menuId);
+    menu_ = ui::buildMenuBar(menu ? *menu : builtInMenu(), this);
+    // The prompt strings of the same ids are the status tips.
+    for (QAction* action : menu_->findChildren<QAction*>())
+        if (int id = ui::commandId(action))
+            if (auto prompt = resources_->String(std::uint32_t(id)))
+                action->setStatusTip(qs(*prompt));
+    connect(menu_, &QMenuBar::triggered, this, [this](QAction* a) { OnCommand(ui::commandId(a)); });
 }
 
 long CTranslateDlg::DataOf(CResNode* row)
@@ -351,7 +404,7 @@ void CTranslateDlg::ActivateLeft(unsigned item)
     if (!row)
         return;
     if (auto* module = dynamic_cast<CModuleRow*>(row)) {
-        if (module->Pair(this) == kAnswerChanged) {
+        if (module->Pair(this, resources_.get()) == kAnswerChanged) {
             RebuildModule(item);
             left_->Select(item);
             left_->Widget()->setFocus();
@@ -368,7 +421,7 @@ void CTranslateDlg::ActivateLeft(unsigned item)
 
 void CTranslateDlg::WriteModules(int command)
 {
-    CWriteDlg write(this);
+    CWriteDlg write(this, resources_.get());
     // A module written without error has nothing left to lose.
     auto written = [this, &write](CModuleRow& m, bool toOther) {
         if (write.WriteModule(m, toOther) == kWriteOk && m.IsPaired())

@@ -6,6 +6,13 @@
 // releasing and preview commands. The rows and everything they do are the
 // plain classes of this library; this widget shows them and forwards the
 // user's commands.
+//
+// Dialog 1000 of the tool's resources builds it: the template dialog is the
+// window's client area (trees, bar), and this window around it carries the
+// template's caption, size, sizing border and the menu the template names,
+// as a window frame carries its title and menu bar. The resources come from
+// the tool's language library when there is one (CToolResources), so the
+// tool's own texts are translated like any module's.
 
 #include "controls/tree/TreeEventRecords.h"
 #include "translate/ModuleRow.h"
@@ -22,12 +29,14 @@ class QMenuBar;
 
 namespace mox::ui {
 class DeviceContext;
-}
+class TemplateDialog;
+} // namespace mox::ui
 
 namespace mox::translate {
 
 class CResourceRow;
 class CSplitterBar;
+class CToolResources;
 class CTreeHost;
 
 class CTranslateDlg : public QDialog {
@@ -35,8 +44,16 @@ class CTranslateDlg : public QDialog {
 public:
     // One module row per non-zero handle, in array order; a handle whose
     // file cannot be found is shown as "error filename".
-    explicit CTranslateDlg(const std::vector<std::int32_t>& modules, QWidget* parent = nullptr);
+    // The resources are the tool's own (those of the module this code is
+    // linked into) unless given.
+    explicit CTranslateDlg(const std::vector<std::int32_t>& modules, QWidget* parent = nullptr,
+                           std::shared_ptr<CToolResources> resources = nullptr);
     ~CTranslateDlg() override;
+
+    // False when dialog template 1000 could not be built (the window is then empty).
+    bool IsCreated() const { return page_ != nullptr; }
+    // The dialog built from template 1000 (the client area), or null.
+    ui::TemplateDialog* Page() const { return page_; }
 
     // Runs a menu command (the ids of menu 1004).
     void OnCommand(int id);
@@ -75,6 +92,11 @@ private:
     bool MayClose();
     int MeasureLeft(long data, int h) const;
 
+    void BuildPage();
+    void BuildMenu(std::uint16_t menuId);
+
+    std::shared_ptr<CToolResources> resources_;
+    ui::TemplateDialog* page_ = nullptr;
     std::vector<std::unique_ptr<CModuleRow>> modules_;
     std::unordered_map<long, CResNode*> rows_; // left tree item data -> row
     long nextData_ = 1;

@@ -1,22 +1,54 @@
 #include "translate/WriteDlg.h"
 
+#include "platform/ui/TemplateDialog.h"
 #include "translate/CopyFileContents.h"
+#include "translate/Glossa60Ids.h"
 #include "translate/LibraryInUse.h"
 #include "translate/ModuleRow.h"
+#include "translate/ToolResources.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QListWidget>
-#include <QVBoxLayout>
 
 namespace mox::translate {
+
+namespace {
+
+bool hasDisplay() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+} // namespace
+
+CWriteDlg::CWriteDlg(QWidget* owner, const CToolResources* resources) : owner_(owner)
+{
+    if (!resources)
+        return;
+    ui::DialogBuildOptions options;
+    options.parent = owner;
+    dialog_ = resources->BuildDialog(IDD_WRITE, options);
+    if (!dialog_)
+        return;
+    list_ = qobject_cast<QListWidget*>(dialog_->control(IDC_WRITE_LIST));
+    // Shown over the main dialog while the modules are written; input only in Run.
+    if (hasDisplay())
+        dialog_->show();
+}
+
+CWriteDlg::~CWriteDlg() = default;
+
+void CWriteDlg::SetLastLine(const std::string& line)
+{
+    lines_.back() = line;
+    if (list_ && list_->count() > 0)
+        list_->item(list_->count() - 1)->setText(QString::fromStdString(line));
+}
 
 int CWriteDlg::WriteModule(CModuleRow& module, bool toOther)
 {
     if (!module.IsPaired())
         return kWriteOk;
     lines_.push_back(module.LibraryPath());
+    if (list_)
+        list_->addItem(QString::fromStdString(module.LibraryPath()));
     int result = kWriteOk;
     if (!toOther) {
         result = module.WriteResources(module.LibraryPath());
@@ -34,26 +66,14 @@ int CWriteDlg::WriteModule(CModuleRow& module, bool toOther)
         if (result != kWriteUpdate && result != kWriteOpen)
             module.SetLibraryPath(chosen); // the rows and their translations stay
     }
-    lines_.back() = module.LibraryPath() + " " + WriteResultText(result);
+    SetLastLine(module.LibraryPath() + " " + WriteResultText(result));
     return result;
 }
 
 void CWriteDlg::Run()
 {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return; // nobody could press OK
-    QDialog dialog(owner_);
-    dialog.setWindowTitle(QString::fromUtf8("Resource DLL('s) schreiben ..."));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* list = new QListWidget(&dialog);
-    for (const std::string& line : lines_)
-        list->addItem(QString::fromStdString(line));
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    dialog.resize(420, 180);
-    dialog.exec();
+    if (dialog_ && hasDisplay())
+        dialog_->exec();
 }
 
 } // namespace mox::translate

@@ -7,7 +7,7 @@
 #include "caddoc/DCadView60.h"
 #include "caddoc/ICadInfo60.h"
 #include "caddoc/document/CadInfoLink.h"
-#include "controls/msglog/DLedra60List.h"
+#include "controls/msglog/testing/RecordingList.h"
 #include "platform/automation/Object.h"
 
 #include <string>
@@ -15,32 +15,8 @@
 
 namespace mox::caddoc::testing {
 
-struct Message {
-    short level;
-    std::string text;
-    short line, character;
-    long source1, source2;
-};
-
-struct RecordingListDesc {
-    static constexpr com::Guid iid = msglog::DLedra60List::iid;
-    template <class T>
-    static constexpr auto table = com::dispatchTable<T>(com::methodRet<&T::AddMessage>(msglog::DLedra60List::AddMessage,
-                                                                                       "AddMessage"));
-};
-
-class RecordingList : public com::Object<RecordingList, com::Dispatch<RecordingList, RecordingListDesc>> {
-public:
-    std::vector<Message> messages;
-    com::HRESULT AddMessage(short level, const std::string& text, short line, short character, long source1,
-                            long source2, long* added)
-    {
-        messages.push_back({level, text, line, character, source1, source2});
-        if (added)
-            *added = 1;
-        return com::S_OK;
-    }
-};
+using Message = msglog::testing::LoggedMessage;
+using msglog::testing::RecordingList;
 
 struct FakeViewDesc {
     static constexpr com::Guid iid = DCadView60::iid;

@@ -69,7 +69,17 @@ TemplateDialog::TemplateDialog(const DialogTemplate& t, const DialogBuildOptions
     ensureClassicLook();
     setFont(font_.qfont());
     setWindowTitle(QString::fromStdString(t.caption));
-    setFixedSize(units_.toPixelsX(t.cx), units_.toPixelsY(t.cy));
+    // A sizing border makes the dialog resizable from its template size;
+    // otherwise it keeps that size.
+    const QSize size(units_.toPixelsX(t.cx), units_.toPixelsY(t.cy));
+    if (t.style & WS_THICKFRAME)
+        resize(size);
+    else
+        setFixedSize(size);
+    if ((t.style & WS_CAPTION) == WS_CAPTION && (t.style & WS_MINIMIZEBOX))
+        setWindowFlag(Qt::WindowMinimizeButtonHint);
+    if ((t.style & WS_CAPTION) == WS_CAPTION && (t.style & WS_MAXIMIZEBOX))
+        setWindowFlag(Qt::WindowMaximizeButtonHint);
     if (t.style & WS_DISABLED)
         setEnabled(false);
 

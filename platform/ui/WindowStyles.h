@@ -16,6 +16,9 @@ enum : std::uint32_t {
     WS_VSCROLL = 0x00200000,
     WS_HSCROLL = 0x00100000,
     WS_SYSMENU = 0x00080000,
+    WS_THICKFRAME = 0x00040000,
+    WS_MINIMIZEBOX = 0x00020000, // on a window; on a control the same bit is WS_GROUP
+    WS_MAXIMIZEBOX = 0x00010000, // on a window; on a control the same bit is WS_TABSTOP
     WS_GROUP = 0x00020000,
     WS_TABSTOP = 0x00010000,
     WS_EX_CLIENTEDGE = 0x00000200,

@@ -5,7 +5,7 @@
 // mark and source), so tests read back exactly what a user would see.
 
 #include "caddoc/ICadDoc60.h"
-#include "controls/msglog/DLedra60List.h"
+#include "controls/msglog/testing/RecordingList.h"
 #include "controls/msglog/IMsgLog.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
@@ -44,39 +44,8 @@ private:
     std::optional<std::string> m_previous;
 };
 
-struct LoggedLine {
-    short level;
-    std::string text;
-    short line, character;
-    long source, sourceNumber;
-    bool operator==(const LoggedLine&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const LoggedLine& l)
-{
-    return os << "{" << l.level << ", \"" << l.text << "\", " << l.line << ", " << l.character << ", " << l.source
-              << ", " << l.sourceNumber << "}";
-}
-
-struct RecordingListDesc {
-    static constexpr com::Guid iid = msglog::DLedra60List::iid;
-    template <class T>
-    static constexpr auto table = com::dispatchTable<T>(com::methodRet<&T::AddMessage>(msglog::DLedra60List::AddMessage,
-                                                                                       "AddMessage"));
-};
-
-class RecordingList : public com::Object<RecordingList, com::Dispatch<RecordingList, RecordingListDesc>> {
-public:
-    std::vector<LoggedLine> lines;
-    com::HRESULT AddMessage(short level, const std::string& text, short line, short character, long source,
-                            long sourceNumber, long* added)
-    {
-        lines.push_back({level, text, line, character, source, sourceNumber});
-        if (added)
-            *added = 1;
-        return com::S_OK;
-    }
-};
+using LoggedLine = msglog::testing::LoggedMessage;
+using msglog::testing::RecordingList;
 
 // A real message log with a recording list attached.
 class RealLog {
@@ -95,7 +64,7 @@ public:
         }
     }
     com::IDispatch* get() const { return m_log.get(); }
-    std::vector<LoggedLine>& lines() { return m_list->lines; }
+    std::vector<LoggedLine>& lines() { return m_list->messages; }
     // Opens a log file with the given log items (trace lines go only there).
     void OpenFile(const std::string& path, const std::string& items)
     {

@@ -333,54 +333,21 @@ private:
     Snapshot& snapshot_;
 };
 
-const char* const kContextKey = "Software\\Dorvan\\Mox\\Context\\Test";
-
-class ContourChaining : public LogFixture {
+class ContourChaining : public ConversionFixture {
 protected:
-    mox::testing::ScopedTempDir dir{"chaining"};
-    fs::path mprDir = dir / "mpr";
-    com::ComPtr<com::IDispatch> editor;
-    std::unique_ptr<CDocConnection> connection;
+    ContourChaining() : ConversionFixture("chaining") {}
 
     void SetUp() override
     {
-        LogFixture::SetUp();
-        Register("Figura60.so");
-        Register("MoxIf60.so");
-        fs::create_directories(mprDir);
-        for (auto [name, value] : {std::pair<const char*, std::string>{"Mpr", mprDir.string()},
-                                   {"Dxf", dir.str()},
-                                   {"Mel", mprDir.string()},
-                                   {"CSD", "0"},
-                                   {"CXL", "0"}})
-            ASSERT_TRUE(reg::regSetString(reg::HKEY_CURRENT_USER, kContextKey, name, value));
-        editor = Create("MoxIF60.EdProfile");
-        ASSERT_TRUE(editor);
-        com::invoke(editor, IEdProfile::Setup, log);
-        connection = std::make_unique<CDocConnection>(log.get());
-        ASSERT_EQ(connection->Connect(editor.get()), 1);
-        ASSERT_TRUE(connection->SelectContext("Test"));
+        ConversionFixture::SetUp();
         connection->MultipleDocuments(0); // each load replaces the drawing
-    }
-    void TearDown() override
-    {
-        if (connection)
-            connection->Disconnect();
-        connection.reset();
-        if (editor)
-            com::invoke(editor, IEdProfile::Reset);
-        editor.reset();
-        LogFixture::TearDown();
     }
 
     // Layer A chains freely, B is ByOrder, S is Single.
     void LoadProfile(const std::string& option7)
     {
         ProfileTree tree;
-        tree.ClearProfile();
-        tree.AddOption(1, nullptr)->SetValue("0");
-        tree.AddOption(2, nullptr)->SetValue("|MAT=DORVAN|O2=5|O3=1|INCH=0");
-        tree.AddOption(6, nullptr)->SetValue("0.001");
+        BaseOptions(tree);
         tree.AddOption(7, nullptr)->SetValue(option7);
         postproc::ProfileNode& section = tree.PlaceSection(std::make_unique<CSection>(5, 300));
         tree.AppendChild(section, std::make_unique<CRule>("Layer.A", "Macro=105"));

@@ -34,8 +34,6 @@ using postproc::ProfileTree;
 
 namespace {
 
-const char* const kContextKey = "Software\\Dorvan\\Mox\\Context\\Test";
-
 // Three lines, each added as a contour of its own (the third closes the gap
 // between the first two); the marked item is the one just added.
 const char* const kExpectedDump = "Konturbearbeitungsexperte ADDED\n"
@@ -64,43 +62,14 @@ const char* const kExpectedDump = "Konturbearbeitungsexperte ADDED\n"
                                   "* 00000003 00000001 00000003 []  30.0   85.0   -T 40.0   85.0   0.0   \n"
                                   "\n";
 
-class ContourExpert : public LogFixture {
+class ContourExpert : public ConversionFixture {
 protected:
-    mox::testing::ScopedTempDir dir{"contours"};
-    fs::path mprDir = dir / "mpr";
-    com::ComPtr<com::IDispatch> editor;
-    std::unique_ptr<CDocConnection> connection;
+    ContourExpert() : ConversionFixture("contours") {}
 
     void SetUp() override
     {
-        LogFixture::SetUp();
-        Register("Figura60.so");
-        Register("MoxIf60.so");
-        fs::create_directories(mprDir);
-        fs::copy_file(kData + "/contours.dxf", dir / "contours.dxf");
-        for (auto [name, value] : {std::pair<const char*, std::string>{"Mpr", mprDir.string()},
-                                   {"Dxf", dir.str()},
-                                   {"Mel", mprDir.string()},
-                                   {"CSD", "0"},
-                                   {"CXL", "0"}})
-            ASSERT_TRUE(reg::regSetString(reg::HKEY_CURRENT_USER, kContextKey, name, value));
-        editor = Create("MoxIF60.EdProfile");
-        ASSERT_TRUE(editor);
-        com::invoke(editor, IEdProfile::Setup, log);
-        connection = std::make_unique<CDocConnection>(log.get());
-        connection->SetClock([] { return std::time_t(1797251445); });
-        ASSERT_EQ(connection->Connect(editor.get()), 1);
-        ASSERT_TRUE(connection->SelectContext("Test"));
-    }
-    void TearDown() override
-    {
-        if (connection)
-            connection->Disconnect();
-        connection.reset();
-        if (editor)
-            com::invoke(editor, IEdProfile::Reset);
-        editor.reset();
-        LogFixture::TearDown();
+        ConversionFixture::SetUp();
+        CopyDrawing("contours.dxf");
     }
 
     // A profile with the workpiece from layer WST and one contour rule per (selection, result).
@@ -108,10 +77,7 @@ protected:
                      const std::string& zeroMode = "0")
     {
         ProfileTree tree;
-        tree.ClearProfile();
-        tree.AddOption(1, nullptr)->SetValue(zeroMode);
-        tree.AddOption(2, nullptr)->SetValue("|MAT=DORVAN|O2=5|O3=1|INCH=0");
-        tree.AddOption(6, nullptr)->SetValue("0.001");
+        BaseOptions(tree, zeroMode);
         if (!option7.empty())
             tree.AddOption(7, nullptr)->SetValue(option7);
         tree.AppendChild(tree.WorkpieceRoot(), std::make_unique<CRule>("Layer.WST", "P.DI=19"));

@@ -44,11 +44,6 @@ using postproc::ProfileTree;
 
 namespace {
 
-const char* const kContextKey = "Software\\Dorvan\\Mox\\Context\\Test";
-
-// 14 December 2026, 12:30:45 UTC.
-constexpr std::time_t kNow = 1797251445;
-
 struct ProfileSpec {
     std::string header = "|MAT=DORVAN|O2=5|O3=1|INCH=0";
     std::string comment;
@@ -67,51 +62,19 @@ struct ProfileSpec {
     std::string widening; // option 9, when set
 };
 
-class Conversion : public LogFixture {
+class Conversion : public ConversionFixture {
 protected:
-    mox::testing::ScopedTempDir dir{"conversion"};
-    fs::path mprDir = dir / "mpr";
-    com::ComPtr<com::IDispatch> editor;
-    std::unique_ptr<CDocConnection> connection;
     std::vector<std::string> questions;
+
+    Conversion() : ConversionFixture("conversion") {}
 
     void SetUp() override
     {
         setenv("TZ", "UTC", 1);
         tzset();
-        LogFixture::SetUp();
-        Register("Figura60.so");
-        Register("MoxIf60.so");
-        fs::create_directories(mprDir);
-        fs::copy_file(kData + "/part.dxf", dir / "part.dxf");
-        fs::copy_file(kData + "/saw.dxf", dir / "saw.dxf");
-        SetContext("Mpr", mprDir.string());
-        SetContext("Dxf", dir.str());
-        SetContext("Mel", mprDir.string());
-        SetContext("CSD", "0");
-        SetContext("CXL", "0");
-        editor = Create("MoxIF60.EdProfile");
-        ASSERT_TRUE(editor);
-        com::invoke(editor, IEdProfile::Setup, log);
-        connection = std::make_unique<CDocConnection>(log.get());
-        connection->SetClock([] { return kNow; });
-        ASSERT_EQ(connection->Connect(editor.get()), 1);
-        ASSERT_TRUE(connection->SelectContext("Test"));
-    }
-    void TearDown() override
-    {
-        if (connection)
-            connection->Disconnect();
-        connection.reset();
-        if (editor)
-            com::invoke(editor, IEdProfile::Reset);
-        editor.reset();
-        LogFixture::TearDown();
-    }
-
-    void SetContext(const char* name, const std::string& value)
-    {
-        ASSERT_TRUE(reg::regSetString(reg::HKEY_CURRENT_USER, kContextKey, name, value));
+        ConversionFixture::SetUp();
+        CopyDrawing("part.dxf");
+        CopyDrawing("saw.dxf");
     }
 
     void LoadProfile(const ProfileSpec& spec)

@@ -29,8 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kContextKey = "Software\\Dorvan\\Mox\\Context\\Test";
-
 struct Expected {
     double box[4] = {0, 0, 0, 0};
     std::vector<std::pair<double, double>> points;
@@ -70,54 +68,22 @@ double DistanceToPolyline(double x, double y, const std::vector<std::pair<double
     return best;
 }
 
-class CurveConversion : public LogFixture {
+class CurveConversion : public ConversionFixture {
 protected:
-    mox::testing::ScopedTempDir dir{"curves"};
-    fs::path mprDir = dir / "mpr";
-    com::ComPtr<com::IDispatch> editor;
-    std::unique_ptr<CDocConnection> connection;
+    CurveConversion() : ConversionFixture("curves") {}
 
     void SetUp() override
     {
-        LogFixture::SetUp();
-        Register("Figura60.so");
-        Register("MoxIf60.so");
-        fs::create_directories(mprDir);
-        fs::copy_file(kData + "/curve_parts.dxf", dir / "curve_parts.dxf");
-        for (auto [name, value] : {std::pair<const char*, std::string>{"Mpr", mprDir.string()},
-                                   {"Dxf", dir.str()},
-                                   {"Mel", mprDir.string()},
-                                   {"CSD", "0"},
-                                   {"CXL", "0"}})
-            ASSERT_TRUE(reg::regSetString(reg::HKEY_CURRENT_USER, kContextKey, name, value));
-        editor = Create("MoxIF60.EdProfile");
-        ASSERT_TRUE(editor);
-        com::invoke(editor, IEdProfile::Setup, log);
-        connection = std::make_unique<CDocConnection>(log.get());
-        connection->SetClock([] { return std::time_t(1797251445); });
-        ASSERT_EQ(connection->Connect(editor.get()), 1);
-        ASSERT_TRUE(connection->SelectContext("Test"));
+        ConversionFixture::SetUp();
+        CopyDrawing("curve_parts.dxf");
         connection->MultipleDocuments(0); // each load replaces the drawing
-    }
-    void TearDown() override
-    {
-        if (connection)
-            connection->Disconnect();
-        connection.reset();
-        if (editor)
-            com::invoke(editor, IEdProfile::Reset);
-        editor.reset();
-        LogFixture::TearDown();
     }
 
     // The workpiece and one contour from the entity of the layer.
     short ConvertLayer(const std::string& layer)
     {
         postproc::ProfileTree tree;
-        tree.ClearProfile();
-        tree.AddOption(1, nullptr)->SetValue("0");
-        tree.AddOption(2, nullptr)->SetValue("|MAT=DORVAN|O2=5|O3=1|INCH=0");
-        tree.AddOption(6, nullptr)->SetValue("0.001");
+        BaseOptions(tree);
         tree.AppendChild(tree.WorkpieceRoot(), std::make_unique<postproc::CRule>("Layer." + layer, "P.DI=19"));
         postproc::ProfileNode& section = tree.PlaceSection(std::make_unique<postproc::CSection>(5, 300));
         tree.AppendChild(section, std::make_unique<postproc::CRule>("Layer." + layer, "Macro=105,P.TNO=7"));

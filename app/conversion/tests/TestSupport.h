@@ -6,11 +6,13 @@
 #include "app/conversion/ConversionRun.h"
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/ServerInterfaces.h"
-#include "controls/msglog/DLedra60List.h"
+#include "controls/msglog/testing/RecordingList.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/Object.h"
+#include "platform/registry/Registry.h"
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
+#include "platform/testing/ScopedTempDir.h"
 #include "postproc/ProfileFile.h"
 #include "postproc/ProfileTree.h"
 
@@ -18,8 +20,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,46 +32,8 @@ namespace mox::conversion::testing {
 inline const std::string kBin = MOX_BIN_DIR;
 inline const std::string kData = MOX_TEST_DATA_DIR;
 
-struct Message {
-    short level;
-    std::string text;
-    long source1, source2;
-};
-
-struct RecordingListDesc {
-    static constexpr com::Guid iid = msglog::DLedra60List::iid;
-    template <class T>
-    static constexpr auto table = com::dispatchTable<T>(com::methodRet<&T::AddMessage>(msglog::DLedra60List::AddMessage,
-                                                                                       "AddMessage"));
-};
-
-class RecordingList : public com::Object<RecordingList, com::Dispatch<RecordingList, RecordingListDesc>> {
-public:
-    std::vector<Message> messages;
-    com::HRESULT AddMessage(short level, const std::string& text, short, short, long source1, long source2, long* added)
-    {
-        messages.push_back({level, text, source1, source2});
-        if (added)
-            *added = 1;
-        return com::S_OK;
-    }
-    // The messages of a level, their texts.
-    std::vector<std::string> At(short level) const
-    {
-        std::vector<std::string> out;
-        for (const Message& m : messages)
-            if (m.level == level)
-                out.push_back(m.text);
-        return out;
-    }
-    bool Has(const std::string& part) const
-    {
-        for (const Message& m : messages)
-            if (m.text.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-};
+using Message = msglog::testing::LoggedMessage;
+using msglog::testing::RecordingList;
 
 // The real message log with a recording list, in a temporary registry
 // holding the given modules.
@@ -102,6 +68,72 @@ protected:
             com::invoke(log, IMsgLog::DetachList);
         log.reset();
         com::freeUnusedLibraries();
+    }
+};
+
+// A whole conversion's set-up over the logging fixture: the drawing and
+// profile modules registered, a context "Test" whose folders lie in a
+// temporary folder (MPR and log files in its "mpr" folder), the profile
+// editor created by ProgID and the document connection to it, with a fixed
+// clock for the MPR file's date.
+class ConversionFixture : public LogFixture {
+protected:
+    static constexpr const char* kContextKey = "Software\\Dorvan\\Mox\\Context\\Test";
+    static constexpr std::time_t kNow = 1797251445; // 14 December 2026, 12:30:45 UTC
+
+    mox::testing::ScopedTempDir dir;
+    std::filesystem::path mprDir = dir / "mpr";
+    com::ComPtr<com::IDispatch> editor;
+    std::unique_ptr<CDocConnection> connection;
+
+    explicit ConversionFixture(const char* name) : dir{name} {}
+
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        Register("Figura60.so");
+        Register("MoxIf60.so");
+        std::filesystem::create_directories(mprDir);
+        SetContext("Mpr", mprDir.string());
+        SetContext("Dxf", dir.str());
+        SetContext("Mel", mprDir.string());
+        SetContext("CSD", "0");
+        SetContext("CXL", "0");
+        editor = Create("MoxIF60.EdProfile");
+        ASSERT_TRUE(editor);
+        com::invoke(editor, IEdProfile::Setup, log);
+        connection = std::make_unique<CDocConnection>(log.get());
+        connection->SetClock([] { return kNow; });
+        ASSERT_EQ(connection->Connect(editor.get()), 1);
+        ASSERT_TRUE(connection->SelectContext("Test"));
+    }
+    void TearDown() override
+    {
+        if (connection)
+            connection->Disconnect();
+        connection.reset();
+        if (editor)
+            com::invoke(editor, IEdProfile::Reset);
+        editor.reset();
+        LogFixture::TearDown();
+    }
+
+    void SetContext(const char* name, const std::string& value)
+    {
+        ASSERT_TRUE(reg::regSetString(reg::HKEY_CURRENT_USER, kContextKey, name, value));
+    }
+    // A fixture drawing of the test data copied into the temporary folder.
+    void CopyDrawing(const std::string& name) { std::filesystem::copy_file(kData + "/" + name, dir / name); }
+
+    // An empty profile with the options every test profile carries: the
+    // zero point mode (option 1), the header (2) and the join tolerance (6).
+    static void BaseOptions(postproc::ProfileTree& tree, const std::string& zeroMode = "0",
+                            const std::string& header = "|MAT=DORVAN|O2=5|O3=1|INCH=0")
+    {
+        tree.ClearProfile();
+        tree.AddOption(1, nullptr)->SetValue(zeroMode);
+        tree.AddOption(2, nullptr)->SetValue(header);
+        tree.AddOption(6, nullptr)->SetValue("0.001");
     }
 };
 

@@ -1,4 +1,5 @@
 // Mox5 as a process: the unattended run, its exit status and the single instance.
+#include "app/program/tests/SampleRunFixture.h"
 #include "platform/automation/Creation.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/SingleInstance.h"
@@ -18,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBin = MOX_BIN_DIR;
-const std::string kSample = fs::weakly_canonical(fs::path(MOX_TEST_DATA_DIR) / "../../../../samples/Werkstueck.dxf");
+using mox::testing::kBin;
+using mox::testing::kSample;
 const std::string kWithoutContour = std::string(MOX_TEST_DATA_DIR) + "/OhneKontur.dxf";
 
 std::vector<std::string> linesOf(const std::string& text)
@@ -47,25 +48,15 @@ std::string withoutTimes(std::string log)
     return std::regex_replace(log, std::regex(R"(\[[^\]\n]*\d\d:\d\d:\d\d[^\]\n]*\])"), "[<time>]");
 }
 
-class ProgramRun : public ::testing::Test {
+class ProgramRun : public mox::testing::SampleRunFixture {
 protected:
-    void SetUp() override
-    {
-        for (const char* m : {"Ledra60.so", "Figura60.so", "Arbor60.so", "MoxIf60.so"})
-            ASSERT_EQ(mox::com::registerModule(kBin + "/" + m), mox::com::S_OK) << m;
-        // A lock directory of its own: parallel tests never take each other for a second instance.
-        setenv("XDG_RUNTIME_DIR", dir_.str().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        profile_ = (dir_ / "Werkstueck.ini").string();
-        ASSERT_EQ(mox::testing::runProgram({kBin + "/mox-sample", "profile", profile_}), 0);
-        ASSERT_EQ(mox::testing::runProgram({kBin + "/mox-sample", "context", "Test", dir_.str(), profile_}), 0);
-    }
+    ProgramRun() : SampleRunFixture("mox5-run") {}
+
     int mox5(std::vector<std::string> args)
     {
         args.insert(args.begin(), kBin + "/Mox5");
         return mox::testing::runProgram(args);
     }
-    std::string mpr(const std::string& name) const { return (dir_ / "mpr" / name).string(); }
     // Mox5 with its log file and its standard output and error caught.
     struct Run {
         int status;
@@ -83,10 +74,6 @@ protected:
         const int status = mox::testing::runProgram(args, output);
         return {status, mox::testing::readFile(log), mox::testing::readFile(output)};
     }
-
-    mox::testing::ScopedRegistry registry_;
-    mox::testing::ScopedTempDir dir_{"mox5-run"};
-    std::string profile_;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // program. The other user is made by the test as root (files given to uid
 // 65534, steps run as a uid without a password entry); without root those
 // parts are skipped with a note.
+#include "app/program/tests/SampleRunFixture.h"
 #include "platform/automation/Creation.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/SingleInstance.h"
@@ -33,8 +34,8 @@ using mox::testing::readFile;
 
 namespace {
 
-const std::string kBin = MOX_BIN_DIR;
-const std::string kSample = fs::weakly_canonical(fs::path(MOX_TEST_DATA_DIR) / "../../../../samples/Werkstueck.dxf");
+using mox::testing::kBin;
+using mox::testing::kSample;
 constexpr uid_t kOtherUser = 65534;
 
 // A process started by a test ends with it, whichever way the test ends.
@@ -47,39 +48,22 @@ struct EndsWithTheTest {
     }
 };
 
-class SharedMachine : public ::testing::Test {
+class SharedMachine : public mox::testing::SampleRunFixture {
 protected:
-    void SetUp() override
-    {
-        for (const char* m : {"Ledra60.so", "Figura60.so", "Arbor60.so", "MoxIf60.so"})
-            ASSERT_EQ(mox::com::registerModule(kBin + "/" + m), mox::com::S_OK) << m;
-        setenv("XDG_RUNTIME_DIR", dir_.str().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        profile_ = (dir_ / "Werkstueck.ini").string();
-        ASSERT_EQ(mox::testing::runProgram({kBin + "/mox-sample", "profile", profile_}), 0);
-        ASSERT_EQ(mox::testing::runProgram({kBin + "/mox-sample", "context", "Test", dir_.str(), profile_}), 0);
-    }
+    SharedMachine() : SampleRunFixture("mox5-shared") {}
+
     // Converts the drawing in the context "Test"; standard output and error land in output_.
     int convert(const std::string& drawing, std::vector<std::string> more = {})
     {
-        std::vector<std::string> args = {kBin + "/Mox5", drawing, "/Profile=" + profile_, "/Context=Test", "/Convert=1"};
+        std::vector<std::string> args = {kBin + "/Mox5", drawing, "/Profile=" + profile_, "/Context=Test",
+                                         "/Convert=1"};
         args.insert(args.end(), more.begin(), more.end());
         const int status = mox::testing::runProgram(args, (out_ / "output.txt").string());
         output_ = readFile(out_ / "output.txt");
         return status;
     }
-    fs::path mpr(const std::string& name) const { return dir_ / "mpr" / name; }
-    void setContext(const std::string& name, const std::string& value)
-    {
-        ASSERT_TRUE(mox::reg::regSetString(mox::reg::HKEY_CURRENT_USER, "Software\\Dorvan\\Mox\\Context\\Test", name,
-                                           value));
-    }
-
-    mox::testing::ScopedRegistry registry_;
-    mox::testing::ScopedTempDir dir_{"mox5-shared"};
     mox::testing::ScopedTempDir out_{"mox5-shared-out"};
     mox::testing::ScopedTempDir victim_{"mox5-victim"};
-    std::string profile_;
     std::string output_;
 };
 
@@ -229,8 +213,10 @@ TEST_F(SharedMachine, WithoutAHomeNothingFallsBackToASharedFolder)
     ASSERT_EQ(chmod(out_.str().c_str(), 0777), 0);
     const std::string output = (out_ / "stranger.txt").string();
     auto run = [&](std::vector<std::string> env) {
-        std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=54321", "--regid=54321", "--clear-groups",
-                                         "/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen"};
+        std::vector<std::string> args = {"/usr/bin/setpriv",   "--reuid=54321",
+                                         "--regid=54321",      "--clear-groups",
+                                         "/usr/bin/env",       "-i",
+                                         "PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=offscreen"};
         args.insert(args.end(), env.begin(), env.end());
         args.insert(args.end(), {kBin + "/Mox5", kSample, "/Convert=1"});
         const int status = mox::testing::runProgram(args, output);

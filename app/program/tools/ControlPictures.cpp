@@ -1,8 +1,9 @@
 // mox-control-pictures <dir> [drawing.dxf]: the tree control, its property
 // page, the message list and the machine options dialog, created by ProgID as a host creates them, filled with sample
 // content and painted into PNG files under the offscreen platform, so that
-// anyone can look at them after a change; with a drawing, the renderer's
-// picture of it on a black and on a white background. Exit status 0 when all were written.
+// anyone can look at them after a change; the translation tool's two dialogs
+// on the drawing module; with a drawing, the renderer's picture of it on a
+// black and on a white background. Exit status 0 when all were written.
 
 #include "cad/BoundingBox.h"
 #include "cad/DxfReader.h"
@@ -16,18 +17,32 @@
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/WidgetControl.h"
+#include "platform/modules/ModuleHandles.h"
+#include "platform/resources/EmbeddedResources.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ClassicLook.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/TemplateDialog.h"
+#include "platform/ui/WindowStyles.h"
 #include "postproc/MachineOptionsDlg.h"
+#include "translate/DialogRow.h"
+#include "translate/Glossa60Ids.h"
+#include "translate/ModuleRow.h"
+#include "translate/ToolResources.h"
+#include "translate/TranslateDlg.h"
+#include "translate/TreeHost.h"
+#include "translate/WriteDlg.h"
 
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -118,6 +133,69 @@ bool optionsPicture(const std::string& dir)
     return save(dlg.Dialog(), dir, "machine-options.png");
 }
 
+// The translation tool's file dialogs answer with one prepared library;
+// its questions with OK.
+struct ToolDialogs : ui::DialogProvider {
+    std::string library;
+    int messageBox(QWidget*, const std::string&, const std::string&, unsigned) override { return ui::IDOK; }
+    std::optional<std::string> openFileName(QWidget*, const ui::FileDialogOptions&) override { return library; }
+    std::optional<std::string> saveFileName(QWidget*, const ui::FileDialogOptions&) override { return library; }
+};
+
+// The translation tool (dialogs 1000 and 1005 of Glossa60.so beside this
+// program) on the drawing module, paired with a copy of its German library in
+// a folder of its own, the first dialog's texts shown; then that copy written.
+bool translationPictures(const std::string& dir)
+{
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(res::ownModulePath()).parent_path();
+    const std::string module = (bin / "Figura60.so").string();
+    void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!loaded)
+        return std::fprintf(stderr, "cannot load %s\n", module.c_str()), false;
+    char folder[] = "/tmp/mox-pictures-XXXXXX";
+    if (!mkdtemp(folder))
+        return dlclose(loaded), false;
+    ToolDialogs dialogs;
+    dialogs.library = std::string(folder) + "/Figura60ENG.res";
+    std::error_code error;
+    fs::copy_file(bin / "Figura60DEU.res", dialogs.library, error);
+    ui::setDialogProvider(&dialogs);
+    bool ok = false;
+    {
+        auto resources = std::make_shared<translate::CToolResources>((bin / "Glossa60.so").string());
+        translate::CTranslateDlg tool({modules::moduleHandleOfPath(module)}, nullptr, resources);
+        translate::CTreeHost& left = tool.LeftTree();
+        left.Select(left.Root());
+        tool.OnCommand(ID_PAIR);
+        translate::CModuleRow* row = tool.Modules().empty() ? nullptr : tool.Modules()[0];
+        if (row && row->IsPaired()) {
+            for (unsigned type = left.FirstChild(left.Root()); type; type = left.NextSameParent(type))
+                left.ShowItem(type, 5);
+            // The first dialog with a caption.
+            for (auto& type : row->types)
+                for (auto& resource : type->resources)
+                    if (resource->ItemType() == translate::kDialogRowType && tool.ShownTexts().empty()
+                        && resource->DisplayText().find("\"\"") == std::string::npos)
+                        tool.SelectRow(resource.get());
+            tool.show();
+            ok = save(&tool, dir, "translation-tool.png");
+            translate::CWriteDlg write(&tool, resources.get());
+            write.WriteModule(*row, false);
+            if (write.Dialog()) {
+                write.Dialog()->show();
+                ok = save(write.Dialog(), dir, "translation-write.png") && ok;
+            }
+        } else {
+            std::fputs("the translation tool did not pair the drawing module\n", stderr);
+        }
+    }
+    ui::setDialogProvider(nullptr);
+    fs::remove_all(folder, error);
+    dlclose(loaded);
+    return ok;
+}
+
 // One loaded drawing as the renderer's document source.
 struct Documents : CRenderDocuments {
     explicit Documents(CViewDrawing& d) : drawing(d) {}
@@ -180,6 +258,7 @@ int main(int argc, char** argv)
     const bool tree = treePictures(dir);
     const bool list = listPicture(dir);
     const bool options = optionsPicture(dir);
+    const bool translation = translationPictures(dir);
     const bool drawing = argc < 3 || drawingPictures(dir, argv[2]);
-    return tree && list && options && drawing ? 0 : 2;
+    return tree && list && options && translation && drawing ? 0 : 2;
 }

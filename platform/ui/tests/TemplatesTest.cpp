@@ -232,6 +232,33 @@ TEST_F(Templates, BuildsDialogWithControlsByIdInDialogUnits)
     EXPECT_NE(dlg->problems()[0].find("UNKNOWNTHING"), std::string::npos) << dlg->problems()[0];
 }
 
+// A sizing border lets the dialog grow from its template size, minimise and
+// maximise boxes become the window's buttons; without the border it keeps its size.
+TEST(TemplateDialogFrame, SizingBorderAndBoxesFollowTheStyle)
+{
+    struct Case {
+        std::uint32_t style;
+        bool resizable, minimise, maximise;
+    };
+    const Case cases[] = {
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, false, false, false},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, true, false, false},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        DialogTemplate t;
+        t.style = c.style;
+        t.cx = 200;
+        t.cy = 100;
+        TemplateDialog dialog(t);
+        EXPECT_EQ(dialog.size(), QSize(dialog.units().toPixelsX(200), dialog.units().toPixelsY(100)));
+        EXPECT_EQ(dialog.maximumSize() != dialog.minimumSize(), c.resizable);
+        EXPECT_EQ(bool(dialog.windowFlags() & Qt::WindowMinimizeButtonHint), c.minimise);
+        EXPECT_EQ(bool(dialog.windowFlags() & Qt::WindowMaximizeButtonHint), c.maximise);
+    }
+}
+
 TEST_F(Templates, RadioGroupsFollowTheGroupStyle)
 {
     auto dlg = buildDialog(resource(kDialog, 1), {});
