@@ -72,8 +72,11 @@ QWidget* CEdContextCtl::CreateWidget(QWidget* parent)
     auto dialog = ui::buildDialog(*bytes, options);
     if (!dialog)
         return nullptr;
-    // A composite control lives inside its host, not as a window of its own.
+    // A composite control lives inside its host, not as a window of its own,
+    // and takes the size its host gives it, not its template's.
     dialog->setWindowFlags(Qt::Widget);
+    dialog->setMinimumSize(0, 0);
+    dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_dialog = dialog.release();
     m_combo = qobject_cast<QComboBox*>(m_dialog->control(IDC_EDCTX_COMBO));
     m_list = qobject_cast<ui::OwnerDrawListBox*>(m_dialog->control(IDC_EDCTX_LIST));

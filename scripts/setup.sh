@@ -12,7 +12,7 @@ PACKAGES=(
   binutils-mingw-w64-x86-64
   python3-ezdxf
   xsltproc libxml2-utils
-  xvfb
+  xvfb openbox xdotool x11-apps x11-utils
   locales
 )
 

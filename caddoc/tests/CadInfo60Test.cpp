@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -326,6 +327,47 @@ std::pair<int, int> bandOf(const QImage& image, QRgb colour)
             bottom = y + 1;
         }
     return {top, bottom};
+}
+
+// The rightmost column of the tree (above its buttons and its horizontal
+// scroll bar) that holds ink: a dark pixel of a name, a number or a line;
+// the selected row with its highlight and focus frame does not count.
+int rightmostInk(const QImage& image, int right)
+{
+    const auto [top, bottom] = bandOf(image, 0xFF000080);
+    int last = -1;
+    for (int y = 0; y < image.height() - 28 - 16; ++y)
+        for (int x = 0; x < right; ++x)
+            if (qGray(image.pixel(x, y)) < 100 && (y < top - 1 || y > bottom))
+                last = std::max(last, x);
+    return last;
+}
+
+// After a start with a narrow stored width the pane is narrower than the
+// rows' names: the tree offers a horizontal scroll bar, and scrolled to its
+// end it shows every row to its last pixel, as a wide pane does.
+TEST_F(CadInfo60, ANarrowPaneScrollsToTheWholeNames)
+{
+    QWidget* control = info->Dialog();
+    control->resize(1000, 400);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const int wide = rightmostInk(control->grab().toImage(), control->width() - 16);
+    ASSERT_GT(wide, 150);
+
+    control->resize(130, 400);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : control->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Horizontal && b->isVisible())
+            bar = b;
+    ASSERT_NE(bar, nullptr) << "no horizontal scroll bar";
+    EXPECT_LT(rightmostInk(control->grab().toImage(), control->width()), wide) << "the names are cut";
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(rightmostInk(control->grab().toImage(), control->width()) + bar->value(), wide);
 }
 
 TEST_F(CadInfo60, ADoubleClickedEntityRowStaysReadableAndOneLineHigh)

@@ -150,6 +150,8 @@ void CArbor60Ctrl::applyScroll(const TreeScrollInfo& info, bool shown)
 
 ui::Rect CArbor60Ctrl::client() const { return window_ ? window_->clientRect() : ui::Rect{}; }
 
+int CArbor60Ctrl::shift() const { return window_ ? window_->horizontalPos() : 0; }
+
 void CArbor60Ctrl::invalidate(const ui::Rect* r, bool erase)
 {
     if (window_)
@@ -188,7 +190,7 @@ std::optional<int> CArbor60Ctrl::rowTop(const TreeItem* item) const
 Ar60DI CArbor60Ctrl::layout(const TreeItem& item, int top) const
 {
     ui::Rect row{0, top, client().right, top};
-    return layoutRow(item, row, indent_, icons_, textHeight(), charWidth());
+    return layoutRow(item, row, indent_, icons_, textHeight(), charWidth(), -shift());
 }
 
 void CArbor60Ctrl::paint(ui::DeviceContext& dc, const ui::Rect& invalid)
@@ -210,7 +212,18 @@ void CArbor60Ctrl::paint(ui::DeviceContext& dc, const ui::Rect& invalid)
         ScopedRecord record(Ar60Kind::DI, &di);
         events_.fire(DArbor60Events::OwnerDrawItem, record.handle());
     };
-    paintTree(dc, client(), invalid, s);
+    // The rows start left of the window by the horizontal scroll position; the
+    // width they need sets the horizontal scroll bar. A paint of the whole
+    // client area measures anew, a partial one can only widen.
+    const ui::Rect c = client();
+    ui::Rect bounds = c;
+    bounds.left = -shift();
+    int extent = 0;
+    s.extent = &extent;
+    paintTree(dc, bounds, invalid, s);
+    const bool whole =
+        invalid.left <= c.left && invalid.top <= c.top && invalid.right >= c.right && invalid.bottom >= c.bottom;
+    window_->setHorizontalExtent(whole ? extent : std::max(extent, window_->horizontalExtent()));
 }
 
 void CArbor60Ctrl::paintFrame(ui::DeviceContext& dc, const ui::Rect& windowRect)
@@ -222,6 +235,12 @@ void CArbor60Ctrl::sized(int clientHeight)
 {
     closeEditor();
     viewport_.Resize(clientHeight);
+}
+
+void CArbor60Ctrl::hscroll()
+{
+    closeEditor();
+    invalidate(nullptr, true);
 }
 
 void CArbor60Ctrl::vscroll(int code, int thumbPos)

@@ -104,6 +104,7 @@ public:
     void gotFocus();
     void lostFocus();
     void vscroll(int code, int thumbPos);
+    void hscroll();
     void sized(int clientHeight);
     void windowCreated();
     void windowDestroyed();
@@ -130,6 +131,8 @@ private:
     std::optional<int> rowTop(const TreeItem* item) const;
     Ar60DI layout(const TreeItem& item, int top) const;
     ui::Rect client() const;
+    // How far the rows are shifted left by the horizontal scroll bar.
+    int shift() const;
     void invalidate(const ui::Rect* r, bool erase);
     void invalidateRow(const TreeItem* item, bool erase);
     void invalidateFrom(int y, bool erase);

@@ -38,5 +38,6 @@ void CArbor60Window::onSetFocus() { control_->gotFocus(); }
 void CArbor60Window::onKillFocus() { control_->lostFocus(); }
 void CArbor60Window::onSize(int, int clientHeight) { control_->sized(clientHeight); }
 void CArbor60Window::onVScroll(int code, int thumbPos) { control_->vscroll(code, thumbPos); }
+void CArbor60Window::onHScroll(int) { control_->hscroll(); }
 
 } // namespace mox::tree

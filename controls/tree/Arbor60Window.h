@@ -25,6 +25,7 @@ protected:
     void onKillFocus() override;
     void onSize(int clientWidth, int clientHeight) override;
     void onVScroll(int code, int thumbPos) override;
+    void onHScroll(int pos) override;
 
 private:
     CArbor60Ctrl* control_;

@@ -9,13 +9,14 @@ namespace mox::tree {
 
 using namespace mox::ui;
 
-Ar60DI layoutRow(const TreeItem& item, Rect& row, int indent, const CTypeIconList& icons, int textHeight, int charWidth)
+Ar60DI layoutRow(const TreeItem& item, Rect& row, int indent, const CTypeIconList& icons, int textHeight, int charWidth,
+                 int originX)
 {
     Ar60DI di;
     di.lData = std::int32_t(item.data);
     di.lType = item.type;
     row.bottom = row.top + item.height + 2;
-    di.lineX = item.depth() * indent + indent / 2;
+    di.lineX = originX + item.depth() * indent + indent / 2;
     di.lineY = row.top + 5;
     di.iconX = di.lineX + 9;
     di.iconY = row.top + 1;
@@ -76,7 +77,7 @@ void paintTree(DeviceContext& dc, const Rect& bounds, const Rect& invalid, const
     int rowTop = bounds.top;
     for (TreeItem* item = s.top; item; item = item->nextVisible()) {
         Rect row{bounds.left, rowTop, bounds.right, rowTop};
-        Ar60DI di = layoutRow(*item, row, s.indent, icons, s.textHeight, s.charWidth);
+        Ar60DI di = layoutRow(*item, row, s.indent, icons, s.textHeight, s.charWidth, bounds.left);
         const Rect full{0, row.top, bounds.right, row.bottom};
         rowTop = row.bottom;
         if (!full.intersects(invalid))
@@ -117,6 +118,9 @@ void paintTree(DeviceContext& dc, const Rect& bounds, const Rect& invalid, const
             }
         }
 
+        // What the icon and the content reach to the right: the width the
+        // rows need, which may be more than the window shows.
+        dc.resetBounds();
         if (icons.hasIcon(item->type))
             icons.draw(dc, item->type, di.iconX, di.iconY, mem);
 
@@ -127,6 +131,8 @@ void paintTree(DeviceContext& dc, const Rect& bounds, const Rect& invalid, const
         } else if (s.ownerDraw) {
             s.ownerDraw(di, dc, mem);
         }
+        if (s.extent && !dc.bounds().isEmpty())
+            *s.extent = std::max(*s.extent, dc.bounds().right - bounds.left);
 
         if (selected) {
             if (s.focused)

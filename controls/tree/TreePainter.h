@@ -15,11 +15,12 @@ namespace mox::tree {
 
 class TreeStore;
 
-// Lays out item's row whose top is row.top: fills the drawing record and
-// completes the row (bottom = top + height + 2, left = text left - 1; the
-// row's right stays the caller's).
+// Lays out item's row whose top is row.top and whose x positions start at
+// originX (negative while the view is scrolled to the right): fills the
+// drawing record and completes the row (bottom = top + height + 2, left =
+// text left - 1; the row's right stays the caller's).
 Ar60DI layoutRow(const TreeItem& item, ui::Rect& row, int indent, const CTypeIconList& icons, int textHeight,
-                 int charWidth);
+                 int charWidth, int originX = 0);
 
 // The shared drawing resources: the 18x18 expand-button bitmap (x 0
 // collapsed, x 9 expanded; y 0 normal, y 9 locked) and the dotted-line brush.
@@ -36,10 +37,14 @@ struct TreePaintState {
     int charWidth = 0;
     // Draws a data item's content; the record holds its value, type and text area.
     std::function<void(Ar60DI& record, ui::DeviceContext& dc, ui::DeviceContext& mem)> ownerDraw;
+    // When set, raised to the widest extent that a painted row's icon and
+    // content reach, measured from bounds.left.
+    int* extent = nullptr;
 };
 
 // Paints every row from the top row on that meets `invalid`; the rows start
-// at bounds.top and reach to bounds.right. Restores the context's colours,
+// at bounds.top, their x positions at bounds.left, and they reach to
+// bounds.right. Restores the context's colours,
 // font and brush afterwards.
 void paintTree(ui::DeviceContext& dc, const ui::Rect& bounds, const ui::Rect& invalid, const TreePaintState& state);
 

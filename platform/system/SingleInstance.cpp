@@ -185,8 +185,10 @@ bool requestRaise(const std::string& socketPath)
         ok = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
     }
     if (ok) {
+        // The connection itself is the request: the listener reads nothing and
+        // may have closed its end already, so a failed send is no failure.
         static const char kRequest[] = "raise\n";
-        ok = ::send(fd, kRequest, sizeof(kRequest) - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof(kRequest) - 1);
+        (void)!::send(fd, kRequest, sizeof(kRequest) - 1, MSG_NOSIGNAL);
     }
     ::close(fd);
     return ok;

@@ -4,6 +4,7 @@
 // default nowhere).
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -45,5 +46,17 @@ inline int runProgram(std::vector<std::string> argv, const std::string& outFile 
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// A process started by a test ends with it, whichever way the test ends.
+struct EndsWithTheTest {
+    pid_t pid = -1;
+    ~EndsWithTheTest()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+};
 
 } // namespace mox::testing

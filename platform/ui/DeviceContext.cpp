@@ -294,8 +294,26 @@ bool DeviceContext::restore(int level)
     return true;
 }
 
+void DeviceContext::accumulate(const Rect& d)
+{
+    if (d.isEmpty())
+        return;
+    bounds_ = bounds_.isEmpty() ? d
+                                : Rect{std::min(bounds_.left, d.left), std::min(bounds_.top, d.top),
+                                       std::max(bounds_.right, d.right), std::max(bounds_.bottom, d.bottom)};
+}
+
+Rect DeviceContext::bounds() const
+{
+    if (bounds_.isEmpty())
+        return {};
+    const Point o = toDevice(0, 0);
+    return {bounds_.left - o.x, bounds_.top - o.y, bounds_.right - o.x, bounds_.bottom - o.y};
+}
+
 void DeviceContext::mix(int bx, int by, ColorRef c)
 {
+    accumulate({bx, by, bx + 1, by + 1});
     if (!visible(bx, by))
         return;
     if (rop2_ == R2_COPYPEN)
@@ -318,6 +336,7 @@ void DeviceContext::fillDeviceRect(const Rect& devRect, const Brush& brush)
 {
     if (brush.kind == Brush::Kind::Null)
         return;
+    accumulate(devRect);
     Rect a = devRect.intersected(visibleArea());
     if (a.isEmpty())
         return;
@@ -573,6 +592,7 @@ bool DeviceContext::maskBlt(int x, int y, int w, int h, const DeviceContext& src
         return false;
     Point d0 = toDevice(x, y);
     Point s0 = src.target_ ? src.toDevice(sx, sy) : Point{};
+    accumulate({d0.x, d0.y, d0.x + w, d0.y + h});
     Rect area = Rect{d0.x, d0.y, d0.x + w, d0.y + h}.intersected(visibleArea());
     const Bitmap* sb = src.target_;
     const bool convertMonoToColour = sb && sb->isMonochrome() && !target_->isMonochrome();
@@ -703,6 +723,7 @@ void DeviceContext::textOut(int x, int y, const std::string& text)
         y -= h;
     if (bkMode_ == OPAQUE)
         fillRect({x, y, x + w, y + h}, Brush::solid(bkColor_));
+    accumulate(toDevice(Rect{x, y, x + w, y + h}));
     Rect area = visibleArea();
     if (area.isEmpty() || s.isEmpty())
         return;

@@ -131,6 +131,12 @@ public:
     Size textExtent(const std::string& text) const;
     TextMetrics textMetrics() const { return font_.metrics(); }
 
+    // Bounds accumulation: the rectangle that drawing has reached since the
+    // last reset, in logical coordinates, clipping left out (what the drawing
+    // covers on a surface without limits). Empty when nothing was drawn.
+    void resetBounds() { bounds_ = {}; }
+    Rect bounds() const;
+
 private:
     struct State;
     Point toDevice(int x, int y) const; // bitmap coordinates
@@ -150,6 +156,7 @@ private:
     // nothing of it is visible.
     QImage maskFor(const std::vector<Point>& devicePoints, int margin, Point& origin) const;
     void updateVisible();
+    void accumulate(const Rect& devRect); // bitmap coordinates
 
     Bitmap* target_ = nullptr;
     Point deviceOrigin_;
@@ -171,6 +178,7 @@ private:
     Point pos_;
     int dashPhase_ = 0;
     std::vector<State> saved_;
+    Rect bounds_; // bitmap coordinates
 };
 
 } // namespace mox::ui

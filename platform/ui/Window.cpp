@@ -31,6 +31,10 @@ Window::Window(QWidget* parent) : QWidget(parent)
         QSignalBlocker block(bar_);
         bar_->setValue(scroll_.pos);
     });
+    hbar_ = new QScrollBar(Qt::Horizontal, this);
+    hbar_->hide();
+    hbar_->setFocusPolicy(Qt::NoFocus);
+    connect(hbar_, &QScrollBar::valueChanged, this, [this](int pos) { setHorizontalPos(pos); });
 }
 
 Window::~Window() = default;
@@ -46,7 +50,7 @@ void Window::setFrameWidth(int width)
 Rect Window::clientRect() const
 {
     int w = width() - 2 * frame_ - (scrollShown_ ? kScrollBarWidth : 0);
-    int h = height() - 2 * frame_;
+    int h = height() - 2 * frame_ - (hShown_ ? kScrollBarWidth : 0);
     return {0, 0, w > 0 ? w : 0, h > 0 ? h : 0};
 }
 
@@ -127,6 +131,7 @@ void Window::paintEvent(QPaintEvent* event)
 
 void Window::resizeEvent(QResizeEvent*)
 {
+    updateHorizontalBar();
     layoutScrollBar();
     ensureSurface();
     Rect c = clientRect();
@@ -137,8 +142,71 @@ void Window::layoutScrollBar()
 {
     if (!bar_)
         return;
-    bar_->setGeometry(width() - frame_ - kScrollBarWidth, frame_, kScrollBarWidth, height() - 2 * frame_);
+    const int below = hShown_ ? kScrollBarWidth : 0;
+    bar_->setGeometry(width() - frame_ - kScrollBarWidth, frame_, kScrollBarWidth, height() - 2 * frame_ - below);
     bar_->setVisible(scrollShown_);
+    if (hbar_) {
+        hbar_->setGeometry(frame_, height() - frame_ - kScrollBarWidth,
+                           width() - 2 * frame_ - (scrollShown_ ? kScrollBarWidth : 0), kScrollBarWidth);
+        hbar_->setVisible(hShown_);
+    }
+}
+
+void Window::setHorizontalExtent(int pixels)
+{
+    pixels = std::max(pixels, 0);
+    if (pixels == hExtent_)
+        return;
+    hExtent_ = pixels;
+    // Showing the bar changes the client area, which must not happen in the
+    // middle of a paint.
+    if (hUpdateQueued_)
+        return;
+    hUpdateQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            hUpdateQueued_ = false;
+            updateHorizontalBar();
+        },
+        Qt::QueuedConnection);
+}
+
+void Window::setHorizontalPos(int pixels)
+{
+    const int limit = std::max(0, hExtent_ - clientRect().width());
+    pixels = std::clamp(pixels, 0, hShown_ ? limit : 0);
+    if (hbar_->value() != pixels) {
+        QSignalBlocker block(hbar_);
+        hbar_->setValue(pixels);
+    }
+    if (pixels == hPos_)
+        return;
+    hPos_ = pixels;
+    onHScroll(hPos_);
+}
+
+void Window::updateHorizontalBar()
+{
+    if (!hbar_)
+        return;
+    const int available = width() - 2 * frame_ - (scrollShown_ ? kScrollBarWidth : 0);
+    const bool show = hExtent_ > available && available > 0;
+    if (show != hShown_) {
+        hShown_ = show;
+        layoutScrollBar();
+        invalidateFrame();
+        invalidate(nullptr, true);
+        Rect c = clientRect();
+        onSize(c.width(), c.height());
+    }
+    {
+        QSignalBlocker block(hbar_);
+        hbar_->setRange(0, std::max(0, hExtent_ - available));
+        hbar_->setPageStep(std::max(1, available));
+        hbar_->setSingleStep(8);
+    }
+    setHorizontalPos(hPos_);
 }
 
 void Window::setScrollInfo(const ScrollInfo& info, bool redraw)
@@ -163,6 +231,7 @@ void Window::showScrollBar(bool show)
     if (show == scrollShown_)
         return;
     scrollShown_ = show;
+    updateHorizontalBar();
     layoutScrollBar();
     invalidateFrame();
     invalidate(nullptr, true);
@@ -351,6 +420,7 @@ void Window::onSetFocus() {}
 void Window::onKillFocus() {}
 void Window::onSize(int, int) {}
 void Window::onVScroll(int, int) {}
+void Window::onHScroll(int) { invalidate(nullptr, true); }
 void Window::onTimer(int) {}
 
 } // namespace mox::ui

@@ -77,6 +77,18 @@ public:
     bool isScrollBarShown() const { return scrollShown_; }
     QScrollBar* verticalScrollBar() const { return bar_; }
 
+    // Horizontal scrolling in pixels, as a list box's horizontal extent: the
+    // bar shows while the extent is wider than the client area, and its
+    // position (0 while hidden) is how far the content is shifted left.
+    // Changes of the position arrive at onHScroll. The extent may be set
+    // while painting: the bar follows once the paint is done.
+    void setHorizontalExtent(int pixels);
+    int horizontalExtent() const { return hExtent_; }
+    int horizontalPos() const { return hShown_ ? hPos_ : 0; }
+    void setHorizontalPos(int pixels);
+    bool isHorizontalBarShown() const { return hShown_; }
+    QScrollBar* horizontalScrollBar() const { return hbar_; }
+
     // Focus and capture.
     void takeFocus() { setFocus(Qt::OtherFocusReason); }
     void setCapture();
@@ -107,6 +119,7 @@ protected:
     virtual void onKillFocus();
     virtual void onSize(int clientWidth, int clientHeight);
     virtual void onVScroll(int code, int thumbPos);
+    virtual void onHScroll(int pos); // the default repaints the client area
     virtual void onTimer(int id);
 
     void paintEvent(QPaintEvent* event) override;
@@ -124,6 +137,7 @@ protected:
 
 private:
     void layoutScrollBar();
+    void updateHorizontalBar();
     void ensureSurface();
     void renderPending();
     void scrollAction(int action);
@@ -135,6 +149,11 @@ private:
     QScrollBar* bar_ = nullptr;
     ScrollInfo scroll_;
     bool scrollShown_ = false;
+    QScrollBar* hbar_ = nullptr;
+    int hExtent_ = 0;
+    int hPos_ = 0;
+    bool hShown_ = false;
+    bool hUpdateQueued_ = false;
     bool eraseRequested_ = true;
     bool framePending_ = true;
     Rect pending_; // client coordinates

@@ -97,8 +97,10 @@ TEST(CommandLineDialog, ListsOptionsAndShowsTheLineAsErrorOnlyOnFailure)
     CMox5CommandLineInfo::SetTextLoader(nullptr);
 }
 
-// The edit-context dialog: the editor's list fills the rest of the control's
-// width and height, and Escape in the list or the combo box closes the dialog.
+// The edit-context dialog: the control fills the dialog down to the button
+// with the button's margin around it, the editor's list fills the rest of the
+// control's width and height, and Escape in the list or the combo box closes
+// the dialog.
 TEST(EditContextDialog, ListFillsTheControlAndEscapeCloses)
 {
     mox::testing::ScopedRegistry registry;
@@ -118,6 +120,9 @@ TEST(EditContextDialog, ListFillsTheControlAndEscapeCloses)
         auto* combo = control->findChild<QComboBox*>();
         ASSERT_NE(list, nullptr);
         ASSERT_NE(combo, nullptr);
+        const QRect button = dlg.Dialog()->control(2)->geometry();
+        const int margin = dlg.Dialog()->width() - 1 - button.right();
+        EXPECT_EQ(control->geometry(), QRect(QPoint(margin, margin), QPoint(button.right(), button.top() - margin)));
         EXPECT_EQ(list->geometry().right(), control->width() - 1);
         EXPECT_EQ(list->geometry().bottom(), control->height() - 1);
         EXPECT_EQ(combo->geometry().right(), control->width() - 1);

@@ -38,15 +38,7 @@ using mox::testing::kBin;
 using mox::testing::kSample;
 constexpr uid_t kOtherUser = 65534;
 
-// A process started by a test ends with it, whichever way the test ends.
-struct EndsWithTheTest {
-    pid_t pid;
-    ~EndsWithTheTest()
-    {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
+using mox::testing::EndsWithTheTest;
 
 class SharedMachine : public mox::testing::SampleRunFixture {
 protected:

@@ -51,6 +51,10 @@ using namespace mox;
 
 bool save(QWidget* w, const std::string& dir, const char* name)
 {
+    // A first paint lets trees measure how wide their rows draw; the scroll
+    // bars that asks for show in the second.
+    QCoreApplication::processEvents();
+    (void)w->grab();
     QCoreApplication::processEvents();
     const bool ok = w->grab().save(QString::fromStdString(dir + "/" + name), "PNG");
     std::fprintf(ok ? stdout : stderr, "%s %s/%s\n", ok ? "wrote" : "cannot write", dir.c_str(), name);

@@ -13,11 +13,15 @@
 #include "platform/ui/TemplateDialog.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
+#include <QTreeView>
 
 #include <signal.h>
 #include <spawn.h>
@@ -180,6 +184,92 @@ TEST_F(CheckerDialog, DoubleClickRegistersAModuleButNotOnTheMainProgramsLine)
     EXPECT_EQ(dialogs.boxes.size(), 1u);
 }
 
+// The header labels stand over their columns, as they are placed from the
+// same widths: each label's text starts in the pixel column where the texts
+// of its column start in the rows.
+TEST_F(CheckerDialog, HeadersStandOverTheirColumns)
+{
+    CCheckerDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.Dialog()->show();
+    QApplication::processEvents();
+    CCheckPage* page = dlg.CheckPage();
+    mox::ui::OwnerDrawListBox* list = page->ComponentList();
+    auto* form = qobject_cast<mox::ui::TemplateDialog*>(list->parentWidget());
+    ASSERT_NE(form, nullptr);
+    const QImage image = form->grab().toImage();
+    // The leftmost pixel column with ink in the area (page coordinates).
+    auto leftmostInk = [&](const QRect& area) {
+        for (int x = std::max(area.left(), 0); x <= area.right() && x < image.width(); ++x)
+            for (int y = std::max(area.top(), 0); y <= area.bottom() && y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) < 160)
+                    return x;
+        return -1;
+    };
+    const auto& x = page->Columns().x;
+    const QRect rows(list->mapTo(form, QPoint(0, 0)), QSize(list->width(), rowRect(list, 5).bottom() + 1));
+    const std::uint16_t headers[4] = {IDC_HEADER_NAME, IDC_HEADER_MIN, IDC_HEADER_MAX, IDC_HEADER_FOUND};
+    int checked = 0;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        QWidget* header = form->control(headers[i]);
+        ASSERT_NE(header, nullptr);
+        const int end = i < 3 ? x[i + 1] : list->width();
+        const int column = leftmostInk(QRect(rows.left() + x[i], rows.top(), end - x[i], rows.height()));
+        if (column < 0)
+            continue; // no row fills the column (no maximum is set)
+        EXPECT_NEAR(leftmostInk(header->geometry()), column, 1);
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+}
+
+// The re-registration's file dialog (Qt's own under this platform) shows its
+// detail columns whole: every size, type and date fits its column, none is
+// cut to "15....KiB".
+TEST_F(CheckerDialog, TheReRegistrationFileDialogShowsItsDetailsWhole)
+{
+    mox::ui::setDialogProvider(nullptr); // the real dialogs
+    CCheckerDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.Dialog()->show();
+    mox::ui::OwnerDrawListBox* list = dlg.CheckPage()->ComponentList();
+
+    bool inspected = false;
+    int rows = -1, stable = 0, ticks = 0;
+    std::string cut;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || inspected)
+            return;
+        auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!tree || !tree->model())
+            return;
+        // The folder is read in the background: wait until its rows stay.
+        const int now = tree->model()->rowCount(tree->rootIndex());
+        stable = now == rows ? stable + 1 : 0;
+        rows = now;
+        if ((rows == 0 || stable < 5) && ++ticks < 200)
+            return;
+        EXPECT_TRUE(tree->isVisible()) << "the detail view";
+        const QAbstractItemView* view = tree; // the width its rows need is public here
+        for (int column = 1; column < tree->header()->count(); ++column)
+            if (!tree->isColumnHidden(column) && view->sizeHintForColumn(column) > tree->columnWidth(column))
+                cut += " column " + std::to_string(column) + ": " + std::to_string(view->sizeHintForColumn(column))
+                       + " > " + std::to_string(tree->columnWidth(column));
+        inspected = true;
+        dialog->reject();
+    });
+    timer.start();
+    doubleClick(list, rowRect(list, 5).center());
+    timer.stop();
+    ASSERT_TRUE(inspected);
+    EXPECT_GT(rows, 3) << "the delivered modules";
+    EXPECT_TRUE(cut.empty()) << cut;
+}
+
 TEST(CheckerModulesFolder, TheFolderTheReRegistrationOpensAtHoldsNoTestModule)
 {
     // The double click's file dialog starts in the modules' folder: only
@@ -210,6 +300,15 @@ TEST_F(CheckerDialog, LogPageResetsAndSavesItsLines)
         return static_cast<QPushButton*>(nullptr);
     };
     ASSERT_NE(button("Speichern"), nullptr);
+    // Both buttons show beside the log list: a click at their centre reaches them.
+    QApplication::processEvents();
+    for (const char* text : {"Zurücksetzen", "Speichern"}) {
+        QPushButton* b = button(text);
+        ASSERT_NE(b, nullptr) << text;
+        EXPECT_TRUE(b->isVisible()) << text;
+        const QPoint centre = b->mapTo(dlg.Dialog(), b->rect().center());
+        EXPECT_EQ(dlg.Dialog()->childAt(centre), b) << text << " lies under the log list";
+    }
     dlg.LogList()->addItem("erste %s Zeile");
     dlg.LogList()->addItem("zweite");
     const std::string saved = (dir / "log.txt").string();

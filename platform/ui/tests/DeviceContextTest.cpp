@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace mox::ui;
 
 namespace {
@@ -374,3 +376,53 @@ TEST(SysColors, ClassicTableAndAutomationColours)
 }
 
 } // namespace
+
+// Bounds accumulation reports what the drawing reached in logical
+// coordinates, also beyond the clip and the bitmap, so a caller learns how
+// wide its content is; a reset starts afresh.
+TEST_F(Canvas, BoundsReachWhatWasDrawnBeyondTheClip)
+{
+    Bitmap small(40, 20, false, rgb(255, 255, 255));
+    DeviceContext dc(&small);
+    dc.setViewportOrg({-10, 0});
+    dc.intersectClipRect({10, 0, 30, 20});
+    EXPECT_TRUE(dc.bounds().isEmpty());
+    struct Case {
+        const char* what;
+        std::function<void(DeviceContext&)> draw;
+        int left, right;
+    };
+    const std::vector<Case> cases = {
+        {"fill",
+         [](DeviceContext& d) {
+             d.fillRect({5, 2, 90, 6}, Brush::solid(0));
+         },
+         5, 90},
+        {"line",
+         [](DeviceContext& d) {
+             d.moveTo(12, 3);
+             d.lineTo(70, 3);
+         },
+         12, 70},
+        {"text",
+         [](DeviceContext& d) {
+             d.setBkMode(TRANSPARENT);
+             d.textOut(20, 0, "BOHRUNG_8");
+         },
+         20, 20 + dc.textExtent("BOHRUNG_8").cx},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dc.resetBounds();
+        c.draw(dc);
+        EXPECT_EQ(dc.bounds().left, c.left);
+        EXPECT_EQ(dc.bounds().right, c.right);
+    }
+    Bitmap source(8, 8, false, rgb(0, 0, 0));
+    DeviceContext src(&source);
+    dc.resetBounds();
+    dc.bitBlt(100, 4, 8, 8, src, 0, 0, SRCCOPY);
+    EXPECT_EQ(dc.bounds().left, 100);
+    EXPECT_EQ(dc.bounds().right, 108);
+    EXPECT_EQ(dc.bounds().bottom, 12);
+}

@@ -21,6 +21,7 @@ public:
     std::vector<int> keys;
     std::vector<KeyInfo> keyInfos;
     std::vector<std::pair<int, int>> scrolls;
+    std::vector<int> hscrolls;
     std::vector<Point> clicks;
     int timerHits = 0;
     int paints = 0;
@@ -48,6 +49,7 @@ protected:
             si.pos += 1;
         setScrollInfo(si);
     }
+    void onHScroll(int pos) override { hscrolls.push_back(pos); }
     void onLButtonDown(Point p, unsigned) override { clicks.push_back(p); }
     void onTimer(int id) override
     {
@@ -152,6 +154,45 @@ TEST(Window, ScrollBarActionsArriveAsScrollCodesAndTheWindowKeepsThePosition)
     EXPECT_EQ(w.scrolls[2].first, SB_BOTTOM);
     EXPECT_EQ(w.scrollInfo().pos, 4);
     EXPECT_EQ(bar->value(), 4);
+}
+
+// A horizontal extent wider than the client area brings the horizontal bar,
+// which takes its height from the client area; its positions reach the window
+// in pixels up to the extent less the client width; a narrower extent hides
+// it again and scrolls back to 0.
+TEST(Window, AHorizontalExtentWiderThanTheClientScrollsInPixels)
+{
+    Probe w;
+    w.resize(200, 100);
+    w.show();
+    w.setHorizontalExtent(150);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.isHorizontalBarShown());
+    EXPECT_EQ(w.clientRect().height(), 100);
+
+    w.setHorizontalExtent(500); // as a paint sets it: the bar follows afterwards
+    EXPECT_FALSE(w.isHorizontalBarShown());
+    QApplication::processEvents();
+    ASSERT_TRUE(w.isHorizontalBarShown());
+    EXPECT_TRUE(w.horizontalScrollBar()->isVisible());
+    EXPECT_EQ(w.clientRect().height(), 100 - Window::kScrollBarWidth);
+    EXPECT_EQ(w.horizontalScrollBar()->maximum(), 300);
+    w.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(w.horizontalPos(), 200);
+    w.setHorizontalPos(1000);
+    EXPECT_EQ(w.horizontalPos(), 300);
+    EXPECT_EQ(w.hscrolls, (std::vector<int>{200, 300}));
+
+    w.setHorizontalExtent(190);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.isHorizontalBarShown());
+    EXPECT_EQ(w.horizontalPos(), 0);
+    EXPECT_EQ(w.hscrolls.back(), 0);
+    EXPECT_EQ(w.clientRect().height(), 100);
+    // The vertical bar narrows the client area below the extent.
+    w.showScrollBar(true);
+    EXPECT_TRUE(w.isHorizontalBarShown());
+    EXPECT_EQ(w.horizontalScrollBar()->maximum(), 190 - (200 - Window::kScrollBarWidth));
 }
 
 TEST(Window, MouseInClientCoordinatesAndTimers)
