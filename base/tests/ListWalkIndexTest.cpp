@@ -1,5 +1,7 @@
 #include "base/ListWalkIndex.h"
 
+#include "base/tests/NodeListTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@ namespace {
 // nodes of equal key are equal only when the node, or a node of the same key
 // next to it in the list, carries the new node's tag; otherwise the listed
 // node sorts before the new one. The key context compares keys alone.
-// The context that compares keys alone (the test's key context).
 const CListCompareContext* keyContext = nullptr;
 
 struct TagNode : CListNode {
@@ -45,27 +46,9 @@ struct KeyContext : CListCompareContext {
     ~KeyContext() { keyContext = nullptr; }
 };
 
-struct Owning : CNodeList {
-    ~Owning() override
-    {
-        first();
-        deleteAll();
-    }
-};
+using Owning = mox::testing::OwningList;
 
-std::vector<std::pair<int, int>> contents(const CNodeList& list)
-{
-    std::vector<std::pair<int, int>> out;
-    for (CListNode* p = list.getHead(); p; p = p->getNext())
-        out.emplace_back(static_cast<TagNode*>(p)->key, static_cast<TagNode*>(p)->id);
-    std::vector<std::pair<int, int>> backward;
-    for (CListNode* p = list.getTail(); p; p = p->getPrev())
-        backward.emplace_back(static_cast<TagNode*>(p)->key, static_cast<TagNode*>(p)->id);
-    std::reverse(backward.begin(), backward.end());
-    EXPECT_EQ(out, backward);
-    EXPECT_EQ(out.size(), list.getCount());
-    return out;
-}
+std::vector<std::pair<int, int>> contents(const CNodeList& list) { return mox::testing::listContents<TagNode>(list); }
 
 int idOf(CListNode* n) { return n ? static_cast<TagNode*>(n)->id : -1; }
 
