@@ -148,7 +148,7 @@ bool Setup(const fs::path& dir)
         if (entry.path().extension() == ".so"
             && RunMeasured({kBin + "/regsvr", "--if-server", entry.path().string()}, "/dev/null").status != 0)
             return false;
-    return RunMeasured({kBin + "/mox-sample", "install-path", kBin}, "/dev/null").status == 0
+    return RunMeasured({kBin + "/mox-sample", "install-path", kBin + "/Mox5"}, "/dev/null").status == 0
            && WriteProfile(dir / "profile.ini")
            && RunMeasured({kBin + "/mox-sample", "context", "Bench", dir.string(), (dir / "profile.ini").string()},
                           "/dev/null")

@@ -421,16 +421,21 @@ CPoint3D CSplineCurve::Tangent(double t) const
     const Geom_BSplineCurve* c = d_->Curve();
     if (!c || !std::isfinite(t))
         return {};
+    // Where the first derivative vanishes (coincident control points) the
+    // direction comes from the next non-zero derivative. The higher
+    // derivatives are evaluated only then: the first derivative of D1 is
+    // the one D3 gives, and D1 costs far less (the sampling asks for
+    // tangents more than for anything else).
     gp_Pnt p;
     gp_Vec v1, v2, v3;
-    c->D3(t, p, v1, v2, v3);
-    // Where the first derivative vanishes (coincident control points) the
-    // direction comes from the next non-zero derivative.
+    c->D1(t, p, v1);
     CPoint3D d = ToPoint(v1);
-    if (d.Dot(d) == 0.0)
+    if (d.Dot(d) == 0.0) {
+        c->D3(t, p, v1, v2, v3);
         d = ToPoint(v2);
-    if (d.Dot(d) == 0.0)
-        d = ToPoint(v3);
+        if (d.Dot(d) == 0.0)
+            d = ToPoint(v3);
+    }
     d.Normalize();
     return d;
 }

@@ -54,11 +54,8 @@ void CCtrContour::Reverse()
 
 void CMacroContour::Attach(CCtrItem* item)
 {
-    if (!item)
+    if (!item || !attached_.emplace(item, spans.size()).second)
         return;
-    for (const CCtrSpan& s : spans)
-        if (s.item == item)
-            return;
     CCtrSpan s;
     s.item = item;
     spans.push_back(s);
@@ -66,18 +63,21 @@ void CMacroContour::Attach(CCtrItem* item)
 
 void CMacroContour::Resolve(const CCtrItem* item, std::int32_t contour, std::int32_t first, std::int32_t last)
 {
-    for (CCtrSpan& s : spans)
-        if (s.item == item) {
-            s.item = nullptr;
-            s.contour = contour;
-            s.first = first;
-            s.last = last;
-        }
+    auto it = attached_.find(item);
+    if (it == attached_.end())
+        return;
+    CCtrSpan& s = spans[it->second];
+    s.item = nullptr;
+    s.contour = contour;
+    s.first = first;
+    s.last = last;
+    attached_.erase(it);
 }
 
 void CMacroContour::JoinSpans()
 {
     // Unresolved spans (items that wrote nothing) are dropped: they have no elements.
+    attached_.clear();
     spans.erase(std::remove_if(spans.begin(), spans.end(), [](const CCtrSpan& s) { return s.contour == 0; }),
                 spans.end());
     std::sort(spans.begin(), spans.end(), [](const CCtrSpan& a, const CCtrSpan& b) {
@@ -133,7 +133,10 @@ void CMacroContour::Dump(CDocConnection& c, const std::string& text) const
 
 // --- CExpertContoures ----------------------------------------------------------
 
-CExpertContoures::CExpertContoures(CDocConnection& connection) : CExpert(IDS_EXPERT_CONTOURS, connection) {}
+CExpertContoures::CExpertContoures(CDocConnection& connection) : CExpert(IDS_EXPERT_CONTOURS, connection)
+{
+    ForgetCellRange();
+}
 
 CExpertContoures::~CExpertContoures() { Clear(); }
 
@@ -177,6 +180,7 @@ void CExpertContoures::Clear()
     contours_.clear();
     counts_.Clear();
     ends_.clear();
+    ForgetCellRange();
     dups_.clear();
     byId_.clear();
     contourMacros_.deleteAll();
@@ -494,6 +498,22 @@ void CExpertContoures::Index(CCtrContour& c)
         c.cells_[c.cellCount_++] = CellOf(*c.items.back(), true, zero);
     for (int i = 0; i < c.cellCount_; ++i)
         ends_[c.cells_[i]].push_back(&c);
+    for (int i = 0; i < c.cellCount_; ++i)
+        for (int a = 0; a < 3; ++a) {
+            const std::int64_t v = c.cells_[i].v[a];
+            if (v % 2 == 0) { // a grid cell, not a parameter's key
+                cellLow_[a] = std::min(cellLow_[a], v);
+                cellHigh_[a] = std::max(cellHigh_[a], v);
+            }
+        }
+}
+
+void CExpertContoures::ForgetCellRange()
+{
+    for (int a = 0; a < 3; ++a) {
+        cellLow_[a] = std::numeric_limits<std::int64_t>::max();
+        cellHigh_[a] = std::numeric_limits<std::int64_t>::min();
+    }
 }
 
 void CExpertContoures::Unindex(CCtrContour& c)
@@ -527,7 +547,13 @@ void CExpertContoures::CollectNear(const CCtrItem& p, bool pEnd, std::vector<CCt
         for (int dy = -reach[1]; dy <= reach[1]; ++dy)
             for (int dz = -reach[2]; dz <= reach[2]; ++dz) {
                 const int off[3] = {dx, dy, dz};
-                auto it = ends_.find(CellOf(p, pEnd, off));
+                const CCtrCell cell = CellOf(p, pEnd, off);
+                bool outside = false;
+                for (int a = 0; a < 3; ++a)
+                    outside |= cell.v[a] % 2 == 0 && (cell.v[a] < cellLow_[a] || cell.v[a] > cellHigh_[a]);
+                if (outside)
+                    continue;
+                auto it = ends_.find(cell);
                 if (it == ends_.end())
                     continue;
                 for (CCtrContour* c : it->second)
@@ -916,13 +942,16 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
 
     // The spans and attached references of every item, found once: resolving
     // an item then touches only its own spans, never every span of every macro.
-    std::unordered_map<const CCtrItem*, std::vector<CCtrSpan*>> spansOf;
+    std::unordered_map<const CCtrItem*, std::vector<CMacroContour*>> spansOf;
     std::unordered_map<std::int32_t, std::vector<CCtrAttachRef*>> refsOf;
     for (CListNode* n = contourMacros_.getHead(); n; n = n->getNext()) {
         auto* m = static_cast<CMacroContour*>(n);
         for (CCtrSpan& span : m->spans)
-            if (span.item)
-                spansOf[span.item].push_back(&span);
+            if (span.item) {
+                std::vector<CMacroContour*>& macros = spansOf[span.item];
+                if (macros.empty() || macros.back() != m)
+                    macros.push_back(m);
+            }
         for (CSimpleNode* sub = m->SubItems().getFirst(); sub; sub = sub->getNext())
             if (auto* ref = dynamic_cast<CCtrAttachRef*>(sub); ref && ref->contour == 0)
                 refsOf[ref->itemId].push_back(ref);
@@ -961,12 +990,8 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
             if (w.element > before) {
                 w.firstElement = before + 1;
                 if (auto it = spansOf.find(item); it != spansOf.end())
-                    for (CCtrSpan* span : it->second) {
-                        span->item = nullptr;
-                        span->contour = w.contour;
-                        span->first = w.firstElement;
-                        span->last = w.element;
-                    }
+                    for (CMacroContour* m : it->second)
+                        m->Resolve(item, w.contour, w.firstElement, w.element);
                 if (auto it = refsOf.find(item->id); it != refsOf.end())
                     for (CCtrAttachRef* ref : it->second)
                         if (ref->contour == 0) {

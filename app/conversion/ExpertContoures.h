@@ -95,6 +95,7 @@ class CMacroContour : public CMacro {
 public:
     using CMacro::CMacro;
     std::vector<CCtrSpan> spans;
+    // A span for the item unless one waits for it already.
     void Attach(CCtrItem* item);
     // Element range of the item, and of the references attached to it.
     void Resolve(const CCtrItem* item, std::int32_t contour, std::int32_t first, std::int32_t last);
@@ -103,6 +104,11 @@ public:
     CMacroSubItem* CreateSubItem(CMacro* macro, std::int32_t data) override;
     void Write(CMprFile& mpr, CDocConnection& c) override;
     void Dump(CDocConnection& c, const std::string& text) const override;
+
+private:
+    // The place of each unresolved span by its item: one macro collects
+    // every item of its rule, so neither Attach nor Resolve walks the spans.
+    std::unordered_map<const CCtrItem*, std::size_t> attached_;
 };
 
 class CExpertContoures : public CExpert {
@@ -143,9 +149,17 @@ private:
     struct CellHash {
         std::size_t operator()(const CCtrCell& k) const
         {
-            // Unsigned: a parameter's key is an address, whose product overflows a signed number.
-            return std::size_t(std::uint64_t(k.v[0]) * 73856093u ^ std::uint64_t(k.v[1]) * 19349663u
-                               ^ std::uint64_t(k.v[2]) * 83492791u);
+            // Each coordinate mixed into every bit (in unsigned arithmetic: a
+            // parameter's key is an address): the cells of a regular grid
+            // cancel out under a plain XOR of products and crowd few buckets.
+            std::uint64_t h = 0;
+            for (std::int64_t v : k.v) {
+                h ^= std::uint64_t(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+                h ^= h >> 31;
+                h *= 0xBF58476D1CE4E5B9ull;
+                h ^= h >> 29;
+            }
+            return std::size_t(h);
         }
     };
     struct DupKey {
@@ -202,6 +216,11 @@ private:
     SlotCounts counts_;
     // The open ends of the living extendable contours, and only those.
     std::unordered_map<CCtrCell, std::vector<CCtrContour*>, CellHash> ends_;
+    // Per axis the lowest and highest grid cell that ever held an end: a
+    // neighbour cell outside them is not looked up (in a flat drawing every
+    // end lies in one layer of cells).
+    std::int64_t cellLow_[3], cellHigh_[3];
+    void ForgetCellRange();
     mutable std::uint64_t search_ = 0;
     std::unordered_map<DupKey, std::vector<CCtrItem*>, DupHash> dups_;
     std::unordered_map<std::int32_t, CCtrItem*> byId_;

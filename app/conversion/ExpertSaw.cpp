@@ -65,6 +65,9 @@ void CExpertSaw::Reset()
     doubleLines_.deleteAll();
     cutsIndex_.reset();
     doubleLinesIndex_.reset();
+    walkIndex_.reset();
+    keySort_ = sort_;
+    keySort_.criteria &= ~std::uint32_t(CMacroSortContext::kIdentical);
     unsortedCuts_ = !isEmpty();
 }
 
@@ -72,6 +75,7 @@ void CExpertSaw::Clear()
 {
     doubleLines_.deleteAll();
     doubleLinesIndex_.reset();
+    walkIndex_.reset();
 }
 
 bool CExpertSaw::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
@@ -124,7 +128,7 @@ void CExpertSaw::BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t 
     if (!doubleLine && isEmpty())
         unsortedCuts_ = false;
     CListNode* placed = doubleLine      ? doubleLinesIndex_.insertSorted(m, sort_)
-                        : unsortedCuts_ ? insertSorted(m, sort_)
+                        : unsortedCuts_ ? (walkByList ? insertSorted(m, sort_) : walkIndex_.insertSorted(m, sort_))
                                         : cutsIndex_.insertSorted(m, sort_);
     if (placed != m) {
         delete m; // an identical cut is there already
@@ -159,8 +163,9 @@ void CExpertSaw::BuildPolyline(CNodeList& pending, std::int32_t macro, std::int3
         m->SetDouble(CMacroSaw::kXE, s.x1, CParaValue::kMarkX, connection_);
         m->SetDouble(CMacroSaw::kYE, s.y1, CParaValue::kMarkY, connection_);
         m->AttachPending(connection_, pending, connection_.SelectedHandle());
-        last();
-        insert(m, 1);
+        if (!unsortedCuts_)
+            walkIndex_.reset(); // lines were placed by the sorted index until now
+        walkIndex_.append(m);
         unsortedCuts_ = true;
     }
 }
@@ -243,7 +248,10 @@ void CExpertSaw::PairDoubleLines(CNodeList& target)
         }
         a->TakeSubItems(*partner);
         doubleLines_.deleteNode(partner);
-        if ((unsortedTarget ? target.insertSorted(a, sort_) : targetIndex.insertSorted(a, sort_)) != a)
+        CListNode* placed = !unsortedTarget ? targetIndex.insertSorted(a, sort_)
+                            : walkByList    ? target.insertSorted(a, sort_)
+                                            : walkIndex_.insertSorted(a, sort_);
+        if (placed != a)
             delete a;
     }
     if (left)
@@ -257,5 +265,6 @@ void CExpertSaw::Finish(CMacroList& collection)
     doubleLines_.deleteAll();
     cutsIndex_.reset();
     doubleLinesIndex_.reset();
+    walkIndex_.reset();
     unsortedCuts_ = false;
 }

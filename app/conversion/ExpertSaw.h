@@ -6,6 +6,7 @@
 // width, with the side of the second line as working side.
 
 #include "app/conversion/Expert.h"
+#include "base/ListWalkIndex.h"
 #include "base/SortedListIndex.h"
 
 class CMacroSaw;
@@ -29,6 +30,10 @@ public:
 
     CNodeList& DoubleLines() { return doubleLines_; }
 
+    // Tests: cuts placed into the unsorted list by the list's own walk from
+    // its cursor, the reference that the walk index is checked against.
+    static inline bool walkByList = false;
+
 private:
     CMacroSaw* Make(std::int32_t macro, std::int32_t priority);
     void BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks);
@@ -41,8 +46,11 @@ private:
     // Cuts arrive in the drawing's order: the indexes find their places in the
     // sorted lists. The cuts of a polyline are appended as they come, so the
     // expert's own list is no longer sorted once it holds any: lines are then
-    // placed by the list's walk alone, as before.
+    // placed where the list's walk from its cursor places them, found by the
+    // walk index (keyed by the sort criteria without the identity test).
     CSortedListIndex cutsIndex_{*this};
     CSortedListIndex doubleLinesIndex_{doubleLines_};
+    CMacroSortContext keySort_;
+    CListWalkIndex walkIndex_{*this, keySort_};
     bool unsortedCuts_ = false;
 };

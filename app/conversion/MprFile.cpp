@@ -7,6 +7,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/EncodingError.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -259,18 +260,22 @@ void CMprFile::WriteContourNumber(std::int32_t n)
 
 std::string CMprFile::FileBytes()
 {
+    // Every line break grows by its CR: the file's size is known up front, so
+    // the text is copied once, a run of plain characters at a time.
     std::string out;
-    out.reserve(text_.size() + text_.size() / 16);
+    out.reserve(text_.size() + std::size_t(std::count(text_.begin(), text_.end(), '\n')));
     std::size_t i = 0;
     while (i < text_.size()) {
+        std::size_t plain = i;
+        while (plain < text_.size() && text_[plain] != '\n' && static_cast<unsigned char>(text_[plain]) < 0x80)
+            ++plain;
+        out.append(text_, i, plain - i);
+        i = plain;
+        if (i == text_.size())
+            break;
         const unsigned char lead = static_cast<unsigned char>(text_[i]);
         if (lead == '\n') {
             out += "\r\n";
-            ++i;
-            continue;
-        }
-        if (lead < 0x80) {
-            out += char(lead);
             ++i;
             continue;
         }

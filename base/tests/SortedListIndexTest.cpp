@@ -1,5 +1,7 @@
 #include "base/SortedListIndex.h"
 
+#include "base/tests/NodeListTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,27 +24,9 @@ struct KeyNode : CListNode {
     int id;
 };
 
-struct Owning : CNodeList {
-    ~Owning() override
-    {
-        first();
-        deleteAll();
-    }
-};
+using Owning = mox::testing::OwningList;
 
-std::vector<std::pair<int, int>> contents(const CNodeList& list)
-{
-    std::vector<std::pair<int, int>> out;
-    for (CListNode* p = list.getHead(); p; p = p->getNext())
-        out.emplace_back(static_cast<KeyNode*>(p)->key, static_cast<KeyNode*>(p)->id);
-    std::vector<std::pair<int, int>> backward;
-    for (CListNode* p = list.getTail(); p; p = p->getPrev())
-        backward.emplace_back(static_cast<KeyNode*>(p)->key, static_cast<KeyNode*>(p)->id);
-    std::reverse(backward.begin(), backward.end());
-    EXPECT_EQ(out, backward);
-    EXPECT_EQ(out.size(), list.getCount());
-    return out;
-}
+std::vector<std::pair<int, int>> contents(const CNodeList& list) { return mox::testing::listContents<KeyNode>(list); }
 
 // Shuffled keys with many equal ones (few distinct keys) and with hardly any:
 // the index places every node where the list's own sorted insert puts it,

@@ -103,6 +103,32 @@ TEST(SplineCurve, ClampedCubicMatchesDeBoor)
     EXPECT_LT(c.SignedCurvature(1.0, nullptr), 0.0);
 }
 
+// Where the first derivative vanishes the tangent follows the next
+// derivative that does not: a cubic Bezier whose first two control points
+// coincide starts along P2 - P0 (second derivative 6 (P2 - P0)); with three
+// coincident points along P3 - P0 (third derivative 6 (P3 - P0)).
+TEST(SplineCurve, TangentFallsBackToHigherDerivatives)
+{
+    const std::vector<double> bezier{0, 0, 0, 0, 1, 1, 1, 1};
+    struct Case {
+        const char* name;
+        std::vector<CPoint3D> cvs;
+        CPoint3D start;
+    };
+    const double k = 1.0 / std::sqrt(2.0);
+    const Case cases[] = {
+        {"plain", {{0, 0, 0}, {2, 0, 0}, {3, 3, 0}, {6, 3, 0}}, {1, 0, 0}},
+        {"two coincident", {{0, 0, 0}, {0, 0, 0}, {4, 4, 0}, {6, 0, 0}}, {k, k, 0}},
+        {"three coincident", {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, -5, 0}}, {0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        CSplineCurve curve;
+        ASSERT_TRUE(Fill(curve, 3, bezier, c.cvs)) << c.name;
+        EXPECT_TRUE(curve.Tangent(0.0).IsEqual(c.start, 1e-12)) << c.name;
+        EXPECT_NEAR(curve.Tangent(0.5).Length(), 1.0, 1e-12) << c.name;
+    }
+}
+
 TEST(SplineCurve, NextBreakWalksDistinctKnots)
 {
     CSplineCurve c;

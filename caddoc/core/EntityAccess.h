@@ -55,6 +55,8 @@ struct CEntityAccess {
     std::uint32_t (*pathStatus)(CEntityAttributes& entity, const CWalkState& state, std::uint32_t mask) = nullptr;
     // Extends the box by the entity placed by the system.
     void (*extendBox)(CEntityAttributes& entity, CBoundingBox& box, const CCoordSystem& system) = nullptr;
+    // Where the entity keeps the handle its document gave it (0 while it has none).
+    std::uint32_t* (*handleSlot)(CEntityAttributes& entity) = nullptr;
     // Rebuilds an ELLIPSE (type 2) or SPLINE (type 5) contour with the current precision.
     void (*resample)(CEntityAttributes& entity, com::IDispatch* log) = nullptr;
     // The log that curve sampling of the drawing's entities reports to while it is read (null: none).

@@ -46,6 +46,7 @@ void installEntityViews()
     access.extendBox = [](CEntityAttributes& e, CBoundingBox& box, const CCoordSystem& system) {
         View(e).ExtendBox(&box, &system);
     };
+    access.handleSlot = [](CEntityAttributes& e) -> std::uint32_t* { return &View(e).HandleSlot(); };
     access.resample = [](CEntityAttributes& e, com::IDispatch* log) {
         CMsgLogSink sink(log);
         View(e).Resample(&sink);

@@ -82,7 +82,10 @@ private:
     // Sampling steps.
     int FitSection(CCurve& curve, CSamplingContext& c);
     int CheckSection(CCurve& curve, CSamplingContext& c);
-    bool FindRadiusParameter(CCurve& curve, CSamplingContext& c, double a, double b);
+    // pa and pb: the curve's points at a and b when the caller has them (the
+    // section's ends are evaluated already).
+    bool FindRadiusParameter(CCurve& curve, CSamplingContext& c, double a, double b, const CPoint3D* pa,
+                             const CPoint3D* pb);
     bool FindTangentParameter(CCurve& curve, CSamplingContext& c, double a, double b, const CPoint3D& p,
                               const CPoint3D& d);
     int AddFittedSection(CCurve& curve, CSamplingContext& c);

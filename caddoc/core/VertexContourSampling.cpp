@@ -274,16 +274,19 @@ int CVertexContour::FitSection(CCurve& curve, CSamplingContext& c)
 int CVertexContour::CheckSection(CCurve& curve, CSamplingContext& c)
 {
     const double span = c.C.t - c.B.t;
-    const double kB = curve.SignedCurvature(c.B.t, &c.B.normal);
-    const double kC = curve.SignedCurvature(c.C.t, &c.C.normal);
-    c.StepText(3, false, "Interval [%f %f] ~:%c", c.B.t, c.C.t, kB != kC ? 'Y' : 'N');
+    // The end curvatures only tell the step viewer whether they differ.
+    if (c.viewer) {
+        const double kB = curve.SignedCurvature(c.B.t, &c.B.normal);
+        const double kC = curve.SignedCurvature(c.C.t, &c.C.normal);
+        c.StepText(3, false, "Interval [%f %f] ~:%c", c.B.t, c.C.t, kB != kC ? 'Y' : 'N');
+    }
     // Every section is measured: the deviation decided on is always the one
     // of this section (a straight section and a biarc whose end curvatures
     // are equal would otherwise be judged by an earlier section's value).
     switch (c.mode) {
     case CSamplingContext::kModeArc:
         c.tJunction = -1.0;
-        FindRadiusParameter(curve, c, c.B.t, c.C.t);
+        FindRadiusParameter(curve, c, c.B.t, c.C.t, &c.B.point, &c.C.point);
         break;
     case CSamplingContext::kModeLine: {
         c.tJunction = -1.0;
@@ -304,7 +307,7 @@ int CVertexContour::CheckSection(CCurve& curve, CSamplingContext& c)
         const double l1 = BulgeSegmentLength(c.B.point, c.bulge1, c.J);
         const double l2 = BulgeSegmentLength(c.J, 0.0, c.C.point);
         c.tJunction = l1 + l2 > 0 ? c.B.t + span * l1 / (l1 + l2) : c.B.t;
-        if (FindRadiusParameter(curve, c, c.B.t, c.tJunction)) {
+        if (FindRadiusParameter(curve, c, c.B.t, c.tJunction, &c.B.point, nullptr)) {
             FindTangentParameter(curve, c, c.tJunction, c.C.t, c.J, c.C.point - c.J);
         }
         break;
@@ -313,7 +316,7 @@ int CVertexContour::CheckSection(CCurve& curve, CSamplingContext& c)
         const double l1 = BulgeSegmentLength(c.B.point, 0.0, c.J);
         const double l2 = BulgeSegmentLength(c.J, c.bulge2, c.C.point);
         c.tJunction = l1 + l2 > 0 ? c.B.t + span * l1 / (l1 + l2) : c.B.t;
-        if (FindRadiusParameter(curve, c, c.tJunction, c.C.t)) {
+        if (FindRadiusParameter(curve, c, c.tJunction, c.C.t, nullptr, &c.C.point)) {
             FindTangentParameter(curve, c, c.B.t, c.tJunction, c.B.point, c.J - c.B.point);
         }
         break;
@@ -332,11 +335,12 @@ int CVertexContour::CheckSection(CCurve& curve, CSamplingContext& c)
     return AddFittedSection(curve, c);
 }
 
-bool CVertexContour::FindRadiusParameter(CCurve& curve, CSamplingContext& c, double a, double b)
+bool CVertexContour::FindRadiusParameter(CCurve& curve, CSamplingContext& c, double a, double b, const CPoint3D* pa,
+                                         const CPoint3D* pb)
 {
     const double R = c.radius;
-    double da = (curve.PointAt(a) - c.centre).Length();
-    double db = (curve.PointAt(b) - c.centre).Length();
+    double da = ((pa ? *pa : curve.PointAt(a)) - c.centre).Length();
+    double db = ((pb ? *pb : curve.PointAt(b)) - c.centre).Length();
     double t = (a + b) / 2;
     for (int i = 0; i < 4; ++i) {
         const double ea = std::fabs(da - R), eb = std::fabs(db - R);

@@ -79,9 +79,12 @@ std::unique_ptr<CCadDocument> CCadDocument::Create(com::IDispatch* log, const st
 
 void CCadDocument::DropHandles()
 {
+    auto slot = entityAccess().handleSlot;
     for (const auto& [entity, handle] : handles_) {
         entityHandles().remove(handle);
         entityRecords().erase(handle);
+        if (std::uint32_t* s = slot ? slot(*entity) : nullptr)
+            *s = 0;
     }
     handles_.clear();
 }
@@ -90,6 +93,11 @@ std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
 {
     if (!entity)
         return 0;
+    // Every walk over the drawing asks for the handles of all its entities:
+    // the entity keeps its own, so that no look-up is needed.
+    std::uint32_t* slot = entityAccess().handleSlot ? entityAccess().handleSlot(*entity) : nullptr;
+    if (slot && *slot)
+        return *slot;
     auto it = handles_.find(entity);
     if (it != handles_.end())
         return it->second;
@@ -97,6 +105,8 @@ std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
     std::uint32_t h = entityHandles().add(record.get());
     entityRecords().emplace(h, std::move(record));
     handles_.emplace(entity, h);
+    if (slot)
+        *slot = h;
     return h;
 }
 

@@ -384,6 +384,45 @@ TEST_F(CurveSampling, StepViewerFollowsTheSections)
     EXPECT_GE(viewer.overviews, 2);
 }
 
+// The step viewer only watches: a sampling followed step by step (whose
+// interval steps tell whether the end curvatures differ) gives bit for bit
+// the vertices of one without a viewer.
+TEST_F(CurveSampling, StepViewerChangesNoVertex)
+{
+    CEllipseCurve ellipse(CPoint3D(1, 2, 0), CPoint3D(10, 3, 0), 0.4, 0.3, 5.0);
+    CSplineCurve spline;
+    Fill(spline, 3, Clamped(3, 7, 3.0),
+         {{0, 0, 0}, {10, 30, 0}, {20, 0, 0}, {30, 30, 0}, {40, -5, 0}, {45, 20, 0}, {60, 0, 0}});
+    struct Case {
+        const char* name;
+        CCurve* curve;
+        int kind;
+    } cases[] = {{"ellipse", &ellipse, CSamplingContext::kEllipse}, {"spline", &spline, CSamplingContext::kSpline}};
+    for (const Case& k : cases) {
+        std::vector<std::pair<CPoint3D, double>> vertices[2];
+        for (bool watched : {false, true}) {
+            RecordingViewer viewer;
+            CSamplingContext context(k.kind, 0.001, nullptr);
+            if (watched)
+                context.viewer = &viewer;
+            CVertexContour c;
+            ASSERT_TRUE(c.Sample(*k.curve, context)) << k.name;
+            for (CListNode* n = c.getHead(); n; n = n->getNext())
+                vertices[watched].emplace_back(CVertexContour::Node(n)->Point(), CVertexContour::Node(n)->bulge);
+            if (watched)
+                EXPECT_TRUE(std::any_of(viewer.steps.begin(), viewer.steps.end(), [](const auto& s) {
+                    return s.text.rfind("Interval [", 0) == 0;
+                })) << k.name;
+        }
+        ASSERT_GT(vertices[0].size(), 4u) << k.name;
+        ASSERT_EQ(vertices[0].size(), vertices[1].size()) << k.name;
+        for (std::size_t i = 0; i < vertices[0].size(); ++i) {
+            EXPECT_EQ(std::memcmp(&vertices[0][i].first, &vertices[1][i].first, sizeof(CPoint3D)), 0) << k.name << i;
+            EXPECT_EQ(vertices[0][i].second, vertices[1][i].second) << k.name << i;
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 // built here, and the MPR files compared byte for byte with expected files.
 
 #include "app/conversion/ConversionRun.h"
+#include "app/conversion/ExpertSaw.h"
 #include "app/conversion/tests/TestSupport.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/ReadFile.h"
@@ -539,6 +540,37 @@ TEST_F(Conversion, SawCutsAndDoubleLines)
         EXPECT_EQ(SawMacros(Mpr("saw.mpr")), c.macros);
         EXPECT_EQ(list->Has("Nicht alle Einträge in der Doppellinien-Liste wurden verarbeitet"), c.unpaired);
         EXPECT_EQ(level >= 3, c.unpaired);
+    }
+}
+
+// Lines and polylines in a scattered order, with identical twins and many
+// cuts of equal start or end: once polyline cuts stand unsorted in the saw
+// expert's list, its walk index places every further line where the list's
+// own walk from the cursor places it, twins refused; the MPR files agree
+// byte for byte, double lines paired into that list included.
+TEST_F(Conversion, SawOrderOfShuffledCutsIsTheListsOwn)
+{
+    fs::copy_file(kData + "/saw_shuffled.dxf", dir / "saw_shuffled.dxf");
+    std::string written[2];
+    for (const char* rule : {"Macro=109", "Macro=109,DblLine"}) {
+        for (bool byList : {false, true}) {
+            ProfileSpec p;
+            p.workpiece = {{"Layer.WST", ""}};
+            p.saw = {{"Layer.MIX", rule}};
+            LoadProfile(p);
+            CExpertSaw::walkByList = byList;
+            Convert("saw_shuffled.dxf");
+            CExpertSaw::walkByList = false;
+            written[byList] = Mpr("saw_shuffled.mpr");
+            // A new connection for the next run: a connection keeps the
+            // drawings it loaded, and the next run would select both.
+            connection = std::make_unique<CDocConnection>(log.get());
+            connection->SetClock([] { return kNow; });
+            ASSERT_EQ(connection->Connect(editor.get()), 1);
+            ASSERT_TRUE(connection->SelectContext("Test"));
+        }
+        EXPECT_GT(SawMacros(written[0]).size(), 200u) << rule;
+        EXPECT_EQ(written[0], written[1]) << rule;
     }
 }
 

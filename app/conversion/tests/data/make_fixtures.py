@@ -188,6 +188,33 @@ def saw():
             f.write("%.9f %.9f %.9f %.9f\n" % (a[0], a[1], b[0], b[1]))
 
 
+def saw_shuffled():
+    # Saw cuts in a scattered order on layer MIX: lines on a coarse grid
+    # (many of equal start or end, some identical twins) between polylines,
+    # whose segments the saw expert appends unsorted; the tests compare the
+    # order of the written cuts with the order the expert's list gives by
+    # its own sorted insert.
+    import random
+
+    rng = random.Random(32)
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (200, 0), (200, 100), (0, 100)], close=True, dxfattribs={"layer": "WST"})
+    grid = lambda: (rng.randrange(0, 200, 20), rng.randrange(0, 100, 20))
+    lines = []
+    for i in range(600):
+        a, b = grid(), grid()
+        if a != b:
+            lines.append((a, b))
+        if i % 25 == 0 and lines:
+            lines.append(rng.choice(lines))
+    for i, (a, b) in enumerate(lines):
+        msp.add_line(a, b, dxfattribs={"layer": "MIX"})
+        if i % 15 == 7:
+            msp.add_lwpolyline([grid() for _ in range(rng.randrange(2, 6))], dxfattribs={"layer": "MIX"})
+    save(doc, "saw_shuffled.dxf")
+
+
 def hdrill():
     # Horizontal drilling on a workpiece 600 x 400 (layer WST), one layer
     # per case: a line ending on the edge (END), crossing it (CROSS),
@@ -277,6 +304,7 @@ part()
 contours()
 holes()
 saw()
+saw_shuffled()
 hdrill()
 polygons()
 degenerate()
