@@ -76,6 +76,11 @@ TemplateDialog::TemplateDialog(const DialogTemplate& t, const DialogBuildOptions
         resize(size);
     else
         setFixedSize(size);
+    // A popup without a caption gets no title bar (nor its buttons) from the
+    // window manager; with a border it keeps the frame around it.
+    if ((t.style & WS_POPUP) && (t.style & WS_CAPTION) != WS_CAPTION)
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint
+                       | ((t.style & (WS_BORDER | WS_THICKFRAME)) ? Qt::WindowFlags() : Qt::FramelessWindowHint));
     if ((t.style & WS_CAPTION) == WS_CAPTION && (t.style & WS_MINIMIZEBOX))
         setWindowFlag(Qt::WindowMinimizeButtonHint);
     if ((t.style & WS_CAPTION) == WS_CAPTION && (t.style & WS_MAXIMIZEBOX))

@@ -51,6 +51,21 @@ TEST(ProgressDlg, WithoutAnimationTheBarTakesItsPlace)
     EXPECT_EQ(dlg.Dialog()->controlText(CProgressDlg::kExpert), "Werkstückexperte; selektierte Enties untersuchen ...");
 }
 
+// Dialog 140 is a popup with a border but without a caption: the window
+// manager is asked for no title bar and no title-bar buttons.
+TEST(ProgressDlg, HasNoTitleBar)
+{
+    const mox::res::ResourceFile resources = OwnResources();
+    mox::testing::ScopedTempDir empty("progress");
+    CProgressDlg dlg(resources, empty.str());
+    ASSERT_TRUE(dlg.IsBuilt());
+    const Qt::WindowFlags flags = dlg.Dialog()->windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    for (Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
+                                Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::FramelessWindowHint})
+        EXPECT_FALSE(flags & hint) << hint;
+}
+
 // A range of 0 to 0 paints nothing; otherwise the done part is the
 // highlight colour up to the fraction of the width.
 TEST(ProgressDlg, BarPaintsTheDoneFraction)
