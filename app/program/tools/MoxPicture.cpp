@@ -33,6 +33,10 @@ int main(int argc, char** argv)
         return 2;
     frame.resize(1100, 720);
     frame.StartUpSequence();
+    // A first paint lets the trees measure how wide their rows draw; the
+    // scroll bars that asks for show in the second.
+    QCoreApplication::processEvents();
+    (void)frame.grab();
     QCoreApplication::processEvents();
     const bool saved = frame.grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
     frame.close();
