@@ -26,11 +26,8 @@ std::unique_ptr<mox::ui::TemplateDialog> BuildCheckerDialog(std::uint16_t id, QW
     ui::DialogBuildOptions options;
     options.parent = parent;
     options.classes["listbox"] = [](const ui::DialogItem& item, QWidget* p) -> QWidget* {
-        if (item.style & kOwnerDrawFixed) {
-            auto* list = new ui::OwnerDrawListBox(p);
-            list->setBorder((item.style & ui::WS_BORDER) || (item.exStyle & ui::WS_EX_CLIENTEDGE));
-            return list;
-        }
+        if (item.style & kOwnerDrawFixed)
+            return ui::makeTemplateListBox(item, p);
         auto* list = new QListWidget(p);
         list->setItemDelegate(new CTabStopDelegate(list));
         list->setHorizontalScrollBarPolicy((item.style & ui::WS_HSCROLL) ? Qt::ScrollBarAsNeeded

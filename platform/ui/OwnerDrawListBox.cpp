@@ -1,4 +1,5 @@
 #include "platform/ui/OwnerDrawListBox.h"
+#include "platform/ui/WindowStyles.h"
 
 #include "platform/ui/SysColors.h"
 
@@ -277,6 +278,13 @@ void OwnerDrawListBox::onVScroll(int code, int thumbPos)
         return;
     }
     setTopIndex(top);
+}
+
+OwnerDrawListBox* makeTemplateListBox(const DialogItem& item, QWidget* parent)
+{
+    auto* list = new OwnerDrawListBox(parent);
+    list->setBorder((item.style & WS_BORDER) || (item.exStyle & WS_EX_CLIENTEDGE));
+    return list;
 }
 
 } // namespace mox::ui

@@ -5,6 +5,7 @@
 // may show partly) and reports double clicks. With a border it draws the
 // sunken edge that a bordered list box has in the three-dimensional look.
 
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Window.h"
 
 #include <cstdint>
@@ -88,5 +89,10 @@ private:
     int top_ = 0;
     int capacity_ = 0x7FFFFFFF;
 };
+
+// An owner-drawn list box for a dialog template's list item: it draws the
+// sunken border when the item's style asks for one (WS_BORDER or
+// WS_EX_CLIENTEDGE).
+OwnerDrawListBox* makeTemplateListBox(const DialogItem& item, QWidget* parent);
 
 } // namespace mox::ui
