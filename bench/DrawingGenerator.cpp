@@ -28,6 +28,38 @@ private:
     FILE* f_;
 };
 
+// A cubic SPLINE of six control points that zigzag: point v at
+// (x + v * dx, y + (v % 2) * dy), uniform clamped knots.
+void WriteSpline(Writer& w, const char* layer, double x, double y, double dx, double dy)
+{
+    w.Group(0, "SPLINE");
+    w.Group(8, layer);
+    w.Point(210, 0, 0, 1);
+    w.Group(70, 8);
+    w.Group(71, 3);
+    w.Group(72, 10);
+    w.Group(73, 6);
+    w.Group(74, 0);
+    for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 2.0, 3.0, 3.0, 3.0, 3.0})
+        w.Real(40, k);
+    for (int v = 0; v < 6; ++v)
+        w.Point(10, x + v * dx, y + (v % 2) * dy);
+}
+
+// An ELLIPSE of axis ratio 0.5 with its major axis along X, from parameter 0
+// to the end given, with the extrusion direction (0, 0, extrusionZ).
+void WriteEllipse(Writer& w, const char* layer, double cx, double cy, double major, double extrusionZ, double end)
+{
+    w.Group(0, "ELLIPSE");
+    w.Group(8, layer);
+    w.Point(10, cx, cy);
+    w.Point(11, major, 0);
+    w.Point(210, 0, 0, extrusionZ);
+    w.Real(40, 0.5);
+    w.Real(41, 0.0);
+    w.Real(42, end);
+}
+
 void WriteEntity(Writer& w, unsigned i, double x, double y)
 {
     static const char* const kLayers[] = {"KONTUR", "BOHRUNG_8", "BOHRUNG_5", "SAEGE", "NUT", "0"};
@@ -87,28 +119,10 @@ void WriteEntity(Writer& w, unsigned i, double x, double y)
         w.Group(8, layer);
         break;
     case 9:
-        w.Group(0, "SPLINE");
-        w.Group(8, layer);
-        w.Point(210, 0, 0, 1);
-        w.Group(70, 8);
-        w.Group(71, 3);
-        w.Group(72, 10);
-        w.Group(73, 6);
-        w.Group(74, 0);
-        for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 2.0, 3.0, 3.0, 3.0, 3.0})
-            w.Real(40, k);
-        for (int v = 0; v < 6; ++v)
-            w.Point(10, x + v * 8.0, y + (v % 2) * 6.0);
+        WriteSpline(w, layer, x, y, 8.0, 6.0);
         break;
     case 10:
-        w.Group(0, "ELLIPSE");
-        w.Group(8, layer);
-        w.Point(10, x, y);
-        w.Point(11, 20, 0);
-        w.Point(210, 0, 0, -1);
-        w.Real(40, 0.5);
-        w.Real(41, 0.0);
-        w.Real(42, 6.283185307);
+        WriteEllipse(w, layer, x, y, 20, -1, 6.283185307);
         break;
     default:
         w.Group(0, "INSERT");
@@ -301,28 +315,10 @@ void WriteConversionEntity(Writer& w, unsigned cell)
         w.Real(20, y + 50);
         break;
     case 4:
-        w.Group(0, "SPLINE");
-        w.Group(8, "KONTUR");
-        w.Point(210, 0, 0, 1);
-        w.Group(70, 8);
-        w.Group(71, 3);
-        w.Group(72, 10);
-        w.Group(73, 6);
-        w.Group(74, 0);
-        for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 2.0, 3.0, 3.0, 3.0, 3.0})
-            w.Real(40, k);
-        for (int v = 0; v < 6; ++v)
-            w.Point(10, x + 10 + v * 12.0, y + 10 + (v % 2) * 30.0);
+        WriteSpline(w, "KONTUR", x + 10, y + 10, 12.0, 30.0);
         break;
     case 5: // half an ellipse
-        w.Group(0, "ELLIPSE");
-        w.Group(8, "KONTUR");
-        w.Point(10, x + 40, y + 30);
-        w.Point(11, 30, 0);
-        w.Point(210, 0, 0, 1);
-        w.Real(40, 0.5);
-        w.Real(41, 0.0);
-        w.Real(42, 3.141592654);
+        WriteEllipse(w, "KONTUR", x + 40, y + 30, 30, 1, 3.141592654);
         break;
     case 6: // two holes of 8 through a block
         w.Group(0, "INSERT");
