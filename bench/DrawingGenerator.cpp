@@ -28,6 +28,17 @@ private:
     FILE* f_;
 };
 
+// The start of the HEADER section: the file version and the code page.
+void WriteHeaderStart(Writer& w)
+{
+    w.Group(0, "SECTION");
+    w.Group(2, "HEADER");
+    w.Group(9, "$ACADVER");
+    w.Group(1, "AC1015");
+    w.Group(9, "$DWGCODEPAGE");
+    w.Group(3, "ANSI_1252");
+}
+
 // A cubic SPLINE of six control points that zigzag: point v at
 // (x + v * dx, y + (v % 2) * dy), uniform clamped knots.
 void WriteSpline(Writer& w, const char* layer, double x, double y, double dx, double dy)
@@ -228,12 +239,7 @@ std::string GenerateDeclaredCountSplines(unsigned splines)
 std::string GenerateDrawing(unsigned entities)
 {
     return WriteTemporary([&](Writer& w) {
-        w.Group(0, "SECTION");
-        w.Group(2, "HEADER");
-        w.Group(9, "$ACADVER");
-        w.Group(1, "AC1015");
-        w.Group(9, "$DWGCODEPAGE");
-        w.Group(3, "ANSI_1252");
+        WriteHeaderStart(w);
         w.Group(9, "$DIMTXT");
         w.Real(40, 2.5);
         w.Group(0, "ENDSEC");
@@ -344,12 +350,7 @@ void WriteConversionEntity(Writer& w, unsigned cell)
 std::string GenerateConversionDrawing(unsigned entities)
 {
     return WriteTemporary([&](Writer& w) {
-        w.Group(0, "SECTION");
-        w.Group(2, "HEADER");
-        w.Group(9, "$ACADVER");
-        w.Group(1, "AC1015");
-        w.Group(9, "$DWGCODEPAGE");
-        w.Group(3, "ANSI_1252");
+        WriteHeaderStart(w);
         w.Group(0, "ENDSEC");
         w.Group(0, "SECTION");
         w.Group(2, "TABLES");

@@ -9,6 +9,7 @@
 #include "app/conversion/ConversionRun.h"
 #include "app/conversion/ExpertContoures.h"
 #include "app/conversion/tests/TestSupport.h"
+#include "fuzz/InputMutator.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "postproc/ProfileTree.h"
@@ -213,17 +214,7 @@ private:
 
 // --- generated drawings ---------------------------------------------------------
 
-struct Rng {
-    std::uint64_t s;
-    std::uint32_t Next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return std::uint32_t(s);
-    }
-    int Below(int n) { return int(Next() % std::uint32_t(n)); }
-};
+using mox::fuzz::Rng;
 
 // Entities on a small grid, so that three and four ends often meet at one
 // point; some ends are moved by less than the tolerance, some by more.
@@ -234,9 +225,9 @@ std::string GenerateDrawing(Rng& rng, int count)
     out << "0\nSECTION\n2\nENTITIES\n";
     const char* const layers[] = {"A", "A", "A", "A", "B", "S"};
     auto gridPoint = [&](double& x, double& y) {
-        x = 10.0 * rng.Below(4);
-        y = 10.0 * rng.Below(4);
-        switch (rng.Below(8)) {
+        x = 10.0 * int(rng.below(4));
+        y = 10.0 * int(rng.below(4));
+        switch (int(rng.below(8))) {
         case 0:
             x += 0.0004; // inside the tolerance
             break;
@@ -251,13 +242,13 @@ std::string GenerateDrawing(Rng& rng, int count)
         }
     };
     for (int i = 0; i < count; ++i) {
-        const char* layer = layers[rng.Below(6)];
+        const char* layer = layers[int(rng.below(6))];
         double x0, y0, x1, y1;
         gridPoint(x0, y0);
         do
             gridPoint(x1, y1);
         while (std::hypot(x1 - x0, y1 - y0) < 1);
-        switch (rng.Below(6)) {
+        switch (int(rng.below(6))) {
         case 0: { // an arc of 90 degrees from the first point to the second
             const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
             const double cx = mx - (y1 - y0) / 2, cy = my + (x1 - x0) / 2;
@@ -273,8 +264,8 @@ std::string GenerateDrawing(Rng& rng, int count)
             break;
         }
         case 1: { // an open or closed polyline of three or four vertices
-            const int n = 3 + rng.Below(2);
-            const bool closed = rng.Below(4) == 0;
+            const int n = 3 + int(rng.below(2));
+            const bool closed = int(rng.below(4)) == 0;
             out << "0\nLWPOLYLINE\n8\n" << layer << "\n90\n" << n << "\n70\n" << (closed ? 1 : 0) << "\n";
             out << "10\n" << x0 << "\n20\n" << y0 << "\n";
             for (int v = 1; v < n - 1; ++v) {
@@ -398,7 +389,7 @@ TEST_F(ContourChaining, ExpertChainsAsTheListWalkDoes)
         Rng rng{0x9E3779B97F4A7C15ull + std::uint64_t(d.depth + 2)};
         int joined = 0;
         for (int drawing = 0; drawing < 60; ++drawing) {
-            const int count = 4 + rng.Below(30);
+            const int count = 4 + int(rng.below(30));
             const std::string dxf = GenerateDrawing(rng, count);
             const Snapshot s = Convert(dxf);
             ASSERT_EQ(s.items.size(), std::size_t(count)) << dxf;

@@ -350,14 +350,7 @@ TEST_F(ContourExpert, FitPointSplineIsAContour)
     EXPECT_NEAR(path.back().second, fit.back().second, 0.001);
     // The distance of each fit point from the path's chords: within the sampling precision.
     for (const auto& [fx, fy] : fit) {
-        double best = 1e300;
-        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-            const double ax = path[i].first, ay = path[i].second;
-            const double dx = path[i + 1].first - ax, dy = path[i + 1].second - ay;
-            const double len2 = dx * dx + dy * dy;
-            const double t = len2 > 0 ? std::clamp(((fx - ax) * dx + (fy - ay) * dy) / len2, 0.0, 1.0) : 0.0;
-            best = std::min(best, std::hypot(ax + t * dx - fx, ay + t * dy - fy));
-        }
+        const double best = DistanceToPolyline(fx, fy, path);
         EXPECT_LT(best, 0.1) << fx << " " << fy << "\n" << section;
     }
 }

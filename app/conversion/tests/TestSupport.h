@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -161,6 +163,20 @@ inline short ConvertDrawing(CDocConnection& connection, RecordingList& list, con
         for (const Message& m : list.messages)
             std::printf("LOG %d %s\n", m.level, m.text.c_str());
     return level;
+}
+
+// The distance of a point from a polyline (from the nearest of its chords).
+inline double DistanceToPolyline(double x, double y, const std::vector<std::pair<double, double>>& line)
+{
+    double best = HUGE_VAL;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const double ax = line[i].first, ay = line[i].second;
+        const double dx = line[i + 1].first - ax, dy = line[i + 1].second - ay;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+    }
+    return best;
 }
 
 } // namespace mox::conversion::testing
