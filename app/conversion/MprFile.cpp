@@ -51,6 +51,8 @@ bool CMprFile::OpenFile(const std::string& path)
         log_->Log(0, IDS_MPR_CREATING, {path});
     path_ = path;
     text_.clear();
+    file_.discard();
+    fileFailed_ = false;
     open_ = true;
     return true;
 }
@@ -59,6 +61,8 @@ void CMprFile::OpenInMemory(std::uint32_t decimals)
 {
     path_.clear();
     text_.clear();
+    file_.discard();
+    fileFailed_ = false;
     open_ = true;
     precision_.setDecimals(decimals);
 }
@@ -71,14 +75,48 @@ bool CMprFile::Close()
     open_ = false;
     if (path_.empty())
         return true;
-    const std::string bytes = FileBytes();
-    mox::sys::ReplaceFileError error;
-    if (!mox::sys::replaceFile(path_, bytes, &error)) {
+    Spill(true);
+    if (!fileFailed_ && !file_.commit(&fileError_))
+        fileFailed_ = true;
+    if (fileFailed_) {
+        file_.discard();
         if (log_)
-            log_->Log(3, IDS_MPR_CANNOT_WRITE, {path_, std::strerror(error.code)});
+            log_->Log(3, IDS_MPR_CANNOT_WRITE, {path_, std::strerror(fileError_.code)});
         return false;
     }
     return true;
+}
+
+void CMprFile::Spill(bool final)
+{
+    bytes_.clear();
+    const std::size_t used = Encode(text_, bytes_, final);
+    text_.erase(0, used);
+    if (final)
+        FlushWarnings();
+    if (fileFailed_)
+        return; // the file is lost already; the text is still read for its warnings
+    if (!file_.isOpen() && !file_.open(path_, &fileError_))
+        fileFailed_ = true;
+    else if (!file_.write(bytes_, &fileError_))
+        fileFailed_ = true;
+}
+
+void CMprFile::Append(std::string_view text, bool inQuotes)
+{
+    // Most texts hold nothing to clean: they are appended as they stand.
+    for (const char ch : text)
+        if (ch == '\r' || ch == '\n' || (ch == '"' && inQuotes)) {
+            text_ += Clean(text, inQuotes);
+            return;
+        }
+    text_ += text;
+}
+
+void CMprFile::AppendNumber(std::int64_t value)
+{
+    char buffer[24];
+    text_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 std::string CMprFile::Clean(std::string_view text, bool inQuotes)
@@ -108,21 +146,23 @@ std::string CMprFile::Clean(std::string_view text, bool inQuotes)
 
 void CMprFile::WriteRaw(std::string_view text, bool newline)
 {
-    text_ += Clean(text, false);
+    Append(text, false);
     if (newline)
         text_ += '\n';
+    SpillIfLarge();
 }
 
 void CMprFile::WriteMacroHead(std::int32_t number, std::string_view name)
 {
     text_ += '<';
-    text_ += std::to_string(number);
+    AppendNumber(number);
     if (!name.empty()) {
         text_ += '\\';
-        text_ += Clean(name, false);
+        Append(name, false);
         text_ += '\\';
     }
     text_ += '\n';
+    SpillIfLarge();
 }
 
 void CMprFile::BeginValue(std::string_view name, bool absolute)
@@ -130,7 +170,7 @@ void CMprFile::BeginValue(std::string_view name, bool absolute)
     inValue_ = true;
     if (name.empty())
         return;
-    text_ += Clean(name, false);
+    Append(name, false);
     text_ += '=';
     if (Quoted())
         text_ += '"';
@@ -148,12 +188,13 @@ void CMprFile::EndValue(bool absolute, bool newline)
         text_ += '\n';
         inValue_ = false;
     }
+    SpillIfLarge();
 }
 
 void CMprFile::WriteText(std::string_view name, std::string_view text, bool absolute, bool newline)
 {
     BeginValue(name, absolute);
-    text_ += Clean(text, Quoted());
+    Append(text, Quoted());
     EndValue(absolute, newline);
 }
 
@@ -161,7 +202,7 @@ void CMprFile::WriteLong(std::string_view name, std::int32_t value, bool absolut
 {
     BeginValue(name, false);
     const std::int64_t v = absolute ? std::llabs(std::int64_t(value)) : value;
-    text_ += std::to_string(v);
+    AppendNumber(v);
     EndValue(false, newline);
 }
 
@@ -170,9 +211,23 @@ CMprFile::Number CMprFile::FormatNumber(double value, bool noAt) const { return 
 CMprFile::Number CMprFile::FormatNumber(double value, bool noAt, const CPrecision& precision)
 {
     Number n;
-    if (!std::isfinite(value))
+    char text[kNumberChars];
+    const std::size_t length = FormatNumber(value, precision, text, n.value);
+    if (length == 0)
         return n;
-    char buffer[400];
+    n.ok = true;
+    n.text.reserve(length + 1);
+    if (!noAt)
+        n.text += '@';
+    n.text.append(text, length);
+    return n;
+}
+
+std::size_t CMprFile::FormatNumber(double value, const CPrecision& precision, char (&buffer)[kNumberChars],
+                                   double& back)
+{
+    if (!std::isfinite(value))
+        return 0;
     char* end = buffer;
     double intPart = 0;
     const double fraction = std::modf(value, &intPart);
@@ -192,16 +247,17 @@ CMprFile::Number CMprFile::FormatNumber(double value, bool noAt, const CPrecisio
                 --end;
         }
     }
-    std::string text(buffer, std::size_t(end - buffer));
+    std::size_t length = std::size_t(end - buffer);
     // A value that rounds to zero is zero, never "-0".
-    if (text == "-0")
-        text = "0";
-    double back = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), back);
-    n.ok = true;
-    n.value = back == 0.0 ? 0.0 : back;
-    n.text = (noAt ? "" : "@") + text;
-    return n;
+    if (length == 2 && buffer[0] == '-' && buffer[1] == '0') {
+        buffer[0] = '0';
+        length = 1;
+    }
+    back = 0.0;
+    std::from_chars(buffer, buffer + length, back);
+    if (back == 0.0)
+        back = 0.0;
+    return length;
 }
 
 std::string CMprFile::PlainDouble(double value)
@@ -228,26 +284,35 @@ double CMprFile::WriteDouble(std::string_view name, double value, bool noAt, boo
 void CMprFile::WriteChars(std::string_view text, std::size_t from, std::size_t to, bool newline)
 {
     if (from < to && from < text.size())
-        text_ += Clean(text.substr(from, std::min(to, text.size()) - from), Quoted());
+        Append(text.substr(from, std::min(to, text.size()) - from), Quoted());
     if (newline)
         text_ += '\n';
+    SpillIfLarge();
 }
 
 void CMprFile::WriteLine(std::string_view text, bool newline)
 {
-    text_ += Clean(text, false);
+    Append(text, false);
     if (newline)
         text_ += '\n';
+    SpillIfLarge();
 }
 
 void CMprFile::WriteElementHead(char kind, std::int32_t number)
 {
-    text_ += "$E" + std::to_string(number) + "\nK" + kind + "\n";
+    text_ += "$E";
+    AppendNumber(number);
+    text_ += "\nK";
+    text_ += kind;
+    text_ += '\n';
+    SpillIfLarge();
 }
 
 void CMprFile::WriteContourHead(std::int32_t number)
 {
-    text_ += "]" + std::to_string(number) + "\n";
+    text_ += ']';
+    AppendNumber(number);
+    text_ += '\n';
     WriteElementHead('P', 0);
 }
 
@@ -260,36 +325,53 @@ void CMprFile::WriteContourNumber(std::int32_t n)
 
 std::string CMprFile::FileBytes()
 {
-    // Every line break grows by its CR: the file's size is known up front, so
-    // the text is copied once, a run of plain characters at a time.
     std::string out;
-    out.reserve(text_.size() + std::size_t(std::count(text_.begin(), text_.end(), '\n')));
+    Encode(text_, out, true);
+    FlushWarnings();
+    return out;
+}
+
+std::size_t CMprFile::Encode(std::string_view text, std::string& out, bool final)
+{
+    // Every line break grows by its CR: the block's size is known up front, so
+    // the text is copied once, a run of plain characters at a time.
+    out.reserve(out.size() + text.size() + std::size_t(std::count(text.begin(), text.end(), '\n')));
     std::size_t i = 0;
-    while (i < text_.size()) {
+    while (i < text.size()) {
         std::size_t plain = i;
-        while (plain < text_.size() && text_[plain] != '\n' && static_cast<unsigned char>(text_[plain]) < 0x80)
+        while (plain < text.size() && text[plain] != '\n' && static_cast<unsigned char>(text[plain]) < 0x80)
             ++plain;
-        out.append(text_, i, plain - i);
+        out.append(text, i, plain - i);
         i = plain;
-        if (i == text_.size())
+        if (i == text.size())
             break;
-        const unsigned char lead = static_cast<unsigned char>(text_[i]);
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
         if (lead == '\n') {
             out += "\r\n";
             ++i;
             continue;
         }
         const std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        const std::string_view ch(text_.data() + i, std::min(len, text_.size() - i));
+        if (!final && len > text.size() - i)
+            break; // the rest of the character is still to come
+        const std::string_view ch = text.substr(i, std::min(len, text.size() - i));
         try {
             out += mox::text::utf8ToCp1252Strict(ch);
         } catch (const mox::text::EncodingError&) {
             out += '?';
-            const std::string name(ch);
-            if (log_ && reportedChars_.insert(name).second)
-                log_->Log(2, IDS_MPR_CHAR_REPLACED, {name});
+            std::string name(ch);
+            if (reportedChars_.insert(name).second)
+                pendingWarnings_.push_back(std::move(name));
         }
         i += ch.size();
     }
-    return out;
+    return i;
+}
+
+void CMprFile::FlushWarnings()
+{
+    if (log_)
+        for (const std::string& name : pendingWarnings_)
+            log_->Log(2, IDS_MPR_CHAR_REPLACED, {name});
+    pendingWarnings_.clear();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The MPR file of one conversion: header, variable block, macros and the
-// closing line. Text is collected in memory and put on disk as a whole when
-// the file is closed: Windows-1252, lines ended by CR LF, written to a
-// temporary file beside the target and renamed over it, so that a failed
-// write leaves any earlier MPR file as it was.
+// closing line. Text is collected in memory and goes, a large block at a
+// time, into a temporary file beside the target as Windows-1252 with lines
+// ended by CR LF; closing the file puts it on disk and renames it over the
+// target, so that a failed write leaves any earlier MPR file as it was.
+// Whatever fails on the way is reported when the file is closed.
 //
 // No text can break the line structure: a line break inside a written text
 // becomes a blank and, inside a quoted value, a double quote becomes a single
@@ -11,11 +12,13 @@
 // Windows-1252 cannot hold is written as "?", also with a warning.
 
 #include "base/Precision.h"
+#include "platform/system/ReplaceFile.h"
 
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CDocConnection;
 class CRunLog;
@@ -38,7 +41,8 @@ public:
     // Writes the closing line and puts the file on disk; false (logged at
     // level 3, the old file untouched) when that fails.
     bool Close();
-    // The text collected so far (UTF-8, lines ended by "\n").
+    // The text collected so far (UTF-8, lines ended by "\n"); for a file
+    // on disk only what has not gone into the file yet.
     const std::string& Text() const { return text_; }
     const std::string& Path() const { return path_; }
 
@@ -73,6 +77,11 @@ public:
     // trailing zeros and a trailing "." removed; "-0" never. "@" prefix unless noAt.
     Number FormatNumber(double value, bool noAt) const;
     static Number FormatNumber(double value, bool noAt, const CPrecision& precision);
+    // The same into a caller's buffer, without the prefix: the text's length,
+    // 0 for a value that is not a finite number; value is what the text stands for.
+    static constexpr std::size_t kNumberChars = 400;
+    static std::size_t FormatNumber(double value, const CPrecision& precision, char (&text)[kNumberChars],
+                                    double& back);
     // "%f" without the locale (six decimals).
     static std::string PlainDouble(double value);
 
@@ -85,6 +94,23 @@ public:
 private:
     // The text with line breaks (and, in a quoted value, double quotes) replaced.
     std::string Clean(std::string_view text, bool inQuotes);
+    // Appends the text, cleaned as Clean does.
+    void Append(std::string_view text, bool inQuotes);
+    void AppendNumber(std::int64_t value);
+    // Appends the Windows-1252 bytes of text to out and returns how much of
+    // text they stand for: unless final, a character whose bytes are not all
+    // there yet waits for the rest. A character Windows-1252 cannot hold
+    // becomes "?" and is named once in the log (by FlushWarnings).
+    std::size_t Encode(std::string_view text, std::string& out, bool final);
+    void FlushWarnings();
+    // Puts a large block of collected text into the file (all of it when final).
+    void Spill(bool final);
+    void SpillIfLarge()
+    {
+        if (text_.size() >= kSpillAt && !path_.empty())
+            Spill(false);
+    }
+    static constexpr std::size_t kSpillAt = std::size_t(1) << 20;
 
     bool unquoted_ = false;
     bool quoted_ = true;
@@ -94,5 +120,10 @@ private:
     const CRunLog* log_;
     std::string path_;
     std::string text_;
+    std::string bytes_; // reused for each block of the file
+    mox::sys::FileReplacement file_;
+    bool fileFailed_ = false;
+    mox::sys::ReplaceFileError fileError_;
     std::set<std::string> reportedChars_;
+    std::vector<std::string> pendingWarnings_;
 };

@@ -102,45 +102,78 @@ mode_t currentUmask()
 bool replaceFile(const std::string& path, std::string_view data, ReplaceFileError* error, mode_t addMode,
                  mode_t newMode)
 {
+    FileReplacement file;
+    return file.open(path, error) && file.write(data, error) && file.commit(error, addMode, newMode);
+}
+
+bool FileReplacement::fail(ReplaceFileError* error, ReplaceFileError::Stage stage, int code)
+{
+    discard();
+    return failed(error, stage, code);
+}
+
+void FileReplacement::discard()
+{
+    if (fd_ < 0)
+        return;
+    ::unlink(temporary_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool FileReplacement::open(const std::string& path, ReplaceFileError* error)
+{
+    discard();
+    const std::size_t slash = path.rfind('/');
+    path_ = path;
+    dir_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string prefix = "." + base + ".";
+    removeLeftovers(dir_, prefix);
+
+    for (;;) {
+        temporary_ = dir_ + prefix + "XXXXXX";
+        const int fd = ::mkostemp(temporary_.data(), O_CLOEXEC);
+        if (fd < 0)
+            return failed(error, ReplaceFileError::createTemporary, errno);
+        // Held until the rename, so that no other writer takes this file for a leftover.
+        struct stat own {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &own) == 0 && own.st_nlink > 0) {
+            fd_ = fd;
+            return true;
+        }
+        ::close(fd); // removed by another writer between its creation and the lock: made anew
+    }
+}
+
+bool FileReplacement::write(std::string_view data, ReplaceFileError* error)
+{
+    if (fd_ < 0)
+        return failed(error, ReplaceFileError::write, EBADF);
+    if (!writeAll(fd_, data))
+        return fail(error, ReplaceFileError::write, errno);
+    return true;
+}
+
+bool FileReplacement::commit(ReplaceFileError* error, mode_t addMode, mode_t newMode)
+{
+    if (fd_ < 0)
+        return failed(error, ReplaceFileError::write, EBADF);
     // The mode of a file is taken over only when it is this user's own regular
     // file, and never with set-user-id, set-group-id or sticky bits; a link
     // at path is replaced, never followed.
     mode_t mode = (newMode & 0666) & ~currentUmask();
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+    if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
         mode = ((st.st_mode & 0666) | addMode) & 0666;
-
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string prefix = "." + base + ".";
-    removeLeftovers(dir, prefix);
-
-    std::string tmp;
-    int fd = -1;
-    for (;;) {
-        tmp = dir + prefix + "XXXXXX";
-        fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-        if (fd < 0)
-            return failed(error, ReplaceFileError::createTemporary, errno);
-        // Held until the rename, so that no other writer takes this file for a leftover.
-        struct stat own {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &own) == 0 && own.st_nlink > 0)
-            break;
-        ::close(fd); // removed by another writer between its creation and the lock: made anew
-    }
-    auto discard = [&](ReplaceFileError::Stage stage, int code) {
-        ::unlink(tmp.c_str());
-        ::close(fd);
-        return failed(error, stage, code);
-    };
-    if (!writeAll(fd, data) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
-        return discard(ReplaceFileError::write, errno);
-    if (::rename(tmp.c_str(), path.c_str()) != 0)
-        return discard(ReplaceFileError::rename, errno);
-    ::close(fd); // the data is on disk already; closing drops the lock
+    if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
+        return fail(error, ReplaceFileError::write, errno);
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0)
+        return fail(error, ReplaceFileError::rename, errno);
+    ::close(fd_); // the data is on disk already; closing drops the lock
+    fd_ = -1;
     // Make the rename itself durable.
-    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

@@ -30,6 +30,33 @@ struct ReplaceFileError {
 bool replaceFile(const std::string& path, std::string_view data, ReplaceFileError* error = nullptr, mode_t addMode = 0,
                  mode_t newMode = 0666);
 
+// The same replacement for a file that is written piece by piece: open()
+// makes the locked temporary file beside path, write() appends to it, and
+// commit() puts it on disk and renames it over path with the permissions
+// replaceFile gives. A replacement that is not committed (a failed step,
+// discard(), destruction) removes its temporary file: path stays as it was.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement() { discard(); }
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    bool open(const std::string& path, ReplaceFileError* error = nullptr);
+    bool write(std::string_view data, ReplaceFileError* error = nullptr);
+    bool commit(ReplaceFileError* error = nullptr, mode_t addMode = 0, mode_t newMode = 0666);
+    void discard();
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    bool fail(ReplaceFileError* error, ReplaceFileError::Stage stage, int code);
+
+    std::string path_;
+    std::string dir_;
+    std::string temporary_;
+    int fd_ = -1;
+};
+
 // The process's umask, read without changing it (threads may create files).
 mode_t currentUmask();
 

@@ -155,21 +155,78 @@ TEST_F(MprWriting, FailedWriteKeepsTheOldFile)
     struct rlimit small = old;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = true;
-    {
+    // Failing when the file is closed, and failing while blocks go to disk.
+    bool written[2] = {true, true};
+    for (int lines : {2000, 60000}) {
         CMprFile mpr(2, runLog.get());
         ASSERT_TRUE(mpr.OpenFile(path));
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < lines; ++i)
             mpr.WriteText("KM", "a line long enough to pass the limit", false, true);
-        written = mpr.Close();
+        written[lines > 2000] = mpr.Close();
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(written[0]);
+    EXPECT_FALSE(written[1]);
     EXPECT_EQ(mox::testing::readFile(path), "old program\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
-    ASSERT_EQ(list->At(3).size(), 1u);
+    ASSERT_EQ(list->At(3).size(), 2u);
     EXPECT_TRUE(list->Has("kann nicht geschrieben werden"));
+}
+
+// A large file goes to disk a block at a time: the bytes are those of the
+// whole text, a character split between two writes at a block's end included,
+// and a character without a byte is named once, when the file is closed.
+TEST_F(MprWriting, LargeFileIsWrittenWholeInBlocks)
+{
+    mox::testing::ScopedTempDir dir("mpr");
+    const std::string path = (dir / "a.mpr").string();
+    CMprFile mpr(2, runLog.get());
+    ASSERT_TRUE(mpr.OpenFile(path));
+    std::string expected;
+    for (int i = 0; i < 60000; ++i) {
+        mpr.WriteText("KM", "Größe ✓ " + std::to_string(i), false, true);
+        expected += "KM=\"Gr\xF6\xDF" "e ? " + std::to_string(i) + "\"\r\n";
+    }
+    // Up to the next block's end, then "ö" in two writes across it.
+    const std::size_t block = std::size_t(1) << 20;
+    const std::size_t pending = mpr.Text().size();
+    ASSERT_LT(pending, block);
+    const std::string fill(block - pending - 1, 'a');
+    mpr.WriteRaw(fill, false);
+    mpr.WriteChars("ö", 0, 1, false);
+    EXPECT_LE(mpr.Text().size(), 1u); // the block went to disk, the split character waits
+    mpr.WriteChars("ö", 1, 2, true);
+    expected += fill + "\xF6\r\n!\r\n";
+    EXPECT_TRUE(list->At(2).empty());
+    ASSERT_TRUE(mpr.Close());
+    const std::string bytes = mox::testing::readFile(path);
+    EXPECT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected);
+    ASSERT_EQ(list->At(2).size(), 1u);
+    EXPECT_NE(list->At(2)[0].find("✓"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// A file abandoned after blocks went to disk leaves no trace: the old file
+// as it was, no temporary file beside it.
+TEST_F(MprWriting, AbandonedFileLeavesTheOldOne)
+{
+    mox::testing::ScopedTempDir dir("mpr");
+    const std::string path = (dir / "a.mpr").string();
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "old program\r\n";
+    }
+    {
+        CMprFile mpr(2, runLog.get());
+        ASSERT_TRUE(mpr.OpenFile(path));
+        for (int i = 0; i < 100000; ++i)
+            mpr.WriteText("KM", "a line long enough to fill blocks", false, true);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    }
+    EXPECT_EQ(mox::testing::readFile(path), "old program\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(MprWriting, CompleteFileReplacesTheOldOne)

@@ -194,6 +194,41 @@ TEST(ReplaceFile, LeftoversOfKilledWritersAreRemovedHeldOnesStay)
         GTEST_SKIP() << "another user's leftover needs root to make (chown)";
 }
 
+// Written piece by piece, the target stays as it was until the commit; a
+// replacement given up (or never committed) leaves no temporary file.
+TEST(ReplaceFile, PieceByPieceReplacesOnlyOnCommit)
+{
+    testing::ScopedTempDir dir("replace");
+    const fs::path file = dir.path() / "a.bin";
+    writeText(file, "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    {
+        FileReplacement piecewise;
+        ASSERT_TRUE(piecewise.open(file.string()));
+        ASSERT_TRUE(piecewise.write("one "));
+        ASSERT_TRUE(piecewise.write("two"));
+        EXPECT_EQ(testing::readFile(file), "old");
+        EXPECT_EQ(entries(dir.path()), 2u);
+        ASSERT_TRUE(piecewise.commit());
+        EXPECT_FALSE(piecewise.isOpen());
+    }
+    EXPECT_EQ(testing::readFile(file), "one two");
+    EXPECT_EQ(modeOf(file), 0640u);
+    EXPECT_EQ(entries(dir.path()), 1u);
+
+    for (bool explicitly : {true, false}) {
+        FileReplacement givenUp;
+        ASSERT_TRUE(givenUp.open(file.string()));
+        ASSERT_TRUE(givenUp.write("lost"));
+        if (explicitly) {
+            givenUp.discard();
+            EXPECT_FALSE(givenUp.commit());
+        }
+    }
+    EXPECT_EQ(testing::readFile(file), "one two");
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
 TEST(ReplaceFile, UmaskIsReadWithoutChangingIt)
 {
     ScopedUmask mask(0037);
