@@ -500,6 +500,12 @@ void CDocConnection::ZeroSegment(Variant& segment, const CBoundingBox& box) cons
     if (!d || d->size() < 10)
         return;
     std::vector<double> s = *d;
+    ZeroSegment(s.data(), box);
+    segment = Variant(std::move(s));
+}
+
+void CDocConnection::ZeroSegment(double* s, const CBoundingBox& box) const
+{
     s[3] = ZeroX(s[3], box);
     s[4] = ZeroY(s[4], box);
     s[7] = ZeroX(s[7], box);
@@ -507,7 +513,6 @@ void CDocConnection::ZeroSegment(Variant& segment, const CBoundingBox& box) cons
     // One mirrored axis turns the direction of every arc.
     if (zeroMode_ == 1 || zeroMode_ == 2)
         s[6] = -s[6];
-    segment = Variant(std::move(s));
 }
 
 void CDocConnection::ZeroDirection(CPoint3D& v) const

@@ -97,6 +97,8 @@ public:
     double ZeroY(double y, const CBoundingBox& box) const;
     // Segment array layout of value 10015: start 3-5, bulge 6, end 7-9.
     void ZeroSegment(mox::com::Variant& segment, const CBoundingBox& box) const;
+    // The same on the segment's ten values in place.
+    void ZeroSegment(double* segment, const CBoundingBox& box) const;
     void ZeroDirection(CPoint3D& v) const;
     // The zero point applied to every coordinate value of the pool, in the connection's box.
     void ApplyZeroPoint();

@@ -835,12 +835,8 @@ bool ReadSegment(CDocConnection& c, const CCtrItem& item, bool next, Variant& v,
         if (!std::isfinite((*d)[i]))
             return false;
     // The zero point works on a copy: the drawing document walks on with the Variant it handed out.
-    Variant copy(*d);
-    c.ZeroSegment(copy, c.Box());
-    const std::vector<double>* z = copy.deref().doubles();
-    if (!z || z->size() < 10)
-        return false;
-    out = *z;
+    out.assign(d->begin(), d->end());
+    c.ZeroSegment(out.data(), c.Box());
     return true;
 }
 } // namespace

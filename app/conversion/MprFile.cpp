@@ -223,6 +223,35 @@ CMprFile::Number CMprFile::FormatNumber(double value, bool noAt, const CPrecisio
     return n;
 }
 
+namespace {
+constexpr double kPowersOfTen[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+// Below 2^48 an integer is exact and a scaled value is off its exact product
+// by less than 2^-5: the short forms below give the same text as the general one.
+constexpr double kShortLimit = 281474976710656.0;
+
+// n / 10^digits as text: the integer part, then the decimals without their
+// trailing zeros (and without the point when none is left).
+char* WriteScaled(char* out, std::int64_t n, int digits)
+{
+    if (n < 0)
+        *out++ = '-';
+    const std::uint64_t magnitude = n < 0 ? std::uint64_t(0) - std::uint64_t(n) : std::uint64_t(n);
+    const auto unit = std::uint64_t(kPowersOfTen[digits]);
+    out = std::to_chars(out, out + 24, magnitude / unit).ptr;
+    std::uint64_t fraction = magnitude % unit;
+    if (fraction == 0)
+        return out;
+    *out++ = '.';
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    for (int i = digits - 1; i >= 0; --i, fraction /= 10)
+        out[i] = char('0' + fraction % 10);
+    return out + digits;
+}
+} // namespace
+
 std::size_t CMprFile::FormatNumber(double value, const CPrecision& precision, char (&buffer)[kNumberChars],
                                    double& back)
 {
@@ -231,12 +260,32 @@ std::size_t CMprFile::FormatNumber(double value, const CPrecision& precision, ch
     char* end = buffer;
     double intPart = 0;
     const double fraction = std::modf(value, &intPart);
+    const std::uint32_t decimals = precision.getDecimals();
+    if (fraction == 0.0 && std::fabs(intPart) < kShortLimit) {
+        // A whole number of the usual size: its digits, its own value.
+        const auto whole = std::int64_t(intPart);
+        back = double(whole);
+        return std::size_t(std::to_chars(buffer, buffer + sizeof buffer, whole).ptr - buffer);
+    }
+    if (fraction != 0.0 && decimals >= 1 && decimals <= 9) {
+        // The rounded value lies on a multiple of 10^-decimals: printed with
+        // that many decimals it shows exactly that multiple, and read back it
+        // is the nearest double to it, which the division gives as well.
+        const double rounded = precision.round(value);
+        const double scaled = rounded * kPowersOfTen[decimals];
+        if (std::fabs(scaled) < kShortLimit) {
+            const std::int64_t n = std::llround(scaled);
+            if (std::fabs(scaled - double(n)) < 0.25) {
+                back = n == 0 ? 0.0 : double(n) / kPowersOfTen[decimals];
+                return std::size_t(WriteScaled(buffer, n, int(decimals)) - buffer);
+            }
+        }
+    }
     if (fraction == 0.0) {
         // Whole numbers from their own digits, whatever their size.
         end = std::to_chars(buffer, buffer + sizeof buffer, intPart, std::chars_format::fixed).ptr;
     } else {
         const double rounded = precision.round(value);
-        const std::uint32_t decimals = precision.getDecimals();
         const int digits = decimals >= 1 && decimals <= 9 ? int(decimals) : 6;
         end = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, digits).ptr;
         std::string_view s(buffer, std::size_t(end - buffer));
@@ -331,6 +380,26 @@ std::string CMprFile::FileBytes()
     return out;
 }
 
+namespace {
+// The end of the run of plain characters (ASCII, no line break) from i:
+// eight bytes at a time, then byte by byte up to the first other one.
+std::size_t PlainRunEnd(std::string_view text, std::size_t i)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u, kBreaks = 0x0a0a0a0a0a0a0a0au;
+    while (i + 8 <= text.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t breaks = word ^ kBreaks; // a zero byte where a line break is
+        if ((word & kHighs) != 0 || ((breaks - kOnes) & ~breaks & kHighs) != 0)
+            break;
+        i += 8;
+    }
+    while (i < text.size() && text[i] != '\n' && static_cast<unsigned char>(text[i]) < 0x80)
+        ++i;
+    return i;
+}
+} // namespace
+
 std::size_t CMprFile::Encode(std::string_view text, std::string& out, bool final)
 {
     // Every line break grows by its CR: the block's size is known up front, so
@@ -338,9 +407,7 @@ std::size_t CMprFile::Encode(std::string_view text, std::string& out, bool final
     out.reserve(out.size() + text.size() + std::size_t(std::count(text.begin(), text.end(), '\n')));
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t plain = i;
-        while (plain < text.size() && text[plain] != '\n' && static_cast<unsigned char>(text[plain]) < 0x80)
-            ++plain;
+        const std::size_t plain = PlainRunEnd(text, i);
         out.append(text, i, plain - i);
         i = plain;
         if (i == text.size())

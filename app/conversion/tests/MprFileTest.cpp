@@ -16,7 +16,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
@@ -64,6 +67,68 @@ TEST(MprFile, FormatNumber)
     }
     for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
         EXPECT_FALSE(CMprFile::FormatNumber(bad, true, CPrecision(3)).ok);
+}
+
+// The digits printf gives for the value as FormatNumber rounds it: whole
+// numbers with none, others with the precision's decimals (6 beyond 1 to 9),
+// trailing zeros and point dropped; "-0" is "0"; back is the text read again.
+std::string PrintfDigits(double value, std::uint32_t decimals, double& back)
+{
+    char text[512];
+    double whole = 0;
+    if (std::modf(value, &whole) == 0.0) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+    } else {
+        const int digits = decimals >= 1 && decimals <= 9 ? int(decimals) : 6;
+        std::snprintf(text, sizeof text, "%.*f", digits, CPrecision(decimals).round(value));
+        char* end = text + std::strlen(text);
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
+        *end = 0;
+    }
+    std::string s = std::strcmp(text, "-0") == 0 ? "0" : text;
+    back = std::strtod(s.c_str(), nullptr);
+    if (back == 0.0)
+        back = 0.0;
+    return s;
+}
+
+// Random values of every size, on and between the multiples of the
+// precision, halves and whole numbers included, at every precision.
+TEST(MprFile, FormatNumberGivesPrintfDigits)
+{
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-8, 17);
+    std::uniform_int_distribution<std::uint32_t> decimalsOf(0, 12);
+    int mismatches = 0;
+    for (int i = 0; i < 200000 && mismatches < 10; ++i) {
+        const std::uint32_t decimals = decimalsOf(random);
+        const double magnitude = std::pow(10.0, exponent(random));
+        double value = unit(random) * magnitude;
+        switch (i % 4) {
+        case 1: // a multiple of the precision, or a half between two
+            value = (std::floor(value * std::pow(10.0, decimals)) + (i % 8 == 1 ? 0.5 : 0.0)) / std::pow(10.0, decimals);
+            break;
+        case 2:
+            value = std::floor(value);
+            break;
+        default:
+            break;
+        }
+        if (random() & 1)
+            value = -value;
+        double expectedBack = 0;
+        const std::string expected = PrintfDigits(value, decimals, expectedBack);
+        const CMprFile::Number n = CMprFile::FormatNumber(value, true, CPrecision(decimals));
+        if (!n.ok || n.text != expected || n.value != expectedBack || std::signbit(n.value) != std::signbit(expectedBack)) {
+            ++mismatches;
+            ADD_FAILURE() << std::hexfloat << value << " at " << decimals << " decimals: " << n.text << " "
+                          << n.value << ", printf " << expected << " " << expectedBack;
+        }
+    }
 }
 
 class MprWriting : public LogFixture {
