@@ -7,6 +7,7 @@
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/RunLog.h"
 #include "app/conversion/tests/TestSupport.h"
+#include "fuzz/InputMutator.h"
 #include "platform/testing/ReadFile.h"
 #include "platform/testing/ScopedTempDir.h"
 
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
@@ -99,15 +99,14 @@ std::string PrintfDigits(double value, std::uint32_t decimals, double& back)
 // precision, halves and whole numbers included, at every precision.
 TEST(MprFile, FormatNumberGivesPrintfDigits)
 {
-    std::mt19937_64 random(20261215);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::uniform_int_distribution<int> exponent(-8, 17);
-    std::uniform_int_distribution<std::uint32_t> decimalsOf(0, 12);
+    mox::fuzz::Rng random{20261215};
+    // Uniform in [0, 1) with every bit of a double's mantissa drawn.
+    auto unit = [&] { return double((std::uint64_t(random.next()) << 21) ^ random.next()) / 9007199254740992.0; };
     int mismatches = 0;
     for (int i = 0; i < 200000 && mismatches < 10; ++i) {
-        const std::uint32_t decimals = decimalsOf(random);
-        const double magnitude = std::pow(10.0, exponent(random));
-        double value = unit(random) * magnitude;
+        const auto decimals = std::uint32_t(random.below(13));
+        const double magnitude = std::pow(10.0, int(random.below(26)) - 8);
+        double value = unit() * magnitude;
         switch (i % 4) {
         case 1: // a multiple of the precision, or a half between two
             value = (std::floor(value * std::pow(10.0, decimals)) + (i % 8 == 1 ? 0.5 : 0.0)) / std::pow(10.0, decimals);
@@ -118,7 +117,7 @@ TEST(MprFile, FormatNumberGivesPrintfDigits)
         default:
             break;
         }
-        if (random() & 1)
+        if (random.next() & 1)
             value = -value;
         double expectedBack = 0;
         const std::string expected = PrintfDigits(value, decimals, expectedBack);
