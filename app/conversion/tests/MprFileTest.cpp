@@ -132,6 +132,18 @@ TEST(MprFile, FormatNumberGivesPrintfDigits)
 
 class MprWriting : public LogFixture {
 protected:
+    // The path "a.mpr" in dir, where an earlier program already is.
+    static std::string OldProgramIn(const mox::testing::ScopedTempDir& dir)
+    {
+        const std::string path = (dir / "a.mpr").string();
+        std::ofstream(path, std::ios::binary) << "old program\r\n";
+        return path;
+    }
+    static std::ptrdiff_t EntriesOf(const mox::testing::ScopedTempDir& dir)
+    {
+        return std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
+    }
+
     std::unique_ptr<CRunLog> runLog;
     void SetUp() override
     {
@@ -207,11 +219,7 @@ TEST_F(MprWriting, FileBytesAreWindows1252WithCrLf)
 TEST_F(MprWriting, FailedWriteKeepsTheOldFile)
 {
     mox::testing::ScopedTempDir dir("mpr");
-    const std::string path = (dir / "a.mpr").string();
-    {
-        std::ofstream old(path, std::ios::binary);
-        old << "old program\r\n";
-    }
+    const std::string path = OldProgramIn(dir);
     // Stand-in for a full disk: writes beyond 4 KiB fail with EFBIG.
     struct rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -233,7 +241,7 @@ TEST_F(MprWriting, FailedWriteKeepsTheOldFile)
     EXPECT_FALSE(written[0]);
     EXPECT_FALSE(written[1]);
     EXPECT_EQ(mox::testing::readFile(path), "old program\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(EntriesOf(dir), 1);
     ASSERT_EQ(list->At(3).size(), 2u);
     EXPECT_TRUE(list->Has("kann nicht geschrieben werden"));
 }
@@ -269,7 +277,7 @@ TEST_F(MprWriting, LargeFileIsWrittenWholeInBlocks)
     EXPECT_TRUE(bytes == expected);
     ASSERT_EQ(list->At(2).size(), 1u);
     EXPECT_NE(list->At(2)[0].find("✓"), std::string::npos);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(EntriesOf(dir), 1);
 }
 
 // A file abandoned after blocks went to disk leaves no trace: the old file
@@ -277,30 +285,22 @@ TEST_F(MprWriting, LargeFileIsWrittenWholeInBlocks)
 TEST_F(MprWriting, AbandonedFileLeavesTheOldOne)
 {
     mox::testing::ScopedTempDir dir("mpr");
-    const std::string path = (dir / "a.mpr").string();
-    {
-        std::ofstream old(path, std::ios::binary);
-        old << "old program\r\n";
-    }
+    const std::string path = OldProgramIn(dir);
     {
         CMprFile mpr(2, runLog.get());
         ASSERT_TRUE(mpr.OpenFile(path));
         for (int i = 0; i < 100000; ++i)
             mpr.WriteText("KM", "a line long enough to fill blocks", false, true);
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+        EXPECT_EQ(EntriesOf(dir), 2);
     }
     EXPECT_EQ(mox::testing::readFile(path), "old program\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(EntriesOf(dir), 1);
 }
 
 TEST_F(MprWriting, CompleteFileReplacesTheOldOne)
 {
     mox::testing::ScopedTempDir dir("mpr");
-    const std::string path = (dir / "a.mpr").string();
-    {
-        std::ofstream old(path, std::ios::binary);
-        old << "old program\r\n";
-    }
+    const std::string path = OldProgramIn(dir);
     CMprFile mpr(2, runLog.get());
     ASSERT_TRUE(mpr.OpenFile(path));
     mpr.WriteRaw("[H", true);
