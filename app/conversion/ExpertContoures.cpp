@@ -803,17 +803,21 @@ struct CtrWriter {
             }
         }
         marks &= ~bit;
-        const CMprFile::Number n = mpr.FormatNumber(value, !relative);
-        if (!n.ok)
+        char digits[CMprFile::kNumberChars];
+        double written = 0.0;
+        const std::size_t length = CMprFile::FormatNumber(value, mpr.Precision(), digits, written);
+        if (length == 0)
             return false;
         if (relative) {
-            changed = n.value != 0;
-            *coord += n.value;
+            changed = written != 0;
+            *coord += written;
         } else {
-            changed = n.value != *coord;
-            *coord = n.value;
+            changed = written != *coord;
+            *coord = written;
         }
-        text = n.text;
+        // A relative value carries the "@" prefix.
+        text.assign(relative ? "@" : "");
+        text.append(digits, length);
         return true;
     }
 };
