@@ -380,41 +380,20 @@ std::string CMprFile::FileBytes()
     return out;
 }
 
-namespace {
-// The end of the run of plain characters (ASCII, no line break) from i:
-// eight bytes at a time, then byte by byte up to the first other one.
-std::size_t PlainRunEnd(std::string_view text, std::size_t i)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u, kBreaks = 0x0a0a0a0a0a0a0a0au;
-    while (i + 8 <= text.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + i, 8);
-        const std::uint64_t breaks = word ^ kBreaks; // a zero byte where a line break is
-        if ((word & kHighs) != 0 || ((breaks - kOnes) & ~breaks & kHighs) != 0)
-            break;
-        i += 8;
-    }
-    while (i < text.size() && text[i] != '\n' && static_cast<unsigned char>(text[i]) < 0x80)
-        ++i;
-    return i;
-}
-} // namespace
-
 std::size_t CMprFile::Encode(std::string_view text, std::string& out, bool final)
 {
-    // Every line break grows by its CR: the block's size is known up front, so
-    // the text is copied once, a run of plain characters at a time.
-    out.reserve(out.size() + text.size() + std::size_t(std::count(text.begin(), text.end(), '\n')));
+    // A byte gives at most two (a line break its CR LF): room for all of them
+    // first, then one pass that copies plain bytes as they are.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size());
+    char* to = out.data() + start;
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t plain = PlainRunEnd(text, i);
-        out.append(text, i, plain - i);
-        i = plain;
-        if (i == text.size())
-            break;
         const unsigned char lead = static_cast<unsigned char>(text[i]);
-        if (lead == '\n') {
-            out += "\r\n";
+        if (lead < 0x80) {
+            if (lead == '\n')
+                *to++ = '\r';
+            *to++ = char(lead);
             ++i;
             continue;
         }
@@ -422,16 +401,25 @@ std::size_t CMprFile::Encode(std::string_view text, std::string& out, bool final
         if (!final && len > text.size() - i)
             break; // the rest of the character is still to come
         const std::string_view ch = text.substr(i, std::min(len, text.size() - i));
+        std::string bytes;
         try {
-            out += mox::text::utf8ToCp1252Strict(ch);
+            bytes = mox::text::utf8ToCp1252Strict(ch);
         } catch (const mox::text::EncodingError&) {
-            out += '?';
+            bytes = "?";
             std::string name(ch);
             if (reportedChars_.insert(name).second)
                 pendingWarnings_.push_back(std::move(name));
         }
+        // One character gives one byte; should it give more, the room grows.
+        const std::size_t used = std::size_t(to - out.data());
+        if (bytes.size() > out.size() - used) {
+            out.resize(used + bytes.size() + 2 * (text.size() - i));
+            to = out.data() + used;
+        }
+        to = std::copy(bytes.begin(), bytes.end(), to);
         i += ch.size();
     }
+    out.resize(std::size_t(to - out.data()));
     return i;
 }
 
