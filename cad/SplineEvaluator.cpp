@@ -21,6 +21,7 @@ constexpr int kMaxDegree = 25; // the evaluator's limit
 struct Span {
     std::uint64_t generation = 0; // 0: nothing kept
     int index = 0;
+    int degree = 0;
     int dimension = 3;
     double inside0 = 0.0;
     double inside1 = 0.0;
@@ -32,12 +33,16 @@ thread_local Span kept;
 
 // The span for u: kept, or found and prepared as the curve's own call does
 // it (Geom_BSplineCurve::D0 locates the parameter, the evaluator checks the
-// index and builds the span's knots and poles).
-const Span& SpanAt(const Geom_BSplineCurve& c, std::uint64_t generation, double u)
+// index and builds the span's knots and poles). Null for a curve whose own
+// calls must answer: a periodic one, or one of a degree the buffers do not
+// hold.
+const Span* SpanAt(const Geom_BSplineCurve& c, std::uint64_t generation, double u)
 {
     const bool ours = generation != 0 && kept.generation == generation;
     if (ours && u > kept.inside0 && u < kept.inside1)
-        return kept;
+        return &kept;
+    if (c.IsPeriodic() || c.Degree() > kMaxDegree)
+        return nullptr;
     const TColStd_Array1OfReal& knots = c.Knots();
     const TColStd_Array1OfInteger& mults = c.Multiplicities();
     const int degree = c.Degree();
@@ -48,7 +53,7 @@ const Span& SpanAt(const Geom_BSplineCurve& c, std::uint64_t generation, double 
         --index;
     BSplCLib::LocateParameter(degree, knots, &mults, newU, false, index, newU);
     if (ours && kept.index == index)
-        return kept;
+        return &kept;
     kept.generation = 0;
     BSplCLib::BuildKnots(degree, index, false, knots, &mults, kept.knots[0]);
     const int poleIndex = BSplCLib::PoleIndex(degree, index, false, mults);
@@ -61,6 +66,7 @@ const Span& SpanAt(const Geom_BSplineCurve& c, std::uint64_t generation, double 
     BSplCLib::BuildEval(degree, poleIndex, c.Poles(), rational ? weights : BSplCLib::NoWeights(), kept.poles[0]);
     kept.dimension = rational ? 4 : 3;
     kept.index = index;
+    kept.degree = degree;
     // Strictly above the span's first knot and short of its last one by more
     // than the rounding allowance of the curve's rules (the spacing of
     // doubles at the largest knot), those rules find this span and leave the
@@ -72,19 +78,17 @@ const Span& SpanAt(const Geom_BSplineCurve& c, std::uint64_t generation, double 
         kept.inside1 = knots.Value(index + 1) - margin;
     }
     kept.generation = generation;
-    return kept;
+    return &kept;
 }
 
 // The span's poles copied into a buffer the evaluator may overwrite.
 struct Work {
     double poles[(kMaxDegree + 1) * 4];
     double ders[4 * 3];
-    Work(const Span& s, int degree) { std::copy_n(s.poles, (degree + 1) * s.dimension, poles); }
+    explicit Work(const Span& s) { std::copy_n(s.poles, (s.degree + 1) * s.dimension, poles); }
 };
 
 double& Knots(const Span& s) { return const_cast<double&>(s.knots[0]); } // only read by the evaluator
-
-bool Cached(const Geom_BSplineCurve& c) { return !c.IsPeriodic() && c.Degree() <= kMaxDegree; }
 
 } // namespace
 
@@ -96,14 +100,14 @@ std::uint64_t CSplineEvaluator::NextGeneration()
 
 void CSplineEvaluator::D0(const Geom_BSplineCurve& c, std::uint64_t generation, double u, gp_Pnt& p)
 {
-    if (!Cached(c)) {
+    const Span* span = SpanAt(c, generation, u);
+    if (!span) {
         c.D0(u, p);
         return;
     }
-    const Span& s = SpanAt(c, generation, u);
-    const int degree = c.Degree();
-    Work w(s, degree);
-    BSplCLib::Eval(u, degree, Knots(s), s.dimension, w.poles[0]);
+    const Span& s = *span;
+    Work w(s);
+    BSplCLib::Eval(u, s.degree, Knots(s), s.dimension, w.poles[0]);
     if (s.dimension == 4) {
         const double weight = w.poles[3];
         p.SetCoord(w.poles[0] / weight, w.poles[1] / weight, w.poles[2] / weight);
@@ -114,17 +118,17 @@ void CSplineEvaluator::D0(const Geom_BSplineCurve& c, std::uint64_t generation, 
 
 void CSplineEvaluator::D1(const Geom_BSplineCurve& c, std::uint64_t generation, double u, gp_Pnt& p, gp_Vec& v1)
 {
-    if (!Cached(c)) {
+    const Span* span = SpanAt(c, generation, u);
+    if (!span) {
         c.D1(u, p, v1);
         return;
     }
-    const Span& s = SpanAt(c, generation, u);
-    const int degree = c.Degree();
-    Work w(s, degree);
-    BSplCLib::Bohm(u, degree, 1, Knots(s), s.dimension, w.poles[0]);
+    const Span& s = *span;
+    Work w(s);
+    BSplCLib::Bohm(u, s.degree, 1, Knots(s), s.dimension, w.poles[0]);
     const double* r = w.poles;
     if (s.dimension == 4) {
-        PLib::RationalDerivative(degree, 1, 3, w.poles[0], w.ders[0]);
+        PLib::RationalDerivative(s.degree, 1, 3, w.poles[0], w.ders[0]);
         r = w.ders;
     }
     p.SetCoord(r[0], r[1], r[2]);
@@ -134,24 +138,24 @@ void CSplineEvaluator::D1(const Geom_BSplineCurve& c, std::uint64_t generation, 
 void CSplineEvaluator::D2(const Geom_BSplineCurve& c, std::uint64_t generation, double u, gp_Pnt& p, gp_Vec& v1,
                           gp_Vec& v2)
 {
+    const Span* span = SpanAt(c, generation, u);
     // A rational span of degree 1 has no second derivative in the span's
     // buffer: the curve's own call decides what it gives there.
-    if (!Cached(c) || (c.IsRational() && c.Degree() < 2)) {
+    if (!span || (span->dimension == 4 && span->degree < 2)) {
         c.D2(u, p, v1, v2);
         return;
     }
-    const Span& s = SpanAt(c, generation, u);
-    const int degree = c.Degree();
-    Work w(s, degree);
-    BSplCLib::Bohm(u, degree, 2, Knots(s), s.dimension, w.poles[0]);
+    const Span& s = *span;
+    Work w(s);
+    BSplCLib::Bohm(u, s.degree, 2, Knots(s), s.dimension, w.poles[0]);
     const double* r = w.poles;
     if (s.dimension == 4) {
-        PLib::RationalDerivative(degree, 2, 3, w.poles[0], w.ders[0]);
+        PLib::RationalDerivative(s.degree, 2, 3, w.poles[0], w.ders[0]);
         r = w.ders;
     }
     p.SetCoord(r[0], r[1], r[2]);
     v1.SetCoord(r[3], r[4], r[5]);
-    if (s.dimension == 3 && degree < 2)
+    if (s.dimension == 3 && s.degree < 2)
         v2.SetCoord(0.0, 0.0, 0.0);
     else
         v2.SetCoord(r[6], r[7], r[8]);
