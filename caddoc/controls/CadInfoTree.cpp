@@ -224,24 +224,22 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
             continue;
         // The walk over the drawing: every entity once (only an entity of a
         // block can come again, through another insert), with its handle.
-        struct Met {
-            long handle;
-            long kind;
-            bool selected;
+        auto walk = [&](auto&& f) {
+            std::unordered_set<long> seenInBlocks;
+            CWalkState state;
+            for (bool more = d->StartIteration(state, false); more; more = d->NextInIteration(state, false)) {
+                CEntityAttributes* e = state.entity;
+                const long handle = long(d->HandleOf(e));
+                if (state.parent && !seenInBlocks.insert(handle).second)
+                    continue;
+                f(*e, handle);
+            }
         };
-        std::vector<Met> met;
         std::vector<std::pair<long, long>> selected;
-        std::unordered_set<long> seenInBlocks;
-        CWalkState state;
-        for (bool more = d->StartIteration(state, false); more; more = d->NextInIteration(state, false)) {
-            CEntityAttributes* e = state.entity;
-            const long handle = long(d->HandleOf(e));
-            if (state.parent && !seenInBlocks.insert(handle).second)
-                continue;
-            met.push_back(Met{handle, long(e->Kind()), isSelected(*e)});
-            if (met.back().selected)
-                selected.emplace_back(met.back().kind, handle);
-        }
+        walk([&](CEntityAttributes& e, long handle) {
+            if (isSelected(e))
+                selected.emplace_back(long(e.Kind()), handle);
+        });
         // Rows that waited for this group: all of them when the selection
         // goes on, the first alone when this merge takes them all out again.
         if (auto w = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& x) { return x.group == group; });
@@ -287,21 +285,26 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
             removals.clear();
         };
         unsigned last = 0;
-        for (const Met& m : met) {
-            auto row = rowOf.find(m.handle);
+        bool failed = false;
+        walk([&](CEntityAttributes& e, long handle) {
+            if (failed)
+                return;
+            auto row = rowOf.find(handle);
             Entry* entry = row != rowOf.end() ? &row->second : nullptr;
             if (entry)
                 entry->met = true;
-            if (m.selected) {
+            if (isSelected(e)) {
                 if (entry && !entry->removed) {
                     last = rows[entry->first].first;
-                    continue;
+                    return;
                 }
                 removeWaiting();
                 inserted = true;
-                const unsigned h = last ? Insert(m.kind, m.handle, last, 0) : Insert(m.kind, m.handle, 0, group);
-                if (!h)
-                    return false;
+                const unsigned h = last ? Insert(e.Kind(), handle, last, 0) : Insert(e.Kind(), handle, 0, group);
+                if (!h) {
+                    failed = true;
+                    return;
+                }
                 last = h;
                 bool ok = false;
                 com::invokeResult(tree_, DArbor60::SelectItem, ok, h, false);
@@ -310,7 +313,9 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
                 removals.push_back(rows[entry->first].first);
                 entry->removed = true;
             }
-        }
+        });
+        if (failed)
+            return false;
         // Rows of entities the walk no longer meets.
         for (const auto& [h, data] : rows)
             if (!rowOf.at(data).met)
