@@ -289,8 +289,9 @@ void CCadInfo60Ctrl::Initialise()
 {
     rows_.SetTree(tree_.get());
     if (QWidget* t = dialog_->control(IDC_INFO_TREE)) {
-        treeWatch_ = std::make_unique<TreeEventWatch>([this] { Settle(); });
-        static_cast<TreeEventWatch*>(treeWatch_.get())->Watch(t);
+        auto watch = std::make_unique<TreeEventWatch>([this] { Settle(); });
+        watch->Watch(t);
+        treeWatch_ = std::move(watch);
     }
     if (tree_) {
         treeEvents_.connect(tree_.get(), *this);

@@ -273,6 +273,13 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
                 return false;
             continue;
         }
+        // Nothing selected and at most one row: the merge takes out what is
+        // there in one call, without a second walk.
+        if (selected.empty() && rows.size() <= 1) {
+            bool ok = false;
+            com::invokeResult(tree_, DArbor60::RemoveAllChilds, ok, group);
+            continue;
+        }
         // Rows to remove wait until a row is inserted or the walk ends, so
         // that a reset of the selection removes them all in one call: the
         // tree then updates its view once, not once per row. The order of
