@@ -3,6 +3,7 @@
 #include "cad/BoundingBox.h"
 #include "cad/Circle.h"
 #include "cad/CoordSystem.h"
+#include "cad/SplineEvaluator.h"
 
 #include <GeomAPI_Interpolate.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -85,6 +87,9 @@ struct CSplineCurve::Data {
 
     mutable bool built = false;
     mutable Handle(Geom_BSplineCurve) curve;
+    // Names the built curve for the evaluator's kept span; copies that share
+    // the curve share it.
+    mutable std::uint64_t generation = 0;
 
     void Invalidate()
     {
@@ -148,6 +153,7 @@ bool CSplineCurve::Data::Build() const
         if (!(c->FirstParameter() < c->LastParameter()))
             return false;
         curve = c;
+        generation = CSplineEvaluator::NextGeneration();
         return true;
     } catch (const Standard_Failure&) {
         return false; // the evaluator refused the knot vector or the weights
@@ -325,6 +331,7 @@ bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint
         d.cvsSet = int(d.cvs.size());
         d.built = true;
         d.curve = c;
+        d.generation = CSplineEvaluator::NextGeneration();
         *d_ = std::move(d);
         return true;
     } catch (const Standard_Failure&) {
@@ -413,7 +420,9 @@ CPoint3D CSplineCurve::PointAt(double t) const
     const Geom_BSplineCurve* c = d_->Curve();
     if (!c || !std::isfinite(t))
         return {};
-    return ToPoint(c->Value(t));
+    gp_Pnt p;
+    CSplineEvaluator::D0(*c, d_->generation, t, p);
+    return ToPoint(p);
 }
 
 CPoint3D CSplineCurve::Tangent(double t) const
@@ -428,7 +437,7 @@ CPoint3D CSplineCurve::Tangent(double t) const
     // tangents more than for anything else).
     gp_Pnt p;
     gp_Vec v1, v2, v3;
-    c->D1(t, p, v1);
+    CSplineEvaluator::D1(*c, d_->generation, t, p, v1);
     CPoint3D d = ToPoint(v1);
     if (d.Dot(d) == 0.0) {
         c->D3(t, p, v1, v2, v3);
@@ -442,26 +451,27 @@ CPoint3D CSplineCurve::Tangent(double t) const
 
 double CSplineCurve::TangentAngle(double t) const { return Tangent(t).Angle(); }
 
-static CPoint3D SplineCurvature(const Geom_BSplineCurve* c, double t)
+CPoint3D CSplineCurve::Curvature(double t) const
 {
+    const Geom_BSplineCurve* c = d_->Curve();
     if (!c || !std::isfinite(t))
         return {};
     gp_Pnt p;
     gp_Vec v1, v2;
-    c->D2(t, p, v1, v2);
+    CSplineEvaluator::D2(*c, d_->generation, t, p, v1, v2);
     return CurvatureVector(ToPoint(v1), ToPoint(v2));
 }
 
 double CSplineCurve::SignedCurvature(double t, const CPoint2D* reference) const
 {
-    const CPoint3D k = SplineCurvature(d_->Curve(), t);
+    const CPoint3D k = Curvature(t);
     const CPoint2D k2(k.x, k.y);
     return reference ? SignedLength(*reference, k2) : SignedLength(Tangent(t).Perpendicular(), k2);
 }
 
 int CSplineCurve::TurnDirection(double t) const
 {
-    const CPoint3D k = SplineCurvature(d_->Curve(), t);
+    const CPoint3D k = Curvature(t);
     return Orientation(Tangent(t).Perpendicular(), CPoint2D(k.x, k.y));
 }
 

@@ -62,6 +62,9 @@ public:
     bool IsLinear(double tolerance) const override;
 
 private:
+    // The curvature vector at t (zero where the curve has none).
+    CPoint3D Curvature(double t) const;
+
     struct Data;
     std::unique_ptr<Data> d_;
 };

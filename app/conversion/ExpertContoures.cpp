@@ -179,7 +179,7 @@ void CExpertContoures::Clear()
     items_.clear();
     contours_.clear();
     counts_.Clear();
-    ends_.clear();
+    ends_.Clear();
     ForgetCellRange();
     dups_.clear();
     byId_.clear();
@@ -497,7 +497,7 @@ void CExpertContoures::Index(CCtrContour& c)
     if (c.items.back()->Point(true, unused))
         c.cells_[c.cellCount_++] = CellOf(*c.items.back(), true, zero);
     for (int i = 0; i < c.cellCount_; ++i)
-        ends_[c.cells_[i]].push_back(&c);
+        ends_.Add(c.cells_[i], &c);
     for (int i = 0; i < c.cellCount_; ++i)
         for (int a = 0; a < 3; ++a) {
             const std::int64_t v = c.cells_[i].v[a];
@@ -518,18 +518,8 @@ void CExpertContoures::ForgetCellRange()
 
 void CExpertContoures::Unindex(CCtrContour& c)
 {
-    for (int i = 0; i < c.cellCount_; ++i) {
-        auto it = ends_.find(c.cells_[i]);
-        if (it == ends_.end())
-            continue;
-        std::vector<CCtrContour*>& at = it->second;
-        if (auto f = std::find(at.begin(), at.end(), &c); f != at.end()) {
-            *f = at.back();
-            at.pop_back();
-        }
-        if (at.empty())
-            ends_.erase(it);
-    }
+    for (int i = 0; i < c.cellCount_; ++i)
+        ends_.Remove(c.cells_[i], &c);
     c.cellCount_ = 0;
 }
 
@@ -543,24 +533,24 @@ void CExpertContoures::CollectNear(const CCtrItem& p, bool pEnd, std::vector<CCt
     // The cell is twice the tolerance wide: the neighbour cells hold every
     // point within it; an axis given by a parameter value has one cell.
     const int reach[3] = {pa[0] ? 0 : 1, pa[1] ? 0 : 1, pa[2] ? 0 : 1};
+    // The neighbours of the point's own cell are two grid steps apart.
+    static constexpr int kZero[3] = {0, 0, 0};
+    const CCtrCell own = CellOf(p, pEnd, kZero);
     for (int dx = -reach[0]; dx <= reach[0]; ++dx)
         for (int dy = -reach[1]; dy <= reach[1]; ++dy)
             for (int dz = -reach[2]; dz <= reach[2]; ++dz) {
-                const int off[3] = {dx, dy, dz};
-                const CCtrCell cell = CellOf(p, pEnd, off);
+                const CCtrCell cell{{own.v[0] + 2 * dx, own.v[1] + 2 * dy, own.v[2] + 2 * dz}};
                 bool outside = false;
                 for (int a = 0; a < 3; ++a)
                     outside |= cell.v[a] % 2 == 0 && (cell.v[a] < cellLow_[a] || cell.v[a] > cellHigh_[a]);
                 if (outside)
                     continue;
-                auto it = ends_.find(cell);
-                if (it == ends_.end())
-                    continue;
-                for (CCtrContour* c : it->second)
+                ends_.ForEach(cell, [&](CCtrContour* c) {
                     if (c->seen_ != search_) {
                         c->seen_ = search_;
                         out.push_back(c);
                     }
+                });
             }
 }
 

@@ -9,6 +9,7 @@
 // geometry of all contours is written once as the MPR contour section; each
 // contour macro names the element ranges it machines with EA and EE.
 
+#include "app/conversion/CtrEndIndex.h"
 #include "app/conversion/CtrPolygon.h"
 #include "app/conversion/Expert.h"
 
@@ -47,13 +48,6 @@ public:
     bool Point(bool end, CPoint3D& out) const;
     // The parameter values of XA/YA/ZA (start) or XE/YE/ZE (end), swapped items exchanged.
     void Params(bool end, const CParaValue* out[3]) const;
-};
-
-// A cell of the end index: per axis a grid cell of the coordinate, or the
-// parameter value that gives the coordinate.
-struct CCtrCell {
-    std::int64_t v[3];
-    bool operator==(const CCtrCell& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
 };
 
 // A chain of items in machining order: one stretch of the expert's item
@@ -146,22 +140,6 @@ public:
     bool dumpItems = false;
 
 private:
-    struct CellHash {
-        std::size_t operator()(const CCtrCell& k) const
-        {
-            // Each coordinate mixed into every bit (in unsigned arithmetic: a
-            // parameter's key is an address): the cells of a regular grid
-            // cancel out under a plain XOR of products and crowd few buckets.
-            std::uint64_t h = 0;
-            for (std::int64_t v : k.v) {
-                h ^= std::uint64_t(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-                h ^= h >> 31;
-                h *= 0xBF58476D1CE4E5B9ull;
-                h ^= h >> 29;
-            }
-            return std::size_t(h);
-        }
-    };
     struct DupKey {
         std::int32_t entity, coorSys;
         std::uint32_t marks;
@@ -215,7 +193,7 @@ private:
     std::deque<CCtrContour> contours_;
     SlotCounts counts_;
     // The open ends of the living extendable contours, and only those.
-    std::unordered_map<CCtrCell, std::vector<CCtrContour*>, CellHash> ends_;
+    CCtrEndIndex ends_;
     // Per axis the lowest and highest grid cell that ever held an end: a
     // neighbour cell outside them is not looked up (in a flat drawing every
     // end lies in one layer of cells).

@@ -70,6 +70,30 @@ private:
     std::function<void()> f_;
 };
 
+// Calls f before every event of the tree's window and its parts: whatever
+// the tree paints or answers to the user then shows the rows as they are.
+class TreeEventWatch : public QObject {
+public:
+    explicit TreeEventWatch(std::function<void()> f) : f_(std::move(f)) {}
+    void Watch(QWidget* w)
+    {
+        w->installEventFilter(this);
+        for (QWidget* child : w->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ChildAdded)
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child()))
+                Watch(child);
+        f_();
+        return false;
+    }
+
+private:
+    std::function<void()> f_;
+};
+
 // A number in the C locale, the whole text ("90", " 12.5 "); none otherwise.
 std::optional<double> parseNumber(const std::string& s)
 {
@@ -152,12 +176,46 @@ void CCadInfo60Ctrl::RebuildTree()
 void CCadInfo60Ctrl::SyncSelection()
 {
     CCadDoc60* doc = Document();
-    if (doc && showSelection_)
-        rows_.SyncSelection(*doc);
+    if (!doc || !showSelection_)
+        return;
+    // While the user works in the tree its selection moves the grips at
+    // once; otherwise rows may wait until the tree is next looked at.
+    rows_.SetDeferring(dialog_ && !treeFocus_);
+    // The tree's own events during the merge bring in no waiting rows of other drawings.
+    const bool wasBusy = busy_;
+    busy_ = true;
+    rows_.SyncSelection(*doc);
+    busy_ = wasBusy;
+    if (rows_.HasWaiting() && !flushQueued_ && dialog_) {
+        flushQueued_ = true;
+        QMetaObject::invokeMethod(
+            dialog_.data(),
+            [this] {
+                flushQueued_ = false;
+                Settle();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void CCadInfo60Ctrl::Settle()
+{
+    if (rows_.HasWaiting() && !busy_) {
+        busy_ = true;
+        rows_.Flush();
+        busy_ = false;
+    }
+}
+
+CCadInfoTree& CCadInfo60Ctrl::Rows()
+{
+    Settle();
+    return rows_;
 }
 
 void CCadInfo60Ctrl::Repaint()
 {
+    Settle();
     if (tree_)
         com::invoke(tree_, DArbor60::Redraw, short(3));
 }
@@ -178,6 +236,7 @@ void CCadInfo60Ctrl::Notify(long first, long)
 
 void CCadInfo60Ctrl::LanguageChanged()
 {
+    Settle();
     ++languageChanges_;
     metrics_.loaded = false;
     if (tree_)
@@ -229,6 +288,11 @@ QWidget* CCadInfo60Ctrl::CreateWidget(QWidget* parent)
 void CCadInfo60Ctrl::Initialise()
 {
     rows_.SetTree(tree_.get());
+    if (QWidget* t = dialog_->control(IDC_INFO_TREE)) {
+        auto watch = std::make_unique<TreeEventWatch>([this] { Settle(); });
+        watch->Watch(t);
+        treeWatch_ = std::move(watch);
+    }
     if (tree_) {
         treeEvents_.connect(tree_.get(), *this);
         if (native_) {
@@ -322,6 +386,7 @@ void CCadInfo60Ctrl::Layout()
 
 void CCadInfo60Ctrl::ShowSelection(bool on)
 {
+    Settle(); // the rows stay as the selection left them
     showSelection_ = on;
     if (dialog_) {
         auto* button = qobject_cast<QAbstractButton*>(dialog_->control(IDC_INFO_SHOWSEL));
@@ -361,6 +426,7 @@ void CCadInfo60Ctrl::OptionToggled(int index, bool checked)
 {
     static const unsigned kFlags[] = {CEntityView::kInfoExtendedData, CEntityView::kInfoAttributes,
                                       CEntityView::kInfoOcs, 0, CEntityView::kInfoPoints};
+    Settle();
     if (index < 0 || index > kOptPoints)
         return;
     if (index == kOptGrips) {
@@ -430,6 +496,7 @@ bool CCadInfo60Ctrl::ClickLayer(long data, int x)
 
 bool CCadInfo60Ctrl::LayerClicked(long data, int x)
 {
+    Settle();
     CCadDoc60* doc = Document();
     if (!doc || !ClickLayer(data, x))
         return false;
@@ -440,6 +507,7 @@ bool CCadInfo60Ctrl::LayerClicked(long data, int x)
 
 bool CCadInfo60Ctrl::AngleEdited(long data, const com::Variant& value)
 {
+    Settle();
     CCadDoc60* doc = Document();
     if (!doc || !SetAngle(data, value))
         return false;

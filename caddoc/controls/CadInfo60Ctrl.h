@@ -77,7 +77,8 @@ public:
 
     // State for tests and the host.
     Handle32 InstanceHandle() const { return instance_; }
-    CCadInfoTree& Rows() { return rows_; }
+    // The rows as the selection left them (waiting rows are inserted first).
+    CCadInfoTree& Rows();
     COptionCheckList& Options() { return options_; }
     unsigned InfoFlags() const { return infoFlags_; }
     bool Grips() const { return grips_; }
@@ -95,6 +96,8 @@ public:
 
 private:
     CCadDoc60* Document() const;
+    // Brings waiting selection rows into the tree.
+    void Settle();
     CCadInfoTree::Texts LoadTexts() const;
     void Initialise();
     void OptionToggled(int index, bool checked);
@@ -123,6 +126,9 @@ private:
     int languageChanges_ = 0;
     QPointer<ui::TemplateDialog> dialog_;
     std::unique_ptr<QObject> resizeWatch_;
+    std::unique_ptr<QObject> treeWatch_;
+    bool flushQueued_ = false;
+    bool busy_ = false; // merging or flushing selection rows
     com::ConnectionPoint& events_ = addConnectionPoint(ICadInfo60Events::iid);
 };
 

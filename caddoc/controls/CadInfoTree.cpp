@@ -91,6 +91,8 @@ bool CCadInfoTree::Remove(unsigned item)
 
 void CCadInfoTree::Clear()
 {
+    // Waiting rows would go with all the others.
+    waiting_.clear();
     if (tree_)
         com::invoke(tree_, DArbor60::RemoveContent);
     refs_.clear();
@@ -133,6 +135,7 @@ void CCadInfoTree::Rebuild(const CCadDoc60& doc, const Texts& texts)
 {
     if (!tree_)
         return;
+    Flush();
     const auto& documents = doc.Documents();
     auto loaded = [&](long number) {
         return std::any_of(documents.begin(), documents.end(),
@@ -183,6 +186,31 @@ void CCadInfoTree::Rebuild(const CCadDoc60& doc, const Texts& texts)
     }
 }
 
+bool CCadInfoTree::InsertRows(unsigned group, const std::vector<std::pair<long, long>>& rows, std::size_t count)
+{
+    unsigned last = 0;
+    for (std::size_t i = 0; i < count && i < rows.size(); ++i) {
+        const auto& [kind, handle] = rows[i];
+        const unsigned h = last ? Insert(kind, handle, last, 0) : Insert(kind, handle, 0, group);
+        if (!h)
+            return false;
+        last = h;
+        bool ok = false;
+        com::invokeResult(tree_, DArbor60::SelectItem, ok, h, false);
+    }
+    return true;
+}
+
+bool CCadInfoTree::Flush()
+{
+    std::vector<Waiting> waiting;
+    waiting.swap(waiting_);
+    for (const Waiting& w : waiting)
+        if (!InsertRows(w.group, w.rows, w.rows.size()))
+            return false;
+    return true;
+}
+
 bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
 {
     if (!tree_)
@@ -194,6 +222,33 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
         const unsigned group = ChildOfType(drawingRow, kSelectedRow);
         if (!d || !group)
             continue;
+        // The walk over the drawing: every entity once (only an entity of a
+        // block can come again, through another insert), with its handle.
+        auto walk = [&](auto&& f) {
+            std::unordered_set<long> seenInBlocks;
+            CWalkState state;
+            for (bool more = d->StartIteration(state, false); more; more = d->NextInIteration(state, false)) {
+                CEntityAttributes* e = state.entity;
+                const long handle = long(d->HandleOf(e));
+                if (state.parent && !seenInBlocks.insert(handle).second)
+                    continue;
+                f(*e, handle);
+            }
+        };
+        std::vector<std::pair<long, long>> selected;
+        walk([&](CEntityAttributes& e, long handle) {
+            if (isSelected(e))
+                selected.emplace_back(long(e.Kind()), handle);
+        });
+        // Rows that waited for this group: all of them when the selection
+        // goes on, the first alone when this merge takes them all out again.
+        if (auto w = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& x) { return x.group == group; });
+            w != waiting_.end()) {
+            const Waiting waiting = std::move(*w);
+            waiting_.erase(w);
+            if (!InsertRows(group, waiting.rows, selected.empty() ? 1 : waiting.rows.size()))
+                return false;
+        }
         // The rows there now, in order; for each entity handle its first row,
         // whether the walk met the entity and whether that row was taken out.
         struct Entry {
@@ -207,6 +262,24 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
             rowOf.emplace(Data(h), Entry{rows.size()});
             rows.emplace_back(h, Data(h));
         }
+        // Into an empty group the selection inserts its rows in walk order,
+        // each selected in the tree: that waits when deferring.
+        if (rows.empty() && !selected.empty()) {
+            if (deferring_) {
+                waiting_.push_back(Waiting{group, std::move(selected)});
+                continue;
+            }
+            if (!InsertRows(group, selected, selected.size()))
+                return false;
+            continue;
+        }
+        // Nothing selected and at most one row: the merge takes out what is
+        // there in one call, without a second walk.
+        if (selected.empty() && rows.size() <= 1) {
+            bool ok = false;
+            com::invokeResult(tree_, DArbor60::RemoveAllChilds, ok, group);
+            continue;
+        }
         // Rows to remove wait until a row is inserted or the walk ends, so
         // that a reset of the selection removes them all in one call: the
         // tree then updates its view once, not once per row. The order of
@@ -218,29 +291,27 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
                 Remove(h);
             removals.clear();
         };
-        // Only an entity of a block can come again (through another insert).
-        std::unordered_set<long> seenInBlocks;
         unsigned last = 0;
-        CWalkState state;
-        for (bool more = d->StartIteration(state, false); more; more = d->NextInIteration(state, false)) {
-            CEntityAttributes* e = state.entity;
-            const long handle = long(d->HandleOf(e));
-            if (state.parent && !seenInBlocks.insert(handle).second)
-                continue;
+        bool failed = false;
+        walk([&](CEntityAttributes& e, long handle) {
+            if (failed)
+                return;
             auto row = rowOf.find(handle);
             Entry* entry = row != rowOf.end() ? &row->second : nullptr;
             if (entry)
                 entry->met = true;
-            if (isSelected(*e)) {
+            if (isSelected(e)) {
                 if (entry && !entry->removed) {
                     last = rows[entry->first].first;
-                    continue;
+                    return;
                 }
                 removeWaiting();
                 inserted = true;
-                const unsigned h = last ? Insert(e->Kind(), handle, last, 0) : Insert(e->Kind(), handle, 0, group);
-                if (!h)
-                    return false;
+                const unsigned h = last ? Insert(e.Kind(), handle, last, 0) : Insert(e.Kind(), handle, 0, group);
+                if (!h) {
+                    failed = true;
+                    return;
+                }
                 last = h;
                 bool ok = false;
                 com::invokeResult(tree_, DArbor60::SelectItem, ok, h, false);
@@ -249,7 +320,9 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
                 removals.push_back(rows[entry->first].first);
                 entry->removed = true;
             }
-        }
+        });
+        if (failed)
+            return false;
         // Rows of entities the walk no longer meets.
         for (const auto& [h, data] : rows)
             if (!rowOf.at(data).met)

@@ -56,7 +56,21 @@ public:
     void Rebuild(const CCadDoc60& doc, const Texts& texts);
     // The selected-entity rows of every drawing merged with its selection in
     // iteration order; false when a row could not be inserted.
+    //
+    // With deferring on, the rows that a selection would insert into an empty
+    // group wait until the next merge or Flush. A conversion selects each
+    // rule's entities and resets the selection before the next rule: rows
+    // inserted into an empty group and all taken out again by the reset leave
+    // the tree as its first row alone would (the group opened, the tree's
+    // selection on the row that takes the removed rows' place, the view
+    // recomputed), so only the first waiting row is inserted then. Whoever
+    // looks at the rows flushes first; the walk over the drawing (and the
+    // entity handles it hands out) stays at the time of the selection.
     bool SyncSelection(const CCadDoc60& doc);
+    void SetDeferring(bool on) { deferring_ = on; }
+    bool HasWaiting() const { return !waiting_.empty(); }
+    // Inserts the waiting rows as the selection would have inserted them.
+    bool Flush();
 
     // The layer (and its drawing) or block a row's data names, or null.
     CLayer* LayerOf(long data, CCadDocument** document = nullptr) const;
@@ -78,7 +92,17 @@ private:
     unsigned InsertText(long type, const std::string& text, unsigned behind, unsigned parent);
     bool Remove(unsigned item);
 
+    // The rows a selection would have inserted into an empty group: (kind, entity handle).
+    struct Waiting {
+        unsigned group = 0;
+        std::vector<std::pair<long, long>> rows;
+    };
+    // Inserts rows into the empty group in order, each selected in the tree.
+    bool InsertRows(unsigned group, const std::vector<std::pair<long, long>>& rows, std::size_t count);
+
     com::IDispatch* tree_;
+    bool deferring_ = false;
+    std::vector<Waiting> waiting_;
     HandleTable<Ref> refs_;
     std::vector<std::unique_ptr<Ref>> owned_;
 };

@@ -55,32 +55,51 @@ std::vector<double> Breaks(const CCurve& curve, double t0, double t1)
     return breaks;
 }
 
-// Distance from p to the segment from v to q (straight or arc).
-double SegmentDistance(const CPoint3D& p, const CBulgeVertex& v, const CPoint3D& q)
-{
-    CPoint3D centre;
-    double radius, sweep;
-    if (v.bulge != 0.0 && v.ArcGeometry(q, &centre, &radius, &sweep)) {
-        // Inside the sweep the distance is measured radially, outside it to
-        // the nearer end.
-        double a = CPoint2D(p - centre).Angle() - CPoint2D(v - centre).Angle();
-        if (sweep > 0)
-            a = std::fmod(a + 2 * TwoPi(), TwoPi());
-        else
-            a = -std::fmod(-a + 2 * TwoPi(), TwoPi());
-        if ((sweep > 0 && a <= sweep) || (sweep < 0 && a >= sweep)) {
-            return std::fabs(CPoint2D(p - centre).Length() - radius);
-        }
-        return std::min(CPoint2D(p - v).Length(), CPoint2D(p - q).Length());
+// Distances from points to the segment from v to q (straight or arc). The
+// arc's centre, radius, sweep and start angle are worked out once for all the
+// points measured against one segment.
+class SegmentGauge {
+public:
+    SegmentGauge(const CBulgeVertex& v, const CPoint3D& q) : v_(v), q_(q)
+    {
+        arc_ = v.bulge != 0.0 && v.ArcGeometry(q, &centre_, &radius_, &sweep_);
+        if (arc_)
+            startAngle_ = CPoint2D(v - centre_).Angle();
     }
-    double t = 0.0;
-    const double d = CPoint2D(p).DistanceToLine(v, CPoint2D(q - v), &t);
-    if (t < 0)
-        return CPoint2D(p - v).Length();
-    if (t > 1)
-        return CPoint2D(p - q).Length();
-    return d;
-}
+
+    double Distance(const CPoint3D& p) const
+    {
+        if (arc_) {
+            // Inside the sweep the distance is measured radially, outside it
+            // to the nearer end.
+            double a = CPoint2D(p - centre_).Angle() - startAngle_;
+            if (sweep_ > 0)
+                a = std::fmod(a + 2 * TwoPi(), TwoPi());
+            else
+                a = -std::fmod(-a + 2 * TwoPi(), TwoPi());
+            if ((sweep_ > 0 && a <= sweep_) || (sweep_ < 0 && a >= sweep_)) {
+                return std::fabs(CPoint2D(p - centre_).Length() - radius_);
+            }
+            return std::min(CPoint2D(p - v_).Length(), CPoint2D(p - q_).Length());
+        }
+        double t = 0.0;
+        const double d = CPoint2D(p).DistanceToLine(v_, CPoint2D(q_ - v_), &t);
+        if (t < 0)
+            return CPoint2D(p - v_).Length();
+        if (t > 1)
+            return CPoint2D(p - q_).Length();
+        return d;
+    }
+
+private:
+    CPoint3D v_;
+    CPoint3D q_;
+    bool arc_ = false;
+    CPoint3D centre_;
+    double radius_ = 0.0;
+    double sweep_ = 0.0;
+    double startAngle_ = 0.0;
+};
 
 // The largest distance of the curve from the fitted section at evenly spaced
 // parameters: the one-point measurements can miss where a section bends
@@ -88,14 +107,14 @@ double SegmentDistance(const CPoint3D& p, const CBulgeVertex& v, const CPoint3D&
 double SectionDeviation(const CCurve& curve, const CSamplingContext& c)
 {
     const bool biarc = c.mode == CSamplingContext::kModeArcLine || c.mode == CSamplingContext::kModeLineArc;
-    const CBulgeVertex first(c.B.point, c.bulge1);
-    const CBulgeVertex second(c.J, c.bulge2);
+    const SegmentGauge first(CBulgeVertex(c.B.point, c.bulge1), biarc ? c.J : c.C.point);
+    // Only a biarc has a second segment; the gauge is not used otherwise.
+    const SegmentGauge second(CBulgeVertex(c.J, biarc ? c.bulge2 : 0.0), c.C.point);
     double worst = 0.0;
     constexpr int kSteps = 8;
     for (int i = 1; i < kSteps; ++i) {
         const CPoint3D p = curve.PointAt(c.B.t + (c.C.t - c.B.t) * i / kSteps);
-        double d = biarc ? std::min(SegmentDistance(p, first, c.J), SegmentDistance(p, second, c.C.point))
-                         : SegmentDistance(p, first, c.C.point);
+        double d = biarc ? std::min(first.Distance(p), second.Distance(p)) : first.Distance(p);
         if (!(d <= worst))
             worst = d;
     }

@@ -5,8 +5,19 @@
 #include "base/ListNode.h"
 #include "cad/BulgeVertex.h"
 
-class CVertexNode : public CListNode, public CBulgeVertex {
+#include <cstddef>
+#include <new>
+
+class CVertexNode final : public CListNode, public CBulgeVertex {
 public:
     CVertexNode(const CPoint3D& p, double bulge) : CBulgeVertex(p, bulge) {}
     const CBulgeVertex& Vertex() const { return *this; }
+
+    // A large drawing's sampled curves make millions of vertices: they are cut
+    // from large blocks, without a heap header each (less memory to fault in
+    // and no heap bookkeeping per vertex), and the places of deleted vertices
+    // are reused by new ones. The blocks are kept for the life of the process.
+    // Null without memory.
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* node) noexcept;
 };

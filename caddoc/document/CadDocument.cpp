@@ -31,20 +31,12 @@ CInstanceTable& documents()
     return table;
 }
 
-// Entity handles of every document, with the document that owns each.
-struct EntityHandle {
-    CEntityAttributes* entity;
-    CCadDocument* owner;
-};
-HandleTable<EntityHandle>& entityHandles()
+// Entity handles of every document, with the document that owns each (the
+// records themselves belong to their document).
+HandleTable<CCadDocument::EntityHandle>& entityHandles()
 {
-    static HandleTable<EntityHandle> table;
+    static HandleTable<CCadDocument::EntityHandle> table;
     return table;
-}
-std::unordered_map<std::uint32_t, std::unique_ptr<EntityHandle>>& entityRecords()
-{
-    static std::unordered_map<std::uint32_t, std::unique_ptr<EntityHandle>> records;
-    return records;
 }
 
 bool isSelected(const CEntityAttributes& e) { return e.State().IsSelected(); }
@@ -80,12 +72,12 @@ std::unique_ptr<CCadDocument> CCadDocument::Create(com::IDispatch* log, const st
 void CCadDocument::DropHandles()
 {
     auto slot = entityAccess().handleSlot;
-    for (const auto& [entity, handle] : handles_) {
-        entityHandles().remove(handle);
-        entityRecords().erase(handle);
-        if (std::uint32_t* s = slot ? slot(*entity) : nullptr)
+    for (const EntityHandle& record : records_) {
+        entityHandles().remove(record.handle);
+        if (std::uint32_t* s = slot ? slot(*record.entity) : nullptr)
             *s = 0;
     }
+    records_.clear();
     handles_.clear();
 }
 
@@ -98,15 +90,19 @@ std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
     std::uint32_t* slot = entityAccess().handleSlot ? entityAccess().handleSlot(*entity) : nullptr;
     if (slot && *slot)
         return *slot;
-    auto it = handles_.find(entity);
-    if (it != handles_.end())
-        return it->second;
-    auto record = std::make_unique<EntityHandle>(EntityHandle{entity, this});
-    std::uint32_t h = entityHandles().add(record.get());
-    entityRecords().emplace(h, std::move(record));
-    handles_.emplace(entity, h);
+    if (!slot) {
+        auto it = handles_.find(entity);
+        if (it != handles_.end())
+            return it->second;
+    }
+    // The records stand in a deque: added in blocks, never moved.
+    EntityHandle& record = records_.emplace_back(EntityHandle{entity, this, 0});
+    const std::uint32_t h = entityHandles().add(&record);
+    record.handle = h;
     if (slot)
         *slot = h;
+    else
+        handles_.emplace(entity, h);
     return h;
 }
 

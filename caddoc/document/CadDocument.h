@@ -13,6 +13,7 @@
 #include "platform/automation/Dispatch.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,12 @@ namespace mox::caddoc {
 
 class CCadDocument : public CListNode {
 public:
+    // What an entity handle names: the entity and the document that owns it.
+    struct EntityHandle {
+        CEntityAttributes* entity;
+        CCadDocument* owner;
+        std::uint32_t handle;
+    };
     ~CCadDocument() override;
     CCadDocument(const CCadDocument&) = delete;
     CCadDocument& operator=(const CCadDocument&) = delete;
@@ -94,6 +101,8 @@ private:
     std::uint32_t number_ = 0;
     double origin_[3] = {0, 0, 0};
     double angle_ = 0; // degrees
+    // The handles handed out, and for entities without a slot of their own the handle of each.
+    std::deque<EntityHandle> records_;
     std::unordered_map<CEntityAttributes*, std::uint32_t> handles_;
 };
 

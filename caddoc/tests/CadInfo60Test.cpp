@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -37,6 +38,8 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -197,6 +200,112 @@ TEST_F(CadInfo60, SelectionRowsStayWhileShowSelectionIsOff)
     EXPECT_EQ(children(selectedGroup()), circles);
     select("Arc");
     EXPECT_EQ(kinds(selectedGroup()), (std::vector<long>{3, 3, 3, 3, 1}));
+}
+
+// Selection rows wait while nobody looks at the tree; whenever somebody
+// looks, the tree is as it would be had every selection been merged at once:
+// each sequence runs twice from a fresh attachment, once looked at after
+// every step and once only at its end, and both ends must be alike in rows,
+// the tree's selected row and the picture.
+TEST_F(CadInfo60, WaitingSelectionRowsLeaveTheTreeAsImmediateMergesDo)
+{
+    struct Look {
+        std::vector<std::pair<int, long>> rows; // depth and type of every row, tree order
+        std::vector<long> entities;             // data of the selected-entity rows
+        long selectedType = -1;
+        long selectedEntity = 0;
+        QImage picture;
+    };
+    auto look = [&] {
+        Look l;
+        CCadInfoTree& r = rows();
+        std::function<void(unsigned, int)> walk = [&](unsigned parent, int depth) {
+            for (unsigned h = r.First(parent); h; h = r.Next(h)) {
+                l.rows.emplace_back(depth, r.Type(h));
+                walk(h, depth + 1);
+            }
+        };
+        walk(0, 0);
+        for (unsigned h : children(selectedGroup()))
+            l.entities.push_back(r.Data(h));
+        if (const unsigned s = selectedItem()) {
+            l.selectedType = r.Type(s);
+            l.selectedEntity = r.Type(s) >= 0 && r.Type(s) <= 9 ? r.Data(s) : 0;
+        }
+        QApplication::processEvents();
+        l.picture = info->Dialog()->grab().toImage();
+        return l;
+    };
+    // A step: a criterion, or none for a reset.
+    using Steps = std::vector<std::optional<std::string>>;
+    struct Case {
+        const char* name;
+        Steps steps;
+    };
+    const Case cases[] = {
+        {"rules of a conversion", {std::nullopt, "Line, Layer.KONTUR", std::nullopt, "Circle", std::nullopt, "Arc",
+                                   std::nullopt}},
+        {"rules, the last one still selected", {std::nullopt, "Circle", std::nullopt, "Line, Layer.KONTUR"}},
+        {"selections that add up", {"Circle", "Line, Layer.KONTUR", "Arc"}},
+        {"added up, then reset", {"Arc", "Circle", std::nullopt, std::nullopt, "Circle", std::nullopt}},
+        {"a selection that finds nothing", {std::nullopt, "Line, Layer.BOHR", std::nullopt}},
+    };
+    // Rows wait only while the user does not work in the tree: the focus is elsewhere.
+    auto* elsewhere = new QLineEdit(parent.get());
+    elsewhere->setGeometry(0, 400, 100, 20);
+    elsewhere->show();
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    com::IDispatch* tree = rows().Tree();
+    auto groupRows = [&] { // the tree's rows of the group, without bringing waiting rows in
+        unsigned group = 0, h = 0;
+        com::invokeResult(tree, tree::DArbor60::GetRoot, h);
+        for (com::invokeResult(tree, tree::DArbor60::GetFirstChild, group, h); group;) {
+            long type = -1;
+            com::invokeResult(tree, tree::DArbor60::GetType, type, group);
+            if (type == CCadInfoTree::kSelectedRow)
+                break;
+            unsigned next = 0;
+            com::invokeResult(tree, tree::DArbor60::GetNextSameParent, next, group);
+            group = next;
+        }
+        unsigned first = 0;
+        com::invokeResult(tree, tree::DArbor60::GetFirstChild, first, group);
+        return first != 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Look at[2];
+        for (int lookEveryStep = 1; lookEveryStep >= 0; --lookEveryStep) {
+            doc->SetCadInfo60(static_cast<com::Dispatch<CCadInfo60Ctrl, ICadInfo60>*>(info.get())); // fresh rows
+            doc->SelectReset();
+            look();
+            bool waited = false, found = false;
+            for (const auto& step : c.steps) {
+                long ok = 0;
+                if (step)
+                    doc->Select(*step, &ok);
+                else
+                    doc->SelectReset();
+                if (step && !lookEveryStep) {
+                    long selected = 0;
+                    doc->GetSelectedEntities(&selected);
+                    found |= selected > 0;
+                    waited |= selected > 0 && !groupRows();
+                }
+                if (lookEveryStep)
+                    look();
+            }
+            at[lookEveryStep] = look();
+            if (!lookEveryStep)
+                EXPECT_EQ(waited, found) << "the rows of a selection were inserted at once";
+        }
+        EXPECT_EQ(at[0].rows, at[1].rows);
+        EXPECT_EQ(at[0].entities, at[1].entities);
+        EXPECT_EQ(at[0].selectedType, at[1].selectedType);
+        EXPECT_EQ(at[0].selectedEntity, at[1].selectedEntity);
+        EXPECT_TRUE(at[0].picture == at[1].picture) << "the trees look different";
+    }
 }
 
 TEST_F(CadInfo60, LayerRowClickAreasSwitchTheLayerAndRefitTheView)

@@ -7,6 +7,9 @@
 #include "caddoc/core/SamplingPrecision.h"
 
 #include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
 
 // The value protocol delivers a flag as VT_BOOL with true as 1.
 static Variant Flag(bool value) { return Variant::boolValue(value ? 1 : 0); }
@@ -263,6 +266,50 @@ TEST(VertexContour, HitTestFollowsTheArcs)
     EXPECT_TRUE(c.HitTest(CPickContext(renderer, 10, 0, 2))); // now the closing segment is
     CVertexContour empty;
     EXPECT_FALSE(empty.HitTest(CPickContext(renderer, 0, 0, 100)));
+}
+
+
+// Vertices come from shared blocks: many contours filled, emptied and filled
+// again on several threads at once keep every vertex whole and apart.
+TEST(VertexContour, VerticesOfManyContoursOnManyThreadsStayApart)
+{
+    constexpr int kThreads = 4, kContours = 8, kVertices = 3000;
+    auto fill = [](CVertexContour& c, int tag) {
+        for (int i = 0; i < kVertices; ++i)
+            ASSERT_TRUE(c.AddVertex(CPoint3D(tag, i, -tag), i * 0.25));
+    };
+    auto whole = [](const CVertexContour& c, int tag) {
+        int i = 0;
+        for (CListNode* n = c.getHead(); n; n = n->getNext(), ++i) {
+            const CVertexNode* v = CVertexContour::Node(n);
+            if (reinterpret_cast<std::uintptr_t>(v) % alignof(CVertexNode) != 0 || v->x != tag || v->y != i ||
+                v->z != -tag || v->bulge != i * 0.25)
+                return false;
+        }
+        return i == kVertices;
+    };
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<CVertexContour> contours(kContours);
+            for (int round = 0; round < 3; ++round) {
+                for (int k = 0; k < kContours; ++k) {
+                    contours[size_t(k)].deleteAll();
+                    fill(contours[size_t(k)], t * 100 + k + round);
+                }
+                for (int k = 0; k < kContours; ++k)
+                    failures[size_t(t)] += whole(contours[size_t(k)], t * 100 + k + round) ? 0 : 1;
+                // Every other contour emptied before the next round fills them all.
+                for (int k = 0; k < kContours; k += 2)
+                    contours[size_t(k)].deleteAll();
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failures[size_t(t)], 0) << "thread " << t;
 }
 
 } // namespace

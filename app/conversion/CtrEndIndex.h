@@ -1,0 +1,58 @@
+#pragma once
+// The end index of the contour expert: which contours have an open end in
+// which cell. One flat table of (cell, contour) entries with open
+// addressing and linear probing: a cell with several contours holds one
+// entry per contour, all of them in the probe run of the cell, and a removed
+// entry closes its gap by moving the entries behind it back. Looking up a
+// cell and adding or removing an entry allocate nothing (the table grows
+// only when it is half full), where a node-based map allocated a node and a
+// list per cell.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CCtrContour;
+
+// A cell of the end index: per axis a grid cell of the coordinate, or the
+// parameter value that gives the coordinate.
+struct CCtrCell {
+    std::int64_t v[3];
+    bool operator==(const CCtrCell& o) const { return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2]; }
+};
+
+class CCtrEndIndex {
+public:
+    // Each coordinate mixed into every bit (in unsigned arithmetic: a
+    // parameter's key is an address): the cells of a regular grid cancel out
+    // under a plain XOR of products and crowd few places.
+    static std::uint64_t Hash(const CCtrCell& k);
+
+    void Clear();
+    std::size_t Size() const { return size_; }
+    // One more entry; the same contour may stand in a cell more than once.
+    void Add(const CCtrCell& cell, CCtrContour* contour);
+    // Takes out one entry of the contour in the cell; false when it has none.
+    bool Remove(const CCtrCell& cell, CCtrContour* contour);
+    // Calls f(contour) for every entry of the cell.
+    template <class F>
+    void ForEach(const CCtrCell& cell, F&& f) const
+    {
+        if (size_ == 0)
+            return;
+        for (std::size_t i = Hash(cell) & mask_; slots_[i].contour; i = (i + 1) & mask_)
+            if (slots_[i].cell == cell)
+                f(slots_[i].contour);
+    }
+
+private:
+    struct Slot {
+        CCtrCell cell;
+        CCtrContour* contour = nullptr; // null: free
+    };
+    void Grow();
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t size_ = 0;
+};
