@@ -90,6 +90,17 @@ struct Work {
 
 double& Knots(const Span& s) { return const_cast<double&>(s.knots[0]); } // only read by the evaluator
 
+// The point and the first n derivatives at u, three numbers each, in the
+// span's work buffer (a rational span's through the weights' derivatives).
+const double* Derivatives(const Span& s, double u, int n, Work& w)
+{
+    BSplCLib::Bohm(u, s.degree, n, Knots(s), s.dimension, w.poles[0]);
+    if (s.dimension != 4)
+        return w.poles;
+    PLib::RationalDerivative(s.degree, n, 3, w.poles[0], w.ders[0]);
+    return w.ders;
+}
+
 } // namespace
 
 std::uint64_t CSplineEvaluator::NextGeneration()
@@ -125,12 +136,7 @@ void CSplineEvaluator::D1(const Geom_BSplineCurve& c, std::uint64_t generation, 
     }
     const Span& s = *span;
     Work w(s);
-    BSplCLib::Bohm(u, s.degree, 1, Knots(s), s.dimension, w.poles[0]);
-    const double* r = w.poles;
-    if (s.dimension == 4) {
-        PLib::RationalDerivative(s.degree, 1, 3, w.poles[0], w.ders[0]);
-        r = w.ders;
-    }
+    const double* r = Derivatives(s, u, 1, w);
     p.SetCoord(r[0], r[1], r[2]);
     v1.SetCoord(r[3], r[4], r[5]);
 }
@@ -147,12 +153,7 @@ void CSplineEvaluator::D2(const Geom_BSplineCurve& c, std::uint64_t generation, 
     }
     const Span& s = *span;
     Work w(s);
-    BSplCLib::Bohm(u, s.degree, 2, Knots(s), s.dimension, w.poles[0]);
-    const double* r = w.poles;
-    if (s.dimension == 4) {
-        PLib::RationalDerivative(s.degree, 2, 3, w.poles[0], w.ders[0]);
-        r = w.ders;
-    }
+    const double* r = Derivatives(s, u, 2, w);
     p.SetCoord(r[0], r[1], r[2]);
     v1.SetCoord(r[3], r[4], r[5]);
     if (s.dimension == 3 && s.degree < 2)
