@@ -25,13 +25,15 @@ CPoint3D ToOcs(const CExtrusionEntry* extrusion, const CPoint3D& p)
 
 } // namespace
 
-CEllipseView::CEllipseView(CEllipseEntity& p, CLogSink* log)
+CEllipseView::CEllipseView(CEllipseEntity& p)
     : CEntityView(p), curve(ToOcs(Extrusion(), p.BasePoint()), ToOcs(Extrusion(), p.MajorAxis()), p.Ratio(),
                             p.StartParameter(), p.EndParameter()),
       centre(p.BasePoint()), startParameter(p.StartParameter()), endParameter(p.EndParameter())
-{
-    Resample(log);
-}
+{}
+
+CEllipseView::CEllipseView(CEllipseEntity& p, CLogSink* log) : CEllipseView(p) { Resample(log); }
+
+CEllipseView::CEllipseView(CEllipseEntity& p, CCurveBatch& batch) : CEllipseView(p) { batch.Add(*this, slot_, false); }
 
 void CEllipseView::Resample(CLogSink* log)
 {

@@ -7,8 +7,12 @@
 // coordinate system. The curve is therefore built from the centre and axis
 // converted into that system, so an ellipse with the extrusion (0, 0, -1)
 // comes out where it lies and runs the way it does.
+//
+// Built for a batch, the view leaves its sampling to the batch of its load
+// (its extents come from the curve, not from the contour).
 
 #include "cad/EllipseCurve.h"
+#include "caddoc/core/CurveBatch.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/VertexContour.h"
 
@@ -17,6 +21,7 @@ class CEllipseEntity;
 class CEllipseView : public CEntityView {
 public:
     CEllipseView(CEllipseEntity& prototype, CLogSink* log);
+    CEllipseView(CEllipseEntity& prototype, CCurveBatch& batch);
 
     bool ExtendBox(CBoundingBox* box, const CCoordSystem* system) override;
     void Draw(CCadRenderer& renderer) override;
@@ -34,4 +39,10 @@ public:
 protected:
     Answer WorldValue(Variant& result, short id, const CCoordSystem& system) override;
     Answer RawValue(Variant& result, short id) override;
+
+private:
+    // The view without its contour.
+    explicit CEllipseView(CEllipseEntity& prototype);
+
+    CBatchSlot slot_;
 };

@@ -59,8 +59,12 @@ struct CEntityAccess {
     std::uint32_t* (*handleSlot)(CEntityAttributes& entity) = nullptr;
     // Rebuilds an ELLIPSE (type 2) or SPLINE (type 5) contour with the current precision.
     void (*resample)(CEntityAttributes& entity, com::IDispatch* log) = nullptr;
-    // The log that curve sampling of the drawing's entities reports to while it is read (null: none).
-    void (*setDrawingLog)(CDrawing& drawing, CLogSink* log) = nullptr;
+    // A load of the drawing begins: curve sampling of the entities read from
+    // now on reports to the log (null: none) and may wait for endLoad.
+    void (*beginLoad)(CDrawing& drawing, CLogSink* log) = nullptr;
+    // The load ends (also after a failed read): every curve is sampled and
+    // the log set to none; an exception of a sampling reaches the caller.
+    void (*endLoad)(CDrawing& drawing) = nullptr;
     // Draws a top-level entity: pass -1 the normal drawing, 0 and 1 the two passes of selection marking.
     void (*draw)(CEntityAttributes& entity, CCadRenderer& renderer, int pass) = nullptr;
     // Selects a top-level entity when the pick hits it; true on a hit.

@@ -51,9 +51,13 @@ void installEntityViews()
         CMsgLogSink sink(log);
         View(e).Resample(&sink);
     };
-    access.setDrawingLog = [](CDrawing& drawing, CLogSink* log) {
+    access.beginLoad = [](CDrawing& drawing, CLogSink* log) {
         if (auto* views = dynamic_cast<CViewDrawing*>(&drawing))
-            views->SetLog(log);
+            views->BeginLoad(log);
+    };
+    access.endLoad = [](CDrawing& drawing) {
+        if (auto* views = dynamic_cast<CViewDrawing*>(&drawing))
+            views->EndLoad();
     };
     access.draw = [](CEntityAttributes& e, CCadRenderer& renderer, int pass) {
         if (pass < 0)

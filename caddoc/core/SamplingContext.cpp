@@ -19,9 +19,11 @@ StepViewerFactory& stepViewerFactory()
     return factory;
 }
 
+bool CSamplingContext::ViewerWanted() { return CSamplingPrecision::StepDisplay() && stepViewerFactory(); }
+
 void CSamplingContext::OpenViewer(CPreviewEntity* entity)
 {
-    if (!CSamplingPrecision::StepDisplay() || !stepViewerFactory())
+    if (!ViewerWanted())
         return;
     ownedViewer = stepViewerFactory()(entity, *this);
     viewer = ownedViewer.get();

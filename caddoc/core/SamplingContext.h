@@ -38,6 +38,9 @@ public:
     CSamplingContext(const CSamplingContext&) = delete;
     CSamplingContext& operator=(const CSamplingContext&) = delete;
 
+    // Whether OpenViewer would open a step viewer (the step display is on
+    // and the dialogs installed its factory).
+    static bool ViewerWanted();
     // With the step display switched on: the step viewer for the entity
     // (through the installed factory). CloseViewer closes a viewer still open.
     void OpenViewer(CPreviewEntity* entity);

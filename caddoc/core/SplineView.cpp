@@ -13,6 +13,11 @@
 
 CSplineView::CSplineView(CSplineEntity& p, CLogSink* log) : CEntityView(p), curve(p.Curve()) { Resample(log); }
 
+CSplineView::CSplineView(CSplineEntity& p, CCurveBatch& batch) : CEntityView(p), curve(p.Curve())
+{
+    batch.Add(*this, slot_, true);
+}
+
 void CSplineView::Resample(CLogSink* log)
 {
     contour.deleteAll();
@@ -27,6 +32,15 @@ void CSplineView::Resample(CLogSink* log)
     context.OpenViewer(this);
     contour.Sample(curve, context);
     context.CloseViewer();
+}
+
+bool CSplineView::ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch)
+{
+    if (slot_.Waiting()) {
+        slot_.OweBox();
+        return false;
+    }
+    return CEntityView::ExtendBox(drawingBox, scratch);
 }
 
 bool CSplineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)

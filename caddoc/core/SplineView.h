@@ -2,9 +2,11 @@
 // A SPLINE: its NURBS curve and the sampled vertex contour (closed when the
 // curve is). A curve that does not lie in one plane keeps an empty contour.
 // Control points are world coordinates (group 210 of a SPLINE is its plane's
-// normal), so no object coordinate system applies.
+// normal), so no object coordinate system applies. Built for a batch, the
+// view leaves its sampling to the batch of its load.
 
 #include "cad/SplineCurve.h"
+#include "caddoc/core/CurveBatch.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/VertexContour.h"
 
@@ -13,7 +15,10 @@ class CSplineEntity;
 class CSplineView : public CEntityView {
 public:
     CSplineView(CSplineEntity& prototype, CLogSink* log);
+    CSplineView(CSplineEntity& prototype, CCurveBatch& batch);
 
+    // While the view waits for its batch, its share of the drawing box waits too.
+    bool ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch) override;
     bool ExtendBox(CBoundingBox* box, const CCoordSystem* system) override;
     void Draw(CCadRenderer& renderer) override;
     bool HitTest(const CPickContext& pick) override;
@@ -29,4 +34,7 @@ protected:
     Answer WorldValue(Variant& result, short id, const CCoordSystem& system) override;
     Answer RawValue(Variant& result, short id) override;
     bool UsesOcs() const override { return false; }
+
+private:
+    CBatchSlot slot_;
 };

@@ -5,47 +5,83 @@
 
 namespace {
 
-// Vertices are freed on whatever thread drops their contour, so one pool
-// serves all threads.
-struct Pool {
-    static constexpr std::size_t kBlock = 64 * 1024;
-    std::mutex lock;
-    void* freed = nullptr; // a chain through the first word of each free place
+constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kPlace = (sizeof(CVertexNode) + alignof(CVertexNode) - 1) / alignof(CVertexNode) *
+                               alignof(CVertexNode);
+
+// The places a thread cuts vertices from: the free places it holds (a chain
+// through the first word of each) and the rest of its current block. Plain
+// data, so that it is never destroyed: vertices may outlive static
+// destruction.
+struct Cache {
+    void* freed = nullptr;
     char* next = nullptr;
     std::size_t left = 0;
 };
 
-Pool& ThePool()
+thread_local Cache cache;
+
+// What threads handed back (a worker's cache before it ends), for any thread
+// to take up again.
+struct Shared {
+    std::mutex lock;
+    void* freed = nullptr;
+    // Rests of blocks, chained through their first word, each with its size
+    // in the second.
+    void* rests = nullptr;
+};
+
+Shared& TheShared()
 {
-    static Pool* pool = new Pool; // never destroyed: vertices may outlive static destruction
-    return *pool;
+    static Shared* shared = new Shared; // never destroyed, as the vertices
+    return *shared;
 }
 
-constexpr std::size_t kPlace = (sizeof(CVertexNode) + alignof(CVertexNode) - 1) / alignof(CVertexNode) *
-                               alignof(CVertexNode);
+struct Rest {
+    void* next;
+    std::size_t size;
+};
+
+// The thread's cache is empty: free places or a block rest others handed
+// back, else a new block. False without memory.
+bool Refill(Cache& c)
+{
+    {
+        Shared& shared = TheShared();
+        std::lock_guard<std::mutex> guard(shared.lock);
+        if (shared.freed) {
+            c.freed = shared.freed;
+            shared.freed = nullptr;
+            return true;
+        }
+        if (shared.rests) {
+            Rest* rest = static_cast<Rest*>(shared.rests);
+            shared.rests = rest->next;
+            c.left = rest->size;
+            c.next = reinterpret_cast<char*>(rest);
+            return true;
+        }
+    }
+    c.next = static_cast<char*>(std::malloc(kBlock));
+    c.left = c.next ? kBlock : 0;
+    return c.next != nullptr;
+}
 
 } // namespace
 
 void* CVertexNode::operator new(std::size_t, const std::nothrow_t&) noexcept
 {
-    Pool& pool = ThePool();
-    std::lock_guard<std::mutex> guard(pool.lock);
-    if (pool.freed) {
-        void* place = pool.freed;
-        pool.freed = *static_cast<void**>(place);
+    Cache& c = cache;
+    if (!c.freed && c.left < kPlace && !Refill(c))
+        return nullptr;
+    if (c.freed) {
+        void* place = c.freed;
+        c.freed = *static_cast<void**>(place);
         return place;
     }
-    if (pool.left < kPlace) {
-        pool.next = static_cast<char*>(std::malloc(Pool::kBlock));
-        if (!pool.next) {
-            pool.left = 0;
-            return nullptr;
-        }
-        pool.left = Pool::kBlock;
-    }
-    void* place = pool.next;
-    pool.next += kPlace;
-    pool.left -= kPlace;
+    void* place = c.next;
+    c.next += kPlace;
+    c.left -= kPlace;
     return place;
 }
 
@@ -53,8 +89,28 @@ void CVertexNode::operator delete(void* node) noexcept
 {
     if (!node)
         return;
-    Pool& pool = ThePool();
-    std::lock_guard<std::mutex> guard(pool.lock);
-    *static_cast<void**>(node) = pool.freed;
-    pool.freed = node;
+    Cache& c = cache;
+    *static_cast<void**>(node) = c.freed;
+    c.freed = node;
+}
+
+void CVertexNode::HandBackPlaces() noexcept
+{
+    Cache& c = cache;
+    void* tail = c.freed;
+    while (tail && *static_cast<void**>(tail))
+        tail = *static_cast<void**>(tail);
+    Shared& shared = TheShared();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    if (tail) {
+        *static_cast<void**>(tail) = shared.freed;
+        shared.freed = c.freed;
+    }
+    if (c.left >= kPlace && c.left >= sizeof(Rest)) {
+        Rest* rest = reinterpret_cast<Rest*>(c.next);
+        rest->next = shared.rests;
+        rest->size = c.left;
+        shared.rests = rest;
+    }
+    c = Cache{};
 }

@@ -17,7 +17,11 @@ public:
     // from large blocks, without a heap header each (less memory to fault in
     // and no heap bookkeeping per vertex), and the places of deleted vertices
     // are reused by new ones. The blocks are kept for the life of the process.
-    // Null without memory.
+    // Each thread cuts from a block of its own and reuses the places it
+    // freed, without a lock. Null without memory.
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* node) noexcept;
+    // A thread that ends hands the places it holds (freed ones and the rest
+    // of its block) to the threads that go on.
+    static void HandBackPlaces() noexcept;
 };

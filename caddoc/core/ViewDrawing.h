@@ -1,9 +1,12 @@
 #pragma once
 // A drawing whose ten factories build entity views: what a loaded drawing
 // reads a DXF file into. ELLIPSE and SPLINE views sample their curves while
-// they are built and report through the drawing's log sink.
+// they are built and report through the drawing's log sink; during a load
+// (BeginLoad .. EndLoad) their sampling waits and runs as one batch on
+// worker threads, unless a step viewer is wanted for it.
 
 #include "cad/Drawing.h"
+#include "caddoc/core/CurveBatch.h"
 
 class CLogSink;
 
@@ -14,6 +17,15 @@ public:
     // Where the views built from now on log (null: nowhere).
     void SetLog(CLogSink* log) { log_ = log; }
     CLogSink* Log() const { return log_; }
+
+    // A load begins: views built from now on log to `log` and leave their
+    // sampling to EndLoad.
+    void BeginLoad(CLogSink* log);
+    // The load ends: every waiting curve is sampled, its messages logged in
+    // the order the views were built and the drawing box completed; the log
+    // is set to none. Must run before anything else uses the views, also
+    // after a read that failed. An exception of a sampling reaches the caller.
+    void EndLoad();
 
     CEntityAttributes* CreateText(CTextEntity& prototype) override;
     CEntityAttributes* CreateSolid(CSolidEntity& prototype) override;
@@ -29,4 +41,6 @@ public:
 
 private:
     CLogSink* log_ = nullptr;
+    bool loading_ = false;
+    CCurveBatch batch_;
 };

@@ -180,22 +180,35 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
         bool outOfMemory = !drawing_; // no drawing model could be made
         CDxfReader reader;
         if (drawing_) {
-            // Curve sampling of the views built now reports to the same log.
+            // Curve sampling of the views built now reports to the same log;
+            // the curves read are sampled when the load ends, before their
+            // messages and the reader's verdict are logged.
             CMsgLogSink sink(log);
-            if (entityAccess().setDrawingLog)
-                entityAccess().setDrawingLog(*drawing_, &sink);
+            const CEntityAccess& access = entityAccess();
+            if (access.beginLoad)
+                access.beginLoad(*drawing_, &sink);
             reader.SetBaseName(nullptr);
             reader.SetPath(path.c_str());
+            bool failed = false;
             try {
                 result = reader.Read(*drawing_);
             } catch (const std::exception&) {
+                failed = true;
+            }
+            // The curves read before a failure are sampled as well, as their
+            // views were built: their messages belong to the log.
+            try {
+                if (access.endLoad)
+                    access.endLoad(*drawing_);
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            if (failed) {
                 // Out of memory inside the reader: the drawing is emptied and the load fails.
                 drawing_->Reset();
                 result = CDxfReader::kCannotOpen;
                 outOfMemory = true;
             }
-            if (entityAccess().setDrawingLog)
-                entityAccess().setDrawingLog(*drawing_, nullptr);
         }
         if (result == CDxfReader::kNoEntities)
             LogText(log, 3, IDS_LOAD_NOENTITIES, path);
