@@ -1,0 +1,200 @@
+// The curves of a load sampled as one batch on worker threads: the same
+// contours, drawing box and log as when every view samples itself while it
+// is built. curve_batch.dxf is written by tests/data/make_curve_batch.py.
+#include "TestSupport.h"
+
+#include "cad/Block.h"
+#include "cad/BoundingBox.h"
+#include "cad/DxfReader.h"
+#include "caddoc/ModuleSettings.h"
+#include "caddoc/core/CurveBatch.h"
+#include "caddoc/core/EllipseView.h"
+#include "caddoc/core/SamplingContext.h"
+#include "caddoc/core/SamplingPrecision.h"
+#include "caddoc/core/SplineView.h"
+#include "caddoc/core/ViewDrawing.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Data(const char* file) { return std::string(MOX_TEST_DATA_DIR) + "/" + file; }
+
+// Reads the file: as a load (the curves wait for EndLoad) or with every view
+// sampling itself while it is built.
+std::unique_ptr<CViewDrawing> Read(const std::string& path, RecordingLog& log, bool asLoad)
+{
+    auto d = std::make_unique<CViewDrawing>();
+    CDxfReader reader;
+    reader.SetPath(path.c_str());
+    if (asLoad)
+        d->BeginLoad(&log);
+    else
+        d->SetLog(&log);
+    EXPECT_EQ(reader.Read(*d), CDxfReader::kOk);
+    if (asLoad)
+        d->EndLoad();
+    return d;
+}
+
+const CVertexContour* ContourOf(CEntityAttributes& e)
+{
+    if (auto* s = dynamic_cast<CSplineView*>(&e))
+        return &s->contour;
+    if (auto* el = dynamic_cast<CEllipseView*>(&e))
+        return &el->contour;
+    return nullptr;
+}
+
+// Every curve of the drawing (blocks included) as the bits of its flags,
+// vertices and bulges; the number of curves in *count.
+std::vector<std::uint64_t> Contours(const CViewDrawing& d, std::size_t* count)
+{
+    std::vector<std::uint64_t> bits;
+    *count = 0;
+    CEntityAttributes* entity = nullptr;
+    CBlock* block = nullptr;
+    while (d.NextEntity(entity, block, true)) {
+        const CVertexContour* c = ContourOf(*entity);
+        if (!c)
+            continue;
+        ++*count;
+        bits.push_back(0xC0DE0000u | c->Flags());
+        for (CListNode* n = c->getHead(); n; n = n->getNext()) {
+            const CVertexNode* v = CVertexContour::Node(n);
+            for (double value : {v->x, v->y, v->z, v->bulge})
+                bits.push_back(std::bit_cast<std::uint64_t>(value));
+        }
+    }
+    return bits;
+}
+
+std::vector<std::uint64_t> BoxBits(const CBoundingBox& box)
+{
+    std::vector<std::uint64_t> bits;
+    for (const CPoint3D& p : {box.Min(), box.Max()})
+        for (double value : {p.x, p.y, p.z})
+            bits.push_back(std::bit_cast<std::uint64_t>(value));
+    return bits;
+}
+
+std::vector<std::string> Lines(const RecordingLog& log)
+{
+    std::vector<std::string> lines;
+    for (const RecordingLog::Entry& e : log.entries)
+        lines.push_back(std::to_string(e.level) + " " + std::to_string(e.id) + " " + e.argument);
+    return lines;
+}
+
+class CurveBatch : public ::testing::Test {
+protected:
+    void SetUp() override { CSamplingPrecision::Reset(); }
+    void TearDown() override
+    {
+        CSamplingPrecision::Reset();
+        stepViewerFactory() = nullptr;
+    }
+};
+
+// Several hundred ellipses and splines in shuffled order, curves in a block
+// inserted before and between them, splines that leave the XY plane and
+// splines without a curve (falling knots): the batch gives every vertex and
+// bulge bit for bit, the drawing box and the messages in the same order.
+// With an ellipse precision below the smallest one (as stored settings may
+// hold it) every ellipse reports as well, between the splines' messages.
+TEST_F(CurveBatch, LoadGivesWhatEachViewSamplingItselfGives)
+{
+    struct Case {
+        const char* name;
+        double ellipsePrecision;
+        std::size_t ellipseMessages; // 180 drawn, one in the block
+    } cases[] = {{"default precision", 0.01, 0}, {"ellipse precision 0", 0.0, 181}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        mox::caddoc::moduleSettings().ellipsePrecision = k.ellipsePrecision;
+        RecordingLog inLine, batched;
+        std::unique_ptr<CViewDrawing> a = Read(Data("curve_batch.dxf"), inLine, false);
+        std::unique_ptr<CViewDrawing> b = Read(Data("curve_batch.dxf"), batched, true);
+        std::size_t curves = 0, curvesBatched = 0;
+        const std::vector<std::uint64_t> expected = Contours(*a, &curves);
+        // Enough curves for the worker threads.
+        ASSERT_GE(curves, CCurveBatch::kInlineBelow + 100);
+        EXPECT_EQ(Contours(*b, &curvesBatched), expected);
+        EXPECT_EQ(curvesBatched, curves);
+        EXPECT_EQ(BoxBits(b->Box()), BoxBits(a->Box()));
+        ASSERT_TRUE(a->Box().IsValidXY());
+
+        // Five splines off the plane, three without a curve (and fit-point
+        // splines the reader could not turn into one): each reported.
+        std::size_t notPlanar = 0, ellipses = 0;
+        for (const RecordingLog::Entry& e : inLine.entries) {
+            EXPECT_EQ(e.level, 2);
+            notPlanar += e.id == kMsgCurveNotPlanar && e.argument == "Spline" ? 1 : 0;
+            ellipses += e.id == kMsgPrecisionTooSmall && e.argument == "Ellipse" ? 1 : 0;
+        }
+        EXPECT_GE(notPlanar, 8u);
+        EXPECT_EQ(ellipses, k.ellipseMessages);
+        EXPECT_EQ(notPlanar + ellipses, inLine.entries.size());
+        EXPECT_EQ(Lines(batched), Lines(inLine));
+        EXPECT_EQ(b->Log(), nullptr);
+    }
+}
+
+// With the step display on and a viewer installed, each curve is sampled in
+// line as it is read, so that the viewer shows it then.
+TEST_F(CurveBatch, StepViewerSamplesInLine)
+{
+    static int opened = 0;
+    opened = 0;
+    CSamplingPrecision::SetStepDisplay(true);
+    stepViewerFactory() = [](CPreviewEntity*, CSamplingContext&) -> std::unique_ptr<CStepViewer> {
+        ++opened;
+        return nullptr;
+    };
+    RecordingLog log;
+    CViewDrawing d;
+    d.BeginLoad(&log);
+    CDxfReader reader;
+    reader.SetPath(Data("curve_cases.dxf").c_str());
+    ASSERT_EQ(reader.Read(d), CDxfReader::kOk);
+    // Sampled before the load ends.
+    EXPECT_EQ(opened, 10);
+    for (CListNode* n = d.getHead(); n; n = n->getNext()) {
+        if (const CVertexContour* c = ContourOf(*static_cast<CEntityAttributes*>(n)))
+            EXPECT_GE(c->getCount(), 2u);
+    }
+    d.EndLoad();
+    EXPECT_EQ(opened, 10);
+}
+
+// A block without a name is dropped while it is read, its waiting spline
+// with it; the load goes on with the rest.
+TEST_F(CurveBatch, CurveDroppedWhileWaitingLeavesTheBatch)
+{
+    const std::string spline = "0\nSPLINE\n8\n0\n70\n8\n71\n1\n72\n4\n73\n2\n40\n0\n40\n0\n40\n1\n40\n1\n"
+                               "10\n0\n20\n0\n30\n0\n10\n10\n20\n5\n30\n0\n";
+    const std::string path = testing::TempDir() + "curve_batch_unnamed.dxf";
+    {
+        std::ofstream out(path);
+        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n" << spline << "0\nENDBLK\n0\nENDSEC\n"
+            << "0\nSECTION\n2\nENTITIES\n" << spline << "0\nENDSEC\n0\nEOF\n";
+    }
+    RecordingLog log;
+    std::unique_ptr<CViewDrawing> d = Read(path, log, true);
+    std::remove(path.c_str());
+    ASSERT_EQ(d->getCount(), 1u);
+    const CVertexContour* c = ContourOf(*static_cast<CEntityAttributes*>(d->getHead()));
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->getCount(), 2u);
+    EXPECT_EQ(c->Tail()->x, 10.0);
+    EXPECT_EQ(d->Box().Max().y, 5.0);
+    EXPECT_TRUE(log.entries.empty());
+}
+
+} // namespace
