@@ -114,12 +114,20 @@ struct BenchDrawing {
         if (!path.empty())
             std::remove(path.c_str());
     }
-    std::unique_ptr<CViewDrawing> Load() const
+    // asLoad: the curves are sampled as one batch on worker threads when the
+    // load ends, as the drawing document loads; otherwise each view samples
+    // itself while it is built.
+    std::unique_ptr<CViewDrawing> Load(bool asLoad = false) const
     {
         auto drawing = std::make_unique<CViewDrawing>();
         CDxfReader reader;
         reader.SetPath(path.c_str());
-        if (reader.Read(*drawing) != CDxfReader::kOk)
+        if (asLoad)
+            drawing->BeginLoad(nullptr);
+        const int result = reader.Read(*drawing);
+        if (asLoad)
+            drawing->EndLoad();
+        if (result != CDxfReader::kOk)
             return nullptr;
         return drawing;
     }
@@ -131,11 +139,12 @@ BenchDrawing& TheDrawing()
     return drawing;
 }
 
+// Argument 1: as a load, the curves sampled on worker threads (wall time counts).
 void BM_LoadIntoViews(benchmark::State& state)
 {
     CSamplingPrecision::Reset();
     for (auto _ : state) {
-        std::unique_ptr<CViewDrawing> d = TheDrawing().Load();
+        std::unique_ptr<CViewDrawing> d = TheDrawing().Load(state.range(0) != 0);
         if (!d) {
             state.SkipWithError("the drawing could not be read");
             return;
@@ -192,7 +201,7 @@ void BM_FullValueWalk(benchmark::State& state)
 
 BENCHMARK(BM_SampleSplines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SampleEllipses)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadIntoViews)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadIntoViews)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FullValueWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -1,11 +1,18 @@
 // The loaded drawing with the real entity views: drawn and picked through the
 // renderer that the view control will own, with the document's placement.
 
+#include "TestSupport.h"
 #include "cad/Drawing.h"
+#include "cad/DxfReader.h"
 #include "cad/EntityAttributes.h"
+#include "caddoc/ModuleSettings.h"
 #include "caddoc/core/CadRenderer.h"
 #include "caddoc/core/EntityViewAccess.h"
+#include "caddoc/core/SamplingPrecision.h"
+#include "caddoc/core/ViewDrawing.h"
 #include "caddoc/document/CadDoc60.h"
+#include "controls/msglog/MsgLog.h"
+#include "controls/msglog/testing/RecordingList.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DeviceContext.h"
@@ -104,6 +111,51 @@ TEST_F(DocumentViews, PostProcessorDataMarksTheEntity)
     for (CListNode* n = doc->Documents().front()->Drawing()->getHead(); n; n = n->getNext())
         states.push_back(static_cast<CEntityAttributes*>(n)->State().Get());
     EXPECT_EQ(states, (std::vector<std::uint32_t>{2 | 128, 2}));
+}
+
+// Several hundred curves loaded by the document (curve_batch.dxf, written by
+// tests/data/make_curve_batch.py): their messages reach the document's log
+// between the load's first and last line in the order that each view
+// sampling itself while it is read gives them. Every ellipse reports the
+// precision below the smallest one, between the splines off the plane.
+TEST_F(DocumentViews, LoadLogsTheCurvesMessagesInReadOrder)
+{
+    const std::string path = kData + "/curve_batch.dxf";
+    struct Precisions {
+        ~Precisions() { CSamplingPrecision::Reset(); }
+    } precisions;
+    moduleSettings().ellipsePrecision = 0.0;
+    RecordingLog inLine;
+    CViewDrawing reference;
+    reference.SetLog(&inLine);
+    CDxfReader reader;
+    reader.SetPath(path.c_str());
+    ASSERT_EQ(reader.Read(reference), CDxfReader::kOk);
+    std::vector<std::string> expected;
+    for (const RecordingLog::Entry& e : inLine.entries) {
+        ASSERT_TRUE(e.id == kMsgCurveNotPlanar || e.id == kMsgPrecisionTooSmall) << e.id;
+        expected.push_back("[" + e.argument + "] "
+                           + (e.id == kMsgCurveNotPlanar ? "Kurve liegt nicht komplett in der XY-Ebene"
+                                                         : "Abtastgenauigkeit zu klein, 0.0001 wird verwendet"));
+    }
+    ASSERT_GT(expected.size(), 180u);
+
+    com::ComPtr<msglog::CMsgLog> log = msglog::CMsgLog::create();
+    com::ComPtr<msglog::testing::RecordingList> list = msglog::testing::RecordingList::create();
+    log->AttachList(list->identity());
+    com::invoke(d, ICadDoc60::SetLedra60, static_cast<com::IDispatch*>(log.get()));
+    long h = 0;
+    com::invoke(d, ICadDoc60::DocumentLoad, &h, path);
+    EXPECT_NE(h, 0);
+    ASSERT_EQ(list->messages.size(), expected.size() + 2);
+    EXPECT_EQ(list->messages.front().text, "Lade Datei: " + path + " ...");
+    std::vector<std::string> got;
+    for (std::size_t i = 1; i + 1 < list->messages.size(); ++i) {
+        EXPECT_EQ(list->messages[i].level, 2);
+        got.push_back(list->messages[i].text);
+    }
+    EXPECT_EQ(got, expected);
+    com::invoke(d, ICadDoc60::SetLedra60, static_cast<com::IDispatch*>(nullptr));
 }
 
 } // namespace
