@@ -124,27 +124,44 @@ void CCurveBatch::Run(CLogSink* log, CDrawing& drawing)
         CCurveBatch& batch;
         ~Empty() { batch.Detach(); }
     } empty{*this};
+    // The owed boxes are worked out where their views are sampled.
+    Boxes boxes;
+    if (owed_) {
+        boxes.box.resize(entries_.size());
+        boxes.ok.resize(entries_.size(), 0);
+    }
     if (entries_.size() < kInlineBelow)
-        SampleInLine(log);
+        SampleInLine(log, boxes);
     else
-        SampleOnWorkers(log);
+        SampleOnWorkers(log, boxes);
     // Sampled: the views answer for themselves again.
     for (Entry& e : entries_)
         if (e.slot) {
             e.slot->batch_ = nullptr;
             e.slot = nullptr;
         }
-    AddOwedBoxes(drawing);
+    AddOwedBoxes(drawing, boxes);
 }
 
-void CCurveBatch::SampleInLine(CLogSink* log)
+void CCurveBatch::Sample(std::uint32_t index, CLogSink* log, Boxes& boxes)
 {
-    for (Entry& e : entries_)
-        if (e.view)
-            e.view->Resample(log);
+    const Entry& e = entries_[index];
+    if (!e.view)
+        return;
+    e.view->Resample(log);
+    if (e.owed) {
+        CBoundingBox& box = boxes.box[index];
+        boxes.ok[index] = e.view->ExtendBox(&box, nullptr) && box.IsValidXY();
+    }
 }
 
-void CCurveBatch::SampleOnWorkers(CLogSink* log)
+void CCurveBatch::SampleInLine(CLogSink* log, Boxes& boxes)
+{
+    for (std::uint32_t i = 0; i < entries_.size(); ++i)
+        Sample(i, log, boxes);
+}
+
+void CCurveBatch::SampleOnWorkers(CLogSink* log, Boxes& boxes)
 {
     const std::uint32_t count = std::uint32_t(entries_.size());
     std::atomic<std::uint32_t> next{0};
@@ -155,12 +172,9 @@ void CCurveBatch::SampleOnWorkers(CLogSink* log)
                 return;
             const std::uint32_t end = std::min(count, first + kChunk);
             for (std::uint32_t i = first; i < end; ++i) {
-                CEntityView* view = entries_[i].view;
-                if (!view)
-                    continue;
                 recorder.curve = i;
                 try {
-                    view->Resample(&recorder);
+                    Sample(i, &recorder, boxes);
                 } catch (...) {
                     if (i < recorder.failed) {
                         recorder.failed = i;
@@ -220,27 +234,24 @@ void CCurveBatch::SampleOnWorkers(CLogSink* log)
         std::rethrow_exception(failure);
 }
 
-void CCurveBatch::AddOwedBoxes(CDrawing& drawing)
+void CCurveBatch::AddOwedBoxes(CDrawing& drawing, const Boxes& boxes)
 {
     if (!owed_)
         return;
     CBoundingBox& box = drawing.Box();
-    CBoundingBox scratch;
     bool clash = false;
-    for (Entry& e : entries_) {
-        if (!e.view || !e.owed)
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i].view || !entries_[i].owed || !boxes.ok[i])
             continue;
-        scratch.Reset();
-        if (!e.view->ExtendBox(&scratch, nullptr) || !scratch.IsValidXY())
-            continue;
-        clash |= ZeroClash(box, scratch);
-        box.ExtendByBox(scratch);
+        clash |= ZeroClash(box, boxes.box[i]);
+        box.ExtendByBox(boxes.box[i]);
     }
     if (!clash)
         return;
     // A zero extreme reached with both signs: the box is taken again from
     // every top-level entity in file order, as the drawing took it.
     box.Reset();
+    CBoundingBox scratch;
     for (CListNode* n = drawing.getHead(); n; n = n->getNext())
         static_cast<CEntityAttributes*>(n)->ExtendBox(box, scratch);
 }

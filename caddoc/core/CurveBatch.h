@@ -11,11 +11,12 @@
 // drawing box (a top-level entity), the batch takes the spline's box into
 // the drawing box once the spline is sampled.
 
+#include "cad/BoundingBox.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class CBoundingBox;
 class CCurveBatch;
 class CDrawing;
 class CEntityView;
@@ -77,11 +78,20 @@ private:
         bool owed;
     };
 
+    // The boxes of the owed views (by index), worked out after sampling.
+    struct Boxes {
+        std::vector<CBoundingBox> box;
+        std::vector<char> ok;
+    };
+
     void Forget(std::uint32_t index);
     void Owe(std::uint32_t index);
-    void SampleInLine(CLogSink* log);
-    void SampleOnWorkers(CLogSink* log);
-    void AddOwedBoxes(CDrawing& drawing);
+    // Samples the view of the entry (if it is still there) and works out its
+    // box if it is owed.
+    void Sample(std::uint32_t index, CLogSink* log, Boxes& boxes);
+    void SampleInLine(CLogSink* log, Boxes& boxes);
+    void SampleOnWorkers(CLogSink* log, Boxes& boxes);
+    void AddOwedBoxes(CDrawing& drawing, const Boxes& boxes);
 
     std::vector<Entry> entries_;
     std::size_t splines_ = 0;

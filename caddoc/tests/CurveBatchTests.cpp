@@ -6,6 +6,7 @@
 #include "cad/Block.h"
 #include "cad/BoundingBox.h"
 #include "cad/DxfReader.h"
+#include "cad/LineEntity.h"
 #include "caddoc/ModuleSettings.h"
 #include "caddoc/core/CurveBatch.h"
 #include "caddoc/core/EllipseView.h"
@@ -171,6 +172,52 @@ TEST_F(CurveBatch, StepViewerSamplesInLine)
     }
     d.EndLoad();
     EXPECT_EQ(opened, 10);
+}
+
+// A view whose box is given, waiting in a batch like a spline.
+class BoxView : public CEntityView {
+public:
+    BoxView(CLineEntity& prototype, double x, CCurveBatch* batch) : CEntityView(prototype), x_(x)
+    {
+        if (batch)
+            batch->Add(*this, slot_, true);
+    }
+    bool ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch) override
+    {
+        if (slot_.Waiting()) {
+            slot_.OweBox();
+            return false;
+        }
+        return CEntityView::ExtendBox(drawingBox, scratch);
+    }
+    bool ExtendBox(CBoundingBox* box, const CCoordSystem*) override { return box->Extend({x_, 1, 0}, {5, 2, 0}); }
+
+private:
+    double x_;
+    CBatchSlot slot_;
+};
+
+// The drawing box takes its extremes with strict comparisons, so of a zero
+// reached with both signs the first one in the drawing stays, also when the
+// first one's box waited for the batch and the other's did not.
+TEST_F(CurveBatch, DrawingBoxKeepsTheFirstSignedZero)
+{
+    struct Case {
+        double waiting, plain;
+    } cases[] = {{0.0, -0.0}, {-0.0, 0.0}, {0.0, 0.0}, {-1.0, -0.0}};
+    for (const Case& k : cases) {
+        CLineEntity prototype;
+        CViewDrawing d;
+        CCurveBatch batch;
+        d.AddEntity(new BoxView(prototype, k.waiting, &batch), nullptr);
+        d.AddEntity(new BoxView(prototype, k.plain, nullptr), nullptr);
+        batch.Run(nullptr, d);
+        // The waiting view comes first: the plain one replaces it only when smaller.
+        const double expected = k.plain < k.waiting ? k.plain : k.waiting;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(d.Box().Min().x), std::bit_cast<std::uint64_t>(expected))
+            << k.waiting << " " << k.plain;
+        EXPECT_EQ(d.Box().Max().x, 5.0);
+    }
 }
 
 // A block without a name is dropped while it is read, its waiting spline
