@@ -49,7 +49,10 @@ public:
 // Whether adding `add` to `box` would keep a zero of the other sign than the
 // one the entities in file order would leave: the extremes are taken with
 // strict comparisons, so the first zero reached stays.
-bool ZeroSignsDiffer(double have, double add) { return have == 0.0 && add == 0.0 && std::signbit(have) != std::signbit(add); }
+bool ZeroSignsDiffer(double have, double add)
+{
+    return have == 0.0 && add == 0.0 && std::signbit(have) != std::signbit(add);
+}
 
 bool ZeroClash(const CBoundingBox& box, const CBoundingBox& add)
 {

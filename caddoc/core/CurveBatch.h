@@ -55,7 +55,6 @@ public:
     // The view's sampling (Resample) waits for Run; spline: its extents come
     // from its contour.
     void Add(CEntityView& view, CBatchSlot& slot, bool spline);
-    std::size_t Size() const { return entries_.size(); }
     // Whether a waiting spline lies in a block (its drawing box was not asked
     // for): an INSERT's extents would take the unsampled curve.
     bool SplinesInBlocks() const { return splines_ > owed_; }

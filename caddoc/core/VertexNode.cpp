@@ -6,8 +6,8 @@
 namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
-constexpr std::size_t kPlace = (sizeof(CVertexNode) + alignof(CVertexNode) - 1) / alignof(CVertexNode) *
-                               alignof(CVertexNode);
+constexpr std::size_t kPlace =
+    (sizeof(CVertexNode) + alignof(CVertexNode) - 1) / alignof(CVertexNode) * alignof(CVertexNode);
 
 // The places a thread cuts vertices from: the free places it holds (a chain
 // through the first word of each) and the rest of its current block. Plain

@@ -229,8 +229,10 @@ TEST_F(CurveBatch, CurveDroppedWhileWaitingLeavesTheBatch)
     const std::string path = testing::TempDir() + "curve_batch_unnamed.dxf";
     {
         std::ofstream out(path);
-        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n" << spline << "0\nENDBLK\n0\nENDSEC\n"
-            << "0\nSECTION\n2\nENTITIES\n" << spline << "0\nENDSEC\n0\nEOF\n";
+        out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n"
+            << spline << "0\nENDBLK\n0\nENDSEC\n"
+            << "0\nSECTION\n2\nENTITIES\n"
+            << spline << "0\nENDSEC\n0\nEOF\n";
     }
     RecordingLog log;
     std::unique_ptr<CViewDrawing> d = Read(path, log, true);
