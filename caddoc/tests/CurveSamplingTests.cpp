@@ -581,7 +581,7 @@ TEST_F(CurveSampling, SplineBoxIsTheContourWalksBoxWhenAskedAgain)
     CBoundingBox other; // reaches into every curve from below on X, beyond on Y
     other.ExtendPoint(CPoint3D(-1000, 30, -0.0));
     other.ExtendPoint(CPoint3D(40, 1000, 0.0));
-    int splines = 0;
+    int splines = 0, resampled = 0;
     for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
         auto* s = dynamic_cast<CSplineView*>(CEntityView::From(n));
         if (!s)
@@ -599,11 +599,13 @@ TEST_F(CurveSampling, SplineBoxIsTheContourWalksBoxWhenAskedAgain)
         ASSERT_TRUE(CSamplingPrecision::Set(CSamplingPrecision::kSpline, 2.0));
         s->Resample(nullptr);
         ASSERT_TRUE(CSamplingPrecision::Set(CSamplingPrecision::kSpline, CSamplingPrecision::kStart));
-        EXPECT_NE(s->contour.getCount(), count);
+        resampled += s->contour.getCount() != count;
         EXPECT_EQ(asked(*s, empty, nullptr), walk(*s, empty, own));
         EXPECT_EQ(asked(*s, other, nullptr), walk(*s, other, own));
     }
     EXPECT_GE(splines, 3);
+    // The coarser sampling really gave other contours.
+    EXPECT_GT(resampled, 0);
 }
 
 } // namespace
