@@ -401,6 +401,7 @@ std::size_t CMprFile::Encode(std::string_view text, std::string& out, bool final
                 std::memcpy(&word, text.data() + i, 8);
                 if (word & 0x8080808080808080u)
                     break;
+                // The top bit of each byte that is a line end (a zero byte of x).
                 const std::uint64_t x = word ^ 0x0a0a0a0a0a0a0a0au;
                 std::uint64_t lineEnds = ~(((x & 0x7f7f7f7f7f7f7f7fu) + 0x7f7f7f7f7f7f7f7fu) | x) & 0x8080808080808080u;
                 std::memcpy(to, &word, 8);
