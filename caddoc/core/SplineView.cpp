@@ -17,7 +17,10 @@ namespace {
 
 bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
-bool SameBits(const CPoint3D& a, const CPoint3D& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(const CPoint3D& a, const CPoint3D& b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
 
 // Whether the system places points exactly as no placement does: the same
 // bits in everything a point's way into world coordinates reads, so that
@@ -30,9 +33,8 @@ bool IsOwnPlacement(const CCoordSystem& s)
         return system;
     }();
     return !s.HasOcs() && SameBits(s.Origin(), own.Origin()) && SameBits(s.AxisX(), own.AxisX())
-           && SameBits(s.AxisY(), own.AxisY()) && SameBits(s.AxisZ(), own.AxisZ())
-           && SameBits(s.ScaleX(), own.ScaleX()) && SameBits(s.ScaleY(), own.ScaleY())
-           && SameBits(s.ScaleZ(), own.ScaleZ());
+           && SameBits(s.AxisY(), own.AxisY()) && SameBits(s.AxisZ(), own.AxisZ()) && SameBits(s.ScaleX(), own.ScaleX())
+           && SameBits(s.ScaleY(), own.ScaleY()) && SameBits(s.ScaleZ(), own.ScaleZ());
 }
 
 } // namespace
