@@ -5,6 +5,7 @@
 // normal), so no object coordinate system applies. Built for a batch, the
 // view leaves its sampling to the batch of its load.
 
+#include "cad/BoundingBox.h"
 #include "cad/SplineCurve.h"
 #include "caddoc/core/CurveBatch.h"
 #include "caddoc/core/EntityView.h"
@@ -37,4 +38,10 @@ protected:
 
 private:
     CBatchSlot slot_;
+    // The contour's box without a placement, worked out at the first request
+    // after each sampling: the drawing's extents, the view's fit and the
+    // extents value all ask for it, and each walk over the contour's arcs is
+    // costly. The contour changes only through Resample, which forgets it.
+    CBoundingBox ownBox_;
+    bool ownBoxKnown_ = false;
 };
