@@ -395,6 +395,11 @@ std::uint32_t CCadDocument::SelectedCount() const
     return n;
 }
 
+bool CCadDocument::KnowsNothingSelected() const
+{
+    return !drawing_ || drawing_->KnownSelectedCount() == std::optional<std::uint32_t>(0);
+}
+
 void CCadDocument::Draw(CCadRenderer& renderer) const
 {
     if (!drawing_)
