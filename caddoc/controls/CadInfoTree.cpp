@@ -236,8 +236,8 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
             }
         };
         // After a reset the drawing knows that nothing is selected: no walk
-        // then. (The entities of a drawing get their handles in the first
-        // walk after its load, which a selection makes before they are asked for.)
+        // then. Entities without a handle yet get theirs in the same order
+        // from the walk after the next selection.
         std::vector<std::pair<long, long>> selected;
         if (!d->KnowsNothingSelected())
             walk([&](CEntityAttributes& e, long handle) {
