@@ -757,6 +757,8 @@ struct CtrWriter {
     std::int32_t firstElement = 0;
     std::int32_t element = 0;
     const CCtrItem* item = nullptr;
+    // The item's parameters of the element ends, looked up once per item.
+    const CParaValue* endParams[3] = {nullptr, nullptr, nullptr};
 
     // Decides one coordinate without writing it: its text, and the last
     // point's coordinate and the axis marks after it; changed tells whether
@@ -876,8 +878,7 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         const CPoint3D before = w.lastPoint;
         const bool straight = seg[6] == 0;
         // The element decides first whether it is written: a skipped element writes nothing.
-        const CParaValue* params[3];
-        w.item->Params(true, params);
+        const CParaValue* const* params = w.endParams;
         CPoint3D after = before;
         unsigned marks = w.axisMarks;
         std::string text[3];
@@ -958,6 +959,7 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
                 continue;
             }
             w.item = item;
+            item->Params(true, w.endParams);
             // Every chain starts a contour of its own; it begins at the first item that writes an element.
             if (!started) {
                 if (!beginContour()) {

@@ -8,8 +8,10 @@
 #include "platform/text/EncodingError.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -389,6 +391,36 @@ std::size_t CMprFile::Encode(std::string_view text, std::string& out, bool final
     char* to = out.data() + start;
     std::size_t i = 0;
     while (i < text.size()) {
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight plain bytes at a time: stored whole, and again from each
+            // line end on, one further, behind its CR. The stores reach at most
+            // 23 bytes past where the word's output begins: the room made for
+            // the word and the eight bytes after it covers them.
+            while (i + 16 <= text.size()) {
+                std::uint64_t word;
+                std::memcpy(&word, text.data() + i, 8);
+                if (word & 0x8080808080808080u)
+                    break;
+                // The top bit of each byte that is a line end (a zero byte of x).
+                const std::uint64_t x = word ^ 0x0a0a0a0a0a0a0a0au;
+                std::uint64_t lineEnds = ~(((x & 0x7f7f7f7f7f7f7f7fu) + 0x7f7f7f7f7f7f7f7fu) | x) & 0x8080808080808080u;
+                std::memcpy(to, &word, 8);
+                int done = 0;
+                while (lineEnds) {
+                    const int at = std::countr_zero(lineEnds) / 8;
+                    to += at - done;
+                    *to++ = '\r';
+                    const std::uint64_t rest = word >> (8 * at);
+                    std::memcpy(to, &rest, 8);
+                    done = at;
+                    lineEnds &= lineEnds - 1;
+                }
+                to += 8 - done;
+                i += 8;
+            }
+        }
+        if (i >= text.size())
+            break;
         const unsigned char lead = static_cast<unsigned char>(text[i]);
         if (lead < 0x80) {
             if (lead == '\n')

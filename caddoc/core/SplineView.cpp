@@ -9,12 +9,41 @@
 #include "caddoc/core/SamplingPrecision.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+
+namespace {
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool SameBits(const CPoint3D& a, const CPoint3D& b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+
+// Whether the system places points exactly as no placement does: the same
+// bits in everything a point's way into world coordinates reads, so that
+// every corner of the box comes out bit for bit the same.
+bool IsOwnPlacement(const CCoordSystem& s)
+{
+    static const CCoordSystem own = [] {
+        CCoordSystem system;
+        system.ClearOcs();
+        return system;
+    }();
+    return !s.HasOcs() && SameBits(s.Origin(), own.Origin()) && SameBits(s.AxisX(), own.AxisX())
+           && SameBits(s.AxisY(), own.AxisY()) && SameBits(s.AxisZ(), own.AxisZ()) && SameBits(s.ScaleX(), own.ScaleX())
+           && SameBits(s.ScaleY(), own.ScaleY()) && SameBits(s.ScaleZ(), own.ScaleZ());
+}
+
+} // namespace
 
 CSplineView::CSplineView(CSplineEntity& p, CLogSink* log) : CEntityView(p), curve(p.Curve()) { Resample(log); }
 
 void CSplineView::Resample(CLogSink* log)
 {
+    ownBoxKnown_ = false;
     contour.deleteAll();
     const double precision = CSamplingPrecision::Spline();
     if (!curve.IsPlanar(std::fabs(precision))) {
@@ -32,6 +61,23 @@ void CSplineView::Resample(CLogSink* log)
 bool CSplineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 {
     const CCoordSystem placed = Placed(system);
+    // The kept box stands for the walk over the contour where that gives the
+    // same: no placement, and a box that passes nothing on to a parent. Each
+    // axis of a box takes the first value that lies beyond it, so extending
+    // by the contour's lowest and highest values ends where extending by all
+    // of them ends, as long as those are values of the contour (the kept box
+    // valid on every axis).
+    if (!box->Parent() && IsOwnPlacement(placed) && !contour.isEmpty()) {
+        if (!ownBoxKnown_) {
+            ownBox_.Reset();
+            contour.ExtendBox(&ownBox_, &placed);
+            ownBoxKnown_ = true;
+        }
+        if (ownBox_.IsValidX() && ownBox_.IsValidY() && ownBox_.IsValidZ()) {
+            box->ExtendByBox(ownBox_);
+            return true;
+        }
+    }
     if (contour.ExtendBox(box, &placed))
         return true;
     double t0, t1;

@@ -4,6 +4,7 @@
 // Control points are world coordinates (group 210 of a SPLINE is its plane's
 // normal), so no object coordinate system applies.
 
+#include "cad/BoundingBox.h"
 #include "cad/SplineCurve.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/VertexContour.h"
@@ -29,4 +30,12 @@ protected:
     Answer WorldValue(Variant& result, short id, const CCoordSystem& system) override;
     Answer RawValue(Variant& result, short id) override;
     bool UsesOcs() const override { return false; }
+
+private:
+    // The contour's box without a placement, worked out at the first request
+    // after each sampling: the drawing's extents, the view's fit and the
+    // extents value all ask for it, and each walk over the contour's arcs is
+    // costly. The contour changes only through Resample, which forgets it.
+    CBoundingBox ownBox_;
+    bool ownBoxKnown_ = false;
 };

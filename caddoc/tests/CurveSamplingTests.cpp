@@ -537,3 +537,75 @@ TEST_F(CurveSampling, DrawnCurvesMatchTheIndependentGeometry)
             EXPECT_TRUE(contour->Tail()->Point().IsEqual(contour->Head()->Point(), 1e-9));
     }
 }
+
+namespace {
+
+// The box exactly as a walk over the contour gives it, as six bit patterns.
+std::vector<std::uint64_t> Bits(const CBoundingBox& box)
+{
+    double v[6];
+    box.GetValues(v);
+    std::vector<std::uint64_t> bits(6);
+    std::memcpy(bits.data(), v, sizeof v);
+    return bits;
+}
+
+// A spline's box is kept between requests: asked again, merged into a box
+// that holds other extents already, placed, and after a new sampling, it is
+// bit for bit what the walk over its contour gives, for every spline of
+// curve_cases.dxf (plain, rational, by fit points).
+TEST_F(CurveSampling, SplineBoxIsTheContourWalksBoxWhenAskedAgain)
+{
+    CViewDrawing drawing;
+    CDxfReader reader;
+    reader.SetPath((std::string(MOX_TEST_DATA_DIR) + "/curve_cases.dxf").c_str());
+    ASSERT_EQ(reader.Read(drawing), CDxfReader::kOk);
+    CCoordSystem own;
+    own.ClearOcs();
+    CCoordSystem placed;
+    placed.SetOrigin(CPoint3D(3.5, -2.25, 0));
+    placed.RotateZ(0.3);
+    auto walk = [](const CSplineView& s, const CBoundingBox& start, const CCoordSystem& system) {
+        CBoundingBox box;
+        box.CopyExtents(start);
+        s.contour.ExtendBox(&box, &system);
+        return Bits(box);
+    };
+    auto asked = [](CSplineView& s, const CBoundingBox& start, const CCoordSystem* system) {
+        CBoundingBox box;
+        box.CopyExtents(start);
+        EXPECT_TRUE(s.ExtendBox(&box, system));
+        return Bits(box);
+    };
+    CBoundingBox empty;
+    CBoundingBox other; // reaches into every curve from below on X, beyond on Y
+    other.ExtendPoint(CPoint3D(-1000, 30, -0.0));
+    other.ExtendPoint(CPoint3D(40, 1000, 0.0));
+    int splines = 0, resampled = 0;
+    for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
+        auto* s = dynamic_cast<CSplineView*>(CEntityView::From(n));
+        if (!s)
+            continue;
+        ++splines;
+        SCOPED_TRACE(s->Layer()->Name());
+        ASSERT_FALSE(s->contour.isEmpty());
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(asked(*s, empty, nullptr), walk(*s, empty, own));
+            EXPECT_EQ(asked(*s, empty, &own), walk(*s, empty, own));
+            EXPECT_EQ(asked(*s, other, nullptr), walk(*s, other, own));
+            EXPECT_EQ(asked(*s, empty, &placed), walk(*s, empty, placed));
+        }
+        const std::uint32_t count = s->contour.getCount();
+        ASSERT_TRUE(CSamplingPrecision::Set(CSamplingPrecision::kSpline, 2.0));
+        s->Resample(nullptr);
+        ASSERT_TRUE(CSamplingPrecision::Set(CSamplingPrecision::kSpline, CSamplingPrecision::kStart));
+        resampled += s->contour.getCount() != count;
+        EXPECT_EQ(asked(*s, empty, nullptr), walk(*s, empty, own));
+        EXPECT_EQ(asked(*s, other, nullptr), walk(*s, other, own));
+    }
+    EXPECT_GE(splines, 3);
+    // The coarser sampling really gave other contours.
+    EXPECT_GT(resampled, 0);
+}
+
+} // namespace

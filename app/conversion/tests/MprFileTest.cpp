@@ -214,6 +214,40 @@ TEST_F(MprWriting, FileBytesAreWindows1252WithCrLf)
     EXPECT_NE(list->At(2)[0].find("✓"), std::string::npos);
 }
 
+// The bytes are made eight plain bytes at a time where that can be: lines of
+// every length (empty ones too, so that one word holds several line ends),
+// a character of two bytes at any place after a plain run, and texts that end
+// at every place of their last words all give CR LF and Windows-1252.
+TEST_F(MprWriting, FileBytesOfEveryLineLayout)
+{
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        CMprFile mpr(2, runLog.get());
+        mpr.OpenInMemory(3);
+        std::string expected;
+        unsigned state = seed;
+        const unsigned lines = 1 + seed % 13;
+        for (unsigned l = 0; l < lines; ++l) {
+            state = state * 1103515245u + 12345u;
+            const unsigned length = (state >> 16) % 19;
+            std::string line;
+            for (unsigned c = 0; c < length; ++c) {
+                state = state * 1103515245u + 12345u;
+                if ((state >> 16) % 9 == 0) {
+                    line += "ö";
+                    expected += '\xF6';
+                } else {
+                    line += char('a' + (c + l) % 26);
+                    expected += line.back();
+                }
+            }
+            mpr.WriteRaw(line, true);
+            expected += "\r\n";
+        }
+        EXPECT_EQ(mpr.FileBytes(), expected) << "seed " << seed;
+    }
+    EXPECT_TRUE(list->messages.empty());
+}
+
 // The file appears only complete; a failed write (here: the file-size limit
 // of a full disk) leaves the earlier file as it was and is an error.
 TEST_F(MprWriting, FailedWriteKeepsTheOldFile)
