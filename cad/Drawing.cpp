@@ -43,6 +43,7 @@ void CDrawing::Reset()
     dimClrt_ = 7;
     dimDec_ = 3;
     selected_ = 0;
+    ForgetSelectionChanges();
     box_.Reset();
     lastLayer_ = nullptr;
     DeleteAllNodes(*this);
@@ -168,15 +169,47 @@ void CDrawing::SetSelectionState(std::uint32_t value)
     selected_ = 0;
     for (CListNode* n = layers_.getHead(); n; n = n->getNext())
         static_cast<CLayer*>(n)->SetState(value);
-    for (CListNode* n = blocks_.getHead(); n; n = n->getNext()) {
-        auto* b = static_cast<CBlock*>(n);
-        b->SetState(value);
-        for (CListNode* e = b->Entities().getHead(); e; e = e->getNext()) {
+    for (CListNode* n = blocks_.getHead(); n; n = n->getNext())
+        static_cast<CBlock*>(n)->SetState(value);
+    if (statesKnown_ && knownState_ == value) {
+        for (CEntityAttributes* e : changedStates_)
+            e->State().Set(value);
+    } else {
+        for (CListNode* n = blocks_.getHead(); n; n = n->getNext())
+            for (CListNode* e = static_cast<CBlock*>(n)->Entities().getHead(); e; e = e->getNext())
+                static_cast<CEntityAttributes*>(e)->State().Set(value);
+        for (CListNode* e = getHead(); e; e = e->getNext())
             static_cast<CEntityAttributes*>(e)->State().Set(value);
-        }
     }
-    for (CListNode* e = getHead(); e; e = e->getNext())
-        static_cast<CEntityAttributes*>(e)->State().Set(value);
+    changedStates_.clear();
+    statesKnown_ = true;
+    knownState_ = value;
+}
+
+void CDrawing::NoteChangedState(CEntityAttributes* entity)
+{
+    try {
+        changedStates_.push_back(entity);
+    } catch (const std::bad_alloc&) {
+        // Without room for the note the next reset sets every entity's state.
+        statesKnown_ = false;
+    }
+}
+
+void CDrawing::ForgetSelectionChanges()
+{
+    statesKnown_ = false;
+    std::vector<CEntityAttributes*>().swap(changedStates_);
+}
+
+std::optional<std::uint32_t> CDrawing::KnownSelectedCount() const
+{
+    if (!statesKnown_ || (knownState_ & CSelectState::kSelected))
+        return std::nullopt;
+    std::uint32_t n = 0;
+    for (const CEntityAttributes* e : changedStates_)
+        n += e->State().IsSelected() ? 1 : 0;
+    return n;
 }
 
 bool CDrawing::Select(CSelector& selector)
@@ -208,10 +241,15 @@ bool CDrawing::Select(CSelector& selector)
             auto* e = static_cast<CEntityAttributes*>(n);
             if (!e->State().IsCandidate())
                 continue;
+            const std::uint32_t before = e->State().Get();
             if (selector.Matches(*e, block)) {
                 e->State().SetSelected();
                 ++selected_;
             }
+            // An entity that held the known state is noted when it leaves it
+            // (also through a mark of the matching); one that did not is noted already.
+            if (statesKnown_ && before == knownState_ && e->State().Get() != before)
+                NoteChangedState(e);
         }
     };
     test(getHead(), nullptr);

@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 class CAppName;
 class CArcEntity;
@@ -74,9 +76,18 @@ public:
     // The next entity after entity (the first top-level one for null); with
     // withBlocks the entities of every block follow, block after block.
     bool NextEntity(CEntityAttributes*& entity, CBlock*& block, bool withBlocks) const;
+    // Every entity, layer and block gets the selection state. From then on
+    // the drawing notes the entities whose state Select changes, so that the
+    // next reset to the same value sets theirs alone: the others still hold it.
     void SetSelectionState(std::uint32_t value);
     // Runs a selection criterion over the drawing; false on a syntax error.
     bool Select(CSelector& selector);
+    // Entity states were set outside SetSelectionState and Select (a pick in
+    // the view, grips): the next reset sets every entity's state again.
+    void ForgetSelectionChanges();
+    // The number of selected entities (top-level and of blocks) when the
+    // drawing knows it without looking at every entity.
+    std::optional<std::uint32_t> KnownSelectedCount() const;
 
     double DimTxt() const { return dimTxt_; }
     int DimClrt() const { return dimClrt_; }
@@ -106,6 +117,8 @@ protected:
     }
 
 private:
+    void NoteChangedState(CEntityAttributes* entity);
+
     class CLayerList : public CNodeList {
     public:
         ~CLayerList() override { deleteAll(); }
@@ -120,6 +133,11 @@ private:
     CBoundingBox box_;
     CBoundingBox scratch_;
     std::uint32_t selected_ = 0;
+    // With statesKnown_ every entity holds knownState_ except those listed
+    // in changedStates_ (each once).
+    bool statesKnown_ = false;
+    std::uint32_t knownState_ = 0;
+    std::vector<CEntityAttributes*> changedStates_;
     CLayer* lastLayer_ = nullptr; // entities in a row mostly share their layer
     // Look-ups by name; mutable as finding an entry brings them up to date.
     mutable CNameIndex layerIndex_;

@@ -327,7 +327,11 @@ com::HRESULT CQueryEntitiesObj::TemplateXOLVRead(long* lplVariantCount)
 {
     m_addOnValue.reset();
     long count = 0;
+    // An application the drawing does not register (handle 0) has no data on
+    // any entity: its groups are not asked for.
     for (short group : kContourGroups) {
+        if (m_appCont == 0)
+            break;
         const auto v = EedValue(group, m_appCont);
         if (!v)
             continue;
@@ -355,7 +359,7 @@ com::HRESULT CQueryEntitiesObj::TemplateXOLVRead(long* lplVariantCount)
         }
         count = -1;
     }
-    if (count == 0) {
+    if (count == 0 && m_appPost != 0) {
         if (const auto v = EedValue(kPostGroup, m_appPost)) {
             std::string text;
             v->toText(text);

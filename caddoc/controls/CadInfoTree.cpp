@@ -235,11 +235,15 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
                 f(*e, handle);
             }
         };
+        // After a reset the drawing knows that nothing is selected: no walk
+        // then. Entities without a handle yet get theirs in the same order
+        // from the walk after the next selection.
         std::vector<std::pair<long, long>> selected;
-        walk([&](CEntityAttributes& e, long handle) {
-            if (isSelected(e))
-                selected.emplace_back(long(e.Kind()), handle);
-        });
+        if (!d->KnowsNothingSelected())
+            walk([&](CEntityAttributes& e, long handle) {
+                if (isSelected(e))
+                    selected.emplace_back(long(e.Kind()), handle);
+            });
         // Rows that waited for this group: all of them when the selection
         // goes on, the first alone when this merge takes them all out again.
         if (auto w = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& x) { return x.group == group; });

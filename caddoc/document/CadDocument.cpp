@@ -379,6 +379,8 @@ void CCadDocument::ExtendByEntities(CBoundingBox& box, bool selectedOnly, bool s
 
 bool CCadDocument::MarkGrips(CEntityAttributes* on, CEntityAttributes* off, long flags)
 {
+    if (drawing_)
+        drawing_->ForgetSelectionChanges();
     bool touched = false;
     ForEachEntity([&](CEntityAttributes& e) {
         CSelectState& s = e.State();
@@ -394,12 +396,21 @@ bool CCadDocument::MarkGrips(CEntityAttributes* on, CEntityAttributes* off, long
     return touched;
 }
 
-// Counted from the entities' states, so picks in the view count as well.
+// Counted from the entities' states, so picks in the view count as well;
+// after a reset and selections alone the drawing counts the entities it noted.
 std::uint32_t CCadDocument::SelectedCount() const
 {
+    if (drawing_)
+        if (const std::optional<std::uint32_t> known = drawing_->KnownSelectedCount())
+            return *known;
     std::uint32_t n = 0;
     ForEachEntity([&](CEntityAttributes& e) { n += isSelected(e) ? 1 : 0; });
     return n;
+}
+
+bool CCadDocument::KnowsNothingSelected() const
+{
+    return !drawing_ || drawing_->KnownSelectedCount() == std::optional<std::uint32_t>(0);
 }
 
 void CCadDocument::Draw(CCadRenderer& renderer) const
@@ -427,6 +438,7 @@ bool CCadDocument::HitSelect(CCadRenderer& renderer, double x, double y, double 
 {
     if (!drawing_)
         return false;
+    drawing_->ForgetSelectionChanges();
     CCoordSystem saved;
     ApplyPlacement(renderer.System(), &saved);
     CPickContext pick(renderer, x, y, tolerance);

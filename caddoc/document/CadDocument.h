@@ -79,6 +79,8 @@ public:
     const std::string& Path() const { return path_; }
     CDrawing* Drawing() const { return drawing_.get(); }
     std::uint32_t SelectedCount() const;
+    // True when the drawing knows, without looking at every entity, that none is selected.
+    bool KnowsNothingSelected() const;
 
     // Entity handles: the handle of one of this document's entities (the same
     // one on every call), and the entity a handle names (null when its

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace mox;
 using namespace mox::caddoc;
 
@@ -76,6 +78,47 @@ TEST_F(DocumentViews, PickSelectsWhatIsDrawnThere)
     EXPECT_EQ(selected(), 0);
 }
 
+// A reset sets the state of only the entities that changed since the last
+// one; picks and grips change states outside the selection, and every reset
+// still leaves each entity (of the drawing and of its blocks) a bare candidate.
+TEST_F(DocumentViews, EveryResetLeavesEachEntityACandidate)
+{
+    CCadDocument& document = *doc->Documents().front();
+    auto states = [&] {
+        std::vector<std::uint32_t> out;
+        CEntityAttributes* e = nullptr;
+        CBlock* b = nullptr;
+        while (document.Drawing()->NextEntity(e, b, true))
+            out.push_back(e->State().Get());
+        return out;
+    };
+    auto reset = [&] {
+        com::invoke(d, ICadDoc60::SelectReset);
+        const std::vector<std::uint32_t> s = states();
+        return std::all_of(s.begin(), s.end(), [](std::uint32_t v) { return v == CSelectState::kCandidate; });
+    };
+    ASSERT_GE(states().size(), 5u);
+    long ok = 0;
+    EXPECT_TRUE(reset());
+    EXPECT_EQ(selected(), 0);
+    com::invoke(d, ICadDoc60::Select, "Line", &ok);
+    EXPECT_EQ(selected(), 7); // the rectangle's four, A1, A2 and the line of the block HOLE
+    EXPECT_TRUE(pick(52, 25)); // the circle of the block HOLE
+    EXPECT_EQ(selected(), 8);
+    EXPECT_TRUE(reset());
+    EXPECT_EQ(selected(), 0);
+    EXPECT_TRUE(pick(50, 0));
+    EXPECT_EQ(selected(), 1);
+    EXPECT_TRUE(reset());
+    EXPECT_TRUE(document.MarkGrips(nullptr, nullptr, 1));
+    EXPECT_TRUE(reset()); // the grip bit goes as well
+    com::invoke(d, ICadDoc60::Select, "Circle", &ok);
+    com::invoke(d, ICadDoc60::Select, "Circle", &ok); // selected entities are no candidates any more
+    EXPECT_EQ(selected(), 2);
+    EXPECT_TRUE(reset());
+    EXPECT_EQ(selected(), 0);
+}
+
 TEST_F(DocumentViews, PlacementMovesWhatIsPicked)
 {
     com::Variant place(std::vector<double>{0, 1000, 0, 0});
@@ -104,13 +147,21 @@ TEST_F(DocumentViews, PostProcessorDataMarksTheEntity)
     long h = 1, ok = 0;
     com::invoke(d, ICadDoc60::DocumentLoad, &h, kData + "/marked.dxf"); // replaces part.dxf
     com::invoke(d, ICadDoc60::DocumentClose, 2L);
+    com::invoke(d, ICadDoc60::SelectReset);
     com::invoke(d, ICadDoc60::Select, "EED1070.DORVAN_POST=5", &ok);
     com::invoke(d, ICadDoc60::Select, "EED1070.OTHER=5", &ok);
     EXPECT_EQ(selected(), 2);
-    std::vector<std::uint32_t> states;
-    for (CListNode* n = doc->Documents().front()->Drawing()->getHead(); n; n = n->getNext())
-        states.push_back(static_cast<CEntityAttributes*>(n)->State().Get());
-    EXPECT_EQ(states, (std::vector<std::uint32_t>{2 | 128, 2}));
+    auto states = [&] {
+        std::vector<std::uint32_t> out;
+        for (CListNode* n = doc->Documents().front()->Drawing()->getHead(); n; n = n->getNext())
+            out.push_back(static_cast<CEntityAttributes*>(n)->State().Get());
+        return out;
+    };
+    EXPECT_EQ(states(), (std::vector<std::uint32_t>{2 | 128, 2}));
+    // The reset takes the mark as well.
+    com::invoke(d, ICadDoc60::SelectReset);
+    EXPECT_EQ(states(), (std::vector<std::uint32_t>{1, 1}));
+    EXPECT_EQ(selected(), 0);
 }
 
 // Several hundred curves loaded by the document (curve_batch.dxf, written by
