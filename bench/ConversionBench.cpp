@@ -13,7 +13,9 @@
 //
 // as its own process, which loads the drawing, then the profile, converts and
 // writes the MPR file. Printed per size: the process's wall and CPU time, its
-// peak memory, the read's wall and CPU time and the ratio of the CPU times; at
+// peak memory, the read's wall and CPU time and the ratios of the CPU times and
+// of the wall times (the process samples curves on several threads, so its
+// wall time can be below its CPU time; the read runs on one); at
 // the end the growth of the process time and memory per doubling. The modules, the
 // sample profile and the context live in a temporary registry and directory;
 // --keep leaves them (and the drawings) there and prints where they are, so
@@ -211,9 +213,11 @@ int main(int argc, char** argv)
 
     std::vector<Figures> figures;
     // Times as wall / CPU seconds: on a shared machine the CPU time (user and
-    // system) is the steadier figure; ratio and growth are taken from it.
-    std::printf("%9s %8s %15s %17s %7s %9s %8s %8s\n", "entities", "file MB", "read s wall/cpu", "process s wall/cpu",
-                "x read", "peak MB", "KB/ent", "MPR MB");
+    // system) is the steadier figure; growth is taken from it. The ratio to the
+    // read is given for both: CPU time is the work done, wall time what the
+    // user waits.
+    std::printf("%9s %8s %15s %17s %15s %9s %8s %8s\n", "entities", "file MB", "read s wall/cpu", "process s wall/cpu",
+                "x read wall/cpu", "peak MB", "KB/ent", "MPR MB");
     for (unsigned n : sizes) {
         const std::string generated = GenerateConversionDrawing(n);
         if (generated.empty()) {
@@ -238,8 +242,9 @@ int main(int argc, char** argv)
         const fs::path mpr = dir / "mpr" / (name + ".mpr");
         std::error_code ec;
         const double mprMegabytes = double(fs::file_size(mpr, ec)) / 1048576.0;
-        std::printf("%9u %8.1f %7.3f/%7.3f %8.2f/%8.2f %7.1f %9.1f %8.2f %8.1f%s\n", n, f.megabytes, f.readSeconds,
-                    f.readCpuSeconds, f.run.seconds, f.run.cpuSeconds, f.run.cpuSeconds / f.readCpuSeconds,
+        std::printf("%9u %8.1f %7.3f/%7.3f %8.2f/%8.2f %7.1f/%7.1f %9.1f %8.2f %8.1f%s\n", n, f.megabytes,
+                    f.readSeconds, f.readCpuSeconds, f.run.seconds, f.run.cpuSeconds, f.run.seconds / f.readSeconds,
+                    f.run.cpuSeconds / f.readCpuSeconds,
                     f.run.peakMegabytes, f.run.peakMegabytes * 1024.0 / double(n), ec ? 0.0 : mprMegabytes,
                     f.run.status == 0 ? "" : "  (Mox5 ended with a status other than 0: see its log)");
         std::fflush(stdout);
