@@ -220,12 +220,12 @@ TEST_F(MprWriting, FileBytesAreWindows1252WithCrLf)
 // at every place of their last words all give CR LF and Windows-1252.
 TEST_F(MprWriting, FileBytesOfEveryLineLayout)
 {
-    for (unsigned seed = 0; seed < 300; ++seed) {
+    for (unsigned trial = 0; trial < 300; ++trial) {
         CMprFile mpr(2, runLog.get());
         mpr.OpenInMemory(3);
         std::string expected;
-        unsigned state = seed;
-        const unsigned lines = 1 + seed % 13;
+        unsigned state = trial;
+        const unsigned lines = 1 + trial % 13;
         for (unsigned l = 0; l < lines; ++l) {
             state = state * 1103515245u + 12345u;
             const unsigned length = (state >> 16) % 19;
@@ -243,7 +243,7 @@ TEST_F(MprWriting, FileBytesOfEveryLineLayout)
             mpr.WriteRaw(line, true);
             expected += "\r\n";
         }
-        EXPECT_EQ(mpr.FileBytes(), expected) << "seed " << seed;
+        EXPECT_EQ(mpr.FileBytes(), expected) << "text " << trial;
     }
     EXPECT_TRUE(list->messages.empty());
 }
