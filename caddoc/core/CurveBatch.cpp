@@ -4,7 +4,6 @@
 #include "cad/Drawing.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/LogSink.h"
-#include "caddoc/core/VertexNode.h"
 
 #include <algorithm>
 #include <atomic>
@@ -197,10 +196,7 @@ void CCurveBatch::SampleOnWorkers(CLogSink* log, Boxes& boxes)
     // started leaves its share to the others.
     for (unsigned w = 1; w < threads; ++w) {
         try {
-            workers.emplace_back([&work, &recorder = recorders[w]] {
-                work(recorder);
-                CVertexNode::HandBackPlaces();
-            });
+            workers.emplace_back([&work, &recorder = recorders[w]] { work(recorder); });
         } catch (const std::system_error&) {
             break;
         }

@@ -42,10 +42,22 @@ struct Rest {
     std::size_t size;
 };
 
+// Hands the thread's cache back when the thread ends, so that no thread
+// takes its free places and the rest of its block with it. Kept apart from
+// the cache, which stays plain data: vertices deleted on the thread after
+// this ran (at exit) still find a cache to go to.
+struct HandBackAtExit {
+    ~HandBackAtExit() { CVertexNode::HandBackPlaces(); }
+};
+
+thread_local HandBackAtExit handBackAtExit;
+
 // The thread's cache is empty: free places or a block rest others handed
 // back, else a new block. False without memory.
 bool Refill(Cache& c)
 {
+    // A thread that takes places has them handed back when it ends.
+    static_cast<void>(&handBackAtExit);
     {
         Shared& shared = TheShared();
         std::lock_guard<std::mutex> guard(shared.lock);

@@ -21,7 +21,8 @@ public:
     // freed, without a lock. Null without memory.
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* node) noexcept;
-    // A thread that ends hands the places it holds (freed ones and the rest
-    // of its block) to the threads that go on.
+    // Hands the places the calling thread holds (freed ones and the rest of
+    // its block) to the threads that go on; every thread that took places
+    // does so by itself when it ends.
     static void HandBackPlaces() noexcept;
 };

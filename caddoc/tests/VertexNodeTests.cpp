@@ -1,5 +1,5 @@
-// Vertices cut from per-thread blocks: what a thread that ends hands back is
-// used again by the threads that go on.
+// Vertices cut from per-thread blocks: what a thread holds when it ends is
+// handed back and used again by the threads that go on.
 #include "caddoc/core/VertexNode.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ std::vector<CVertexNode*> Make(int count)
     return nodes;
 }
 
-TEST(VertexNode, PlacesHandedBackAreUsedByTheNextThread)
+TEST(VertexNode, PlacesOfAnEndedThreadAreUsedByTheNextThread)
 {
     std::set<void*> freed;
     std::thread([&] {
@@ -27,7 +27,6 @@ TEST(VertexNode, PlacesHandedBackAreUsedByTheNextThread)
             freed.insert(n);
             delete n;
         }
-        CVertexNode::HandBackPlaces();
     }).join();
     ASSERT_EQ(freed.size(), 100u);
     // A new thread starts without places of its own: it takes up those.
@@ -36,7 +35,6 @@ TEST(VertexNode, PlacesHandedBackAreUsedByTheNextThread)
         taken = Make(100);
         for (CVertexNode* n : taken)
             delete n;
-        CVertexNode::HandBackPlaces();
     }).join();
     for (CVertexNode* n : taken)
         EXPECT_EQ(freed.count(n), 1u) << n;
