@@ -1,5 +1,6 @@
 #include "app/conversion/ExpertContoures.h"
 
+#include "app/conversion/CtrSectionText.h"
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/MacroList.h"
 #include "app/conversion/MprFile.h"
@@ -760,14 +761,15 @@ struct CtrWriter {
     // The item's parameters of the element ends, looked up once per item.
     const CParaValue* endParams[3] = {nullptr, nullptr, nullptr};
 
-    // Decides one coordinate without writing it: its text, and the last
-    // point's coordinate and the axis marks after it; changed tells whether
-    // the coordinate moved. A coordinate given by a contour parameter is the
-    // parameter's value when that is a constant, else its expression as it
-    // reads (absolute, so the next value on that axis is absolute too).
-    // False for a value that is no finite number.
+    // Decides one coordinate of the element e without writing it: the value
+    // to write (or its text), and the last point's coordinate and the axis
+    // marks after it; changed tells whether the coordinate moved. A
+    // coordinate given by a contour parameter is the parameter's value when
+    // that is a constant, else its expression as it reads (absolute, so the
+    // next value on that axis is absolute too). False for a value that is
+    // no finite number.
     bool Decide(int axis, double v, const CParaValue* p, CPoint3D& point, unsigned& marks, bool& changed,
-                std::string& text) const
+                CCtrElement& e, std::string& text) const
     {
         const unsigned bit = 1u << axis;
         const bool relative = !(marks & bit) && (item->flags & CCtrItem::kRelative);
@@ -790,15 +792,14 @@ struct CtrWriter {
                     return false;
                 changed = at != *coord;
                 *coord = at;
-                text = expression;
+                e.texts |= std::uint8_t(bit);
+                text = std::move(expression);
                 return true;
             }
         }
         marks &= ~bit;
-        char digits[CMprFile::kNumberChars];
         double written = 0.0;
-        const std::size_t length = CMprFile::FormatNumber(value, mpr.Precision(), digits, written);
-        if (length == 0)
+        if (!CMprFile::NumberValue(value, mpr.Precision(), written))
             return false;
         if (relative) {
             changed = written != 0;
@@ -808,8 +809,9 @@ struct CtrWriter {
             *coord = written;
         }
         // A relative value carries the "@" prefix.
-        text.assign(relative ? "@" : "");
-        text.append(digits, length);
+        e.value[axis] = value;
+        if (relative)
+            e.relative |= std::uint8_t(bit);
         return true;
     }
 };
@@ -839,25 +841,38 @@ bool ReadSegment(CDocConnection& c, const CCtrItem& item, bool next, Variant& v,
 
 void CExpertContoures::WriteContours(CMprFile& mpr)
 {
-    static const char* const kTags[3] = {"X", "Y", "Z"};
     mpr.SetUnquoted(true);
     CtrWriter w{mpr, connection_};
+    // The elements are decided here, in order, with everything they log;
+    // their lines are made on worker threads.
+    CCtrSectionText section(mpr, writerThreads);
     std::vector<double> seg;
     // The start of a contour; false when a coordinate is no number. Its
     // lines wait for the contour's first element: a contour whose elements
     // are all skipped is not written at all.
+    CCtrElement head;
     std::string headText[3];
     bool headPending = false;
+    // The texts of the coordinates given as such, cleaned for the file where
+    // the lines would be written (a change is logged there).
+    auto addTexts = [&](std::uint8_t bits, std::string* text) {
+        for (int a = 0; a < 3; ++a)
+            if (bits & (1u << a))
+                section.AddText(mpr.Cleaned(text[a]));
+    };
     auto beginContour = [&]() {
         const CParaValue* params[3];
         w.item->Params(false, params);
         CPoint3D point;
         unsigned marks = 7;
+        CCtrElement e;
+        e.kind = 'P';
         std::string text[3];
         bool changed = false;
         for (int a = 0; a < 3; ++a)
-            if (!w.Decide(a, seg[3 + std::size_t(a)], params[a], point, marks, changed, text[a]))
+            if (!w.Decide(a, seg[3 + std::size_t(a)], params[a], point, marks, changed, e, text[a]))
                 return false;
+        head = e;
         for (int a = 0; a < 3; ++a)
             headText[a] = std::move(text[a]);
         headPending = true;
@@ -869,10 +884,9 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
     auto writeHead = [&]() {
         headPending = false;
         ++w.contour;
-        mpr.WriteContourHead(w.contour);
-        for (int a = 0; a < 3; ++a)
-            mpr.WriteText(kTags[a], headText[a], false, true);
-        mpr.WriteContourNumber(0);
+        head.number = w.contour;
+        section.Add() = head;
+        addTexts(head.texts, headText);
     };
     auto writeElement = [&]() {
         const CPoint3D before = w.lastPoint;
@@ -881,11 +895,12 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         const CParaValue* const* params = w.endParams;
         CPoint3D after = before;
         unsigned marks = w.axisMarks;
+        CCtrElement e;
         std::string text[3];
         bool changed = false;
         for (int a = 0; a < 3; ++a) {
             bool moved = false;
-            if (!w.Decide(a, seg[7 + std::size_t(a)], params[a], after, marks, moved, text[a]))
+            if (!w.Decide(a, seg[7 + std::size_t(a)], params[a], after, marks, moved, e, text[a]))
                 return;
             changed |= moved;
         }
@@ -896,37 +911,25 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         if (headPending)
             writeHead();
         ++w.element;
-        int ds = 0;
+        e.number = w.element;
+        e.kind = straight ? 'L' : 'A';
         if (!straight) {
-            ds = seg[6] > 0 ? 1 : 0;
+            int ds = seg[6] > 0 ? 1 : 0;
             if (std::fabs(seg[6]) > 1)
                 ds += 2;
             if (std::fabs(seg[0]) < 1e-6 && std::fabs(seg[1]) < 1e-6 && seg[2] < 0)
                 ds ^= 1;
-        }
-        mpr.WriteElementHead(straight ? 'L' : 'A', w.element);
-        if (!straight) {
-            mpr.WriteText("DS", std::to_string(ds), false, true);
-            const double h =
+            e.ds = std::uint8_t(ds);
+            e.half =
                 0.5
                 * std::sqrt((after.x - before.x) * (after.x - before.x) + (after.y - before.y) * (after.y - before.y)
                             + (after.z - before.z) * (after.z - before.z));
-            const double chord = std::hypot(seg[7] - seg[3], seg[8] - seg[4]);
-            const double r = BulgeRadius(chord, seg[6]);
-            // The radius is never written below half the chord: the arc must reach its end point.
-            CMprFile::Number rn = mpr.FormatNumber(r, true);
-            if (!rn.ok || rn.value < h) {
-                rn = mpr.FormatNumber(h, true);
-                if (rn.ok && rn.value < h)
-                    mpr.WriteDouble("R", h + std::pow(10.0, -double(mpr.Precision().getDecimals())), true, true, true);
-                else if (rn.ok)
-                    mpr.WriteText("R", rn.text, false, true);
-            } else {
-                mpr.WriteText("R", rn.text, false, true);
-            }
+            e.dx = seg[7] - seg[3];
+            e.dy = seg[8] - seg[4];
+            e.bulge = seg[6];
         }
-        for (int a = 0; a < 3; ++a)
-            mpr.WriteText(kTags[a], text[a], false, true);
+        section.Add() = e;
+        addTexts(e.texts, text);
         w.lastPoint = after;
         w.axisMarks = marks;
     };
@@ -993,6 +996,7 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
             }
         }
     }
+    section.Flush();
     mpr.SetUnquoted(false);
 }
 

@@ -138,6 +138,8 @@ public:
     bool polygonDoubles = false;
     std::int32_t polygonSearch = 10;
     bool dumpItems = false;
+    // Threads that make the lines of the contour section (0: one per core, 1: none besides this one).
+    unsigned writerThreads = 0;
 
 private:
     struct DupKey {

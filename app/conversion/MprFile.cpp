@@ -252,22 +252,27 @@ char* WriteScaled(char* out, std::int64_t n, int digits)
         out[i] = char('0' + fraction % 10);
     return out + digits;
 }
-} // namespace
 
-std::size_t CMprFile::FormatNumber(double value, const CPrecision& precision, char (&buffer)[kNumberChars],
-                                   double& back)
+// The short forms of a finite value: a whole number of the usual size (its
+// digits), or a value whose rounding lies close to a multiple of
+// 10^-decimals (n of them); other values take the general form.
+struct ShortForm {
+    enum Kind { kGeneral, kWhole, kScaled } kind = kGeneral;
+    std::int64_t n = 0;
+    double back = 0.0; // what the short form stands for
+};
+
+ShortForm ShortFormOf(double value, const CPrecision& precision, double& fraction, double& intPart)
 {
-    if (!std::isfinite(value))
-        return 0;
-    char* end = buffer;
-    double intPart = 0;
-    const double fraction = std::modf(value, &intPart);
+    ShortForm form;
+    fraction = std::modf(value, &intPart);
     const std::uint32_t decimals = precision.getDecimals();
     if (fraction == 0.0 && std::fabs(intPart) < kShortLimit) {
         // A whole number of the usual size: its digits, its own value.
-        const auto whole = std::int64_t(intPart);
-        back = double(whole);
-        return std::size_t(std::to_chars(buffer, buffer + sizeof buffer, whole).ptr - buffer);
+        form.kind = ShortForm::kWhole;
+        form.n = std::int64_t(intPart);
+        form.back = double(form.n);
+        return form;
     }
     if (fraction != 0.0 && decimals >= 1 && decimals <= 9) {
         // The rounded value lies on a multiple of 10^-decimals: printed with
@@ -278,10 +283,46 @@ std::size_t CMprFile::FormatNumber(double value, const CPrecision& precision, ch
         if (std::fabs(scaled) < kShortLimit) {
             const std::int64_t n = std::llround(scaled);
             if (std::fabs(scaled - double(n)) < 0.25) {
-                back = n == 0 ? 0.0 : double(n) / kPowersOfTen[decimals];
-                return std::size_t(WriteScaled(buffer, n, int(decimals)) - buffer);
+                form.kind = ShortForm::kScaled;
+                form.n = n;
+                form.back = n == 0 ? 0.0 : double(n) / kPowersOfTen[decimals];
             }
         }
+    }
+    return form;
+}
+} // namespace
+
+bool CMprFile::NumberValue(double value, const CPrecision& precision, double& back)
+{
+    if (!std::isfinite(value))
+        return false;
+    double fraction = 0, intPart = 0;
+    const ShortForm form = ShortFormOf(value, precision, fraction, intPart);
+    if (form.kind != ShortForm::kGeneral) {
+        back = form.back;
+        return true;
+    }
+    char text[kNumberChars];
+    return FormatNumber(value, precision, text, back) != 0;
+}
+
+std::size_t CMprFile::FormatNumber(double value, const CPrecision& precision, char (&buffer)[kNumberChars],
+                                   double& back)
+{
+    if (!std::isfinite(value))
+        return 0;
+    char* end = buffer;
+    double intPart = 0, fraction = 0;
+    const ShortForm form = ShortFormOf(value, precision, fraction, intPart);
+    const std::uint32_t decimals = precision.getDecimals();
+    if (form.kind == ShortForm::kWhole) {
+        back = form.back;
+        return std::size_t(std::to_chars(buffer, buffer + sizeof buffer, form.n).ptr - buffer);
+    }
+    if (form.kind == ShortForm::kScaled) {
+        back = form.back;
+        return std::size_t(WriteScaled(buffer, form.n, int(decimals)) - buffer);
     }
     if (fraction == 0.0) {
         // Whole numbers from their own digits, whatever their size.
@@ -365,6 +406,20 @@ void CMprFile::WriteContourHead(std::int32_t number)
     AppendNumber(number);
     text_ += '\n';
     WriteElementHead('P', 0);
+}
+
+void CMprFile::WriteCleanLines(std::string_view lines)
+{
+    text_ += lines;
+    SpillIfLarge();
+}
+
+std::string CMprFile::Cleaned(std::string_view text)
+{
+    for (const char ch : text)
+        if (ch == '\r' || ch == '\n' || (ch == '"' && Quoted()))
+            return Clean(text, Quoted());
+    return std::string(text);
 }
 
 void CMprFile::WriteContourNumber(std::int32_t n)

@@ -67,6 +67,12 @@ public:
     void WriteElementHead(char kind, std::int32_t number);
     void WriteContourHead(std::int32_t number);
     void WriteContourNumber(std::int32_t n);
+    // Appends whole lines made elsewhere that need no cleaning: what Clean
+    // would change is not in them (their texts went through Cleaned).
+    void WriteCleanLines(std::string_view lines);
+    // The text as WriteText would put it in the file, its changes named in the
+    // log now: line breaks (and, in a quoted value, double quotes) replaced.
+    std::string Cleaned(std::string_view text);
 
     struct Number {
         bool ok = false; // false for a value that is not a finite number
@@ -82,6 +88,9 @@ public:
     static constexpr std::size_t kNumberChars = 400;
     static std::size_t FormatNumber(double value, const CPrecision& precision, char (&text)[kNumberChars],
                                     double& back);
+    // Only what the text of FormatNumber stands for (back), without making
+    // the text where that can be avoided; false for a value that is not a finite number.
+    static bool NumberValue(double value, const CPrecision& precision, double& back);
     // "%f" without the locale (six decimals).
     static std::string PlainDouble(double value);
 

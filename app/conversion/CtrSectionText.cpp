@@ -1,0 +1,237 @@
+#include "app/conversion/CtrSectionText.h"
+
+#include "app/conversion/MprFile.h"
+#include "cad/ArcMath.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace {
+void AppendInt(std::string& out, std::int64_t value)
+{
+    char buffer[24];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// "name=" and the number as FormatNumber writes it without the prefix; false
+// (nothing appended) for a value that is not a finite number.
+bool AppendValue(std::string& out, const char* name, double value, const CPrecision& precision, double& back)
+{
+    char digits[CMprFile::kNumberChars];
+    const std::size_t length = CMprFile::FormatNumber(value, precision, digits, back);
+    if (length == 0)
+        return false;
+    out += name;
+    out.append(digits, length);
+    out += '\n';
+    return true;
+}
+
+// The radius line of an arc: never below half the chord, so that the arc
+// reaches its end point.
+void AppendRadius(std::string& out, const CCtrElement& e, const CPrecision& precision)
+{
+    const double r = BulgeRadius(std::hypot(e.dx, e.dy), e.bulge);
+    const double h = e.half;
+    std::string line;
+    double back = 0.0;
+    if (AppendValue(line, "R=", r, precision, back) && back >= h) {
+        out += line;
+        return;
+    }
+    line.clear();
+    if (!AppendValue(line, "R=", h, precision, back))
+        return;
+    if (back < h) {
+        // h is a finite number, and so is h plus one unit of the last decimal.
+        line.clear();
+        AppendValue(line, "R=", std::fabs(h + std::pow(10.0, -double(precision.getDecimals()))), precision, back);
+    }
+    out += line;
+}
+} // namespace
+
+CCtrSectionText::CCtrSectionText(CMprFile& mpr, unsigned threads)
+    : mpr_(mpr), precision_(mpr.Precision()),
+      threads_(threads ? threads : std::max(1u, std::thread::hardware_concurrency()))
+{
+}
+
+CCtrSectionText::~CCtrSectionText()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : workers_)
+        t.join();
+}
+
+std::unique_ptr<CCtrSectionText::Block> CCtrSectionText::NewBlock()
+{
+    if (spare_.empty()) {
+        auto block = std::make_unique<Block>();
+        block->elements.reserve(kBlock);
+        return block;
+    }
+    std::unique_ptr<Block> block = std::move(spare_.back());
+    spare_.pop_back();
+    return block;
+}
+
+CCtrElement& CCtrSectionText::Add()
+{
+    if (!current_)
+        current_ = NewBlock();
+    else if (current_->elements.size() == kBlock)
+        Submit();
+    return current_->elements.emplace_back();
+}
+
+void CCtrSectionText::AddText(std::string text) { current_->texts.push_back(std::move(text)); }
+
+void CCtrSectionText::Submit()
+{
+    std::unique_ptr<Block> block = std::move(current_);
+    current_ = NewBlock();
+    if (workers_.empty() && threads_ > 1) {
+        // A thread that cannot be started leaves the work to the others, or to this thread.
+        for (unsigned i = 0; i < threads_; ++i) {
+            try {
+                workers_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        if (workers_.empty())
+            threads_ = 1;
+    }
+    if (workers_.empty()) {
+        Format(block->elements.data(), block->elements.size(), block->texts, precision_, block->lines);
+        block->done = true;
+        inFlight_.push_back(std::move(block));
+        Deliver(0);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(block.get());
+    }
+    work_.notify_one();
+    inFlight_.push_back(std::move(block));
+    // Two blocks per worker at most wait or are formatted: the memory stays small.
+    Deliver(2 * workers_.size());
+}
+
+void CCtrSectionText::Flush()
+{
+    if (current_ && !current_->elements.empty()) {
+        if (workers_.empty()) {
+            // A small section (or one thread): formatted here.
+            std::unique_ptr<Block>& block = current_;
+            Format(block->elements.data(), block->elements.size(), block->texts, precision_, block->lines);
+            block->done = true;
+            inFlight_.push_back(std::move(block));
+        } else {
+            Submit();
+        }
+    }
+    Deliver(0);
+}
+
+void CCtrSectionText::Deliver(std::size_t keep)
+{
+    while (!inFlight_.empty()) {
+        Block& block = *inFlight_.front();
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!block.done) {
+                if (inFlight_.size() <= keep)
+                    return;
+                done_.wait(lock, [&block] { return block.done; });
+            }
+        }
+        if (block.failure)
+            std::rethrow_exception(block.failure);
+        mpr_.WriteCleanLines(block.lines);
+        block.elements.clear();
+        block.texts.clear();
+        block.lines.clear();
+        block.done = false;
+        spare_.push_back(std::move(inFlight_.front()));
+        inFlight_.pop_front();
+    }
+}
+
+void CCtrSectionText::Work()
+{
+    for (;;) {
+        Block* block = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                return;
+            block = queue_.front();
+            queue_.pop_front();
+        }
+        try {
+            Format(block->elements.data(), block->elements.size(), block->texts, precision_, block->lines);
+        } catch (...) {
+            block->failure = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            block->done = true;
+        }
+        done_.notify_all();
+    }
+}
+
+void CCtrSectionText::Format(const CCtrElement* elements, std::size_t count, const std::vector<std::string>& texts,
+                             const CPrecision& precision, std::string& out)
+{
+    static const char* const kTags[3] = {"X=", "Y=", "Z="};
+    std::size_t text = 0;
+    for (const CCtrElement* e = elements; e != elements + count; ++e) {
+        if (e->kind == 'P') {
+            out += ']';
+            AppendInt(out, e->number);
+            out += "\n$E0\nKP\n";
+        } else {
+            out += "$E";
+            AppendInt(out, e->number);
+            out += "\nK";
+            out += e->kind;
+            out += '\n';
+            if (e->kind == 'A') {
+                out += "DS=";
+                AppendInt(out, e->ds);
+                out += '\n';
+                AppendRadius(out, *e, precision);
+            }
+        }
+        for (int a = 0; a < 3; ++a) {
+            if (e->texts & (1u << a)) {
+                out += kTags[a];
+                out += texts[text++];
+                out += '\n';
+                continue;
+            }
+            // The expert has made sure the value is a finite number.
+            char digits[CMprFile::kNumberChars];
+            double back = 0.0;
+            const std::size_t length = CMprFile::FormatNumber(e->value[a], precision, digits, back);
+            out += kTags[a];
+            if (e->relative & (1u << a))
+                out += '@';
+            out.append(digits, length);
+            out += '\n';
+        }
+        if (e->kind == 'P')
+            out += "KO=00\n";
+    }
+}
