@@ -66,7 +66,11 @@ TEST(MprFile, FormatNumber)
         EXPECT_DOUBLE_EQ(n.value, c.back) << c.why;
     }
     for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+    {
+        double back = 0;
         EXPECT_FALSE(CMprFile::FormatNumber(bad, true, CPrecision(3)).ok);
+        EXPECT_FALSE(CMprFile::NumberValue(bad, CPrecision(3), back));
+    }
 }
 
 // The digits printf gives for the value as FormatNumber rounds it: whole
@@ -122,10 +126,14 @@ TEST(MprFile, FormatNumberGivesPrintfDigits)
         double expectedBack = 0;
         const std::string expected = PrintfDigits(value, decimals, expectedBack);
         const CMprFile::Number n = CMprFile::FormatNumber(value, true, CPrecision(decimals));
-        if (!n.ok || n.text != expected || n.value != expectedBack || std::signbit(n.value) != std::signbit(expectedBack)) {
+        // The value alone, without the text, is the same to the bit.
+        double back = -1;
+        const bool valued = CMprFile::NumberValue(value, CPrecision(decimals), back);
+        if (!n.ok || n.text != expected || n.value != expectedBack || std::signbit(n.value) != std::signbit(expectedBack)
+            || !valued || back != expectedBack || std::signbit(back) != std::signbit(expectedBack)) {
             ++mismatches;
             ADD_FAILURE() << std::hexfloat << value << " at " << decimals << " decimals: " << n.text << " "
-                          << n.value << ", printf " << expected << " " << expectedBack;
+                          << n.value << " (alone " << back << "), printf " << expected << " " << expectedBack;
         }
     }
 }
@@ -190,6 +198,13 @@ TEST_F(MprWriting, TextsCannotBreakTheLineStructure)
     EXPECT_EQ(mpr.Text(), "KM=\"Teil' <102 XA='5\"\nNA ME=\"v\"\n[H \n");
     EXPECT_EQ(list->At(2).size(), 3u);
     EXPECT_TRUE(list->Has("Teil' <102 XA='5"));
+    // A text cleaned ahead of writing is changed and named in the log the same way.
+    EXPECT_EQ(mpr.Cleaned("a\"\r\nb"), "a' b");
+    mpr.SetUnquoted(true);
+    EXPECT_EQ(mpr.Cleaned("a\"\nb"), "a\" b");
+    EXPECT_EQ(mpr.Cleaned("-T+\"1\""), "-T+\"1\"");
+    EXPECT_EQ(list->At(2).size(), 5u);
+    EXPECT_TRUE(list->Has("a\" b"));
 }
 
 TEST_F(MprWriting, NumberThatIsNoNumberIsAnErrorAndNotWritten)
