@@ -934,21 +934,52 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         w.axisMarks = marks;
     };
 
-    // The spans and attached references of every item, found once: resolving
-    // an item then touches only its own spans, never every span of every macro.
-    std::unordered_map<const CCtrItem*, std::vector<CMacroContour*>> spansOf;
+    // The macros whose spans wait for each item, by the item's id (each
+    // macro once per item, in list order), and the attached references: found
+    // once, so that resolving an item touches only its own spans, never
+    // every span of every macro.
+    std::vector<std::uint32_t> spanStart; // where an item's macros begin in spanMacros
+    std::vector<CMacroContour*> spanMacros;
     std::unordered_map<std::int32_t, std::vector<CCtrAttachRef*>> refsOf;
-    for (CListNode* n = contourMacros_.getHead(); n; n = n->getNext()) {
-        auto* m = static_cast<CMacroContour*>(n);
-        for (CCtrSpan& span : m->spans)
-            if (span.item) {
-                std::vector<CMacroContour*>& macros = spansOf[span.item];
-                if (macros.empty() || macros.back() != m)
-                    macros.push_back(m);
+    {
+        std::size_t ids = 0;
+        for (CListNode* n = contourMacros_.getHead(); n; n = n->getNext())
+            for (const CCtrSpan& span : static_cast<CMacroContour*>(n)->spans)
+                if (span.item)
+                    ids = std::max(ids, std::size_t(span.item->id) + 1);
+        std::vector<CMacroContour*> last(ids, nullptr);
+        spanStart.assign(ids + 1, 0);
+        // Counted first, then placed.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (CListNode* n = contourMacros_.getHead(); n; n = n->getNext()) {
+                auto* m = static_cast<CMacroContour*>(n);
+                for (const CCtrSpan& span : m->spans) {
+                    if (!span.item || last[std::size_t(span.item->id)] == m)
+                        continue;
+                    const std::size_t id = std::size_t(span.item->id);
+                    last[id] = m;
+                    if (pass == 0)
+                        ++spanStart[id + 1];
+                    else
+                        spanMacros[spanStart[id]++] = m;
+                }
+                if (pass == 0)
+                    for (CSimpleNode* sub = m->SubItems().getFirst(); sub; sub = sub->getNext())
+                        if (auto* ref = dynamic_cast<CCtrAttachRef*>(sub); ref && ref->contour == 0)
+                            refsOf[ref->itemId].push_back(ref);
             }
-        for (CSimpleNode* sub = m->SubItems().getFirst(); sub; sub = sub->getNext())
-            if (auto* ref = dynamic_cast<CCtrAttachRef*>(sub); ref && ref->contour == 0)
-                refsOf[ref->itemId].push_back(ref);
+            std::fill(last.begin(), last.end(), nullptr);
+            if (pass == 0) {
+                for (std::size_t id = 0; id < ids; ++id)
+                    spanStart[id + 1] += spanStart[id];
+                spanMacros.resize(spanStart[ids]);
+            }
+        }
+        // Placing moved each start to the next item's: back by one item.
+        for (std::size_t id = ids; id > 0; --id)
+            spanStart[id] = spanStart[id - 1];
+        if (ids)
+            spanStart[0] = 0;
     }
     for (CCtrContour& c : contours_) {
         if (!c.alive)
@@ -984,10 +1015,10 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
             }
             if (w.element > before) {
                 w.firstElement = before + 1;
-                if (auto it = spansOf.find(item); it != spansOf.end())
-                    for (CMacroContour* m : it->second)
-                        m->Resolve(item, w.contour, w.firstElement, w.element);
-                if (auto it = refsOf.find(item->id); it != refsOf.end())
+                if (const auto id = std::size_t(item->id); id + 1 < spanStart.size())
+                    for (std::uint32_t k = spanStart[id]; k < spanStart[id + 1]; ++k)
+                        spanMacros[k]->Resolve(item, w.contour, w.firstElement, w.element);
+                if (auto it = refsOf.empty() ? refsOf.end() : refsOf.find(item->id); it != refsOf.end())
                     for (CCtrAttachRef* ref : it->second)
                         if (ref->contour == 0) {
                             ref->contour = w.contour;
