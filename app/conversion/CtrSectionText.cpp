@@ -156,10 +156,11 @@ void CCtrSectionText::Deliver(std::size_t keep)
         }
         if (block.failure)
             std::rethrow_exception(block.failure);
-        mpr_.WriteCleanLines(block.lines);
+        mpr_.WriteCleanLines(block.lines, block.bytes);
         block.elements.clear();
         block.texts.clear();
         block.lines.clear();
+        block.bytes.clear();
         block.done = false;
         spare_.push_back(std::move(inFlight_.front()));
         inFlight_.pop_front();
@@ -180,6 +181,7 @@ void CCtrSectionText::Work()
         }
         try {
             Format(block->elements.data(), block->elements.size(), block->texts, precision_, block->lines);
+            CMprFile::EncodePlain(block->lines, block->bytes);
         } catch (...) {
             block->failure = std::current_exception();
         }

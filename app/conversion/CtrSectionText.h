@@ -66,6 +66,7 @@ private:
         std::vector<CCtrElement> elements;
         std::vector<std::string> texts;
         std::string lines;
+        std::string bytes; // the lines as the file holds them, made by a worker (empty if not)
         bool done = false;
         std::exception_ptr failure;
     };

@@ -96,11 +96,16 @@ void CMprFile::Spill(bool final)
     text_.erase(0, used);
     if (final)
         FlushWarnings();
+    WriteBytes(bytes_);
+}
+
+void CMprFile::WriteBytes(std::string_view bytes)
+{
     if (fileFailed_)
         return; // the file is lost already; the text is still read for its warnings
     if (!file_.isOpen() && !file_.open(path_, &fileError_))
         fileFailed_ = true;
-    else if (!file_.write(bytes_, &fileError_))
+    else if (!file_.write(bytes, &fileError_))
         fileFailed_ = true;
 }
 
@@ -414,6 +419,19 @@ void CMprFile::WriteCleanLines(std::string_view lines)
     SpillIfLarge();
 }
 
+void CMprFile::WriteCleanLines(std::string_view lines, std::string_view bytes)
+{
+    // The bytes follow what is collected once that is in the file: a
+    // character whose bytes are not all there yet takes the lines' text.
+    if (!path_.empty() && !bytes.empty() && !text_.empty())
+        Spill(false);
+    if (path_.empty() || bytes.empty() || !text_.empty()) {
+        WriteCleanLines(lines);
+        return;
+    }
+    WriteBytes(bytes);
+}
+
 std::string CMprFile::Cleaned(std::string_view text)
 {
     for (const char ch : text)
@@ -437,15 +455,13 @@ std::string CMprFile::FileBytes()
     return out;
 }
 
-std::size_t CMprFile::Encode(std::string_view text, std::string& out, bool final)
+namespace {
+// Copies the plain (ASCII) bytes of text from i on to `to`, a CR before each
+// line end, up to the first other byte or the end; where it stopped. The
+// room at `to` is two bytes for each byte of text from i on.
+std::size_t CopyPlain(std::string_view text, std::size_t i, char*& to)
 {
-    // A byte gives at most two (a line break its CR LF): room for all of them
-    // first, then one pass that copies plain bytes as they are.
-    const std::size_t start = out.size();
-    out.resize(start + 2 * text.size());
-    char* to = out.data() + start;
-    std::size_t i = 0;
-    while (i < text.size()) {
+    for (;;) {
         if constexpr (std::endian::native == std::endian::little) {
             // Eight plain bytes at a time: stored whole, and again from each
             // line end on, one further, behind its CR. The stores reach at most
@@ -475,15 +491,40 @@ std::size_t CMprFile::Encode(std::string_view text, std::string& out, bool final
             }
         }
         if (i >= text.size())
+            return i;
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0x80)
+            return i;
+        if (lead == '\n')
+            *to++ = '\r';
+        *to++ = char(lead);
+        ++i;
+    }
+}
+} // namespace
+
+bool CMprFile::EncodePlain(std::string_view text, std::string& out)
+{
+    out.resize(2 * text.size());
+    char* to = out.data();
+    const bool plain = CopyPlain(text, 0, to) == text.size();
+    out.resize(plain ? std::size_t(to - out.data()) : 0);
+    return plain;
+}
+
+std::size_t CMprFile::Encode(std::string_view text, std::string& out, bool final)
+{
+    // A byte gives at most two (a line break its CR LF): room for all of them
+    // first, then one pass that copies plain bytes as they are.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size());
+    char* to = out.data() + start;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        i = CopyPlain(text, i, to);
+        if (i >= text.size())
             break;
         const unsigned char lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            if (lead == '\n')
-                *to++ = '\r';
-            *to++ = char(lead);
-            ++i;
-            continue;
-        }
         const std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         if (!final && len > text.size() - i)
             break; // the rest of the character is still to come

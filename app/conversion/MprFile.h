@@ -70,6 +70,12 @@ public:
     // Appends whole lines made elsewhere that need no cleaning: what Clean
     // would change is not in them (their texts went through Cleaned).
     void WriteCleanLines(std::string_view lines);
+    // The same with the lines' file bytes made already (by EncodePlain; empty
+    // when the lines are not plain): they go into the file as they are.
+    void WriteCleanLines(std::string_view lines, std::string_view bytes);
+    // The file bytes of plain (ASCII) text, a CR before each line end, as
+    // FileBytes gives them; false (out empty) for text that is not plain.
+    static bool EncodePlain(std::string_view text, std::string& out);
     // The text as WriteText would put it in the file, its changes named in the
     // log now: line breaks (and, in a quoted value, double quotes) replaced.
     std::string Cleaned(std::string_view text);
@@ -112,6 +118,8 @@ private:
     // becomes "?" and is named once in the log (by FlushWarnings).
     std::size_t Encode(std::string_view text, std::string& out, bool final);
     void FlushWarnings();
+    // Writes bytes into the file (opened at the first), unless it failed already.
+    void WriteBytes(std::string_view bytes);
     // Puts a large block of collected text into the file (all of it when final).
     void Spill(bool final);
     void SpillIfLarge()

@@ -329,6 +329,58 @@ TEST_F(MprWriting, LargeFileIsWrittenWholeInBlocks)
     EXPECT_EQ(EntriesOf(dir), 1);
 }
 
+// Lines made elsewhere with their bytes (a worker's block) go into the file
+// as the same lines written as text would: between texts with characters of
+// several bytes, after a character whose second byte is still to come (the
+// lines then take the text's way), and in memory. Text that is not plain has
+// no such bytes.
+TEST_F(MprWriting, LinesWithTheirBytesGiveTheFileOfTheLines)
+{
+    std::string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += "$E" + std::to_string(i) + "\nKL\nX=" + std::to_string(i * 7) + ".5\nY=@-3\n\n";
+    std::string bytes;
+    ASSERT_TRUE(CMprFile::EncodePlain(lines, bytes));
+    std::string notPlain = "x";
+    EXPECT_FALSE(CMprFile::EncodePlain("X=\u00f6\n", notPlain));
+    EXPECT_TRUE(notPlain.empty());
+
+    mox::testing::ScopedTempDir dir("mpr");
+    auto write = [&](const std::string& name, bool withBytes) {
+        CMprFile mpr(2, runLog.get());
+        const std::string path = (dir / name).string();
+        if (name.empty())
+            mpr.OpenInMemory(3);
+        else
+            EXPECT_TRUE(mpr.OpenFile(path));
+        mpr.WriteText("KM", "Gr\u00f6\u00dfe", false, true);
+        for (int round = 0; round < 3; ++round) {
+            if (withBytes)
+                mpr.WriteCleanLines(lines, bytes);
+            else
+                mpr.WriteCleanLines(lines);
+            mpr.WriteChars("\u00f6", 0, round == 1 ? 1 : 2, false);
+        }
+        mpr.WriteChars("\u00f6", 1, 2, true);
+        if (name.empty())
+            return mpr.FileBytes();
+        EXPECT_TRUE(mpr.Close());
+        return mox::testing::readFile(path);
+    };
+    // The split character takes the lines' first byte into a character of
+    // two bytes that Windows-1252 has not, and the second byte at the end
+    // stands alone: "?" each, named in the log either way.
+    const std::string expected = write("a.mpr", false);
+    const std::vector<std::string> warnings = list->At(2);
+    EXPECT_EQ(warnings.size(), 2u) << ::testing::PrintToString(warnings);
+    EXPECT_NE(expected.find(bytes), std::string::npos);
+    EXPECT_NE(expected.find("\r\n?E0\r\nKL\r\n"), std::string::npos);
+    list->messages.clear();
+    EXPECT_TRUE(write("b.mpr", true) == expected);
+    EXPECT_EQ(list->At(2), warnings);
+    EXPECT_TRUE(write("", true) == write("", false));
+}
+
 // A file abandoned after blocks went to disk leaves no trace: the old file
 // as it was, no temporary file beside it.
 TEST_F(MprWriting, AbandonedFileLeavesTheOldOne)
