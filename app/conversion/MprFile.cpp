@@ -267,10 +267,28 @@ struct ShortForm {
     double back = 0.0; // what the short form stands for
 };
 
+// Below 2^52 a double converts to a whole number exactly (towards zero), and
+// the rest is exact too: rounding half away from zero, as std::llround does,
+// without a call into the math library.
+constexpr double kExactLimit = 4503599627370496.0;
+std::int64_t RoundedWhole(double x)
+{
+    const auto whole = std::int64_t(x);
+    const double rest = x - double(whole);
+    return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+}
+
 ShortForm ShortFormOf(double value, const CPrecision& precision, double& fraction, double& intPart)
 {
     ShortForm form;
-    fraction = std::modf(value, &intPart);
+    // The whole part and the rest as std::modf gives them; the sign of a zero
+    // may differ, which neither the short forms nor the general one look at.
+    if (std::fabs(value) < kExactLimit) {
+        intPart = double(std::int64_t(value));
+        fraction = value - intPart;
+    } else {
+        fraction = std::modf(value, &intPart);
+    }
     const std::uint32_t decimals = precision.getDecimals();
     if (fraction == 0.0 && std::fabs(intPart) < kShortLimit) {
         // A whole number of the usual size: its digits, its own value.
@@ -283,10 +301,14 @@ ShortForm ShortFormOf(double value, const CPrecision& precision, double& fractio
         // The rounded value lies on a multiple of 10^-decimals: printed with
         // that many decimals it shows exactly that multiple, and read back it
         // is the nearest double to it, which the division gives as well.
-        const double rounded = precision.round(value);
+        // Rounded as CPrecision::round does (a zero may lose its sign: the
+        // short form's text and value have none).
+        const double times = value * precision.getScale();
+        const double rounded = std::fabs(times) < kExactLimit ? double(RoundedWhole(times)) / precision.getScale()
+                                                              : precision.round(value);
         const double scaled = rounded * kPowersOfTen[decimals];
         if (std::fabs(scaled) < kShortLimit) {
-            const std::int64_t n = std::llround(scaled);
+            const std::int64_t n = RoundedWhole(scaled);
             if (std::fabs(scaled - double(n)) < 0.25) {
                 form.kind = ShortForm::kScaled;
                 form.n = n;
