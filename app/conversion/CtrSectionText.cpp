@@ -200,15 +200,9 @@ void CCtrSectionText::Format(const CCtrElement* elements, std::size_t count, con
     std::size_t text = 0;
     for (const CCtrElement* e = elements; e != elements + count; ++e) {
         if (e->kind == 'P') {
-            out += ']';
-            AppendInt(out, e->number);
-            out += "\n$E0\nKP\n";
+            CMprFile::AppendContourHead(out, e->number);
         } else {
-            out += "$E";
-            AppendInt(out, e->number);
-            out += "\nK";
-            out += e->kind;
-            out += '\n';
+            CMprFile::AppendElementHead(out, e->kind, e->number);
             if (e->kind == 'A') {
                 out += "DS=";
                 AppendInt(out, e->ds);

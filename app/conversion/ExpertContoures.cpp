@@ -776,13 +776,14 @@ struct CtrWriter {
         marks |= bit;
         double* coord = axis == 0 ? &point.x : axis == 1 ? &point.y : &point.z;
         double value = relative ? v - *coord : v;
-        std::string expression;
-        if (p && ValueText(p, connection, expression, false)) {
+        // The parameter's expression is read into text; only a coordinate given as such keeps it.
+        if (p)
+            text.clear();
+        if (p && ValueText(p, connection, text, false)) {
             std::int32_t errPos = 0, err = 0, isConst = 0;
             double d = 0.0;
             if (connection.RuleQuery())
-                com::invoke(connection.RuleQuery(), IQueryEntities::ParserCheck, expression, &errPos, &err, &d,
-                            &isConst);
+                com::invoke(connection.RuleQuery(), IQueryEntities::ParserCheck, text, &errPos, &err, &d, &isConst);
             if (err == 0 && isConst && std::isfinite(d)) {
                 value = relative ? d - *coord : d;
             } else {
@@ -793,7 +794,6 @@ struct CtrWriter {
                 changed = at != *coord;
                 *coord = at;
                 e.texts |= std::uint8_t(bit);
-                text = std::move(expression);
                 return true;
             }
         }
@@ -888,6 +888,7 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         section.Add() = head;
         addTexts(head.texts, headText);
     };
+    std::string text[3]; // an element's coordinates given as texts
     auto writeElement = [&]() {
         const CPoint3D before = w.lastPoint;
         const bool straight = seg[6] == 0;
@@ -896,7 +897,6 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         CPoint3D after = before;
         unsigned marks = w.axisMarks;
         CCtrElement e;
-        std::string text[3];
         bool changed = false;
         for (int a = 0; a < 3; ++a) {
             bool moved = false;

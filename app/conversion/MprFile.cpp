@@ -417,22 +417,35 @@ void CMprFile::WriteLine(std::string_view text, bool newline)
     SpillIfLarge();
 }
 
+void CMprFile::AppendElementHead(std::string& out, char kind, std::int32_t number)
+{
+    char buffer[16];
+    out += "$E";
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
+    out += "\nK";
+    out += kind;
+    out += '\n';
+}
+
+void CMprFile::AppendContourHead(std::string& out, std::int32_t number)
+{
+    char buffer[16];
+    out += ']';
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
+    out += '\n';
+    AppendElementHead(out, 'P', 0);
+}
+
 void CMprFile::WriteElementHead(char kind, std::int32_t number)
 {
-    text_ += "$E";
-    AppendNumber(number);
-    text_ += "\nK";
-    text_ += kind;
-    text_ += '\n';
+    AppendElementHead(text_, kind, number);
     SpillIfLarge();
 }
 
 void CMprFile::WriteContourHead(std::int32_t number)
 {
-    text_ += ']';
-    AppendNumber(number);
-    text_ += '\n';
-    WriteElementHead('P', 0);
+    AppendContourHead(text_, number);
+    SpillIfLarge();
 }
 
 void CMprFile::WriteCleanLines(std::string_view lines)

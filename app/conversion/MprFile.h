@@ -67,6 +67,9 @@ public:
     void WriteElementHead(char kind, std::int32_t number);
     void WriteContourHead(std::int32_t number);
     void WriteContourNumber(std::int32_t n);
+    // The lines of WriteElementHead and WriteContourHead, appended to out.
+    static void AppendElementHead(std::string& out, char kind, std::int32_t number);
+    static void AppendContourHead(std::string& out, std::int32_t number);
     // Appends whole lines made elsewhere that need no cleaning: what Clean
     // would change is not in them (their texts went through Cleaned).
     void WriteCleanLines(std::string_view lines);
