@@ -4,6 +4,8 @@
 // time, into a temporary file beside the target as Windows-1252 with lines
 // ended by CR LF; closing the file puts it on disk and renames it over the
 // target, so that a failed write leaves any earlier MPR file as it was.
+// Lines made and encoded elsewhere (the contour section's blocks) go into
+// the file as they are, behind what was collected before them.
 // Whatever fails on the way is reported when the file is closed.
 //
 // No text can break the line structure: a line break inside a written text
