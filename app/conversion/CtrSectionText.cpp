@@ -56,8 +56,7 @@ void AppendRadius(std::string& out, const CCtrElement& e, const CPrecision& prec
 CCtrSectionText::CCtrSectionText(CMprFile& mpr, unsigned threads)
     : mpr_(mpr), precision_(mpr.Precision()),
       threads_(threads ? threads : std::max(1u, std::thread::hardware_concurrency()))
-{
-}
+{}
 
 CCtrSectionText::~CCtrSectionText()
 {

@@ -109,7 +109,8 @@ std::string GenerateDrawing(Rng& rng, int count)
             out << "0\nELLIPSE\n8\n" << layer << "\n";
             point(10, x0, y0);
             point(11, 5.0 + double(rng.below(50)), double(rng.below(30)) - 15.0);
-            out << "40\n" << 0.2 + double(rng.below(8)) / 10.0 << "\n41\n0\n42\n"
+            out << "40\n"
+                << 0.2 + double(rng.below(8)) / 10.0 << "\n41\n0\n42\n"
                 << (rng.below(3) ? 0.5 + double(rng.below(50)) / 10.0 : 2 * M_PI) << "\n";
             break;
         }
@@ -135,8 +136,11 @@ std::string GenerateDrawing(Rng& rng, int count)
             break;
         }
         case 6: // damaged: a coordinate that is no number
-            out << "0\nLINE\n8\n" << layer << "\n10\n" << x0 << "\n20\ninf\n30\n0\n11\n" << x1 << "\n21\n" << y1
-                << "\n31\n0\n";
+            out << "0\nLINE\n8\n"
+                << layer << "\n10\n"
+                << x0 << "\n20\ninf\n30\n0\n11\n"
+                << x1 << "\n21\n"
+                << y1 << "\n31\n0\n";
             break;
         default:
             out << "0\nLINE\n8\n" << layer << "\n";

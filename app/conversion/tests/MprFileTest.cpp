@@ -65,8 +65,8 @@ TEST(MprFile, FormatNumber)
         EXPECT_EQ(n.text, c.text) << c.why;
         EXPECT_DOUBLE_EQ(n.value, c.back) << c.why;
     }
-    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
-    {
+    for (double bad :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
         double back = 0;
         EXPECT_FALSE(CMprFile::FormatNumber(bad, true, CPrecision(3)).ok);
         EXPECT_FALSE(CMprFile::NumberValue(bad, CPrecision(3), back));
@@ -129,11 +129,12 @@ TEST(MprFile, FormatNumberGivesPrintfDigits)
         // The value alone, without the text, is the same to the bit.
         double back = -1;
         const bool valued = CMprFile::NumberValue(value, CPrecision(decimals), back);
-        if (!n.ok || n.text != expected || n.value != expectedBack || std::signbit(n.value) != std::signbit(expectedBack)
-            || !valued || back != expectedBack || std::signbit(back) != std::signbit(expectedBack)) {
+        if (!n.ok || n.text != expected || n.value != expectedBack
+            || std::signbit(n.value) != std::signbit(expectedBack) || !valued || back != expectedBack
+            || std::signbit(back) != std::signbit(expectedBack)) {
             ++mismatches;
-            ADD_FAILURE() << std::hexfloat << value << " at " << decimals << " decimals: " << n.text << " "
-                          << n.value << " (alone " << back << "), printf " << expected << " " << expectedBack;
+            ADD_FAILURE() << std::hexfloat << value << " at " << decimals << " decimals: " << n.text << " " << n.value
+                          << " (alone " << back << "), printf " << expected << " " << expectedBack;
         }
     }
 }
