@@ -37,7 +37,7 @@ void AppendRadius(std::string& out, const CCtrElement& e, const CPrecision& prec
     const double h = e.half;
     std::string line;
     double back = 0.0;
-    if (AppendValue(line, "R=", r, precision, back) && back >= h) {
+    if (AppendValue(line, "R=", r, precision, back) && !(back < h)) {
         out += line;
         return;
     }
