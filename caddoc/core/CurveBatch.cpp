@@ -162,8 +162,10 @@ void CCurveBatch::SampleRun(CurveRun& run, CLogSink* log, bool inLine)
         recorder.curve = i;
         try {
             e.view->Resample(sink);
-            if (e.owed)
-                e.boxOk = e.view->ExtendBox(&e.box, nullptr) && e.box.IsValidXY();
+            if (e.owed) {
+                OwedBox& owed = run.boxes.emplace_back(OwedBox{i, false, CBoundingBox()});
+                owed.ok = e.view->ExtendBox(&owed.box, nullptr) && owed.box.IsValidXY();
+            }
         } catch (...) {
             e.state.store(kDone, std::memory_order_release);
             if (inLine)
@@ -274,20 +276,29 @@ void CCurveBatch::AddOwedBoxes(CDrawing& drawing)
         return;
     CBoundingBox& box = drawing.Box();
     bool clash = false;
-    for (std::unique_ptr<CurveRun>& run : runs_)
+    for (std::unique_ptr<CurveRun>& run : runs_) {
+        auto owed = run->boxes.cbegin();
         for (std::uint32_t i = 0; i < run->count; ++i) {
-            Entry& e = run->entry[i];
+            const OwedBox* sampled = nullptr;
+            if (owed != run->boxes.cend() && owed->curve == i)
+                sampled = &*owed++;
+            const Entry& e = run->entry[i];
             if (!e.view)
                 continue;
-            if (e.owedLate)
-                e.boxOk = e.view->ExtendBox(&e.box, nullptr) && e.box.IsValidXY();
-            else if (!e.owed)
+            CBoundingBox late;
+            const CBoundingBox* add = &late;
+            if (e.owedLate) {
+                if (!(e.view->ExtendBox(&late, nullptr) && late.IsValidXY()))
+                    continue;
+            } else if (sampled && sampled->ok) {
+                add = &sampled->box;
+            } else {
                 continue;
-            if (!e.boxOk)
-                continue;
-            clash |= ZeroClash(box, e.box);
-            box.ExtendByBox(e.box);
+            }
+            clash |= ZeroClash(box, *add);
+            box.ExtendByBox(*add);
         }
+    }
     if (!clash)
         return;
     // A zero extreme reached with both signs: the box is taken again from

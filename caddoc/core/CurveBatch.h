@@ -99,6 +99,7 @@ private:
 
     enum : std::uint8_t { kWaiting, kSampling, kDone, kDropped };
 
+    // Kept small: the loading thread makes one for every curve.
     struct Entry {
         CEntityView* view = nullptr;
         CBatchSlot* slot = nullptr;
@@ -109,12 +110,17 @@ private:
         // Owed only after the run was handed over: worked out on the loading
         // thread when the batch ends.
         bool owedLate = false;
-        bool boxOk = false;
         // Who has the view: a worker claims it (kWaiting -> kSampling), a
         // drop takes it back (kWaiting -> kDropped) or waits for kDone.
         std::atomic<std::uint8_t> state{kWaiting};
-        CBoundingBox box;
         std::exception_ptr failure; // what the sampling threw (on a worker)
+    };
+
+    // The box of an owed curve, worked out where it was sampled.
+    struct OwedBox {
+        std::uint32_t curve; // index in its run
+        bool ok;
+        CBoundingBox box;
     };
 
     // Curves handed over together, sampled in order by one thread.
@@ -122,6 +128,7 @@ private:
         Entry entry[kRun];
         std::uint32_t count = 0;
         std::vector<Note> notes;
+        std::vector<OwedBox> boxes; // in curve order
     };
 
     Entry& At(std::uint32_t index) { return runs_[index / kRun]->entry[index % kRun]; }

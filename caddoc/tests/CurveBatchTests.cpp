@@ -239,6 +239,30 @@ TEST_F(CurveBatch, DrawingBoxKeepsTheFirstSignedZero)
     }
 }
 
+// A waiting view asked for its box only after its run went to the workers
+// (views built first, placed later): its box reaches the drawing all the same.
+TEST_F(CurveBatch, BoxOwedAfterTheHandOverIsAdded)
+{
+    CLineEntity prototype;
+    for (bool late : {false, true}) {
+        CViewDrawing d;
+        CCurveBatch batch;
+        std::vector<BoxView*> views;
+        for (std::uint32_t i = 0; i < 2 * CCurveBatch::kRun; ++i) {
+            views.push_back(new BoxView(prototype, double(i) - 2 * CCurveBatch::kRun, &batch));
+            if (!late)
+                d.AddEntity(views.back(), nullptr);
+        }
+        if (late)
+            for (BoxView* v : views)
+                d.AddEntity(v, nullptr);
+        batch.Run(nullptr, d);
+        // The first view, in the run handed over first, has the least x.
+        EXPECT_EQ(d.Box().Min().x, -double(2 * CCurveBatch::kRun)) << late;
+        EXPECT_EQ(d.Box().Max().x, 5.0) << late;
+    }
+}
+
 // A block without a name is dropped while it is read, its waiting spline
 // with it; the load goes on with the rest.
 TEST_F(CurveBatch, CurveDroppedWhileWaitingLeavesTheBatch)
