@@ -167,10 +167,11 @@ void CCurveBatch::SampleRun(CurveRun& run, CLogSink* log, bool inLine)
                 owed.ok = e.view->ExtendBox(&owed.box, nullptr) && owed.box.IsValidXY();
             }
         } catch (...) {
+            if (!inLine)
+                e.failure = std::current_exception();
             e.state.store(kDone, std::memory_order_release);
             if (inLine)
                 throw;
-            e.failure = std::current_exception();
             continue;
         }
         e.state.store(kDone, std::memory_order_release);
