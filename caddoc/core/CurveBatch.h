@@ -9,6 +9,12 @@
 // views were built, so the log reads as if each view had sampled itself while
 // it was built. A small batch is sampled in line.
 //
+// A worker touches only the view's contour (vertices from its own thread's
+// places) and the view's kept box, and its run's messages and boxes. The
+// reader goes on writing the list links of views handed over (appending the
+// next entity, moving a block's entities to their block) and a block view's
+// owner, never those; the drawing box is written on the loading thread only.
+//
 // A waiting SPLINE has no contour yet, and its extents come from the
 // contour: when the drawing asks a waiting spline for its share of the
 // drawing box (a top-level entity), the batch takes the spline's box into
