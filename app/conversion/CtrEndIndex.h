@@ -40,7 +40,24 @@ public:
     {
         if (size_ == 0)
             return;
-        for (std::size_t i = Hash(cell) & mask_; slots_[i].contour; i = (i + 1) & mask_)
+        ForEachFrom(Home(cell), cell, f);
+    }
+    // The slot where the cell's probe run starts, and the same walk from
+    // there: a caller with several cells to look up works out their homes
+    // and asks the memory for them first, so that the table's cache misses
+    // overlap instead of coming one after the other.
+    std::size_t Home(const CCtrCell& cell) const { return Hash(cell) & mask_; }
+    void Prefetch(std::size_t home) const
+    {
+        if (size_ != 0)
+            __builtin_prefetch(&slots_[home]);
+    }
+    template <class F>
+    void ForEachFrom(std::size_t home, const CCtrCell& cell, F&& f) const
+    {
+        if (size_ == 0)
+            return;
+        for (std::size_t i = home; slots_[i].contour; i = (i + 1) & mask_)
             if (slots_[i].cell == cell)
                 f(slots_[i].contour);
     }

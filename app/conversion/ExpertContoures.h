@@ -175,8 +175,8 @@ private:
     // first item is ByOrder is never turned round.
     int Touch(const CCtrContour& a, const CCtrItem& bFirst, const CCtrItem& bLast, bool bSingle) const;
     // Adds the extendable contours with an end within the tolerance of the
-    // point to out, each once per search.
-    void CollectNear(const CCtrItem& p, bool pEnd, std::vector<CCtrContour*>& out) const;
+    // first point, then of the second, to out, each once per search.
+    void CollectNear(const CCtrItem& p, bool pEnd, const CCtrItem& q, bool qEnd, std::vector<CCtrContour*>& out) const;
     // The search budget in items: the depth when it is above 0, else the whole list.
     std::int64_t Budget() const;
     void Index(CCtrContour& c);
