@@ -182,7 +182,6 @@ void CExpertContoures::Clear()
     ends_.Clear();
     ForgetCellRange();
     dups_.clear();
-    byId_.clear();
     contourMacros_.deleteAll();
     polygonMacros_.deleteAll();
     if (com::IDispatch* cad = connection_.CadDoc())
@@ -380,21 +379,20 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     }
 
     const DupKey dk{item->hEntity, item->hCoorSys, item->flags & 0x26};
-    if (checkDuplicates) {
-        auto it = dups_.find(dk);
-        if (it != dups_.end())
-            for (CCtrItem* old : it->second)
-                if (old->params.Identical(item->params)) {
-                    if (com::IDispatch* cad = connection_.CadDoc())
-                        com::invoke(cad, ICadDoc60::CoorSysRemove, long(item->hCoorSys));
-                    return old;
-                }
-    }
+    auto [dup, firstOfKey] = dups_.try_emplace(dk);
+    if (checkDuplicates && !firstOfKey)
+        for (CCtrItem* old = dup->second.first; old; old = old->nextDup)
+            if (old->params.Identical(item->params)) {
+                if (com::IDispatch* cad = connection_.CadDoc())
+                    com::invoke(cad, ICadDoc60::CoorSysRemove, long(item->hCoorSys));
+                return old;
+            }
     CCtrItem* raw = item.get();
     raw->id = ++nextId_;
     items_.push_back(std::move(item));
-    byId_[raw->id] = raw;
-    dups_[dk].push_back(raw);
+    // The items of a key stay in the order they were made.
+    (firstOfKey ? dup->second.first : dup->second.last->nextDup) = raw;
+    dup->second.last = raw;
 
     if (ExtendContour(raw)) {
         if (dumpItems)

@@ -42,6 +42,7 @@ public:
     bool readable[2] = {false, false};
     CCtrContour* contour = nullptr;
     std::int32_t elements = 0; // written for it in the contour section
+    CCtrItem* nextDup = nullptr; // the next item made for the same entity, system and marks
 
     bool Swapped() const { return flags & kSwapped; }
     // The start (end = false) or end point in the item's own direction.
@@ -200,8 +201,12 @@ private:
     std::int64_t cellLow_[3], cellHigh_[3];
     void ForgetCellRange();
     mutable std::uint64_t search_ = 0;
-    std::unordered_map<DupKey, std::vector<CCtrItem*>, DupHash> dups_;
-    std::unordered_map<std::int32_t, CCtrItem*> byId_;
+    // The items of each key, first to last, chained through their nextDup.
+    struct DupChain {
+        CCtrItem* first = nullptr;
+        CCtrItem* last = nullptr;
+    };
+    std::unordered_map<DupKey, DupChain, DupHash> dups_;
     CNodeList contourMacros_;
     std::vector<std::unique_ptr<CCtrPolygon>> polygons_;
     CNodeList polygonMacros_;
