@@ -54,7 +54,7 @@ void CCtrContour::Reverse()
 
 void CMacroContour::Attach(CCtrItem* item)
 {
-    if (!item || !attached_.emplace(item, spans.size()).second)
+    if (!item || !attached_.Insert(item, spans.size()))
         return;
     CCtrSpan s;
     s.item = item;
@@ -63,21 +63,20 @@ void CMacroContour::Attach(CCtrItem* item)
 
 void CMacroContour::Resolve(const CCtrItem* item, std::int32_t contour, std::int32_t first, std::int32_t last)
 {
-    auto it = attached_.find(item);
-    if (it == attached_.end())
+    std::size_t place = 0;
+    if (!attached_.Take(item, place))
         return;
-    CCtrSpan& s = spans[it->second];
+    CCtrSpan& s = spans[place];
     s.item = nullptr;
     s.contour = contour;
     s.first = first;
     s.last = last;
-    attached_.erase(it);
 }
 
 void CMacroContour::JoinSpans()
 {
     // Unresolved spans (items that wrote nothing) are dropped: they have no elements.
-    attached_.clear();
+    attached_.Clear();
     spans.erase(std::remove_if(spans.begin(), spans.end(), [](const CCtrSpan& s) { return s.contour == 0; }),
                 spans.end());
     std::sort(spans.begin(), spans.end(), [](const CCtrSpan& a, const CCtrSpan& b) {

@@ -11,6 +11,7 @@
 
 #include "app/conversion/CtrEndIndex.h"
 #include "app/conversion/CtrPolygon.h"
+#include "app/conversion/CtrSpanIndex.h"
 #include "app/conversion/Expert.h"
 
 #include <cstdint>
@@ -103,7 +104,7 @@ public:
 private:
     // The place of each unresolved span by its item: one macro collects
     // every item of its rule, so neither Attach nor Resolve walks the spans.
-    std::unordered_map<const CCtrItem*, std::size_t> attached_;
+    CCtrSpanIndex attached_;
 };
 
 class CExpertContoures : public CExpert {
