@@ -1,7 +1,7 @@
 // conversion_bench: the whole unattended conversion as a user runs it, against
 // the DXF read benchmark's read of the same file in the same run.
 //
-//   conversion_bench [--sizes=25000,50000,...] [--keep]
+//   conversion_bench [--sizes=25000,50000,...] [--runs=3] [--keep]
 //
 // For each size (25,000 to 400,000 entities unless given) it generates the
 // conversion drawing (every entity feeds a rule of the sample profile, whose
@@ -12,14 +12,17 @@
 //   Mox5 <drawing> /Profile=<sample profile> /Context=Bench /Convert=1 /Logfile=...
 //
 // as its own process, which loads the drawing, then the profile, converts and
-// writes the MPR file. Printed per size: the process's wall and CPU time, its
-// peak memory, the read's wall and CPU time and the ratios of the CPU times and
-// of the wall times (the process samples curves on several threads, so its
-// wall time can be below its CPU time; the read runs on one); at
-// the end the growth of the process time and memory per doubling. The modules, the
-// sample profile and the context live in a temporary registry and directory;
-// --keep leaves them (and the drawings) there and prints where they are, so
-// that a profiler can run the same command line.
+// writes the MPR file. The process runs as often as --runs says (three times
+// unless given) and, like the read, counts with its best wall and its best CPU
+// time: on a shared machine a single run takes whatever else the machine does
+// at that moment. Printed per size: the process's wall and CPU time, its
+// highest peak memory over the runs, the read's wall and CPU time and the
+// ratios of the CPU times and of the wall times (the process samples curves on
+// several threads, so its wall time can be below its CPU time; the read runs
+// on one); at the end the growth of the process time and memory per doubling.
+// The modules, the sample profile and the context live in a temporary registry
+// and directory; --keep leaves them (and the drawings) there and prints where
+// they are, so that a profiler can run the same command line.
 
 #include "DrawingGenerator.h"
 
@@ -188,15 +191,22 @@ int main(int argc, char** argv)
 {
     std::vector<unsigned> sizes{25000, 50000, 100000, 200000, 400000};
     bool keep = false;
+    long runs = 3;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--sizes=", 8) == 0)
+        if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
             sizes = ParseSizes(argv[i] + 8);
-        else if (std::strcmp(argv[i], "--keep") == 0)
+        } else if (std::strncmp(argv[i], "--runs=", 7) == 0) {
+            char* end = nullptr;
+            runs = std::strtol(argv[i] + 7, &end, 10);
+            if (*end || runs < 1 || runs > 100)
+                sizes.clear();
+        } else if (std::strcmp(argv[i], "--keep") == 0) {
             keep = true;
-        else
+        } else {
             sizes.clear();
+        }
         if (sizes.empty()) {
-            std::fprintf(stderr, "usage: conversion_bench [--sizes=N,N,...] [--keep]\n");
+            std::fprintf(stderr, "usage: conversion_bench [--sizes=N,N,...] [--runs=N] [--keep]\n");
             return 1;
         }
     }
@@ -238,14 +248,25 @@ int main(int argc, char** argv)
         const std::vector<std::string> command{
             kBin + "/Mox5",   drawing.string(), "/Profile=" + (dir / "profile.ini").string(),
             "/Context=Bench", "/Convert=1",     "/Logfile=" + (dir / (name + ".log")).string()};
-        f.run = RunMeasured(command, (dir / (name + ".out")).string());
+        for (long r = 0; r < runs; ++r) {
+            const Run run = RunMeasured(command, (dir / (name + ".out")).string());
+            if (r == 0) {
+                f.run = run;
+                continue;
+            }
+            if (run.status != 0)
+                f.run.status = run.status;
+            f.run.seconds = std::fmin(f.run.seconds, run.seconds);
+            f.run.cpuSeconds = std::fmin(f.run.cpuSeconds, run.cpuSeconds);
+            f.run.peakMegabytes = std::fmax(f.run.peakMegabytes, run.peakMegabytes);
+        }
         const fs::path mpr = dir / "mpr" / (name + ".mpr");
         std::error_code ec;
         const double mprMegabytes = double(fs::file_size(mpr, ec)) / 1048576.0;
         std::printf("%9u %8.1f %7.3f/%7.3f %8.2f/%8.2f %7.1f/%7.1f %9.1f %8.2f %8.1f%s\n", n, f.megabytes,
                     f.readSeconds, f.readCpuSeconds, f.run.seconds, f.run.cpuSeconds, f.run.seconds / f.readSeconds,
-                    f.run.cpuSeconds / f.readCpuSeconds,
-                    f.run.peakMegabytes, f.run.peakMegabytes * 1024.0 / double(n), ec ? 0.0 : mprMegabytes,
+                    f.run.cpuSeconds / f.readCpuSeconds, f.run.peakMegabytes, f.run.peakMegabytes * 1024.0 / double(n),
+                    ec ? 0.0 : mprMegabytes,
                     f.run.status == 0 ? "" : "  (Mox5 ended with a status other than 0: see its log)");
         std::fflush(stdout);
         if (keep) {

@@ -10,11 +10,13 @@ constexpr std::size_t kPlace =
     (sizeof(CVertexNode) + alignof(CVertexNode) - 1) / alignof(CVertexNode) * alignof(CVertexNode);
 
 // The places a thread cuts vertices from: the free places it holds (a chain
-// through the first word of each) and the rest of its current block. Plain
-// data, so that it is never destroyed: vertices may outlive static
+// through the first word of each, with its last place, so that the chain is
+// handed on whole without walking it) and the rest of its current block.
+// Plain data, so that it is never destroyed: vertices may outlive static
 // destruction.
 struct Cache {
     void* freed = nullptr;
+    void* freedLast = nullptr; // the chain's last place while it has one
     char* next = nullptr;
     std::size_t left = 0;
 };
@@ -26,6 +28,7 @@ thread_local Cache cache;
 struct Shared {
     std::mutex lock;
     void* freed = nullptr;
+    void* freedLast = nullptr;
     // Rests of blocks, chained through their first word, each with its size
     // in the second.
     void* rests = nullptr;
@@ -63,7 +66,8 @@ bool Refill(Cache& c)
         std::lock_guard<std::mutex> guard(shared.lock);
         if (shared.freed) {
             c.freed = shared.freed;
-            shared.freed = nullptr;
+            c.freedLast = shared.freedLast;
+            shared.freed = shared.freedLast = nullptr;
             return true;
         }
         if (shared.rests) {
@@ -102,6 +106,8 @@ void CVertexNode::operator delete(void* node) noexcept
     if (!node)
         return;
     Cache& c = cache;
+    if (!c.freed)
+        c.freedLast = node;
     *static_cast<void**>(node) = c.freed;
     c.freed = node;
 }
@@ -109,13 +115,12 @@ void CVertexNode::operator delete(void* node) noexcept
 void CVertexNode::HandBackPlaces() noexcept
 {
     Cache& c = cache;
-    void* tail = c.freed;
-    while (tail && *static_cast<void**>(tail))
-        tail = *static_cast<void**>(tail);
     Shared& shared = TheShared();
     std::lock_guard<std::mutex> guard(shared.lock);
-    if (tail) {
-        *static_cast<void**>(tail) = shared.freed;
+    if (c.freed) {
+        *static_cast<void**>(c.freedLast) = shared.freed;
+        if (!shared.freed)
+            shared.freedLast = c.freedLast;
         shared.freed = c.freed;
     }
     if (c.left >= kPlace && c.left >= sizeof(Rest)) {
