@@ -6,11 +6,12 @@
 // entry closes its gap by moving the entries behind it back. Looking up a
 // cell and adding or removing an entry allocate nothing (the table grows
 // only when it is half full), where a node-based map allocated a node and a
-// list per cell.
+// list per cell. A grown table is taken as zeroed pages (a free slot is all
+// zero bits); a large one in huge pages where the system offers them, so
+// that its first touch costs a page fault per 2 MB instead of one per 4 KB.
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class CCtrContour;
 
@@ -23,6 +24,11 @@ struct CCtrCell {
 
 class CCtrEndIndex {
 public:
+    CCtrEndIndex() = default;
+    CCtrEndIndex(const CCtrEndIndex&) = delete;
+    CCtrEndIndex& operator=(const CCtrEndIndex&) = delete;
+    ~CCtrEndIndex() { Clear(); }
+
     // Each coordinate mixed into every bit (in unsigned arithmetic: a
     // parameter's key is an address): the cells of a regular grid cancel out
     // under a plain XOR of products and crowd few places.
@@ -40,7 +46,24 @@ public:
     {
         if (size_ == 0)
             return;
-        for (std::size_t i = Hash(cell) & mask_; slots_[i].contour; i = (i + 1) & mask_)
+        ForEachFrom(Home(cell), cell, f);
+    }
+    // The slot where the cell's probe run starts, and the same walk from
+    // there: a caller with several cells to look up works out their homes
+    // and asks the memory for them first, so that the table's cache misses
+    // overlap instead of coming one after the other.
+    std::size_t Home(const CCtrCell& cell) const { return Hash(cell) & mask_; }
+    void Prefetch(std::size_t home) const
+    {
+        if (size_ != 0)
+            __builtin_prefetch(&slots_[home]);
+    }
+    template <class F>
+    void ForEachFrom(std::size_t home, const CCtrCell& cell, F&& f) const
+    {
+        if (size_ == 0)
+            return;
+        for (std::size_t i = home; slots_[i].contour; i = (i + 1) & mask_)
             if (slots_[i].cell == cell)
                 f(slots_[i].contour);
     }
@@ -51,8 +74,12 @@ private:
         CCtrContour* contour = nullptr; // null: free
     };
     void Grow();
+    // A table of free slots, and its release; null when there is no memory.
+    static Slot* Allocate(std::size_t capacity);
+    static void Release(Slot* slots, std::size_t capacity);
 
-    std::vector<Slot> slots_;
+    Slot* slots_ = nullptr;
+    std::size_t capacity_ = 0;
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
 };

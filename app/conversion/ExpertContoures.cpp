@@ -55,7 +55,7 @@ void CCtrContour::Reverse()
 
 void CMacroContour::Attach(CCtrItem* item)
 {
-    if (!item || !attached_.emplace(item, spans.size()).second)
+    if (!item || !attached_.Insert(item, spans.size()))
         return;
     CCtrSpan s;
     s.item = item;
@@ -64,21 +64,20 @@ void CMacroContour::Attach(CCtrItem* item)
 
 void CMacroContour::Resolve(const CCtrItem* item, std::int32_t contour, std::int32_t first, std::int32_t last)
 {
-    auto it = attached_.find(item);
-    if (it == attached_.end())
+    std::size_t place = 0;
+    if (!attached_.Take(item, place))
         return;
-    CCtrSpan& s = spans[it->second];
+    CCtrSpan& s = spans[place];
     s.item = nullptr;
     s.contour = contour;
     s.first = first;
     s.last = last;
-    attached_.erase(it);
 }
 
 void CMacroContour::JoinSpans()
 {
     // Unresolved spans (items that wrote nothing) are dropped: they have no elements.
-    attached_.clear();
+    attached_.Clear();
     spans.erase(std::remove_if(spans.begin(), spans.end(), [](const CCtrSpan& s) { return s.contour == 0; }),
                 spans.end());
     std::sort(spans.begin(), spans.end(), [](const CCtrSpan& a, const CCtrSpan& b) {
@@ -183,7 +182,6 @@ void CExpertContoures::Clear()
     ends_.Clear();
     ForgetCellRange();
     dups_.clear();
-    byId_.clear();
     contourMacros_.deleteAll();
     polygonMacros_.deleteAll();
     if (com::IDispatch* cad = connection_.CadDoc())
@@ -381,21 +379,20 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     }
 
     const DupKey dk{item->hEntity, item->hCoorSys, item->flags & 0x26};
-    if (checkDuplicates) {
-        auto it = dups_.find(dk);
-        if (it != dups_.end())
-            for (CCtrItem* old : it->second)
-                if (old->params.Identical(item->params)) {
-                    if (com::IDispatch* cad = connection_.CadDoc())
-                        com::invoke(cad, ICadDoc60::CoorSysRemove, long(item->hCoorSys));
-                    return old;
-                }
-    }
+    auto [dup, firstOfKey] = dups_.try_emplace(dk);
+    if (checkDuplicates && !firstOfKey)
+        for (CCtrItem* old = dup->second.first; old; old = old->nextDup)
+            if (old->params.Identical(item->params)) {
+                if (com::IDispatch* cad = connection_.CadDoc())
+                    com::invoke(cad, ICadDoc60::CoorSysRemove, long(item->hCoorSys));
+                return old;
+            }
     CCtrItem* raw = item.get();
     raw->id = ++nextId_;
     items_.push_back(std::move(item));
-    byId_[raw->id] = raw;
-    dups_[dk].push_back(raw);
+    // The items of a key stay in the order they were made.
+    (firstOfKey ? dup->second.first : dup->second.last->nextDup) = raw;
+    dup->second.last = raw;
 
     if (ExtendContour(raw)) {
         if (dumpItems)
@@ -524,35 +521,53 @@ void CExpertContoures::Unindex(CCtrContour& c)
     c.cellCount_ = 0;
 }
 
-void CExpertContoures::CollectNear(const CCtrItem& p, bool pEnd, std::vector<CCtrContour*>& out) const
+void CExpertContoures::CollectNear(const CCtrItem& p, bool pEnd, const CCtrItem& q, bool qEnd,
+                                   std::vector<CCtrContour*>& out) const
 {
-    CPoint3D pt;
-    if (!p.Point(pEnd, pt))
-        return;
-    const CParaValue* pa[3];
-    p.Params(pEnd, pa);
-    // The cell is twice the tolerance wide: the neighbour cells hold every
-    // point within it; an axis given by a parameter value has one cell.
-    const int reach[3] = {pa[0] ? 0 : 1, pa[1] ? 0 : 1, pa[2] ? 0 : 1};
-    // The neighbours of the point's own cell are two grid steps apart.
-    static constexpr int kZero[3] = {0, 0, 0};
-    const CCtrCell own = CellOf(p, pEnd, kZero);
-    for (int dx = -reach[0]; dx <= reach[0]; ++dx)
-        for (int dy = -reach[1]; dy <= reach[1]; ++dy)
-            for (int dz = -reach[2]; dz <= reach[2]; ++dz) {
-                const CCtrCell cell{{own.v[0] + 2 * dx, own.v[1] + 2 * dy, own.v[2] + 2 * dz}};
-                bool outside = false;
-                for (int a = 0; a < 3; ++a)
-                    outside |= cell.v[a] % 2 == 0 && (cell.v[a] < cellLow_[a] || cell.v[a] > cellHigh_[a]);
-                if (outside)
-                    continue;
-                ends_.ForEach(cell, [&](CCtrContour* c) {
-                    if (c->seen_ != search_) {
-                        c->seen_ = search_;
-                        out.push_back(c);
-                    }
-                });
+    // The cells of both points are gathered and their places in the end
+    // index fetched before the first is read: the look-ups then wait for
+    // the memory together, not one after the other.
+    struct Probe {
+        CCtrCell cell;
+        std::size_t home;
+    };
+    Probe probes[2 * 27];
+    int count = 0;
+    auto gather = [&](const CCtrItem& item, bool end) {
+        CPoint3D pt;
+        if (!item.Point(end, pt))
+            return;
+        const CParaValue* pa[3];
+        item.Params(end, pa);
+        // The cell is twice the tolerance wide: the neighbour cells hold every
+        // point within it; an axis given by a parameter value has one cell.
+        const int reach[3] = {pa[0] ? 0 : 1, pa[1] ? 0 : 1, pa[2] ? 0 : 1};
+        // The neighbours of the point's own cell are two grid steps apart.
+        static constexpr int kZero[3] = {0, 0, 0};
+        const CCtrCell own = CellOf(item, end, kZero);
+        for (int dx = -reach[0]; dx <= reach[0]; ++dx)
+            for (int dy = -reach[1]; dy <= reach[1]; ++dy)
+                for (int dz = -reach[2]; dz <= reach[2]; ++dz) {
+                    const CCtrCell cell{{own.v[0] + 2 * dx, own.v[1] + 2 * dy, own.v[2] + 2 * dz}};
+                    bool outside = false;
+                    for (int a = 0; a < 3; ++a)
+                        outside |= cell.v[a] % 2 == 0 && (cell.v[a] < cellLow_[a] || cell.v[a] > cellHigh_[a]);
+                    if (outside)
+                        continue;
+                    const std::size_t home = ends_.Home(cell);
+                    ends_.Prefetch(home);
+                    probes[count++] = Probe{cell, home};
+                }
+    };
+    gather(p, pEnd);
+    gather(q, qEnd);
+    for (int i = 0; i < count; ++i)
+        ends_.ForEachFrom(probes[i].home, probes[i].cell, [&](CCtrContour* c) {
+            if (c->seen_ != search_) {
+                c->seen_ = search_;
+                out.push_back(c);
             }
+        });
 }
 
 std::int64_t CExpertContoures::Budget() const
@@ -591,8 +606,7 @@ bool CExpertContoures::ExtendContour(CCtrItem* item)
         return false;
     std::vector<CCtrContour*> cands;
     ++search_;
-    CollectNear(*item, false, cands);
-    CollectNear(*item, true, cands);
+    CollectNear(*item, false, *item, true, cands);
     std::sort(cands.begin(), cands.end(), NearerTail);
     for (CCtrContour* c : cands) {
         const int k = Touch(*c, *item, *item, true);
@@ -629,8 +643,7 @@ void CExpertContoures::JoinContours(CCtrContour* grown)
     std::vector<CCtrContour*> cands;
     ++search_;
     grown->seen_ = search_; // never itself
-    CollectNear(gFirst, false, cands);
-    CollectNear(gLast, true, cands);
+    CollectNear(gFirst, false, gLast, true, cands);
     std::sort(cands.begin(), cands.end(), NearerTail);
     const std::int64_t before = counts_.Upto(std::ptrdiff_t(grown->slot) - 1);
     for (CCtrContour* t : cands) {

@@ -11,6 +11,7 @@
 
 #include "app/conversion/CtrEndIndex.h"
 #include "app/conversion/CtrPolygon.h"
+#include "app/conversion/CtrSpanIndex.h"
 #include "app/conversion/Expert.h"
 
 #include <cstdint>
@@ -42,6 +43,7 @@ public:
     bool readable[2] = {false, false};
     CCtrContour* contour = nullptr;
     std::int32_t elements = 0; // written for it in the contour section
+    CCtrItem* nextDup = nullptr; // the next item made for the same entity, system and marks
 
     bool Swapped() const { return flags & kSwapped; }
     // The start (end = false) or end point in the item's own direction.
@@ -102,7 +104,7 @@ public:
 private:
     // The place of each unresolved span by its item: one macro collects
     // every item of its rule, so neither Attach nor Resolve walks the spans.
-    std::unordered_map<const CCtrItem*, std::size_t> attached_;
+    CCtrSpanIndex attached_;
 };
 
 class CExpertContoures : public CExpert {
@@ -177,8 +179,8 @@ private:
     // first item is ByOrder is never turned round.
     int Touch(const CCtrContour& a, const CCtrItem& bFirst, const CCtrItem& bLast, bool bSingle) const;
     // Adds the extendable contours with an end within the tolerance of the
-    // point to out, each once per search.
-    void CollectNear(const CCtrItem& p, bool pEnd, std::vector<CCtrContour*>& out) const;
+    // first point, then of the second, to out, each once per search.
+    void CollectNear(const CCtrItem& p, bool pEnd, const CCtrItem& q, bool qEnd, std::vector<CCtrContour*>& out) const;
     // The search budget in items: the depth when it is above 0, else the whole list.
     std::int64_t Budget() const;
     void Index(CCtrContour& c);
@@ -202,8 +204,12 @@ private:
     std::int64_t cellLow_[3], cellHigh_[3];
     void ForgetCellRange();
     mutable std::uint64_t search_ = 0;
-    std::unordered_map<DupKey, std::vector<CCtrItem*>, DupHash> dups_;
-    std::unordered_map<std::int32_t, CCtrItem*> byId_;
+    // The items of each key, first to last, chained through their nextDup.
+    struct DupChain {
+        CCtrItem* first = nullptr;
+        CCtrItem* last = nullptr;
+    };
+    std::unordered_map<DupKey, DupChain, DupHash> dups_;
     CNodeList contourMacros_;
     std::vector<std::unique_ptr<CCtrPolygon>> polygons_;
     CNodeList polygonMacros_;

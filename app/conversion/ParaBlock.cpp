@@ -165,18 +165,37 @@ namespace {
 
 // The plain form, or the dump form "[#<record> <value>]": the record's
 // number names the value, so that two logs of the same run read the same
-// (a list element is "#<record>.<position>").
-bool ValueTextAs(const CParaValue& value, CDocConnection& c, std::string& out, bool dump, const std::string& name)
+// (a list element is "#<record>.<position>"). Every piece is appended to out
+// in place: a dump line is made for every hole of a run.
+bool ValueTextAs(const CParaValue& value, CDocConnection& c, std::string& out, bool dump, std::string& name)
 {
+    auto open = [&](const char* kind) {
+        if (dump) {
+            out += '[';
+            out += name;
+            out += ' ';
+            out += kind;
+        }
+    };
+    auto close = [&] {
+        if (dump)
+            out += ']';
+    };
     switch (value.Type()) {
     case CParaValue::kLong:
-        out += dump ? "[" + name + " " + std::to_string(value.integer) + "]" : std::to_string(value.integer);
+        open("");
+        out += std::to_string(value.integer);
+        close();
         return true;
     case CParaValue::kDouble:
-        out += dump ? "[" + name + " " + CMprFile::PlainDouble(value.real) + "]" : CMprFile::PlainDouble(value.real);
+        open("");
+        out += CMprFile::PlainDouble(value.real);
+        close();
         return true;
     case CParaValue::kBool:
-        out += dump ? "[" + name + " B" + std::to_string(int(value.boolean)) + "]" : std::to_string(int(value.boolean));
+        open("B");
+        out += std::to_string(int(value.boolean));
+        close();
         return true;
     case CParaValue::kString: {
         std::string text;
@@ -185,19 +204,39 @@ bool ValueTextAs(const CParaValue& value, CDocConnection& c, std::string& out, b
         if (dump) {
             char handle[16];
             std::snprintf(handle, sizeof handle, "%08x", unsigned(value.integer));
-            out += "[" + name + " HANDLE:" + handle + "='" + text + "']";
+            open("HANDLE:");
+            out += handle;
+            out += "='";
+            out += text;
+            out += '\'';
+            close();
         } else {
             out += text;
         }
         return true;
     }
     case CParaValue::kText:
-        out += dump ? "[" + name + " TEXT='" + value.text + "']" : value.text;
+        if (dump) {
+            open("TEXT='");
+            out += value.text;
+            out += '\'';
+            close();
+        } else {
+            out += value.text;
+        }
         return true;
     case CParaValue::kList:
-        for (std::size_t i = 0; i < value.elements.size(); ++i)
-            if (!ValueTextAs(value.elements[i], c, out, dump, dump ? name + "." + std::to_string(i + 1) : name))
+        for (std::size_t i = 0; i < value.elements.size(); ++i) {
+            const std::size_t named = name.size();
+            if (dump) {
+                name += '.';
+                name += std::to_string(i + 1);
+            }
+            const bool ok = ValueTextAs(value.elements[i], c, out, dump, name);
+            name.resize(named);
+            if (!ok)
                 return false;
+        }
         return true;
     default:
         return false;
@@ -215,7 +254,12 @@ bool ValueText(const CParaValue* value, CDocConnection& c, std::string& out, boo
         return true;
     }
     // The plain form is written for every text of an MPR file: no name to build.
-    return ValueTextAs(*value, c, out, dump, dump ? "#" + std::to_string(value->record) : std::string());
+    std::string name;
+    if (dump) {
+        name += '#';
+        name += std::to_string(value->record);
+    }
+    return ValueTextAs(*value, c, out, dump, name);
 }
 
 namespace {
@@ -563,11 +607,14 @@ void CParaBlock::ReportNoMemory(std::uint32_t nameId, CDocConnection& c) const
 
 void CParaBlock::Dump(CDocConnection& c, const std::string& header) const
 {
-    std::string line = header;
+    std::string line;
+    line.reserve(header.size() + 32 * entries_.size());
+    line += header;
     for (const Entry& e : entries_) {
         if (!e.value)
             break;
-        line += " " + e.tag;
+        line += ' ';
+        line += e.tag;
         ValueText(e.value, c, line, true);
     }
     c.Log().LogText(-1, line);

@@ -6,44 +6,11 @@
 #include "caddoc/core/LogSink.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <limits>
-#include <string>
+#include <new>
 #include <system_error>
-#include <thread>
 
 namespace {
-
-// Curves a worker takes at a time: few enough to share the work evenly,
-// enough that the shared counter is seldom touched.
-constexpr std::uint32_t kChunk = 32;
-constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-
-// One message of one curve's sampling.
-struct Note {
-    std::uint32_t curve;
-    int level;
-    int id;
-    bool hasArgument;
-    std::string argument;
-};
-
-// What one worker's samplings logged, and the first of its curves whose
-// sampling threw.
-class Recorder : public CLogSink {
-public:
-    void LogText(int level, int id, const char* argument) override
-    {
-        notes.push_back(Note{curve, level, id, argument != nullptr, argument ? argument : ""});
-    }
-
-    std::uint32_t curve = 0;
-    std::vector<Note> notes;
-    std::uint32_t failed = kNone;
-    std::exception_ptr failure;
-};
 
 // Whether adding `add` to `box` would keep a zero of the other sign than the
 // one the entities in file order would leave: the extremes are taken with
@@ -81,20 +48,35 @@ void CBatchSlot::OweBox() const
 
 void CCurveBatch::Add(CEntityView& view, CBatchSlot& slot, bool spline)
 {
-    entries_.push_back(Entry{&view, &slot, spline, false});
+    // The views added before are built and placed: the full runs may go.
+    HandOver(count_ / kRun);
+    if (count_ % kRun == 0)
+        runs_.push_back(std::make_unique<CurveRun>());
+    CurveRun& run = *runs_.back();
+    Entry& e = run.entry[run.count++];
+    e.view = &view;
+    e.slot = &slot;
+    e.spline = spline;
     slot.batch_ = this;
-    slot.index_ = std::uint32_t(entries_.size() - 1);
+    slot.index_ = count_++;
     if (spline)
         ++splines_;
 }
 
 void CCurveBatch::Forget(std::uint32_t index)
 {
-    Entry& e = entries_[index];
+    Entry& e = At(index);
     if (e.spline) {
         --splines_;
-        if (e.owed)
+        if (e.owed || e.owedLate)
             --owed_;
+    }
+    std::uint8_t state = kWaiting;
+    if (!e.state.compare_exchange_strong(state, kDropped, std::memory_order_acq_rel)) {
+        // A worker has the view: it is done with it before the view goes.
+        while (e.state.load(std::memory_order_acquire) != kDone)
+            std::this_thread::yield();
+        e.state.store(kDropped, std::memory_order_relaxed);
     }
     e.view = nullptr;
     e.slot = nullptr;
@@ -102,148 +84,222 @@ void CCurveBatch::Forget(std::uint32_t index)
 
 void CCurveBatch::Owe(std::uint32_t index)
 {
-    Entry& e = entries_[index];
-    if (e.spline && !e.owed) {
+    Entry& e = At(index);
+    if (!e.spline || e.owed || e.owedLate)
+        return;
+    // A run that was handed over is the sampler's: the box is worked out later.
+    if (index / kRun < handedRuns_)
+        e.owedLate = true;
+    else
         e.owed = true;
-        ++owed_;
+    ++owed_;
+}
+
+void CCurveBatch::HandOver(std::size_t runs)
+{
+    if (runs <= handedRuns_)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (; handedRuns_ < runs; ++handedRuns_)
+            handed_.push_back(runs_[handedRuns_].get());
     }
+    if (!workersStarted_ && handedRuns_ * kRun >= kInlineBelow)
+        StartWorkers();
+    else
+        wake_.notify_one();
+}
+
+void CCurveBatch::StartWorkers()
+{
+    workersStarted_ = true;
+    // The loading thread reads on (and samples with them at the end); a
+    // thread that cannot be started leaves its share to the others.
+    const unsigned wanted = std::max(1u, std::thread::hardware_concurrency()) - 1;
+    try {
+        workers_.reserve(wanted);
+        for (unsigned w = 0; w < wanted; ++w)
+            workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void CCurveBatch::Work()
+{
+    while (CurveRun* run = Take())
+        SampleRun(*run, nullptr, false);
+}
+
+CCurveBatch::CurveRun* CCurveBatch::Take()
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    wake_.wait(guard, [this] { return taken_ < handed_.size() || closing_; });
+    if (abandon_.load(std::memory_order_relaxed) || taken_ == handed_.size())
+        return nullptr;
+    return handed_[taken_++];
+}
+
+void CCurveBatch::SampleRun(CurveRun& run, CLogSink* log, bool inLine)
+{
+    // What the curves of the run log, by curve.
+    struct Recorder : CLogSink {
+        explicit Recorder(std::vector<Note>& notes) : notes(notes) {}
+        void LogText(int level, int id, const char* argument) override
+        {
+            notes.push_back(Note{curve, level, id, argument != nullptr, argument ? argument : ""});
+        }
+        std::vector<Note>& notes;
+        std::uint32_t curve = 0;
+    } recorder(run.notes);
+    CLogSink* sink = inLine ? log : &recorder;
+    for (std::uint32_t i = 0; i < run.count; ++i) {
+        if (abandon_.load(std::memory_order_relaxed))
+            return;
+        Entry& e = run.entry[i];
+        std::uint8_t state = kWaiting;
+        if (!e.state.compare_exchange_strong(state, kSampling, std::memory_order_acq_rel))
+            continue; // dropped
+        recorder.curve = i;
+        try {
+            e.view->Resample(sink);
+            if (e.owed) {
+                OwedBox& owed = run.boxes.emplace_back(OwedBox{i, false, CBoundingBox()});
+                owed.ok = e.view->ExtendBox(&owed.box, nullptr) && owed.box.IsValidXY();
+            }
+        } catch (...) {
+            if (!inLine)
+                e.failure = std::current_exception();
+            e.state.store(kDone, std::memory_order_release);
+            if (inLine)
+                throw;
+            continue;
+        }
+        e.state.store(kDone, std::memory_order_release);
+    }
+}
+
+void CCurveBatch::StopWorkers(bool abandon)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        closing_ = true;
+        if (abandon)
+            abandon_.store(true, std::memory_order_relaxed);
+    }
+    wake_.notify_all();
+    if (!abandon) {
+        // The loading thread samples with the workers what is left.
+        while (CurveRun* run = Take())
+            SampleRun(*run, nullptr, false);
+    }
+    for (std::thread& t : workers_)
+        t.join();
+    workers_.clear();
 }
 
 void CCurveBatch::Detach()
 {
-    for (Entry& e : entries_)
-        if (e.slot)
-            e.slot->batch_ = nullptr;
-    entries_.clear();
+    StopWorkers(true);
+    for (std::unique_ptr<CurveRun>& run : runs_)
+        for (std::uint32_t i = 0; i < run->count; ++i)
+            if (run->entry[i].slot)
+                run->entry[i].slot->batch_ = nullptr;
+    runs_.clear();
+    count_ = 0;
+    handedRuns_ = 0;
     splines_ = owed_ = 0;
+    handed_.clear();
+    taken_ = 0;
+    closing_ = false;
+    abandon_.store(false, std::memory_order_relaxed);
+    workersStarted_ = false;
 }
 
 void CCurveBatch::Run(CLogSink* log, CDrawing& drawing)
 {
-    if (entries_.empty())
+    if (count_ == 0)
         return;
     struct Empty {
         CCurveBatch& batch;
         ~Empty() { batch.Detach(); }
     } empty{*this};
-    // The owed boxes are worked out where their views are sampled.
-    Boxes boxes;
-    if (owed_) {
-        boxes.box.resize(entries_.size());
-        boxes.ok.resize(entries_.size(), 0);
+    if (count_ < kInlineBelow) {
+        // No worker was started for so few curves.
+        for (std::unique_ptr<CurveRun>& run : runs_)
+            SampleRun(*run, log, true);
+    } else {
+        HandOver(runs_.size());
+        StopWorkers(false);
+        LogNotes(log);
     }
-    if (entries_.size() < kInlineBelow)
-        SampleInLine(log, boxes);
-    else
-        SampleOnWorkers(log, boxes);
     // Sampled: the views answer for themselves again.
-    for (Entry& e : entries_)
-        if (e.slot) {
-            e.slot->batch_ = nullptr;
-            e.slot = nullptr;
-        }
-    AddOwedBoxes(drawing, boxes);
-}
-
-void CCurveBatch::Sample(std::uint32_t index, CLogSink* log, Boxes& boxes)
-{
-    const Entry& e = entries_[index];
-    if (!e.view)
-        return;
-    e.view->Resample(log);
-    if (e.owed) {
-        CBoundingBox& box = boxes.box[index];
-        boxes.ok[index] = e.view->ExtendBox(&box, nullptr) && box.IsValidXY();
-    }
-}
-
-void CCurveBatch::SampleInLine(CLogSink* log, Boxes& boxes)
-{
-    for (std::uint32_t i = 0; i < entries_.size(); ++i)
-        Sample(i, log, boxes);
-}
-
-void CCurveBatch::SampleOnWorkers(CLogSink* log, Boxes& boxes)
-{
-    const std::uint32_t count = std::uint32_t(entries_.size());
-    std::atomic<std::uint32_t> next{0};
-    auto work = [&](Recorder& recorder) {
-        for (;;) {
-            const std::uint32_t first = next.fetch_add(kChunk, std::memory_order_relaxed);
-            if (first >= count)
-                return;
-            const std::uint32_t end = std::min(count, first + kChunk);
-            for (std::uint32_t i = first; i < end; ++i) {
-                recorder.curve = i;
-                try {
-                    Sample(i, &recorder, boxes);
-                } catch (...) {
-                    if (i < recorder.failed) {
-                        recorder.failed = i;
-                        recorder.failure = std::current_exception();
-                    }
-                }
+    for (std::unique_ptr<CurveRun>& run : runs_)
+        for (std::uint32_t i = 0; i < run->count; ++i) {
+            Entry& e = run->entry[i];
+            if (e.slot) {
+                e.slot->batch_ = nullptr;
+                e.slot = nullptr;
             }
         }
-    };
-
-    const unsigned wanted = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = std::min<unsigned>(wanted, (count + kChunk - 1) / kChunk);
-    std::vector<Recorder> recorders(threads);
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    // The loading thread is the first worker; a thread that cannot be
-    // started leaves its share to the others.
-    for (unsigned w = 1; w < threads; ++w) {
-        try {
-            workers.emplace_back([&work, &recorder = recorders[w]] { work(recorder); });
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work(recorders[0]);
-    for (std::thread& t : workers)
-        t.join();
-
-    std::uint32_t failed = kNone;
-    std::exception_ptr failure;
-    std::size_t total = 0;
-    for (Recorder& r : recorders) {
-        total += r.notes.size();
-        if (r.failed < failed) {
-            failed = r.failed;
-            failure = r.failure;
-        }
-    }
-    if (total && log) {
-        std::vector<const Note*> notes;
-        notes.reserve(total);
-        for (const Recorder& r : recorders)
-            for (const Note& n : r.notes)
-                notes.push_back(&n);
-        // One curve's notes are in one recorder, in the order it logged them.
-        std::stable_sort(notes.begin(), notes.end(), [](const Note* a, const Note* b) { return a->curve < b->curve; });
-        for (const Note* n : notes) {
-            if (n->curve > failed)
-                break;
-            log->LogText(n->level, n->id, n->hasArgument ? n->argument.c_str() : nullptr);
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    AddOwedBoxes(drawing);
 }
 
-void CCurveBatch::AddOwedBoxes(CDrawing& drawing, const Boxes& boxes)
+void CCurveBatch::LogNotes(CLogSink* log)
+{
+    std::size_t failedRun = runs_.size();
+    std::uint32_t failedCurve = 0;
+    for (std::size_t r = 0; r < runs_.size() && failedRun == runs_.size(); ++r)
+        for (std::uint32_t i = 0; i < runs_[r]->count; ++i)
+            if (runs_[r]->entry[i].failure && runs_[r]->entry[i].view) {
+                failedRun = r;
+                failedCurve = i;
+                break;
+            }
+    if (log) {
+        for (std::size_t r = 0; r < runs_.size() && r <= failedRun; ++r) {
+            const CurveRun& run = *runs_[r];
+            for (const Note& n : run.notes) {
+                if (r == failedRun && n.curve > failedCurve)
+                    break;
+                // A view dropped after its sampling logs nothing, as one dropped before.
+                if (run.entry[n.curve].view)
+                    log->LogText(n.level, n.id, n.hasArgument ? n.argument.c_str() : nullptr);
+            }
+        }
+    }
+    if (failedRun < runs_.size())
+        std::rethrow_exception(runs_[failedRun]->entry[failedCurve].failure);
+}
+
+void CCurveBatch::AddOwedBoxes(CDrawing& drawing)
 {
     if (!owed_)
         return;
     CBoundingBox& box = drawing.Box();
     bool clash = false;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (!entries_[i].view || !entries_[i].owed || !boxes.ok[i])
-            continue;
-        clash |= ZeroClash(box, boxes.box[i]);
-        box.ExtendByBox(boxes.box[i]);
+    for (std::unique_ptr<CurveRun>& run : runs_) {
+        auto owed = run->boxes.cbegin();
+        for (std::uint32_t i = 0; i < run->count; ++i) {
+            const OwedBox* sampled = nullptr;
+            if (owed != run->boxes.cend() && owed->curve == i)
+                sampled = &*owed++;
+            const Entry& e = run->entry[i];
+            if (!e.view)
+                continue;
+            CBoundingBox late;
+            const CBoundingBox* add = &late;
+            if (e.owedLate) {
+                if (!(e.view->ExtendBox(&late, nullptr) && late.IsValidXY()))
+                    continue;
+            } else if (sampled && sampled->ok) {
+                add = &sampled->box;
+            } else {
+                continue;
+            }
+            clash |= ZeroClash(box, *add);
+            box.ExtendByBox(*add);
+        }
     }
     if (!clash)
         return;

@@ -2,8 +2,8 @@
 // A drawing whose ten factories build entity views: what a loaded drawing
 // reads a DXF file into. ELLIPSE and SPLINE views sample their curves while
 // they are built and report through the drawing's log sink; during a load
-// (BeginLoad .. EndLoad) their sampling waits and runs as one batch on
-// worker threads, unless a step viewer is wanted for it.
+// (BeginLoad .. EndLoad) their sampling is left to worker threads that sample
+// while the read goes on, unless a step viewer is wanted for it.
 
 #include "cad/Drawing.h"
 #include "caddoc/core/CurveBatch.h"
@@ -19,12 +19,13 @@ public:
     CLogSink* Log() const { return log_; }
 
     // A load begins: views built from now on log to `log` and leave their
-    // sampling to EndLoad.
+    // sampling to the batch's workers and EndLoad.
     void BeginLoad(CLogSink* log);
-    // The load ends: every waiting curve is sampled, its messages logged in
-    // the order the views were built and the drawing box completed; the log
-    // is set to none. Must run before anything else uses the views, also
-    // after a read that failed. An exception of a sampling reaches the caller.
+    // The load ends: every waiting curve is sampled, the workers joined, the
+    // messages logged in the order the views were built and the drawing box
+    // completed; the log is set to none. Must run before anything else uses
+    // the views, also after a read that failed or threw. An exception of a
+    // sampling reaches the caller.
     void EndLoad();
 
     CEntityAttributes* CreateText(CTextEntity& prototype) override;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,9 +28,11 @@ namespace {
 
 std::string Data(const char* file) { return std::string(MOX_TEST_DATA_DIR) + "/" + file; }
 
-// Reads the file: as a load (the curves wait for EndLoad) or with every view
-// sampling itself while it is built.
-std::unique_ptr<CViewDrawing> Read(const std::string& path, RecordingLog& log, bool asLoad)
+// Reads the file: as a load (the curves are sampled by the batch, on worker
+// threads while the read goes on) or with every view sampling itself while it
+// is built.
+std::unique_ptr<CViewDrawing> Read(const std::string& path, RecordingLog& log, bool asLoad,
+                                   int result = CDxfReader::kOk)
 {
     auto d = std::make_unique<CViewDrawing>();
     CDxfReader reader;
@@ -38,11 +41,27 @@ std::unique_ptr<CViewDrawing> Read(const std::string& path, RecordingLog& log, b
         d->BeginLoad(&log);
     else
         d->SetLog(&log);
-    EXPECT_EQ(reader.Read(*d), CDxfReader::kOk);
+    EXPECT_EQ(reader.Read(*d), result);
     if (asLoad)
         d->EndLoad();
     return d;
 }
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A file the test writes and removes again.
+struct TempFile {
+    explicit TempFile(const char* name, const std::string& text) : path(testing::TempDir() + name)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    std::string path;
+};
 
 const CVertexContour* ContourOf(CEntityAttributes& e)
 {
@@ -220,6 +239,30 @@ TEST_F(CurveBatch, DrawingBoxKeepsTheFirstSignedZero)
     }
 }
 
+// A waiting view asked for its box only after its run went to the workers
+// (views built first, placed later): its box reaches the drawing all the same.
+TEST_F(CurveBatch, BoxOwedAfterTheHandOverIsAdded)
+{
+    CLineEntity prototype;
+    for (bool late : {false, true}) {
+        CViewDrawing d;
+        CCurveBatch batch;
+        std::vector<BoxView*> views;
+        for (std::uint32_t i = 0; i < 2 * CCurveBatch::kRun; ++i) {
+            views.push_back(new BoxView(prototype, double(i) - 2 * CCurveBatch::kRun, &batch));
+            if (!late)
+                d.AddEntity(views.back(), nullptr);
+        }
+        if (late)
+            for (BoxView* v : views)
+                d.AddEntity(v, nullptr);
+        batch.Run(nullptr, d);
+        // The first view, in the run handed over first, has the least x.
+        EXPECT_EQ(d.Box().Min().x, -double(2 * CCurveBatch::kRun)) << late;
+        EXPECT_EQ(d.Box().Max().x, 5.0) << late;
+    }
+}
+
 // A block without a name is dropped while it is read, its waiting spline
 // with it; the load goes on with the rest.
 TEST_F(CurveBatch, CurveDroppedWhileWaitingLeavesTheBatch)
@@ -244,6 +287,79 @@ TEST_F(CurveBatch, CurveDroppedWhileWaitingLeavesTheBatch)
     EXPECT_EQ(c->Tail()->x, 10.0);
     EXPECT_EQ(d->Box().Max().y, 5.0);
     EXPECT_TRUE(log.entries.empty());
+}
+
+// A block without a name holds hundreds of curves, some of which the sampling
+// reports: the workers sample them while the reader goes on, and the drop at
+// the block's end takes back or waits for each. The load gives what the
+// drawing without that block gives when each view samples itself, and
+// nothing of the dropped curves reaches the log.
+TEST_F(CurveBatch, CurvesDroppedWhileWorkersSampleLeaveNoTrace)
+{
+    const std::string flat = "0\nSPLINE\n8\n0\n70\n8\n71\n2\n72\n6\n73\n3\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n"
+                             "10\n0\n20\n0\n30\n0\n10\n10\n20\n5\n30\n0\n10\n20\n20\n-5\n30\n0\n";
+    const std::string steep = "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n"
+                              "40\n1\n40\n1\n40\n1\n40\n1\n10\n0\n20\n0\n30\n0\n10\n10\n20\n5\n30\n4\n"
+                              "10\n20\n20\n-5\n30\n0\n10\n30\n20\n0\n30\n-4\n";
+    std::string block = "0\nBLOCK\n8\n0\n";
+    for (int i = 0; i < 700; ++i)
+        block += i % 50 == 7 ? steep : flat;
+    block += "0\nENDBLK\n";
+    const std::string text = FileText(Data("curve_batch.dxf"));
+    const std::size_t at = text.find("BLOCKS\n");
+    ASSERT_NE(at, std::string::npos);
+    const TempFile file("curve_batch_dropped.dxf", text.substr(0, at + 7) + block + text.substr(at + 7));
+
+    RecordingLog inLine, batched, steepLog;
+    std::unique_ptr<CViewDrawing> a = Read(Data("curve_batch.dxf"), inLine, false);
+    std::unique_ptr<CViewDrawing> b = Read(file.path, batched, true);
+    std::size_t curves = 0, curvesBatched = 0;
+    const std::vector<std::uint64_t> expected = Contours(*a, &curves);
+    EXPECT_EQ(Contours(*b, &curvesBatched), expected);
+    EXPECT_EQ(curvesBatched, curves);
+    EXPECT_EQ(BoxBits(b->Box()), BoxBits(a->Box()));
+    EXPECT_EQ(Lines(batched), Lines(inLine));
+    // The steep spline is reported where it stays.
+    Read(file.path, steepLog, false);
+    EXPECT_EQ(steepLog.entries.size(), inLine.entries.size() + 14);
+}
+
+// A read cut off in the middle of the curves: the load samples those read
+// before the cut as each view sampling itself would, with their messages.
+TEST_F(CurveBatch, ReadCutOffGivesWhatEachViewSamplingItselfGives)
+{
+    const std::string text = FileText(Data("curve_batch.dxf"));
+    const std::size_t cut = text.find("\n", text.size() * 9 / 10);
+    ASSERT_NE(cut, std::string::npos);
+    const TempFile file("curve_batch_cut.dxf", text.substr(0, cut + 1));
+    RecordingLog inLine, batched;
+    std::unique_ptr<CViewDrawing> a = Read(file.path, inLine, false, CDxfReader::kTruncated);
+    std::unique_ptr<CViewDrawing> b = Read(file.path, batched, true, CDxfReader::kTruncated);
+    std::size_t curves = 0, curvesBatched = 0;
+    const std::vector<std::uint64_t> expected = Contours(*a, &curves);
+    // Enough curves that the workers sample while the reader goes on.
+    ASSERT_GE(curves, CCurveBatch::kInlineBelow + CCurveBatch::kRun);
+    EXPECT_EQ(Contours(*b, &curvesBatched), expected);
+    EXPECT_EQ(curvesBatched, curves);
+    EXPECT_EQ(BoxBits(b->Box()), BoxBits(a->Box()));
+    EXPECT_FALSE(inLine.entries.empty());
+    EXPECT_EQ(Lines(batched), Lines(inLine));
+}
+
+// A load that never reaches EndLoad (the reader threw past it): the drawing
+// goes with its workers stopped and joined, and nothing reaches the log.
+TEST_F(CurveBatch, DrawingDestroyedDuringTheLoadStopsItsWorkers)
+{
+    for (int round = 0; round < 3; ++round) {
+        RecordingLog log;
+        auto d = std::make_unique<CViewDrawing>();
+        d->BeginLoad(&log);
+        CDxfReader reader;
+        reader.SetPath(Data("curve_batch.dxf").c_str());
+        ASSERT_EQ(reader.Read(*d), CDxfReader::kOk);
+        d.reset();
+        EXPECT_TRUE(log.entries.empty());
+    }
 }
 
 } // namespace

@@ -395,23 +395,69 @@ constexpr std::array<DispMember<T>, sizeof...(F)> dispatchTable(MemberEntry<F, K
     return {DispMember<T>{entries.id, entries.name, detail::invokeFlagOf(K), &detail::callMember<T, F, K>}...};
 }
 
-// The generic dispatcher: finds member `id` of the kind `flags` asks for and calls it.
+namespace detail {
+
+// A member's id and kind with its place in the table.
+struct MemberKey {
+    DispId id;
+    std::uint16_t kind;
+    std::uint16_t index;
+};
+
+constexpr bool keyBefore(const MemberKey& k, DispId id, std::uint16_t kind)
+{
+    return k.id < id || (k.id == id && k.kind < kind);
+}
+
+// The table's members ordered by id and kind; members of the same id and kind
+// keep their table order, so the first of them is found, as a walk would.
 template <class T, std::size_t N>
-HRESULT invokeTable(const std::array<DispMember<T>, N>& table, T& object, DispId id, std::uint16_t flags,
-                    std::span<Variant> args, Variant* result)
+constexpr std::array<MemberKey, N> sortedKeys(const std::array<DispMember<T>, N>& table)
+{
+    static_assert(N <= 0xFFFF, "an interface table holds at most 65535 members");
+    std::array<MemberKey, N> keys{};
+    for (std::size_t i = 0; i < N; ++i)
+        keys[i] = {table[i].id, table[i].kind, static_cast<std::uint16_t>(i)};
+    for (std::size_t i = 1; i < N; ++i)
+        for (std::size_t j = i; j > 0 && keyBefore(keys[j], keys[j - 1].id, keys[j - 1].kind); --j) {
+            const MemberKey k = keys[j];
+            keys[j] = keys[j - 1];
+            keys[j - 1] = k;
+        }
+    return keys;
+}
+
+} // namespace detail
+
+// The members of an interface table by id and kind, ordered when compiling:
+// a call finds its member by a binary search instead of walking the table.
+template <const auto& Table>
+inline constexpr auto memberKeys = detail::sortedKeys(Table);
+
+// The generic dispatcher: finds member `id` of the kind `flags` asks for
+// (keys: memberKeys of the table) and calls it.
+template <class T, std::size_t N>
+HRESULT invokeTable(const std::array<DispMember<T>, N>& table, const std::array<detail::MemberKey, N>& keys, T& object,
+                    DispId id, std::uint16_t flags, std::span<Variant> args, Variant* result)
 {
     const DispMember<T>* found = nullptr;
     // A method wins over a property get when the caller allows both.
     for (std::uint16_t kind : {DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT}) {
         if (!(flags & kind))
             continue;
-        for (const auto& m : table)
-            if (m.id == id && m.kind == kind) {
-                found = &m;
-                break;
-            }
-        if (found)
+        std::size_t lo = 0;
+        std::size_t hi = N;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (detail::keyBefore(keys[mid], id, kind))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo < N && keys[lo].id == id && keys[lo].kind == kind) {
+            found = &table[keys[lo].index];
             break;
+        }
     }
     if (!found)
         return DISP_E_MEMBERNOTFOUND;
@@ -455,7 +501,8 @@ public:
     }
     HRESULT Invoke(DispId id, std::uint16_t flags, std::span<Variant> args, Variant* result) override
     {
-        return invokeTable(Desc::template table<T>, static_cast<T&>(*this), id, flags, args, result);
+        return invokeTable(Desc::template table<T>, memberKeys<Desc::template table<T>>, static_cast<T&>(*this), id,
+                           flags, args, result);
     }
 
 protected:

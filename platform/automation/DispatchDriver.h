@@ -117,7 +117,8 @@ HRESULT call(IDispatch* disp, DispId id, std::uint16_t flags, Variant* result, A
     std::tuple<DriverArg<std::decay_t<A>>...> holders(args...);
     return std::apply(
         [&](auto&... h) -> HRESULT {
-            std::array<Variant, sizeof...(A)> v{h.v...};
+            // Moved, not copied: a write-back reads its holder's own target, never v.
+            std::array<Variant, sizeof...(A)> v{std::move(h.v)...};
             HRESULT r = disp->Invoke(id, flags, std::span<Variant>(v), result);
             (h.writeBack(), ...);
             return r;

@@ -32,7 +32,8 @@ public:
         // The source may still hold the sink after the host is gone.
         if (!host_)
             return E_UNEXPECTED;
-        return invokeTable(Desc::template table<Host>, *host_, id, flags, args, result);
+        return invokeTable(Desc::template table<Host>, memberKeys<Desc::template table<Host>>, *host_, id, flags, args,
+                           result);
     }
     void detach() { host_ = nullptr; }
 

@@ -3,6 +3,7 @@
 
 #include "app/conversion/ParaValue.h"
 #include "app/conversion/DocConnection.h"
+#include "app/conversion/ParaBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -108,3 +109,39 @@ TEST(ZeroPoint, PoolTurnedOnceAndStaysSorted)
 }
 
 } // namespace
+
+// The text forms of every kind of value: the plain form written to MPR files
+// and the dump form of the log, which names each value by its record.
+TEST(ParaValueText, PlainAndDumpFormsOfEveryKind)
+{
+    CDocConnection connection; // no rule query: a template text reads empty
+    CParaPool& pool = connection.Pool();
+    struct Case {
+        const char* name;
+        const CParaValue* value;
+        const char* plain; // null: no plain form
+        const char* dump;
+    };
+    const Case cases[] = {
+        {"integer", pool.Intern(CParaValue::Long(7)), "7", "[#1 7]"},
+        {"double", pool.Intern(CParaValue::Double(2.5)), "2.500000", "[#2 2.500000]"},
+        {"boolean", pool.Intern(CParaValue::Bool(true)), "1", "[#3 B1]"},
+        {"drawing text", pool.Intern(CParaValue::Text("Bohrbild")), "Bohrbild", "[#4 TEXT='Bohrbild']"},
+        {"template text", pool.Intern(CParaValue::StringHandle(0x2a)), "", "[#5 HANDLE:0000002a='']"},
+        {"list", pool.Intern(CParaValue::List({CParaValue::Long(1), CParaValue::Double(-2.0)})), "1-2.000000",
+         "[#6.1 1][#6.2 -2.000000]"},
+        {"list in a list",
+         pool.Intern(CParaValue::List({CParaValue::List({CParaValue::Long(3), CParaValue::Text("a")}),
+                                       CParaValue::Bool(false)})),
+         "3a0", "[#7.1.1 3][#7.1.2 TEXT='a'][#7.2 B0]"},
+        {"no value", nullptr, nullptr, "NULL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string plain = "<", dump = "<";
+        EXPECT_EQ(ValueText(c.value, connection, plain, false), c.plain != nullptr);
+        EXPECT_EQ(plain, std::string("<") + (c.plain ? c.plain : ""));
+        EXPECT_TRUE(ValueText(c.value, connection, dump, true));
+        EXPECT_EQ(dump, std::string("<") + c.dump) << "appended to what the text held";
+    }
+}

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 using namespace mox::com;
 
@@ -394,6 +396,63 @@ TEST(DispatchInterfaces, EachInterfaceOfAnObjectDispatchesItsOwnTable)
     EXPECT_EQ(obj->last, 42);
     EXPECT_EQ(invoke(first, ISample::Mix, short(0), 5, 0.0, false, "", Variant()), S_OK);
     EXPECT_EQ(obj->last, 5);
+}
+
+// A table whose ids stand in no order, negative ones among them, one id
+// named twice for the same kind and one id both a method and a property.
+struct IShuffled {
+    static constexpr Guid iid{"{5B1D7C2E-8F40-4A6B-B3D1-0E9C2F7A4B18}"};
+    template <class T>
+    static constexpr auto table = dispatchTable<T>(method<&T::A>(40, "A"), propGet<&T::GetB>(7, "B"),
+                                                   method<&T::C>(-4, "C"), method<&T::D>(7, "D"),
+                                                   method<&T::E>(40, "E"), propPut<&T::PutF>(7, "F"),
+                                                   method<&T::G>(1000, "G"), method<&T::H>(-600, "H"));
+};
+
+class Shuffled : public Object<Shuffled, Dispatch<Shuffled, IShuffled>> {
+public:
+    char last = 0;
+    void A() { last = 'A'; }
+    void GetB(long* v) { last = 'B', *v = 2; }
+    void C() { last = 'C'; }
+    void D() { last = 'D'; }
+    void E() { last = 'E'; }
+    void PutF(long) { last = 'F'; }
+    void G() { last = 'G'; }
+    void H() { last = 'H'; }
+};
+
+TEST(DispatchTable, FindsEveryMemberByIdAndKindWhateverTheTableOrder)
+{
+    auto obj = Shuffled::create();
+    IDispatch* disp = obj.get();
+    struct Case {
+        DispId id;
+        std::uint16_t flags;
+        std::size_t args;
+        char member; // 0: no such member
+    } cases[] = {
+        {40, DISPATCH_METHOD, 0, 'A'}, // the first of two methods of one id
+        {-4, DISPATCH_METHOD, 0, 'C'},
+        {1000, DISPATCH_METHOD, 0, 'G'},
+        {-600, DISPATCH_METHOD, 0, 'H'},
+        {7, DISPATCH_METHOD, 0, 'D'},
+        {7, DISPATCH_PROPERTYGET, 0, 'B'},
+        {7, DISPATCH_METHOD | DISPATCH_PROPERTYGET, 0, 'D'}, // a method wins over a get
+        {7, DISPATCH_PROPERTYPUT, 1, 'F'},
+        {40, DISPATCH_PROPERTYGET, 0, 0},
+        {8, DISPATCH_METHOD, 0, 0},
+        {-5, DISPATCH_METHOD, 0, 0},
+        {2000, DISPATCH_METHOD, 0, 0},
+    };
+    for (const Case& c : cases) {
+        obj->last = 0;
+        std::vector<Variant> args(c.args, Variant(1));
+        Variant result;
+        const HRESULT h = disp->Invoke(c.id, c.flags, std::span<Variant>(args), &result);
+        EXPECT_EQ(h, c.member ? S_OK : DISP_E_MEMBERNOTFOUND) << c.id << " " << c.flags;
+        EXPECT_EQ(obj->last, c.member) << c.id << " " << c.flags;
+    }
 }
 
 } // namespace
