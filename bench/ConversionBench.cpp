@@ -94,6 +94,34 @@ Run RunMeasured(std::vector<std::string> argv, const std::string& outFile)
     return run;
 }
 
+// The last lines of a file on standard error, each indented: what a run that
+// failed said, before its folder is removed.
+void PrintTail(const fs::path& path, std::size_t lines)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return;
+    std::vector<std::string> tail;
+    std::string line;
+    for (int c = std::fgetc(f);; c = std::fgetc(f)) {
+        if (c == EOF || c == '\n') {
+            if (!line.empty() || c == '\n')
+                tail.push_back(line);
+            if (tail.size() > lines)
+                tail.erase(tail.begin());
+            line.clear();
+            if (c == EOF)
+                break;
+        } else {
+            line += char(c);
+        }
+    }
+    std::fclose(f);
+    std::fprintf(stderr, "  %s:\n", path.c_str());
+    for (const std::string& l : tail)
+        std::fprintf(stderr, "    %s\n", l.c_str());
+}
+
 // The DXF read benchmark's full read into the drawing model: the best of
 // three, wall and CPU time.
 bool ReadSeconds(const std::string& path, double& wall, double& cpu)
@@ -250,6 +278,11 @@ int main(int argc, char** argv)
             "/Context=Bench", "/Convert=1",     "/Logfile=" + (dir / (name + ".log")).string()};
         for (long r = 0; r < runs; ++r) {
             const Run run = RunMeasured(command, (dir / (name + ".out")).string());
+            if (run.status != 0) {
+                std::fprintf(stderr, "Mox5 ended with status %d on %u entities\n", run.status, n);
+                PrintTail(dir / (name + ".out"), 5);
+                PrintTail(dir / (name + ".log"), 5);
+            }
             if (r == 0) {
                 f.run = run;
                 continue;
@@ -267,7 +300,7 @@ int main(int argc, char** argv)
                     f.readSeconds, f.readCpuSeconds, f.run.seconds, f.run.cpuSeconds, f.run.seconds / f.readSeconds,
                     f.run.cpuSeconds / f.readCpuSeconds, f.run.peakMegabytes, f.run.peakMegabytes * 1024.0 / double(n),
                     ec ? 0.0 : mprMegabytes,
-                    f.run.status == 0 ? "" : "  (Mox5 ended with a status other than 0: see its log)");
+                    f.run.status == 0 ? "" : "  (Mox5 ended with a status other than 0: its output and log above)");
         std::fflush(stdout);
         if (keep) {
             std::printf("  ");
