@@ -199,6 +199,17 @@ HRESULT Variant::toDouble(double& out) const
 
 HRESULT Variant::toShort(short& out) const
 {
+    // The usual cases first: a short as it is, a long that fits.
+    if (const short* s = std::get_if<short>(&v_)) {
+        out = *s;
+        return S_OK;
+    }
+    if (const std::int32_t* l = std::get_if<std::int32_t>(&v_)) {
+        if (*l < std::numeric_limits<short>::min() || *l > std::numeric_limits<short>::max())
+            return DISP_E_OVERFLOW;
+        out = short(*l);
+        return S_OK;
+    }
     if (isByRef()) {
         auto s = loadScalar();
         return s ? s->toShort(out) : DISP_E_TYPEMISMATCH;
@@ -210,6 +221,15 @@ HRESULT Variant::toShort(short& out) const
 
 HRESULT Variant::toLong(std::int32_t& out) const
 {
+    // The usual cases first: a long or a short as it is.
+    if (const std::int32_t* l = std::get_if<std::int32_t>(&v_)) {
+        out = *l;
+        return S_OK;
+    }
+    if (const short* s = std::get_if<short>(&v_)) {
+        out = *s;
+        return S_OK;
+    }
     if (isByRef()) {
         auto s = loadScalar();
         return s ? s->toLong(out) : DISP_E_TYPEMISMATCH;

@@ -53,6 +53,14 @@ TEST(Variant, ConvertsToShortWithRangeCheck)
     EXPECT_EQ(Variant(32768).toShort(s), DISP_E_OVERFLOW);
     EXPECT_EQ(Variant(-32769.0).toShort(s), DISP_E_OVERFLOW);
     EXPECT_EQ(s, 32767);
+    EXPECT_EQ(Variant(-32769).toShort(s), DISP_E_OVERFLOW);
+    EXPECT_EQ(s, 32767);
+    EXPECT_EQ(Variant(-32768).toShort(s), S_OK);
+    EXPECT_EQ(s, -32768);
+    EXPECT_EQ(Variant(short(-5)).toShort(s), S_OK);
+    EXPECT_EQ(s, -5);
+    EXPECT_EQ(Variant(-7.5).toShort(s), S_OK); // half-way rounds to even
+    EXPECT_EQ(s, -8);
 }
 
 TEST(Variant, ConvertsToDoubleBoolAndText)
