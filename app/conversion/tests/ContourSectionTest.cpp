@@ -230,7 +230,7 @@ std::size_t Count(const std::string& text, const std::string& what)
 TEST_F(ContourSection, WorkerThreadsWriteWhatOneThreadWrites)
 {
     struct Case {
-        std::uint64_t seed;
+        std::uint64_t start; // where the random drawing starts
         int entities;
         unsigned threads;
     } cases[] = {
@@ -239,8 +239,8 @@ TEST_F(ContourSection, WorkerThreadsWriteWhatOneThreadWrites)
         {0x9E3779B97F4A7C15ull, 40, 4}, // a small section: formatted in line
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.seed);
-        Rng rng{c.seed};
+        SCOPED_TRACE(c.start);
+        Rng rng{c.start};
         const std::string drawing = GenerateDrawing(rng, c.entities);
         const Result one = Convert(drawing, 1);
         const Result many = Convert(drawing, c.threads);
