@@ -1,5 +1,7 @@
 #include "app/conversion/CtrEndIndex.h"
 
+#include "app/conversion/LinearProbing.h"
+
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -112,19 +114,9 @@ bool CCtrEndIndex::Remove(const CCtrCell& cell, CCtrContour* contour)
         i = (i + 1) & mask_;
     if (!slots_[i].contour)
         return false;
-    // Backward shift: an entry behind the gap whose home lies outside the
-    // stretch (gap, entry] moves into the gap, so that every entry stays
-    // reachable from its home without a free slot in between.
-    std::size_t gap = i;
-    for (std::size_t j = (gap + 1) & mask_; slots_[j].contour; j = (j + 1) & mask_) {
-        const std::size_t home = Hash(slots_[j].cell) & mask_;
-        const bool between = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
-        if (!between) {
-            slots_[gap] = slots_[j];
-            gap = j;
-        }
-    }
-    slots_[gap] = Slot{};
+    CloseProbeGap(
+        slots_, mask_, i, [](const Slot& s) { return s.contour != nullptr; },
+        [this](const Slot& s) { return Home(s.cell); });
     --size_;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "app/conversion/CtrSpanIndex.h"
 
+#include "app/conversion/LinearProbing.h"
+
 std::size_t CCtrSpanIndex::Home(const CCtrItem* item) const
 {
     // Items are heap blocks: the low address bits say little, so the
@@ -50,18 +52,9 @@ bool CCtrSpanIndex::Take(const CCtrItem* item, std::size_t& place)
     if (!slots_[gap].item)
         return false;
     place = slots_[gap].place;
-    // Backward shift: an entry behind the gap whose home lies outside the
-    // stretch (gap, entry] moves into the gap, so that every entry stays
-    // reachable from its home without a free slot in between.
-    for (std::size_t j = (gap + 1) & mask_; slots_[j].item; j = (j + 1) & mask_) {
-        const std::size_t home = Home(slots_[j].item);
-        const bool between = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
-        if (!between) {
-            slots_[gap] = slots_[j];
-            gap = j;
-        }
-    }
-    slots_[gap] = Slot{};
+    CloseProbeGap(
+        slots_.data(), mask_, gap, [](const Slot& s) { return s.item != nullptr; },
+        [this](const Slot& s) { return Home(s.item); });
     --size_;
     return true;
 }
