@@ -1,11 +1,15 @@
 #include "caddoc/core/VertexNode.h"
 
-#include <cstdlib>
 #include <mutex>
+
+#include <sys/mman.h>
 
 namespace {
 
-constexpr std::size_t kBlock = 64 * 1024;
+// Each block is mapped with its pages made present in one call: a block
+// touched page by page would take a page fault for each of its pages. A
+// thread leaves at most the rest of one block unused.
+constexpr std::size_t kBlock = 256 * 1024;
 constexpr std::size_t kPlace =
     (sizeof(CVertexNode) + alignof(CVertexNode) - 1) / alignof(CVertexNode) * alignof(CVertexNode);
 
@@ -78,9 +82,12 @@ bool Refill(Cache& c)
             return true;
         }
     }
-    c.next = static_cast<char*>(std::malloc(kBlock));
-    c.left = c.next ? kBlock : 0;
-    return c.next != nullptr;
+    void* block = mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (block == MAP_FAILED)
+        return false;
+    c.next = static_cast<char*>(block);
+    c.left = kBlock;
+    return true;
 }
 
 } // namespace
