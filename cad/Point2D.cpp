@@ -68,8 +68,43 @@ void CPoint2D::Rotate(double angle)
     x = nx;
 }
 
+namespace {
+
+// The cosines of the tolerances the curve sampling asks about, for the quick
+// answer of IsSameDirection; null for any other tolerance.
+const double* ToleranceCosine(double tolerance)
+{
+    static const double quarter = std::cos(QuarterPi());
+    static const double half = std::cos(HalfPi());
+    if (tolerance == QuarterPi())
+        return &quarter;
+    if (tolerance == HalfPi())
+        return &half;
+    return nullptr;
+}
+
+} // namespace
+
 bool CPoint2D::IsSameDirection(const CPoint2D& other, double tolerance) const
 {
+    // The answer is whether the angle between the directions is within the
+    // tolerance. Its cosine (from the dot product) costs far less than the
+    // two angles and answers wherever it lies clear of the tolerance's cosine
+    // (the margin is a million times what rounding moves either side); near
+    // the bound, for a zero, huge or tiny vector, the angles decide as ever.
+    if (const double* cosine = ToleranceCosine(tolerance)) {
+        const double l1 = LengthSquared();
+        const double l2 = other.LengthSquared();
+        if (l1 >= 1e-150 && l1 <= 1e150 && l2 >= 1e-150 && l2 <= 1e150) {
+            constexpr double kMargin = 1e-9;
+            const double dot = x * other.x + y * other.y;
+            const double scale = std::sqrt(l1 * l2);
+            if (dot > (*cosine + kMargin) * scale)
+                return true;
+            if (dot < (*cosine - kMargin) * scale)
+                return false;
+        }
+    }
     const double a1 = std::atan2(y, x);
     const double a2 = std::atan2(other.y, other.x);
     const double d = std::fabs(a1 - a2);

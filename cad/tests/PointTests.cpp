@@ -1,3 +1,4 @@
+#include "cad/Angle.h"
 #include "cad/Matrix3.h"
 #include "cad/Point3D.h"
 
@@ -5,6 +6,9 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,6 +64,55 @@ TEST(Point2D, SameDirectionAcrossTheSeam)
     EXPECT_TRUE(CPoint2D(-1, 1e-9).IsSameDirection(CPoint2D(-1, -1e-9), 1e-6));
     EXPECT_FALSE(CPoint2D(1, 0).IsSameDirection(CPoint2D(0, 1), 1.5));
     EXPECT_TRUE(CPoint2D(1, 0).IsSameDirection(CPoint2D(0, 1), 1.6));
+}
+
+// The answer of IsSameDirection worked out from the two angles, as it always
+// was: the quick answer from the dot product must never differ from it.
+bool SameDirectionByAngles(const CPoint2D& a, const CPoint2D& b, double tolerance)
+{
+    const double d = std::fabs(std::atan2(a.y, a.x) - std::atan2(b.y, b.x));
+    return d <= tolerance || std::fabs(d - TwoPi()) <= tolerance;
+}
+
+TEST(Point2D, SameDirectionAnswersAsTheAnglesDo)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const std::vector<std::pair<CPoint2D, CPoint2D>> cases = {
+        {{1, 0}, {1, 0}},          {{1, 0}, {0, 1}},         {{1, 0}, {0, -1}},       {{1, 0}, {-1, 0}},
+        {{1, 0}, {1, 1}},          {{1, 0}, {1, -1}},        {{-1, 1e-9}, {-1, -1e-9}}, {{-1, 0.0}, {-1, -0.0}},
+        {{0, 0}, {1, 0}},          {{0.0, -0.0}, {-1, 0}},   {{-0.0, 0.0}, {-1, -0.0}}, {{0, 0}, {0, 0}},
+        {{1e200, 1e200}, {1, 1}},  {{1e-200, 0}, {1, 1e-9}}, {{tiny, tiny}, {1, 1}},  {{1e-80, 1e-80}, {1e80, 0}},
+        {{inf, 1}, {1, 0}},        {{inf, inf}, {1, 1}},     {{nan, 1}, {1, 0}},      {{1, 0}, {nan, nan}},
+        {{1e-300, 1}, {1, 1e-300}}, {{3, 4}, {-4, 3}},       {{3, 4}, {4, -3}},       {{-3, -4}, {-4, 3}},
+    };
+    std::vector<std::pair<CPoint2D, CPoint2D>> all = cases;
+    // Directions all round, at the tolerances' bounds and just beside them
+    // (a few units in the last place either way), of varied lengths.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> angle(-Pi(), Pi());
+    std::uniform_real_distribution<double> exponent(-40.0, 40.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double a = angle(random);
+        double b = angle(random);
+        if (i % 4 == 1)
+            b = a + (i % 8 < 4 ? 1 : -1) * QuarterPi();
+        else if (i % 4 == 2)
+            b = a + (i % 8 < 4 ? 1 : -1) * HalfPi();
+        if (i % 4 != 0)
+            for (int step = i % 13 - 6; step != 0; step += step > 0 ? -1 : 1)
+                b = std::nextafter(b, step > 0 ? inf : -inf);
+        const double la = std::pow(10.0, exponent(random)), lb = i % 3 ? 1.0 : std::pow(10.0, exponent(random));
+        all.push_back({{la * std::cos(a), la * std::sin(a)}, {lb * std::cos(b), lb * std::sin(b)}});
+    }
+    for (const auto& [a, b] : all)
+        for (double tolerance : {QuarterPi(), HalfPi(), 1e-6, 1.5}) {
+            ASSERT_EQ(a.IsSameDirection(b, tolerance), SameDirectionByAngles(a, b, tolerance))
+                << a.x << "," << a.y << " / " << b.x << "," << b.y << " within " << tolerance;
+            ASSERT_EQ(b.IsSameDirection(a, tolerance), SameDirectionByAngles(b, a, tolerance))
+                << b.x << "," << b.y << " / " << a.x << "," << a.y << " within " << tolerance;
+        }
 }
 
 TEST(Point2D, Side)
