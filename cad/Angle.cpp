@@ -36,3 +36,18 @@ bool CAngle::IsEqual(const CAngle& other, double tolerance) const
 }
 
 bool CAngle::IsEqual(double radians, double tolerance) const { return IsEqual(CAngle(radians), tolerance); }
+
+double WholeTurnsOff(double x)
+{
+    // The remainder x - n 2pi is a double. Below 8 pi, taking off 4 pi (where
+    // x reaches it), then 2 pi, reaches it without rounding: each difference
+    // is of two numbers within a factor of two of each other, so it is exact.
+    constexpr double kTurn = TwoPi();
+    if (!(x >= 0.0 && x < 4 * kTurn))
+        return std::fmod(x, kTurn);
+    if (x >= 2 * kTurn)
+        x -= 2 * kTurn;
+    if (x >= kTurn)
+        x -= kTurn;
+    return x;
+}

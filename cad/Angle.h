@@ -9,6 +9,10 @@ inline constexpr double HalfPi() { return 1.5707963267948966; }
 inline constexpr double ThreeHalfPi() { return 4.71238898038469; }
 inline constexpr double QuarterPi() { return 0.7853981633974483; }
 
+// std::fmod(x, TwoPi()) to the last bit, at a fraction of its cost for x in
+// [0, 8 pi) (where whole turns are taken off by subtraction).
+double WholeTurnsOff(double x);
+
 class CAngle {
 public:
     CAngle() = default;

@@ -12,16 +12,3 @@ CMatrix3::CMatrix3(const CPoint3D& c1, const CPoint3D& c2, const CPoint3D& c3)
     }
 }
 
-double CMatrix3::Minor(int r, int c) const
-{
-    int rows[2], cols[2];
-    for (int i = 1, n = 0; i <= 3; ++i)
-        if (i != r)
-            rows[n++] = i;
-    for (int i = 1, n = 0; i <= 3; ++i)
-        if (i != c)
-            cols[n++] = i;
-    const double m = Get(rows[0], cols[0]) * Get(rows[1], cols[1]) - Get(rows[0], cols[1]) * Get(rows[1], cols[0]);
-    // Minors this small count as parallel directions.
-    return std::fabs(m) >= 1e-12 ? m : 0.0;
-}

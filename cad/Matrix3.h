@@ -12,7 +12,15 @@ public:
     double Get(int r, int c) const { return m_[(r - 1) * 3 + (c - 1)]; }
     void Set(int r, int c, double value) { m_[(r - 1) * 3 + (c - 1)] = value; }
     // The 2x2 determinant without row r and column c, unsigned; 0.0 below 1e-12.
-    double Minor(int r, int c) const;
+    // Inline: the line intersection asks for minors of fixed rows and columns.
+    double Minor(int r, int c) const
+    {
+        const int r0 = r == 1 ? 2 : 1, r1 = r == 3 ? 2 : 3;
+        const int c0 = c == 1 ? 2 : 1, c1 = c == 3 ? 2 : 3;
+        const double m = Get(r0, c0) * Get(r1, c1) - Get(r0, c1) * Get(r1, c0);
+        // Minors this small count as parallel directions.
+        return m >= 1e-12 || m <= -1e-12 ? m : 0.0;
+    }
 
 private:
     double m_[9];

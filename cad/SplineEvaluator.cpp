@@ -85,7 +85,17 @@ const Span* SpanAt(const Geom_BSplineCurve& c, std::uint64_t generation, double 
 struct Work {
     double poles[(kMaxDegree + 1) * 4];
     double ders[4 * 3];
-    explicit Work(const Span& s) { std::copy_n(s.poles, (s.degree + 1) * s.dimension, poles); }
+    explicit Work(const Span& s)
+    {
+        // A cubic's poles (rational or not) fit the fixed copy, which costs
+        // less than a copy of the size the span needs (the rest is not read).
+        constexpr int kSmall = 16;
+        const int n = (s.degree + 1) * s.dimension;
+        if (n <= kSmall)
+            std::copy_n(s.poles, kSmall, poles);
+        else
+            std::copy_n(s.poles, n, poles);
+    }
 };
 
 double& Knots(const Span& s) { return const_cast<double&>(s.knots[0]); } // only read by the evaluator

@@ -115,6 +115,39 @@ TEST(Point2D, SameDirectionAnswersAsTheAnglesDo)
         }
 }
 
+TEST(Angle, WholeTurnsOffIsTheRemainderToTheLastBit)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> xs = {0.0, -0.0, 1e-300, std::numeric_limits<double>::denorm_min(), -1.0, -TwoPi(),
+                              inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e300, 64 * TwoPi() + 1};
+    // Whole turns and their neighbours a few units in the last place away, up
+    // to beyond the quick range.
+    for (int n = 1; n <= 5; ++n) {
+        double below = n * TwoPi(), above = below;
+        for (int step = 0; step < 4; ++step) {
+            xs.push_back(below);
+            xs.push_back(above);
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, inf);
+        }
+        xs.push_back(2 * n * Pi());
+    }
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> within(0.0, 9 * Pi());
+    for (int i = 0; i < 100000; ++i)
+        xs.push_back(within(random));
+    for (double x : xs) {
+        const double expected = std::fmod(x, TwoPi());
+        const double got = WholeTurnsOff(x);
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(got)) << x;
+            continue;
+        }
+        ASSERT_EQ(got, expected) << std::hexfloat << x;
+        ASSERT_EQ(std::signbit(got), std::signbit(expected)) << std::hexfloat << x;
+    }
+}
+
 TEST(Point2D, Side)
 {
     const CPoint2D u(1, 0);

@@ -74,9 +74,9 @@ public:
             // to the nearer end.
             double a = CPoint2D(p - centre_).Angle() - startAngle_;
             if (sweep_ > 0)
-                a = std::fmod(a + 2 * TwoPi(), TwoPi());
+                a = WholeTurnsOff(a + 2 * TwoPi());
             else
-                a = -std::fmod(-a + 2 * TwoPi(), TwoPi());
+                a = -WholeTurnsOff(-a + 2 * TwoPi());
             if ((sweep_ > 0 && a <= sweep_) || (sweep_ < 0 && a >= sweep_)) {
                 return std::fabs(CPoint2D(p - centre_).Length() - radius_);
             }
