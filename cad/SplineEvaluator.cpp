@@ -36,11 +36,20 @@ thread_local Span kept;
 // index and builds the span's knots and poles). Null for a curve whose own
 // calls must answer: a periodic one, or one of a degree the buffers do not
 // hold.
-const Span* SpanAt(const Geom_BSplineCurve& c, std::uint64_t generation, double u)
+// Kept apart from the quick check of SpanAt, which then costs a call only
+// when the span changes.
+[[gnu::noinline]] const Span* FindSpan(const Geom_BSplineCurve& c, std::uint64_t generation, double u, bool ours);
+
+inline const Span* SpanAt(const Geom_BSplineCurve& c, std::uint64_t generation, double u)
 {
     const bool ours = generation != 0 && kept.generation == generation;
     if (ours && u > kept.inside0 && u < kept.inside1)
         return &kept;
+    return FindSpan(c, generation, u, ours);
+}
+
+const Span* FindSpan(const Geom_BSplineCurve& c, std::uint64_t generation, double u, bool ours)
+{
     if (c.IsPeriodic() || c.Degree() > kMaxDegree)
         return nullptr;
     const TColStd_Array1OfReal& knots = c.Knots();
