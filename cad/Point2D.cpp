@@ -11,10 +11,6 @@ void CPoint2D::SetXY(const CPoint3D& p)
     y = p.y;
 }
 
-double CPoint2D::LengthSquared() const { return std::fabs(x * x + y * y); }
-
-double CPoint2D::Length() const { return std::fabs(std::sqrt(LengthSquared())); }
-
 void CPoint2D::SetLength(double length)
 {
     const double l = Length();

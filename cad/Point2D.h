@@ -2,6 +2,8 @@
 // A point or vector in the plane; the base of every coordinate value of the
 // drawing library. Copied by value, no virtual operations.
 
+#include <cmath>
+
 class CPoint3D;
 
 class CPoint2D {
@@ -56,8 +58,8 @@ public:
 
     double Dot(const CPoint2D& o) const { return x * o.x + y * o.y; }
     double Coord(int index) const { return index == 0 ? x : index == 1 ? y : 0.0; }
-    double LengthSquared() const;
-    double Length() const;
+    double LengthSquared() const { return std::fabs(x * x + y * y); }
+    double Length() const { return std::fabs(std::sqrt(LengthSquared())); }
     CPoint2D Perpendicular() const { return {-y, x}; }
 
     void SetLength(double length);

@@ -6,8 +6,6 @@
 
 const CPoint3D OriginPoint(0.0, 0.0, 0.0);
 
-double CPoint3D::Length() const { return std::sqrt(std::fabs(x * x + y * y + z * z)); }
-
 bool CPoint3D::SetCoord(int index, double value)
 {
     double* c = index == 0 ? &x : index == 1 ? &y : index == 2 ? &z : nullptr;
@@ -33,15 +31,6 @@ void CPoint3D::SetLength(double length)
     const double l = Length();
     if (l > 0) {
         *this *= length / l;
-    }
-}
-
-void CPoint3D::Normalize()
-{
-    const double s = x * x + y * y + z * z;
-    // A vector of exactly unit square length is left bit for bit as it is.
-    if (s > 0 && s != 1.0) {
-        *this /= std::sqrt(s);
     }
 }
 

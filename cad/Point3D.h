@@ -3,6 +3,8 @@
 
 #include "cad/Point2D.h"
 
+#include <cmath>
+
 class CPoint3D : public CPoint2D {
 public:
     CPoint3D() = default;
@@ -82,7 +84,8 @@ public:
     }
 
     double Dot(const CPoint3D& o) const { return x * o.x + y * o.y + z * o.z; }
-    double Length() const;
+    // Inline, as Normalize: the curve sampling measures millions of vectors.
+    double Length() const { return std::sqrt(std::fabs(x * x + y * y + z * z)); }
     // Componentwise minimum / maximum with o; true when a component changed.
     // Inline: every box extension runs through them.
     bool Min(const CPoint3D& o)
@@ -124,7 +127,14 @@ public:
     void AddToCoord(int index, double value);
 
     void SetLength(double length);
-    void Normalize();
+    void Normalize()
+    {
+        const double s = x * x + y * y + z * z;
+        // A vector of exactly unit square length is left bit for bit as it is.
+        if (s > 0 && s != 1.0) {
+            *this /= std::sqrt(s);
+        }
+    }
     CPoint3D UnitCross(const CPoint3D& b) const;
     bool IsEqual(const CPoint3D& other, double tolerance) const;
     bool IntersectLines(const CPoint3D& p1, const CPoint3D& d1, double* t1, const CPoint3D& p2, const CPoint3D& d2,
