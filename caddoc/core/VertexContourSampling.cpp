@@ -10,6 +10,7 @@
 #include "caddoc/core/LogSink.h"
 #include "caddoc/core/SamplingContext.h"
 #include "caddoc/core/SamplingPrecision.h"
+#include "caddoc/core/SegmentGauge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,61 +56,15 @@ std::vector<double> Breaks(const CCurve& curve, double t0, double t1)
     return breaks;
 }
 
-// Distances from points to the segment from v to q (straight or arc). The
-// arc's centre, radius, sweep and start angle are worked out once for all the
-// points measured against one segment.
-class SegmentGauge {
-public:
-    SegmentGauge(const CBulgeVertex& v, const CPoint3D& q) : v_(v), q_(q)
-    {
-        arc_ = v.bulge != 0.0 && v.ArcGeometry(q, &centre_, &radius_, &sweep_);
-        if (arc_)
-            startAngle_ = CPoint2D(v - centre_).Angle();
-    }
-
-    double Distance(const CPoint3D& p) const
-    {
-        if (arc_) {
-            // Inside the sweep the distance is measured radially, outside it
-            // to the nearer end.
-            double a = CPoint2D(p - centre_).Angle() - startAngle_;
-            if (sweep_ > 0)
-                a = WholeTurnsOff(a + 2 * TwoPi());
-            else
-                a = -WholeTurnsOff(-a + 2 * TwoPi());
-            if ((sweep_ > 0 && a <= sweep_) || (sweep_ < 0 && a >= sweep_)) {
-                return std::fabs(CPoint2D(p - centre_).Length() - radius_);
-            }
-            return std::min(CPoint2D(p - v_).Length(), CPoint2D(p - q_).Length());
-        }
-        double t = 0.0;
-        const double d = CPoint2D(p).DistanceToLine(v_, CPoint2D(q_ - v_), &t);
-        if (t < 0)
-            return CPoint2D(p - v_).Length();
-        if (t > 1)
-            return CPoint2D(p - q_).Length();
-        return d;
-    }
-
-private:
-    CPoint3D v_;
-    CPoint3D q_;
-    bool arc_ = false;
-    CPoint3D centre_;
-    double radius_ = 0.0;
-    double sweep_ = 0.0;
-    double startAngle_ = 0.0;
-};
-
 // The largest distance of the curve from the fitted section at evenly spaced
 // parameters: the one-point measurements can miss where a section bends
 // away between their points.
 double SectionDeviation(const CCurve& curve, const CSamplingContext& c)
 {
     const bool biarc = c.mode == CSamplingContext::kModeArcLine || c.mode == CSamplingContext::kModeLineArc;
-    const SegmentGauge first(CBulgeVertex(c.B.point, c.bulge1), biarc ? c.J : c.C.point);
+    const CSegmentGauge first(CBulgeVertex(c.B.point, c.bulge1), biarc ? c.J : c.C.point);
     // Only a biarc has a second segment; the gauge is not used otherwise.
-    const SegmentGauge second(CBulgeVertex(c.J, biarc ? c.bulge2 : 0.0), c.C.point);
+    const CSegmentGauge second(CBulgeVertex(c.J, biarc ? c.bulge2 : 0.0), c.C.point);
     double worst = 0.0;
     constexpr int kSteps = 8;
     for (int i = 1; i < kSteps; ++i) {
