@@ -39,7 +39,8 @@ public:
     CDrawing() = default;
     ~CDrawing() override;
 
-    // The factories: a new stored entity from the prototype, or null.
+    // The factories: a new stored entity from the prototype, or null. A factory
+    // may take data over from the prototype: the reader resets it after each entity.
     virtual CEntityAttributes* CreateText(CTextEntity& prototype) = 0;
     virtual CEntityAttributes* CreateSolid(CSolidEntity& prototype) = 0;
     virtual CEntityAttributes* CreateDimension(CDimensionEntity& prototype) = 0;

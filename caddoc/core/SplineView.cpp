@@ -39,10 +39,18 @@ bool IsOwnPlacement(const CCoordSystem& s)
 
 } // namespace
 
-CSplineView::CSplineView(CSplineEntity& p, CLogSink* log) : CEntityView(p), curve(p.Curve()) { Resample(log); }
-
-CSplineView::CSplineView(CSplineEntity& p, CCurveBatch& batch) : CEntityView(p), curve(p.Curve())
+// The view takes the curve over from the prototype (the reader empties the
+// prototype after each entity): handing the data over costs nothing, a copy
+// of the knots and control points costs the loading thread its allocations.
+CSplineView::CSplineView(CSplineEntity& p, CLogSink* log) : CEntityView(p)
 {
+    p.Curve().TransferTo(curve);
+    Resample(log);
+}
+
+CSplineView::CSplineView(CSplineEntity& p, CCurveBatch& batch) : CEntityView(p)
+{
+    p.Curve().TransferTo(curve);
     batch.Add(*this, slot_, true);
 }
 

@@ -15,6 +15,7 @@ class CSplineEntity;
 
 class CSplineView : public CEntityView {
 public:
+    // Both take the prototype's curve over and leave the prototype without one.
     CSplineView(CSplineEntity& prototype, CLogSink* log);
     CSplineView(CSplineEntity& prototype, CCurveBatch& batch);
 
