@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::string Data(const char* file) { return std::string(MOX_TEST_DATA_DIR) + "/" + file; }
@@ -53,9 +55,11 @@ std::string FileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A file the test writes and removes again.
+// A file the test writes and removes again, named by the process: test runs
+// of other builds at the same time share the temporary folder.
 struct TempFile {
-    explicit TempFile(const char* name, const std::string& text) : path(testing::TempDir() + name)
+    explicit TempFile(const char* name, const std::string& text)
+        : path(testing::TempDir() + std::to_string(getpid()) + "_" + name)
     {
         std::ofstream(path, std::ios::binary) << text;
     }
