@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mox::com {
@@ -132,9 +133,11 @@ private:
     template <class T>
     static Variant holding(T value)
     {
-        Variant v;
-        v.v_.template emplace<T>(value);
-        return v;
+        return Variant(std::in_place_type<T>, value);
+    }
+    template <class T>
+    Variant(std::in_place_type_t<T>, T value) : v_(value)
+    {
     }
     // A plain (not by-reference) copy of the value a typed reference points at.
     std::optional<Variant> loadScalar() const;

@@ -151,7 +151,16 @@ private:
     template <class T, class... A>
     void construct(A&&... args)
     {
-        ::new (static_cast<void*>(buf_)) T(std::forward<A>(args)...);
+        if constexpr (std::is_trivially_copyable_v<T> && sizeof(T) < kPlainSize) {
+            // Stored as one whole word: a copy then reads back the word as it
+            // was stored, not a short store inside a longer load.
+            const T value(std::forward<A>(args)...);
+            unsigned char word[kPlainSize] = {};
+            std::memcpy(word, &value, sizeof(T));
+            std::memcpy(buf_, word, kPlainSize);
+        } else {
+            ::new (static_cast<void*>(buf_)) T(std::forward<A>(args)...);
+        }
         index_ = indexOf<T>;
     }
 
@@ -207,10 +216,12 @@ private:
         }
     }
 
+    // The plain values' paths are small enough to be inlined where a value
+    // is made, moved or dropped; texts, arrays and interfaces take a call.
     void destroy() noexcept
     {
         if (owning(index_))
-            destroyOwning();
+            destroyOwned();
         index_ = 0;
     }
     void copyFrom(const VariantStorage& o)
@@ -219,7 +230,7 @@ private:
             std::memcpy(buf_, o.buf_, kPlainSize);
             index_ = o.index_;
         } else {
-            copyOwning(o);
+            copyOwned(o);
         }
     }
     void moveFrom(VariantStorage& o) noexcept
@@ -228,9 +239,12 @@ private:
             std::memcpy(buf_, o.buf_, kPlainSize);
             index_ = o.index_;
         } else {
-            moveOwning(o);
+            moveOwned(o);
         }
     }
+    [[gnu::noinline]] void destroyOwned() noexcept { destroyOwning(); }
+    [[gnu::noinline]] void copyOwned(const VariantStorage& o) { copyOwning(o); }
+    [[gnu::noinline]] void moveOwned(VariantStorage& o) noexcept { moveOwning(o); }
 
     alignas(kAlign) unsigned char buf_[kSize];
     std::uint8_t index_ = 0;
