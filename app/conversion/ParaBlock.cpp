@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <mutex>
 #include <strings.h>
+#include <unordered_set>
 
 using namespace mox;
 using namespace mox::conversion;
@@ -18,6 +20,16 @@ using com::Variant;
 namespace {
 
 bool SameTag(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// The one copy of the tag. The table lives as long as the process (it is
+// never destroyed, so no block outlives it) and its strings never move.
+const std::string* KeptTag(const std::string& tag)
+{
+    static std::mutex mutex;
+    static auto* tags = new std::unordered_set<std::string>;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return &*tags->insert(tag).first;
+}
 
 std::vector<std::string> SplitList(const std::string& list)
 {
@@ -326,6 +338,12 @@ void CDocConnection::DumpPool() const
 
 // --- The block --------------------------------------------------------------------
 
+const std::string& CParaBlock::Entry::Tag() const
+{
+    static const std::string none;
+    return tag ? *tag : none;
+}
+
 bool CParaBlock::Resize(std::uint16_t count, bool keep)
 {
     try {
@@ -344,13 +362,13 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
-        if ((e.flags & kNamed) && SameTag(e.tag, tag) && (!onlyEmpty || !e.value))
+        if ((e.flags & kNamed) && SameTag(*e.tag, tag) && (!onlyEmpty || !e.value))
             return std::uint16_t(i);
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (!(e.flags & kNamed)) {
-            e.tag = tag;
+            e.tag = KeptTag(tag);
             e.flags = kNamed;
             e.value = nullptr;
             return std::uint16_t(i);
@@ -362,7 +380,7 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 bool CParaBlock::IndexOf(const std::string& tag, std::uint16_t& out) const
 {
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        if ((entries_[i].flags & kNamed) && SameTag(entries_[i].tag, tag)) {
+        if ((entries_[i].flags & kNamed) && SameTag(*entries_[i].tag, tag)) {
             out = std::uint16_t(i);
             return true;
         }
@@ -380,7 +398,7 @@ bool CParaBlock::Identical(const CParaBlock& other) const
     if (Count() != other.Count())
         return false;
     for (const Entry& e : entries_)
-        if ((e.flags & kNamed) && other.ValueOf(e.tag) != e.value)
+        if ((e.flags & kNamed) && other.ValueOf(*e.tag) != e.value)
             return false;
     return true;
 }
@@ -392,7 +410,7 @@ bool CParaBlock::ToolValue(std::uint16_t& index, std::int32_t macroNumber) const
             if (!(entries_[i].flags & kNamed))
                 continue;
             for (const char* t : tags)
-                if (SameTag(entries_[i].tag, t)) {
+                if (SameTag(*entries_[i].tag, t)) {
                     index = std::uint16_t(i);
                     return true;
                 }
@@ -614,7 +632,7 @@ void CParaBlock::Dump(CDocConnection& c, const std::string& header) const
         if (!e.value)
             break;
         line += ' ';
-        line += e.tag;
+        line += e.Tag();
         ValueText(e.value, c, line, true);
     }
     c.Log().LogText(-1, line);
@@ -623,5 +641,5 @@ void CParaBlock::Dump(CDocConnection& c, const std::string& header) const
 void CParaBlock::WriteEntry(std::uint16_t index, CDocConnection& c, CMprFile& mpr, bool absolute, bool newline) const
 {
     if (IsWritable(index))
-        WriteValue(*entries_[index].value, c, mpr, entries_[index].tag, absolute, newline);
+        WriteValue(*entries_[index].value, c, mpr, entries_[index].Tag(), absolute, newline);
 }
