@@ -42,6 +42,22 @@ std::vector<std::string> SplitList(const std::string& list)
     return fields;
 }
 
+// The fields of the list. Every macro of an expert names the same field
+// list: the fields of the last list are kept (per thread; nothing that runs
+// while the fields are read asks for another list).
+const std::vector<std::string>& FieldsOf(const std::string& list)
+{
+    thread_local std::string lastList;
+    thread_local std::vector<std::string> lastFields;
+    thread_local bool known = false;
+    if (!known || list != lastList) {
+        lastFields = SplitList(list);
+        lastList = list;
+        known = true;
+    }
+    return lastFields;
+}
+
 std::uint16_t MarkOfValueId(long id, std::size_t element)
 {
     switch (id) {
@@ -522,7 +538,7 @@ bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasLis
     std::int32_t n = 0;
     if (rq)
         com::invoke(rq, IQueryEntities::TemplateMacroParamAmount, &n);
-    const std::vector<std::string> fields = SplitList(fieldList);
+    const std::vector<std::string>& fields = FieldsOf(fieldList);
     std::int32_t m = 0;
     for (const std::string& f : fields) {
         std::int32_t param = 0;
@@ -595,7 +611,7 @@ bool CParaBlock::AddFromTemplate(CDocConnection& c, const std::string& aliasList
 
 bool CParaBlock::AddTags(const std::string& fieldList, std::uint32_t nameId, CDocConnection& c)
 {
-    const std::vector<std::string> fields = SplitList(fieldList);
+    const std::vector<std::string>& fields = FieldsOf(fieldList);
     std::size_t extra = 0;
     for (const std::string& f : fields) {
         std::uint16_t i = 0;
