@@ -155,7 +155,7 @@ void CCadDoc60::BadHandle(const char* member, long handle) { LogText(log_, -1, I
 
 void CCadDoc60::BadArgument(const char* member) { LogText(log_, -1, IDS_BAD_ARGUMENT, member); }
 
-bool CCadDoc60::AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, CCoordSystem* system)
+bool CCadDoc60::AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, const CCoordSystem* system)
 {
     auto getValue = entityAccess().getValue;
     if (!lpResult)
@@ -419,8 +419,8 @@ com::HRESULT CCadDoc60::GetEntityValue(com::Variant* lpResult, short nId, long h
         BadHandle("EntityValue", hEntity);
     bool ok = false;
     if (stored) {
-        CCoordSystem system = *stored;
-        ok = AnswerValue(entity, lpResult, nId, &system);
+        // The views answer through the stored system itself: they never change it.
+        ok = AnswerValue(entity, lpResult, nId, stored);
     } else {
         clearResult(lpResult);
     }

@@ -125,7 +125,7 @@ private:
     template <class F>
     void WithInfo(F&& f);
     void DetachControls();
-    bool AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, CCoordSystem* system);
+    bool AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, const CCoordSystem* system);
     void Log(short level, std::uint32_t id);
     void BadHandle(const char* member, long handle);
     void BadArgument(const char* member);
