@@ -418,17 +418,20 @@ TEST_F(Figura60Drawings, SegmentWalksWithOneResultAnswerAsWithFreshOnes)
             EXPECT_FALSE(own.back().empty()) << walked[i].layer;
             EXPECT_EQ(own.back().size(), other.back().size()) << walked[i].layer;
         }
-        // All walks at once, a step of each in turn, with one Variant; odd
-        // steps of the odd walks in the next entity's system; a failing read
-        // (an entity handle that names nothing) before every round.
+        // All walks at once, a step of each in turn, with one Variant that
+        // holds a longer answer at first; odd steps of the odd walks in the
+        // next entity's system; a failing read (an entity handle that names
+        // nothing) in the middle of every round.
         com::Variant v(std::vector<double>(40, 7.0));
         std::vector<std::size_t> at(walked.size(), 0);
         std::vector<bool> done(walked.size(), false);
         for (bool more = true; more;) {
             more = false;
-            EXPECT_TRUE(step(v, swapped ? 10019 : 10016, walked[0].system, 0x7ffffff0).empty());
-            EXPECT_TRUE(v.isEmpty());
             for (std::size_t i = 0; i < walked.size(); ++i) {
+                if (i == walked.size() / 2) {
+                    EXPECT_TRUE(step(v, swapped ? 10019 : 10016, walked[0].system, 0x7ffffff0).empty());
+                    EXPECT_TRUE(v.isEmpty());
+                }
                 if (done[i])
                     continue;
                 const bool inOther = i % 2 == 1 && at[i] % 2 == 1;
