@@ -172,6 +172,17 @@ bool CCadDoc60::AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, s
     return true;
 }
 
+CEntityAttributes* CCadDoc60::EntityOf(long hEntity)
+{
+    const std::uint32_t handle = asHandle(hEntity);
+    const std::uint64_t generation = CCadDocument::HandleGeneration();
+    if (lastEntity_.entity && lastEntity_.handle == handle && lastEntity_.generation == generation)
+        return lastEntity_.entity;
+    CEntityAttributes* entity = CCadDocument::EntityFromHandle(handle);
+    lastEntity_ = {handle, generation, entity};
+    return entity;
+}
+
 bool CCadDoc60::EntityValue(std::uint32_t entity, com::Variant* result, short nId, CCoordSystem* system)
 {
     auto getValue = entityAccess().getValue;
@@ -412,7 +423,7 @@ com::HRESULT CCadDoc60::GetEntityValue(com::Variant* lpResult, short nId, long h
     if (hCoorSys == 0 || hEntity == 0)
         return GetPureValue(lpResult, nId, hEntity, pVal);
     CCoordSystem* stored = CoordSysStore::Find(asHandle(hCoorSys));
-    CEntityAttributes* entity = CCadDocument::EntityFromHandle(asHandle(hEntity));
+    CEntityAttributes* entity = EntityOf(hEntity);
     if (!stored)
         BadHandle("EntityValue", hCoorSys);
     else if (!entity)

@@ -473,6 +473,14 @@ TEST_F(Figura60Drawings, SegmentWalksWithOneResultAnswerAsWithFreshOnes)
         EXPECT_EQ(backward[k], (std::vector<double>{f[0], f[1], f[2], f[7], f[8], f[9], -f[6], f[3], f[4], f[5]}))
             << "segment " << k;
     }
+    // Closing the drawing withdraws the handle just read (the stored system
+    // stays); loading it again gives its entities new ones.
+    com::invoke(doc, ICadDoc60::DocumentClose, -1L);
+    com::Variant v;
+    EXPECT_TRUE(step(v, 10015, poly.system, poly.entity).empty());
+    EXPECT_TRUE(v.isEmpty());
+    ASSERT_NE(load(kData + "/views.dxf"), 0);
+    EXPECT_TRUE(step(v, 10015, poly.system, poly.entity).empty());
 }
 
 TEST_F(Figura60Drawings, LayerStatusOverEveryDrawing)
