@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 bool CEntityView::ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch)
@@ -46,7 +47,12 @@ bool CEntityView::GetValue(Variant* resultPtr, short id, const CCoordSystem* sys
         return false;
     Variant& result = *resultPtr;
     if (system) {
-        const CCoordSystem placed = Placed(system);
+        // Without an object coordinate system on either side the placed
+        // system is the system itself: no copy is made.
+        std::optional<CCoordSystem> own;
+        if (system->HasOcs() || (UsesOcs() && Extrusion()))
+            own.emplace(Placed(system));
+        const CCoordSystem& placed = own ? *own : *system;
         const Answer a = WorldValue(result, id, placed);
         if (a == kDelivered)
             return true;
