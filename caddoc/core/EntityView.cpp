@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
 bool CEntityView::ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch)
@@ -47,16 +46,13 @@ bool CEntityView::GetValue(Variant* resultPtr, short id, const CCoordSystem* sys
         return false;
     Variant& result = *resultPtr;
     if (system) {
+        const auto answered = [&](const CCoordSystem& placed) {
+            const Answer a = WorldValue(result, id, placed);
+            return a == kDelivered || (a == kNotHandled && CommonValue(result, id, &placed, system));
+        };
         // Without an object coordinate system on either side the placed
         // system is the system itself: no copy is made.
-        std::optional<CCoordSystem> own;
-        if (system->HasOcs() || (UsesOcs() && Extrusion()))
-            own.emplace(Placed(system));
-        const CCoordSystem& placed = own ? *own : *system;
-        const Answer a = WorldValue(result, id, placed);
-        if (a == kDelivered)
-            return true;
-        if (a == kNotHandled && CommonValue(result, id, &placed, system))
+        if (system->HasOcs() || (UsesOcs() && Extrusion()) ? answered(Placed(system)) : answered(*system))
             return true;
     }
     const Answer a = RawValue(result, id);
