@@ -190,14 +190,12 @@ void CCtrSectionText::Work()
         }
         std::unique_lock<std::mutex> lock(mutex_);
         block->done = true;
+        block->failure = failure;
+        WriteInOrder(lock);
         if (failure) {
-            block->failure = failure;
-            broken_ = true;
             lock.unlock();
             done_.notify_all();
-            continue;
         }
-        WriteInOrder(lock);
     }
 }
 
@@ -205,11 +203,13 @@ void CCtrSectionText::WriteInOrder(std::unique_lock<std::mutex>& lock)
 {
     // One worker at a time writes: the finished blocks at the front, in the
     // order they were added; a block finished while another worker writes
-    // is written by that worker when it comes to it.
+    // is written by that worker when it comes to it. Nothing is written from
+    // a block that failed on: the blocks before it are.
     if (writing_)
         return;
     writing_ = true;
-    while (!broken_ && !stopping_ && !unwritten_.empty() && unwritten_.front()->done) {
+    while (!broken_ && !stopping_ && !unwritten_.empty() && unwritten_.front()->done
+           && !unwritten_.front()->failure) {
         Block* block = unwritten_.front();
         lock.unlock();
         std::exception_ptr failure;

@@ -99,7 +99,7 @@ private:
     // while the workers run, only they write into the file.
     std::deque<Block*> unwritten_;
     bool writing_ = false; // a worker writes
-    bool broken_ = false; // a block failed: nothing after it is written
+    bool broken_ = false; // a write failed: nothing after it is written
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
