@@ -12,7 +12,7 @@ namespace mox::com {
 
 namespace {
 
-// std::variant alternative index -> VARTYPE, in the order of Variant::Storage.
+// Storage alternative index -> VARTYPE, in the order of Variant::Storage.
 constexpr std::uint16_t kVarTypes[] = {
     VT_EMPTY,
     VT_I2,
@@ -116,19 +116,19 @@ std::uint16_t Variant::vt() const { return kVarTypes[v_.index()]; }
 
 IDispatch* Variant::dispatch() const
 {
-    auto p = std::get_if<ComPtr<IDispatch>>(&v_);
+    auto p = v_.getIf<ComPtr<IDispatch>>();
     return p ? p->get() : nullptr;
 }
 
 IUnknown* Variant::unknown() const
 {
-    auto p = std::get_if<ComPtr<IUnknown>>(&v_);
+    auto p = v_.getIf<ComPtr<IUnknown>>();
     return p ? p->get() : nullptr;
 }
 
 Variant* Variant::variantRef() const
 {
-    auto p = std::get_if<Variant*>(&v_);
+    auto p = v_.getIf<Variant*>();
     return p ? *p : nullptr;
 }
 
@@ -146,7 +146,7 @@ std::optional<Variant> Variant::loadScalar() const
     const Variant& v = deref();
     if (!v.isByRef())
         return v;
-    return std::visit(
+    return v.v_.visit(
         [](const auto& x) -> std::optional<Variant> {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, Variant*>)
@@ -157,13 +157,12 @@ std::optional<Variant> Variant::loadScalar() const
                 return Variant(*x);
             } else
                 return std::nullopt;
-        },
-        v.v_);
+        });
 }
 
 HRESULT Variant::number(double& out) const
 {
-    return std::visit(
+    return v_.visit(
         [&out](const auto& x) -> HRESULT {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, std::monostate>)
@@ -184,8 +183,7 @@ HRESULT Variant::number(double& out) const
             } else
                 return DISP_E_TYPEMISMATCH;
             return S_OK;
-        },
-        v_);
+        });
 }
 
 HRESULT Variant::toDouble(double& out) const
@@ -200,11 +198,11 @@ HRESULT Variant::toDouble(double& out) const
 HRESULT Variant::toShort(short& out) const
 {
     // The usual cases first: a short as it is, a long that fits.
-    if (const short* s = std::get_if<short>(&v_)) {
+    if (const short* s = v_.getIf<short>()) {
         out = *s;
         return S_OK;
     }
-    if (const std::int32_t* l = std::get_if<std::int32_t>(&v_)) {
+    if (const std::int32_t* l = v_.getIf<std::int32_t>()) {
         if (*l < std::numeric_limits<short>::min() || *l > std::numeric_limits<short>::max())
             return DISP_E_OVERFLOW;
         out = short(*l);
@@ -222,11 +220,11 @@ HRESULT Variant::toShort(short& out) const
 HRESULT Variant::toLong(std::int32_t& out) const
 {
     // The usual cases first: a long or a short as it is.
-    if (const std::int32_t* l = std::get_if<std::int32_t>(&v_)) {
+    if (const std::int32_t* l = v_.getIf<std::int32_t>()) {
         out = *l;
         return S_OK;
     }
-    if (const short* s = std::get_if<short>(&v_)) {
+    if (const short* s = v_.getIf<short>()) {
         out = *s;
         return S_OK;
     }
@@ -267,7 +265,7 @@ HRESULT Variant::toText(std::string& out) const
         auto s = loadScalar();
         return s ? s->toText(out) : DISP_E_TYPEMISMATCH;
     }
-    return std::visit(
+    return v_.visit(
         [&out](const auto& x) -> HRESULT {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, std::monostate>)
@@ -283,8 +281,7 @@ HRESULT Variant::toText(std::string& out) const
             else
                 return DISP_E_TYPEMISMATCH;
             return S_OK;
-        },
-        v_);
+        });
 }
 
 HRESULT Variant::toDispatch(ComPtr<IDispatch>& out) const
@@ -294,11 +291,11 @@ HRESULT Variant::toDispatch(ComPtr<IDispatch>& out) const
         out.reset();
         return S_OK;
     }
-    if (auto p = std::get_if<ComPtr<IDispatch>>(&v.v_)) {
+    if (auto p = v.v_.getIf<ComPtr<IDispatch>>()) {
         out = *p;
         return S_OK;
     }
-    if (auto p = std::get_if<ComPtr<IUnknown>>(&v.v_)) {
+    if (auto p = v.v_.getIf<ComPtr<IUnknown>>()) {
         ComPtr<IDispatch> d = p->query<IDispatch>();
         if (!d)
             return DISP_E_TYPEMISMATCH;
@@ -315,11 +312,11 @@ HRESULT Variant::toUnknown(ComPtr<IUnknown>& out) const
         out.reset();
         return S_OK;
     }
-    if (auto p = std::get_if<ComPtr<IUnknown>>(&v.v_)) {
+    if (auto p = v.v_.getIf<ComPtr<IUnknown>>()) {
         out = *p;
         return S_OK;
     }
-    if (auto p = std::get_if<ComPtr<IDispatch>>(&v.v_)) {
+    if (auto p = v.v_.getIf<ComPtr<IDispatch>>()) {
         out = ComPtr<IUnknown>(p->get());
         return S_OK;
     }

@@ -12,13 +12,14 @@
 
 #include "platform/automation/HResult.h"
 #include "platform/automation/Unknown.h"
+#include "platform/automation/VariantStorage.h"
 
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <utility>
 #include <vector>
 
 namespace mox::com {
@@ -58,7 +59,7 @@ public:
     Variant(double v) : v_(v) {}
     Variant(bool v) : v_(VariantBool{short(v ? -1 : 0)}) {}
     // VT_BOOL with the given 16-bit value (non-zero is true).
-    static Variant boolValue(short raw) { return Variant(Storage(VariantBool{raw})); }
+    static Variant boolValue(short raw) { return holding(VariantBool{raw}); }
     Variant(const char* text) : v_(std::string(text ? text : "")) {}
     Variant(std::string text) : v_(std::move(text)) {}
     Variant(std::string_view text) : v_(std::string(text)) {}
@@ -71,17 +72,17 @@ public:
     Variant(std::vector<std::int32_t> values) : v_(std::move(values)) {}
 
     // By-reference forms (VT_BYREF | type): the target must outlive every use.
-    static Variant byRef(short* p) { return Variant(Storage(p)); }
-    static Variant byRef(std::int32_t* p) { return Variant(Storage(p)); }
-    static Variant byRef(double* p) { return Variant(Storage(p)); }
-    static Variant byRef(bool* p) { return Variant(Storage(p)); }
-    static Variant byRef(std::string* p) { return Variant(Storage(p)); }
-    static Variant byRef(Variant* p) { return Variant(Storage(p)); }
+    static Variant byRef(short* p) { return holding(p); }
+    static Variant byRef(std::int32_t* p) { return holding(p); }
+    static Variant byRef(double* p) { return holding(p); }
+    static Variant byRef(bool* p) { return holding(p); }
+    static Variant byRef(std::string* p) { return holding(p); }
+    static Variant byRef(Variant* p) { return holding(p); }
 
     std::uint16_t vt() const;
     bool isEmpty() const { return v_.index() == 0; }
     bool isByRef() const { return (vt() & VT_BYREF) != 0; }
-    void clear() { v_ = std::monostate{}; }
+    void clear() { v_.reset(); }
 
     // Conversions with the automation rules: numbers and booleans convert into
     // each other (a VT_BOOL gives its stored value, -1 unless built otherwise;
@@ -102,9 +103,9 @@ public:
     HRESULT toUnknown(ComPtr<IUnknown>& out) const;
 
     // Direct access; null when the Variant does not hold that type.
-    const std::string* text() const { return std::get_if<std::string>(&v_); }
-    const std::vector<double>* doubles() const { return std::get_if<std::vector<double>>(&v_); }
-    const std::vector<std::int32_t>* longs() const { return std::get_if<std::vector<std::int32_t>>(&v_); }
+    const std::string* text() const { return v_.getIf<std::string>(); }
+    const std::vector<double>* doubles() const { return v_.getIf<std::vector<double>>(); }
+    const std::vector<std::int32_t>* longs() const { return v_.getIf<std::vector<std::int32_t>>(); }
     IDispatch* dispatch() const;
     IUnknown* unknown() const; // VT_UNKNOWN only
     // For a by-reference Variant of exactly T*: the address of the stored
@@ -112,7 +113,7 @@ public:
     template <class T>
     T* const* refSlot() const
     {
-        return std::get_if<T*>(&v_);
+        return v_.template getIf<T*>();
     }
     // The target of a VT_BYREF | VT_VARIANT, else null.
     Variant* variantRef() const;
@@ -125,10 +126,19 @@ public:
     friend std::ostream& operator<<(std::ostream& os, const Variant& v);
 
 private:
-    using Storage = std::variant<std::monostate, short, std::int32_t, double, VariantBool, std::string,
+    using Storage = VariantStorage<std::monostate, short, std::int32_t, double, VariantBool, std::string,
                                  ComPtr<IDispatch>, ComPtr<IUnknown>, std::vector<double>, std::vector<std::int32_t>,
                                  short*, std::int32_t*, double*, bool*, std::string*, Variant*>;
-    explicit Variant(Storage s) : v_(std::move(s)) {}
+    // A Variant made with its value in place.
+    template <class T>
+    static Variant holding(T value)
+    {
+        return Variant(std::in_place_type<T>, value);
+    }
+    template <class T>
+    Variant(std::in_place_type_t<T>, T value) : v_(value)
+    {
+    }
     // A plain (not by-reference) copy of the value a typed reference points at.
     std::optional<Variant> loadScalar() const;
     // The value of a plain scalar as a double (true is -1).

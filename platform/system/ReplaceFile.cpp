@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace mox::sys {
@@ -37,6 +39,28 @@ bool writeAll(int fd, std::string_view data)
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The file at path opened for reading when it is still the one lstat saw, else -1.
+int openReplaced(const std::string& path, const struct stat& seen)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    struct stat now {};
+    if (fd >= 0 && (::fstat(fd, &now) != 0 || now.st_dev != seen.st_dev || now.st_ino != seen.st_ino)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Closes fd on a thread of its own (in line when no thread can be made).
+void closeAside(int fd)
+{
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
 }
 
 // True for the names mkstemp makes from prefix + "XXXXXX".
@@ -140,6 +164,7 @@ bool FileReplacement::open(const std::string& path, ReplaceFileError* error)
         struct stat own {};
         if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &own) == 0 && own.st_nlink > 0) {
             fd_ = fd;
+            written_ = writebackStarted_ = 0;
             return true;
         }
         ::close(fd); // removed by another writer between its creation and the lock: made anew
@@ -152,6 +177,14 @@ bool FileReplacement::write(std::string_view data, ReplaceFileError* error)
         return failed(error, ReplaceFileError::write, EBADF);
     if (!writeAll(fd_, data))
         return fail(error, ReplaceFileError::write, errno);
+    // A large file goes to disk while it is still being written, so that the
+    // fsync of commit() waits only for its last part. Only a hint: commit()
+    // still syncs the whole file and reports its failures.
+    written_ += data.size();
+    if (written_ - writebackStarted_ >= kWritebackStep) {
+        ::sync_file_range(fd_, off_t(writebackStarted_), off_t(written_ - writebackStarted_), SYNC_FILE_RANGE_WRITE);
+        writebackStarted_ = written_;
+    }
     return true;
 }
 
@@ -168,8 +201,17 @@ bool FileReplacement::commit(ReplaceFileError* error, mode_t addMode, mode_t new
         mode = ((st.st_mode & 0666) | addMode) & 0666;
     if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
         return fail(error, ReplaceFileError::write, errno);
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0)
-        return fail(error, ReplaceFileError::rename, errno);
+    // Renaming over a large file frees that file's blocks, which takes a while;
+    // a reference held across the rename lets a thread of its own free them.
+    const int replaced = st.st_size >= off_t(kWritebackStep) && S_ISREG(st.st_mode) ? openReplaced(path_, st) : -1;
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        const int code = errno;
+        if (replaced >= 0)
+            ::close(replaced);
+        return fail(error, ReplaceFileError::rename, code);
+    }
+    if (replaced >= 0)
+        closeAside(replaced);
     ::close(fd_); // the data is on disk already; closing drops the lock
     fd_ = -1;
     // Make the rename itself durable.

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,10 @@ private:
     std::string dir_;
     std::string temporary_;
     int fd_ = -1;
+    // Bytes written, and how far the writeback to disk has been started.
+    std::uint64_t written_ = 0;
+    std::uint64_t writebackStarted_ = 0;
+    static constexpr std::uint64_t kWritebackStep = 8u << 20;
 };
 
 // The process's umask, read without changing it (threads may create files).

@@ -178,4 +178,64 @@ TEST(Variant, HoldsOneReferenceOfAnInterface)
     EXPECT_EQ(u.toDispatch(d), DISP_E_TYPEMISMATCH);
 }
 
+// Copies, moves and assignments between every kind of value: numbers and
+// references are copied as bytes, texts, arrays and interfaces as themselves;
+// each keeps its value and an interface's count stays balanced.
+TEST(Variant, CopiesMovesAndAssignsEveryKind)
+{
+    ComPtr<Counted> obj = Counted::create();
+    short s = 7;
+    Variant target(2.5);
+    const std::vector<Variant> kinds = {
+        Variant(),
+        Variant(short(-3)),
+        Variant(123456),
+        Variant(0.125),
+        Variant::boolValue(1),
+        Variant(std::string(40, 'x')), // longer than a short-string buffer
+        Variant("kurz"),
+        Variant(obj->identity()),
+        Variant(std::vector<double>{1.0, 2.0, 3.0}),
+        Variant(std::vector<std::int32_t>{4, 5}),
+        Variant::byRef(&s),
+        Variant::byRef(&target),
+    };
+    ASSERT_EQ(obj->refs(), 2u);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Variant& a = kinds[i];
+        Variant copy(a);
+        EXPECT_EQ(copy, a);
+        EXPECT_EQ(copy.vt(), a.vt());
+        Variant moved(std::move(copy));
+        EXPECT_EQ(moved, a);
+        for (std::size_t j = 0; j < kinds.size(); ++j) {
+            SCOPED_TRACE(j);
+            Variant x(kinds[j]);
+            x = a;
+            EXPECT_EQ(x, a);
+            EXPECT_EQ(x == kinds[j], i == j);
+            Variant y(kinds[j]);
+            Variant from(a);
+            y = std::move(from);
+            EXPECT_EQ(y, a);
+        }
+        Variant self(a);
+        const Variant& alias = self;
+        self = alias;
+        EXPECT_EQ(self, a);
+    }
+    EXPECT_EQ(obj->refs(), 2u);
+    // A moved-from text keeps its type, as a moved-from standard value does.
+    Variant text(std::string("abc"));
+    Variant taken(std::move(text));
+    EXPECT_EQ(text.vt(), VT_BSTR);
+    EXPECT_EQ(*taken.text(), "abc");
+    // The reference forms still reach their targets after a copy.
+    Variant ref = kinds[11];
+    double d = 0;
+    EXPECT_EQ(ref.toDouble(d), S_OK);
+    EXPECT_EQ(d, 2.5);
+}
+
 } // namespace

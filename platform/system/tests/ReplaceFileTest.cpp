@@ -229,6 +229,33 @@ TEST(ReplaceFile, PieceByPieceReplacesOnlyOnCommit)
     EXPECT_EQ(entries(dir.path()), 1u);
 }
 
+// A large file written in many pieces (its writeback started on the way) and
+// committed over a large file (whose blocks are freed aside) is whole, with
+// the old file's mode, and nothing else is left in the folder; a later
+// replacement of the same path works as well.
+TEST(ReplaceFile, LargeFilesAreWrittenWholeOverALargeFile)
+{
+    testing::ScopedTempDir dir("replace");
+    const fs::path file = dir.path() / "big.bin";
+    writeText(file, std::string(9u << 20, 'o'));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    std::string expected;
+    for (int round = 0; round < 2; ++round) {
+        FileReplacement piecewise;
+        ASSERT_TRUE(piecewise.open(file.string()));
+        expected.clear();
+        for (int i = 0; i < 300; ++i) {
+            const std::string piece(std::size_t(40000 + i), char('a' + (i + round) % 26));
+            ASSERT_TRUE(piecewise.write(piece));
+            expected += piece;
+        }
+        ASSERT_TRUE(piecewise.commit());
+        EXPECT_EQ(testing::readFile(file), expected);
+        EXPECT_EQ(modeOf(file), 0600u);
+        EXPECT_EQ(entries(dir.path()), 1u);
+    }
+}
+
 TEST(ReplaceFile, UmaskIsReadWithoutChangingIt)
 {
     ScopedUmask mask(0037);
