@@ -27,6 +27,7 @@ void CSortedListIndex::rebuild()
     }
     count_ = list_.getCount();
     valid_ = true;
+    haveLast_ = followLast_ = false;
 }
 
 void CSortedListIndex::findAfter(CListNode* node, CListCompareContext& context, std::size_t& block, std::size_t& place)
@@ -57,6 +58,21 @@ void CSortedListIndex::findAfter(CListNode* node, CListCompareContext& context, 
     place = l;
 }
 
+bool CSortedListIndex::findAfterLast(CListNode* node, CListCompareContext& context, std::size_t& block,
+                                     std::size_t& place)
+{
+    if (sortsAfter(blocks_[lastBlock_][lastPlace_], node, context))
+        return false;
+    block = lastBlock_;
+    place = lastPlace_ + 1;
+    if (place == blocks_[block].size()) {
+        ++block;
+        place = 0;
+    }
+    // The tail of the nodes that sort after node starts at the following one.
+    return block == blocks_.size() || sortsAfter(blocks_[block][place], node, context);
+}
+
 CListNode* CSortedListIndex::insertSorted(CListNode* node, CListCompareContext& context)
 {
     if (node == nullptr || list_.isEmpty()) {
@@ -66,7 +82,10 @@ CListNode* CSortedListIndex::insertSorted(CListNode* node, CListCompareContext& 
     if (!valid_ || count_ != list_.getCount())
         rebuild();
     std::size_t block = 0, place = 0;
-    findAfter(node, context, block, place);
+    const bool followed = followLast_ && findAfterLast(node, context, block, place);
+    if (!followed)
+        findAfter(node, context, block, place);
+    followLast_ = false;
     CListNode* after = block < blocks_.size() ? blocks_[block][place] : nullptr;
     list_.setCurrent(after != nullptr ? after : list_.getTail());
     CListNode* placed = list_.insertSorted(node, context);
@@ -85,6 +104,8 @@ CListNode* CSortedListIndex::insertSorted(CListNode* node, CListCompareContext& 
         block = blocks_.size() - 1;
         place = blocks_[block].size();
     }
+    // Right after the node placed before: the next one is checked there first.
+    followLast_ = followed || (haveLast_ && node->getPrev() == blocks_[lastBlock_][lastPlace_]);
     std::vector<CListNode*>& b = blocks_[block];
     b.insert(b.begin() + std::ptrdiff_t(place), node);
     if (b.size() >= 2 * kBlock) {
@@ -92,7 +113,14 @@ CListNode* CSortedListIndex::insertSorted(CListNode* node, CListCompareContext& 
         upper.reserve(2 * kBlock);
         b.resize(kBlock);
         blocks_.insert(blocks_.begin() + std::ptrdiff_t(block) + 1, std::move(upper));
+        if (place >= kBlock) {
+            ++block;
+            place -= kBlock;
+        }
     }
+    lastBlock_ = block;
+    lastPlace_ = place;
+    haveLast_ = true;
     ++count_;
     return placed;
 }

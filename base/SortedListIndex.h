@@ -11,6 +11,11 @@
 // count; a caller that changes the list otherwise (removes and adds as many
 // nodes, links nodes unsorted) calls reset, and the index is read from the
 // list again on the next insert.
+//
+// Nodes that arrive in order (a list sorted again by the keys it has, a
+// drawing drawn along a row) each belong right after the node placed before:
+// while they do, the place is checked there with a compare or two instead of
+// searched.
 
 #include "base/NodeList.h"
 
@@ -33,9 +38,16 @@ private:
     // The first listed node that sorts after node, as block and place; the
     // block count when none does.
     void findAfter(CListNode* node, CListCompareContext& context, std::size_t& block, std::size_t& place);
+    // The same answer when the node placed last does not sort after node and
+    // the one following it does (or none follows); false otherwise.
+    bool findAfterLast(CListNode* node, CListCompareContext& context, std::size_t& block, std::size_t& place);
 
     CNodeList& list_;
     std::vector<std::vector<CListNode*>> blocks_;
     std::uint32_t count_ = 0;
     bool valid_ = false;
+    // Where the node placed last stands (haveLast_); followLast_ while nodes arrive in order.
+    std::size_t lastBlock_ = 0, lastPlace_ = 0;
+    bool haveLast_ = false;
+    bool followLast_ = false;
 };

@@ -110,7 +110,8 @@ void CCtrSectionText::Submit()
     }
     if (workers_.empty()) {
         Format(block->elements.data(), block->elements.size(), block->texts, precision_, block->lines);
-        block->done = true;
+        mpr_.WriteCleanLines(block->lines, block->bytes);
+        block->written = true;
         inFlight_.push_back(std::move(block));
         Deliver(0);
         return;
@@ -118,6 +119,7 @@ void CCtrSectionText::Submit()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(block.get());
+        unwritten_.push_back(block.get());
     }
     work_.notify_one();
     inFlight_.push_back(std::move(block));
@@ -132,7 +134,8 @@ void CCtrSectionText::Flush()
             // A small section (or one thread): formatted here.
             std::unique_ptr<Block>& block = current_;
             Format(block->elements.data(), block->elements.size(), block->texts, precision_, block->lines);
-            block->done = true;
+            mpr_.WriteCleanLines(block->lines, block->bytes);
+            block->written = true;
             inFlight_.push_back(std::move(block));
         } else {
             Submit();
@@ -147,20 +150,20 @@ void CCtrSectionText::Deliver(std::size_t keep)
         Block& block = *inFlight_.front();
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (!block.done) {
+            if (!block.written && !block.failure) {
                 if (inFlight_.size() <= keep)
                     return;
-                done_.wait(lock, [&block] { return block.done; });
+                done_.wait(lock, [&block] { return block.written || block.failure; });
             }
         }
         if (block.failure)
             std::rethrow_exception(block.failure);
-        mpr_.WriteCleanLines(block.lines, block.bytes);
         block.elements.clear();
         block.texts.clear();
         block.lines.clear();
         block.bytes.clear();
         block.done = false;
+        block.written = false;
         spare_.push_back(std::move(inFlight_.front()));
         inFlight_.pop_front();
     }
@@ -178,18 +181,54 @@ void CCtrSectionText::Work()
             block = queue_.front();
             queue_.pop_front();
         }
+        std::exception_ptr failure;
         try {
             Format(block->elements.data(), block->elements.size(), block->texts, precision_, block->lines);
             CMprFile::EncodePlain(block->lines, block->bytes);
         } catch (...) {
-            block->failure = std::current_exception();
+            failure = std::current_exception();
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            block->done = true;
+        std::unique_lock<std::mutex> lock(mutex_);
+        block->done = true;
+        block->failure = failure;
+        WriteInOrder(lock);
+        if (failure) {
+            lock.unlock();
+            done_.notify_all();
+        }
+    }
+}
+
+void CCtrSectionText::WriteInOrder(std::unique_lock<std::mutex>& lock)
+{
+    // One worker at a time writes: the finished blocks at the front, in the
+    // order they were added; a block finished while another worker writes
+    // is written by that worker when it comes to it. Nothing is written from
+    // a block that failed on: the blocks before it are.
+    if (writing_)
+        return;
+    writing_ = true;
+    while (!broken_ && !stopping_ && !unwritten_.empty() && unwritten_.front()->done
+           && !unwritten_.front()->failure) {
+        Block* block = unwritten_.front();
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            mpr_.WriteCleanLines(block->lines, block->bytes);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        unwritten_.pop_front();
+        if (failure) {
+            block->failure = failure;
+            broken_ = true;
+        } else {
+            block->written = true;
         }
         done_.notify_all();
     }
+    writing_ = false;
 }
 
 void CCtrSectionText::Format(const CCtrElement* elements, std::size_t count, const std::vector<std::string>& texts,

@@ -4,9 +4,11 @@
 // thread which elements are written, their numbers and the values of their
 // coordinates, and logs what it has to say in its place; turning those
 // values into text is plain arithmetic, done here a block of elements at a
-// time on worker threads while the expert reads on. The blocks reach the
-// file in the order they were added, so the bytes are the same whatever the
-// number of threads. Few elements are formatted on the calling thread.
+// time on worker threads while the expert reads on. The workers also put the
+// blocks into the file, in the order they were added, so the bytes are the
+// same whatever the number of threads; meanwhile the calling thread leaves
+// the file alone (it only asks for the precision and cleans texts). Few
+// elements are formatted and written on the calling thread.
 
 #include "base/Precision.h"
 
@@ -67,16 +69,20 @@ private:
         std::vector<std::string> texts;
         std::string lines;
         std::string bytes; // the lines as the file holds them, made by a worker (empty if not)
-        bool done = false;
+        bool done = false; // formatted
+        bool written = false; // in the file
         std::exception_ptr failure;
     };
 
     // Hands the current block on (to a worker, or formats it here).
     void Submit();
-    // Writes the finished blocks at the front into the file, waiting for
-    // them while more than keep are not written.
+    // Takes back the written blocks at the front, waiting for them while
+    // more than keep are not written; rethrows a worker's failure.
     void Deliver(std::size_t keep);
     void Work();
+    // On a worker, with the lock held: writes the formatted blocks at the
+    // front of the unwritten ones into the file, unless another worker does.
+    void WriteInOrder(std::unique_lock<std::mutex>& lock);
     std::unique_ptr<Block> NewBlock();
 
     CMprFile& mpr_;
@@ -89,6 +95,11 @@ private:
     std::condition_variable work_; // a block waits for a worker, or the workers stop
     std::condition_variable done_; // a block is finished
     std::deque<Block*> queue_;
+    // The blocks handed to the workers and not yet in the file, in order;
+    // while the workers run, only they write into the file.
+    std::deque<Block*> unwritten_;
+    bool writing_ = false; // a worker writes
+    bool broken_ = false; // a write failed: nothing after it is written
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };

@@ -506,10 +506,15 @@ void CDocConnection::ZeroSegment(Variant& segment, const CBoundingBox& box) cons
 
 void CDocConnection::ZeroSegment(double* s, const CBoundingBox& box) const
 {
-    s[3] = ZeroX(s[3], box);
-    s[4] = ZeroY(s[4], box);
-    s[7] = ZeroX(s[7], box);
-    s[8] = ZeroY(s[8], box);
+    // As ZeroX and ZeroY, with the corner looked up once for both points.
+    const double cx = box.CornerX(unsigned(zeroMode_));
+    const double cy = box.CornerY(unsigned(zeroMode_));
+    const bool turnX = zeroMode_ == 1 || zeroMode_ == 3;
+    const bool turnY = zeroMode_ == 2 || zeroMode_ == 3;
+    s[3] = turnX ? cx - s[3] : s[3] - cx;
+    s[4] = turnY ? cy - s[4] : s[4] - cy;
+    s[7] = turnX ? cx - s[7] : s[7] - cx;
+    s[8] = turnY ? cy - s[8] : s[8] - cy;
     // One mirrored axis turns the direction of every arc.
     if (zeroMode_ == 1 || zeroMode_ == 2)
         s[6] = -s[6];

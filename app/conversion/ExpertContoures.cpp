@@ -994,12 +994,14 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         if (ids)
             spanStart[0] = 0;
     }
+    // One result for every read: the drawing document answers each segment
+    // in the storage of the one before.
+    Variant v;
     for (CCtrContour& c : contours_) {
         if (!c.alive)
             continue;
         bool started = false;
         for (CCtrItem* item : c.items) {
-            Variant v;
             if (!ReadSegment(connection_, *item, false, v, seg)) {
                 // A damaged or empty entity: no element, no span, said so.
                 connection_.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item->hEntity)});

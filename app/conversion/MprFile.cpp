@@ -271,6 +271,7 @@ struct ShortForm {
 // the rest is exact too: rounding half away from zero, as std::llround does,
 // without a call into the math library.
 constexpr double kExactLimit = 4503599627370496.0;
+constexpr std::int64_t kFastLimit = std::int64_t(1) << 47;
 std::int64_t RoundedWhole(double x)
 {
     const auto whole = std::int64_t(x);
@@ -304,6 +305,19 @@ ShortForm ShortFormOf(double value, const CPrecision& precision, double& fractio
         // Rounded as CPrecision::round does (a zero may lose its sign: the
         // short form's text and value have none).
         const double times = value * precision.getScale();
+        if (std::fabs(times) < kExactLimit && precision.getScale() == kPowersOfTen[decimals]) {
+            // The usual case: k = times rounded, and the rounded value k / scale
+            // times 10^decimals (the same scale) lies within |k| * 2^-52 of k,
+            // so below 2^47 it rounds back to k, well within a quarter: k is the
+            // multiple, without dividing and scaling again.
+            const std::int64_t k = RoundedWhole(times);
+            if (k < kFastLimit && k > -kFastLimit) {
+                form.kind = ShortForm::kScaled;
+                form.n = k;
+                form.back = k == 0 ? 0.0 : double(k) / kPowersOfTen[decimals];
+                return form;
+            }
+        }
         const double rounded = std::fabs(times) < kExactLimit ? double(RoundedWhole(times)) / precision.getScale()
                                                               : precision.round(value);
         const double scaled = rounded * kPowersOfTen[decimals];

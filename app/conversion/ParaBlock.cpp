@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <mutex>
 #include <strings.h>
+#include <unordered_set>
 
 using namespace mox;
 using namespace mox::conversion;
@@ -18,6 +20,16 @@ using com::Variant;
 namespace {
 
 bool SameTag(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// The one copy of the tag. The table lives as long as the process (it is
+// never destroyed, so no block outlives it) and its strings never move.
+const std::string* KeptTag(const std::string& tag)
+{
+    static std::mutex mutex;
+    static auto* tags = new std::unordered_set<std::string>;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return &*tags->insert(tag).first;
+}
 
 std::vector<std::string> SplitList(const std::string& list)
 {
@@ -28,6 +40,22 @@ std::vector<std::string> SplitList(const std::string& list)
     for (std::uint32_t i = 0; GetListField(i, list, field); ++i)
         fields.push_back(field);
     return fields;
+}
+
+// The fields of the list. Every macro of an expert names the same field
+// list: the fields of the last list are kept (per thread; nothing that runs
+// while the fields are read asks for another list).
+const std::vector<std::string>& FieldsOf(const std::string& list)
+{
+    thread_local std::string lastList;
+    thread_local std::vector<std::string> lastFields;
+    thread_local bool known = false;
+    if (!known || list != lastList) {
+        lastFields = SplitList(list);
+        lastList = list;
+        known = true;
+    }
+    return lastFields;
 }
 
 std::uint16_t MarkOfValueId(long id, std::size_t element)
@@ -326,6 +354,12 @@ void CDocConnection::DumpPool() const
 
 // --- The block --------------------------------------------------------------------
 
+const std::string& CParaBlock::Entry::Tag() const
+{
+    static const std::string none;
+    return tag ? *tag : none;
+}
+
 bool CParaBlock::Resize(std::uint16_t count, bool keep)
 {
     try {
@@ -344,13 +378,13 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
-        if ((e.flags & kNamed) && SameTag(e.tag, tag) && (!onlyEmpty || !e.value))
+        if ((e.flags & kNamed) && SameTag(*e.tag, tag) && (!onlyEmpty || !e.value))
             return std::uint16_t(i);
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (!(e.flags & kNamed)) {
-            e.tag = tag;
+            e.tag = KeptTag(tag);
             e.flags = kNamed;
             e.value = nullptr;
             return std::uint16_t(i);
@@ -362,7 +396,7 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 bool CParaBlock::IndexOf(const std::string& tag, std::uint16_t& out) const
 {
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        if ((entries_[i].flags & kNamed) && SameTag(entries_[i].tag, tag)) {
+        if ((entries_[i].flags & kNamed) && SameTag(*entries_[i].tag, tag)) {
             out = std::uint16_t(i);
             return true;
         }
@@ -380,7 +414,7 @@ bool CParaBlock::Identical(const CParaBlock& other) const
     if (Count() != other.Count())
         return false;
     for (const Entry& e : entries_)
-        if ((e.flags & kNamed) && other.ValueOf(e.tag) != e.value)
+        if ((e.flags & kNamed) && other.ValueOf(*e.tag) != e.value)
             return false;
     return true;
 }
@@ -392,7 +426,7 @@ bool CParaBlock::ToolValue(std::uint16_t& index, std::int32_t macroNumber) const
             if (!(entries_[i].flags & kNamed))
                 continue;
             for (const char* t : tags)
-                if (SameTag(entries_[i].tag, t)) {
+                if (SameTag(*entries_[i].tag, t)) {
                     index = std::uint16_t(i);
                     return true;
                 }
@@ -504,7 +538,7 @@ bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasLis
     std::int32_t n = 0;
     if (rq)
         com::invoke(rq, IQueryEntities::TemplateMacroParamAmount, &n);
-    const std::vector<std::string> fields = SplitList(fieldList);
+    const std::vector<std::string>& fields = FieldsOf(fieldList);
     std::int32_t m = 0;
     for (const std::string& f : fields) {
         std::int32_t param = 0;
@@ -577,7 +611,7 @@ bool CParaBlock::AddFromTemplate(CDocConnection& c, const std::string& aliasList
 
 bool CParaBlock::AddTags(const std::string& fieldList, std::uint32_t nameId, CDocConnection& c)
 {
-    const std::vector<std::string> fields = SplitList(fieldList);
+    const std::vector<std::string>& fields = FieldsOf(fieldList);
     std::size_t extra = 0;
     for (const std::string& f : fields) {
         std::uint16_t i = 0;
@@ -614,7 +648,7 @@ void CParaBlock::Dump(CDocConnection& c, const std::string& header) const
         if (!e.value)
             break;
         line += ' ';
-        line += e.tag;
+        line += e.Tag();
         ValueText(e.value, c, line, true);
     }
     c.Log().LogText(-1, line);
@@ -623,5 +657,5 @@ void CParaBlock::Dump(CDocConnection& c, const std::string& header) const
 void CParaBlock::WriteEntry(std::uint16_t index, CDocConnection& c, CMprFile& mpr, bool absolute, bool newline) const
 {
     if (IsWritable(index))
-        WriteValue(*entries_[index].value, c, mpr, entries_[index].tag, absolute, newline);
+        WriteValue(*entries_[index].value, c, mpr, entries_[index].Tag(), absolute, newline);
 }

@@ -17,9 +17,12 @@ class CParaBlock {
 public:
     enum : std::uint16_t { kNamed = 0x8, kFailed = 0x1000 };
     struct Entry {
-        std::string tag;
-        std::uint16_t flags = 0; // kNamed: the entry has a tag; kFailed: its sources failed
+        // Tags are few (the parameter names of the templates): each is kept
+        // once for the whole process and the entries point to it.
+        const std::string* tag = nullptr; // null while unnamed
         const CParaValue* value = nullptr;
+        std::uint16_t flags = 0; // kNamed: the entry has a tag; kFailed: its sources failed
+        const std::string& Tag() const;
     };
 
     virtual ~CParaBlock() = default;
@@ -34,7 +37,7 @@ public:
     const CParaValue* ValueOf(const std::string& tag) const;
     bool IsValid(std::uint16_t index) const { return index < entries_.size(); }
     bool HasValue(std::uint16_t index) const { return IsValid(index) && entries_[index].value; }
-    const std::string& Tag(std::uint16_t index) const { return entries_[index].tag; }
+    const std::string& Tag(std::uint16_t index) const { return entries_[index].Tag(); }
     const CParaValue* Value(std::uint16_t index) const { return IsValid(index) ? entries_[index].value : nullptr; }
     const Entry& At(std::uint16_t index) const { return entries_[index]; }
     // Written to the MPR file: has a value and its sources did not fail.

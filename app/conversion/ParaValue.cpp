@@ -151,20 +151,16 @@ const CParaValue* CParaPool::Intern(CParaValue value)
 {
     if (value.IsEmpty())
         return nullptr;
+    // The index finds the place in the pool order; an equal record (within
+    // the tolerance) lies there or just before it.
+    auto at = index_.lower_bound(value);
+    if (at != index_.end() && CParaValue::Compare((*at)->value, value, precision_) == 0)
+        return &(*at)->value;
+    if (at != index_.begin() && CParaValue::Compare((*std::prev(at))->value, value, precision_) == 0)
+        return &(*std::prev(at))->value;
     CParaNode* node = new (std::nothrow) CParaNode(std::move(value));
     if (!node)
         return nullptr;
-    // The index finds the place in the pool order; an equal record (within
-    // the tolerance) lies there or just before it.
-    auto at = index_.lower_bound(node);
-    if (at != index_.end() && CParaValue::Compare((*at)->value, node->value, precision_) == 0) {
-        delete node;
-        return &(*at)->value;
-    }
-    if (at != index_.begin() && CParaValue::Compare((*std::prev(at))->value, node->value, precision_) == 0) {
-        delete node;
-        return &(*std::prev(at))->value;
-    }
     try {
         index_.insert(at, node);
     } catch (const std::bad_alloc&) {

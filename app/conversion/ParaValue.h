@@ -100,11 +100,21 @@ public:
 
 private:
     // Pool order of the records, for finding a value without walking the list.
+    // A value is looked up as it is: a record is made only for a new one.
     struct Less {
+        using is_transparent = void;
         const CPrecision* precision;
         bool operator()(const CParaNode* a, const CParaNode* b) const
         {
             return CParaValue::Compare(a->value, b->value, precision) < 0;
+        }
+        bool operator()(const CParaNode* a, const CParaValue& b) const
+        {
+            return CParaValue::Compare(a->value, b, precision) < 0;
+        }
+        bool operator()(const CParaValue& a, const CParaNode* b) const
+        {
+            return CParaValue::Compare(a, b->value, precision) < 0;
         }
     };
     void Reindex();

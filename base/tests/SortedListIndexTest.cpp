@@ -28,20 +28,38 @@ using Owning = mox::testing::OwningList;
 
 std::vector<std::pair<int, int>> contents(const CNodeList& list) { return mox::testing::listContents<KeyNode>(list); }
 
-// Shuffled keys with many equal ones (few distinct keys) and with hardly any:
-// the index places every node where the list's own sorted insert puts it,
-// refused nodes and the cursor included.
+// Keys with many equal ones (few distinct keys) and with hardly any, shuffled
+// or arriving in order (ascending, descending, ascending runs that start
+// anew, as a list sorted again or a drawing drawn along rows): the index
+// places every node where the list's own sorted insert puts it, refused
+// nodes and the cursor included.
 TEST(SortedListIndex, PlacesAsTheListsOwnSortedInsert)
 {
+    enum class Order { Shuffled, Ascending, Descending, Runs };
     struct Case {
         int count, distinct;
         bool unique;
-    } cases[] = {{2000, 7, false}, {2000, 7, true}, {3000, 2500, false}, {3000, 2500, true}, {1, 1, false}};
+        Order order;
+    } cases[] = {
+        {2000, 7, false, Order::Shuffled},    {2000, 7, true, Order::Shuffled},
+        {3000, 2500, false, Order::Shuffled}, {3000, 2500, true, Order::Shuffled},
+        {1, 1, false, Order::Shuffled},       {3000, 2500, false, Order::Ascending},
+        {3000, 40, true, Order::Ascending},   {3000, 2500, false, Order::Descending},
+        {3000, 40, true, Order::Descending},  {3000, 2500, false, Order::Runs},
+        {3000, 2500, true, Order::Runs},      {3000, 40, false, Order::Runs},
+    };
     std::mt19937 random(32);
     for (const Case& c : cases) {
         std::vector<int> keys(std::size_t(c.count));
         for (int& k : keys)
             k = int(random() % unsigned(c.distinct));
+        if (c.order == Order::Ascending)
+            std::sort(keys.begin(), keys.end());
+        else if (c.order == Order::Descending)
+            std::sort(keys.rbegin(), keys.rend());
+        else if (c.order == Order::Runs)
+            for (std::size_t i = 0; i < keys.size(); i += 700) // runs longer than a block of the index
+                std::sort(keys.begin() + std::ptrdiff_t(i), keys.begin() + std::ptrdiff_t(std::min(i + 700, keys.size())));
         Owning own, indexed;
         CSortedListIndex index(indexed);
         CListCompareContext context;
@@ -59,7 +77,8 @@ TEST(SortedListIndex, PlacesAsTheListsOwnSortedInsert)
             }
             ASSERT_EQ(static_cast<KeyNode*>(own.current())->id, static_cast<KeyNode*>(indexed.current())->id);
         }
-        EXPECT_EQ(contents(own), contents(indexed)) << c.count << " keys, " << c.distinct << " distinct";
+        EXPECT_EQ(contents(own), contents(indexed))
+            << c.count << " keys, " << c.distinct << " distinct, order " << int(c.order);
     }
 }
 
@@ -102,6 +121,32 @@ TEST(SortedListIndex, FollowsChangesOfTheListAndSortAgreesWithInsertion)
     }
     sorted.sort(unique);
     EXPECT_EQ(contents(sorted), contents(inserted));
+
+    // Sorted again after every third node was taken out and appended in its
+    // order: as inserting the nodes one by one.
+    Owning again, reference2;
+    for (int i = 0; i < 5000; ++i) {
+        auto* n = new KeyNode(int(random() % 3000), i);
+        if (again.insertSorted(n, unique) != n)
+            delete n;
+    }
+    Owning taken;
+    CListNode* p = again.getHead();
+    for (int i = 0; p; ++i) {
+        CListNode* following = p->getNext();
+        if (i % 3 == 0)
+            taken.add(again.remove(p), 1);
+        p = following;
+    }
+    while (CListNode* n = taken.getHead())
+        again.add(taken.remove(n), 1);
+    for (p = again.getHead(); p; p = p->getNext()) {
+        auto* n = new KeyNode(static_cast<KeyNode*>(p)->key, static_cast<KeyNode*>(p)->id);
+        if (reference2.insertSorted(n, unique) != n)
+            delete n;
+    }
+    again.sort(unique);
+    EXPECT_EQ(contents(again), contents(reference2));
 }
 
 } // namespace

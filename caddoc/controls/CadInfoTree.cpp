@@ -238,8 +238,14 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
         // After a reset the drawing knows that nothing is selected: no walk
         // then. Entities without a handle yet get theirs in the same order
         // from the walk after the next selection.
+        // (What KnowsNothingSelected answers, with the count, so that the rows
+        // of a large selection are not grown step by step.)
         std::vector<std::pair<long, long>> selected;
-        if (!d->KnowsNothingSelected())
+        const std::optional<std::uint32_t> known =
+            d->Drawing() ? d->Drawing()->KnownSelectedCount() : std::optional<std::uint32_t>(0);
+        if (known)
+            selected.reserve(*known);
+        if (known != std::optional<std::uint32_t>(0))
             walk([&](CEntityAttributes& e, long handle) {
                 if (isSelected(e))
                     selected.emplace_back(long(e.Kind()), handle);

@@ -47,7 +47,7 @@ struct CEntityAccess {
     // when the last copy is done.
     CEntityAttributes* (*nextCopy)(CEntityAttributes& parent, CWalkState& state) = nullptr;
     // Value nId into result, transformed through the system when one is given.
-    bool (*getValue)(CEntityAttributes& entity, com::Variant* result, short nId, CCoordSystem* system) = nullptr;
+    bool (*getValue)(CEntityAttributes& entity, com::Variant* result, short nId, const CCoordSystem* system) = nullptr;
     // 10001, 10002, 10003, 10004 or 0 for the point near the entity (within *tolerance).
     long (*characteristicPoint)(CEntityAttributes& entity, const CPoint3D& point, const CWalkState& state,
                                 double* tolerance) = nullptr;

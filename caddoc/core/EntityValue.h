@@ -60,8 +60,9 @@ bool PutArcSegment(Variant& result, const CCoordSystem* system, const CArc& arc,
 bool PutBox(Variant& result, const CBoundingBox& box);
 bool PutCoordRecord(Variant& result, const CCoordSystem& system);
 
-// A zeroed vector of exactly n elements for an array result; the result is
-// cleared (it receives the vector when the builder has filled it).
+// A zeroed vector of exactly n elements for an array result, in the storage
+// of the doubles the result held, if any; the result is cleared (it receives
+// the vector when the builder has filled it).
 std::vector<double> PrepareVector(Variant& result, std::size_t n);
 // Both arrays of doubles of the same length, elementwise within tolerance.
 bool EqualVectors(const Variant& a, const Variant& b, double tolerance);

@@ -46,11 +46,13 @@ bool CEntityView::GetValue(Variant* resultPtr, short id, const CCoordSystem* sys
         return false;
     Variant& result = *resultPtr;
     if (system) {
-        const CCoordSystem placed = Placed(system);
-        const Answer a = WorldValue(result, id, placed);
-        if (a == kDelivered)
-            return true;
-        if (a == kNotHandled && CommonValue(result, id, &placed, system))
+        const auto answered = [&](const CCoordSystem& placed) {
+            const Answer a = WorldValue(result, id, placed);
+            return a == kDelivered || (a == kNotHandled && CommonValue(result, id, &placed, system));
+        };
+        // Without an object coordinate system on either side the placed
+        // system is the system itself: no copy is made.
+        if (system->HasOcs() || (UsesOcs() && Extrusion()) ? answered(Placed(system)) : answered(*system))
             return true;
     }
     const Answer a = RawValue(result, id);

@@ -33,7 +33,7 @@ void installEntityViews()
             return nullptr;
         return static_cast<CInsertView&>(parent).NextCopy(state);
     };
-    access.getValue = [](CEntityAttributes& e, com::Variant* result, short id, CCoordSystem* system) {
+    access.getValue = [](CEntityAttributes& e, com::Variant* result, short id, const CCoordSystem* system) {
         return View(e).GetValue(result, id, system);
     };
     access.characteristicPoint = [](CEntityAttributes& e, const CPoint3D& point, const CWalkState& state,

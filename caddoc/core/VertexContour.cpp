@@ -144,8 +144,10 @@ bool PutReversed(Variant& result, const CCoordSystem* system, const CVertexNode*
 bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* system)
 {
     Variant& result = *resultPtr;
+    // The vertex index a request carries, read by the ids that take one
+    // only: the steps of a walk leave it alone.
     std::int32_t selector = 0;
-    const bool hasIndex = IntegerSelector(result, &selector);
+    const bool hasIndex = (id == 10004 || id == 10005 || id == 10015) && IntegerSelector(result, &selector);
     switch (id) {
     case 10001:
         return Head() && PutPoint(result, system, Head()->Point());

@@ -155,7 +155,7 @@ void CCadDoc60::BadHandle(const char* member, long handle) { LogText(log_, -1, I
 
 void CCadDoc60::BadArgument(const char* member) { LogText(log_, -1, IDS_BAD_ARGUMENT, member); }
 
-bool CCadDoc60::AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, CCoordSystem* system)
+bool CCadDoc60::AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, const CCoordSystem* system)
 {
     auto getValue = entityAccess().getValue;
     if (!lpResult)
@@ -170,6 +170,17 @@ bool CCadDoc60::AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, s
     }
     Widen(*lpResult, nId, widening_);
     return true;
+}
+
+CEntityAttributes* CCadDoc60::EntityOf(long hEntity)
+{
+    const std::uint32_t handle = asHandle(hEntity);
+    const std::uint64_t generation = CCadDocument::HandleGeneration();
+    if (lastEntity_.entity && lastEntity_.handle == handle && lastEntity_.generation == generation)
+        return lastEntity_.entity;
+    CEntityAttributes* entity = CCadDocument::EntityFromHandle(handle);
+    lastEntity_ = {handle, generation, entity};
+    return entity;
 }
 
 bool CCadDoc60::EntityValue(std::uint32_t entity, com::Variant* result, short nId, CCoordSystem* system)
@@ -412,15 +423,15 @@ com::HRESULT CCadDoc60::GetEntityValue(com::Variant* lpResult, short nId, long h
     if (hCoorSys == 0 || hEntity == 0)
         return GetPureValue(lpResult, nId, hEntity, pVal);
     CCoordSystem* stored = CoordSysStore::Find(asHandle(hCoorSys));
-    CEntityAttributes* entity = CCadDocument::EntityFromHandle(asHandle(hEntity));
+    CEntityAttributes* entity = EntityOf(hEntity);
     if (!stored)
         BadHandle("EntityValue", hCoorSys);
     else if (!entity)
         BadHandle("EntityValue", hEntity);
     bool ok = false;
     if (stored) {
-        CCoordSystem system = *stored;
-        ok = AnswerValue(entity, lpResult, nId, &system);
+        // The views answer through the stored system itself: they never change it.
+        ok = AnswerValue(entity, lpResult, nId, stored);
     } else {
         clearResult(lpResult);
     }

@@ -125,7 +125,10 @@ private:
     template <class F>
     void WithInfo(F&& f);
     void DetachControls();
-    bool AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, CCoordSystem* system);
+    bool AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, const CCoordSystem* system);
+    // The entity a handle names; a walk of segments asks for the same handle
+    // again and again: the last one found is kept while no handle is withdrawn.
+    CEntityAttributes* EntityOf(long hEntity);
     void Log(short level, std::uint32_t id);
     void BadHandle(const char* member, long handle);
     void BadArgument(const char* member);
@@ -139,6 +142,11 @@ private:
     com::ComPtr<com::IDispatch> view_;
     std::uint32_t info_ = 0; // instance handle of the information control
     com::IDispatch* log_ = nullptr; // borrowed: the caller keeps the log alive
+    struct {
+        std::uint32_t handle = 0;
+        std::uint64_t generation = 0;
+        CEntityAttributes* entity = nullptr;
+    } lastEntity_;
     CCadDocument* walkDocument_ = nullptr;
     CWalkState walk_;
     std::vector<std::unique_ptr<CCadDocument>> documents_;

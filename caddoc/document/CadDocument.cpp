@@ -14,6 +14,7 @@
 #include "caddoc/document/DocLog.h"
 #include "platform/handles/HandleTable.h"
 
+#include <atomic>
 #include <cerrno>
 #include <exception>
 
@@ -40,6 +41,8 @@ HandleTable<CCadDocument::EntityHandle>& entityHandles()
 }
 
 bool isSelected(const CEntityAttributes& e) { return e.State().IsSelected(); }
+
+std::atomic<std::uint64_t> handleGeneration{0};
 
 } // namespace
 
@@ -69,8 +72,11 @@ std::unique_ptr<CCadDocument> CCadDocument::Create(com::IDispatch* log, const st
     return doc;
 }
 
+std::uint64_t CCadDocument::HandleGeneration() { return handleGeneration.load(std::memory_order_relaxed); }
+
 void CCadDocument::DropHandles()
 {
+    handleGeneration.fetch_add(1, std::memory_order_relaxed);
     auto slot = entityAccess().handleSlot;
     for (const EntityHandle& record : records_) {
         entityHandles().remove(record.handle);

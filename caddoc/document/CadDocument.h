@@ -87,6 +87,9 @@ public:
     // document has gone or was emptied).
     std::uint32_t HandleOf(CEntityAttributes* entity);
     static CEntityAttributes* EntityFromHandle(std::uint32_t handle, CCadDocument** owner = nullptr);
+    // Changes whenever entity handles are withdrawn: while it stays the same,
+    // a handle found before still names the same entity.
+    static std::uint64_t HandleGeneration();
 
 private:
     CCadDocument();

@@ -24,6 +24,7 @@
 #include <dlfcn.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 
 #include <chrono>
@@ -357,6 +358,129 @@ TEST_F(Figura60Drawings, ValuesWithAndWithoutStoredSystemAndWidening)
     com::getProperty(doc, ICadDoc60::PureValue, ok, &v, short(10), entity);
     EXPECT_EQ(ok, 0);
     EXPECT_TRUE(v.isEmpty());
+}
+
+// The contour section reads segment after segment with one result Variant,
+// walking several entities, each in its stored system, forward and swapped.
+// Every answer must be the one a fresh Variant gets for the same entity,
+// system and step: whatever the result held before (a longer answer, another
+// entity's segment, a failure) and whichever walk ran in between.
+TEST_F(Figura60Drawings, SegmentWalksWithOneResultAnswerAsWithFreshOnes)
+{
+    ASSERT_NE(load(kData + "/views.dxf"), 0);
+    struct Walked {
+        const char* layer;
+        int occurrence = 0; // which one the selection's walk meets
+        long entity = 0, system = 0;
+    };
+    // Sampled curves, bulged and placed polylines, an arc and a line; the
+    // block line in the inserts turned and scaled, and with an extrusion of
+    // (0, 0, -1).
+    std::vector<Walked> walked = {{"SPLINE"}, {"ELLIPSE"}, {"ELLDOWN"}, {"LWPOLY"},    {"LWDOWN"},
+                                  {"ARC"},    {"LINE"},    {"BLKLINE"}, {"BLKLINE", 2}};
+    for (Walked& w : walked) {
+        ASSERT_EQ(select(std::string("Layer.") + w.layer), 1) << w.layer;
+        ASSERT_EQ(get(ICadDoc60::SelectedFirst), 1) << w.layer;
+        for (int k = 0; k < w.occurrence; ++k)
+            ASSERT_EQ(get(ICadDoc60::SelectedNext), 1) << w.layer;
+        w.entity = get(ICadDoc60::SelectedHandle);
+        com::invoke(doc, ICadDoc60::CoorSysSelectedStore, &w.system);
+        ASSERT_NE(w.system, 0) << w.layer;
+        com::invoke(doc, ICadDoc60::SelectReset);
+    }
+    // One step of a walk: its answer (empty when it fails).
+    auto step = [&](com::Variant& v, short id, long system, long entity) {
+        long ok = -1;
+        com::getProperty(doc, ICadDoc60::EntityValue, ok, &v, id, system, entity);
+        if (!ok)
+            return std::vector<double>{};
+        EXPECT_TRUE(v.deref().doubles()) << id;
+        return v.deref().doubles() ? *v.deref().doubles() : std::vector<double>{};
+    };
+    // The whole walk of an entity in a system, a fresh Variant per step.
+    auto freshWalk = [&](const Walked& w, long system, bool swapped) {
+        std::vector<std::vector<double>> out;
+        for (short id = swapped ? 10018 : 10015;; id = swapped ? 10019 : 10016) {
+            com::Variant fresh;
+            std::vector<double> s = step(fresh, id, system, w.entity);
+            if (s.empty())
+                return out;
+            EXPECT_EQ(s.size(), 10u) << w.layer;
+            out.push_back(std::move(s));
+        }
+    };
+    for (bool swapped : {false, true}) {
+        // Each entity in its own system, and in the next entity's system.
+        std::vector<std::vector<std::vector<double>>> own, other;
+        for (std::size_t i = 0; i < walked.size(); ++i) {
+            own.push_back(freshWalk(walked[i], walked[i].system, swapped));
+            other.push_back(freshWalk(walked[i], walked[(i + 1) % walked.size()].system, swapped));
+            EXPECT_FALSE(own.back().empty()) << walked[i].layer;
+            EXPECT_EQ(own.back().size(), other.back().size()) << walked[i].layer;
+        }
+        // All walks at once, a step of each in turn, with one Variant that
+        // holds a longer answer at first; odd steps of the odd walks in the
+        // next entity's system; a failing read (an entity handle that names
+        // nothing) in the middle of every round.
+        com::Variant v(std::vector<double>(40, 7.0));
+        std::vector<std::size_t> at(walked.size(), 0);
+        std::vector<bool> done(walked.size(), false);
+        for (bool more = true; more;) {
+            more = false;
+            for (std::size_t i = 0; i < walked.size(); ++i) {
+                if (i == walked.size() / 2) {
+                    EXPECT_TRUE(step(v, swapped ? 10019 : 10016, walked[0].system, 0x7ffffff0).empty());
+                    EXPECT_TRUE(v.isEmpty());
+                }
+                if (done[i])
+                    continue;
+                const bool inOther = i % 2 == 1 && at[i] % 2 == 1;
+                const long system = inOther ? walked[(i + 1) % walked.size()].system : walked[i].system;
+                const short id = swapped ? (at[i] ? 10019 : 10018) : (at[i] ? 10016 : 10015);
+                const std::vector<double> s = step(v, id, system, walked[i].entity);
+                const auto& expected = inOther ? other[i] : own[i];
+                if (at[i] == expected.size()) {
+                    EXPECT_TRUE(s.empty()) << walked[i].layer << " runs past its end";
+                    done[i] = true;
+                    continue;
+                }
+                EXPECT_EQ(s, expected[at[i]]) << walked[i].layer << (swapped ? " swapped" : "") << " step " << at[i];
+                ++at[i];
+                more = true;
+            }
+        }
+    }
+    // The polyline's walks are the drawing's edges: (0, 0), (10, 0) with a
+    // bulge of 0.5 on to (10, 10), (0, 10) and closed, normal (0, 0, 1); the
+    // stored closing vertex gives one segment that does not move. Swapped,
+    // the same segments come backwards, with the bulges turned.
+    const Walked& poly = walked[3];
+    const std::vector<std::vector<double>> edges = {{0, 0, 1, 0, 0, 0, 0, 10, 0, 0},
+                                                    {0, 0, 1, 10, 0, 0, 0.5, 10, 10, 0},
+                                                    {0, 0, 1, 10, 10, 0, 0, 0, 10, 0},
+                                                    {0, 0, 1, 0, 10, 0, 0, 0, 0, 0}};
+    const auto forward = freshWalk(poly, poly.system, false);
+    auto backward = freshWalk(poly, poly.system, true);
+    std::vector<std::vector<double>> moving;
+    for (const auto& seg : forward)
+        if (seg[3] != seg[7] || seg[4] != seg[8])
+            moving.push_back(seg);
+    EXPECT_EQ(moving, edges);
+    std::reverse(backward.begin(), backward.end());
+    ASSERT_EQ(backward.size(), forward.size());
+    for (std::size_t k = 0; k < forward.size(); ++k) {
+        const auto& f = forward[k];
+        EXPECT_EQ(backward[k], (std::vector<double>{f[0], f[1], f[2], f[7], f[8], f[9], -f[6], f[3], f[4], f[5]}))
+            << "segment " << k;
+    }
+    // Closing the drawing withdraws the handle just read (the stored system
+    // stays); loading it again gives its entities new ones.
+    com::invoke(doc, ICadDoc60::DocumentClose, -1L);
+    com::Variant v;
+    EXPECT_TRUE(step(v, 10015, poly.system, poly.entity).empty());
+    EXPECT_TRUE(v.isEmpty());
+    ASSERT_NE(load(kData + "/views.dxf"), 0);
+    EXPECT_TRUE(step(v, 10015, poly.system, poly.entity).empty());
 }
 
 TEST_F(Figura60Drawings, LayerStatusOverEveryDrawing)

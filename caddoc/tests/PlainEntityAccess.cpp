@@ -63,7 +63,7 @@ void leaveBlock(CEntityAttributes& parent, CWalkState& state)
     saved().erase(it);
 }
 
-bool getValue(CEntityAttributes& e, mox::com::Variant* r, short id, CCoordSystem* system)
+bool getValue(CEntityAttributes& e, mox::com::Variant* r, short id, const CCoordSystem* system)
 {
     if (id == 8) {
         *r = mox::com::Variant(std::string(e.Layer() && e.Layer()->Name() ? e.Layer()->Name() : ""));

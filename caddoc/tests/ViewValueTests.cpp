@@ -58,7 +58,9 @@ CCoordSystem Placement()
     return s;
 }
 
-enum Sys { kNone, kIdentity, kPlacement };
+// kOcsPlacement: the placement carrying an object coordinate system of its
+// own, which an entity's own (or its having none) replaces.
+enum Sys { kNone, kIdentity, kPlacement, kOcsPlacement };
 
 struct Row {
     const char* layer;
@@ -168,6 +170,7 @@ TEST_F(ViewValues, TypeByIdWithAndWithoutSystem)
         {"LINE", 10013, kPlacement, {}, Variant(10.0)},
         {"LINE", 10002, kPlacement, {}, V({105, 8, 0})},
         {"LINE", 10015, kPlacement, {}, V({0, 0, 1, 102, 4, 0, 0, 108, 12, 0})},
+        {"LINE", 10015, kOcsPlacement, {}, V({0, 0, 1, 102, 4, 0, 0, 108, 12, 0})},
         {"LINE", 10018, kPlacement, {}, V({0, 0, 1, 108, 12, 0, 0, 102, 4, 0})},
         {"LINE", 10014, kPlacement, {}, kNothing},
         // LWPOLYLINE, closed, bulge 0.5 on its second vertex
@@ -184,9 +187,11 @@ TEST_F(ViewValues, TypeByIdWithAndWithoutSystem)
         {"LWDOWN", 10001, kIdentity, {}, V({0, 0, -2.5})},
         {"LWDOWN", 10003, kIdentity, {}, V({-5, 5, -2.5})},
         {"LWDOWN", 10015, kIdentity, {}, V({0, 0, -1, 0, 0, -2.5, 0, -5, 0, -2.5})},
+        {"LWDOWN", 10015, kOcsPlacement, {}, V({0, 0, -1, 100, 0, -5, 0, 90, 0, -5})},
         // SPLINE
         {"SPLINE", 10001, kIdentity, {}, V({0, 0, 0})},
         {"SPLINE", 10003, kPlacement, {}, V({120, 0, 0})},
+        {"SPLINE", 10003, kOcsPlacement, {}, V({120, 0, 0})},
         {"SPLINE", 10008, kNone, {}, Flag(false)},
         {"SPLINE", 20000, kNone, {}, Variant(0.01)},
         {"SPLINE", 20001, kIdentity, {}, Flag(true)},
@@ -237,12 +242,17 @@ TEST_F(ViewValues, TypeByIdWithAndWithoutSystem)
         {"EED", 1000, kNone, Variant("NOPE"), kNothing},
     };
     const CCoordSystem identity, placement = Placement();
+    CCoordSystem ocsPlacement = Placement();
+    ocsPlacement.SetOcs(CPoint3D(0, 1, 0));
     for (const Row& row : rows) {
         CEntityView* v = OnLayer(*drawing_, row.layer);
         if (!v)
             continue;
         Variant result = row.selector;
-        const CCoordSystem* system = row.sys == kNone ? nullptr : row.sys == kIdentity ? &identity : &placement;
+        const CCoordSystem* system = row.sys == kNone       ? nullptr
+                                     : row.sys == kIdentity  ? &identity
+                                     : row.sys == kPlacement ? &placement
+                                                             : &ocsPlacement;
         const bool delivered = v->GetValue(&result, row.id, system);
         const std::string what =
             std::string(row.layer) + " " + std::to_string(row.id) + " sys " + std::to_string(row.sys);

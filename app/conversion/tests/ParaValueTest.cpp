@@ -44,14 +44,15 @@ TEST(ZeroPoint, FourModes)
     struct Case {
         int mode;
         double x, y; // zero-point coordinates of the drawing point (10, 5)
+        double endX; // of the drawing point (20, 5)
         double bulge; // of a segment with bulge 0.5
         double dx, dy; // of the direction (1, 1)
     };
     const Case cases[] = {
-        {0, 10, 5, 0.5, 1, 1},
-        {1, 90, 5, -0.5, 1, -1},
-        {2, 10, 45, -0.5, -1, 1},
-        {3, 90, 45, 0.5, -1, -1},
+        {0, 10, 5, 20, 0.5, 1, 1},
+        {1, 90, 5, 80, -0.5, 1, -1},
+        {2, 10, 45, 20, -0.5, -1, 1},
+        {3, 90, 45, 80, 0.5, -1, -1},
     };
     CBoundingBox box;
     box.Extend(CPoint3D(0, 0, 0), CPoint3D(100, 50, 5));
@@ -66,6 +67,7 @@ TEST(ZeroPoint, FourModes)
         EXPECT_DOUBLE_EQ(s[3], c.x) << c.mode;
         EXPECT_DOUBLE_EQ(s[4], c.y) << c.mode;
         EXPECT_DOUBLE_EQ(s[6], c.bulge) << c.mode;
+        EXPECT_DOUBLE_EQ(s[7], c.endX) << c.mode;
         EXPECT_DOUBLE_EQ(s[8], c.y) << c.mode;
         CPoint3D direction(1, 1, 0);
         connection.ZeroDirection(direction);
