@@ -154,12 +154,8 @@ bool PutCoordRecord(Variant& result, const CCoordSystem& system)
 std::vector<double> PrepareVector(Variant& result, std::size_t n)
 {
     // A walk asks again and again with the same result: the doubles it holds
-    // from the last answer lend their storage to the next one. (The Variant
-    // is the caller's and not const; only its accessor is.)
-    std::vector<double> v;
-    if (const std::vector<double>* held = result.doubles())
-        v = std::move(const_cast<std::vector<double>&>(*held));
-    result.clear();
+    // from the last answer lend their storage to the next one.
+    std::vector<double> v = result.takeDoubles();
     v.assign(n, 0.0);
     return v;
 }

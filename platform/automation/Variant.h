@@ -106,6 +106,16 @@ public:
     const std::string* text() const { return v_.getIf<std::string>(); }
     const std::vector<double>* doubles() const { return v_.getIf<std::vector<double>>(); }
     const std::vector<std::int32_t>* longs() const { return v_.getIf<std::vector<std::int32_t>>(); }
+    // The doubles held, moved out for their storage to be used again; the
+    // Variant is empty afterwards, the result empty when it held no doubles.
+    std::vector<double> takeDoubles()
+    {
+        std::vector<double> out;
+        if (std::vector<double>* d = v_.getIf<std::vector<double>>())
+            out = std::move(*d);
+        v_.reset();
+        return out;
+    }
     IDispatch* dispatch() const;
     IUnknown* unknown() const; // VT_UNKNOWN only
     // For a by-reference Variant of exactly T*: the address of the stored

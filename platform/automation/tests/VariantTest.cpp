@@ -142,6 +142,12 @@ TEST(Variant, ArraysKeepTheirElements)
     EXPECT_EQ(l.vt(), VT_ARRAY | VT_I4);
     Variant copy = l;
     EXPECT_EQ(copy, l);
+    // Taking the doubles out leaves the Variant empty, whatever it held.
+    std::vector<double> taken = a.takeDoubles();
+    EXPECT_EQ(taken, (std::vector<double>{1.5, -2.0}));
+    EXPECT_TRUE(a.isEmpty());
+    EXPECT_TRUE(l.takeDoubles().empty());
+    EXPECT_TRUE(l.isEmpty());
 }
 
 // An object that reports its reference count, to see Variant's AddRef/Release.
