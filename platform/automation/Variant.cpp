@@ -97,19 +97,19 @@ Variant::Variant(long v)
 {
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
         throw std::out_of_range("value does not fit a 32-bit automation long");
-    v_ = static_cast<std::int32_t>(v);
+    v_.emplace<std::int32_t>(static_cast<std::int32_t>(v));
 }
 
 Variant::Variant(IDispatch* disp)
 {
     if (disp)
-        v_ = ComPtr<IDispatch>(disp);
+        v_.emplace<ComPtr<IDispatch>>(disp);
 }
 
 Variant::Variant(IUnknown* unk)
 {
     if (unk)
-        v_ = ComPtr<IUnknown>(unk);
+        v_.emplace<ComPtr<IUnknown>>(unk);
 }
 
 std::uint16_t Variant::vt() const { return kVarTypes[v_.index()]; }

@@ -137,8 +137,8 @@ public:
 
 private:
     using Storage = VariantStorage<std::monostate, short, std::int32_t, double, VariantBool, std::string,
-                                 ComPtr<IDispatch>, ComPtr<IUnknown>, std::vector<double>, std::vector<std::int32_t>,
-                                 short*, std::int32_t*, double*, bool*, std::string*, Variant*>;
+                                   ComPtr<IDispatch>, ComPtr<IUnknown>, std::vector<double>, std::vector<std::int32_t>,
+                                   short*, std::int32_t*, double*, bool*, std::string*, Variant*>;
     // A Variant made with its value in place.
     template <class T>
     static Variant holding(T value)

@@ -3,7 +3,7 @@
 // of which is the empty state (std::monostate).
 //
 // It behaves as std::variant over the same types does for what Variant uses
-// (index, a typed look-up, assignment, copy, move, comparison, visiting), but
+// (index, a typed look-up, emplacing, copy, move, comparison, visiting), but
 // copies, moves and destroys a value of a trivially copyable type (numbers,
 // booleans, by-reference pointers, the empty state) by copying its bytes,
 // without a jump through a table: automation calls build, move and drop
@@ -95,12 +95,6 @@ public:
             destroy();
             moveFrom(o);
         }
-        return *this;
-    }
-    template <class T>
-    requires isAlternative<std::decay_t<T>> VariantStorage& operator=(T&& value)
-    {
-        emplace<std::decay_t<T>>(std::forward<T>(value));
         return *this;
     }
 
