@@ -1,12 +1,11 @@
 #include "app/conversion/CtrEndIndex.h"
 
 #include "app/conversion/LinearProbing.h"
+#include "platform/system/LargePages.h"
 
 #include <cstdlib>
 #include <new>
 #include <utility>
-
-#include <sys/mman.h>
 
 std::uint64_t CCtrEndIndex::Hash(const CCtrCell& k)
 {
@@ -20,32 +19,12 @@ std::uint64_t CCtrEndIndex::Hash(const CCtrCell& k)
     return h;
 }
 
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-} // namespace
-
 CCtrEndIndex::Slot* CCtrEndIndex::Allocate(std::size_t capacity)
 {
     const std::size_t bytes = capacity * sizeof(Slot);
-    if (bytes < kHugePage)
+    if (bytes < mox::sys::kLargePage)
         return static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
-    // Mapped with a huge page's slack, so that the table can start on a
-    // huge page boundary; the slack on either side is given back at once.
-    const std::size_t mapped = bytes + kHugePage;
-    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
-    if (aligned > start)
-        munmap(p, aligned - start);
-    if (const std::uintptr_t end = start + mapped, used = aligned + bytes; end > used)
-        munmap(reinterpret_cast<void*>(used), end - used);
-    // Only advice: without huge pages the table is the same, in small pages.
-    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<Slot*>(aligned);
+    return static_cast<Slot*>(mox::sys::MapLargePages(bytes));
 }
 
 void CCtrEndIndex::Release(Slot* slots, std::size_t capacity)
@@ -53,10 +32,10 @@ void CCtrEndIndex::Release(Slot* slots, std::size_t capacity)
     if (!slots)
         return;
     const std::size_t bytes = capacity * sizeof(Slot);
-    if (bytes < kHugePage)
+    if (bytes < mox::sys::kLargePage)
         std::free(slots);
     else
-        munmap(slots, bytes);
+        mox::sys::UnmapLargePages(slots, bytes);
 }
 
 void CCtrEndIndex::Clear()

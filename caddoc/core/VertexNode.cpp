@@ -1,15 +1,15 @@
 #include "caddoc/core/VertexNode.h"
 
-#include <mutex>
+#include "platform/system/LargePages.h"
 
-#include <sys/mman.h>
+#include <mutex>
 
 namespace {
 
-// Each block is mapped with its pages made present in one call: a block
-// touched page by page would take a page fault for each of its pages. A
-// thread leaves at most the rest of one block unused.
-constexpr std::size_t kBlock = 256 * 1024;
+// Each block is one huge page, made present in one call: a block touched
+// page by page would take a page fault for each of its small pages. A thread
+// leaves at most the rest of one block unused.
+constexpr std::size_t kBlock = mox::sys::kLargePage;
 constexpr std::size_t kPlace =
     (sizeof(CVertexNode) + alignof(CVertexNode) - 1) / alignof(CVertexNode) * alignof(CVertexNode);
 
@@ -82,8 +82,8 @@ bool Refill(Cache& c)
             return true;
         }
     }
-    void* block = mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (block == MAP_FAILED)
+    void* block = mox::sys::MapLargePages(kBlock, true);
+    if (!block)
         return false;
     c.next = static_cast<char*>(block);
     c.left = kBlock;
