@@ -23,7 +23,12 @@ public:
 private:
     struct Block {
         Block* previous;
+        std::size_t bytes;
+        bool large; // mapped in huge pages, not from the heap
     };
+    // A small drawing takes one block from the heap; a large one continues in
+    // blocks of a huge page each, which take one page fault where small pages
+    // take 512.
     static constexpr std::size_t kBlockSize = 256 * 1024;
 
     Block* blocks_ = nullptr; // the newest first

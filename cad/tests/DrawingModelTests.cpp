@@ -179,21 +179,26 @@ TEST(EntityArena, AlignedPiecesThatDoNotOverlap)
 {
     struct Case {
         std::size_t size, align;
-    } const cases[] = {{1, 1}, {24, 8}, {100, 16}, {300000, 8}, {8, 16}, {262000, 16}, {3, 2}};
+    } const cases[] = {{1, 1}, {24, 8}, {100, 16}, {300000, 8}, {8, 16}, {262000, 16}, {3, 2},
+                       // larger than the blocks after the first
+                       {2200000, 16}, {40, 8}};
     CEntityArena arena;
     std::vector<std::pair<char*, std::size_t>> pieces;
     for (int round = 0; round < 2; ++round) { // the second round after a release
         pieces.clear();
-        for (const Case& c : cases) {
+        std::vector<Case> all(std::begin(cases), std::end(cases));
+        // Enough small pieces to fill several of the later blocks.
+        all.insert(all.end(), 5000, Case{1000, 8});
+        for (const Case& c : all) {
             auto* p = static_cast<char*>(arena.Allocate(c.size, c.align));
             ASSERT_NE(p, nullptr) << c.size;
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % c.align, 0u) << c.size;
-            std::memset(p, int(pieces.size()), c.size); // out of bounds shows in the sanitizer build
+            std::memset(p, int(pieces.size() % 127), c.size); // out of bounds shows in the sanitizer build
             pieces.emplace_back(p, c.size);
         }
         for (std::size_t i = 0; i < pieces.size(); ++i) {
-            EXPECT_EQ(pieces[i].first[0], char(i));
-            EXPECT_EQ(pieces[i].first[pieces[i].second - 1], char(i));
+            EXPECT_EQ(pieces[i].first[0], char(i % 127));
+            EXPECT_EQ(pieces[i].first[pieces[i].second - 1], char(i % 127));
         }
         arena.Release();
     }
