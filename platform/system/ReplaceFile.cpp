@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -130,6 +133,77 @@ bool replaceFile(const std::string& path, std::string_view data, ReplaceFileErro
     return file.open(path, error) && file.write(data, error) && file.commit(error, addMode, newMode);
 }
 
+// Puts a large file's data on disk on a thread of its own while the writer
+// goes on, each time another step of it is written: the fsync of commit()
+// then waits only for the last step, not for the whole file (a disk's cache
+// flush of a hundred megabytes takes a tenth of a second). A failure is kept
+// for commit(): the system reports a writeback error to one sync only.
+class FileReplacement::Syncer {
+public:
+    explicit Syncer(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+    ~Syncer() { Stop(); }
+
+    void Request()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            pending_ = true;
+        }
+        wake_.notify_one();
+    }
+    // Waits for a sync under way; the first error met, or 0.
+    int Stop()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+        return error_;
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            wake_.wait(guard, [this] { return pending_ || stop_; });
+            if (stop_)
+                return;
+            pending_ = false;
+            guard.unlock();
+            const int rc = ::fdatasync(fd_);
+            const int code = rc == 0 ? 0 : errno;
+            guard.lock();
+            if (code != 0 && error_ == 0)
+                error_ = code;
+        }
+    }
+
+    const int fd_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool pending_ = false;
+    bool stop_ = false;
+    int error_ = 0;
+    std::thread thread_; // last: started once the rest is set up
+};
+
+FileReplacement::FileReplacement() = default;
+
+FileReplacement::~FileReplacement() { discard(); }
+
+int FileReplacement::stopSyncer()
+{
+    if (!syncer_)
+        return 0;
+    const int error = syncer_->Stop();
+    syncer_.reset();
+    return error;
+}
+
 bool FileReplacement::fail(ReplaceFileError* error, ReplaceFileError::Stage stage, int code)
 {
     discard();
@@ -140,6 +214,7 @@ void FileReplacement::discard()
 {
     if (fd_ < 0)
         return;
+    stopSyncer(); // it syncs fd_
     ::unlink(temporary_.c_str());
     ::close(fd_);
     fd_ = -1;
@@ -164,7 +239,7 @@ bool FileReplacement::open(const std::string& path, ReplaceFileError* error)
         struct stat own {};
         if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &own) == 0 && own.st_nlink > 0) {
             fd_ = fd;
-            written_ = writebackStarted_ = 0;
+            written_ = writebackStarted_ = syncRequested_ = 0;
             return true;
         }
         ::close(fd); // removed by another writer between its creation and the lock: made anew
@@ -185,6 +260,17 @@ bool FileReplacement::write(std::string_view data, ReplaceFileError* error)
         ::sync_file_range(fd_, off_t(writebackStarted_), off_t(written_ - writebackStarted_), SYNC_FILE_RANGE_WRITE);
         writebackStarted_ = written_;
     }
+    if (written_ - syncRequested_ >= kSyncStep) {
+        syncRequested_ = written_;
+        try {
+            if (!syncer_)
+                syncer_ = std::make_unique<Syncer>(fd_);
+            syncer_->Request();
+        } catch (const std::system_error&) {
+            // No thread: commit() syncs the whole file, as it does anyway.
+        } catch (const std::bad_alloc&) {
+        }
+    }
     return true;
 }
 
@@ -199,6 +285,8 @@ bool FileReplacement::commit(ReplaceFileError* error, mode_t addMode, mode_t new
     struct stat st {};
     if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
         mode = ((st.st_mode & 0666) | addMode) & 0666;
+    if (const int code = stopSyncer(); code != 0)
+        return fail(error, ReplaceFileError::write, code);
     if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
         return fail(error, ReplaceFileError::write, errno);
     // Renaming over a large file frees that file's blocks, which takes a while;

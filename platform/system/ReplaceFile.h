@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,8 @@ bool replaceFile(const std::string& path, std::string_view data, ReplaceFileErro
 // discard(), destruction) removes its temporary file: path stays as it was.
 class FileReplacement {
 public:
-    FileReplacement() = default;
-    ~FileReplacement() { discard(); }
+    FileReplacement();
+    ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
@@ -50,16 +51,23 @@ public:
     bool isOpen() const { return fd_ >= 0; }
 
 private:
+    class Syncer;
     bool fail(ReplaceFileError* error, ReplaceFileError::Stage stage, int code);
+    // Ends the background syncing; the first error it met (errno), or 0.
+    int stopSyncer();
 
     std::string path_;
     std::string dir_;
     std::string temporary_;
     int fd_ = -1;
-    // Bytes written, and how far the writeback to disk has been started.
+    // Bytes written, how far the writeback to disk has been started, and up
+    // to where the background syncing was asked for.
     std::uint64_t written_ = 0;
     std::uint64_t writebackStarted_ = 0;
+    std::uint64_t syncRequested_ = 0;
     static constexpr std::uint64_t kWritebackStep = 8u << 20;
+    static constexpr std::uint64_t kSyncStep = 32u << 20;
+    std::unique_ptr<Syncer> syncer_;
 };
 
 // The process's umask, read without changing it (threads may create files).

@@ -229,10 +229,12 @@ TEST(ReplaceFile, PieceByPieceReplacesOnlyOnCommit)
     EXPECT_EQ(entries(dir.path()), 1u);
 }
 
-// A large file written in many pieces (its writeback started on the way) and
-// committed over a large file (whose blocks are freed aside) is whole, with
-// the old file's mode, and nothing else is left in the folder; a later
-// replacement of the same path works as well.
+// A large file written in many pieces (its writeback started and its data
+// synced on a thread of its own on the way) and committed over a large file
+// (whose blocks are freed aside) is whole, with the old file's mode, and
+// nothing else is left in the folder; a later replacement of the same path
+// works as well, and one given up while its data is being synced leaves the
+// file as it was.
 TEST(ReplaceFile, LargeFilesAreWrittenWholeOverALargeFile)
 {
     testing::ScopedTempDir dir("replace");
@@ -240,16 +242,23 @@ TEST(ReplaceFile, LargeFilesAreWrittenWholeOverALargeFile)
     writeText(file, std::string(9u << 20, 'o'));
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     std::string expected;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
+        const bool givenUp = round == 2;
         FileReplacement piecewise;
         ASSERT_TRUE(piecewise.open(file.string()));
-        expected.clear();
-        for (int i = 0; i < 300; ++i) {
+        std::string written;
+        for (int i = 0; i < 900; ++i) { // 36 MB: more than a sync step
             const std::string piece(std::size_t(40000 + i), char('a' + (i + round) % 26));
             ASSERT_TRUE(piecewise.write(piece));
-            expected += piece;
+            written += piece;
         }
-        ASSERT_TRUE(piecewise.commit());
+        if (givenUp) {
+            piecewise.discard();
+            EXPECT_FALSE(piecewise.commit());
+        } else {
+            ASSERT_TRUE(piecewise.commit());
+            expected = std::move(written);
+        }
         EXPECT_EQ(testing::readFile(file), expected);
         EXPECT_EQ(modeOf(file), 0600u);
         EXPECT_EQ(entries(dir.path()), 1u);
