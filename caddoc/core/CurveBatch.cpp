@@ -99,6 +99,18 @@ void CCurveBatch::HandOver(std::size_t runs)
 {
     if (runs <= handedRuns_)
         return;
+    // The room for the boxes a run owes is made here, on the loading thread,
+    // whose heap grows in large steps; a worker's heap grows page by page,
+    // each step a call that every other thread's page faults wait for.
+    for (std::size_t r = handedRuns_; r < runs; ++r) {
+        CurveRun& run = *runs_[r];
+        const auto owed = std::count_if(run.entry, run.entry + run.count, [](const Entry& e) { return e.owed; });
+        try {
+            run.boxes.reserve(std::size_t(owed));
+        } catch (const std::bad_alloc&) {
+            // The worker makes the room itself.
+        }
+    }
     {
         std::lock_guard<std::mutex> guard(lock_);
         for (; handedRuns_ < runs; ++handedRuns_)

@@ -51,6 +51,11 @@ CSplineView::CSplineView(CSplineEntity& p, CLogSink* log) : CEntityView(p)
 CSplineView::CSplineView(CSplineEntity& p, CCurveBatch& batch) : CEntityView(p)
 {
     p.Curve().TransferTo(curve);
+    // The kernel's curve is made here, on the reading thread, not by the
+    // worker that samples it: the reading thread's heap grows in large
+    // steps, a worker's heap page by page, each step a call that every other
+    // thread's page faults wait for.
+    curve.IsValid();
     batch.Add(*this, slot_, true);
 }
 
