@@ -50,12 +50,21 @@ std::optional<std::string> LargeHeapTunables(const char* current, std::string_vi
 {
     if (hugePageMode.find("[madvise]") == std::string_view::npos)
         return std::nullopt;
-    const std::string_view setting = "glibc.malloc.hugetlb=1";
-    if (!current || !*current)
-        return std::string(setting);
-    if (std::string_view(current).find("glibc.malloc.hugetlb") != std::string_view::npos)
+    const std::string_view have = current ? current : "";
+    if (have.find("glibc.malloc.hugetlb") != std::string_view::npos)
         return std::nullopt;
-    return std::string(current) + ":" + std::string(setting);
+    std::string tunables(have);
+    auto add = [&tunables](std::string_view setting) {
+        if (!tunables.empty())
+            tunables += ':';
+        tunables += setting;
+    };
+    add("glibc.malloc.hugetlb=1");
+    // The heap grows this far ahead of its use, so that its fresh pages can be
+    // made present before they are used (HeapPrefaulter).
+    if (have.find("glibc.malloc.top_pad") == std::string_view::npos)
+        add("glibc.malloc.top_pad=16777216");
+    return tunables;
 }
 
 void RestartWithLargeHeapPages(char** argv, const char* modeFile) noexcept

@@ -22,12 +22,13 @@ void* MapLargePages(std::size_t bytes, bool prefault = false) noexcept;
 void UnmapLargePages(void* p, std::size_t bytes) noexcept;
 
 // The C library's heap takes huge pages only when asked at program start
-// (the tunable glibc.malloc.hugetlb). The value GLIBC_TUNABLES gets for that,
-// from its current value (null when unset) and the system's huge-page mode
-// (the text of /sys/kernel/mm/transparent_hugepage/enabled); none when
-// nothing is to change: the mode is not "madvise" (with "always" the heap has
-// them anyway, with "never" not at all), or the tunable is already set, so
-// that a setting of the user's is kept.
+// (the tunable glibc.malloc.hugetlb); with them it grows 16 MiB ahead of its
+// use (glibc.malloc.top_pad, unless set already). The value GLIBC_TUNABLES
+// gets for that, from its current value (null when unset) and the system's
+// huge-page mode (the text of /sys/kernel/mm/transparent_hugepage/enabled);
+// none when nothing is to change: the mode is not "madvise" (with "always"
+// the heap has them anyway, with "never" not at all), or the huge-page
+// tunable is already set, so that a setting of the user's is kept.
 std::optional<std::string> LargeHeapTunables(const char* current, std::string_view hugePageMode);
 
 // Restarts the program in place (same process, arguments and environment)

@@ -42,10 +42,14 @@ TEST(LargePages, HeapTunablesOnlyWhereTheyChangeSomething)
         const char* why;
     };
     const Case cases[] = {
-        {nullptr, "always [madvise] never\n", "glibc.malloc.hugetlb=1", "unset, huge pages on advice"},
-        {"", "always [madvise] never\n", "glibc.malloc.hugetlb=1", "empty counts as unset"},
-        {"glibc.malloc.arena_max=2", "always [madvise] never\n", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1",
-         "other tunables are kept"},
+        {nullptr, "always [madvise] never\n", "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216",
+         "unset, huge pages on advice"},
+        {"", "always [madvise] never\n", "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216",
+         "empty counts as unset"},
+        {"glibc.malloc.arena_max=2", "always [madvise] never\n",
+         "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216", "other tunables are kept"},
+        {"glibc.malloc.top_pad=0", "always [madvise] never\n", "glibc.malloc.top_pad=0:glibc.malloc.hugetlb=1",
+         "the user's pad is kept"},
         {"glibc.malloc.hugetlb=0", "always [madvise] never\n", nullptr, "the user's own choice is kept"},
         {"glibc.malloc.hugetlb=1", "always [madvise] never\n", nullptr, "already restarted"},
         {nullptr, "[always] madvise never\n", nullptr, "the heap has huge pages anyway"},
@@ -102,12 +106,14 @@ TEST(LargePages, ProgramRestartsOnceInPlaceWithItsArguments)
 {
     mox::testing::ScopedTempDir dir;
     const std::vector<std::string> restarted = {
-        "start PID", "start PID", "run PID glibc.malloc.hugetlb=1 [a b] [/Convert=1]", "exit 0"};
+        "start PID", "start PID", "run PID glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216 [a b] [/Convert=1]",
+        "exit 0"};
     EXPECT_EQ(RunProbe(dir, nullptr, "always [madvise] never\n"), restarted);
 
-    const std::vector<std::string> kept = {"start PID", "start PID",
-                                           "run PID glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1 [a b] [/Convert=1]",
-                                           "exit 0"};
+    const std::vector<std::string> kept = {
+        "start PID", "start PID",
+        "run PID glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216 [a b] [/Convert=1]",
+        "exit 0"};
     EXPECT_EQ(RunProbe(dir, "glibc.malloc.arena_max=2", "always [madvise] never\n"), kept);
 
     const std::vector<std::string> asIs = {"start PID", "run PID - [a b] [/Convert=1]", "exit 0"};
