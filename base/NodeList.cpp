@@ -307,6 +307,14 @@ CListNode* CNodeList::paste(CListNode* target, CListNode* first, CListNode* last
     return first;
 }
 
+CListNode* CNodeList::takeAll()
+{
+    CListNode* head = head_;
+    head_ = tail_ = cursor_ = nullptr;
+    count_ = 0;
+    return head;
+}
+
 CNodeList* CNodeList::moveAllTo(CNodeList& other, int where)
 {
     if (head_ == nullptr || &other == this)

@@ -81,6 +81,10 @@ public:
     // Hands every node to other, after (1) or before (else) other's cursor;
     // this list is empty afterwards.
     CNodeList* moveAllTo(CNodeList& other, int where);
+    // Takes every node out at once, without a step per node: the head of the
+    // chain the caller now owns (its nodes keep their links to each other),
+    // or null. The list is empty afterwards.
+    CListNode* takeAll();
 
 private:
     static std::uint32_t chainLength(const CListNode* first, const CListNode* last);

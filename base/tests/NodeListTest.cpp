@@ -506,6 +506,32 @@ TEST(NodeList, MoveAllToKeepsTheNodesOfATargetWithoutCursor)
     EXPECT_EQ(values(dst), (std::vector<int>{10, 20, 1}));
 }
 
+TEST(NodeList, TakeAllHandsTheWholeChainOverAndLeavesTheListEmpty)
+{
+    OwningList list;
+    EXPECT_EQ(list.takeAll(), nullptr);
+    auto n = list.append({1, 2, 3});
+    list.setCurrent(n[1]);
+    CListNode* head = list.takeAll();
+    EXPECT_EQ(head, n[0]);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(list.getCount(), 0u);
+    EXPECT_EQ(list.getTail(), nullptr);
+    EXPECT_EQ(list.current(), nullptr);
+    // The chain is whole, the caller's to delete; the list takes new nodes.
+    std::vector<int> chain;
+    for (CListNode* p = head; p;) {
+        CListNode* next = p->getNext();
+        chain.push_back(static_cast<IntNode*>(p)->value);
+        delete p;
+        p = next;
+    }
+    EXPECT_EQ(chain, (std::vector<int>{1, 2, 3}));
+    list.append({4});
+    EXPECT_EQ(values(list), (std::vector<int>{4}));
+    expectConsistent(list);
+}
+
 TEST(ListNode, ChainOperationsKeepNeighboursJoined)
 {
     IntNode a(1), b(2), c(3), d(4);

@@ -10,6 +10,15 @@
 #include <new>
 #include <vector>
 
+void CVertexContour::ReleaseVertices()
+{
+    for (CListNode* n = takeAll(); n != nullptr;) {
+        CListNode* next = n->getNext();
+        delete Node(n);
+        n = next;
+    }
+}
+
 CVertexNode* CVertexContour::AddVertex(const CPoint3D& p, double bulge)
 {
     CVertexNode* node = new (std::nothrow) CVertexNode(p, bulge);

@@ -31,7 +31,11 @@ public:
     enum : std::uint32_t { kClosed = 0x1, kWrapped = 0x1000, kReverseClosed = 0x2000, kPolygonOff = 0x8000 };
 
     CVertexContour() = default;
-    ~CVertexContour() override { deleteAll(); }
+    ~CVertexContour() override { ReleaseVertices(); }
+
+    // Deletes every vertex, as deleteAll does, in one walk without taking
+    // them out one by one. The vertices go to the calling thread's places.
+    void ReleaseVertices();
 
     // The contour value ids; false when nothing was delivered.
     virtual bool GetValue(Variant* result, short id, const CCoordSystem* system);

@@ -80,7 +80,7 @@ double SectionDeviation(const CCurve& curve, const CSamplingContext& c)
 
 bool CVertexContour::Sample(CCurve& curve, CSamplingContext& c)
 {
-    deleteAll();
+    ReleaseVertices();
     SetPolygonMode(c.polygon);
     double t0, t1;
     if (!curve.GetDomain(&t0, &t1) || !std::isfinite(t0) || !std::isfinite(t1) || !(t1 > t0)) {

@@ -41,6 +41,10 @@ public:
     CEntityAttributes* CreateArc(CArcEntity& prototype) override;
 
 private:
+    // Deletes the vertices of every view with a vertex contour, on several
+    // threads when there are many.
+    void ReleaseVertices();
+
     CLogSink* log_ = nullptr;
     bool loading_ = false;
     CCurveBatch batch_;
