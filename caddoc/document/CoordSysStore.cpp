@@ -39,6 +39,10 @@ struct Store_ {
     std::multimap<std::int64_t, std::unique_ptr<Record>> byCell;
     HandleTable<Record> handles;
     std::uint64_t sequence = 0;
+    // The record found last: a contour's segments are read one after the
+    // other in the same stored system. Forgotten when a record goes.
+    Handle32 lastHandle = 0;
+    Record* last = nullptr;
 };
 
 Store_& store()
@@ -93,6 +97,8 @@ void Remove(std::uint32_t handle)
         return;
     }
     s.handles.remove(handle);
+    s.lastHandle = 0;
+    s.last = nullptr;
     for (auto [it, end] = s.byCell.equal_range(r->cell); it != end; ++it)
         if (it->second.get() == r) {
             s.byCell.erase(it);
@@ -102,8 +108,15 @@ void Remove(std::uint32_t handle)
 
 CCoordSystem* Find(std::uint32_t handle)
 {
-    Record* r = store().handles.get(handle);
-    return r ? &r->system : nullptr;
+    Store_& s = store();
+    if (handle != 0 && handle == s.lastHandle)
+        return &s.last->system;
+    Record* r = s.handles.get(handle);
+    if (!r)
+        return nullptr;
+    s.lastHandle = handle;
+    s.last = r;
+    return &r->system;
 }
 
 int References(std::uint32_t handle)
