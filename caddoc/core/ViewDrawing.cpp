@@ -24,6 +24,7 @@
 #include "caddoc/core/TextView.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -66,39 +67,45 @@ CViewDrawing::~CViewDrawing()
     ReleaseVertices();
 }
 
-void CViewDrawing::ReleaseVertices()
+void CViewDrawing::ReleaseVertices() noexcept
 {
     // A large drawing's millions of vertices are given back on a thread per
     // core, each contour whole on one thread (a contour's vertices go to the
     // places of the thread that deletes them, which every thread can take up
-    // again once that thread has ended).
+    // again once that thread has ended). Without memory for the lists or
+    // without threads the views do it themselves, one after the other.
     std::vector<CVertexContour*> contours;
-    std::size_t vertices = 0;
-    for (CListNode* n = getHead(); n != nullptr; n = n->getNext()) {
-        CVertexContour* contour = ContourOf(static_cast<CEntityAttributes*>(n));
-        if (contour && contour->getCount() > 0) {
-            contours.push_back(contour);
-            vertices += contour->getCount();
-        }
-    }
-    if (vertices < kParallelReleaseFrom)
-        return; // the views do it themselves
-    const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
-    // Slices of about the same number of vertices, one per thread.
     std::vector<std::size_t> ends;
-    std::size_t sum = 0;
-    for (std::size_t i = 0; i < contours.size(); ++i) {
-        sum += contours[i]->getCount();
-        if (sum * threads >= vertices * (ends.size() + 1))
-            ends.push_back(i + 1);
+    std::vector<std::thread> helpers;
+    const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+    try {
+        std::size_t vertices = 0;
+        for (CListNode* n = getHead(); n != nullptr; n = n->getNext()) {
+            CVertexContour* contour = ContourOf(static_cast<CEntityAttributes*>(n));
+            if (contour && contour->getCount() > 0) {
+                contours.push_back(contour);
+                vertices += contour->getCount();
+            }
+        }
+        if (vertices < kParallelReleaseFrom)
+            return;
+        // Slices of about the same number of vertices, one per thread.
+        std::size_t sum = 0;
+        for (std::size_t i = 0; i < contours.size(); ++i) {
+            sum += contours[i]->getCount();
+            if (sum * threads >= vertices * (ends.size() + 1))
+                ends.push_back(i + 1);
+        }
+        if (ends.empty() || ends.back() != contours.size())
+            ends.push_back(contours.size());
+        helpers.reserve(ends.size());
+    } catch (const std::bad_alloc&) {
+        return;
     }
-    if (ends.empty() || ends.back() != contours.size())
-        ends.push_back(contours.size());
     auto release = [&contours](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i)
             contours[i]->ReleaseVertices();
     };
-    std::vector<std::thread> helpers;
     std::size_t from = ends.front(); // the first slice stays on this thread
     for (std::size_t k = 1; k < ends.size(); ++k) {
         try {

@@ -43,7 +43,7 @@ public:
 private:
     // Deletes the vertices of every view with a vertex contour, on several
     // threads when there are many.
-    void ReleaseVertices();
+    void ReleaseVertices() noexcept;
 
     CLogSink* log_ = nullptr;
     bool loading_ = false;
