@@ -67,13 +67,20 @@ bool HeapPrefaulter::Step()
     if (end == done_)
         return true;
     // Pages that the allocating thread has touched meanwhile stay as they are.
-    if (::madvise(reinterpret_cast<void*>(done_), end - done_, MADV_POPULATE_WRITE) != 0) {
-        if (errno == EINTR || errno == EAGAIN)
-            return true; // tried again at the next step
-        working_ = false; // an older system, or no memory left for it
-        return false;
+    // A piece at a time: the system holds the address space for reading while
+    // it makes pages present, and the allocating thread's next growth of the
+    // heap waits for that.
+    constexpr std::uintptr_t kPiece = std::uintptr_t(2) << 20;
+    while (done_ < end) {
+        const std::uintptr_t to = end - done_ > kPiece ? done_ + kPiece : end;
+        if (::madvise(reinterpret_cast<void*>(done_), to - done_, MADV_POPULATE_WRITE) != 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                return true; // tried again at the next step
+            working_ = false; // an older system, or no memory left for it
+            return false;
+        }
+        done_ = to;
     }
-    done_ = end;
     return true;
 }
 

@@ -23,9 +23,10 @@ public:
     HeapPrefaulter(const HeapPrefaulter&) = delete;
     HeapPrefaulter& operator=(const HeapPrefaulter&) = delete;
 
-    // One step of the watch, on the calling thread: the heap's pages from
-    // where the last step ended up to its current end are made present.
-    // False once the system cannot make pages present (the watch ends).
+    // One step of the watch, on the calling thread (of an object made without
+    // watch): the heap's pages from where the last step ended up to its
+    // current end are made present. False once the system cannot make pages
+    // present (the watch ends).
     bool Step();
 
 private:
