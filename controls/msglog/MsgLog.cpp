@@ -141,8 +141,11 @@ com::HRESULT CMsgLog::AddTS(short nType, const std::string& bstrText, long hSour
     return com::S_OK;
 }
 
+// StatisticReset starts a step (a drawing's load, a conversion) and the
+// statistics end one: the log file gets what the step logged then.
 com::HRESULT CMsgLog::StatisticReset()
 {
+    m_file.flush();
     m_highest = 0;
     m_warnings = 0;
     m_errors = 0;
@@ -151,6 +154,7 @@ com::HRESULT CMsgLog::StatisticReset()
 
 com::HRESULT CMsgLog::Statistics(short* lpnErrorLevel, long* lplErrors, long* lplWarnings)
 {
+    m_file.flush();
     com::setOut(lpnErrorLevel, m_highest);
     com::setOut(lplErrors, m_errors);
     com::setOut(lplWarnings, m_warnings);
@@ -159,6 +163,7 @@ com::HRESULT CMsgLog::Statistics(short* lpnErrorLevel, long* lplErrors, long* lp
 
 com::HRESULT CMsgLog::RunStatistics(short* lpnErrorLevel, long* lplErrors, long* lplWarnings)
 {
+    m_file.flush();
     com::setOut(lpnErrorLevel, m_runHighest);
     com::setOut(lplErrors, m_runErrors);
     com::setOut(lplWarnings, m_runWarnings);

@@ -1,11 +1,16 @@
 #include "controls/msglog/MsgLogFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace mox::msglog {
 
@@ -23,16 +28,16 @@ std::tm localNow()
 // a regular file of this user: a name planted in a shared folder must not
 // make the user overwrite another file. A new file is readable by the user
 // alone; the file is truncated only once it has passed these checks.
-std::FILE* openLogFile(const std::string& path, std::string& error)
+int openLogFile(const std::string& path, std::string& error)
 {
     if (path.empty()) {
         error = "no file named";
-        return nullptr;
+        return -1;
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     if (fd < 0) {
         error = errno == ELOOP ? "the name is a symbolic link" : std::strerror(errno);
-        return nullptr;
+        return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -43,13 +48,113 @@ std::FILE* openLogFile(const std::string& path, std::string& error)
         error = "the file belongs to another user";
     else if (::ftruncate(fd, 0) != 0)
         error = std::strerror(errno);
-    else if (std::FILE* file = ::fdopen(fd, "w+"))
-        return file;
     else
-        error = std::strerror(errno);
+        return fd;
     ::close(fd);
-    return nullptr;
+    return -1;
 }
+
+// Writes all of it, going on after an interruption; what cannot be written
+// (a full disk) is lost, as a failed write of the log always was.
+void writeAll(int fd, const char* data, std::size_t size) noexcept
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= std::size_t(n);
+    }
+}
+
+// The open log files of the process, for the signal handler and the exit.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::array<std::atomic<CMsgLogFile*>, 16> g_openFiles{};
+std::mutex g_openFilesLock; // registration only, never taken in the handler
+int g_openCount = 0;
+struct sigaction g_former[std::size(kSignals)];
+bool g_installed[std::size(kSignals)] = {};
+
+void flushOnSignal(int signal)
+{
+    const int savedErrno = errno;
+    for (auto& slot : g_openFiles)
+        if (CMsgLogFile* file = slot.load(std::memory_order_acquire))
+            file->flushFromSignal();
+    // The signal takes its former course once the handler returns.
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        if (kSignals[i] == signal)
+            ::sigaction(signal, &g_former[i], nullptr);
+    errno = savedErrno;
+    ::raise(signal);
+}
+
+// Only a signal whose action is still the default one gets the handler: one
+// that is ignored (a run under nohup) or handled by someone else keeps that.
+void installHandlers()
+{
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        struct sigaction former {};
+        if (::sigaction(kSignals[i], nullptr, &former) != 0 || (former.sa_flags & SA_SIGINFO)
+            || former.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = flushOnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_ONSTACK;
+        g_former[i] = former;
+        g_installed[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+    }
+}
+
+void removeHandlers()
+{
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+        if (g_installed[i]) {
+            ::sigaction(kSignals[i], &g_former[i], nullptr);
+            g_installed[i] = false;
+        }
+}
+
+void registerOpenFile(CMsgLogFile* file)
+{
+    const std::lock_guard<std::mutex> lock(g_openFilesLock);
+    for (auto& slot : g_openFiles) {
+        CMsgLogFile* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, file)) {
+            if (g_openCount++ == 0)
+                installHandlers();
+            return;
+        }
+    }
+    // More open files than slots: that one is written at its steps and its close only.
+}
+
+void unregisterOpenFile(CMsgLogFile* file)
+{
+    const std::lock_guard<std::mutex> lock(g_openFilesLock);
+    for (auto& slot : g_openFiles) {
+        CMsgLogFile* expected = file;
+        if (slot.compare_exchange_strong(expected, nullptr)) {
+            if (--g_openCount == 0)
+                removeHandlers();
+            return;
+        }
+    }
+}
+
+// A process that ends with exit() while a log file is open (no close, no
+// closing stamp) still gets the gathered entries into the file.
+struct FlushAtExit {
+    ~FlushAtExit()
+    {
+        for (auto& slot : g_openFiles)
+            if (CMsgLogFile* file = slot.load(std::memory_order_acquire))
+                file->flush();
+    }
+} g_flushAtExit;
 
 const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
@@ -67,12 +172,16 @@ bool CMsgLogFile::openStamped(const std::string& path, const char* stampWord)
     m_error.clear();
     // The path is kept so that reset() opens this file again, whatever the file holds by then.
     m_path = path;
-    m_file = openLogFile(path, m_error);
-    if (!m_file)
+    m_fd = openLogFile(path, m_error);
+    if (m_fd < 0)
         return false;
-    std::fputs("Logfile: ", m_file);
-    std::fputs(path.c_str(), m_file);
-    std::fputs("\n", m_file);
+    if (!m_block)
+        m_block = new char[kBlockSize];
+    m_used.store(0);
+    m_written.store(0);
+    registerOpenFile(this);
+    const std::string head = "Logfile: " + path + "\n";
+    append(head.data(), head.size());
     stamp(stampWord);
     return true;
 }
@@ -82,24 +191,31 @@ void CMsgLogFile::stamp(const char* word)
     const std::tm t = m_clock();
     const char* day = t.tm_wday >= 0 && t.tm_wday < 7 ? kWeekdays[t.tm_wday] : "";
     // Constant formats; only numbers and the fixed weekday names go in.
-    std::fprintf(m_file, "%s%s,%02d.%02d at %02d:%02d:%02d\n", word, day, t.tm_mday, t.tm_mon + 1, t.tm_hour, t.tm_min,
-                 t.tm_sec);
-    std::fflush(m_file);
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "%s%s,%02d.%02d at %02d:%02d:%02d\n", word, day, t.tm_mday,
+                                t.tm_mon + 1, t.tm_hour, t.tm_min, t.tm_sec);
+    if (n > 0)
+        append(line, std::min(std::size_t(n), sizeof line - 1));
+    flush();
 }
 
 void CMsgLogFile::close(bool withStamp)
 {
-    if (!m_file)
+    if (m_fd < 0)
         return;
     if (withStamp)
         stamp("closed: ");
-    std::fclose(m_file);
-    m_file = nullptr;
+    flush();
+    unregisterOpenFile(this);
+    ::close(m_fd);
+    m_fd = -1;
+    delete[] m_block;
+    m_block = nullptr;
 }
 
 bool CMsgLogFile::reset()
 {
-    if (!m_file)
+    if (m_fd < 0)
         return true;
     const std::string path = m_path;
     return openStamped(path, "reopened:");
@@ -107,11 +223,52 @@ bool CMsgLogFile::reset()
 
 void CMsgLogFile::write(const std::string& text)
 {
-    if (!m_file)
+    if (m_fd < 0)
         return;
-    std::fwrite(text.data(), 1, text.size(), m_file);
-    std::fputc('\n', m_file);
-    std::fflush(m_file);
+    append(text.data(), text.size());
+    append("\n", 1);
+}
+
+void CMsgLogFile::append(const char* data, std::size_t size)
+{
+    std::size_t used = m_used.load(std::memory_order_relaxed);
+    if (used + size > kBlockSize) {
+        flush();
+        used = 0;
+    }
+    if (size > kBlockSize) {
+        writeAll(m_fd, data, size);
+        return;
+    }
+    std::memcpy(m_block + used, data, size);
+    // Published only once complete: a handler writes whole entries or none.
+    m_used.store(used + size, std::memory_order_release);
+}
+
+void CMsgLogFile::flush()
+{
+    if (m_fd < 0)
+        return;
+    const std::size_t used = m_used.load(std::memory_order_acquire);
+    const std::size_t written = m_written.load(std::memory_order_acquire);
+    if (used > written)
+        writeAll(m_fd, m_block + written, used - written);
+    m_written.store(used, std::memory_order_release);
+    // The count of added bytes goes first: a handler between the two stores
+    // finds nothing left to write.
+    m_used.store(0, std::memory_order_release);
+    m_written.store(0, std::memory_order_release);
+}
+
+void CMsgLogFile::flushFromSignal() noexcept
+{
+    const int fd = m_fd;
+    const std::size_t used = m_used.load(std::memory_order_acquire);
+    const std::size_t written = m_written.load(std::memory_order_acquire);
+    if (fd < 0 || used <= written)
+        return;
+    writeAll(fd, m_block + written, used - written);
+    m_written.store(used, std::memory_order_release);
 }
 
 } // namespace mox::msglog

@@ -1,8 +1,13 @@
 #pragma once
 // The message log's file: a text file (UTF-8 here) that starts with the line
 // "Logfile: <path>" and an opening stamp, takes one entry per message (its
-// text and a line break, flushed at once so nothing is lost when the caller
-// crashes) and ends with a closing stamp when the log closes it.
+// text and a line break) and ends with a closing stamp when the log closes it.
+//
+// Entries are gathered in a block and written when it is full, when the log
+// ends a step (flush), when the file closes and when the process ends: at
+// exit, and on a signal that ends it and can be caught (SIGTERM, SIGINT,
+// SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), whose handler
+// writes what was gathered and then lets the signal take its former course.
 //
 //   Logfile: /home/anna/mox.log
 //   created: Monday,05.03 at 14:02:09
@@ -11,7 +16,8 @@
 //
 // The time comes from a clock that tests replace.
 
-#include <cstdio>
+#include <atomic>
+#include <cstddef>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -42,17 +48,31 @@ public:
     // false when it cannot be opened again.
     bool reset();
 
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return m_fd >= 0; }
     const std::string& path() const { return m_path; }
     const std::string& errorText() const { return m_error; }
-    // Writes one entry: the text unchanged and a line break, then flushes.
+    // Adds one entry: the text unchanged and a line break.
     void write(const std::string& text);
+    // Writes what the block holds to the file.
+    void flush();
+    // Writes what the block holds from a signal handler: only what was
+    // added completely, with nothing but write(2).
+    void flushFromSignal() noexcept;
+
+    static constexpr std::size_t kBlockSize = 64 * 1024;
 
 private:
     bool openStamped(const std::string& path, const char* stampWord);
     void stamp(const char* word);
+    void append(const char* data, std::size_t size);
 
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
+    // The block: m_used bytes added completely, of which the first m_written
+    // are in the file already. Atomic because a signal handler (on this or
+    // another thread) reads them while an entry is being added.
+    char* m_block = nullptr;
+    std::atomic<std::size_t> m_used{0};
+    std::atomic<std::size_t> m_written{0};
     std::string m_path;
     std::string m_error;
     Clock m_clock;

@@ -313,3 +313,37 @@ TEST_F(ProgramRun, TwoConversionsOfOneDrawingLogTheSame)
     EXPECT_EQ(withoutTimes(first.log), withoutTimes(second.log));
     EXPECT_FALSE(std::regex_search(first.log, std::regex("0x[0-9a-f]{6,}"))) << first.log;
 }
+
+// A run ended by a signal right after its MPR file is in place still leaves
+// in its log file every line it logged until then: the log of the same run
+// left to end by itself, up to the MPR file's line at least.
+TEST_F(ProgramRun, LogKeepsItsLastLinesWhenASignalEndsTheRun)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a preloaded library cannot come before the sanitizer's runtime";
+#endif
+    const std::vector<std::string> args{kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"};
+    const Run complete = mox5Logged(args);
+    ASSERT_EQ(complete.status, 0);
+    fs::remove(mpr("Werkstueck.mpr"));
+
+    const std::string log = (dir_ / "Mox5.log").string();
+    fs::remove(log);
+    std::vector<std::string> command{kBin + "/Mox5"};
+    command.insert(command.end(), args.begin(), args.end());
+    command.push_back("/Logfile=" + log);
+    setenv("LD_PRELOAD", MOX_TEST_BIN_DIR "/mox_signal_after_mpr.so", 1);
+    const pid_t pid = mox::testing::startProgram(command);
+    unsetenv("LD_PRELOAD");
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_TRUE(fs::exists(mpr("Werkstueck.mpr")));
+
+    const std::string killed = withoutTimes(mox::testing::readFile(log));
+    const std::string full = withoutTimes(complete.log);
+    EXPECT_EQ(full.compare(0, killed.size(), killed), 0) << killed << "---- the complete run:\n" << full;
+    const std::string mprLine = "MPR-Datei [" + mpr("Werkstueck.mpr").string() + "] wird erzeugt\n";
+    EXPECT_NE(killed.find(mprLine), std::string::npos) << killed;
+}

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 using namespace mox;
 using namespace mox::msglog;
@@ -46,6 +47,13 @@ protected:
         // Each stamp takes the next time.
         log->setClock([this] { return times.at(std::min(next++, times.size() - 1)); });
     }
+    // A step of the log's user ends: the statistics are read.
+    void endStep()
+    {
+        short level = 0;
+        long errors = 0, warnings = 0;
+        com::invoke(disp, IMsgLog::Statistics, &level, &errors, &warnings);
+    }
     std::vector<std::tm> times{at(1, 5, 3, 14, 2, 9), at(1, 5, 3, 14, 5, 31), at(2, 6, 3, 8, 0, 0)};
     std::size_t next = 0;
     mox::testing::ScopedRegistry registry;
@@ -67,7 +75,8 @@ TEST_F(MsgLogFileTest, SessionMatchesTheFixtureByteForByte)
     com::invoke(disp, IMsgLog::FileEnable, 1L);
     com::invoke(disp, IMsgLog::AddTS, short(3), "Größe %s 100%", 1L, 2L);
     com::invoke(disp, IMsgLog::AddT, short(0), com::Variant()); // a null text is an empty one
-    // Written as the messages arrive: the file holds them before it is closed.
+    // Written when a step ends: the file holds them before it is closed.
+    endStep();
     EXPECT_NE(readFile(path).find("100%\n\n"), std::string::npos);
     com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
 
@@ -85,6 +94,7 @@ TEST_F(MsgLogFileTest, FileTwiceClosesTheFirstWithItsStamp)
     com::invoke(disp, IMsgLog::AddT, short(1), "one");
     com::invoke(disp, IMsgLog::File, second.string(), com::Variant());
     com::invoke(disp, IMsgLog::AddT, short(1), "two");
+    endStep();
     EXPECT_EQ(readFile(first), "Logfile: " + first.string()
                                    + "\ncreated: Monday,05.03 at 14:02:09\none\nclosed: Monday,05.03 at 14:05:31\n");
     EXPECT_EQ(readFile(second), "Logfile: " + second.string() + "\ncreated: Tuesday,06.03 at 08:00:00\ntwo\n");
@@ -106,7 +116,46 @@ TEST_F(MsgLogFileTest, FileResetStartsTheOpenFileAnew)
     com::invoke(disp, IMsgLog::FileReset);
     EXPECT_EQ(readFile(path), "Logfile: " + path.string() + "\nreopened:Monday,05.03 at 14:05:31\n");
     com::invoke(disp, IMsgLog::AddT, short(1), "after");
+    endStep();
     EXPECT_EQ(readFile(path), "Logfile: " + path.string() + "\nreopened:Monday,05.03 at 14:05:31\nafter\n");
+}
+
+// Entries wait in a block until a step of the log's user ends: the start of
+// a step (StatisticReset) and its end (Statistics, RunStatistics) write them;
+// a block that fills writes itself.
+TEST_F(MsgLogFileTest, EntriesReachTheFileWhenAStepEnds)
+{
+    const auto path = dir.path() / "steps.log";
+    short level = 0;
+    long errors = 0, warnings = 0;
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"StatisticReset", [&] { com::invoke(disp, IMsgLog::StatisticReset); }},
+        {"Statistics", [&] { com::invoke(disp, IMsgLog::Statistics, &level, &errors, &warnings); }},
+        {"RunStatistics", [&] { com::invoke(disp, IMsgLog::RunStatistics, &level, &errors, &warnings); }},
+    };
+    com::invoke(disp, IMsgLog::File, path.string(), com::Variant());
+    const std::string head = readFile(path);
+    std::string expected = head;
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        com::invoke(disp, IMsgLog::AddT, short(1), std::string("before ") + name);
+        EXPECT_EQ(readFile(path), expected);
+        step();
+        expected += std::string("before ") + name + "\n";
+        EXPECT_EQ(readFile(path), expected);
+    }
+    // More than a block's worth without a step: all but the last block are in the file.
+    const std::string line(1000, 'x');
+    const std::size_t lines = 2 * CMsgLogFile::kBlockSize / (line.size() + 1);
+    for (std::size_t i = 0; i < lines; ++i)
+        com::invoke(disp, IMsgLog::AddT, short(1), line);
+    const std::size_t inFile = readFile(path).size() - expected.size();
+    EXPECT_GT(inFile, CMsgLogFile::kBlockSize / 2);
+    EXPECT_LT(inFile, lines * (line.size() + 1));
+    EXPECT_EQ(inFile % (line.size() + 1), 0u) << "only whole entries";
+    com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
+    EXPECT_EQ(readFile(path).size() - expected.size(),
+              lines * (line.size() + 1) + std::string("closed: Monday,05.03 at 14:05:31\n").size());
 }
 
 // The path is kept in memory: a path that the first line of the file cannot

@@ -191,6 +191,7 @@ TEST_F(MsgLogTest, AddRLoadsTheCallersStringAndReportsAMissingOne)
     EXPECT_EQ(listText(1), "");
     EXPECT_EQ(list->model().record(1)->level(), 4);
     EXPECT_EQ(listText(2), "");
+    stats(); // a step ends: the log file gets its entries
     const std::string file = readFile(logfile);
     EXPECT_NE(file.find("Zeichnung geladen\nError loading Stringresource #4711\n\n"), std::string::npos) << file;
     EXPECT_NE(file.find("Error loading Stringresource #1000\n\n"), std::string::npos) << file;
@@ -299,6 +300,7 @@ TEST_F(MsgLogTest, TextsWithPercentSignsGoToFileAndListUnchanged)
     com::invoke(disp, IMsgLog::File, logfile.string(), com::Variant());
     com::invoke(disp, IMsgLog::AddT, short(1), "%s %d %n %999999d %%");
     EXPECT_EQ(listText(0), "%s %d %n %999999d %%");
+    stats(); // a step ends: the log file gets its entries
     EXPECT_NE(readFile(logfile).find("\n%s %d %n %999999d %%\n"), std::string::npos);
 }
 
