@@ -2,6 +2,7 @@
 // the DXF read benchmark's read of the same file in the same run.
 //
 //   conversion_bench [--sizes=25000,50000,...] [--runs=3] [--keep]
+//   conversion_bench --batch[=200] [--bin=<dir>]...
 //
 // For each size (25,000 to 400,000 entities unless given) it generates the
 // conversion drawing (every entity feeds a rule of the sample profile, whose
@@ -23,6 +24,15 @@
 // The modules, the sample profile and the context live in a temporary registry
 // and directory; --keep leaves them (and the drawings) there and prints where
 // they are, so that a profiler can run the same command line.
+//
+// --batch: a shop's batch of small drawings. The shipped sample drawing is
+// converted with the sample profile (as the main job does) as many times as
+// given (200 unless given), one process after the other; printed are the
+// drawings per second (runs over their summed wall time) and the mean CPU
+// time per run. Each --bin names a build's program folder (the build's own
+// unless given); with several, the runs alternate between them, so that each
+// build sees the same moments of a shared machine, and the MPR files and
+// logs (without their times) of the builds are compared byte for byte.
 
 #include "DrawingGenerator.h"
 
@@ -54,6 +64,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kBin = MOX_BIN_DIR;
+const std::string kSampleDrawing = MOX_SOURCE_DIR "/samples/Werkstueck.dxf";
 
 struct Run {
     int status = -1;
@@ -213,6 +224,136 @@ struct Figures {
     Run run;
 };
 
+// The program folder's modules registered into a registry of its own under
+// dir, the sample profile and a context "Batch" there; the environment names
+// that registry and a lock folder of its own.
+bool SetupBatch(const std::string& bin, const fs::path& dir)
+{
+    setenv("QUORIN_REGISTRY", (dir / "registry").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    fs::create_directories(dir / "registry");
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
+    for (const auto& entry : fs::directory_iterator(bin))
+        if (entry.path().extension() == ".so"
+            && RunMeasured({bin + "/regsvr", "--if-server", entry.path().string()}, "/dev/null").status != 0)
+            return false;
+    const std::string profile = (dir / "Werkstueck.ini").string();
+    return RunMeasured({bin + "/mox-sample", "install-path", bin + "/Mox5"}, "/dev/null").status == 0
+           && RunMeasured({bin + "/mox-sample", "profile", profile}, "/dev/null").status == 0
+           && RunMeasured({bin + "/mox-sample", "context", "Batch", dir.string(), profile}, "/dev/null").status == 0;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// A log without the times of its stamps and of its start and end lines, which
+// differ from run to run: the stamps end with "at hh:mm:ss", the others hold
+// the time in brackets.
+std::string WithoutTimes(const std::string& log)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        end = end == std::string::npos ? log.size() : end + 1;
+        std::string line = log.substr(start, end - start);
+        const bool stampLine =
+            line.starts_with("created: ") || line.starts_with("closed: ") || line.starts_with("reopened:");
+        if (stampLine)
+            line = line.substr(0, line.find(':') + 1) + "\n";
+        else if (const std::size_t close = line.find(']'); line.starts_with("[") && close != std::string::npos
+                                                           && line.substr(0, close).find(':') != std::string::npos)
+            line = "[time]" + line.substr(close);
+        out += line;
+        start = end;
+    }
+    return out;
+}
+
+int RunBatch(long count, std::vector<std::string> bins)
+{
+    if (bins.empty())
+        bins.push_back(kBin);
+    char pattern[] = "/tmp/mox_batch_bench_XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::fprintf(stderr, "cannot make the working directory\n");
+        return 1;
+    }
+    const fs::path root = pattern;
+    struct Build {
+        std::string bin;
+        fs::path dir;
+        double wall = 0;
+        double cpu = 0;
+        int failed = 0;
+    };
+    std::vector<Build> builds;
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+        Build b{fs::absolute(bins[i]).lexically_normal().string(), root / ("build" + std::to_string(i))};
+        if (!SetupBatch(b.bin, b.dir)) {
+            std::fprintf(stderr, "%s: cannot register the modules or write the sample profile and context\n",
+                         b.bin.c_str());
+            fs::remove_all(root);
+            return 1;
+        }
+        fs::copy_file(kSampleDrawing, b.dir / "Werkstueck.dxf");
+        builds.push_back(b);
+    }
+    for (long r = 0; r < count; ++r)
+        for (Build& b : builds) {
+            setenv("QUORIN_REGISTRY", (b.dir / "registry").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", (b.dir / "run").c_str(), 1);
+            const Run run = RunMeasured({b.bin + "/Mox5", (b.dir / "Werkstueck.dxf").string(),
+                                         "/Profile=" + (b.dir / "Werkstueck.ini").string(), "/Context=Batch",
+                                         "/Convert=1", "/Logfile=" + (b.dir / "Mox5.log").string()},
+                                        (b.dir / "Mox5.out").string());
+            b.wall += run.seconds;
+            b.cpu += run.cpuSeconds;
+            if (run.status != 0 && b.failed++ == 0) {
+                std::fprintf(stderr, "%s/Mox5 ended with status %d\n", b.bin.c_str(), run.status);
+                PrintTail(b.dir / "Mox5.out", 5);
+                PrintTail(b.dir / "Mox5.log", 5);
+            }
+        }
+    std::printf("%ld runs of the sample conversion, one process after the other%s\n", count,
+                builds.size() > 1 ? ", alternating between the builds" : "");
+    std::printf("%-50s %12s %14s %12s %7s\n", "build", "drawings/s", "wall ms/run", "CPU ms/run", "failed");
+    for (const Build& b : builds)
+        std::printf("%-50s %12.2f %14.1f %12.1f %7d\n", b.bin.c_str(), double(count) / b.wall,
+                    1e3 * b.wall / double(count), 1e3 * b.cpu / double(count), b.failed);
+    int result = 0;
+    for (const Build& b : builds)
+        result |= b.failed != 0;
+    for (std::size_t i = 1; i < builds.size(); ++i) {
+        const bool sameMpr =
+            ReadAll(builds[0].dir / "mpr" / "Werkstueck.mpr") == ReadAll(builds[i].dir / "mpr" / "Werkstueck.mpr");
+        // The logs name their own folders: compared with the folder's name made the same.
+        std::string first = WithoutTimes(ReadAll(builds[0].dir / "Mox5.log"));
+        std::string other = WithoutTimes(ReadAll(builds[i].dir / "Mox5.log"));
+        for (std::string* log : {&first, &other}) {
+            const std::string own = (log == &first ? builds[0] : builds[i]).dir.string();
+            for (std::size_t at; (at = log->find(own)) != std::string::npos;)
+                log->replace(at, own.size(), "<dir>");
+        }
+        std::printf("%s against %s: MPR file %s, log %s\n", builds[i].bin.c_str(), builds[0].bin.c_str(),
+                    sameMpr ? "identical" : "DIFFERS", first == other ? "identical apart from its times" : "DIFFERS");
+        result |= !sameMpr || first != other;
+    }
+    fs::remove_all(root);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -220,8 +361,19 @@ int main(int argc, char** argv)
     std::vector<unsigned> sizes{25000, 50000, 100000, 200000, 400000};
     bool keep = false;
     long runs = 3;
+    long batch = 0;
+    std::vector<std::string> bins;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
+        if (std::strcmp(argv[i], "--batch") == 0) {
+            batch = 200;
+        } else if (std::strncmp(argv[i], "--batch=", 8) == 0) {
+            char* end = nullptr;
+            batch = std::strtol(argv[i] + 8, &end, 10);
+            if (*end || batch < 1 || batch > 100000)
+                sizes.clear();
+        } else if (std::strncmp(argv[i], "--bin=", 6) == 0) {
+            bins.emplace_back(argv[i] + 6);
+        } else if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
             sizes = ParseSizes(argv[i] + 8);
         } else if (std::strncmp(argv[i], "--runs=", 7) == 0) {
             char* end = nullptr;
@@ -234,10 +386,13 @@ int main(int argc, char** argv)
             sizes.clear();
         }
         if (sizes.empty()) {
-            std::fprintf(stderr, "usage: conversion_bench [--sizes=N,N,...] [--runs=N] [--keep]\n");
+            std::fprintf(stderr, "usage: conversion_bench [--sizes=N,N,...] [--runs=N] [--keep]\n"
+                                 "       conversion_bench --batch[=N] [--bin=<program folder>]...\n");
             return 1;
         }
     }
+    if (batch > 0)
+        return RunBatch(batch, bins);
     char pattern[] = "/tmp/mox_conversion_bench_XXXXXX";
     if (!mkdtemp(pattern)) {
         std::fprintf(stderr, "cannot make the working directory\n");
