@@ -2,6 +2,8 @@
 
 #include "cad/DxfGroupReader.h"
 
+#include <cmath>
+
 void CCircleEntity::Reset()
 {
     CPointEntity::Reset();
@@ -15,3 +17,5 @@ void CCircleEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
     else
         CPointEntity::ReadGroup(drawing, group);
 }
+
+double CCircleEntity::Reach() const { return std::fabs(radius_); }

@@ -9,6 +9,7 @@ public:
     void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
     int Kind() const override { return kCircle; }
     double Radius() const { return radius_; }
+    double Reach() const override;
 
 protected:
     double radius_ = 0.0;

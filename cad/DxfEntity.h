@@ -41,6 +41,11 @@ public:
     virtual void Complete() {}
     virtual void ReadGroup(CDrawing& drawing, CDxfGroupReader& group);
     virtual int Kind() const { return kOther; }
+    // The largest size, in drawing units, that the entity's values give
+    // beyond its coordinates (which the group reader measures): a radius, an
+    // arc radius that a bulge implies, a scale. The reader skips an entity
+    // whose values reach beyond the bound a machine program can hold.
+    virtual double Reach() const { return 0.0; }
 
     // Extended-data groups and block attributes. They are kept newest first
     // (appending to a singly linked chain would walk it every time); the

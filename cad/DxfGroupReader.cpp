@@ -7,6 +7,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -317,8 +318,13 @@ double CDxfGroupReader::Real()
     const char* e = b + reader_->Lines().LineLength();
     Trim(b, e);
     double v = 0.0;
-    if (ParseDouble(b, e, &v))
+    // "nan" and "inf" in any spelling are no numbers a drawing can hold: they
+    // fail as a word does, and a value too large for a double already fails.
+    if (ParseDouble(b, e, &v) && std::isfinite(v)) {
+        if (code_ >= 10 && code_ < 40)
+            reach_ = std::max(reach_, std::fabs(v));
         return v;
+    }
     Fail(valueLine_);
     return 0.0;
 }

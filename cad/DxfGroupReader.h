@@ -47,6 +47,10 @@ public:
     // the value line) 0 when the rest of the file cannot hold that many.
     int Count(int bytesPerItem);
     double Real();
+    // The largest magnitude of a coordinate, elevation or thickness (codes
+    // 10 to 39) read since the last ResetReach.
+    double Reach() const { return reach_; }
+    void ResetReach() { reach_ = 0.0; }
     bool Is(const char* keyword) const;
     CAppName* CurrentApp() const { return app_; }
     // The drawing being read, which holds the application names registered
@@ -71,6 +75,7 @@ private:
     CAppName* app_ = nullptr;
     CDxfReader* reader_;
     CDrawing* drawing_ = nullptr;
+    double reach_ = 0.0;
     int code_ = -1;
     int valueLine_ = 0;
     bool legacy_ = true;

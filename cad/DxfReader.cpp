@@ -5,6 +5,7 @@
 #include "cad/EntityAttributes.h"
 #include "cad/Layer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +38,7 @@ void CDxfReader::Reset()
     indexPosition_ = 0;
     indexLine_ = 0;
     indexComplete_ = false;
+    skipped_.clear();
     group_.Init();
 }
 
@@ -319,6 +321,9 @@ void CDxfReader::BeginEntity(CDrawing& drawing, const char* name)
     entityLine_ = lines_.LineNumber() - 1;
     entityPosition_ = group_.Position();
     current_ = IdentifyEntity(name);
+    if (current_ != &generic_)
+        entityType_.assign(name);
+    group_.ResetReach();
 }
 
 void CDxfReader::DeliverEntity(CDrawing& drawing)
@@ -328,7 +333,10 @@ void CDxfReader::DeliverEntity(CDrawing& drawing)
         return;
     p->Complete();
     CEntityAttributes* entity = nullptr;
-    if (p != &generic_) {
+    // Not "reach > bound": a NaN that a derived radius gives is skipped too.
+    if (p != &generic_ && !(std::max(group_.Reach(), p->Reach()) <= kValueBound)) {
+        skipped_.push_back({entityType_, entityLine_});
+    } else if (p != &generic_) {
         // No read entity is without a layer.
         p->EnsureLayer(drawing);
         if (p == &arc_)

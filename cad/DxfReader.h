@@ -11,6 +11,11 @@
 // code line without its value), 4 the file ends inside a section or inside a
 // group, 5 a binary DXF file (not supported), 6 a count the file cannot
 // hold. ErrorLine names the line; OpenError tells why result 1 came.
+//
+// A value beyond kValueBound drawing units (a coordinate, radius, scale, the
+// radius a bulge implies) is more than a machine program can hold: that
+// entity is skipped, not read into the drawing, and listed in Skipped() for
+// the caller's warning; the read goes on.
 
 #include "cad/ArcEntity.h"
 #include "cad/CircleEntity.h"
@@ -27,6 +32,9 @@
 #include "cad/SplineEntity.h"
 #include "cad/TextEntity.h"
 
+#include <string>
+#include <vector>
+
 class CBlock;
 class CDrawing;
 
@@ -42,6 +50,12 @@ public:
         kBadCount = 6
     };
     enum Section { kHeader = 0, kTables = 1, kBlocks = 2, kEntities = 3 };
+    static constexpr double kValueBound = 1e9;
+    // An entity skipped for a value beyond kValueBound: its type and the line of its group 0.
+    struct SkippedEntity {
+        std::string type;
+        int line;
+    };
 
     CDxfReader();
     virtual ~CDxfReader();
@@ -68,6 +82,7 @@ public:
     // The first error of a read wins.
     void SetError(int code, int line);
     int SectionLine(int section) const { return sectionLine_[section & 3]; }
+    const std::vector<SkippedEntity>& Skipped() const { return skipped_; }
     bool IsOpen() const { return lines_.IsOpen(); }
     // The file's lines (the group reader reads through them).
     CDxfLineReader& Lines() { return lines_; }
@@ -101,6 +116,8 @@ private:
     CTextEntity text_;
     CDxfEntity generic_;
     int entityLine_ = 0;
+    std::string entityType_;
+    std::vector<SkippedEntity> skipped_;
     long entityPosition_ = 0;
     int sectionLine_[4] = {-1, -1, -1, -1};
     long sectionPosition_[4] = {0, 0, 0, 0};

@@ -4,6 +4,8 @@
 #include "cad/Drawing.h"
 #include "cad/DxfGroupReader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -71,4 +73,11 @@ void CInsertEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         CPointEntity::ReadGroup(drawing, group);
         break;
     }
+}
+
+double CInsertEntity::Reach() const
+{
+    return std::max({std::fabs(scale_.x), std::fabs(scale_.y), std::fabs(scale_.z),
+                     std::fabs(columnSpacing_) * std::max(double(columns_) - 1.0, 0.0),
+                     std::fabs(rowSpacing_) * std::max(double(rows_) - 1.0, 0.0)});
 }

@@ -13,6 +13,8 @@ public:
     void Reset() override;
     void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
     int Kind() const override { return kInsert; }
+    // The scales and the extent of the row/column array.
+    double Reach() const override;
 
     CBlock* Block() const { return block_; }
     const CPoint3D& Scale() const { return scale_; }

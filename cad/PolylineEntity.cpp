@@ -1,8 +1,10 @@
 #include "cad/PolylineEntity.h"
 
+#include "cad/ArcMath.h"
 #include "cad/DxfGroupReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 void CPolylineEntity::Reset()
@@ -167,4 +169,21 @@ void CPolylineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         CDxfEntity::ReadGroup(drawing, group);
         return;
     }
+}
+
+double CPolylineEntity::Reach() const
+{
+    // A bulge of 1e300 on a short chord is an arc of radius 1e15.
+    double reach = 0.0;
+    const std::size_t n = vertices_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const CBulgeVertex& v = vertices_[i];
+        if (v.bulge == 0.0 || (i + 1 == n && !IsClosed()))
+            continue;
+        const CBulgeVertex& next = vertices_[i + 1 == n ? 0 : i + 1];
+        const double chord = std::hypot(next.x - v.x, next.y - v.y);
+        if (chord > 0.0)
+            reach = std::max(reach, v.RadiusToNext(chord));
+    }
+    return reach;
 }

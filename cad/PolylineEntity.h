@@ -28,6 +28,8 @@ public:
     void Reset() override;
     void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
     int Kind() const override { return kPolyline; }
+    // The largest arc radius that a bulge implies.
+    double Reach() const override;
 
     const std::vector<CBulgeVertex>& Vertices() const { return vertices_; }
     // Hands the vertices to the stored entity; the prototype keeps none.

@@ -38,6 +38,7 @@
 #define IDS_LOAD_WHY_BINARY 267
 #define IDS_LOAD_WHY_COUNT 268
 #define IDS_LOAD_WHY_RESULT 269
+#define IDS_LOAD_VALUE_BOUND 280
 // Curve sampling and the SPLINE view (caddoc/LogSink.h uses the same numbers).
 #define IDS_CURVE_NOT_PLANAR 229
 #define IDS_CURVE_NO_DOMAIN 230

@@ -7,6 +7,7 @@
 #include "postproc/MsgLogText.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace mox::postproc {
 namespace {
@@ -16,10 +17,13 @@ constexpr const char* kExtensions[4] = {"mpr", "ply", "var", "ktr"};
 // Cuts every component (between "/") into pieces of eight characters counted
 // from its end: SCHRANKTUER_LINKS becomes S/CHRANKTU/ER_LINKS. False when a
 // first piece would be "." or ".." (the name "..EVILNAME" would lead one
-// folder up): the path would leave the folder it was built in.
-bool cutComponents(const std::string& path, std::string& out)
+// folder up): the path would leave the folder it was built in. firstCut
+// becomes the position in out where the first component that was cut begins
+// (npos when none was): the folders from there on are the cut's own.
+bool cutComponents(const std::string& path, std::string& out, std::size_t& firstCut)
 {
     out.clear();
+    firstCut = std::string::npos;
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = path.find('/', start);
@@ -33,6 +37,8 @@ bool cutComponents(const std::string& path, std::string& out)
         const std::string first = part.substr(0, end);
         if (!cut.empty() && (first == "." || first == ".."))
             return false;
+        if (!cut.empty() && firstCut == std::string::npos)
+            firstCut = out.size();
         out += first + cut;
         if (slash == std::string::npos)
             break;
@@ -44,7 +50,8 @@ bool cutComponents(const std::string& path, std::string& out)
 
 } // namespace
 
-bool CContextObj::BuildPathname(std::string& path, const std::string& directory, bool nm8, unsigned flags, int* errorId)
+bool CContextObj::BuildPathname(std::string& path, const std::string& directory, bool nm8, unsigned flags, int* errorId,
+                                std::string* foreign)
 {
     auto fail = [errorId](int id) {
         com::setOut(errorId, id);
@@ -65,16 +72,29 @@ bool CContextObj::BuildPathname(std::string& path, const std::string& directory,
             dir += '/';
     }
     std::string result = dir + title;
-    if (nm8 && !cutComponents(dir + title, result))
+    std::size_t firstCut = std::string::npos;
+    if (nm8 && !cutComponents(dir + title, result, firstCut))
         return fail(IDS_CTX_PATHLEAVES);
     result += '.';
     result += kExtensions[flags & 3];
     if (result.size() > kMaxPath)
         return fail(IDS_CTX_PATHTOOLONG);
     if (nm8 && (flags & 0xC000) == 0x4000) {
-        // Every folder of the result, from the root down; existing ones are fine.
-        for (std::size_t p = result.find('/', 1); p != std::string::npos; p = result.find('/', p + 1))
-            ::mkdir(result.substr(0, p).c_str(), 0777);
+        // Every folder of the result, from the root down; existing ones are
+        // fine, except where the cut made the name: such a folder that is
+        // there already must be the user's own, never one another user made
+        // beforehand (they could swap the file written into it).
+        for (std::size_t p = result.find('/', 1); p != std::string::npos; p = result.find('/', p + 1)) {
+            const std::string folder = result.substr(0, p);
+            if (::mkdir(folder.c_str(), 0777) == 0 || firstCut == std::string::npos || p <= firstCut)
+                continue;
+            struct stat st {};
+            if (::lstat(folder.c_str(), &st) == 0 && (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())) {
+                if (foreign)
+                    *foreign = folder;
+                return fail(IDS_CTX_PATHFOREIGN);
+            }
+        }
     }
     path = std::move(result);
     return true;
@@ -85,14 +105,17 @@ com::HRESULT CContextObj::buildFor(std::string* path, int settingIndex, unsigned
     if (!path)
         return com::E_POINTER;
     int errorId = 0;
+    std::string foreign;
     const bool nm8 = m_settings[CContextSetting::NM8].IsOn();
-    if (BuildPathname(*path, m_settings[settingIndex].Value(), nm8, flags, &errorId))
+    if (BuildPathname(*path, m_settings[settingIndex].Value(), nm8, flags, &errorId, &foreign))
         return com::S_OK;
     // The drawing's own path must never come back as an output path.
     if (errorId == IDS_CTX_PATHTOOLONG)
         CMsgLogText::LogId(m_log, 3, IDS_CTX_PATHTOOLONG, {*path, long(kMaxPath)});
     else if (errorId == IDS_CTX_PATHLEAVES)
         CMsgLogText::LogId(m_log, 3, IDS_CTX_PATHLEAVES, {*path});
+    else if (errorId == IDS_CTX_PATHFOREIGN)
+        CMsgLogText::LogId(m_log, 3, IDS_CTX_PATHFOREIGN, {*path, foreign});
     else
         CMsgLogText::LogId(m_log, 3, IDS_CTX_PATHNOTITLE, {*path});
     path->clear();

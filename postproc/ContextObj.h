@@ -38,9 +38,10 @@ public:
     // at most eight characters, counted from its end; then flag 0x4000 (without
     // 0x8000) creates the folders. A path that would grow beyond kMaxPath, or
     // a drawing path without a file name, fails with the message id in
-    // *errorId and leaves `path` unchanged.
+    // *errorId and leaves `path` unchanged; so does a folder of the cut that
+    // exists already and is no folder of the user (named in *foreign).
     static bool BuildPathname(std::string& path, const std::string& directory, bool nm8, unsigned flags,
-                              int* errorId = nullptr);
+                              int* errorId = nullptr, std::string* foreign = nullptr);
 
     const CContextSettings& Settings() const { return m_settings; }
 

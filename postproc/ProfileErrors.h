@@ -55,6 +55,10 @@ public:
 
     // Cause and description from an errno value.
     FileError(int osError, const std::string& fileName);
+    // A refusal of the system's own, with its cause and description.
+    FileError(int osError, Cause cause, const std::string& description, const std::string& fileName)
+        : std::runtime_error(description), m_cause(cause), m_osError(osError), m_fileName(fileName)
+    {}
 
     Cause cause() const { return m_cause; }
     int osError() const { return m_osError; }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,10 +55,37 @@ void loadChildren(ProfileArchive& ar, ProfileTree& tree, ProfileNode& node)
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         throw FileError(errno, path);
+    // A profile is read only from a regular file of a size a profile can have:
+    // a FIFO, a device such as /dev/zero or a huge sparse file would never
+    // end or take all memory.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        throw FileError(e, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError(0, FileError::invalidFile,
+                        S_ISDIR(st.st_mode) ? "ein Ordner, keine Profildatei"
+                                            : "keine gewöhnliche Datei (FIFO, Gerät oder Socket), keine Profildatei",
+                        path);
+    }
+    const auto tooLarge = [&] {
+        ::close(fd);
+        return FileError(EFBIG, FileError::invalidFile,
+                         "größer als " + std::to_string(ProfileFile::kMaxFileSize >> 20)
+                             + " MB, die Grenze einer Profildatei",
+                         path);
+    };
+    if (st.st_size > ProfileFile::kMaxFileSize)
+        throw tooLarge();
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::size_t(st.st_size));
     std::uint8_t buf[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -71,6 +99,9 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
         if (n == 0)
             break;
         bytes.insert(bytes.end(), buf, buf + n);
+        // The file may grow while it is read: the limit holds for what is read.
+        if (bytes.size() > std::size_t(ProfileFile::kMaxFileSize))
+            throw tooLarge();
     }
     ::close(fd);
     return bytes;
@@ -126,6 +157,11 @@ void ProfileFile::LoadTree(std::span<const std::uint8_t> bytes, ProfileTree& tre
 {
     ProfileArchive ar(bytes);
     SerializeTree(ar, tree);
+    // A profile ends with its last section: bytes behind it (a file of NUL
+    // bytes reads as empty counts first) are no profile.
+    if (ar.Remaining() != 0)
+        throw ArchiveError(ArchiveError::generic, std::to_string(ar.Remaining())
+                                                      + " Bytes hinter dem Ende des Profils: die Datei ist kein Profil");
 }
 
 bool ProfileFile::ReadProfileFile(const std::string& path)
@@ -145,6 +181,8 @@ bool ProfileFile::ReadProfileFile(const std::string& path)
     } catch (const FileError& e) {
         m_messages.Log(3, kMsgFileAccess,
                        {e.fileName(), long(e.osError()), long(e.cause()), limitDescription(e.what())});
+        // An unattended run has standard error for a script to read.
+        std::fprintf(stderr, "Profil [%s] nicht geladen: %s\n", path.c_str(), e.what());
         return false;
     } catch (const ArchiveError& e) {
         if (m_iniImport) {
@@ -154,6 +192,7 @@ bool ProfileFile::ReadProfileFile(const std::string& path)
         }
         m_messages.Log(3, kMsgFileFormat,
                        {e.fileName().empty() ? path : e.fileName(), long(e.cause()), limitDescription(e.what())});
+        std::fprintf(stderr, "Profil [%s] nicht geladen: %s\n", path.c_str(), e.what());
         return false;
     }
 }

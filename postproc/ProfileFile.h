@@ -21,6 +21,10 @@ class ProfileArchive;
 
 class ProfileFile {
 public:
+    // The largest profile file that is read: far beyond any profile, far
+    // below what would exhaust memory.
+    static constexpr long kMaxFileSize = 64L << 20;
+
     ProfileFile(ProfileTree& tree, IProfileMessages& messages) : m_tree(tree), m_messages(messages) {}
 
     void SetDocument(IProfileDocument* document) { m_document = document; }

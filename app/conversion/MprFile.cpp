@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -49,6 +50,7 @@ bool CMprFile::OpenFile(const std::string& path)
             log_->Log(3, IDS_MPR_CANNOT_OPEN, {path});
         return false;
     }
+    WarnOfOpenFolder(dirName);
     if (log_)
         log_->Log(0, IDS_MPR_CREATING, {path});
     path_ = path;
@@ -57,6 +59,25 @@ bool CMprFile::OpenFile(const std::string& path)
     fileFailed_ = false;
     open_ = true;
     return true;
+}
+
+void CMprFile::WarnOfOpenFolder(const std::string& dir) const
+{
+    // As with the lock's folder: a folder that another user owns or may write
+    // in lets them swap the finished file for their own. The file is still
+    // written (the folder may be shared on purpose), but the user is told.
+    if (!log_)
+        return;
+    struct stat link {}, st {};
+    if (::lstat(dir.c_str(), &link) != 0 || ::stat(dir.c_str(), &st) != 0)
+        return;
+    const uid_t self = ::geteuid();
+    if (link.st_uid != self && link.st_uid != 0)
+        log_->Log(2, IDS_MPR_FOLDER_FOREIGN, {dir, long(link.st_uid)});
+    else if (st.st_uid != self)
+        log_->Log(2, IDS_MPR_FOLDER_FOREIGN, {dir, long(st.st_uid)});
+    else if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))
+        log_->Log(2, IDS_MPR_FOLDER_OPEN, {dir});
 }
 
 void CMprFile::OpenInMemory(std::uint32_t decimals)

@@ -35,7 +35,8 @@ public:
 
     // Asks the connection for the path; logs 61211 or 61210.
     bool Open(CDocConnection& connection);
-    // Opens for the path (logs 61211, or 61210 when its directory cannot take it).
+    // Opens for the path (logs 61211, or 61210 when its directory cannot take
+    // it; a directory that another user owns or may write in is a warning).
     bool OpenFile(const std::string& path);
     // Collects into memory only (tests, and what is to be written elsewhere).
     void OpenInMemory(std::uint32_t decimals);
@@ -112,6 +113,7 @@ public:
     void SetDecimals(std::uint32_t decimals) { precision_.setDecimals(decimals); }
 
 private:
+    void WarnOfOpenFolder(const std::string& dir) const;
     // The text with line breaks (and, in a quoted value, double quotes) replaced.
     std::string Clean(std::string_view text, bool inQuotes);
     // Appends the text, cleaned as Clean does.

@@ -3,6 +3,7 @@
 #include "app/program/AboutDlg.h"
 #include "app/program/CommandLineDlg.h"
 #include "app/program/MainFrame.h"
+#include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
 #include "app/program/RecentFileList.h"
 #include "app/program/ServerIds.h"
@@ -261,6 +262,18 @@ int CMox5App::RunLevelStatus()
     return level >= msglog::kLevelWarning ? level : 0;
 }
 
+void CMox5App::ReportOutOfMemory()
+{
+    std::string text;
+    try {
+        text = LoadText(IDS_RUN_NO_MEMORY);
+        com::invoke(MsgLog(), msglog::IMsgLog::AddT, short(msglog::kLevelFatal), text);
+    } catch (const std::bad_alloc&) {
+    }
+    std::fprintf(stderr, "Mox5: %s\n", text.empty() ? "out of memory: the run ends" : text.c_str());
+    exitStatus_ = std::max(exitStatus_, int(msglog::kLevelFatal));
+}
+
 int CMox5App::ExitInstance()
 {
     // An unattended start ends with the highest level of everything it logged.
@@ -315,18 +328,26 @@ int CMox5App::Run(int argc, char** argv)
     CommandLine().Parse(args);
 
     CMox5App app;
-    if (!app.InitInstance())
-        return app.ExitInstance();
-    if (IsHeadless()) {
-        // Nobody can use the window: the batch run has converted (or found
-        // why it could not) and the program ends with its level.
-        const int result = app.MainFrame() ? app.MainFrame()->BatchResult().value_or(4) : 4;
-        app.SetExitStatus(result < 0 ? 0 : result);
-        if (app.MainFrame())
-            app.MainFrame()->close();
-        return app.ExitInstance();
+    try {
+        if (!app.InitInstance())
+            return app.ExitInstance();
+        if (IsHeadless()) {
+            // Nobody can use the window: the batch run has converted (or found
+            // why it could not) and the program ends with its level.
+            const int result = app.MainFrame() ? app.MainFrame()->BatchResult().value_or(4) : 4;
+            app.SetExitStatus(result < 0 ? 0 : result);
+            if (app.MainFrame())
+                app.MainFrame()->close();
+            return app.ExitInstance();
+        }
+        QCoreApplication::exec();
+    } catch (const std::bad_alloc&) {
+        // The memory the run asked for is given back while the exception
+        // unwinds; the run ends through its own end with the shortage told.
+        // A file being written was abandoned with its writer: the former MPR
+        // file stays as it was.
+        app.ReportOutOfMemory();
     }
-    QCoreApplication::exec();
     return app.ExitInstance();
 }
 

@@ -74,6 +74,9 @@ public:
     // highest message level of the run, see ExitInstance).
     void SetExitStatus(int status) { exitStatus_ = status; }
     int ExitStatus() const { return exitStatus_; }
+    // The run ran out of memory: logged at level 4 and on standard error; the
+    // program ends with status 4.
+    void ReportOutOfMemory();
 
 private:
     void SetUpLanguage();

@@ -65,3 +65,7 @@
 #define IDS_CONTOUR_ITEM_EMPTY 61291
 // The command line's "Context=" without a name.
 #define IDS_CONTEXT_EMPTY 61310
+// The MPR file's folder open to another user; the run out of memory.
+#define IDS_MPR_FOLDER_FOREIGN 61320
+#define IDS_MPR_FOLDER_OPEN 61321
+#define IDS_RUN_NO_MEMORY 61322

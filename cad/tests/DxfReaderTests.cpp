@@ -610,6 +610,12 @@ TEST(DxfReader, BadInputGivesItsCodeAndLine)
         {"decimal comma", head + Dxf({"0", "LINE", "8", "0", "10", "1,5", "0", "ENDSEC"}), CDxfReader::kBadNumber, 16,
          1},
         {"text for a number", EntitiesSection({"0", "CIRCLE", "40", "abc"}), CDxfReader::kBadNumber, 8, 0},
+        // Every spelling of a value that is no finite number fails as a word does.
+        {"nan", EntitiesSection({"0", "CIRCLE", "10", "nan"}), CDxfReader::kBadNumber, 8, 0},
+        {"NAN with a payload", EntitiesSection({"0", "CIRCLE", "10", "NAN(0x7)"}), CDxfReader::kBadNumber, 8, 0},
+        {"-Infinity", EntitiesSection({"0", "LINE", "11", "-Infinity"}), CDxfReader::kBadNumber, 8, 0},
+        {"+inf radius", EntitiesSection({"0", "CIRCLE", "40", "+inf"}), CDxfReader::kBadNumber, 8, 0},
+        {"too large for a double", EntitiesSection({"0", "CIRCLE", "40", "1e400"}), CDxfReader::kBadNumber, 8, 0},
         {"cut off header", Dxf({"0", "SECTION", "2", "HEADER", "9", "$DIMTXT", "40", "1"}), CDxfReader::kTruncated, 8,
          0},
         {"binary DXF", binary, CDxfReader::kBinary, 1, 0},
@@ -631,6 +637,58 @@ TEST(DxfReader, BadInputGivesItsCodeAndLine)
     }
     CPlainDrawing d;
     EXPECT_EQ(Load(d, "/nonexistent/dir/file.dxf").code, CDxfReader::kCannotOpen);
+}
+
+TEST(DxfReader, EntitiesWithValuesBeyondTheBoundAreSkippedAndListed)
+{
+    // Each drawing: one entity whose values reach past 1e9 drawing units
+    // between two good lines; the bad one is skipped, named by type and line.
+    const std::vector<std::string> good = {"0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1", "21", "0"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> groups;
+        const char* type; // nullptr: within the bound, kept
+    } cases[] = {
+        {"coordinate 1e308", {"0", "LINE", "8", "0", "10", "1e308", "20", "0", "11", "1", "21", "0"}, "LINE"},
+        {"radius", {"0", "CIRCLE", "8", "0", "10", "0", "20", "0", "40", "1.5e9"}, "CIRCLE"},
+        {"radius at the bound", {"0", "CIRCLE", "8", "0", "10", "0", "20", "0", "40", "1e9"}, nullptr},
+        {"bulge of 1e300",
+         {"0", "LWPOLYLINE", "8", "0", "90", "2", "10", "0", "20", "0", "42", "1e300", "10", "1", "20", "0"},
+         "LWPOLYLINE"},
+        {"bulge of 1e300 on the closing segment",
+         {"0", "LWPOLYLINE", "8", "0", "90", "2", "70", "1", "10", "0", "20", "0", "10", "1", "20", "0", "42", "1e300"},
+         "LWPOLYLINE"},
+        {"bulge of 1e300 behind the last vertex of an open polyline",
+         {"0", "LWPOLYLINE", "8", "0", "90", "2", "10", "0", "20", "0", "10", "1", "20", "0", "42", "1e300"},
+         nullptr},
+        {"insert scale", {"0", "INSERT", "8", "0", "2", "B", "10", "0", "20", "0", "41", "1e12"}, "INSERT"},
+        {"array extent", {"0", "INSERT", "8", "0", "2", "B", "70", "2000", "44", "1e7"}, "INSERT"},
+        {"spline control point", {"0", "SPLINE", "8", "0", "10", "0", "20", "3e9"}, "SPLINE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> groups = good;
+        groups.insert(groups.end(), c.groups.begin(), c.groups.end());
+        groups.insert(groups.end(), good.begin(), good.end());
+        std::string text = "0\nSECTION\n2\nENTITIES\n";
+        for (const std::string& g : groups)
+            text += g + "\n";
+        text += "0\nENDSEC\n0\nEOF\n";
+        TempFile file(text);
+        CPlainDrawing d;
+        CDxfReader reader;
+        reader.SetPath(file.Path().c_str());
+        ASSERT_EQ(reader.Read(d), CDxfReader::kOk);
+        EXPECT_EQ(::dxftest::Entities(d, kLine).size(), 2u);
+        if (!c.type) {
+            EXPECT_TRUE(reader.Skipped().empty());
+            continue;
+        }
+        ASSERT_EQ(reader.Skipped().size(), 1u);
+        EXPECT_EQ(reader.Skipped()[0].type, c.type);
+        // The section's four lines and the good line's twelve come before it.
+        EXPECT_EQ(reader.Skipped()[0].line, 17);
+    }
 }
 
 TEST(DxfReader, NumbersIgnoreTheUserLocale)

@@ -216,6 +216,10 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
                 outOfMemory = true;
             }
         }
+        // Entities with a value beyond what a machine program can hold were
+        // left out of the drawing: each is named, the rest converts.
+        for (const CDxfReader::SkippedEntity& s : reader.Skipped())
+            LogText(log, 2, IDS_LOAD_VALUE_BOUND, s.type, s.line);
         if (result == CDxfReader::kNoEntities)
             LogText(log, 3, IDS_LOAD_NOENTITIES, path);
         else if (result != CDxfReader::kOk)

@@ -25,7 +25,7 @@ std::tm localNow()
 }
 
 // Opens the log file for writing from its start. Never through a link, and only
-// a regular file of this user: a name planted in a shared folder must not
+// a regular file of this user with no other name: a name planted in a shared folder must not
 // make the user overwrite another file. A new file is readable by the user
 // alone; the file is truncated only once it has passed these checks.
 int openLogFile(const std::string& path, std::string& error)
@@ -46,6 +46,10 @@ int openLogFile(const std::string& path, std::string& error)
         error = "not a regular file";
     else if (st.st_uid != ::geteuid())
         error = "the file belongs to another user";
+    // A second name of another file (a hard link planted beside a log) would
+    // have that file truncated.
+    else if (st.st_nlink > 1)
+        error = "the file has " + std::to_string(st.st_nlink) + " names (hard links); it could be another file's";
     else if (::ftruncate(fd, 0) != 0)
         error = std::strerror(errno);
     else

@@ -160,8 +160,13 @@ std::vector<BadArchiveCase> badArchives()
     Bytes lengthBeyondEnd = {0x01, 0, 0, 0, 0xFF, 0xFF, 0x01, 0x00, 0x07, 0x00};
     append(lengthBeyondEnd, "COption");
     append(lengthBeyondEnd, {0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a'});
+    Bytes trailing = full;
+    trailing.push_back(0);
     return {
         {"empty", {}, ArchiveError::endOfFile},
+        // Counts of zero read from NUL bytes end the profile early: the rest is no profile.
+        {"4096 NUL bytes", Bytes(4096, 0), ArchiveError::generic},
+        {"a byte behind the last section", trailing, ArchiveError::generic},
         {"truncated", truncated, ArchiveError::endOfFile},
         {"text length beyond the end", lengthBeyondEnd, ArchiveError::endOfFile},
         {"wrong schema", withTail({0x01, 0, 0, 0, 0xFF, 0xFF, 0x02, 0x00, 0x07, 0x00}, "COption", {1, 0, 0, 0, 0}),

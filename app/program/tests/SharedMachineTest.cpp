@@ -12,6 +12,7 @@
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
+#include "platform/testing/SharedFolderTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -194,7 +195,9 @@ TEST_F(SharedMachine, AHiveOfAnotherUserIsRefusedWithItsReason)
 }
 
 // A container with an arbitrary user id: no HOME, no password entry, no XDG
-// or registry setting. Nothing is read from or made in a shared folder.
+// or registry setting. Nothing is read from or made in a shared folder,
+// whatever another user has put there: the registry names no folder, and the
+// stranger's files in the shared folders stay as they were.
 TEST_F(SharedMachine, WithoutAHomeNothingFallsBackToASharedFolder)
 {
     if (geteuid() != 0)
@@ -202,6 +205,13 @@ TEST_F(SharedMachine, WithoutAHomeNothingFallsBackToASharedFolder)
     const uid_t stranger = 54321;
     mox::testing::ScopedTempDir runtime("mox5-runtime");
     ASSERT_EQ(chown(runtime.str().c_str(), stranger, stranger), 0);
+    // The runtime folder given to the stranger is the one place their runs may use.
+    auto trace = [&] {
+        auto t = mox::testing::sharedFolderTrace(stranger);
+        t.erase(runtime.str());
+        return t;
+    };
+    const auto before = trace();
     ASSERT_EQ(chmod(out_.str().c_str(), 0777), 0);
     const std::string output = (out_ / "stranger.txt").string();
     auto run = [&](std::vector<std::string> env) {
@@ -222,8 +232,7 @@ TEST_F(SharedMachine, WithoutAHomeNothingFallsBackToASharedFolder)
     // With a runtime folder: the registry has no place, and says so.
     EXPECT_EQ(run({"XDG_RUNTIME_DIR=" + runtime.str()}), 3) << output_;
     EXPECT_NE(output_.find("no registry folder"), std::string::npos) << output_;
-    EXPECT_FALSE(fs::exists("/tmp/.config/quorin"));
-    EXPECT_FALSE(fs::exists("/tmp/Mox5-54321.lock"));
+    EXPECT_EQ(trace(), before);
 }
 
 // Another user's lock file, or a link planted in the lock's place, is an

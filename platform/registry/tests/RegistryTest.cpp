@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/testing/ReadFile.h"
 #include "platform/testing/ScopedRegistry.h"
+#include "platform/testing/SharedFolderTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -452,11 +453,14 @@ TEST_F(RegistryTest, RefusesHivesThatAnotherUserCouldHavePlanted)
 }
 
 // A container with an arbitrary user id: no HOME, no password entry and no
-// XDG or registry setting. The registry never falls back to a shared folder.
+// XDG or registry setting. The registry never falls back to a shared folder:
+// it reads none (it names no folder and says why) and makes nothing in one,
+// whatever another user has put there.
 TEST(RegistryFolder, WithoutAHomeTheRegistryFailsInsteadOfUsingASharedFolder)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run a step as a user id without a password entry";
+    const auto before = mox::testing::sharedFolderTrace(54321);
     const pid_t child = ::fork();
     if (child == 0) {
         for (const char* name : {"QUORIN_REGISTRY", "XDG_CONFIG_HOME", "HOME"})
@@ -470,12 +474,13 @@ TEST(RegistryFolder, WithoutAHomeTheRegistryFailsInsteadOfUsingASharedFolder)
             ::_exit(12);
         if (regLastErrorText().find("no registry folder") == std::string::npos)
             ::_exit(13);
-        ::_exit(std::filesystem::exists("/tmp/.config/quorin") ? 14 : 0);
+        ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(mox::testing::sharedFolderTrace(54321), before);
 }
 
 // ---------------------------------------------------------------- damaged hives

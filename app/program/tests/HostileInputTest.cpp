@@ -1,0 +1,262 @@
+// Mox5 as a process on what a careless export, a damaged disk or another
+// local user can put in its way: values that are no finite numbers or lie far
+// beyond what a machine program holds, profiles that are no profiles or no
+// files, a log file with a second name, an MPR folder open to others, too
+// little memory. Each run ends on its own with its status and the message
+// that names the cause; a run that fails (status 3 or more) leaves the MPR
+// file of an earlier run as it was, byte for byte.
+#include "app/program/tests/SampleRunFixture.h"
+#include "platform/testing/ReadFile.h"
+#include "platform/testing/RunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using mox::testing::readFile;
+
+namespace {
+
+using mox::testing::kBin;
+using mox::testing::kSample;
+constexpr uid_t kOtherUser = 65534;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The lines of a text file without their line ends.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+    return lines;
+}
+
+// The one fixture generator of this file: the sample drawing with the given
+// groups (code and value, one per line) as the first entities of its
+// ENTITIES section. *line gets the file's line number of the first added
+// line that reads `marker` (0 when none does).
+std::string sampleWith(const std::vector<std::string>& groups, const std::string& marker = {}, int* line = nullptr)
+{
+    std::vector<std::string> lines = linesOf(readFile(kSample));
+    const auto at = std::find(lines.begin(), lines.end(), "ENTITIES") - lines.begin() + 1;
+    lines.insert(lines.begin() + at, groups.begin(), groups.end());
+    if (line) {
+        const auto found = std::find(groups.begin(), groups.end(), marker);
+        *line = found == groups.end() ? 0 : int(at + (found - groups.begin()) + 1);
+    }
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\r\n";
+    return text;
+}
+
+class HostileInput : public mox::testing::SampleRunFixture {
+protected:
+    HostileInput() : SampleRunFixture("mox5-hostile") {}
+
+    struct Run {
+        int status; // -1: did not end on its own within the limit
+        std::string log;
+        std::string output;
+    };
+    // Mox5 (after the prefix, e.g. a resource limit) with its log file and
+    // output caught; a run that does not end within ten seconds is killed.
+    Run mox5(const std::vector<std::string>& prefix, std::vector<std::string> args, bool withLog = true)
+    {
+        const std::string log = (out_ / "Mox5.log").string(), output = (out_ / "Mox5.out").string();
+        fs::remove(log);
+        std::vector<std::string> argv = prefix;
+        argv.push_back(kBin + "/Mox5");
+        argv.insert(argv.end(), args.begin(), args.end());
+        if (withLog)
+            argv.push_back("/Logfile=" + log);
+        mox::testing::EndsWithTheTest process{mox::testing::startProgram(argv, output)};
+        int status = -1, raw = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            if (::waitpid(process.pid, &raw, WNOHANG) == process.pid) {
+                process.pid = -1;
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return {status, readFile(log), readFile(output)};
+    }
+    mox::testing::ScopedTempDir out_{"mox5-hostile-out"};
+    mox::testing::ScopedTempDir shared_{"s"};
+};
+
+} // namespace
+
+TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
+{
+    const std::string drawing = (dir_ / "dxf" / "Werkstueck.dxf").string();
+    const std::string oldMpr = "[H\r\nVERSION=\"4.0 Alpha\"\r\n<100 \\WerkStck\\\r\nLA=\"600\"\r\n!\r\n";
+
+    // Profiles that are no profiles, and files that are no files.
+    const std::string nulProfile = (dir_ / "nul.ini").string();
+    std::ofstream(nulProfile, std::ios::binary) << std::string(4096, '\0');
+    const std::string fifo = (dir_ / "fifo.ini").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = (dir_ / "gross.ini").string();
+    std::ofstream(sparse).close();
+    fs::resize_file(sparse, std::uintmax_t(3) << 30);
+    // A log file that is a second name of another of the user's files.
+    const fs::path victim = dir_ / "notizen.txt";
+    std::ofstream(victim) << "wichtig\n";
+    const fs::path hardLog = out_ / "zweiter-name.log";
+    fs::create_hard_link(victim, hardLog);
+
+    struct Case {
+        std::string name;
+        std::vector<std::string> groups; // added to the sample's entities
+        std::string marker; // the message names the line of its first added line that reads this
+        std::string profile; // "" the sample profile
+        std::vector<std::string> prefix; // before Mox5 (a resource limit)
+        std::string logfile; // "" the test's own
+        int status;
+        std::vector<std::string> logged; // in the log file ("%line" the marker's line)
+        std::vector<std::string> told; // on standard error
+        std::function<void()> prepare = [] {};
+        std::function<void()> restore = [] {};
+        fs::path target; // the MPR file ("" the sample's in the context's folder)
+    };
+    const auto notANumber = [](const std::string& value) {
+        return std::vector<std::string>{"0", "CIRCLE", "8", "BOHRUNG_8", "10", value, "20", "37", "40", "4"};
+    };
+    const std::string number = "ein Wert keine Zahl ist (Ergebnis 3).";
+    std::vector<Case> cases = {
+        {"nan coordinate", notANumber("nan"), "nan", "", {}, "", 3, {"in Zeile %line " + number}, {}},
+        {"negative infinity", notANumber("-Infinity"), "-Infinity", "", {}, "", 3, {"in Zeile %line " + number}, {}},
+        {"nan with a payload", notANumber("NAN(0x7)"), "NAN(0x7)", "", {}, "", 3, {"in Zeile %line " + number}, {}},
+        {"infinite radius",
+         {"0", "CIRCLE", "8", "BOHRUNG_8", "10", "37", "20", "37", "40", "+inf"},
+         "+inf", "", {}, "", 3, {"in Zeile %line " + number}, {}},
+        // Far beyond what a machine program holds: that entity is left out with
+        // a warning, the rest is converted.
+        {"coordinate of 1e308",
+         {"0", "LINE", "8", "SAEGE", "10", "1e308", "20", "0", "11", "100", "21", "0"},
+         "0", "", {}, "", 2,
+         {"[LINE] in Zeile %line: ein Wert übersteigt 1e9 Zeichnungseinheiten", "Konvertierung erfolgreich"}, {}},
+        {"radius a bulge of 1e300 implies",
+         {"0", "LWPOLYLINE", "8", "KONTUR", "90", "2", "70", "0", "10", "0", "20", "0", "42", "1e300", "10", "1", "20",
+          "0"},
+         "0", "", {}, "", 2,
+         {"[LWPOLYLINE] in Zeile %line: ein Wert übersteigt 1e9", "Konvertierung erfolgreich"}, {}},
+        {"profile of NUL bytes", {}, "", nulProfile, {}, "", 3,
+         {"Fehler beim Dateiformat:\nDatei [" + nulProfile + "]", "Bytes hinter dem Ende des Profils"},
+         {"Profil [" + nulProfile + "] nicht geladen"}},
+        {"profile is a FIFO", {}, "", fifo, {}, "", 3,
+         {"Fehler beim Dateizugriff:\nDatei [" + fifo + "]", "keine gewöhnliche Datei"},
+         {"Profil [" + fifo + "] nicht geladen: keine gewöhnliche Datei"}},
+        {"profile is /dev/zero", {}, "", "/dev/zero", {}, "", 3,
+         {"Datei [/dev/zero]", "keine gewöhnliche Datei"}, {"Profil [/dev/zero] nicht geladen: keine gewöhnliche Datei"}},
+        {"profile is a sparse file of 3 GB", {}, "", sparse, {}, "", 3,
+         {"Datei [" + sparse + "]", "größer als 64 MB"}, {"Profil [" + sparse + "] nicht geladen: größer als 64 MB"}},
+        // The log file is refused, the run goes on and tells it as a warning.
+        {"log file with a second name", {}, "", "", {}, hardLog.string(), 2, {},
+         {"Logfile [" + hardLog.string() + "] kann nicht geöffnet werden. (the file has 2 names (hard links)"}},
+        {"MPR folder that everybody may write", {}, "", "", {}, "", 2,
+         {"In den Ordner [" + (dir_ / "mpr").string() + "] der MPR-Datei dürfen alle Benutzer schreiben",
+          "Konvertierung erfolgreich"},
+         {},
+         [&] { fs::permissions(dir_ / "mpr", fs::perms::all); },
+         [&] { fs::permissions(dir_ / "mpr", fs::perms::owner_all); }},
+    };
+    if (::geteuid() == 0) {
+        // Folders of another user: made by the test as root.
+        cases.push_back({"MPR folder of another user", {}, "", "", {}, "", 2,
+                         {"Der Ordner [" + (dir_ / "mpr").string() + "] der MPR-Datei gehört einem anderen Benutzer (65534)"},
+                         {},
+                         [&] { ASSERT_EQ(::chown((dir_ / "mpr").c_str(), kOtherUser, kOtherUser), 0); },
+                         [&] { ASSERT_EQ(::chown((dir_ / "mpr").c_str(), 0, 0), 0); }});
+        // "werkstatt" is cut into "w/erkstatt": a folder "w" that a neighbour
+        // made beforehand is never taken over. The folder above keeps its name
+        // of eight characters uncut.
+        const fs::path shared = shared_.path();
+        const fs::path neighbours = shared / "w";
+        cases.push_back({"cut folder that a neighbour made", {}, "", "", {}, "", 3,
+                         {"der Ordner [" + (shared / "w").string() + "], den das Kürzen auf 8 Zeichen anlegt, besteht "
+                          "bereits und gehört nicht dem Benutzer"},
+                         {},
+                         [this, neighbours] {
+                             fs::create_directories(neighbours / "erkstatt");
+                             ASSERT_EQ(::chown(neighbours.c_str(), kOtherUser, kOtherUser), 0);
+                             fs::permissions(neighbours, fs::perms::all);
+                             setContext("Mpr", (shared_.path() / "werkstatt").string());
+                             setContext("NM8", "1");
+                         },
+                         [this] {
+                             setContext("Mpr", (dir_ / "mpr").string());
+                             setContext("NM8", "0");
+                         },
+                         shared / "w" / "erkstatt" / "We" / "rkstueck.mpr"});
+    }
+    if (!kSanitized && fs::exists("/usr/bin/prlimit")) {
+        // A polyline of a million vertices in 400 MiB of address space.
+        std::vector<std::string> polyline = {"0", "LWPOLYLINE", "8", "KONTUR", "90", "1000000", "70", "1"};
+        for (int i = 0; i < 1000000; ++i)
+            polyline.insert(polyline.end(), {"10", std::to_string(i % 1000), "20", std::to_string(i / 1000)});
+        cases.push_back({"out of memory", std::move(polyline), "", "", {"/usr/bin/prlimit", "--as=419430400", "--"}, "",
+                         4, {"Nicht genug Speicher"}, {"Nicht genug Speicher"}});
+    }
+
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int line = 0;
+        std::ofstream(drawing, std::ios::binary | std::ios::trunc) << sampleWith(c.groups, c.marker, &line);
+        const fs::path target = c.target.empty() ? mpr("Werkstueck.mpr") : c.target;
+        c.prepare();
+        if (!c.target.empty())
+            fs::create_directories(target.parent_path());
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << oldMpr;
+        std::vector<std::string> args = {drawing, "/Profile=" + (c.profile.empty() ? profile_ : c.profile),
+                                         "/Context=Test", "/Convert=1"};
+        if (!c.logfile.empty())
+            args.push_back("/Logfile=" + c.logfile);
+        const Run run = mox5(c.prefix, args, c.logfile.empty());
+        c.restore();
+        EXPECT_EQ(run.status, c.status) << run.output << "\n---- log:\n" << run.log;
+        for (std::string message : c.logged) {
+            if (const auto at = message.find("%line"); at != std::string::npos)
+                message.replace(at, 5, std::to_string(line));
+            EXPECT_NE(run.log.find(message), std::string::npos) << message << "\n---- log:\n" << run.log;
+        }
+        for (const std::string& message : c.told)
+            EXPECT_NE(run.output.find(message), std::string::npos) << message << "\n---- output:\n" << run.output;
+        const std::string written = readFile(target);
+        if (c.status >= 3) {
+            EXPECT_EQ(written, oldMpr);
+        } else {
+            EXPECT_EQ(written.rfind("[H\r\n", 0), 0u);
+            EXPECT_NE(written, oldMpr);
+            // No value beyond the bound reached the program: no number of more than ten digits.
+            EXPECT_FALSE(std::regex_search(written, std::regex("[0-9]{11}"))) << written;
+        }
+    }
+    EXPECT_EQ(readFile(victim), "wichtig\n");
+}
