@@ -53,8 +53,7 @@ void AppendRadius(std::string& out, const CCtrElement& e, const CPrecision& prec
 } // namespace
 
 CCtrSectionText::CCtrSectionText(CMprFile& mpr, unsigned threads)
-    : mpr_(mpr), precision_(mpr.Precision()),
-      threads_(threads ? threads : mox::sys::PoolThreads())
+    : mpr_(mpr), precision_(mpr.Precision()), threads_(threads ? threads : mox::sys::PoolThreads())
 {}
 
 CCtrSectionText::~CCtrSectionText()

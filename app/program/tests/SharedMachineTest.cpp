@@ -22,8 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <algorithm>
@@ -203,7 +203,8 @@ TEST_F(SharedMachine, ALaunchedProgramGetsTheEnvironmentMox5Got)
     std::multiset<std::string> given;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (std::none_of(unset.begin(), unset.end(), [&](const std::string& name) { return entry.rfind(name + "=", 0) == 0; }))
+        if (std::none_of(unset.begin(), unset.end(),
+                         [&](const std::string& name) { return entry.rfind(name + "=", 0) == 0; }))
             given.insert(entry);
     }
     const fs::path copy = mpr("Werkstueck.mpr").string() + ".env";
