@@ -30,7 +30,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 #include <map>
 #include <memory>
 #include <string>
@@ -65,10 +67,16 @@ BenchFile& TheFile()
     return file;
 }
 
+// The heap in use as the C library counts it. No portable call tells it:
+// without the GNU C library it is 0 and the heap's growth goes unmeasured.
 std::size_t HeapInUse()
 {
+#if defined(__GLIBC__)
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
+#else
+    return 0;
+#endif
 }
 
 double PeakRssMegabytes()

@@ -8,7 +8,9 @@
 #include "cad/Selector.h"
 #include "cad/testing/PlainDrawing.h"
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -31,10 +33,16 @@ constexpr int kListedEntities = 8;
     std::abort();
 }
 
+// The heap in use as the C library counts it. No portable call tells it:
+// without the GNU C library it is 0 and the heap's growth goes unmeasured.
 std::size_t heapInUse()
 {
+#if defined(__GLIBC__)
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
+#else
+    return 0;
+#endif
 }
 
 // The input as a file the reader can open by name, without touching the disk.

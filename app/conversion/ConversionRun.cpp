@@ -11,7 +11,6 @@
 #include "app/conversion/MprFile.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
-#include "platform/system/HeapPrefaulter.h"
 
 using namespace mox;
 using namespace mox::conversion;
@@ -157,9 +156,6 @@ short CConversionRun::Convert()
                 e->Reset();
 
         if (connection_.Log().GetStatistics().level < 3) {
-            // The passes and the file run on this thread alone and allocate
-            // steadily; the heap's fresh pages are made present beside them.
-            mox::sys::HeapPrefaulter prefaulter;
             Passes(collection);
             WriteFile(collection);
         }

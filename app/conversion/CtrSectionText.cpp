@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <system_error>
 
 namespace {
 void AppendInt(std::string& out, std::int64_t value)
@@ -54,8 +53,7 @@ void AppendRadius(std::string& out, const CCtrElement& e, const CPrecision& prec
 } // namespace
 
 CCtrSectionText::CCtrSectionText(CMprFile& mpr, unsigned threads)
-    : mpr_(mpr), precision_(mpr.Precision()),
-      threads_(threads ? threads : std::max(1u, std::thread::hardware_concurrency()))
+    : mpr_(mpr), precision_(mpr.Precision()), threads_(threads ? threads : mox::sys::PoolThreads())
 {}
 
 CCtrSectionText::~CCtrSectionText()
@@ -65,8 +63,11 @@ CCtrSectionText::~CCtrSectionText()
         stopping_ = true;
     }
     work_.notify_all();
-    for (std::thread& t : workers_)
-        t.join();
+    try {
+        workers_.Wait();
+    } catch (...) {
+        // A worker keeps what failed with its block, which is dropped here.
+    }
 }
 
 std::unique_ptr<CCtrSectionText::Block> CCtrSectionText::NewBlock()
@@ -96,19 +97,15 @@ void CCtrSectionText::Submit()
 {
     std::unique_ptr<Block> block = std::move(current_);
     current_ = NewBlock();
-    if (workers_.empty() && threads_ > 1) {
-        // A thread that cannot be started leaves the work to the others, or to this thread.
-        for (unsigned i = 0; i < threads_; ++i) {
-            try {
-                workers_.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        if (workers_.empty())
+    if (started_ == 0 && threads_ > 1) {
+        // A worker that gets no thread of the pool leaves the work to the
+        // others, or to this thread.
+        for (unsigned i = 0; i < threads_ && workers_.TryStart([this] { Work(); }); ++i)
+            ++started_;
+        if (started_ == 0)
             threads_ = 1;
     }
-    if (workers_.empty()) {
+    if (started_ == 0) {
         Format(block->elements.data(), block->elements.size(), block->texts, precision_, block->lines);
         mpr_.WriteCleanLines(block->lines, block->bytes);
         block->written = true;
@@ -124,13 +121,13 @@ void CCtrSectionText::Submit()
     work_.notify_one();
     inFlight_.push_back(std::move(block));
     // Two blocks per worker at most wait or are formatted: the memory stays small.
-    Deliver(2 * workers_.size());
+    Deliver(2 * std::size_t(started_));
 }
 
 void CCtrSectionText::Flush()
 {
     if (current_ && !current_->elements.empty()) {
-        if (workers_.empty()) {
+        if (started_ == 0) {
             // A small section (or one thread): formatted here.
             std::unique_ptr<Block>& block = current_;
             Format(block->elements.data(), block->elements.size(), block->texts, precision_, block->lines);

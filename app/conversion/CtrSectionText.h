@@ -4,13 +4,14 @@
 // thread which elements are written, their numbers and the values of their
 // coordinates, and logs what it has to say in its place; turning those
 // values into text is plain arithmetic, done here a block of elements at a
-// time on worker threads while the expert reads on. The workers also put the
+// time on workers of the process's pool while the expert reads on. The workers also put the
 // blocks into the file, in the order they were added, so the bytes are the
 // same whatever the number of threads; meanwhile the calling thread leaves
 // the file alone (it only asks for the precision and cleans texts). Few
 // elements are formatted and written on the calling thread.
 
 #include "base/Precision.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -19,7 +20,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CMprFile;
@@ -39,7 +39,7 @@ struct CCtrElement {
 
 class CCtrSectionText {
 public:
-    // threads: how many threads format (0 for one per core); 1 formats on
+    // threads: how many threads format (0 for every thread of the pool); 1 formats on
     // the calling thread only.
     CCtrSectionText(CMprFile& mpr, unsigned threads);
     // Stops the workers; what was not flushed is dropped.
@@ -101,5 +101,6 @@ private:
     bool writing_ = false; // a worker writes
     bool broken_ = false; // a write failed: nothing after it is written
     bool stopping_ = false;
-    std::vector<std::thread> workers_;
+    unsigned started_ = 0; // workers running on the process's pool
+    mox::sys::TaskGroup workers_; // last: waited for before the rest goes
 };

@@ -57,6 +57,8 @@ public:
     std::optional<int> BatchResult() const { return batchResult_; }
     int LastSizeType() const { return lastSizeType_; }
     PaneSizes CurrentPaneSizes() const;
+    // Stores the window's size, place and panes, as closing the window does.
+    void StoreLayout();
 
     // Language manager notifications.
     void updateLanguageChanged(Quorin::vCNls* nls) override;
@@ -75,7 +77,6 @@ private:
     bool CreateStatusBar();
     void CreateMessageLog();
     bool OnCreateClient();
-    void StoreLayout();
     void Destroy();
 
     const CMox5CommandLineInfo& commandLine_;

@@ -300,6 +300,26 @@ int CMox5App::ExitInstance()
     return earlyExit_ ? earlyExit_ : exitStatus_;
 }
 
+void CMox5App::EndUnattended()
+{
+    // The MPR file was committed by the conversion. Freeing a large drawing
+    // piece by piece takes as long as a good part of its conversion and
+    // writes nothing: the system takes the memory back as a whole.
+    exitStatus_ = std::max(exitStatus_, RunLevelStatus());
+    if (frame_) {
+        frame_->StoreLayout();
+        if (!RecentFiles().WriteList())
+            std::cerr << "Mox5: the recent-file list could not be stored\n";
+    }
+    com::invoke(MsgLog(), msglog::IMsgLog::File, com::Variant(), com::Variant());
+    raiseListener_.close();
+    lock_.release();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(earlyExit_ ? earlyExit_ : exitStatus_);
+}
+
 CFrameDocument* CMox5App::OpenDocumentFile(const std::string& path)
 {
     if (!frame_ || !frame_->Document())
@@ -318,12 +338,20 @@ void CMox5App::OnAppAbout()
 
 int CMox5App::Run(int argc, char** argv)
 {
-    // Without any display the program can still convert unattended.
+    // Without any display the program can still convert unattended. The
+    // platform is named on Qt's command line, not in the environment, which
+    // every program the run starts would inherit.
+    std::vector<char*> qtArgv(argv, argv + argc);
+    static char platformOption[] = "-platform";
+    static char offscreen[] = "offscreen";
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication qt(argc, argv);
+        qtArgv.insert(qtArgv.begin() + (argc > 0 ? 1 : 0), {platformOption, offscreen});
+    int qtArgc = int(qtArgv.size());
+    qtArgv.push_back(nullptr);
+    QApplication qt(qtArgc, qtArgv.data());
     mox::ui::ensureClassicLook();
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Qt took its own options out.
+    std::vector<std::string> args(qtArgv.begin() + (qtArgc > 0 ? 1 : 0), qtArgv.begin() + qtArgc);
     CMox5CommandLineInfo::SetTextLoader([](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
     CommandLine().Parse(args);
 
@@ -336,6 +364,8 @@ int CMox5App::Run(int argc, char** argv)
             // why it could not) and the program ends with its level.
             const int result = app.MainFrame() ? app.MainFrame()->BatchResult().value_or(4) : 4;
             app.SetExitStatus(result < 0 ? 0 : result);
+            if (CommandLine().GetConvertMode() == 1)
+                app.EndUnattended();
             if (app.MainFrame())
                 app.MainFrame()->close();
             return app.ExitInstance();

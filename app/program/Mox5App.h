@@ -58,6 +58,11 @@ public:
     bool InitInstance();
     // The shut-down after the event loop; returns the exit status.
     int ExitInstance();
+    // The end of an unattended run: what ExitInstance writes (the window
+    // layout, the recent files, the log file) is written and closed, then
+    // the process ends with the exit status at once, without tearing the
+    // drawing and the modules down.
+    [[noreturn]] void EndUnattended();
     // The whole program: parse, start, event loop, shut down.
     static int Run(int argc, char** argv);
 

@@ -10,7 +10,9 @@
 #include "cad/Layer.h"
 #include "cad/SplineCurve.h"
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 #include <string>
 
@@ -26,10 +28,16 @@ std::string Lines(std::initializer_list<std::string> lines)
     return s;
 }
 
+// The heap in use as the C library counts it. No portable call tells it:
+// without the GNU C library it is 0 and the heap's growth goes unmeasured.
 std::size_t HeapInUse()
 {
+#if defined(__GLIBC__)
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
+#else
+    return 0;
+#endif
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <system_error>
 
 namespace {
 
@@ -126,15 +125,11 @@ void CCurveBatch::StartWorkers()
 {
     workersStarted_ = true;
     // The loading thread reads on (and samples with them at the end); a
-    // thread that cannot be started leaves its share to the others.
-    const unsigned wanted = std::max(1u, std::thread::hardware_concurrency()) - 1;
-    try {
-        workers_.reserve(wanted);
-        for (unsigned w = 0; w < wanted; ++w)
-            workers_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
+    // worker that gets no thread of the pool leaves its share to the others.
+    const unsigned wanted = mox::sys::PoolThreads() - 1;
+    for (unsigned w = 0; w < wanted; ++w)
+        if (!workers_.TryStart([this] { Work(); }))
+            break;
 }
 
 void CCurveBatch::Work()
@@ -205,9 +200,7 @@ void CCurveBatch::StopWorkers(bool abandon)
         while (CurveRun* run = Take())
             SampleRun(*run, nullptr, false);
     }
-    for (std::thread& t : workers_)
-        t.join();
-    workers_.clear();
+    workers_.Wait();
 }
 
 void CCurveBatch::Detach()

@@ -1,7 +1,7 @@
 #pragma once
 // The ELLIPSE and SPLINE views of one drawing load whose sampling waits, so
 // that it runs on worker threads while the reader goes on. The views are
-// handed to the workers in runs, each run once the reader is done with its
+// handed to workers of the process's pool in runs, each run once the reader is done with its
 // views (a later curve was built); when the load ends, the loading thread
 // samples the rest together with the workers and joins them. Each curve is
 // sampled by one thread; what its sampling logs is kept per curve and handed
@@ -9,8 +9,7 @@
 // views were built, so the log reads as if each view had sampled itself while
 // it was built. A small batch is sampled in line.
 //
-// A worker touches only the view's contour (vertices from its own thread's
-// places) and the view's kept box, and its run's messages and boxes. The
+// A worker touches only the view's contour and the view's kept box, and its run's messages and boxes. The
 // reader goes on writing the list links of views handed over (appending the
 // next entity, moving a block's entities to their block) and a block view's
 // owner, never those; the drawing box is written on the loading thread only.
@@ -21,6 +20,7 @@
 // the drawing box once the spline is sampled.
 
 #include "cad/BoundingBox.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -30,7 +30,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CCurveBatch;
@@ -174,5 +173,5 @@ private:
     std::size_t taken_ = 0;
     bool closing_ = false; // no more runs come: the workers end when none is left
     std::atomic<bool> abandon_{false}; // the batch is being emptied: stop now
-    std::vector<std::thread> workers_;
+    mox::sys::TaskGroup workers_; // on the process's worker pool
 };

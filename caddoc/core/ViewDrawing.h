@@ -41,10 +41,6 @@ public:
     CEntityAttributes* CreateArc(CArcEntity& prototype) override;
 
 private:
-    // Deletes the vertices of every view with a vertex contour, on several
-    // threads when there are many.
-    void ReleaseVertices() noexcept;
-
     CLogSink* log_ = nullptr;
     bool loading_ = false;
     CCurveBatch batch_;

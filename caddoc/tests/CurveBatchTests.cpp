@@ -369,44 +369,4 @@ TEST_F(CurveBatch, DrawingDestroyedDuringTheLoadStopsItsWorkers)
     }
 }
 
-// A large drawing's vertices are given back on several threads when it goes:
-// those threads hand their places on, and a thread that starts afterwards
-// cuts its vertices from them instead of from new blocks.
-TEST(ViewDrawingRelease, VerticesOfALargeDrawingAreGivenBackForReuse)
-{
-    constexpr int kPolylines = 8;
-    constexpr int kVertices = 40000;
-    std::string text = "0\nSECTION\n2\nENTITIES\n";
-    for (int p = 0; p < kPolylines; ++p) {
-        text += "0\nLWPOLYLINE\n8\n0\n90\n" + std::to_string(kVertices) + "\n70\n0\n";
-        for (int v = 0; v < kVertices; ++v)
-            text += "10\n" + std::to_string(v) + "\n20\n" + std::to_string(p) + "\n";
-    }
-    text += "0\nENDSEC\n0\nEOF\n";
-    TempFile file("many_vertices.dxf", text);
-    RecordingLog log;
-    auto d = Read(file.path, log, true);
-    std::set<const void*> places;
-    for (CListNode* n = d->getHead(); n; n = n->getNext())
-        if (auto* polyline = dynamic_cast<CPolylineView*>(static_cast<CEntityAttributes*>(n)))
-            for (CListNode* v = polyline->contour.getHead(); v; v = v->getNext())
-                places.insert(v);
-    ASSERT_EQ(places.size(), std::size_t(kPolylines) * kVertices);
-    d.reset();
-    // At least half of them went back on threads of their own (every thread
-    // but this one takes an equal share, and there are at least two).
-    std::vector<CVertexNode*> taken;
-    std::thread([&] {
-        for (std::size_t i = 0; i < places.size() / 4; ++i)
-            taken.push_back(new (std::nothrow) CVertexNode(CPoint3D(0, 0, 0), 0.0));
-        for (CVertexNode* n : taken)
-            delete n;
-    }).join();
-    std::size_t reused = 0;
-    for (CVertexNode* n : taken)
-        reused += places.count(n);
-    EXPECT_EQ(reused, taken.size());
-    EXPECT_TRUE(log.entries.empty());
-}
-
 } // namespace

@@ -3,6 +3,7 @@
 #include "install/support/Inrig60Log.h"
 #include "install/support/QuotedCommand.h"
 #include "platform/system/Administrator.h"
+#include "platform/system/ShellCommand.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/CommonDialogs.h"
 
@@ -110,8 +111,9 @@ INRIG_EXPORT int Execute(const char* commandLine)
     // Nothing of the installer's but standard input, output and error reaches the program.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int spawned = mox::sys::addCloseOfOpenFiles(actions);
+    if (spawned == 0)
+        spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;

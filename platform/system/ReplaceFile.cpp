@@ -1,4 +1,5 @@
 #include "platform/system/ReplaceFile.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,14 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace mox::sys {
@@ -56,14 +54,12 @@ int openReplaced(const std::string& path, const struct stat& seen)
     return fd;
 }
 
-// Closes fd on a thread of its own (in line when no thread can be made).
+// Closes fd on a thread of the worker pool (in line when none is free): the
+// last close of a large replaced file frees its blocks, which takes a while.
 void closeAside(int fd)
 {
-    try {
-        std::thread([fd] { ::close(fd); }).detach();
-    } catch (const std::system_error&) {
+    if (!mox::sys::TryStartDetached([fd] { ::close(fd); }))
         ::close(fd);
-    }
 }
 
 // True for the names mkstemp makes from prefix + "XXXXXX".
@@ -133,45 +129,54 @@ bool replaceFile(const std::string& path, std::string_view data, ReplaceFileErro
     return file.open(path, error) && file.write(data, error) && file.commit(error, addMode, newMode);
 }
 
-// Puts a large file's data on disk on a thread of its own while the writer
-// goes on, each time another step of it is written: the fsync of commit()
-// then waits only for the last step, not for the whole file (a disk's cache
-// flush of a hundred megabytes takes a tenth of a second). A failure is kept
-// for commit(): the system reports a writeback error to one sync only.
+// Puts a large file's data on disk on a thread of the worker pool while the
+// writer goes on, each time another step of it is written: the fsync of
+// commit() then waits only for the last step, not for the whole file (a
+// disk's cache flush of a hundred megabytes takes a tenth of a second). A
+// request made while a sync runs is done by that task when it ends; one made
+// while the pool has no free thread is left to the next request or to
+// commit(). A failure is kept for commit(): the system reports a writeback
+// error to one sync only.
 class FileReplacement::Syncer {
 public:
-    explicit Syncer(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+    explicit Syncer(int fd) : fd_(fd) {}
     ~Syncer() { Stop(); }
 
     void Request()
     {
         {
             std::lock_guard<std::mutex> guard(lock_);
-            pending_ = true;
+            if (running_) {
+                pending_ = true;
+                return;
+            }
+            running_ = true;
         }
-        wake_.notify_one();
+        if (!task_.TryStart([this] { Run(); })) {
+            std::lock_guard<std::mutex> guard(lock_);
+            running_ = false;
+        }
     }
     // Waits for a sync under way; the first error met, or 0.
     int Stop()
     {
         {
             std::lock_guard<std::mutex> guard(lock_);
-            stop_ = true;
+            pending_ = false;
         }
-        wake_.notify_one();
-        if (thread_.joinable())
-            thread_.join();
+        try {
+            task_.Wait();
+        } catch (...) {
+            // Run throws nothing.
+        }
         return error_;
     }
 
 private:
-    void Run()
+    void Run() noexcept
     {
         std::unique_lock<std::mutex> guard(lock_);
-        for (;;) {
-            wake_.wait(guard, [this] { return pending_ || stop_; });
-            if (stop_)
-                return;
+        do {
             pending_ = false;
             guard.unlock();
             const int rc = ::fdatasync(fd_);
@@ -179,16 +184,16 @@ private:
             guard.lock();
             if (code != 0 && error_ == 0)
                 error_ = code;
-        }
+        } while (pending_);
+        running_ = false;
     }
 
     const int fd_;
     std::mutex lock_;
-    std::condition_variable wake_;
+    bool running_ = false;
     bool pending_ = false;
-    bool stop_ = false;
     int error_ = 0;
-    std::thread thread_; // last: started once the rest is set up
+    mox::sys::TaskGroup task_; // last: waited for before the rest goes
 };
 
 FileReplacement::FileReplacement() = default;

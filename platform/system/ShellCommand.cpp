@@ -1,7 +1,9 @@
 #include "platform/system/ShellCommand.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -75,6 +77,27 @@ std::vector<std::string> verbArguments(const std::string& commandLine, const std
     return args;
 }
 
+int addCloseOfOpenFiles(posix_spawn_file_actions_t& actions)
+{
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        dir = ::opendir("/dev/fd");
+    if (!dir)
+        return errno;
+    const int own = ::dirfd(dir);
+    int rc = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd <= 2 || fd == own)
+            continue;
+        if ((rc = posix_spawn_file_actions_addclose(&actions, int(fd))) != 0)
+            break;
+    }
+    ::closedir(dir);
+    return rc;
+}
+
 bool startDetached(const std::vector<std::string>& argv, std::string* error)
 {
     auto fail = [error](std::string why) {
@@ -112,7 +135,8 @@ bool startDetached(const std::vector<std::string>& argv, std::string* error)
         // of ours, whatever was opened without close-on-exec.
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        if (addCloseOfOpenFiles(actions) != 0)
+            ::_exit(1);
         const int rc = search ? ::posix_spawnp(&pid, list[0], &actions, &attr, list.data(), environ)
                               : ::posix_spawn(&pid, list[0], &actions, &attr, list.data(), environ);
         (void)!::write(pipeFds[1], &rc, sizeof rc);

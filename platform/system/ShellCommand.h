@@ -4,6 +4,8 @@
 // usual double-quote rules and started with posix_spawn, never through a
 // shell, without waiting for it.
 
+#include <spawn.h>
+
 #include <string>
 #include <vector>
 
@@ -26,5 +28,12 @@ std::vector<std::string> verbArguments(const std::string& commandLine, const std
 // and returns at once; the started program is not a child that needs reaping.
 // False, with the reason in *error, when it cannot be started.
 bool startDetached(const std::vector<std::string>& argv, std::string* error);
+
+// Adds to actions the closing of every file descriptor above standard error
+// that the process has open now (listed from /proc/self/fd, or /dev/fd), so
+// that a started program gets nothing of ours that was opened without
+// close-on-exec. A descriptor closed before the spawn is skipped by it. The
+// error number, or 0.
+int addCloseOfOpenFiles(posix_spawn_file_actions_t& actions);
 
 } // namespace mox::sys

@@ -17,11 +17,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 using namespace mox;
@@ -61,6 +63,34 @@ const char* const kExpectedDump = "Konturbearbeitungsexperte ADDED\n"
                                   "  00000002 00000001 00000002 []  40.0   85.0   -T 60.0   85.0   0.0   \n"
                                   "* 00000003 00000001 00000003 []  30.0   85.0   -T 40.0   85.0   0.0   \n"
                                   "\n";
+
+// The item, system and entity handles of a dump, each column numbered 1, 2,
+// ... in the order its values first appear: the modules' handle tables live
+// as long as the process, so the numbers depend on what ran before, but the
+// same item or entity keeps its number from one dump to the next.
+std::string NumberHandlesInOrder(const std::string& dump)
+{
+    static const std::regex row("^([* ] )([0-9A-F]{8}) ([0-9A-F]{8}) ([0-9A-F]{8})");
+    std::array<std::map<std::string, int>, 3> seen;
+    std::istringstream lines(dump);
+    std::string out;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, row)) {
+            std::string numbered = m[1].str();
+            for (std::size_t column = 0; column < 3; ++column) {
+                auto [at, added] = seen[column].try_emplace(m[column + 2].str(), int(seen[column].size()) + 1);
+                char text[16];
+                std::snprintf(text, sizeof text, "%08X", at->second);
+                numbered += text;
+                numbered += column < 2 ? " " : "";
+            }
+            line = numbered + m.suffix().str();
+        }
+        out += line + '\n';
+    }
+    return out;
+}
 
 class ContourExpert : public ConversionFixture {
 protected:
@@ -272,7 +302,7 @@ TEST_F(ContourExpert, ItemDumpOfASmallContour)
         dump += file.substr(at, end + 2 - at);
         at = end + 2;
     }
-    EXPECT_EQ(dump, kExpectedDump) << dump;
+    EXPECT_EQ(NumberHandlesInOrder(dump), kExpectedDump) << dump;
 }
 
 // Two rules selecting the same lines: each entity stays one item (duplicates

@@ -66,11 +66,14 @@ protected:
         connection->MultipleDocuments(0); // each load replaces the drawing
     }
 
-    // The workpiece and one contour from the entity of the layer.
-    short ConvertLayer(const std::string& layer)
+    // The workpiece and one contour from the entity of the layer; with a
+    // spline precision of the profile's (option 5) where one is given.
+    short ConvertLayer(const std::string& layer, const char* splinePrecision = nullptr)
     {
         postproc::ProfileTree tree;
         BaseOptions(tree);
+        if (splinePrecision)
+            tree.AddOption(5, nullptr)->SetValue(splinePrecision);
         tree.AppendChild(tree.WorkpieceRoot(), std::make_unique<postproc::CRule>("Layer." + layer, "P.DI=19"));
         postproc::ProfileNode& section = tree.PlaceSection(std::make_unique<postproc::CSection>(5, 300));
         tree.AppendChild(section, std::make_unique<postproc::CRule>("Layer." + layer, "Macro=105,P.TNO=7"));
@@ -93,6 +96,26 @@ double Number(const std::string& mpr, const std::string& key)
     return at == std::string::npos ? NAN : std::atof(mpr.c_str() + at + key.size() + 3);
 }
 
+// The points of the first contour, moved from the workpiece's frame (its
+// lower left corner at 0, 0) into the drawing's by the box's corner.
+std::vector<std::pair<double, double>> ContourPoints(const std::string& mpr, const Expected& e)
+{
+    std::vector<std::pair<double, double>> path;
+    const auto from = mpr.find("]1\n");
+    if (from == std::string::npos)
+        return path;
+    std::istringstream lines(mpr.substr(from, mpr.find("\n<", from) - from));
+    std::string line;
+    double x = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("X=", 0) == 0)
+            x = std::atof(line.c_str() + 2);
+        else if (line.rfind("Y=", 0) == 0)
+            path.emplace_back(x + e.box[0], std::atof(line.c_str() + 2) + e.box[1]);
+    }
+    return path;
+}
+
 // Each curve becomes the workpiece of the size of its own box (a half
 // ellipse 20 x 5, also with the extrusion (0, 0, -1); a full ellipse whose
 // end is written as 2 pi rounded up; an arc through parameter 0; a spline of
@@ -110,20 +133,8 @@ TEST_F(CurveConversion, CurvesGiveWorkpieceAndContour)
         const std::string mpr = Mpr();
         EXPECT_NEAR(Number(mpr, "LA"), e.box[2] - e.box[0], 0.01) << mpr;
         EXPECT_NEAR(Number(mpr, "BR"), e.box[3] - e.box[1], 0.01) << mpr;
-        // The contour's points, in the workpiece's frame (its lower left corner at 0, 0; a
-        // spline's box is that of its contour, within the sampling precision of ezdxf's).
-        const auto from = mpr.find("]1\n");
-        ASSERT_NE(from, std::string::npos) << mpr;
-        std::istringstream lines(mpr.substr(from, mpr.find("\n<", from) - from));
-        std::vector<std::pair<double, double>> path;
-        std::string line;
-        double x = 0;
-        while (std::getline(lines, line)) {
-            if (line.rfind("X=", 0) == 0)
-                x = std::atof(line.c_str() + 2);
-            else if (line.rfind("Y=", 0) == 0)
-                path.emplace_back(x + e.box[0], std::atof(line.c_str() + 2) + e.box[1]);
-        }
+        // A spline's box is that of its contour, within the sampling precision of ezdxf's.
+        const std::vector<std::pair<double, double>> path = ContourPoints(mpr, e);
         ASSERT_GE(path.size(), 3u) << mpr;
         for (const auto& [px, py] : path)
             EXPECT_LT(DistanceToPolyline(px, py, e.points), 0.015) << px << " " << py;
@@ -132,6 +143,31 @@ TEST_F(CurveConversion, CurvesGiveWorkpieceAndContour)
         EXPECT_NEAR(path.back().first, e.points.back().first, 0.011);
         EXPECT_NEAR(path.back().second, e.points.back().second, 0.011);
     }
+}
+
+// The profile's spline precision reaches the drawing it converts: a coarse
+// one gives a contour of fewer points than a fine one, each contour on the
+// curve within its own precision (and the shift of the box its coarse
+// points span).
+TEST_F(CurveConversion, TheProfilesSplinePrecisionShapesTheContour)
+{
+    const Expected e = ReadExpected().at("FIT");
+    struct Case {
+        const char* precision;
+        double tolerance;
+    };
+    std::vector<std::size_t> counts;
+    for (const Case c : {Case{"0.5", 1.0}, Case{"0.001", 0.015}}) {
+        SCOPED_TRACE(c.precision);
+        EXPECT_LT(ConvertLayer("FIT", c.precision), 2);
+        const std::string mpr = Mpr();
+        const std::vector<std::pair<double, double>> path = ContourPoints(mpr, e);
+        ASSERT_GE(path.size(), 2u) << mpr;
+        for (const auto& [px, py] : path)
+            EXPECT_LT(DistanceToPolyline(px, py, e.points), c.tolerance) << px << " " << py;
+        counts.push_back(path.size());
+    }
+    EXPECT_LT(2 * counts[0], counts[1]);
 }
 
 } // namespace

@@ -208,6 +208,30 @@ TEST_F(MprWriting, TextsCannotBreakTheLineStructure)
     EXPECT_TRUE(list->Has("a\" b"));
 }
 
+// A quote alone (no line break beside it) ends a quoted value early: it is
+// cleaned inside quotes only, and the warning names the text as written.
+TEST_F(MprWriting, AQuoteAloneIsCleanedInsideQuotesOnly)
+{
+    struct Case {
+        bool unquoted;
+        const char* text;
+        const char* line;
+        std::size_t warnings;
+    };
+    for (const Case c : {Case{false, "Teil\"A", "KM=\"Teil'A\"\n", 1}, Case{true, "-T+\"1\"", "KM=-T+\"1\"\n", 0}}) {
+        SCOPED_TRACE(c.text);
+        list->messages.clear();
+        CMprFile mpr(2, runLog.get());
+        mpr.OpenInMemory(3);
+        mpr.SetUnquoted(c.unquoted);
+        mpr.WriteText("KM", c.text, false, true);
+        EXPECT_EQ(mpr.Text(), c.line);
+        EXPECT_EQ(list->At(2).size(), c.warnings);
+        if (c.warnings)
+            EXPECT_TRUE(list->Has("Teil'A"));
+    }
+}
+
 TEST_F(MprWriting, NumberThatIsNoNumberIsAnErrorAndNotWritten)
 {
     CMprFile mpr(2, runLog.get());

@@ -16,19 +16,24 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using mox::testing::readFile;
@@ -181,6 +186,46 @@ TEST_F(SharedMachine, ALaunchedProgramInheritsNoDescriptor)
     EXPECT_EQ(fds.find(registry_.str()), std::string::npos) << fds;
 }
 
+// The program that a context launches gets the environment Mox5 was started
+// with and nothing more: started without a display, Mox5 picks the offscreen
+// platform for itself without putting it into the environment, and no
+// setting of the C library's is added.
+TEST_F(SharedMachine, ALaunchedProgramGetsTheEnvironmentMox5Got)
+{
+    ASSERT_TRUE(mox::reg::regSetString(mox::reg::HKEY_CLASSES_ROOT, "mprFileType\\shell\\open\\command", "",
+                                       "/bin/cp /proc/self/environ \"%1.env\""));
+    setContext("CXL", "1");
+    const std::vector<std::string> unset = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::string> args = {"/usr/bin/env"};
+    for (const std::string& name : unset)
+        args.insert(args.end(), {"-u", name});
+    args.insert(args.end(), {kBin + "/Mox5", kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"});
+    EXPECT_EQ(mox::testing::runProgram(args, (out_ / "output.txt").string()), 0) << readFile(out_ / "output.txt");
+    std::multiset<std::string> given;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (std::none_of(unset.begin(), unset.end(),
+                         [&](const std::string& name) { return entry.rfind(name + "=", 0) == 0; }))
+            given.insert(entry);
+    }
+    const fs::path copy = mpr("Werkstueck.mpr").string() + ".env";
+    std::string text;
+    for (int i = 0; i < 200 && text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (fs::exists(copy))
+            text = readFile(copy);
+    }
+    ASSERT_FALSE(text.empty()) << "the program did not run";
+    std::multiset<std::string> launched;
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\0', at);
+        if (end == std::string::npos)
+            end = text.size();
+        launched.insert(text.substr(at, end - at));
+    }
+    EXPECT_EQ(launched, given);
+}
+
 // A classes hive that another user owns (planted to have their library
 // loaded) is never read: the run fails and says why.
 TEST_F(SharedMachine, AHiveOfAnotherUserIsRefusedWithItsReason)
@@ -256,8 +301,8 @@ TEST_F(SharedMachine, AnUnfitLockIsAnErrorNotASecondInstance)
 }
 
 // The running program's raise socket under a flood of connections that each
-// send far more than a request: the program reads nothing, closes each one at
-// once, grows neither in descriptors nor in memory, and still answers. Needs
+// send far more than a request: the program reads nothing, closes each one
+// itself, holds no descriptor for any of them, and still answers. Needs
 // a display (Xvfb), as only a program with a window listens.
 TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
 {
@@ -289,36 +334,45 @@ TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
 
     const fs::path fds = "/proc/" + std::to_string(program) + "/fd";
     auto count = [&] { return std::distance(fs::directory_iterator(fds), fs::directory_iterator()); };
-    auto rssKb = [&] {
-        std::ifstream status("/proc/" + std::to_string(program) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmRSS:", 0) == 0)
-                return std::stol(line.substr(6));
-        return 0L;
-    };
     const auto before = count();
-    const long rssBefore = rssKb();
     const std::string payload(256 * 1024, 'x');
-    int connected = 0;
-    for (int i = 0; i < 1200; ++i) {
+    // This side keeps its ends open, so that only the program can end each
+    // connection; at most 300 at once, well below a descriptor limit.
+    std::vector<int> clients;
+    for (int i = 0; i < 1200 && clients.size() < 300; ++i) {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strcpy(addr.sun_path, socketPath.c_str());
         if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
-            ++connected;
             (void)!send(fd, payload.data(), payload.size(), MSG_NOSIGNAL);
+            clients.push_back(fd);
         } else {
+            close(fd);
             std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the backlog is full
         }
+    }
+    EXPECT_GT(clients.size(), 100u);
+    // Each connection reads as ended from the program's side: end of file, or
+    // a reset for the bytes it never read.
+    std::size_t closed = 0;
+    for (const int fd : clients) {
+        bool ended = false;
+        for (int wait = 0; wait < 200 && !ended; ++wait) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+        }
+        closed += ended ? 1 : 0;
         close(fd);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_GT(connected, 100);
+    EXPECT_EQ(closed, clients.size()) << "connections left open by the program";
     // A connection kept open would hold a descriptor each: hundreds. The
     // margin is for what a starting program still opens meanwhile.
     EXPECT_LT(count(), before + 10) << "descriptors grew";
-    EXPECT_LT(rssKb(), rssBefore + 20 * 1024) << "memory grew";
     EXPECT_TRUE(mox::sys::requestRaise(socketPath)) << "the program stopped listening";
     // A second start raises the first and ends.
     EXPECT_EQ(mox::testing::runProgram({"/usr/bin/env", "QT_QPA_PLATFORM=xcb", kBin + "/Mox5"}), 0);

@@ -1,0 +1,60 @@
+#pragma once
+// The process's one pool of worker threads: everything that runs in parallel
+// (sampling a load's curves, formatting the contour section, syncing a large
+// file aside) takes its threads from here, so that the threads never add up
+// to more than the CPUs the process may run on. The pool is Qt's global
+// thread pool, one per process for every module, with at most UsableCpus()
+// threads; an idle thread ends after a while.
+//
+// Work is started in a TaskGroup: a task runs only on a thread that is free
+// now (TryStart), so that a caller that cannot get one does the work itself
+// and never waits for a thread that others hold.
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+
+namespace mox::sys {
+
+// The CPUs the calling thread may run on (its affinity mask, as taskset or a
+// container's cpuset leave it), at least 1.
+unsigned UsableCpus() noexcept;
+
+// The most threads the pool runs at once: UsableCpus() of the thread that
+// first asked.
+unsigned PoolThreads() noexcept;
+
+// Runs task on a thread of the pool that is free now, for work nobody waits
+// for (a task still running at exit holds the exit up); false (task not
+// run) when none is free. The task must not throw.
+bool TryStartDetached(std::function<void()> task);
+
+// Tasks started on the pool that are waited for together.
+class TaskGroup {
+public:
+    TaskGroup() = default;
+    // Waits for the tasks still running.
+    ~TaskGroup();
+    TaskGroup(const TaskGroup&) = delete;
+    TaskGroup& operator=(const TaskGroup&) = delete;
+
+    // Runs task on a thread of the pool that is free now; false (task not
+    // run) when none is free or nothing could be started.
+    bool TryStart(std::function<void()> task);
+    // Waits until every task started has ended, then throws what the first
+    // task that failed threw.
+    void Wait();
+    // Tasks started and not yet ended.
+    unsigned Running();
+
+private:
+    void End(std::exception_ptr failure) noexcept;
+
+    std::mutex lock_;
+    std::condition_variable ended_;
+    unsigned running_ = 0;
+    std::exception_ptr failure_;
+};
+
+} // namespace mox::sys

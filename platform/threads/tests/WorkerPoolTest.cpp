@@ -1,0 +1,87 @@
+#include "platform/threads/WorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using mox::sys::TaskGroup;
+
+// A thread pinned to one CPU may run on one CPU, however many the machine has.
+TEST(WorkerPool, UsableCpusFollowTheAffinityMask)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    EXPECT_EQ(mox::sys::UsableCpus(), unsigned(CPU_COUNT(&all)));
+    unsigned pinned = 0;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        if (sched_setaffinity(0, sizeof(one), &one) == 0)
+            pinned = mox::sys::UsableCpus();
+    }).join();
+    EXPECT_EQ(pinned, 1u);
+}
+
+// While every thread of the pool is busy no further task starts (the caller
+// does that work itself); once they end, Wait returns and threads are free.
+TEST(WorkerPool, AGroupRunsNoMoreTasksThanThePoolHasThreads)
+{
+    const unsigned threads = mox::sys::PoolThreads();
+    ASSERT_GE(threads, 1u);
+    std::mutex lock;
+    std::condition_variable change;
+    unsigned inside = 0;
+    bool release = false;
+    TaskGroup group;
+    unsigned started = 0;
+    for (unsigned i = 0; i < threads + 3; ++i)
+        started += group.TryStart([&] {
+            std::unique_lock<std::mutex> guard(lock);
+            ++inside;
+            change.notify_all();
+            change.wait(guard, [&] { return release; });
+        });
+    EXPECT_EQ(started, threads);
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        change.wait(guard, [&] { return inside == threads; });
+        release = true;
+    }
+    change.notify_all();
+    group.Wait();
+    EXPECT_EQ(group.Running(), 0u);
+    // A thread whose task ended goes back to the pool a moment later.
+    std::atomic<bool> ran{false};
+    bool again = false;
+    for (int i = 0; i < 1000000 && !again; ++i) {
+        again = group.TryStart([&] { ran = true; });
+        if (!again)
+            std::this_thread::yield();
+    }
+    ASSERT_TRUE(again);
+    group.Wait();
+    EXPECT_TRUE(ran);
+}
+
+TEST(WorkerPool, WaitThrowsWhatAFailedTaskThrewOnce)
+{
+    TaskGroup group;
+    ASSERT_TRUE(group.TryStart([] { throw std::runtime_error("kaputt"); }));
+    EXPECT_THROW(group.Wait(), std::runtime_error);
+    EXPECT_NO_THROW(group.Wait());
+}
+
+} // namespace
