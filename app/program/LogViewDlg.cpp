@@ -74,6 +74,11 @@ void CLogViewDlg::Reload()
     if (!list)
         return;
     list->clear();
+    // The log gathers its file's entries and writes them when asked for its
+    // statistics: asked here, the file shows every message logged so far.
+    short level = 0;
+    long errors = 0, warnings = 0;
+    com::invoke(MsgLog(), msglog::IMsgLog::RunStatistics, &level, &errors, &warnings);
     std::string path;
     commandLine_.GetValueText(CMox5CommandLineInfo::Logfile, path);
     if (std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "re")) {

@@ -38,6 +38,10 @@ protected:
 
     std::string file()
     {
+        // The log writes its file when a step of its user ends.
+        short level = 0;
+        long errors = 0, warnings = 0;
+        com::invoke(disp, IMsgLog::Statistics, &level, &errors, &warnings);
         std::ifstream in(logfile, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
