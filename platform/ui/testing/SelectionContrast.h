@@ -27,20 +27,31 @@ inline double contrastRatio(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The colour drawn most often on the rows whose pixel at column `probe` is
-// `back` (rows of one pixel's height, as an edge draws, are left out): the
-// text of a selected row, as it outweighs an icon. None when no such row
-// holds anything but the background.
+// The text colour of the first run of rows (at least two pixels high, from
+// the top) whose pixel at column `probe` is `back`: the colour drawn most
+// often on the right part of what the rows hold between `left` and `right`
+// (icons stand at the left, the text follows them). None when the rows hold
+// nothing but the background.
 inline std::optional<QRgb> textOnRowsOf(const QImage& image, QRgb back, int probe, int left, int right)
 {
-    std::map<QRgb, int> counts;
-    for (int y = 1; y + 1 < image.height(); ++y) {
-        if (image.pixel(probe, y) != back || (image.pixel(probe, y - 1) != back && image.pixel(probe, y + 1) != back))
-            continue;
+    int top = 0;
+    while (top + 1 < image.height() && !(image.pixel(probe, top) == back && image.pixel(probe, top + 1) == back))
+        ++top;
+    int bottom = top;
+    while (bottom < image.height() && image.pixel(probe, bottom) == back)
+        ++bottom;
+    int inkLeft = right, inkRight = left;
+    for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
+            if (image.pixel(x, y) != back) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x + 1);
+            }
+    std::map<QRgb, int> counts;
+    for (int y = top; y < bottom; ++y)
+        for (int x = inkLeft + (inkRight - inkLeft) * 2 / 5; x < inkRight; ++x)
             if (image.pixel(x, y) != back)
                 ++counts[image.pixel(x, y) & 0xFFFFFF];
-    }
     if (counts.empty())
         return std::nullopt;
     return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })
