@@ -33,11 +33,20 @@
 // unless given); with several, the runs alternate between them, so that each
 // build sees the same moments of a shared machine, and the MPR files and
 // logs (without their times) of the builds are compared byte for byte.
+//
+//   conversion_bench --status-dialog [--sizes=50000] [--runs=3]
+//
+// measures what the status dialog costs: the same process in its window (on
+// the display of $DISPLAY, e.g. under xvfb-run, where the dialog is shown)
+// converting with the context "Bench" (status dialog off) and with the
+// context "BenchStatus" (status dialog on), the runs alternating; printed are
+// the best wall time of each and their ratio.
 
 #include "DrawingGenerator.h"
 
 #include "cad/DxfReader.h"
 #include "cad/testing/PlainDrawing.h"
+#include "platform/registry/Registry.h"
 #include "platform/system/ReplaceFile.h"
 #include "platform/testing/RunProgram.h"
 #include "postproc/ProfileFile.h"
@@ -180,11 +189,11 @@ bool WriteProfile(const fs::path& path)
                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-bool Setup(const fs::path& dir)
+bool Setup(const fs::path& dir, bool window)
 {
     setenv("QUORIN_REGISTRY", (dir / "registry").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1); // no other Mox5 counts as running
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", window ? "xcb" : "offscreen", 1);
     fs::create_directories(dir / "registry");
     fs::create_directories(dir / "run");
     fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
@@ -197,7 +206,53 @@ bool Setup(const fs::path& dir)
            && RunMeasured({kBin + "/mox-sample", "context", "Bench", dir.string(), (dir / "profile.ini").string()},
                           "/dev/null")
                       .status
-                  == 0;
+                  == 0
+           && (!window
+               || (RunMeasured({kBin + "/mox-sample", "context", "BenchStatus", dir.string(),
+                                (dir / "profile.ini").string()},
+                               "/dev/null")
+                           .status
+                       == 0
+                   && mox::reg::regSetString(mox::reg::HKEY_CURRENT_USER, "Software\\Dorvan\\Mox\\Context\\BenchStatus",
+                                             "CSD", "1")));
+}
+
+// The process in its window with the status dialog off and on, the runs
+// alternating so that both meet the same load; the best wall time of each.
+int StatusDialogFigures(const fs::path& dir, const std::vector<unsigned>& sizes, long runs)
+{
+    std::printf("%9s %22s %21s %7s\n", "entities", "without dialog s wall", "with dialog s wall", "ratio");
+    for (unsigned n : sizes) {
+        const std::string generated = GenerateConversionDrawing(n);
+        if (generated.empty())
+            return 1;
+        const std::string name = "status" + std::to_string(n);
+        const fs::path drawing = dir / "dxf" / (name + ".dxf");
+        fs::copy_file(generated, drawing, fs::copy_options::overwrite_existing);
+        fs::remove(generated);
+        double best[2] = {0, 0};
+        for (long r = 0; r < runs; ++r)
+            for (int with = 0; with < 2; ++with) {
+                const std::vector<std::string> command{kBin + "/Mox5",
+                                                       drawing.string(),
+                                                       "/Profile=" + (dir / "profile.ini").string(),
+                                                       with ? "/Context=BenchStatus" : "/Context=Bench",
+                                                       "/Convert=1",
+                                                       "/Logfile=" + (dir / (name + ".log")).string()};
+                const Run run = RunMeasured(command, (dir / (name + ".out")).string());
+                if (run.status != 0) {
+                    std::fprintf(stderr, "Mox5 ended with status %d on %u entities\n", run.status, n);
+                    PrintTail(dir / (name + ".out"), 5);
+                    PrintTail(dir / (name + ".log"), 5);
+                    return 1;
+                }
+                best[with] = r == 0 ? run.seconds : std::fmin(best[with], run.seconds);
+            }
+        std::printf("%9u %22.2f %21.2f %7.3f\n", n, best[0], best[1], best[1] / best[0]);
+        std::fflush(stdout);
+        fs::remove(drawing);
+    }
+    return 0;
 }
 
 std::vector<unsigned> ParseSizes(const char* text)
@@ -360,6 +415,8 @@ int main(int argc, char** argv)
 {
     std::vector<unsigned> sizes{25000, 50000, 100000, 200000, 400000};
     bool keep = false;
+    bool statusDialog = false;
+    bool sizesGiven = false;
     long runs = 3;
     long batch = 0;
     std::vector<std::string> bins;
@@ -375,6 +432,7 @@ int main(int argc, char** argv)
             bins.emplace_back(argv[i] + 6);
         } else if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
             sizes = ParseSizes(argv[i] + 8);
+            sizesGiven = true;
         } else if (std::strncmp(argv[i], "--runs=", 7) == 0) {
             char* end = nullptr;
             runs = std::strtol(argv[i] + 7, &end, 10);
@@ -382,26 +440,40 @@ int main(int argc, char** argv)
                 sizes.clear();
         } else if (std::strcmp(argv[i], "--keep") == 0) {
             keep = true;
+        } else if (std::strcmp(argv[i], "--status-dialog") == 0) {
+            statusDialog = true;
         } else {
             sizes.clear();
         }
         if (sizes.empty()) {
-            std::fprintf(stderr, "usage: conversion_bench [--sizes=N,N,...] [--runs=N] [--keep]\n"
+            std::fprintf(stderr, "usage: conversion_bench [--sizes=N,N,...] [--runs=N] [--keep] [--status-dialog]\n"
                                  "       conversion_bench --batch[=N] [--bin=<program folder>]...\n");
             return 1;
         }
     }
     if (batch > 0)
         return RunBatch(batch, bins);
+    if (statusDialog && !std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "--status-dialog needs a display (run it under xvfb-run)\n");
+        return 1;
+    }
+    if (statusDialog && !sizesGiven)
+        sizes = {50000};
     char pattern[] = "/tmp/mox_conversion_bench_XXXXXX";
     if (!mkdtemp(pattern)) {
         std::fprintf(stderr, "cannot make the working directory\n");
         return 1;
     }
     const fs::path dir = pattern;
-    if (!Setup(dir)) {
+    if (!Setup(dir, statusDialog)) {
         std::fprintf(stderr, "cannot register the modules or write the sample profile and context\n");
         return 1;
+    }
+    if (statusDialog) {
+        const int result = StatusDialogFigures(dir, sizes, runs);
+        if (!keep)
+            fs::remove_all(dir);
+        return result;
     }
 
     std::vector<Figures> figures;

@@ -66,8 +66,9 @@ QWidget* CEdContextCtl::CreateWidget(QWidget* parent)
         return nullptr;
     ui::DialogBuildOptions options;
     options.parent = parent;
-    options.classes["listbox"] = [](const ui::DialogItem&, QWidget* p) -> QWidget* {
-        return new ui::OwnerDrawListBox(p);
+    // The list keeps the sunken border its template gives it.
+    options.classes["listbox"] = [](const ui::DialogItem& item, QWidget* p) -> QWidget* {
+        return ui::makeTemplateListBox(item, p);
     };
     auto dialog = ui::buildDialog(*bytes, options);
     if (!dialog)
@@ -213,7 +214,7 @@ void CEdContextCtl::applySelection()
     else
         m_settings.Reset();
     m_modified = false;
-    list()->update();
+    list()->invalidate();
 }
 
 void CEdContextCtl::revertCombo()
@@ -355,7 +356,7 @@ void CEdContextCtl::editSelected()
         return;
     if (m_settings[index].Edit(m_dialog.data(), nullptr))
         m_modified = true;
-    list()->update();
+    list()->invalidate();
 }
 
 bool CEdContextCtl::toggleAskMark()
@@ -367,7 +368,7 @@ bool CEdContextCtl::toggleAskMark()
     CContextSetting& s = m_settings[index];
     if (s.IsAvailable())
         s.SetAsked(!s.IsAsked());
-    list()->update();
+    list()->invalidate();
     return true;
 }
 

@@ -16,6 +16,10 @@
 
 namespace mox::postproc {
 
+// The drawing document's status flags (ICadDoc60::SelectedFirstStatus and
+// SelectedNextStatus) of the entities that Iterate never steps to: 1 and 8.
+inline constexpr long kIterateSkipStatus = 9;
+
 struct IQueryEntities {
     static constexpr com::Guid iid{"{7F98D5EA-FAAC-4914-ABF6-9B0C91CEC47C}"};
     static constexpr const com::Guid& clsid = kQueryEntitiesClass.clsid;

@@ -15,8 +15,7 @@ namespace {
 
 using caddoc::ICadDoc60;
 
-// Entities whose status has flag 1 or 8 are never stepped to.
-constexpr long kSkipStatus = 9;
+constexpr long kSkipStatus = kIterateSkipStatus;
 // Group codes of the add-on's contour data and its post-processing record.
 constexpr short kContourGroups[] = {1010, 1020, 1030, 1070, 1071};
 constexpr short kPostGroup = 1000;

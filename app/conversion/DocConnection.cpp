@@ -278,13 +278,29 @@ bool CDocConnection::IterateEntities()
         if (profileEditor_)
             com::invoke(profileEditor_, IEdProfile::RuleTextSelect, rule_, &select);
         progress_.SetRuleText(select);
-        progress_.SetRange(entities);
+        progress_.SetRange(progress_.IsOpen() ? CountRuleSteps() : entities);
         progress_.Position() = 1;
     } else {
         ++progress_.Position();
     }
     progress_.Step(log_);
     return true;
+}
+
+std::int32_t CDocConnection::CountRuleSteps()
+{
+    // The selection counts an entity of a block once, however often the block
+    // is inserted, but the walk steps to it at every insert: the steps are
+    // counted by walking the rule's entities as the rule query does, from the
+    // first one it stands on, which the walk returns to afterwards.
+    std::int32_t steps = 1;
+    for (std::int32_t more = 0;
+         com::succeeded(com::getProperty(cadDoc_, ICadDoc60::SelectedNextStatus, more, postproc::kIterateSkipStatus))
+         && more;)
+        ++steps;
+    std::int32_t first = 0;
+    com::getProperty(cadDoc_, ICadDoc60::SelectedFirstStatus, first, postproc::kIterateSkipStatus);
+    return steps;
 }
 
 bool CDocConnection::IterateFreeMacros(std::int32_t& a, std::int32_t& b)

@@ -129,6 +129,9 @@ public:
 
 private:
     std::time_t Now() const { return clock_ ? clock_() : std::time(nullptr); }
+    // The steps the rule query's walk delivers for the current rule, which it
+    // stands at the first of; the walk is left there.
+    std::int32_t CountRuleSteps();
     void AddRecentFiles();
 
     CBoundingBox box_;

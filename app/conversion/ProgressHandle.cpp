@@ -14,6 +14,7 @@ void CProgressHandle::Open(const ProgressFactory& factory)
 void CProgressHandle::Close()
 {
     view_.reset();
+    shown_.reset();
     expertId_ = detailId_ = 0;
     position_ = -1;
     upper_ = 0;
@@ -46,8 +47,15 @@ void CProgressHandle::Step(const CRunLog& log)
 {
     if (!view_)
         return;
+    // Formatting the text and repainting cost far more than the step itself:
+    // both wait until a repaint is due.
+    const auto now = Now();
+    if (shown_ && position_ != upper_ && now - *shown_ < kRepaintInterval)
+        return;
+    shown_ = now;
     std::string format;
     if (!log.LoadText(IDS_PROGRESS_COUNT, format))
         format = "%ld / %ld";
     view_->SetPosition(position_, mox::msglog::formatLogText(format, {position_, upper_}));
+    view_->Repaint();
 }

@@ -238,6 +238,15 @@ bool CMainFrame::OnCreateClient()
     return true;
 }
 
+void CMainFrame::ShowLoadMessages()
+{
+    // What the load logged ("Lade Datei: ...", then "ok." or why not) is
+    // what the user must see next, also when the editor page was shown.
+    if (work_)
+        work_->ShowLogPage();
+    repaint();
+}
+
 PaneSizes CMainFrame::CurrentPaneSizes() const
 {
     PaneSizes panes;
@@ -379,8 +388,8 @@ bool CMainFrame::OnCommand(int id)
     com::IDispatch* editorDisp = editor ? editor->Dispatch() : nullptr;
     switch (id) {
     case ID_CAD_FILES:
-        if (document_)
-            document_->ManageDrawings();
+        if (document_ && document_->ManageDrawings())
+            ShowLoadMessages();
         repaint();
         return true;
     case ID_PROFILE_NEW:

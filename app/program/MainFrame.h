@@ -43,6 +43,9 @@ public:
     void UpdateRecentFileMenu();
     void UpdateStatusPanes();
     void RunTranslationTool();
+    // After a drawing was opened from the window: the message list with the
+    // load's messages is shown.
+    void ShowLoadMessages();
     // A menu or accelerator command; false when nothing handles it.
     bool OnCommand(int id);
 

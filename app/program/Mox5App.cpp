@@ -325,7 +325,7 @@ CFrameDocument* CMox5App::OpenDocumentFile(const std::string& path)
     if (!frame_ || !frame_->Document())
         return nullptr;
     frame_->Document()->LoadDrawing(path);
-    frame_->repaint();
+    frame_->ShowLoadMessages();
     return frame_->Document();
 }
 

@@ -102,7 +102,9 @@ void drawEntry(ui::DeviceContext& dc, const Msg60& record, const ui::Rect& r, co
     ColorRef text = 0;
     ColorRef back = 0;
     if (state.selected) {
-        text = sysColor(state.disabled ? COLOR_GRAYTEXT : COLOR_HIGHLIGHTTEXT);
+        // Without the focus the selection keeps the button face, so its text
+        // takes the button text colour; white would hardly stand out on it.
+        text = sysColor(state.disabled ? COLOR_GRAYTEXT : state.focus ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
         back = sysColor(state.focus ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
     } else {
         text = sysColor(state.disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);

@@ -63,7 +63,9 @@ void paintTree(DeviceContext& dc, const Rect& bounds, const Rect& invalid, const
     const ColorRef windowBack = sysColor(COLOR_WINDOW);
     const ColorRef windowText = sysColor(COLOR_WINDOWTEXT);
     const ColorRef grayText = sysColor(COLOR_GRAYTEXT);
-    const ColorRef highlightText = sysColor(COLOR_HIGHLIGHTTEXT);
+    // An unfocused selection keeps the button face and takes its text colour:
+    // the highlight text (white) would hardly stand out on the face grey.
+    const ColorRef highlightText = sysColor(s.focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
 
     const Font oldFont = dc.selectFont(Font::defaultGui());
     const ColorRef oldBack = dc.setBkColor(windowBack);

@@ -1,13 +1,16 @@
 #include "install/checker/CheckerDlg.h"
 
+#include "base/Nls.h"
 #include "base/NlsException.h"
 #include "base/NlsResource.h"
 #include "base/ui/NlsImages.h"
+#include "base/ui/NlsQtTranslations.h"
 #include "install/checker/CheckModel.h"
 #include "install/checker/CheckPage.h"
 #include "install/checker/CheckerIds.h"
 #include "install/checker/CheckerResources.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/ui/ClassicLook.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/TemplateDialog.h"
 
@@ -15,7 +18,15 @@
 #include <QScrollBar>
 #include <QTabBar>
 
+#include <clocale>
 #include <cstdio>
+
+void SetUpCheckerApplication()
+{
+    mox::ui::ensureClassicLook();
+    std::setlocale(LC_ALL, "");
+    Quorin::installQtTranslations(Quorin::vCNls::readRegistryLanguage());
+}
 
 CCheckerDlg::CCheckerDlg() = default;
 CCheckerDlg::~CCheckerDlg() = default;

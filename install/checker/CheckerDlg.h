@@ -14,6 +14,11 @@ namespace mox::ui {
 class TemplateDialog;
 }
 
+// What the program sets up before its dialog: the classic look, the user's
+// locale, and Qt's own texts (stock buttons, file dialogs) in the language of
+// the language setting, as the main program does.
+void SetUpCheckerApplication();
+
 class CCheckerDlg {
 public:
     CCheckerDlg();

@@ -2,18 +2,15 @@
 // fit the installed main program, and registers a module again on request.
 
 #include "install/checker/CheckerDlg.h"
-#include "platform/ui/ClassicLook.h"
 
 #include <QApplication>
 
-#include <clocale>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    mox::ui::ensureClassicLook();
-    std::setlocale(LC_ALL, "");
+    SetUpCheckerApplication();
     CCheckerDlg dialog;
     if (!dialog.Create()) {
         std::fprintf(stderr, "DrMox: the dialog resources cannot be read\n");

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace mox::postproc {
 namespace {
 
@@ -111,6 +113,83 @@ TEST(EdContextModule, HostedByClassIdentifier)
         if (w->metaObject()->className() == QByteArray("QLabel"))
             hintShown = hintShown || w->property("text").toString() == "Name des neu anzulegenden Kontextes?";
     EXPECT_TRUE(hintShown);
+}
+
+// Every change of what the list shows is drawn at once: the list's pixels
+// after a combo pick, a Space on a row or a Setup are those of a full
+// repaint, and they changed. The list keeps the sunken border its template
+// gives it.
+TEST(EdContextModule, TheListShowsEveryChangeAtOnceInsideItsBorder)
+{
+    mox::testing::ScopedRegistry registry;
+    ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", kBin + "/MoxIf60.so"}), 0);
+    putContext(HKEY_CURRENT_USER, "A", "/a");
+    putContext(HKEY_CURRENT_USER, "B", "/bbbbbbbb", "Mpr");
+    com::ComPtr<com::IWidgetControl> control;
+    ASSERT_EQ(com::createInstance(kEdContextClass.clsid, control), com::S_OK) << com::lastErrorText();
+    auto disp = control.query<com::IDispatch>();
+    QWidget host;
+    QWidget* widget = control->CreateWidget(&host);
+    ASSERT_NE(widget, nullptr);
+    host.resize(400, 300);
+    widget->resize(400, 300);
+    host.show();
+    auto* combo = widget->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    // The module has its own copy of the list class: found by its class name;
+    // the same code, so the test's copy may call it.
+    ui::OwnerDrawListBox* list = nullptr;
+    for (QWidget* w : widget->findChildren<QWidget*>())
+        if (w->metaObject()->className() == QByteArray("mox::ui::OwnerDrawListBox"))
+            list = static_cast<ui::OwnerDrawListBox*>(w);
+    ASSERT_NE(list, nullptr);
+    com::invoke(disp, IEdContext::Setup, "A");
+
+    auto pick = [&](const char* name) {
+        const int index = combo->findText(name);
+        ASSERT_GE(index, 1) << name;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+    auto space = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+        QApplication::sendEvent(list, &press);
+        QApplication::sendEvent(list, &release);
+    };
+    const struct {
+        const char* change;
+        std::function<void()> prepare, act;
+    } cases[] = {
+        {"another context picked in the combo box", [] {}, [&] { pick("B"); }},
+        {"Space on a row", [&] { list->setCurrentIndex(CContextSetting::Mpr); }, space},
+        {"the first context picked again", [] {}, [&] { pick("A"); }},
+        {"Setup with another context", [] {}, [&] { com::invoke(disp, IEdContext::Setup, "B"); }},
+    };
+    auto repainted = [&] {
+        list->invalidate();
+        return list->grab().toImage();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.prepare();
+        const QImage before = repainted();
+        c.act();
+        const QImage shown = list->grab().toImage();
+        EXPECT_NE(shown, before) << "nothing changed";
+        EXPECT_EQ(shown, repainted()) << "the list still shows what it showed before";
+    }
+
+    EXPECT_TRUE(list->hasBorder());
+    const QImage image = list->grab().toImage();
+    auto colour = [](int index) {
+        const ui::ColorRef c = ui::sysColor(index);
+        return qRgb(ui::redOf(c), ui::greenOf(c), ui::blueOf(c));
+    };
+    const int y = image.height() / 2;
+    EXPECT_EQ(image.pixel(0, y), colour(ui::COLOR_BTNSHADOW));
+    EXPECT_EQ(image.pixel(1, y), colour(ui::COLOR_3DDKSHADOW));
+    EXPECT_EQ(image.pixel(image.width() - 1, y), colour(ui::COLOR_BTNHIGHLIGHT));
 }
 
 // Answers message boxes and records them.
@@ -196,6 +275,14 @@ protected:
                           Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(list(), &e);
         }
+    }
+    // The list's client area as painted (item rectangles are client
+    // coordinates; the window has the sunken border around them).
+    QImage clientImage()
+    {
+        const ui::Point o = list()->clientOrigin();
+        const ui::Rect c = list()->clientRect();
+        return list()->grab().toImage().copy(o.x, o.y, c.width(), c.height());
     }
     QPoint boxCentre(int index)
     {
@@ -343,7 +430,7 @@ TEST_F(EdContextTest, ListDrawsItsItemsAndTheBoxToggles)
 {
     open();
     choose(2); // B: Mpr is marked
-    const QImage before = list()->grab().toImage();
+    const QImage before = clientImage();
     const ui::Rect dxf = list()->itemRect(CContextSetting::Dxf);
     const ui::Rect mpr = list()->itemRect(CContextSetting::Mpr);
     ASSERT_FALSE(mpr.isEmpty());
@@ -371,7 +458,7 @@ TEST_F(EdContextTest, ListDrawsItsItemsAndTheBoxToggles)
     click(boxCentre(CContextSetting::Mpr)); // the box toggles
     EXPECT_FALSE(ctl->Settings()[CContextSetting::Mpr].IsAsked());
     EXPECT_TRUE(ctl->IsModified());
-    const QImage after = list()->grab().toImage();
+    const QImage after = clientImage();
     EXPECT_FALSE(hasText(after, mpr, mpr.right - 12, mpr.right - 5, 4, 13));
 
     click(QPoint(40, dxf.top + 5));
@@ -387,7 +474,7 @@ TEST_F(EdContextTest, TheTwoLinesOfARowDoNotTouch)
 {
     open();
     choose(1);
-    const QImage image = list()->grab().toImage();
+    const QImage image = clientImage();
     for (int index = 0; index < CContextSetting::kCount; ++index) {
         const ui::Rect r = list()->itemRect(index);
         if (r.isEmpty() || r.bottom > image.height())

@@ -78,21 +78,18 @@ void CProgressDlg::SetExpertText(const std::string& text)
 {
     if (dialog_)
         dialog_->setControlText(kExpert, text);
-    Repaint();
 }
 
 void CProgressDlg::SetRuleText(const std::string& text)
 {
     if (dialog_)
         dialog_->setControlText(kRule, text);
-    Repaint();
 }
 
 void CProgressDlg::SetRange(std::int32_t upper)
 {
     if (bar_)
         bar_->SetRange(0, upper);
-    Repaint();
 }
 
 void CProgressDlg::SetPosition(std::int32_t position, const std::string& text)
@@ -101,7 +98,6 @@ void CProgressDlg::SetPosition(std::int32_t position, const std::string& text)
         bar_->SetText(text);
         bar_->SetPos(position);
     }
-    Repaint();
 }
 
 ProgressFactory MakeProgressFactory(const mox::res::ResourceFile& resources, const std::string& programDir)

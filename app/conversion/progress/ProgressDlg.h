@@ -37,14 +37,14 @@ public:
     void SetRuleText(const std::string& text) override;
     void SetRange(std::int32_t upper) override;
     void SetPosition(std::int32_t position, const std::string& text) override;
+    // Paints what changed; input events stay queued.
+    void Repaint() override;
 
     mox::ui::TemplateDialog* Dialog() const { return dialog_.get(); }
     CTextProgressCtrl* Bar() const { return bar_; }
     QLabel* Animation() const { return animation_; }
 
 private:
-    void Repaint();
-
     std::unique_ptr<mox::ui::TemplateDialog> dialog_;
     CTextProgressCtrl* bar_ = nullptr;
     QLabel* animation_ = nullptr;

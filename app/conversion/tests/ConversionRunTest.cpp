@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <sstream>
 #include <sys/resource.h>
 #include <thread>
@@ -466,6 +467,73 @@ TEST_F(Conversion, VerticalDrillingHoleRows)
         EXPECT_NEAR(written[i].y, expected[i].y, 0.005);
         EXPECT_NEAR(written[i].du, expected[i].du, 0.001);
     }
+}
+
+namespace {
+
+// A status display that keeps every range it was given with the positions
+// it showed in it, and the rule text the range belongs to.
+struct ShownRange {
+    std::string rule;
+    std::int32_t upper = 0;
+    std::vector<std::int32_t> positions;
+};
+
+class RecordingProgress : public IProgressView {
+public:
+    explicit RecordingProgress(std::vector<ShownRange>& ranges) : ranges_(ranges) {}
+    void SetExpertText(const std::string&) override {}
+    void SetRuleText(const std::string& text) override { rule_ = text; }
+    void SetRange(std::int32_t upper) override { ranges_.push_back({rule_, upper, {}}); }
+    void SetPosition(std::int32_t position, const std::string&) override
+    {
+        if (!ranges_.empty())
+            ranges_.back().positions.push_back(position);
+    }
+    void Repaint() override {}
+
+private:
+    std::vector<ShownRange>& ranges_;
+    std::string rule_;
+};
+
+} // namespace
+
+// With the status dialog on, each range is the number of steps the walk
+// delivers: the holes inside inserts (a mirrored, a scaled one and a MINSERT
+// array of six), which the selection counts once, are counted at every
+// insert, and the count ends exactly at its maximum. The clock moves a
+// second per look, so that every step is shown.
+TEST_F(Conversion, StatusDialogCountEndsAtItsMaximum)
+{
+    fs::copy_file(kData + "/holes.dxf", dir / "holes.dxf");
+    SetContext("CSD", "1");
+    ProfileSpec p;
+    p.workpiece = {{"Layer.WST", "P.DI=19"}};
+    p.vertical = {{"Circle,Layer.BOHR", "Macro=102,P.TNO=1,P.TI=10"},
+                  {"Circle,Layer.TIEF", "Macro=102,P.TNO=1,P.TI=20"}};
+    LoadProfile(p);
+    std::vector<ShownRange> ranges;
+    connection->SetProgressFactory([&] { return std::make_unique<RecordingProgress>(ranges); });
+    auto now = std::chrono::steady_clock::now();
+    connection->Progress().SetClock([&] { return now += std::chrono::seconds(1); });
+    EXPECT_LT(Convert("holes.dxf"), 3);
+
+    std::map<std::string, std::int32_t> holes; // the generator's holes per layer
+    std::ifstream in(kData + "/holes.txt");
+    for (Hole h; in >> h.layer >> h.x >> h.y >> h.du;)
+        ++holes[h.layer];
+    ASSERT_GT(holes["BOHR"], 20);
+    std::map<std::string, std::int32_t> steps;
+    for (const ShownRange& r : ranges) {
+        SCOPED_TRACE(r.rule);
+        std::vector<std::int32_t> all(std::size_t(std::max(r.upper, 0)));
+        std::iota(all.begin(), all.end(), 1);
+        EXPECT_EQ(r.positions, all) << "every step from 1 to the range's end, none past it";
+        steps.emplace(r.rule, r.upper); // the rule's own range, not the macro writing's after it
+    }
+    EXPECT_EQ(steps["Circle,Layer.BOHR"], holes["BOHR"]);
+    EXPECT_EQ(steps["Circle,Layer.TIEF"], holes["TIEF"]);
 }
 
 // The saw table: double-marked lines of one layer each pair into one cut

@@ -12,9 +12,12 @@
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/RegistryValue.h"
 #include "platform/testing/ScopedRegistry.h"
+#include "controls/msglog/IMsgLog.h"
+#include "platform/testing/ReadFile.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/SysColors.h"
+#include "platform/ui/testing/SelectionContrast.h"
 #include "postproc/IEdProfile.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +36,7 @@
 
 #include <QMenuBar>
 #include <filesystem>
+#include <fstream>
 
 using namespace mox::app;
 
@@ -91,8 +95,11 @@ public:
 
     // QMessageBox::Escape stands for the Escape key.
     QMessageBox::StandardButton button = QMessageBox::No;
+    // Without a path a file dialog is cancelled.
     std::string path;
     std::vector<std::string> asked;
+    // The name filters of every file dialog shown.
+    std::vector<std::string> files;
 
 private:
     void answer()
@@ -106,9 +113,14 @@ private:
                 b->click();
             else
                 box->reject();
-        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            files->selectFile(QString::fromStdString(path));
-            static_cast<QDialog*>(files)->accept(); // QFileDialog::accept, as its Save button
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            files.push_back(dialog->nameFilters().join(';').toStdString());
+            if (path.empty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its Save button
         }
     }
     QTimer timer_;
@@ -458,5 +470,186 @@ TEST_F(MainWindow, PanesKeepTheirContentThroughShrinkingAndGrowing)
             if (qGray(tree.pixel(x, y)) < 100)
                 paintedRows.insert(y / 15);
     EXPECT_GT(paintedRows.size(), 4u);
+    frame->close();
+}
+
+// A key that a menu entry shows runs that entry, whichever pane has the
+// focus: Ctrl+Q the drawing's file dialog, Ctrl+P the profile's, Ctrl+N a new
+// profile (which asks first about the modified one); Ctrl+O, which no menu
+// shows, still opens a drawing.
+TEST_F(MainWindow, MenuShortcutsDoWhatTheirEntriesDoInEveryPane)
+{
+    auto frame = start({"-NoNLS", kSample});
+    frame->OnCommand(ID_PROFILE_NEW); // a new profile counts as modified: Ctrl+N asks
+    auto* outer = frame->findChild<QSplitter*>("OuterSplitter");
+    ASSERT_NE(outer, nullptr);
+    outer->setSizes({200, outer->width() - 200});
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+
+    CFormWork* work = frame->GetWorkView();
+    const struct {
+        const char* pane;
+        int page; // the work view's page to show first, -1 to keep
+        QWidget* widget;
+    } panes[] = {
+        {"drawing view", -1, frame->GetDrawingView()->Control().Widget()},
+        {"information tree", -1, frame->GetInfoView()->Control().Widget()},
+        {"message list", 0, work->MessageList().Widget()},
+        {"profile editor", 1, work->ProfileEditor().Widget()},
+    };
+    const struct {
+        Qt::Key key;
+        int id; // the menu entry that shows the key, 0 for none
+        const char* shown;
+        const char* box; // the message box's title asked, or empty
+        const char* files; // a part of the file dialog's filter, or empty
+    } keys[] = {
+        {Qt::Key_Q, ID_CAD_FILES, "Strg+Q", "", "*.dxf"},
+        {Qt::Key_P, ID_PROFILE_OPEN, "Strg+P", "", "*.ini"},
+        {Qt::Key_N, ID_PROFILE_NEW, "Strg+N", "Hinweis:", ""},
+        {Qt::Key_O, 0, "Strg+O", "", "*.dxf"},
+    };
+    for (const auto& k : keys)
+        if (k.id) {
+            QAction* entry = mox::ui::findCommand(frame->menuBar(), k.id);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_TRUE(entry->text().endsWith(QString("\t") + k.shown)) << entry->text().toStdString();
+        }
+    SetHeadlessForTesting(false); // someone is there to answer
+    for (const auto& p : panes) {
+        SCOPED_TRACE(p.pane);
+        ASSERT_NE(p.widget, nullptr);
+        for (const auto& k : keys) {
+            SCOPED_TRACE(k.shown);
+            // The window is active again after the dialog the last key opened.
+            frame->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+            if (p.page == 0)
+                work->ShowLogPage();
+            else if (p.page == 1)
+                work->ShowEditorPage();
+            QWidget* target = p.widget;
+            if (target->focusPolicy() == Qt::NoFocus)
+                for (QWidget* child : p.widget->findChildren<QWidget*>())
+                    if (child->focusPolicy() != Qt::NoFocus && child->isVisible()) {
+                        target = child;
+                        break;
+                    }
+            target->setFocus();
+            QApplication::processEvents();
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus == p.widget || p.widget->isAncestorOf(focus))
+                << "the focus is on " << (focus ? focus->metaObject()->className() : "nothing");
+            ModalAnswers answers;
+            QTest::keyClick(focus, k.key, Qt::ControlModifier);
+            QApplication::processEvents();
+            if (*k.box)
+                EXPECT_EQ(answers.asked, std::vector<std::string>{k.box});
+            else
+                EXPECT_TRUE(answers.asked.empty());
+            if (*k.files) {
+                ASSERT_EQ(answers.files.size(), 1u);
+                EXPECT_NE(answers.files[0].find(k.files), std::string::npos) << answers.files[0];
+            } else {
+                EXPECT_TRUE(answers.files.empty());
+            }
+        }
+    }
+    SetHeadlessForTesting(true);
+    frame->close();
+}
+
+// A selected row whose control has lost the focus keeps the button face and
+// draws its text in the button text colour, readable (contrast at least
+// 4.5:1) in the information tree, the message list and the profile editor.
+TEST_F(MainWindow, UnfocusedSelectionsAreReadable)
+{
+    auto frame = start({"-NoNLS", kSample});
+    frame->resize(1000, 700);
+    frame->OnCommand(ID_PROFILE_NEW); // a profile with rows
+    auto* outer = frame->findChild<QSplitter*>("OuterSplitter");
+    ASSERT_NE(outer, nullptr);
+    outer->setSizes({250, outer->width() - 250});
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    auto colour = [](int index) {
+        const mox::ui::ColorRef c = mox::ui::sysColor(index);
+        return qRgb(mox::ui::redOf(c), mox::ui::greenOf(c), mox::ui::blueOf(c));
+    };
+    const QRgb face = colour(mox::ui::COLOR_BTNFACE);
+    CFormWork* work = frame->GetWorkView();
+    const struct {
+        const char* control;
+        int page;
+        QWidget* widget;
+    } cases[] = {
+        {"information tree", -1, frame->GetInfoView()->Control().Widget()},
+        {"message list", 0, work->MessageList().Widget()},
+        {"profile editor", 1, work->ProfileEditor().Widget()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        ASSERT_NE(c.widget, nullptr);
+        if (c.page == 0)
+            work->ShowLogPage();
+        else if (c.page == 1)
+            work->ShowEditorPage();
+        QApplication::processEvents();
+        // A click on the first row selects it and gives the control the focus.
+        const QPoint at(60, 8);
+        QWidget* target = c.widget->childAt(at) ? c.widget->childAt(at) : c.widget;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(c.widget, at));
+        QApplication::processEvents();
+        work->ConvertButton()->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(c.widget->isAncestorOf(QApplication::focusWidget()));
+        const QImage image = c.widget->grab().toImage();
+        const int probe = image.width() - 30;
+        const std::optional<QRgb> text = mox::testing::textOnRowsOf(image, face, probe, 3, probe);
+        ASSERT_TRUE(text) << "no selected row in the button face";
+        EXPECT_GE(mox::testing::contrastRatio(*text, face), 4.5) << std::hex << *text;
+    }
+    frame->close();
+}
+
+// A drawing opened from the window (Datei > CAD-Quelldatei(en)...) logs what
+// the unattended run logs, "Lade Datei: ..." and then "ok." or the reader's
+// reason with its line, and the work view shows the message list, also when
+// the profile editor was in front.
+TEST_F(MainWindow, DrawingsOpenedFromTheWindowLogTheirLoad)
+{
+    namespace fs = std::filesystem;
+    mox::testing::ScopedTempDir dir("mox-open");
+    const std::string sample = mox::testing::readFile(kSample);
+    const fs::path cut = dir / "kurz.dxf";
+    std::ofstream(cut, std::ios::binary) << sample.substr(0, sample.size() / 2);
+    const fs::path logFile = dir / "mox5.log";
+    auto frame = start({"-NoNLS"});
+    mox::com::invoke(MsgLog(), mox::msglog::IMsgLog::File, mox::com::Variant(logFile.string()), mox::com::Variant());
+    const struct {
+        std::string path;
+        std::vector<std::string> logged; // in this order
+    } cases[] = {
+        {cut.string(), {"Lade Datei: " + cut.string() + " ...", "[" + cut.string() + "]", "kann nicht geladen werden da",
+                        "zu früh endet"}},
+        {kSample, {"Lade Datei: " + kSample + " ...", "ok."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        frame->GetWorkView()->ShowEditorPage();
+        const std::size_t before = mox::testing::readFile(logFile.string()).size();
+        ModalAnswers answers;
+        answers.path = c.path;
+        frame->OnCommand(ID_CAD_FILES);
+        ASSERT_EQ(answers.files.size(), 1u) << "the drawing's file dialog";
+        const std::string logged = mox::testing::readFile(logFile.string()).substr(before);
+        std::size_t at = 0;
+        for (const std::string& text : c.logged) {
+            at = logged.find(text, at);
+            ASSERT_NE(at, std::string::npos) << text << " in\n" << logged;
+        }
+        EXPECT_EQ(frame->GetWorkView()->Page(), 0) << "the message list is shown";
+    }
     frame->close();
 }

@@ -5,6 +5,7 @@
 #include "install/checker/CheckerDlg.h"
 #include "install/checker/CheckPage.h"
 #include "install/checker/CheckerIds.h"
+#include "base/ui/NlsQtTranslations.h"
 #include "install/checker/tests/CheckerFixture.h"
 
 #include "platform/system/Administrator.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/TemplateDialog.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
@@ -316,6 +319,53 @@ TEST_F(CheckerDialog, TheReRegistrationFileDialogShowsItsDetailsWhole)
     ASSERT_TRUE(inspected);
     EXPECT_GT(rows, 3) << "the delivered modules";
     EXPECT_TRUE(cut.empty()) << cut;
+}
+
+// The program's file dialogs speak the language of the language setting, as
+// the main program's do: the log's save dialog and the re-registration's
+// open dialog, German for "DEU", English for "ENU".
+TEST_F(CheckerDialog, FileDialogsSpeakTheLanguageSetting)
+{
+    mox::ui::setDialogProvider(nullptr); // the real dialogs
+    const struct {
+        const char* language;
+        const char* lookIn;
+        const char* cancel;
+    } cases[] = {{"DEU", "Suchen in:", "Abbrechen"}, {"ENU", "Look in:", "Cancel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(mox::reg::regSetString(mox::reg::HKEY_CLASSES_ROOT, "Software\\Quorin", "Language", c.language));
+        SetUpCheckerApplication();
+        CCheckerDlg dlg;
+        ASSERT_TRUE(dlg.Create());
+        dlg.Dialog()->show();
+        std::vector<std::string> shown;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto* lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            QPushButton* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+            shown.push_back((lookIn ? lookIn->text() : QString("?")).toStdString() + "|"
+                            + (cancel ? cancel->text() : QString("?")).toStdString());
+            dialog->reject();
+        });
+        timer.start();
+        doubleClick(dlg.CheckPage()->ComponentList(), rowRect(dlg.CheckPage()->ComponentList(), 5).center());
+        dlg.ShowPage(1);
+        auto* logPage = qobject_cast<mox::ui::TemplateDialog*>(dlg.Page());
+        ASSERT_NE(logPage, nullptr);
+        auto* save = qobject_cast<QPushButton*>(logPage->control(IDC_LOG_SAVE));
+        ASSERT_NE(save, nullptr);
+        save->click();
+        timer.stop();
+        const std::string expected = std::string(c.lookIn) + "|" + c.cancel;
+        EXPECT_EQ(shown, (std::vector<std::string>{expected, expected})) << "the open and the save dialog";
+    }
+    Quorin::installQtTranslations("");
 }
 
 TEST(CheckerModulesFolder, TheFolderTheReRegistrationOpensAtHoldsNoTestModule)

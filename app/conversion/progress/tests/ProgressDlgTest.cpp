@@ -13,7 +13,11 @@
 #include <QImage>
 #include <QLabel>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +157,56 @@ TEST(ProgressDlg, HandleDrivesTheDialog)
     // Without a dialog every call is without effect.
     handle.SetRange(5);
     handle.Step(log);
+}
+
+// The handle repaints at most once per interval: with a step every
+// millisecond, the first step, then the first one after each interval, and
+// the last step of the range, which is always shown; positions and texts
+// shown are those of the step.
+TEST(ProgressHandle, RepaintsAtMostOncePerIntervalAndAlwaysAtTheEnd)
+{
+    struct Recording : IProgressView {
+        std::vector<std::pair<std::int32_t, std::string>>* shown;
+        std::int32_t position = -1;
+        std::string text;
+        void SetExpertText(const std::string&) override {}
+        void SetRuleText(const std::string&) override {}
+        void SetRange(std::int32_t) override {}
+        void SetPosition(std::int32_t p, const std::string& t) override
+        {
+            position = p;
+            text = t;
+        }
+        void Repaint() override { shown->emplace_back(position, text); }
+    };
+    std::vector<std::pair<std::int32_t, std::string>> shown;
+    CProgressHandle handle;
+    auto now = std::chrono::steady_clock::time_point{};
+    handle.SetClock([&] { return now; });
+    handle.Open([&] {
+        auto view = std::make_unique<Recording>();
+        view->shown = &shown;
+        return view;
+    });
+    CRunLog log;
+    const std::int32_t steps = 1000;
+    const auto interval = std::chrono::duration_cast<std::chrono::milliseconds>(CProgressHandle::kRepaintInterval);
+    ASSERT_GE(interval.count(), 35);
+    ASSERT_LE(interval.count(), 45); // about 25 times a second
+    handle.SetRange(steps);
+    std::vector<std::pair<std::int32_t, std::string>> expected;
+    auto last = now;
+    for (std::int32_t p = 1; p <= steps; ++p) {
+        handle.Position() = p;
+        if (p == 1 || now - last >= interval || p == steps) {
+            expected.emplace_back(p, std::to_string(p) + " / " + std::to_string(steps));
+            last = now;
+        }
+        handle.Step(log);
+        now += std::chrono::milliseconds(1);
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_LE(shown.size(), std::size_t(steps / interval.count() + 2));
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// For pixel tests of selected rows: the contrast ratio of two colours (the
+// relative luminance form of the accessibility guidelines, 1 to 21) and the
+// text colour of the rows that a background colour fills.
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace mox::testing {
+
+inline double relativeLuminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+inline double contrastRatio(QRgb a, QRgb b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The text colour of the first run of rows (at least two pixels high, from
+// the top) whose pixel at column `probe` is `back`: the colour drawn most
+// often on the right part of what the rows hold between `left` and `right`
+// (icons stand at the left, the text follows them). None when the rows hold
+// nothing but the background.
+inline std::optional<QRgb> textOnRowsOf(const QImage& image, QRgb back, int probe, int left, int right)
+{
+    int top = 0;
+    while (top + 1 < image.height() && !(image.pixel(probe, top) == back && image.pixel(probe, top + 1) == back))
+        ++top;
+    int bottom = top;
+    while (bottom < image.height() && image.pixel(probe, bottom) == back)
+        ++bottom;
+    int inkLeft = right, inkRight = left;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (image.pixel(x, y) != back) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x + 1);
+            }
+    std::map<QRgb, int> counts;
+    for (int y = top; y < bottom; ++y)
+        for (int x = inkLeft + (inkRight - inkLeft) * 2 / 5; x < inkRight; ++x)
+            if (image.pixel(x, y) != back)
+                ++counts[image.pixel(x, y) & 0xFFFFFF];
+    if (counts.empty())
+        return std::nullopt;
+    return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })
+        ->first | 0xFF000000;
+}
+
+} // namespace mox::testing
