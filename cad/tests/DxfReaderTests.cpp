@@ -768,12 +768,13 @@ TEST(DxfReader, NumbersReadExactlyAsTheLibraryConvertsThem)
     }
     std::string text = "0\nSECTION\n2\nENTITIES\n";
     for (const std::string& v : values)
-        text.append("0\nCIRCLE\n8\n0\n40\n").append(v).append("\n");
+        // An arc's start angle: a number without the bound of a size.
+        text.append("0\nARC\n8\n0\n50\n").append(v).append("\n");
     text += "0\nENDSEC\n0\nEOF\n";
     CPlainDrawing d;
     ASSERT_EQ(LoadText(d, text).code, 0);
-    const auto circles = ::dxftest::Entities(d, kCircle);
-    ASSERT_EQ(circles.size(), values.size());
+    const auto arcs = ::dxftest::Entities(d, kArc);
+    ASSERT_EQ(arcs.size(), values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         std::string v = values[i];
         while (!v.empty() && v.back() == ' ')
@@ -783,7 +784,7 @@ TEST(DxfReader, NumbersReadExactlyAsTheLibraryConvertsThem)
             ++b;
         double want = 0;
         ASSERT_EQ(std::from_chars(v.data() + b, v.data() + v.size(), want).ec, std::errc()) << values[i];
-        const double got = Real(*circles[i], 40);
+        const double got = Real(*arcs[i], 50);
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << values[i] << " gives " << got << ", not " << want;
     }
 }

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <exception>
 
 namespace mox::caddoc {
@@ -222,11 +223,16 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
             LogText(log, 2, IDS_LOAD_VALUE_BOUND, s.type, s.line);
         if (result == CDxfReader::kNoEntities)
             LogText(log, 3, IDS_LOAD_NOENTITIES, path);
-        else if (result != CDxfReader::kOk)
-            // Every failed read is reported with its reason, also a damaged or binary file.
-            kit::LogPlain(log, 3,
-                          kit::FormatText(log, IDS_LOAD_FAILED, path)
-                              + LoadFailureReason(log, result, reader, outOfMemory));
+        else if (result != CDxfReader::kOk) {
+            // Every failed read is reported with its reason, also a damaged or
+            // binary file. Running out of memory is fatal (level 4), and an
+            // unattended run's script reads it on standard error as well.
+            const std::string text =
+                kit::FormatText(log, IDS_LOAD_FAILED, path) + LoadFailureReason(log, result, reader, outOfMemory);
+            kit::LogPlain(log, outOfMemory ? 4 : 3, text);
+            if (outOfMemory)
+                std::fprintf(stderr, "%s\n", text.c_str());
+        }
         read = result == CDxfReader::kOk;
     }
     short level = 0;

@@ -217,12 +217,14 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
                          shared / "w" / "erkstatt" / "We" / "rkstueck.mpr"});
     }
     if (!kSanitized && fs::exists("/usr/bin/prlimit")) {
-        // A polyline of a million vertices in 400 MiB of address space.
+        // A polyline of a million vertices in 300 or 450 MiB of address space.
         std::vector<std::string> polyline = {"0", "LWPOLYLINE", "8", "KONTUR", "90", "1000000", "70", "1"};
         for (int i = 0; i < 1000000; ++i)
             polyline.insert(polyline.end(), {"10", std::to_string(i % 1000), "20", std::to_string(i / 1000)});
-        cases.push_back({"out of memory", std::move(polyline), "", "", {"/usr/bin/prlimit", "--as=419430400", "--"}, "",
-                         4, {"Nicht genug Speicher"}, {"Nicht genug Speicher"}});
+        // Short of memory while the drawing is read, or later in the conversion.
+        for (const char* limit : {"--as=314572800", "--as=471859200"})
+            cases.push_back({std::string("out of memory, ") + limit, polyline, "", "", {"/usr/bin/prlimit", limit, "--"},
+                             "", 4, {"Speicher"}, {"Speicher"}});
     }
 
     for (Case& c : cases) {
