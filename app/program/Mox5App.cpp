@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -309,6 +310,10 @@ int CMox5App::Run(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qt(argc, argv);
+    // Qt takes every locale category from the environment; numbers in MPR
+    // files, profiles and logs keep the "C" decimal point. Time stamps take the
+    // user's LC_TIME on their own (base::FormatLocalTime).
+    std::setlocale(LC_NUMERIC, "C");
     mox::ui::ensureClassicLook();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CMox5CommandLineInfo::SetTextLoader([](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
