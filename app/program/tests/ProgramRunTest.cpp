@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -324,6 +327,21 @@ TEST_F(ProgramRun, GermanLocaleChangesTheTimeStampsButNotTheMprFile)
         std::string log;
     };
     Locale runs[] = {{"C", {}, {}}, {"de_DE.UTF-8", {}, {}}};
+    // The environment as it was, also when an assertion ends the test early.
+    struct Restore {
+        std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+        Restore()
+        {
+            for (const char* name : {"LC_ALL", "LANG"})
+                saved.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name))
+                                                           : std::nullopt);
+        }
+        ~Restore()
+        {
+            for (const auto& [name, value] : saved)
+                value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+        }
+    } restore;
     for (Locale& run : runs) {
         setenv("LC_ALL", run.lcAll, 1);
         setenv("LANG", run.lcAll, 1);
@@ -333,8 +351,6 @@ TEST_F(ProgramRun, GermanLocaleChangesTheTimeStampsButNotTheMprFile)
         run.log = done.log;
         fs::remove(mpr("Werkstueck.mpr"));
     }
-    unsetenv("LC_ALL");
-    unsetenv("LANG");
     ASSERT_FALSE(runs[0].mpr.empty());
     EXPECT_NE(runs[0].mpr.find("."), std::string::npos) << "the sample's MPR file holds decimals";
     EXPECT_EQ(runs[0].mpr, runs[1].mpr);
