@@ -3,6 +3,10 @@
 
 #include "postproc/ContextSetting.h"
 
+#include "postproc/ModuleResources.h"
+#include "postproc/MoxIf60Ids.h"
+
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/OwnerDrawListBox.h"
 #include "platform/ui/SysColors.h"
@@ -30,6 +34,33 @@ void drawBox(ui::DeviceContext& dc, const ui::Rect& r, bool marked, bool disable
     dc.lineTo(r.left + 10, r.top + 3);
 }
 
+// Bitmap 209: one row of 21 pixels per setting index, four columns of 28
+// (image, mask, selected image, its mask). Read once and shared by every list.
+constexpr int kIconWidth = 28;
+constexpr int kIconHeight = 21;
+
+const ui::Bitmap& contextIcons()
+{
+    static const ui::Bitmap icons = [] {
+        const auto data = ModuleResources::Instance().LoadData(res::ResType::Bitmap, IDB_CONTEXT_ICONS);
+        return data ? ui::Bitmap::fromDib(data->data(), data->size()) : ui::Bitmap();
+    }();
+    return icons;
+}
+
+void drawIcon(ui::DeviceContext& dc, int index, const ui::Rect& item, bool second)
+{
+    const ui::Bitmap& icons = contextIcons();
+    if (icons.isNull() || icons.width() < 4 * kIconWidth || icons.height() < (index + 1) * kIconHeight)
+        return;
+    ui::Bitmap copy = icons;
+    ui::DeviceContext source(&copy);
+    const int column = second ? 2 * kIconWidth : 0;
+    const int row = index * kIconHeight;
+    dc.bitBlt(item.left + 2, item.top + 2, kIconWidth, kIconHeight, source, column + kIconWidth, row, ui::MERGEPAINT);
+    dc.bitBlt(item.left + 2, item.top + 2, kIconWidth, kIconHeight, source, column, row, ui::SRCAND);
+}
+
 } // namespace
 
 void CContextSetting::DrawItem(ui::DeviceContext& dc, const ui::ListDrawItem& item) const
@@ -42,6 +73,7 @@ void CContextSetting::DrawItem(ui::DeviceContext& dc, const ui::ListDrawItem& it
     dc.fillSolidRect(item.rect, ui::sysColor(background));
     dc.setBkMode(ui::TRANSPARENT);
     dc.setTextColor(ui::sysColor(text));
+    drawIcon(dc, m_index, item.rect, item.selected && IsAvailable());
 
     ui::Rect area{item.rect.left + 32, item.rect.top + 2, item.rect.right - 4 - kBox, item.rect.bottom - 2};
     ui::Rect caption = area;

@@ -20,6 +20,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <filesystem>
+
 namespace mox::postproc {
 namespace {
 
@@ -177,7 +179,7 @@ long CEdProfileCtl::NewestLogMessage() const
     return hMsg;
 }
 
-void CEdProfileCtl::ShowNewestLogMessage()
+std::string CEdProfileCtl::newestLogText() const
 {
     std::string message;
     if (m_log) {
@@ -189,7 +191,31 @@ void CEdProfileCtl::ShowNewestLogMessage()
             com::invoke(m_log, msglog::IMsgLog::GetSplitted, hMsg, &level, &message, &markLine, &markChar);
         }
     }
-    SetStatusText(StatusFromLogText(message));
+    return StatusFromLogText(message);
+}
+
+void CEdProfileCtl::ShowNewestLogMessage() { SetStatusText(newestLogText()); }
+
+std::string CEdProfileCtl::RuleErrorText(Handle item)
+{
+    const auto* rule = dynamic_cast<const CRule*>(m_model.Object(item));
+    if (!rule || (rule->Flags() & CRule::kSelectMarks) == 0)
+        return {};
+    const auto known = m_ruleErrors.find(item);
+    if (known != m_ruleErrors.end() && known->second.first == rule->GetSelectText())
+        return known->second.second;
+    // A mark read from a file or left from an earlier check: the drawing
+    // document checks the text again and logs its reason once.
+    std::string message;
+    if (com::IDispatch* doc = m_document.Dispatch()) {
+        const long before = NewestLogMessage();
+        short level = 0, position = -1;
+        com::invoke(doc, ICadDoc60::SelectorPars, rule->GetSelectText(), &level, &position);
+        if (level > 0 && NewestLogMessage() != before)
+            message = newestLogText();
+    }
+    m_ruleErrors[item] = {rule->GetSelectText(), message};
+    return message;
 }
 
 // --- IEdProfile -------------------------------------------------------------
@@ -197,6 +223,7 @@ void CEdProfileCtl::ShowNewestLogMessage()
 com::HRESULT CEdProfileCtl::Reset()
 {
     m_model.ClearProfile();
+    m_ruleErrors.clear();
     m_menus.clear();
     m_menuStore.clear();
     if (m_view)
@@ -217,7 +244,15 @@ bool CEdProfileCtl::saveProfile()
 
 bool CEdProfileCtl::saveAsProfile()
 {
-    const std::optional<std::string> path = profileFileDialog(-1, std::nullopt);
+    // The dialog starts at the current profile's folder and name, so that a
+    // copy lands beside it; a profile without a file starts where the dialog does.
+    std::optional<std::string> directory;
+    std::string name;
+    if (const std::filesystem::path current = m_model.Tree().Path(); !current.empty()) {
+        directory = current.parent_path().string();
+        name = current.filename().string();
+    }
+    const std::optional<std::string> path = profileFileDialog(-1, directory, name);
     if (!path)
         return false;
     m_model.Tree().SetPath(*path);
@@ -238,9 +273,11 @@ com::HRESULT CEdProfileCtl::SaveAsProfile()
     return com::S_OK;
 }
 
-std::optional<std::string> CEdProfileCtl::profileFileDialog(int mode, const std::optional<std::string>& directory)
+std::optional<std::string> CEdProfileCtl::profileFileDialog(int mode, const std::optional<std::string>& directory,
+                                                            const std::string& fileName)
 {
     ui::FileDialogOptions options;
+    options.fileName = fileName;
     options.filter = text(IDS_PROFILE_FILTER) + " (*.ini)|*.ini||";
     if (directory)
         options.directory = *directory;
@@ -515,9 +552,17 @@ EditCommit CEdProfileCtl::CommitEdit(Handle item, int field, com::Variant& value
     std::unique_ptr<DocSelectionParser> parser;
     if (m_document.Dispatch())
         parser = std::make_unique<DocSelectionParser>(m_document.Dispatch());
+    const long newestBefore = NewestLogMessage();
     const EditResult r =
         items::InplaceEditChanged(*object, field, value, m_document.Dispatch() ? &m_document : nullptr, parser.get());
     commit.repaint = r.repaint;
+    if (const auto* rule = dynamic_cast<const CRule*>(object); rule && field == 0) {
+        // The check's message is the rule's error text while its text stays.
+        if ((rule->Flags() & CRule::kSelectMarks) && NewestLogMessage() != newestBefore)
+            m_ruleErrors[item] = {rule->GetSelectText(), newestLogText()};
+        else
+            m_ruleErrors.erase(item);
+    }
     if (!r.error.empty()) {
         // A value that cannot be kept: the old one stays, the reason goes to the log.
         CMsgLogText::LogIdAt(m_log, 3, IDS_MSG_BADVALUE, 1, 0, std::int32_t(item), field, {r.error});
@@ -711,6 +756,35 @@ void CEdProfileCtl::insertAndEdit(Handle item)
         return;
     m_view->Rebuild();
     m_view->EditItem(item, -1, 0);
+}
+
+std::string CEdProfileCtl::CommandPrompt(int command)
+{
+    static constexpr std::pair<int, int> kPrompts[] = {
+        {IDS_CMD_CUT, IDS_PROMPT_CUT},
+        {IDS_CMD_COPY, IDS_PROMPT_COPY},
+        {IDS_CMD_PASTE, IDS_PROMPT_PASTE},
+        {IDS_KIND_RULE, IDS_PROMPT_PASTE_RULE},
+        {IDS_KIND_MACRO, IDS_PROMPT_PASTE_MACRO},
+        {IDS_KIND_TOOLPRIO, IDS_PROMPT_PASTE_TOOLPRIO},
+        {IDS_CMD_DELETE, IDS_PROMPT_DELETE},
+        {IDS_CMD_NEWRULE, IDS_PROMPT_NEWRULE},
+        {IDS_CMD_NEWMACRO, IDS_PROMPT_NEWMACRO},
+        {IDS_CMD_NEWTOOLPRIO, IDS_PROMPT_NEWTOOLPRIO},
+    };
+    for (const auto& [id, prompt] : kPrompts)
+        if (id == command)
+            return text(prompt);
+    // Options and experts: one prompt each, naming the entry's caption.
+    const int format = CSection::IdFromCaption(command)  ? IDS_PROMPT_SECTION
+                       : COption::IdFromCaption(command) ? IDS_PROMPT_OPTION
+                                                         : 0;
+    if (!format || command <= 0)
+        return {};
+    std::string prompt = text(format);
+    if (const auto at = prompt.find("%s"); at != std::string::npos)
+        prompt.replace(at, 2, text(command));
+    return prompt;
 }
 
 void CEdProfileCtl::RunCommand(int command, Handle item)

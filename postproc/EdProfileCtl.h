@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QWidget;
@@ -104,12 +105,20 @@ public:
     void ShowNewestLogMessage();
     // The handle of the log's newest message, 0 for none or without a log.
     long NewestLogMessage() const;
+    // What is wrong with a rule marked faulty: the message the drawing
+    // document's check of its selection text logged (from the character after
+    // its first line break). Empty for an item that is no marked rule. Checked
+    // once per selection text; the same text is not logged again.
+    std::string RuleErrorText(CProfileEditModel::Handle item);
 
     // Menus handed out by MenuEditCreate: the editor's own table of popups.
     const std::vector<ui::MenuItem>* Menu(long hMenu) const;
     void ReleaseMenu(long hMenu);
     // The command of an edit menu for the item (its object); what the context menu runs.
     void RunCommand(int command, CProfileEditModel::Handle item);
+    // The status-bar prompt of a context-menu command, as the menu bar's
+    // entries have theirs; empty for none.
+    static std::string CommandPrompt(int command);
 
     // Clipboard: the object's block goes to the clipboard under its format
     // (the last clipboard format); the paste builds an object of the last
@@ -138,7 +147,10 @@ private:
     bool readProfile(const std::string& path);
     bool saveProfile();
     bool saveAsProfile();
-    std::optional<std::string> profileFileDialog(int mode, const std::optional<std::string>& directory);
+    // The newest message of the log from the character after its first line break.
+    std::string newestLogText() const;
+    std::optional<std::string> profileFileDialog(int mode, const std::optional<std::string>& directory,
+                                                 const std::string& fileName = {});
     std::vector<ui::MenuItem> buildEditMenu();
     void adaptEditMenu(std::vector<ui::MenuItem>& items, const CTreeObject* object);
     void insertAndEdit(CProfileEditModel::Handle item);
@@ -152,6 +164,8 @@ private:
     ProfileFile m_file;
     IIniImport* m_iniImport = nullptr;
     std::string m_status;
+    // Per rule: the selection text that was checked and the message it gave.
+    std::unordered_map<CProfileEditModel::Handle, std::pair<std::string, std::string>> m_ruleErrors;
     std::optional<ClipboardKind> m_lastClipboard;
     HandleTable<std::vector<ui::MenuItem>> m_menus;
     std::vector<std::unique_ptr<std::vector<ui::MenuItem>>> m_menuStore;

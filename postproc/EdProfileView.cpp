@@ -2,6 +2,7 @@
 
 #include "caddoc/ICadDoc60.h"
 #include "controls/msglog/IMsgLog.h"
+#include "controls/tree/FrameStyle.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/WidgetControl.h"
@@ -20,11 +21,15 @@
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QStatusTipEvent>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -71,6 +76,38 @@ private:
 
 constexpr int kTimerMs = 500;
 
+// Hovering over the tree: tool tips and the status line for faulty rules.
+class HoverFilter : public QObject {
+public:
+    HoverFilter(QObject* parent, EdProfileView& view) : QObject(parent), view_(view) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ToolTip: {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const std::string text = view_.HoverAt(help->pos());
+            if (text.empty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), QString::fromStdString(text), static_cast<QWidget*>(watched));
+            return true;
+        }
+        case QEvent::MouseMove:
+            view_.HoverAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            break;
+        case QEvent::Leave:
+            view_.HoverAt(QPoint(-1, -1));
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    EdProfileView& view_;
+};
+
 // Hands the widget's new client size to the layout.
 class ResizeFilter : public QObject {
 public:
@@ -113,6 +150,10 @@ EdProfileView::EdProfileView(CEdProfileCtl& editor, QWidget* parent) : m_editor(
         m_tree = control.query<com::IDispatch>();
         m_native = control.query<tree::IArbor60Native>();
         m_treeWidget = control->CreateWidget(m_widget);
+        if (m_treeWidget) {
+            m_treeWidget->setMouseTracking(true);
+            m_treeWidget->installEventFilter(new HoverFilter(m_treeWidget, *this));
+        }
         m_events.connect(m_tree.get(), *this);
         m_control = control;
         createTypeIcons();
@@ -202,6 +243,7 @@ void EdProfileView::Rebuild(Handle fallback)
     if (!m_editor.Model().Object(selected))
         selected = fallback;
     m_items.clear();
+    m_drawn.clear();
     com::invoke(m_tree, DArbor60::RemoveContent);
     const CProfileEditModel& model = m_editor.Model();
     unsigned behindSection = 0;
@@ -243,6 +285,42 @@ bool EdProfileView::EditItem(Handle item, int field, int pos)
     return ok;
 }
 
+EdProfileView::Handle EdProfileView::ItemAt(QPoint pos) const
+{
+    // Items are found where they were painted last, in the tree's client
+    // coordinates (inside its frame); a later paint wins over an older one.
+    short style = 0;
+    if (m_tree)
+        com::getProperty(m_tree.get(), DArbor60::FrameCtrl, style);
+    tree::CFrameStyle frame;
+    frame.setStyle(style);
+    const int x = pos.x() - frame.width(), y = pos.y() - frame.width();
+    Handle best = 0;
+    unsigned newest = 0;
+    for (const auto& [item, drawn] : m_drawn)
+        if (y >= drawn.rect.top && y < drawn.rect.bottom && x >= 0 && drawn.paint > newest) {
+            best = item;
+            newest = drawn.paint;
+        }
+    return best;
+}
+
+std::string EdProfileView::HoverAt(QPoint pos)
+{
+    const Handle item = pos.x() < 0 ? 0 : ItemAt(pos);
+    const std::string error = item ? m_editor.RuleErrorText(item) : std::string();
+    const Handle hovered = error.empty() ? 0 : item;
+    if (hovered != m_hovered) {
+        // The status line shows the hovered rule's error and, once the mouse
+        // leaves it, what it showed before.
+        if (!m_hovered)
+            m_statusBeforeHover = m_editor.StatusText();
+        m_hovered = hovered;
+        m_editor.SetStatusText(hovered ? error : m_statusBeforeHover);
+    }
+    return error;
+}
+
 void EdProfileView::ArmTimer() { m_timer->start(); }
 
 bool EdProfileView::TimerRunning() const { return m_timer->isActive(); }
@@ -278,7 +356,10 @@ void EdProfileView::Preview()
         const long newestBefore = m_editor.NewestLogMessage();
         long found = 0;
         const com::HRESULT h = com::invoke(doc, ICadDoc60::Select, rule->GetSelectText(), &found);
-        if ((com::failed(h) || found == 0) && m_editor.NewestLogMessage() != newestBefore)
+        // A rule marked faulty tells what is wrong with it, not "Ok ...".
+        if (std::string error = m_editor.RuleErrorText(selected); !error.empty())
+            m_editor.SetStatusText(error);
+        else if ((com::failed(h) || found == 0) && m_editor.NewestLogMessage() != newestBefore)
             m_editor.ShowNewestLogMessage();
         else
             m_editor.SetStatusText(std::nullopt);
@@ -298,6 +379,7 @@ com::HRESULT EdProfileView::OwnerDrawItem(long lpAr60DI)
     if (!object || !dc)
         return com::S_OK;
     m_sizes[Handle32(di.lData)] = {di.text.right - di.text.left, di.text.bottom - di.text.top};
+    m_drawn[Handle32(di.lData)] = {{di.text.left, di.text.top, di.text.right, di.text.bottom}, ++m_paintCount};
     DcMetrics metrics(dc, di.textHeight);
     const ItemGeometry g{metrics, di.text.right - di.text.left, di.text.bottom - di.text.top};
     ProfileItemPainter::Draw(*object, *dc, {di.text.left, di.text.top}, g);
@@ -364,6 +446,24 @@ com::HRESULT EdProfileView::OwnerRButtonClick(long lpAr60DI, long)
     if (!ok || !items)
         return com::S_OK;
     std::unique_ptr<QMenu> menu(ui::buildPopupMenu(*items, m_widget));
+    // Hovered entries prompt in the host's status bar, as the menu bar's do: a
+    // popup menu is a window of its own, so its tips are handed to the editor's
+    // widget, from which they travel up to the main window.
+    QList<QMenu*> menus = menu->findChildren<QMenu*>();
+    menus.prepend(menu.get());
+    for (QMenu* m : menus) {
+        for (QAction* action : m->actions())
+            if (const int id = ui::commandId(action))
+                action->setStatusTip(QString::fromStdString(CEdProfileCtl::CommandPrompt(id)));
+        QObject::connect(m, &QMenu::hovered, m_widget, [widget = m_widget](QAction* action) {
+            QStatusTipEvent tip(action->statusTip());
+            QCoreApplication::sendEvent(widget, &tip);
+        });
+    }
+    QObject::connect(menu.get(), &QMenu::aboutToHide, m_widget, [widget = m_widget] {
+        QStatusTipEvent tip{QString()};
+        QCoreApplication::sendEvent(widget, &tip);
+    });
     const int command = ui::dialogs().trackPopupMenu(menu.get(), QCursor::pos());
     m_editor.ReleaseMenu(hMenu);
     m_editor.RunCommand(command, item);

@@ -8,11 +8,15 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/EventSink.h"
 #include "platform/automation/WidgetControl.h"
+#include "platform/ui/Gdi.h"
 #include "postproc/ProfileEditModel.h"
 #include "postproc/ProfileItems.h"
 
+#include <QPoint>
 #include <QPointer>
 
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 class QLabel;
@@ -88,6 +92,12 @@ public:
     com::HRESULT CtrlGotFocus(long) { return com::S_OK; }
     com::HRESULT CtrlLostFocus(long) { return com::S_OK; }
 
+    // The item painted at the point of the tree's window, 0 for none.
+    Handle ItemAt(QPoint pos) const;
+    // The mouse over the tree at pos (x < 0: it left): the error text of a
+    // faulty rule there, also shown in the status line while it is hovered.
+    std::string HoverAt(QPoint pos);
+
     // Option 2: the machine options dialog on its value; true when it changed.
     bool OpenMachineOptions(Handle item);
 
@@ -109,6 +119,15 @@ private:
     std::unordered_map<Handle, unsigned> m_items;
     // The text rectangle's size of each item at its last paint.
     std::unordered_map<Handle, std::pair<int, int>> m_sizes;
+    // The text rectangle of each item at its last paint and that paint's number.
+    struct Drawn {
+        ui::Rect rect;
+        unsigned paint = 0;
+    };
+    std::unordered_map<Handle, Drawn> m_drawn;
+    unsigned m_paintCount = 0;
+    Handle m_hovered = 0;
+    std::optional<std::string> m_statusBeforeHover;
     com::EventConnection<EdProfileView, tree::DArbor60Events> m_events;
 };
 

@@ -3,12 +3,11 @@
 #include "app/conversion/ServerInterfaces.h"
 #include "app/conversion/ValueUtils.h"
 #include "app/res/Mox5Ids.h"
+#include "base/LocalTime.h"
 #include "controls/msglog/LogFormat.h"
 #include "platform/automation/Creation.h"
 
-#include <clocale>
 #include <filesystem>
-#include <locale.h>
 #include <time.h>
 
 using namespace mox;
@@ -550,16 +549,4 @@ void CDocConnection::ApplyZeroPoint()
     pool_.Transform([&](double x) { return ZeroX(x, box); }, [&](double y) { return ZeroY(y, box); });
 }
 
-std::string CDocConnection::FormatTime(const char* format) const
-{
-    std::tm tm{};
-    const std::time_t t = timeStamp_;
-    localtime_r(&t, &tm);
-    char buffer[128] = {};
-    locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-    if (c) {
-        strftime_l(buffer, sizeof buffer, format, &tm, c);
-        freelocale(c);
-    }
-    return buffer;
-}
+std::string CDocConnection::FormatTime(const char* format) const { return base::FormatLocalTime(timeStamp_, format); }

@@ -118,7 +118,7 @@ public:
     void SetZeroMode(std::int32_t mode) { zeroMode_ = mode; }
     std::time_t TimeStamp() const { return timeStamp_; }
     void StampNow() { timeStamp_ = Now(); }
-    // The time stamp in the C locale's "%X", "%x" or "%c" form, local time.
+    // The time stamp in the user's time format ("%X", "%x" or "%c"), local time.
     std::string FormatTime(const char* format) const;
 
     mox::com::IDispatch* Context() const { return context_.get(); }

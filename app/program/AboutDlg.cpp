@@ -7,6 +7,7 @@
 #include "app/program/Mox5Resources.h"
 #include "app/program/ProgramDialog.h"
 #include "app/program/ServerIds.h"
+#include "base/LocalTime.h"
 #include "base/Version4.h"
 #include "base/VersionInfo.h"
 #include "caddoc/INlsSupport.h"
@@ -53,11 +54,7 @@ std::string localTime(std::int64_t fileTime)
         return "-";
     // 100-ns intervals since 1601 to seconds since 1970.
     const std::time_t t = static_cast<std::time_t>(fileTime / 10000000 - 11644473600LL);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char text[64];
-    std::strftime(text, sizeof text, "%c", &tm);
-    return text;
+    return base::FormatLocalTime(t, "%c");
 }
 
 std::string versionText(const CVersion4& version, std::uint32_t formatId)

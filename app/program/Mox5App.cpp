@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -349,6 +350,10 @@ int CMox5App::Run(int argc, char** argv)
     int qtArgc = int(qtArgv.size());
     qtArgv.push_back(nullptr);
     QApplication qt(qtArgc, qtArgv.data());
+    // Qt takes every locale category from the environment; numbers in MPR
+    // files, profiles and logs keep the "C" decimal point. Time stamps take the
+    // user's LC_TIME on their own (base::FormatLocalTime).
+    std::setlocale(LC_NUMERIC, "C");
     mox::ui::ensureClassicLook();
     // Qt took its own options out.
     std::vector<std::string> args(qtArgv.begin() + (qtArgc > 0 ? 1 : 0), qtArgv.begin() + qtArgc);

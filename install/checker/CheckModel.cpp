@@ -1,5 +1,6 @@
 #include "install/checker/CheckModel.h"
 
+#include "base/LocalTime.h"
 #include "base/VersionInfo.h"
 #include "install/checker/CheckerIds.h"
 #include "platform/automation/HResult.h"
@@ -137,13 +138,8 @@ std::vector<std::string> CCheckModel::Details(int index) const
     if (fd < 0 || ::fstat(fd, &opened) != 0) {
         lines.push_back(CheckerText(IDS_NO_BUILD_DATE));
     } else {
-        // The last-write time in the locale's long date and time form.
-        char when[128] = "";
-        std::tm local{};
-        const std::time_t t = opened.st_mtime;
-        if (::localtime_r(&t, &local))
-            std::strftime(when, sizeof when, "%c", &local);
-        lines.push_back(withValue(IDS_BUILT, when));
+        // The last-write time in the user's long date and time form.
+        lines.push_back(withValue(IDS_BUILT, mox::base::FormatLocalTime(opened.st_mtime, "%c")));
     }
     if (fd >= 0)
         ::close(fd);

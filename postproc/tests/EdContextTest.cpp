@@ -192,6 +192,65 @@ TEST(EdContextModule, TheListShowsEveryChangeAtOnceInsideItsBorder)
     EXPECT_EQ(image.pixel(image.width() - 1, y), colour(ui::COLOR_BTNHIGHLIGHT));
 }
 
+// The icons as their bitmap file draws them: per setting index a row of 21
+// pixels, columns of 28 (image, mask, selected image, its mask).
+const QImage kIcons(QString::fromStdString(std::string(MOX_TEST_DATA_DIR) + "/../../res/ContextIcons.bmp"));
+
+// Whether the icon of the setting (image column 0 or 2) stands at the point,
+// drawn through its mask: the image where the mask is black, else the ground.
+bool iconAt(const QImage& shot, int index, int column, QPoint at)
+{
+    const QRgb ground = shot.pixel(at.x() + 27, at.y() + 20); // a corner the icons leave free
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 28; ++x) {
+            const bool opaque = qGray(kIcons.pixel((column + 1) * 28 + x, index * 21 + y)) < 128;
+            const QRgb want = opaque ? kIcons.pixel(column * 28 + x, index * 21 + y) : ground;
+            if ((shot.pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (want & 0xFFFFFF))
+                return false;
+        }
+    return true;
+}
+
+// Every row of the list from the real module shows its setting's icon at the
+// left, in its own row (the selected row its second picture).
+TEST(EdContextModule, EveryRowShowsItsSettingsIcon)
+{
+    ASSERT_FALSE(kIcons.isNull()) << "the icon bitmap file cannot be read";
+    ASSERT_EQ(kIcons.width(), 4 * 28);
+    ASSERT_EQ(kIcons.height(), CContextSetting::kCount * 21);
+    mox::testing::ScopedRegistry registry;
+    ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", kBin + "/MoxIf60.so"}), 0);
+    putContext(HKEY_CURRENT_USER, "Werkstatt", "/w");
+    ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kContexts, "", "Werkstatt"));
+
+    com::ComPtr<com::IWidgetControl> control;
+    ASSERT_EQ(com::createInstance(kEdContextClass.clsid, control), com::S_OK) << com::lastErrorText();
+    QWidget host;
+    QWidget* widget = control->CreateWidget(&host);
+    ASSERT_NE(widget, nullptr);
+    host.resize(420, 400);
+    widget->resize(420, 400);
+    QWidget* list = nullptr;
+    for (QWidget* w : widget->findChildren<QWidget*>())
+        if (QByteArray(w->metaObject()->className()).endsWith("OwnerDrawListBox"))
+            list = w;
+    ASSERT_NE(list, nullptr);
+    list->resize(list->width(), CContextSetting::kCount * 40); // every row in view
+    const QImage shot = list->grab().toImage();
+
+    int previousTop = -1;
+    for (int index = 0; index < CContextSetting::kCount; ++index) {
+        int found = -1;
+        for (int y = 0; y + 21 <= shot.height() && found < 0; ++y)
+            for (int x = 0; x <= 8 && found < 0; ++x)
+                if (iconAt(shot, index, 0, {x, y}) || iconAt(shot, index, 2, {x, y}))
+                    found = y;
+        ASSERT_GE(found, 0) << "no icon of setting " << index;
+        EXPECT_GT(found, previousTop) << "setting " << index << " shows above the one before it";
+        previousTop = found;
+    }
+}
+
 // Answers message boxes and records them.
 class Answers : public ui::DialogProvider {
 public:

@@ -4,13 +4,17 @@
 // the commit of in-place edits.
 
 #include "caddoc/ICadDoc60.h"
+#include "controls/msglog/DLedra60List.h"
 #include "controls/msglog/IMsgLog.h"
 #include "controls/tree/DArbor60.h"
+#include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/automation/WidgetControl.h"
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/MenuTemplate.h"
 #include "platform/ui/WindowStyles.h"
 #include "postproc/AutoMacro.h"
 #include "postproc/ContextQuestions.h"
@@ -28,11 +32,16 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 
 #include <QLabel>
@@ -40,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace mox::postproc {
 namespace {
@@ -569,6 +579,137 @@ TEST_F(EdProfileControl, ProfileBuiltInTheEditorComesBackItemForItem)
     ASSERT_EQ(ok, 1);
     EXPECT_EQ(ProfileFile::StoreTree(fresh->Model().Tree()), ProfileFile::StoreTree(model().Tree()));
     EXPECT_EQ(fresh->Model().PreOrder().size(), model().PreOrder().size());
+}
+
+// The context menu's entries prompt in the status bar of the window that
+// hosts the editor, as the menu bar's entries do there.
+TEST_F(EdProfileControl, ContextMenuEntriesPromptInTheHostsStatusBar)
+{
+    QMainWindow window;
+    host.setParent(&window);
+    window.setCentralWidget(&host);
+    window.statusBar()->show();
+    window.show();
+    struct Hover : ui::DialogProvider {
+        QMainWindow* window = nullptr;
+        // command id: the entry's text and the status bar's text while it is hovered
+        std::map<int, std::pair<std::string, std::string>> shown;
+        int trackPopupMenu(QMenu* menu, QPoint) override
+        {
+            QList<QMenu*> menus = menu->findChildren<QMenu*>();
+            menus.prepend(menu);
+            for (QMenu* m : menus)
+                for (QAction* action : m->actions())
+                    if (const int id = ui::commandId(action)) {
+                        m->setActiveAction(action);
+                        shown[id] = {action->text().toStdString(), window->statusBar()->currentMessage().toStdString()};
+                    }
+            return 0;
+        }
+    } hover;
+    hover.window = &window;
+    ui::setDialogProvider(&hover);
+    QWidget* tree = view->Widget()->childAt(100, 10);
+    ASSERT_NE(tree, nullptr);
+    QTest::mouseClick(tree, Qt::RightButton, {}, tree->mapFrom(view->Widget(), QPoint(100, 10)));
+    ui::setDialogProvider(nullptr);
+    window.takeCentralWidget();
+    host.setParent(nullptr);
+
+    const struct {
+        int id;
+        const char* prompt;
+    } cases[] = {
+        {IDS_CMD_CUT, "Markiertes Element ausschneiden und in die Zwischenablage legen"},
+        {IDS_CMD_DELETE, "Markiertes Element löschen"},
+        {IDS_KIND_RULE, "Konvertierungsregel aus der Zwischenablage einfügen"}, // in the grayed submenu
+        {IDS_CMD_NEWTOOLPRIO, "Neue Werkzeugpriorität hinter dem markierten Element anlegen"},
+        {IDS_OPTION_SCALE, "Option [%] ins Profil aufnehmen und bearbeiten"}, // % stands for the entry's text
+        {IDS_SECTION_SAW, "Experten [%] ins Profil aufnehmen"},
+    };
+    ASSERT_FALSE(hover.shown.empty()) << "no context menu";
+    for (const auto& c : cases) {
+        ASSERT_TRUE(hover.shown.count(c.id)) << c.id;
+        const auto& [entry, status] = hover.shown[c.id];
+        std::string want = c.prompt;
+        if (const auto at = want.find('%'); at != std::string::npos)
+            want.replace(at, 1, entry);
+        EXPECT_EQ(status, want) << entry;
+    }
+}
+
+// A rule whose selection text the drawing document refuses is marked; while
+// it is selected or hovered the status line and a tool tip say why, in the
+// words the document logged for it (never "Ok ..."), without logging it again.
+TEST_F(EdProfileControl, FaultyRuleTellsWhyWhenSelectedOrHovered)
+{
+    for (const char* m : {"Ledra60.so", "Figura60.so"})
+        ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", std::filesystem::canonical(kBin + "/" + m).string()}), 0);
+    com::ComPtr<com::IDispatch> realLog, realDoc;
+    ASSERT_EQ(com::createInstance("Ledra60.MsgLog", realLog), com::S_OK) << com::lastErrorText();
+    ASSERT_EQ(com::createInstance("Figura60.CadDoc60", realDoc), com::S_OK) << com::lastErrorText();
+    // The log answers for its newest message through its list, as in the main window.
+    com::ComPtr<com::IWidgetControl> list;
+    ASSERT_EQ(com::createInstance(msglog::CLSID_Ledra60List, list), com::S_OK) << com::lastErrorText();
+    QWidget listHost;
+    ASSERT_NE(list->CreateWidget(&listHost), nullptr);
+    com::invoke(realLog, msglog::IMsgLog::AttachList, com::ComPtr<com::IUnknown>(list.get()));
+    com::invoke(realDoc, ICadDoc60::SetLedra60, realLog.get());
+    com::invoke(d, IEdProfile::Setup, realLog.get());
+    com::invoke(d, IEdProfile::SetCadDoc60, realDoc.get());
+    auto newest = [&] {
+        long h = 0;
+        com::invoke(realLog, msglog::IMsgLog::GetMsg60, -1L, &h);
+        return h;
+    };
+
+    const Handle rule = firstRule();
+    const Handle other = model().InsertAt(rule, std::make_unique<CRule>("Layer=KONTUR", ""));
+    view->Rebuild();
+    com::Variant bad("Line,Farbe==");
+    EXPECT_FALSE(editor->CommitEdit(rule, 0, bad).accepted);
+    ASSERT_NE(static_cast<CRule*>(model().Object(rule))->Flags() & CRule::kSelectMarks, 0u) << "the rule is marked";
+    const long logged = newest();
+    ASSERT_NE(logged, 0) << "the document logged its reason";
+    std::string message, markLine;
+    short level = 0, markChar = 0;
+    com::invoke(realLog, msglog::IMsgLog::GetSplitted, logged, &level, &message, &markLine, &markChar);
+    const std::string why = message.substr(message.find('\n') + 1);
+    ASSERT_FALSE(why.empty());
+
+    // Selected: the preview keeps the reason instead of "Ok ...".
+    select(rule);
+    view->Preview();
+    EXPECT_EQ(editor->StatusText(), why);
+    select(other);
+    view->Preview();
+    EXPECT_EQ(editor->StatusText(), "Ok ...");
+    select(rule);
+    view->Preview();
+    EXPECT_EQ(editor->StatusText(), why);
+
+    // Hovered: a tool tip and the status line over the faulty rule's row only.
+    select(other);
+    view->Preview();
+    QWidget* tree = view->Widget()->childAt(100, 10);
+    ASSERT_NE(tree, nullptr);
+    tree->update();
+    QTest::qWait(50); // painted as the window paints it
+    std::optional<QPoint> over;
+    for (int y = 0; y < tree->height() && !over; ++y)
+        if (view->ItemAt({100, y}) == rule)
+            over = QPoint(100, y + 2);
+    ASSERT_TRUE(over) << "the faulty rule's row is painted";
+    QHelpEvent tip(QEvent::ToolTip, *over, tree->mapToGlobal(*over));
+    QApplication::sendEvent(tree, &tip);
+    EXPECT_EQ(QToolTip::text().toStdString(), why);
+    EXPECT_EQ(editor->StatusText(), why);
+    QTest::mouseMove(tree, QPoint(100, tree->height() - 3)); // below every row
+    EXPECT_EQ(editor->StatusText(), "Ok ...");
+    EXPECT_EQ(newest(), logged) << "the reason is logged once";
+    com::invoke(d, IEdProfile::Reset);
+    com::invoke(realDoc, ICadDoc60::Reset);
+    com::invoke(realLog, msglog::IMsgLog::DetachList);
 }
 
 } // namespace

@@ -45,8 +45,10 @@ public:
         asked.push_back("open " + o.filter);
         return open;
     }
+    ui::FileDialogOptions lastSave;
     std::optional<std::string> saveFileName(QWidget*, const ui::FileDialogOptions& o) override
     {
+        lastSave = o;
         asked.push_back("save " + o.defaultExtension);
         return save;
     }
@@ -406,6 +408,26 @@ TEST_F(EdProfileRuleAccess, DeletingAndEditingSetTheModifiedMarkLoadingAndSaving
     com::invoke(d, IEdProfile::RuleIterate, &hRule, &hSection, 0L);
     EXPECT_TRUE(model.Remove(Handle(hRule)));
     EXPECT_TRUE(model.IsModified());
+}
+
+TEST_F(EdProfileRuleAccess, SaveAsStartsAtTheCurrentProfilesFolderAndName)
+{
+    com::invoke(d, IEdProfile::NewProfile);
+    dialogs.save = dir.path().string() + "/Erstes.ini";
+    com::invoke(d, IEdProfile::SaveAsProfile);
+    // A profile without a file: no folder or name to start from.
+    EXPECT_EQ(dialogs.lastSave.directory, "");
+    EXPECT_EQ(dialogs.lastSave.fileName, "");
+    ASSERT_TRUE(std::filesystem::exists(*dialogs.save));
+
+    dialogs.save.reset(); // cancelled: the profile keeps its file
+    com::invoke(d, IEdProfile::SaveAsProfile);
+    EXPECT_EQ(dialogs.lastSave.directory, dir.path().string());
+    EXPECT_EQ(dialogs.lastSave.fileName, "Erstes.ini");
+    EXPECT_EQ(dialogs.lastSave.defaultExtension, "ini");
+    std::string file;
+    com::invoke(d, IEdProfile::GetFile, &file);
+    EXPECT_EQ(file, dir.path().string() + "/Erstes.ini");
 }
 
 // --- The real module -------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace mox::app;
 
@@ -365,6 +367,45 @@ TEST_F(MainWindow, ExitQuestionAnswers)
 
 // A hovered menu entry shows the string-table text of its command's id in
 // the status bar's message pane.
+// The convert button shows the post-processor module's two pictures (the
+// top two rows of its context icons: drawing, then machine program) left and
+// right of its arrow, each drawn through its mask.
+TEST_F(MainWindow, ConvertButtonShowsTheDrawingAndProgramPictures)
+{
+    const QImage icons(
+        QString::fromStdString(std::filesystem::path(MOX_TEST_DATA_DIR "/../../../../postproc/res/ContextIcons.bmp")
+                                   .lexically_normal()
+                                   .string()));
+    ASSERT_EQ(icons.width(), 4 * 28) << "the icon bitmap file cannot be read";
+    auto frame = start({"-NoNLS"});
+    QPushButton* button = frame->GetWorkView()->ConvertButton();
+    button->resize(400, button->height());
+    const QImage shot = button->grab().toImage();
+    auto cellAt = [&](int cell, int left, int top) {
+        const QRgb ground = shot.pixel(left + 27, top + 20);
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 28; ++x) {
+                const bool opaque = qGray(icons.pixel(28 + x, cell * 21 + y)) < 128;
+                const QRgb want = opaque ? icons.pixel(x, cell * 21 + y) : ground;
+                if ((shot.pixel(left + x, top + y) & 0xFFFFFF) != (want & 0xFFFFFF))
+                    return false;
+            }
+        return true;
+    };
+    std::optional<QPoint> found[2];
+    for (int cell = 0; cell < 2; ++cell)
+        for (int y = 0; y + 21 <= shot.height() && !found[cell]; ++y)
+            for (int x = 0; x + 28 <= shot.width() && !found[cell]; ++x)
+                if (cellAt(cell, x, y))
+                    found[cell] = QPoint(x, y);
+    ASSERT_TRUE(found[0] && found[1]) << "cells found: " << bool(found[0]) << bool(found[1]);
+    // Centred 25 pixels either side of the middle, as the arrow between them.
+    EXPECT_EQ(found[1]->x() - found[0]->x(), 50);
+    EXPECT_EQ(found[0]->y(), found[1]->y());
+    EXPECT_NEAR((found[0]->x() + found[1]->x() + 28) / 2.0, shot.width() / 2.0, 1.0);
+    frame->close();
+}
+
 TEST_F(MainWindow, HoveredMenuEntriesPromptInTheStatusBar)
 {
     auto frame = start({"-NoNLS"});

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -346,4 +349,53 @@ TEST_F(ProgramRun, LogKeepsItsLastLinesWhenASignalEndsTheRun)
     EXPECT_EQ(full.compare(0, killed.size(), killed), 0) << killed << "---- the complete run:\n" << full;
     const std::string mprLine = "MPR-Datei [" + mpr("Werkstueck.mpr").string() + "] wird erzeugt\n";
     EXPECT_NE(killed.find(mprLine), std::string::npos) << killed;
+}
+
+// Under a German locale the time stamps of the log follow the user's time
+// format, while the MPR file keeps its "C" numbers byte for byte.
+TEST_F(ProgramRun, GermanLocaleChangesTheTimeStampsButNotTheMprFile)
+{
+    struct Locale {
+        const char* lcAll;
+        std::string mpr;
+        std::string log;
+    };
+    Locale runs[] = {{"C", {}, {}}, {"de_DE.UTF-8", {}, {}}};
+    // The environment as it was, also when an assertion ends the test early.
+    struct Restore {
+        std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+        Restore()
+        {
+            for (const char* name : {"LC_ALL", "LANG"})
+                saved.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name))
+                                                           : std::nullopt);
+        }
+        ~Restore()
+        {
+            for (const auto& [name, value] : saved)
+                value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+        }
+    } restore;
+    for (Locale& run : runs) {
+        setenv("LC_ALL", run.lcAll, 1);
+        setenv("LANG", run.lcAll, 1);
+        const Run done = mox5Logged({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"});
+        ASSERT_EQ(done.status, 0) << run.lcAll << "\n" << done.output;
+        run.mpr = mox::testing::readFile(mpr("Werkstueck.mpr").string());
+        run.log = done.log;
+        fs::remove(mpr("Werkstueck.mpr"));
+    }
+    ASSERT_FALSE(runs[0].mpr.empty());
+    EXPECT_NE(runs[0].mpr.find("."), std::string::npos) << "the sample's MPR file holds decimals";
+    EXPECT_EQ(runs[0].mpr, runs[1].mpr);
+
+    // "%c" stamps: "Tue Dec 15 12:59:14 2026" in C, "Di 15 Dez 2026 12:59:14 UTC" or the like in German.
+    const std::regex started(R"(\[([^\]\n]*)\] Konvertierung gestartet)");
+    std::smatch c, de;
+    ASSERT_TRUE(std::regex_search(runs[0].log, c, started)) << runs[0].log;
+    ASSERT_TRUE(std::regex_search(runs[1].log, de, started)) << runs[1].log;
+    EXPECT_TRUE(std::regex_search(c[1].str(), std::regex("^(Mon|Tue|Wed|Thu|Fri|Sat|Sun) "))) << c[1];
+    EXPECT_TRUE(std::regex_search(de[1].str(), std::regex("^(Mo|Di|Mi|Do|Fr|Sa|So) "))) << de[1];
+    EXPECT_TRUE(std::regex_search(de[1].str(), std::regex(" (Jan|Feb|Mär|Apr|Mai|Jun|Jul|Aug|Sep|Okt|Nov|Dez) ")))
+        << de[1];
 }
