@@ -1,7 +1,7 @@
 #include "postproc/EdProfileCtl.h"
 
 #include "caddoc/ICadDoc60.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/OutParam.h"
 #include "platform/ui/CommonDialogs.h"

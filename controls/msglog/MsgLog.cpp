@@ -1,7 +1,7 @@
 #include "controls/msglog/MsgLog.h"
 
 #include "controls/msglog/DLedra60List.h"
-#include "controls/msglog/LogFormat.h"
+#include "modkit/LogFormat.h"
 #include "controls/msglog/MsgListModel.h"
 #include "modkit/ModuleTexts.h"
 #include "platform/automation/DispatchDriver.h"

@@ -4,7 +4,7 @@
 // the commit of in-place edits.
 
 #include "caddoc/ICadDoc60.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "controls/tree/DArbor60.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/testing/RunProgram.h"
