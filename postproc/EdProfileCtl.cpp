@@ -7,6 +7,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/WindowStyles.h"
 #include "postproc/AutoMacro.h"
+#include "postproc/EdProfileProxy.h"
 #include "postproc/EdProfileView.h"
 #include "postproc/IniImportDlg.h"
 #include "postproc/ModuleResources.h"
@@ -21,6 +22,10 @@
 #include <QWidget>
 
 namespace mox::postproc {
+
+// Clients call through EdProfileProxy: its members travel as this class's do.
+static_assert(com::proxyMatches<IEdProfile, CEdProfileCtl, EdProfileProxy>);
+
 namespace {
 
 using caddoc::ICadDoc60;
