@@ -22,7 +22,7 @@
 namespace mox::tree {
 
 // Clients call through Arbor60Proxy: its members travel as this class's do.
-static_assert(com::proxyMatches<DArbor60, CArbor60, Arbor60Proxy>);
+static_assert(com::proxyMatches<DArbor60, CArbor60Ctrl, Arbor60Proxy>);
 
 namespace {
 
