@@ -2,7 +2,7 @@
 // the list model alone, the list with its window (painted before every
 // AddMessage returns, as the control does), and with the log file on.
 
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
 #include "controls/msglog/MsgLog.h"
 #include "platform/automation/DispatchDriver.h"

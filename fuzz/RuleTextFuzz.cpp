@@ -1,6 +1,6 @@
 #include "fuzz/RuleTextFuzz.h"
 
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Object.h"
 #include "postproc/FormulaParser.h"

@@ -1,7 +1,7 @@
 #include "modkit/MsgLogClient.h"
 
-#include "controls/msglog/IMsgLog.h"
-#include "controls/msglog/LogFormat.h"
+#include "modkit/IMsgLog.h"
+#include "modkit/LogFormat.h"
 #include "modkit/ModuleResources.h"
 #include "platform/automation/DispatchDriver.h"
 

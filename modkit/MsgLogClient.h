@@ -4,7 +4,7 @@
 // once the language support is active, else the module's own texts). Each
 // function takes the log as the IDispatch the caller holds and does nothing
 // when that is null. Texts are formatted printf-style with the arguments
-// given, checked against them (controls/msglog/LogFormat.h).
+// given, checked against them (modkit/LogFormat.h).
 //
 //   kit::LogText(log, 2, IDS_LAYER_MISSING, layerName);        // AddT
 //   kit::LogMarked(log, 3, IDS_CRITERION, 1, pos, h, l, text);   // AddTMS with mark and source

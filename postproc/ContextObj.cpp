@@ -3,6 +3,7 @@
 #include "platform/automation/OutParam.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/ShellCommand.h"
+#include "postproc/ContextProxy.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/MsgLogText.h"
 
@@ -10,6 +11,10 @@
 #include <unistd.h>
 
 namespace mox::postproc {
+
+// Clients call through ContextProxy: its members travel as this class's do.
+static_assert(com::proxyMatches<IContext, CContextObj, ContextProxy>);
+
 namespace {
 
 constexpr const char* kExtensions[4] = {"mpr", "ply", "var", "ktr"};

@@ -9,6 +9,7 @@
 #include "platform/ui/TemplateDialog.h"
 #include "platform/ui/WindowStyles.h"
 #include "postproc/ContextCombo.h"
+#include "postproc/EdContextProxy.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
 
@@ -23,6 +24,10 @@
 #include <functional>
 
 namespace mox::postproc {
+
+// Clients call through EdContextProxy: its members travel as this class's do.
+static_assert(com::proxyMatches<IEdContext, CEdContextCtl, EdContextProxy>);
+
 namespace {
 
 std::string text(int id) { return ModuleResources::Instance().LoadString(static_cast<std::uint32_t>(id)).value_or(""); }

@@ -1,12 +1,13 @@
 #include "postproc/EdProfileCtl.h"
 
 #include "caddoc/ICadDoc60.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/OutParam.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/WindowStyles.h"
 #include "postproc/AutoMacro.h"
+#include "postproc/EdProfileProxy.h"
 #include "postproc/EdProfileView.h"
 #include "postproc/IniImportDlg.h"
 #include "postproc/ModuleResources.h"
@@ -23,6 +24,10 @@
 #include <filesystem>
 
 namespace mox::postproc {
+
+// Clients call through EdProfileProxy: its members travel as this class's do.
+static_assert(com::proxyMatches<IEdProfile, CEdProfileCtl, EdProfileProxy>);
+
 namespace {
 
 using caddoc::ICadDoc60;

@@ -1,7 +1,7 @@
 #include "postproc/EdProfileView.h"
 
 #include "caddoc/ICadDoc60.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "controls/tree/FrameStyle.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"

@@ -1,7 +1,7 @@
 #include "postproc/MacroTemplate.h"
 
 #include "cad/Token.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/DispatchDriver.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/MsgLogText.h"

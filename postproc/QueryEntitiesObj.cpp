@@ -1,18 +1,25 @@
 #include "postproc/QueryEntitiesObj.h"
 
+#include "caddoc/CadDoc60Proxy.h"
 #include "caddoc/ICadDoc60.h"
-#include "platform/automation/DispatchDriver.h"
 #include "platform/automation/OutParam.h"
+#include "postproc/EdProfileProxy.h"
 #include "postproc/IEdProfile.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/MsgLogText.h"
+#include "postproc/QueryEntitiesProxy.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace mox::postproc {
+
+// Clients call through QueryEntitiesProxy: its members travel as this class's do.
+static_assert(com::proxyMatches<IQueryEntities, CQueryEntitiesObj, QueryEntitiesProxy>);
+
 namespace {
 
+using caddoc::CadDoc60Proxy;
 using caddoc::ICadDoc60;
 
 constexpr long kSkipStatus = kIterateSkipStatus;
@@ -69,8 +76,8 @@ com::HRESULT CQueryEntitiesObj::Reset()
     m_log = nullptr;
     m_template.Reset();
     if (m_cad) {
-        com::invoke(m_cad, ICadDoc60::SelectReset);
-        com::invoke(m_cad, ICadDoc60::ViewUpdate, 0L);
+        CadDoc60Proxy(m_cad).SelectReset();
+        CadDoc60Proxy(m_cad).ViewUpdate(0L);
     }
     m_addOnValue.reset();
     return com::S_OK;
@@ -103,25 +110,27 @@ com::HRESULT CQueryEntitiesObj::Iterate(long* lplIdent, long* lplBasePriority, l
         m_section = 0;
         m_defaultMacro = 0;
         RemoveAddOnValues();
-        m_appPost = m_appCont = 0;
-        com::getProperty(m_cad, ICadDoc60::EedAppIdHandle, m_appPost, std::string("DORVAN_POST"));
-        com::getProperty(m_cad, ICadDoc60::EedAppIdHandle, m_appCont, std::string("DORVAN_CONT"));
+        std::int32_t post = 0, cont = 0;
+        CadDoc60Proxy(m_cad).GetEedAppIdHandle("DORVAN_POST", &post);
+        CadDoc60Proxy(m_cad).GetEedAppIdHandle("DORVAN_CONT", &cont);
+        m_appPost = post;
+        m_appCont = cont;
     }
     m_iterFlags |= kSameRule;
 
     // An editor that fails or does not move on ends the run instead of turning it into an endless loop.
     auto advance = [&](long autoMacro) {
         const long before = ident;
-        if (com::failed(com::invoke(m_ed, IEdProfile::RuleIterate, &ident, &m_section, autoMacro))
+        if (com::failed(EdProfileProxy(m_ed).RuleIterate(&ident, &m_section, autoMacro))
             || (before != 0 && ident == before))
             ident = 0;
-        com::invoke(m_ed, IEdProfile::SectionData, m_section, &sectionId, &basePriority);
+        EdProfileProxy(m_ed).SectionData(m_section, &sectionId, &basePriority);
     };
 
     bool found = false;
-    long more = 0;
-    if ((m_iterFlags & kStepping)
-        && com::succeeded(com::getProperty(m_cad, ICadDoc60::SelectedNextStatus, more, kSkipStatus)) && more) {
+    std::int32_t more = 0;
+    if ((m_iterFlags & kStepping) && com::succeeded(CadDoc60Proxy(m_cad).GetSelectedNextStatus(kSkipStatus, &more))
+        && more) {
         // A further entity of the same rule: its position grows, the count of the rule stays.
         ++entityNr;
         found = true;
@@ -135,21 +144,22 @@ com::HRESULT CQueryEntitiesObj::Iterate(long* lplIdent, long* lplBasePriority, l
         if (!bAutoMacro) {
             while (ident != 0) {
                 std::string criterion;
-                com::invoke(m_ed, IEdProfile::RuleTextSelect, ident, &criterion);
+                EdProfileProxy(m_ed).RuleTextSelect(ident, &criterion);
                 long ok = 0;
-                com::invoke(m_cad, ICadDoc60::SelectReset);
-                com::invoke(m_cad, ICadDoc60::SelectSourceInfo, ident, 0L);
-                com::invoke(m_cad, ICadDoc60::Select, criterion, &ok);
-                com::invoke(m_cad, ICadDoc60::SelectSourceInfo, 0L, 0L);
+                CadDoc60Proxy(m_cad).SelectReset();
+                CadDoc60Proxy(m_cad).SelectSourceInfo(ident, 0L);
+                CadDoc60Proxy(m_cad).Select(criterion, &ok);
+                CadDoc60Proxy(m_cad).SelectSourceInfo(0L, 0L);
                 if (ok) {
-                    com::getProperty(m_cad, ICadDoc60::SelectedEntities, entities);
-                    long first = 0;
-                    com::getProperty(m_cad, ICadDoc60::SelectedFirstStatus, first, kSkipStatus);
+                    if (std::int32_t selected = 0; com::succeeded(CadDoc60Proxy(m_cad).GetSelectedEntities(&selected)))
+                        entities = selected;
+                    std::int32_t first = 0;
+                    CadDoc60Proxy(m_cad).GetSelectedFirstStatus(kSkipStatus, &first);
                     if (first) {
                         m_iterFlags |= kStepping;
                         entityNr = 1;
                         m_defaultMacro = 0;
-                        com::invoke(m_ed, IEdProfile::DefaultMacro, ident, &m_defaultMacro);
+                        EdProfileProxy(m_ed).DefaultMacro(ident, &m_defaultMacro);
                         found = true;
                         break;
                     }
@@ -158,9 +168,9 @@ com::HRESULT CQueryEntitiesObj::Iterate(long* lplIdent, long* lplBasePriority, l
                 advance(0);
             }
         } else if (ident != 0) {
-            com::invoke(m_ed, IEdProfile::AutoMacroData, ident, &entityNr, &entities);
+            EdProfileProxy(m_ed).AutoMacroData(ident, &entityNr, &entities);
             m_defaultMacro = 0;
-            com::invoke(m_ed, IEdProfile::DefaultMacro, ident, &m_defaultMacro);
+            EdProfileProxy(m_ed).DefaultMacro(ident, &m_defaultMacro);
             found = true;
         }
         if (!found) {
@@ -171,7 +181,7 @@ com::HRESULT CQueryEntitiesObj::Iterate(long* lplIdent, long* lplBasePriority, l
 
     if (!(m_iterFlags & kSameRule)) {
         std::string result;
-        const bool got = com::succeeded(com::invoke(m_ed, IEdProfile::RuleTextResult, ident, &result));
+        const bool got = com::succeeded(EdProfileProxy(m_ed).RuleTextResult(ident, &result));
         m_template.Parse(got ? &result : nullptr, static_cast<std::int32_t>(ident));
     }
     RemoveAddOnValues();
@@ -316,8 +326,8 @@ com::HRESULT CQueryEntitiesObj::TemplatePriority(long* lplPriority, long* lpbWas
 std::optional<com::Variant> CQueryEntitiesObj::EedValue(short group, long appHandle)
 {
     com::Variant v(static_cast<int>(appHandle));
-    long delivered = 0;
-    if (!m_cad || com::failed(com::getProperty(m_cad, ICadDoc60::SelectedValue, delivered, &v, group)) || !delivered)
+    std::int32_t delivered = 0;
+    if (!m_cad || com::failed(CadDoc60Proxy(m_cad).GetSelectedValue(&v, group, &delivered)) || !delivered)
         return std::nullopt;
     return v;
 }
@@ -395,9 +405,8 @@ com::HRESULT CQueryEntitiesObj::ParserXOLVVariablesAdd()
 {
     for (int n = 0; m_cad && n < kMaxVariableDefinitions; ++n) {
         com::Variant v(n);
-        long delivered = 0;
-        if (com::failed(com::getProperty(m_cad, ICadDoc60::SelectedValue, delivered, &v, kVariableDefinition))
-            || !delivered)
+        std::int32_t delivered = 0;
+        if (com::failed(CadDoc60Proxy(m_cad).GetSelectedValue(&v, kVariableDefinition, &delivered)) || !delivered)
             break;
         std::string text;
         v.toText(text);

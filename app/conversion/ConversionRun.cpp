@@ -129,14 +129,14 @@ short CConversionRun::Convert()
         before = connection_.Log().GetRunStatistics();
     countFromStart_ = false;
     if (log) {
-        com::invoke(log, IMsgLog::ListEnable, 1L);
-        com::invoke(log, IMsgLog::ListReset);
-        com::invoke(log, IMsgLog::StatisticReset);
+        MsgLogProxy(log).ListEnable(1L);
+        MsgLogProxy(log).ListReset();
+        MsgLogProxy(log).StatisticReset();
     }
     if (!connection_.Begin()) {
         CRunLog::Statistics s = connection_.Log().GetStatistics();
         if (log)
-            com::invoke(log, IMsgLog::ListEnable, 0L);
+            MsgLogProxy(log).ListEnable(0L);
         connection_.End();
         return s.level;
     }
@@ -169,7 +169,7 @@ short CConversionRun::Convert()
             if (e)
                 e->Clear();
         if (log)
-            com::invoke(log, IMsgLog::ListEnable, 0L);
+            MsgLogProxy(log).ListEnable(0L);
         connection_.End();
         connection_.Launch(s.level, inch_);
 

@@ -59,9 +59,10 @@ std::string CCtrPolygon::Text(CDocConnection& c, long& pieces, long& elements) c
     double px = 0.0, py = 0.0; // the last point as written
     bool first = true;
     com::Variant segment;
-    long flags = 0, item = 0;
-    com::getProperty(cad, ICadDoc60::CtrTraceFirst, item, long(key), &segment, &flags);
-    for (; item; com::getProperty(cad, ICadDoc60::CtrTraceNext, item, long(key), &segment, &flags)) {
+    long flags = 0;
+    std::int32_t item = 0;
+    CadDoc60Proxy(cad).GetCtrTraceFirst(long(key), &segment, &flags, &item);
+    for (; item; CadDoc60Proxy(cad).GetCtrTraceNext(long(key), &segment, &flags, &item)) {
         com::Variant zeroed(segment.deref());
         c.ZeroSegment(zeroed, box);
         const std::vector<double>* d = zeroed.deref().doubles();
@@ -106,7 +107,7 @@ bool CCtrPolygon::WriteFile(CDocConnection& c, const std::string& path) const
     }
     c.Log().Log(0, IDS_POLYGON_STATISTICS, {pieces, elements});
     if (com::IDispatch* cad = c.CadDoc())
-        com::invoke(cad, ICadDoc60::CtrTraceRemove, long(key));
+        CadDoc60Proxy(cad).CtrTraceRemove(long(key));
     return true;
 }
 

@@ -4,7 +4,7 @@
 #include "app/conversion/ValueUtils.h"
 #include "app/res/Mox5Ids.h"
 #include "base/LocalTime.h"
-#include "controls/msglog/LogFormat.h"
+#include "modkit/LogFormat.h"
 #include "platform/automation/Creation.h"
 
 #include <filesystem>
@@ -44,7 +44,7 @@ long CDocConnection::Connect(com::IDispatch* profileEditor, com::IUnknown* drawi
             log_.Log(4, IDS_RUN_NO_INTERFACE, {"Context", "MOXIF60.DLL"});
             return 0;
         }
-        com::invoke(context_, IContext::Setup, &setupOk, Variant(), Variant(log_.MsgLog()));
+        ContextProxy(context_).Setup(&setupOk, std::nullopt, log_.MsgLog());
     }
     if (!cadDoc_) {
         if (com::failed(com::createInstance(kCadDocProgId, cadDoc_))) {
@@ -54,13 +54,14 @@ long CDocConnection::Connect(com::IDispatch* profileEditor, com::IUnknown* drawi
         }
         profileEditor_ = profileEditor;
         if (profileEditor_)
-            com::invoke(profileEditor_, IEdProfile::SetCadDoc60, Variant(cadDoc_.get()));
+            EdProfileProxy(profileEditor_).SetCadDoc60(cadDoc_.get());
     }
     profileEditor_ = profileEditor;
-    com::invoke(cadDoc_, ICadDoc60::SetCadView60, Variant(drawingView));
-    com::invoke(cadDoc_, ICadDoc60::SetCadInfo60, Variant(drawingInfo));
+    const CadDoc60Proxy doc(cadDoc_);
+    doc.SetCadView60(drawingView);
+    doc.SetCadInfo60(drawingInfo);
     if (profileEditor_)
-        com::invoke(profileEditor_, IEdProfile::SetCadDoc60, Variant(cadDoc_.get()));
+        EdProfileProxy(profileEditor_).SetCadDoc60(cadDoc_.get());
     return setupOk;
 }
 
@@ -68,10 +69,11 @@ void CDocConnection::Disconnect()
 {
     if (!cadDoc_)
         return;
-    com::invoke(cadDoc_, ICadDoc60::Reset);
+    const CadDoc60Proxy doc(cadDoc_);
+    doc.Reset();
     profileEditor_ = nullptr;
-    com::invoke(cadDoc_, ICadDoc60::SetCadInfo60, Variant());
-    com::invoke(cadDoc_, ICadDoc60::SetCadView60, Variant());
+    doc.SetCadInfo60(nullptr);
+    doc.SetCadView60(nullptr);
 }
 
 void CDocConnection::AddRecentFiles()
@@ -81,7 +83,7 @@ void CDocConnection::AddRecentFiles()
     for (long n = 0;; ++n) {
         std::string name;
         std::int32_t ok = 0;
-        if (com::failed(com::getProperty(cadDoc_, ICadDoc60::DocumentNrFile, ok, n, &name)) || !ok)
+        if (com::failed(CadDoc60Proxy(cadDoc_).GetDocumentNrFile(n, &name, &ok)) || !ok)
             break;
         recent_(name);
     }
@@ -98,7 +100,7 @@ bool CDocConnection::LoadDrawing(const std::string& path, short missingLevel)
         file = path;
     } else if (path.find('/') == std::string::npos && context_) {
         std::string dir;
-        com::invoke(context_, IContext::GetDxfPathname, &dir);
+        ContextProxy(context_).GetDxfPathname(&dir);
         fs::path candidate = fs::path(dir) / path;
         if (!candidate.has_extension())
             candidate += ".dxf";
@@ -107,7 +109,7 @@ bool CDocConnection::LoadDrawing(const std::string& path, short missingLevel)
     }
     std::int32_t handle = -1;
     if (!file.empty())
-        com::invoke(cadDoc_, ICadDoc60::DocumentLoad, &handle, file);
+        CadDoc60Proxy(cadDoc_).DocumentLoad(&handle, file);
     if (handle == -1) {
         log_.Log(missingLevel, IDS_DRAWING_NOT_FOUND, {path});
         return false;
@@ -131,12 +133,12 @@ bool CDocConnection::LoadFromCommandLine(const std::optional<std::string>& conte
     if (context && context->empty())
         log_.Log(3, IDS_CONTEXT_EMPTY);
     if (context_)
-        com::invoke(context_, IContext::SetName, &ok1, context ? Variant(*context) : Variant());
+        ContextProxy(context_).SetName(&ok1, context);
     if (cadDoc_)
-        com::putProperty(cadDoc_, ICadDoc60::VtxCreateVisual, long(vcv ? 1 : 0));
+        CadDoc60Proxy(cadDoc_).PutVtxCreateVisual(vcv ? 1 : 0);
     const bool drawingOk = LoadDrawing(drawing, missingLevel);
     if (profileEditor_)
-        com::invoke(profileEditor_, IEdProfile::LoadProfile, profile ? Variant(*profile) : Variant(), &ok2);
+        EdProfileProxy(profileEditor_).LoadProfile(profile, &ok2);
     return drawingOk && ok1 && ok2;
 }
 
@@ -144,10 +146,11 @@ long CDocConnection::MultipleDocuments(long mode)
 {
     if (!cadDoc_)
         return 0;
+    const CadDoc60Proxy doc(cadDoc_);
     if (mode == 0 || mode == 1)
-        com::putProperty(cadDoc_, ICadDoc60::DocumentMultiple, mode);
+        doc.PutDocumentMultiple(mode);
     std::int32_t current = 0;
-    com::getProperty(cadDoc_, ICadDoc60::DocumentMultiple, current);
+    doc.GetDocumentMultiple(&current);
     return current;
 }
 
@@ -156,9 +159,9 @@ bool CDocConnection::ManageDrawings()
     if (!cadDoc_ || !context_)
         return false;
     std::string dir;
-    com::invoke(context_, IContext::GetDxfPathname, &dir);
+    ContextProxy(context_).GetDxfPathname(&dir);
     std::int32_t changed = 0;
-    com::invoke(cadDoc_, ICadDoc60::DocumentDialog, dir, &changed);
+    CadDoc60Proxy(cadDoc_).DocumentDialog(dir, &changed);
     if (changed)
         AddRecentFiles();
     return changed != 0;
@@ -169,24 +172,24 @@ bool CDocConnection::SelectContext(const std::string& name)
     if (!context_)
         return false;
     std::int32_t ok = 0;
-    com::invoke(context_, IContext::SetName, &ok, name);
+    ContextProxy(context_).SetName(&ok, name);
     return ok == 1;
 }
 
 bool CDocConnection::GetContextName(std::string& out) const
 {
-    return context_ && com::succeeded(com::invoke(context_, IContext::GetName, &out));
+    return context_ && com::succeeded(ContextProxy(context_).GetName(&out));
 }
 
 bool CDocConnection::GetProfileTitle(std::string& out) const
 {
-    return profileEditor_ && com::succeeded(com::invoke(profileEditor_, IEdProfile::GetTitle, &out));
+    return profileEditor_ && com::succeeded(EdProfileProxy(profileEditor_).GetTitle(&out));
 }
 
 bool CDocConnection::GetOption(long id, Variant& value, std::optional<short> element) const
 {
     value = element ? Variant(*element) : Variant();
-    return profileEditor_ && com::succeeded(com::invoke(profileEditor_, IEdProfile::GetOption, id, &value));
+    return profileEditor_ && com::succeeded(EdProfileProxy(profileEditor_).GetOption(id, &value));
 }
 
 // --- One conversion -----------------------------------------------------------
@@ -202,14 +205,13 @@ bool CDocConnection::Begin()
         return false;
     }
     std::int32_t ok = 0;
-    com::invoke(ruleQuery_, IQueryEntities::Setup, &ok, Variant(cadDoc_.get()), Variant(profileEditor_),
-                Variant(log_.MsgLog()));
+    QueryEntitiesProxy(ruleQuery_).Setup(&ok, cadDoc_.get(), profileEditor_, log_.MsgLog());
     if (!ok)
         return false;
     log_.Log(1, IDS_RUN_STARTED, {FormatTime("%c")});
     std::int32_t complete = 1;
     if (context_)
-        com::invoke(context_, IContext::Reload, &complete, Variant(profileEditor_));
+        ContextProxy(context_).Reload(&complete, profileEditor_);
     if (!complete) {
         CRunLog::Statistics s = log_.GetStatistics();
         log_.Log(1, IDS_RUN_FAILED, {FormatTime("%c"), s.errors, s.warnings});
@@ -217,7 +219,7 @@ bool CDocConnection::Begin()
     }
     std::int32_t statusOn = 0;
     if (context_)
-        com::invoke(context_, IContext::GetStatusDialogActivation, &statusOn);
+        ContextProxy(context_).GetStatusDialogActivation(&statusOn);
     if (statusOn)
         progress_.Open(progressFactory_);
 
@@ -228,15 +230,15 @@ bool CDocConnection::Begin()
     if (GetOption(6, v) && v.toDouble(d) == com::S_OK)
         joinPrecision_.setTolerance(d);
     if (GetOption(9, v) && v.toDouble(d) == com::S_OK && cadDoc_)
-        com::putProperty(cadDoc_, ICadDoc60::Widening, d);
+        CadDoc60Proxy(cadDoc_).PutWidening(d);
     if (GetOption(10, v) && v.text() && !v.text()->empty() && cadDoc_)
-        com::putProperty(cadDoc_, ICadDoc60::LayerStatus, *v.text(), -1L, 8L, 0L);
+        CadDoc60Proxy(cadDoc_).PutLayerStatus(*v.text(), -1, 8, 0);
 
     std::string contextName, profileFile;
     if (context_)
-        com::invoke(context_, IContext::GetName, &contextName);
+        ContextProxy(context_).GetName(&contextName);
     if (profileEditor_)
-        com::invoke(profileEditor_, IEdProfile::GetFile, &profileFile);
+        EdProfileProxy(profileEditor_).GetFile(&profileFile);
     log_.Log(0, IDS_RUN_CONTEXT_PROFILE, {contextName, profileFile});
     return true;
 }
@@ -248,7 +250,7 @@ void CDocConnection::End()
     pool_.Clear();
     box_.Reset();
     if (ruleQuery_) {
-        com::invoke(ruleQuery_, IQueryEntities::Reset);
+        QueryEntitiesProxy(ruleQuery_).Reset();
         ruleQuery_.reset();
     }
 }
@@ -267,15 +269,15 @@ bool CDocConnection::IterateEntities()
     const std::int32_t previous = rule_;
     std::int32_t entityNr = progress_.Position();
     std::int32_t entities = 0;
-    com::invoke(ruleQuery_, IQueryEntities::Iterate, &rule_, &sectionId_, &basePriority_, &entityNr, &entities, 0L);
+    QueryEntitiesProxy(ruleQuery_).Iterate(&rule_, &sectionId_, &basePriority_, &entityNr, &entities, 0);
     if (rule_ == 0)
         return false;
     entityType_ = -1;
-    com::getProperty(cadDoc_, ICadDoc60::SelectedType, entityType_);
+    CadDoc60Proxy(cadDoc_).GetSelectedType(&entityType_);
     if (rule_ != previous) {
         std::string select;
         if (profileEditor_)
-            com::invoke(profileEditor_, IEdProfile::RuleTextSelect, rule_, &select);
+            EdProfileProxy(profileEditor_).RuleTextSelect(rule_, &select);
         progress_.SetRuleText(select);
         progress_.SetRange(progress_.IsOpen() ? CountRuleSteps() : entities);
         progress_.Position() = 1;
@@ -306,7 +308,7 @@ bool CDocConnection::IterateFreeMacros(std::int32_t& a, std::int32_t& b)
 {
     if (!ruleQuery_)
         return false;
-    com::invoke(ruleQuery_, IQueryEntities::Iterate, &rule_, &sectionId_, &basePriority_, &a, &b, 1L);
+    QueryEntitiesProxy(ruleQuery_).Iterate(&rule_, &sectionId_, &basePriority_, &a, &b, 1);
     return rule_ != 0;
 }
 
@@ -322,7 +324,7 @@ bool CDocConnection::GetMprPath(std::string& out)
     std::string drawing;
     std::int32_t ok = 0;
     if (cadDoc_)
-        com::getProperty(cadDoc_, ICadDoc60::DocumentNrFile, ok, 0L, &drawing);
+        CadDoc60Proxy(cadDoc_).GetDocumentNrFile(0, &drawing, &ok);
     if (!ok || drawing.empty()) {
         out.clear();
         log_.AddR(3, IDS_RUN_NO_DXF_NAME);
@@ -331,7 +333,7 @@ bool CDocConnection::GetMprPath(std::string& out)
     if (!context_)
         return false;
     const std::string source = drawing;
-    com::invoke(context_, IContext::GetMprPathname, &drawing);
+    ContextProxy(context_).GetMprPathname(&drawing);
     out = drawing;
     if (out.empty()) {
         log_.Log(3, IDS_MPR_CANNOT_OPEN, {source});
@@ -346,12 +348,12 @@ bool CDocConnection::GetMelPath(std::string& name, short type)
         std::string drawing;
         std::int32_t ok = 0;
         if (cadDoc_)
-            com::getProperty(cadDoc_, ICadDoc60::DocumentNrFile, ok, 0L, &drawing);
+            CadDoc60Proxy(cadDoc_).GetDocumentNrFile(0, &drawing, &ok);
         name = fs::path(drawing).stem().string();
     }
     if (!context_)
         return false;
-    com::invoke(context_, IContext::GetMelPathname, &name, type);
+    ContextProxy(context_).GetMelPathname(&name, type);
     return true;
 }
 
@@ -360,7 +362,7 @@ bool CDocConnection::Launch(short level, bool inch)
     if (!context_ || level >= 3)
         return false;
     std::string application;
-    com::invoke(context_, IContext::GetLaunchApplication, &application);
+    ContextProxy(context_).GetLaunchApplication(&application);
     if (application.empty())
         return false;
     if (level == 2) {
@@ -374,11 +376,11 @@ bool CDocConnection::Launch(short level, bool inch)
     }
     std::string drawing;
     std::int32_t found = 0;
-    com::getProperty(cadDoc_, ICadDoc60::DocumentNrFile, found, 0L, &drawing);
+    CadDoc60Proxy(cadDoc_).GetDocumentNrFile(0, &drawing, &found);
     if (!found)
         return false;
     std::int32_t ok = 0;
-    com::invoke(context_, IContext::LaunchApplication, drawing, std::string(inch ? "-inch" : ""), &ok);
+    ContextProxy(context_).LaunchApplication(drawing, inch ? "-inch" : "", &ok);
     return ok == 1;
 }
 
@@ -387,7 +389,7 @@ bool CDocConnection::Launch(short level, bool inch)
 bool CDocConnection::SelectedValue(Variant& v, short id) const
 {
     std::int32_t ok = 0;
-    if (!cadDoc_ || com::failed(com::getProperty(cadDoc_, ICadDoc60::SelectedValue, ok, &v, id)))
+    if (!cadDoc_ || com::failed(CadDoc60Proxy(cadDoc_).GetSelectedValue(&v, id, &ok)))
         return false;
     return ok != 0;
 }
@@ -432,9 +434,7 @@ bool CDocConnection::EntityPoint(CPoint3D& out, short id, std::int32_t coordSyst
 {
     Variant v = index >= 0 ? Variant(int(index)) : Variant();
     std::int32_t ok = 0;
-    if (!cadDoc_
-        || com::failed(com::getProperty(cadDoc_, ICadDoc60::EntityValue, ok, &v, id, long(coordSystem), long(entity)))
-        || !ok)
+    if (!cadDoc_ || com::failed(CadDoc60Proxy(cadDoc_).GetEntityValue(&v, id, coordSystem, entity, &ok)) || !ok)
         return false;
     return GetPointFromVariant(v, out, 0);
 }
@@ -456,7 +456,7 @@ std::int32_t CDocConnection::SelectedHandle() const
 {
     std::int32_t h = 0;
     if (cadDoc_)
-        com::getProperty(cadDoc_, ICadDoc60::SelectedHandle, h);
+        CadDoc60Proxy(cadDoc_).GetSelectedHandle(&h);
     return h;
 }
 
@@ -466,7 +466,7 @@ std::int32_t CDocConnection::RelationToEntity(const CPoint3D& p) const
         return 0;
     double n = joinPrecision_.getTolerance();
     std::int32_t result = 0;
-    com::invoke(cadDoc_, ICadDoc60::SelectedRelation, p.x, p.y, p.z, &n, &result);
+    CadDoc60Proxy(cadDoc_).SelectedRelation(p.x, p.y, p.z, &n, &result);
     return result == 10001 || result == 10002 || result == 10003 ? result : 0;
 }
 
@@ -475,7 +475,7 @@ std::int32_t CDocConnection::ToolPriority(std::int32_t tool) const
     if (rule_ == 0 || !profileEditor_)
         return 0;
     std::int32_t priority = 0;
-    com::invoke(profileEditor_, IEdProfile::ToolPriority, rule_, tool, &priority);
+    EdProfileProxy(profileEditor_).ToolPriority(rule_, tool, &priority);
     return priority;
 }
 
@@ -483,7 +483,7 @@ bool CDocConnection::TemplateMacroParamIter(std::string& tag, std::int32_t& hand
 {
     if (!ruleQuery_)
         return false;
-    com::invoke(ruleQuery_, IQueryEntities::TemplateMacroParamIter, aliasList, &tag, &handle);
+    QueryEntitiesProxy(ruleQuery_).TemplateMacroParamIter(aliasList, &tag, &handle);
     return handle != 0;
 }
 
@@ -491,7 +491,7 @@ bool CDocConnection::TemplateContoureParamIter(std::string& tag, std::int32_t& h
 {
     if (!ruleQuery_)
         return false;
-    com::invoke(ruleQuery_, IQueryEntities::TemplateContoureParamIter, &tag, &handle);
+    QueryEntitiesProxy(ruleQuery_).TemplateContoureParamIter(&tag, &handle);
     return handle != 0;
 }
 

@@ -3,7 +3,7 @@
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
-#include "controls/msglog/LogFormat.h"
+#include "modkit/LogFormat.h"
 
 #include <new>
 
@@ -28,7 +28,7 @@ std::int32_t CExpert::CurrentMacro() const
 {
     std::int32_t macro = 0;
     if (RuleQuery())
-        com::invoke(RuleQuery(), IQueryEntities::TemplateMacro, &macro);
+        QueryEntitiesProxy(RuleQuery()).TemplateMacro(&macro);
     return macro;
 }
 
@@ -36,7 +36,7 @@ std::int32_t CExpert::TemplateMarks() const
 {
     std::int32_t marks = 4;
     if (RuleQuery())
-        com::invoke(RuleQuery(), IQueryEntities::TemplateTokenMarks, &marks);
+        QueryEntitiesProxy(RuleQuery()).TemplateTokenMarks(&marks);
     return marks;
 }
 
@@ -44,7 +44,7 @@ std::int32_t CExpert::TemplatePriority() const
 {
     std::int32_t priority = 0, wasSet = 0;
     if (RuleQuery())
-        com::invoke(RuleQuery(), IQueryEntities::TemplatePriority, &priority, &wasSet);
+        QueryEntitiesProxy(RuleQuery()).TemplatePriority(&priority, &wasSet);
     return priority;
 }
 
@@ -58,7 +58,7 @@ void CExpert::Pass1(CNodeList& pending)
     if (macro == kMacroNcNew) {
         std::int32_t attach = 0, given = 0;
         if (RuleQuery())
-            com::invoke(RuleQuery(), IQueryEntities::TemplateAttach, &attach, &given);
+            QueryEntitiesProxy(RuleQuery()).TemplateAttach(&attach, &given);
         auto* nc = new (std::nothrow) CMacroNcNew(priority, single, given != 0, attach);
         if (!nc) {
             Log(3, IDS_NO_MEMORY_MACRO, {kMacroNcNew});
@@ -81,7 +81,7 @@ void CExpert::Pass2(CNodeList& pending)
         return;
     std::int32_t variants = 0;
     if (RuleQuery())
-        com::invoke(RuleQuery(), IQueryEntities::TemplateXOLVRead, &variants);
+        QueryEntitiesProxy(RuleQuery()).TemplateXOLVRead(&variants);
     std::int32_t marks = TemplateMarks();
     PrepareVariants(marks, variants, macro);
     const std::int32_t priority = TemplatePriority() + connection_.BasePriority();
@@ -110,7 +110,7 @@ void CExpert::Log(short level, std::uint32_t id, std::initializer_list<CSafeForm
         log.Text(nameId_) + ": "
         + msglog::formatLogText(format, std::span<const CSafeFormat::Arg>(args.begin(), args.size()));
     if (log.MsgLog())
-        com::invoke(log.MsgLog(), IMsgLog::AddTS, level, text, connection_.Rule(), 0L);
+        MsgLogProxy(log.MsgLog()).AddTS(level, text, connection_.Rule(), 0L);
 }
 
 void CExpert::WarnUnsupportedMarks(std::int32_t marks, std::int32_t supported) const
@@ -131,7 +131,7 @@ void CExpert::ReportBadVariants(std::int32_t macro, std::int32_t variants) const
     else
         Log(2, IDS_BAD_VARIANTS, {macro, variants});
     if (RuleQuery())
-        com::invoke(RuleQuery(), IQueryEntities::TemplateXOLVReset);
+        QueryEntitiesProxy(RuleQuery()).TemplateXOLVReset();
 }
 
 bool CExpert::GetOptionElement(long option, short index, com::Variant& value) const

@@ -175,7 +175,7 @@ void CExpertContoures::Clear()
     if (com::IDispatch* cad = connection_.CadDoc())
         for (auto& i : items_)
             if (i->hCoorSys)
-                com::invoke(cad, ICadDoc60::CoorSysRemove, long(i->hCoorSys));
+                CadDoc60Proxy(cad).CoorSysRemove(long(i->hCoorSys));
     items_.clear();
     contours_.clear();
     counts_.Clear();
@@ -186,7 +186,7 @@ void CExpertContoures::Clear()
     polygonMacros_.deleteAll();
     if (com::IDispatch* cad = connection_.CadDoc())
         for (auto& p : polygons_)
-            com::invoke(cad, ICadDoc60::CtrTraceRemove, long(p->key));
+            CadDoc60Proxy(cad).CtrTraceRemove(long(p->key));
     polygons_.clear();
     nextPolygonKey_ = 0;
     nextId_ = 0;
@@ -202,8 +202,8 @@ bool CExpertContoures::PrepareVariants(std::int32_t& marks, std::int32_t variant
             // Each entity of such a rule is a polygon of its own.
             marks |= 0x04;
             if (com::IDispatch* q = RuleQuery())
-                com::invoke(q, IQueryEntities::TemplateXOLVVariants, std::string(kPolygonAlias),
-                            std::string("XA,YA,TI,WZ,05,RK,NM,??"), std::string("3:05,2:RK"));
+                QueryEntitiesProxy(q).TemplateXOLVVariants(
+                    std::string(kPolygonAlias), std::string("XA,YA,TI,WZ,05,RK,NM,??"), std::string("3:05,2:RK"));
         } else if (variants != 0)
             ReportBadVariants(macro, variants);
         return true;
@@ -212,13 +212,13 @@ bool CExpertContoures::PrepareVariants(std::int32_t& marks, std::int32_t variant
     com::IDispatch* q = RuleQuery();
     auto variantsOf = [&](const char* tags) {
         if (q)
-            com::invoke(q, IQueryEntities::TemplateXOLVVariants, std::string(kContourAlias), std::string(tags),
-                        std::string("2:RK"));
+            QueryEntitiesProxy(q).TemplateXOLVVariants(std::string(kContourAlias), std::string(tags),
+                                                       std::string("2:RK"));
     };
     switch (variants) {
     case -1:
         if (q)
-            com::invoke(q, IQueryEntities::TemplateXOLVDorvanCont, std::string(kContourAlias));
+            QueryEntitiesProxy(q).TemplateXOLVDorvanCont(std::string(kContourAlias));
         break;
     case 0:
         break;
@@ -273,7 +273,7 @@ CCtrPolygon* CExpertContoures::FindPolygon()
     std::string name;
     if (com::IDispatch* q = RuleQuery()) {
         long handle = 0;
-        com::invoke(q, IQueryEntities::TemplateParamGet, std::string(kPolygonAlias), std::string("NM"), &handle);
+        QueryEntitiesProxy(q).TemplateParamGet(std::string(kPolygonAlias), std::string("NM"), &handle);
         if (handle) {
             nm = InternFromSources(std::int32_t(handle), connection_);
             // The text now: a template text lives only as long as its template.
@@ -298,8 +298,8 @@ void CExpertContoures::BuildPolygon(CNodeList& pending, std::int32_t macro, std:
     if (!group || !cad)
         return;
     long h = 0;
-    com::invoke(cad, ICadDoc60::CtrTraceAddSelected, long(group->key), long(marks), long(polygonDoubles ? 1 : 0),
-                long(polygonSearch), 0L, &h);
+    CadDoc60Proxy(cad).CtrTraceAddSelected(long(group->key), long(marks), long(polygonDoubles ? 1 : 0),
+                                           long(polygonSearch), 0L, &h);
     if (!h)
         return; // the drawing document has said why
     CBoundingBox box;
@@ -366,7 +366,7 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     item->flags |= CCtrItem::kFirst;
     if (com::IDispatch* cad = connection_.CadDoc()) {
         long h = 0;
-        com::invoke(cad, ICadDoc60::CoorSysSelectedStore, &h);
+        CadDoc60Proxy(cad).CoorSysSelectedStore(&h);
         item->hCoorSys = std::int32_t(h);
     }
     item->hEntity = connection_.SelectedHandle();
@@ -384,7 +384,7 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
         for (CCtrItem* old = dup->second.first; old; old = old->nextDup)
             if (old->params.Identical(item->params)) {
                 if (com::IDispatch* cad = connection_.CadDoc())
-                    com::invoke(cad, ICadDoc60::CoorSysRemove, long(item->hCoorSys));
+                    CadDoc60Proxy(cad).CoorSysRemove(long(item->hCoorSys));
                 return old;
             }
     CCtrItem* raw = item.get();
@@ -796,7 +796,7 @@ struct CtrWriter {
             std::int32_t errPos = 0, err = 0, isConst = 0;
             double d = 0.0;
             if (connection.RuleQuery())
-                com::invoke(connection.RuleQuery(), IQueryEntities::ParserCheck, text, &errPos, &err, &d, &isConst);
+                QueryEntitiesProxy(connection.RuleQuery()).ParserCheck(text, &errPos, &err, &d, &isConst);
             if (err == 0 && isConst && std::isfinite(d)) {
                 value = relative ? d - *coord : d;
             } else {
@@ -836,8 +836,7 @@ bool ReadSegment(CDocConnection& c, const CCtrItem& item, bool next, Variant& v,
         return false;
     const short id = short(item.Swapped() ? (next ? 10019 : 10018) : (next ? 10016 : 10015));
     std::int32_t ok = 0;
-    if (com::failed(com::getProperty(cad, ICadDoc60::EntityValue, ok, &v, id, long(item.hCoorSys), long(item.hEntity)))
-        || !ok)
+    if (com::failed(CadDoc60Proxy(cad).GetEntityValue(&v, id, long(item.hCoorSys), long(item.hEntity), &ok)) || !ok)
         return false;
     const std::vector<double>* d = v.deref().doubles();
     if (!d || d->size() < 10)

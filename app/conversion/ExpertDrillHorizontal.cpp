@@ -112,7 +112,7 @@ bool CMacroDrillHorizontal::ReadNumber(std::uint16_t index, CDocConnection& c, d
         return false;
     std::int32_t errPos = 0, err = 0, isConst = 0;
     double d = 0.0;
-    com::invoke(c.RuleQuery(), IQueryEntities::ParserCheck, text, &errPos, &err, &d, &isConst);
+    QueryEntitiesProxy(c.RuleQuery()).ParserCheck(text, &errPos, &err, &d, &isConst);
     if (err != 0 || !std::isfinite(d))
         return false;
     out = d;
@@ -276,8 +276,8 @@ bool CExpertDrillHorizontal::PrepareVariants(std::int32_t& marks, std::int32_t v
     if (variants == 8) {
         marks &= ~kMarkSingle;
         if (RuleQuery())
-            com::invoke(RuleQuery(), IQueryEntities::TemplateXOLVVariants, std::string(kAliasList),
-                        std::string(kVarTags), std::string(kDir2Angle));
+            QueryEntitiesProxy(RuleQuery())
+                .TemplateXOLVVariants(std::string(kAliasList), std::string(kVarTags), std::string(kDir2Angle));
         return true;
     }
     ReportBadVariants(macro, variants);
@@ -342,7 +342,7 @@ bool CExpertDrillHorizontal::TakeEntityValues(CMacroDrillHorizontal& m)
             rotation = 0.0;
         double offset = 0.0;
         if (RuleQuery())
-            com::invoke(RuleQuery(), IQueryEntities::TemplateCOffset, &offset);
+            QueryEntitiesProxy(RuleQuery()).TemplateCOffset(&offset);
         if (!std::isfinite(offset))
             offset = 0.0;
         com::Variant v;

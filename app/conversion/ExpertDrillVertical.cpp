@@ -71,8 +71,9 @@ bool CExpertDrillVertical::PrepareVariants(std::int32_t& marks, std::int32_t var
         else
             marks &= ~0x4;
         if (RuleQuery())
-            com::invoke(RuleQuery(), IQueryEntities::TemplateXOLVVariants, std::string(kAliasList),
-                        std::string(variants == 5 ? kSingleVarTags : kRowVarTags), std::string());
+            QueryEntitiesProxy(RuleQuery())
+                .TemplateXOLVVariants(std::string(kAliasList),
+                                      std::string(variants == 5 ? kSingleVarTags : kRowVarTags), std::string());
         break;
     default:
         ReportBadVariants(macro, variants);

@@ -85,8 +85,9 @@ bool CExpertSaw::PrepareVariants(std::int32_t& marks, std::int32_t variants, std
         Log(3, IDS_CONT_DATA_IGNORED);
     else if (variants == 9 || variants == 10) {
         if (RuleQuery())
-            com::invoke(RuleQuery(), IQueryEntities::TemplateXOLVVariants, std::string(kAlias),
-                        std::string(variants == 9 ? kVarTags9 : kVarTags10), com::Variant());
+            QueryEntitiesProxy(RuleQuery())
+                .TemplateXOLVVariants(std::string(kAlias), std::string(variants == 9 ? kVarTags9 : kVarTags10),
+                                      std::string());
     } else if (variants != 0)
         ReportBadVariants(macro, variants);
     return true;

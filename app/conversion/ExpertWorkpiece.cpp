@@ -43,7 +43,7 @@ bool CExpertWorkpiece::IsVarInc() const
 void CExpertWorkpiece::Collect(CNodeList&, std::int32_t macro, std::int32_t, std::int32_t, std::int32_t)
 {
     if (macro != 0 && IsVarInc() && RuleQuery())
-        com::invoke(RuleQuery(), IQueryEntities::ParserXOLVVariablesAdd);
+        QueryEntitiesProxy(RuleQuery()).ParserXOLVVariablesAdd();
 }
 
 bool CExpertWorkpiece::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t)
@@ -55,8 +55,8 @@ bool CExpertWorkpiece::PrepareVariants(std::int32_t& marks, std::int32_t variant
         Log(3, IDS_CONT_DATA_IGNORED);
     else if (variants == 3) {
         if (RuleQuery())
-            com::invoke(RuleQuery(), IQueryEntities::TemplateXOLVVariants, std::string(kAlias), std::string(kFields),
-                        Variant());
+            QueryEntitiesProxy(RuleQuery())
+                .TemplateXOLVVariants(std::string(kAlias), std::string(kFields), std::string());
     } else if (variants != 0)
         ReportBadVariants(100, variants);
     return true;
@@ -138,7 +138,7 @@ void CExpertWorkpiece::WriteVariableSection(CMprFile& mpr)
     do {
         std::string name, term;
         double value = 0;
-        com::invoke(RuleQuery(), IQueryEntities::ParserVariableIterate, &handle, &name, &term, &value);
+        QueryEntitiesProxy(RuleQuery()).ParserVariableIterate(&handle, &name, &term, &value);
         if (handle == 0)
             break;
         if (first)
@@ -200,8 +200,7 @@ void CExpertWorkpiece::WriteWorkpieceAndComment(CMprFile& mpr)
                 std::string name;
                 std::int32_t ok = 0;
                 if (!connection_.CadDoc()
-                    || com::failed(com::getProperty(connection_.CadDoc(), ICadDoc60::DocumentNrFile, ok, n, &name))
-                    || !ok)
+                    || com::failed(CadDoc60Proxy(connection_.CadDoc()).GetDocumentNrFile(n, &name, &ok)) || !ok)
                     break;
                 names += (n ? "," : "") + name;
             }

@@ -173,7 +173,7 @@ void CMacro::WriteRkText(const std::string& tag, std::string text, CMprFile& mpr
             return false;
         std::int32_t errPos = 0, err = 0, isConst = 0;
         double d = 0;
-        com::invoke(c.RuleQuery(), IQueryEntities::ParserCheck, text, &errPos, &err, &d, &isConst);
+        QueryEntitiesProxy(c.RuleQuery()).ParserCheck(text, &errPos, &err, &d, &isConst);
         if (err != 0)
             return false;
         if (!isConst)

@@ -8,8 +8,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <new>
 #include <mutex>
+#include <new>
 #include <strings.h>
 #include <unordered_set>
 
@@ -113,7 +113,7 @@ bool ReadSource(CDocConnection& c, short kind, const Variant& info, CParaValue& 
         std::int32_t handle = 0;
         if (info.toLong(handle) != com::S_OK || !c.RuleQuery())
             return false;
-        return com::succeeded(com::invoke(c.RuleQuery(), IQueryEntities::TemplateString, handle, &text));
+        return com::succeeded(QueryEntitiesProxy(c.RuleQuery()).TemplateString(handle, &text));
     };
     switch (kind) {
     case 1:
@@ -169,14 +169,14 @@ const CParaValue* InternFromSources(std::int32_t handle, CDocConnection& c)
     if (!rq)
         return nullptr;
     std::int32_t amount = 0;
-    com::invoke(rq, IQueryEntities::TemplateParamSrcAmount, handle, &amount);
+    QueryEntitiesProxy(rq).TemplateParamSrcAmount(handle, &amount);
     std::vector<CParaValue> values;
     std::int32_t source = 0;
     const std::int32_t wanted = amount < 2 ? 1 : amount;
     for (std::int32_t i = 0; i < wanted; ++i) {
         short kind = 0;
         Variant info;
-        com::invoke(rq, IQueryEntities::TemplateParamSrcIter, handle, &source, &kind, &info);
+        QueryEntitiesProxy(rq).TemplateParamSrcIter(handle, &source, &kind, &info);
         if (source == 0)
             return nullptr;
         CParaValue v;
@@ -228,7 +228,7 @@ bool ValueTextAs(const CParaValue& value, CDocConnection& c, std::string& out, b
     case CParaValue::kString: {
         std::string text;
         if (c.RuleQuery())
-            com::invoke(c.RuleQuery(), IQueryEntities::TemplateString, value.integer, &text);
+            QueryEntitiesProxy(c.RuleQuery()).TemplateString(value.integer, &text);
         if (dump) {
             char handle[16];
             std::snprintf(handle, sizeof handle, "%08x", unsigned(value.integer));
@@ -457,7 +457,7 @@ double CParaBlock::Double(std::uint16_t index, CDocConnection& c) const
     if (!ValueText(v, c, text, false) || !c.RuleQuery())
         return 0.0;
     std::int32_t errPos = 0, err = 0, isConst = 0;
-    com::invoke(c.RuleQuery(), IQueryEntities::ParserCheck, text, &errPos, &err, &d, &isConst);
+    QueryEntitiesProxy(c.RuleQuery()).ParserCheck(text, &errPos, &err, &d, &isConst);
     return err == 0 ? d : 0.0;
 }
 
@@ -521,7 +521,7 @@ bool CParaBlock::FillOne(const std::string& tag, CDocConnection& c, std::int32_t
     if (!v) {
         std::int32_t optional = 0;
         if (c.RuleQuery())
-            com::invoke(c.RuleQuery(), IQueryEntities::TemplateParamIsOptional, handle, &optional);
+            QueryEntitiesProxy(c.RuleQuery()).TemplateParamIsOptional(handle, &optional);
         if (!optional)
             c.Log().LogSource(2, IDS_SOURCE_UNREADABLE, c.Rule(), 1, {tag});
         entries_[index].flags |= kFailed;
@@ -537,13 +537,13 @@ bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasLis
     com::IDispatch* rq = c.RuleQuery();
     std::int32_t n = 0;
     if (rq)
-        com::invoke(rq, IQueryEntities::TemplateMacroParamAmount, &n);
+        QueryEntitiesProxy(rq).TemplateMacroParamAmount(&n);
     const std::vector<std::string>& fields = FieldsOf(fieldList);
     std::int32_t m = 0;
     for (const std::string& f : fields) {
         std::int32_t param = 0;
         if (rq)
-            com::invoke(rq, IQueryEntities::TemplateParamGet, aliasList, f, &param);
+            QueryEntitiesProxy(rq).TemplateParamGet(aliasList, f, &param);
         if (param == 0)
             ++m;
     }
@@ -568,7 +568,7 @@ bool CParaBlock::FillContour(CDocConnection& c, std::uint32_t nameId)
 {
     std::int32_t n = 0;
     if (c.RuleQuery())
-        com::invoke(c.RuleQuery(), IQueryEntities::TemplateContoureParamAmount, &n);
+        QueryEntitiesProxy(c.RuleQuery()).TemplateContoureParamAmount(&n);
     if (n > 0xFFFF || !Resize(std::uint16_t(n), false)) {
         ReportNoMemory(nameId, c);
         return false;

@@ -2,7 +2,7 @@
 
 #include "app/conversion/RunLog.h"
 #include "app/res/Mox5Ids.h"
-#include "controls/msglog/LogFormat.h"
+#include "modkit/LogFormat.h"
 
 void CProgressHandle::Open(const ProgressFactory& factory)
 {

@@ -1,11 +1,11 @@
 #include "app/conversion/RunLog.h"
 
 #include "app/conversion/ServerInterfaces.h"
-#include "controls/msglog/LogFormat.h"
+#include "modkit/LogFormat.h"
 #include "platform/resources/EmbeddedResources.h"
 
 using namespace mox;
-using mox::conversion::IMsgLog;
+using mox::conversion::MsgLogProxy;
 
 CRunLog::CRunLog(com::IDispatch* msgLog, TextSource texts) : log_(msgLog) { SetTextSource(std::move(texts)); }
 
@@ -31,7 +31,7 @@ bool CRunLog::LoadText(std::uint32_t id, std::string& out) const
     }
     out = "Error loading Stringresource #" + std::to_string(id);
     if (log_)
-        com::invoke(log_, IMsgLog::AddTM, short(-1), out, short(0), short(30));
+        MsgLogProxy(log_).AddTM(short(-1), out, short(0), short(30));
     return false;
 }
 
@@ -44,7 +44,7 @@ std::string CRunLog::Text(std::uint32_t id) const
 void CRunLog::LogText(short level, const std::string& text) const
 {
     if (log_)
-        com::invoke(log_, IMsgLog::AddT, level, text);
+        MsgLogProxy(log_).AddT(level, text);
 }
 
 std::optional<std::string> CRunLog::Format(std::uint32_t id, Args args) const
@@ -64,13 +64,13 @@ void CRunLog::Log(short level, std::uint32_t id, Args args) const
 void CRunLog::LogAt(short level, std::uint32_t id, short line, short character, Args args) const
 {
     if (std::optional<std::string> text = Format(id, args); text && log_)
-        com::invoke(log_, IMsgLog::AddTM, level, *text, line, character);
+        MsgLogProxy(log_).AddTM(level, *text, line, character);
 }
 
 void CRunLog::LogSource(short level, std::uint32_t id, std::int32_t source, std::int32_t sourceValue, Args args) const
 {
     if (std::optional<std::string> text = Format(id, args); text && log_)
-        com::invoke(log_, IMsgLog::AddTS, level, *text, source, sourceValue);
+        MsgLogProxy(log_).AddTS(level, *text, source, sourceValue);
 }
 
 void CRunLog::AddR(short level, std::uint32_t id) const
@@ -84,7 +84,7 @@ CRunLog::Statistics CRunLog::GetStatistics() const
 {
     Statistics s;
     if (log_)
-        com::invoke(log_, IMsgLog::Statistics, &s.level, &s.errors, &s.warnings);
+        MsgLogProxy(log_).Statistics(&s.level, &s.errors, &s.warnings);
     return s;
 }
 
@@ -92,7 +92,7 @@ CRunLog::Statistics CRunLog::GetRunStatistics() const
 {
     Statistics s;
     if (log_)
-        com::invoke(log_, IMsgLog::RunStatistics, &s.level, &s.errors, &s.warnings);
+        MsgLogProxy(log_).RunStatistics(&s.level, &s.errors, &s.warnings);
     return s;
 }
 
@@ -100,6 +100,6 @@ bool CRunLog::Logging(const std::string& item) const
 {
     std::int32_t on = 0;
     if (log_)
-        com::getProperty(log_, IMsgLog::Logging, on, item);
+        MsgLogProxy(log_).GetLogging(item, &on);
     return on != 0;
 }

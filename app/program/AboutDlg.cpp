@@ -11,8 +11,8 @@
 #include "base/Version4.h"
 #include "base/VersionInfo.h"
 #include "caddoc/INlsSupport.h"
+#include "modkit/NlsSupportProxy.h"
 #include "platform/automation/Creation.h"
-#include "platform/automation/DispatchDriver.h"
 #include "platform/modules/ModuleHandles.h"
 #include "platform/ui/ListTabStops.h"
 
@@ -194,7 +194,7 @@ void CAboutDlg::Fill()
         com::ComPtr<com::IDispatch> nls;
         if (s.nlsProgId && com::succeeded(com::createInstance(s.nlsProgId, nls))) {
             std::int32_t handle = 0;
-            com::invoke(nls, caddoc::INlsSupport::GetLanguageModuleHandle, &handle);
+            kit::NlsSupportProxy(nls).GetLanguageModuleHandle(&handle);
             nls = nullptr;
             // The module's language library while its language support is
             // active, else the module itself; a handle that names no file

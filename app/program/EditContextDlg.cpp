@@ -4,7 +4,7 @@
 #include "app/program/Mox5Ids.h"
 #include "app/program/ProgramDialog.h"
 #include "app/program/ServerIds.h"
-#include "platform/automation/DispatchDriver.h"
+#include "postproc/EdContextProxy.h"
 #include "postproc/IEdContext.h"
 
 namespace mox::app {
@@ -27,14 +27,14 @@ CEditContextDlg::CEditContextDlg(QWidget* parent, CFrameDocument* document)
     std::string name;
     if (document_)
         document_->GetContextName(name);
-    com::invoke(control_.Dispatch(), postproc::IEdContext::Setup, name);
+    postproc::EdContextProxy(control_.Dispatch()).Setup(name);
 }
 
 CEditContextDlg::~CEditContextDlg()
 {
     // The context chosen in the editor is applied, also when nothing changed.
     std::string name;
-    if (control_.IsCreated() && com::succeeded(com::invoke(control_.Dispatch(), postproc::IEdContext::GetName, &name))
+    if (control_.IsCreated() && com::succeeded(postproc::EdContextProxy(control_.Dispatch()).GetName(&name))
         && document_)
         document_->SelectContext(name);
     control_.Release();

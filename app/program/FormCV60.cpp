@@ -2,8 +2,8 @@
 
 #include "app/program/Mox5Ids.h"
 #include "app/program/ServerIds.h"
+#include "caddoc/CadView60Proxy.h"
 #include "caddoc/DCadView60.h"
-#include "platform/automation/DispatchDriver.h"
 
 namespace mox::app {
 
@@ -22,7 +22,7 @@ bool CFormCV60::Create()
 
 com::HRESULT CFormCV60::BtnClick(short, long x, long y)
 {
-    com::invoke(control_.Dispatch(), caddoc::DCadView60::SelectPoint, static_cast<short>(x), static_cast<short>(y));
+    caddoc::CadView60Proxy(control_.Dispatch()).SelectPoint(static_cast<short>(x), static_cast<short>(y));
     return com::S_OK;
 }
 

@@ -2,14 +2,14 @@
 
 #include "app/program/Mox5Ids.h"
 #include "app/program/ServerIds.h"
+#include "caddoc/CadInfo60Proxy.h"
 #include "caddoc/ICadInfo60.h"
-#include "platform/automation/DispatchDriver.h"
 
 namespace mox::app {
 
 CFormInfo::CFormInfo(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("FormInfo")); }
 
-CFormInfo::~CFormInfo() { com::invoke(control_.Dispatch(), caddoc::ICadInfo60::Reset); }
+CFormInfo::~CFormInfo() { caddoc::CadInfo60Proxy(control_.Dispatch()).Reset(); }
 
 bool CFormInfo::Create()
 {

@@ -5,9 +5,9 @@
 #include "app/program/Mox5Resources.h"
 #include "app/program/ServerIds.h"
 #include "platform/automation/Creation.h"
-#include "platform/automation/DispatchDriver.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/ui/DeviceContext.h"
+#include "postproc/EdProfileProxy.h"
 #include "postproc/IEdProfile.h"
 
 #include <QPainter>
@@ -109,7 +109,7 @@ CFormWork::~CFormWork()
 {
     listEvents_.disconnect();
     if (profileEditor_.IsCreated())
-        com::invoke(profileEditor_.Dispatch(), postproc::IEdProfile::Reset);
+        postproc::EdProfileProxy(profileEditor_.Dispatch()).Reset();
 }
 
 bool CFormWork::Create()
@@ -221,14 +221,14 @@ int CFormWork::Convert()
 void CFormWork::OpenProfile()
 {
     std::int32_t ok = 0;
-    com::invoke(profileEditor_.Dispatch(), postproc::IEdProfile::LoadProfileDialog, com::Variant(), &ok);
+    postproc::EdProfileProxy(profileEditor_.Dispatch()).LoadProfileDialog(std::nullopt, &ok);
     if (ok)
         ShowEditorPage();
 }
 
 void CFormWork::NewProfile()
 {
-    com::invoke(profileEditor_.Dispatch(), postproc::IEdProfile::NewProfile);
+    postproc::EdProfileProxy(profileEditor_.Dispatch()).NewProfile();
     ShowEditorPage();
 }
 
@@ -237,8 +237,7 @@ com::HRESULT CFormWork::OwnerLButtonDblClick(long, short, short character, long 
     if (source == 0)
         return com::S_OK;
     ShowEditorPage();
-    com::invoke(profileEditor_.Dispatch(), postproc::IEdProfile::Edit, source, static_cast<short>(sourceNumber),
-                character);
+    postproc::EdProfileProxy(profileEditor_.Dispatch()).Edit(source, static_cast<short>(sourceNumber), character);
     return com::S_OK;
 }
 

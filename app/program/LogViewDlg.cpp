@@ -4,8 +4,8 @@
 #include "app/program/Mox5CommandLineInfo.h"
 #include "app/program/Mox5Ids.h"
 #include "app/program/ProgramDialog.h"
-#include "controls/msglog/IMsgLog.h"
-#include "platform/automation/DispatchDriver.h"
+#include "modkit/IMsgLog.h"
+#include "modkit/MsgLogProxy.h"
 
 #include <QEvent>
 #include <QListWidget>
@@ -39,7 +39,7 @@ CLogViewDlg::CLogViewDlg(QWidget* parent, const CMox5CommandLineInfo& commandLin
     dialog_->onCommand = [this](int id, int) {
         if (id != IDC_LOGVIEW_RESET)
             return false;
-        com::invoke(MsgLog(), msglog::IMsgLog::FileReset);
+        msglog::MsgLogProxy(MsgLog()).FileReset();
         Reload();
         return true;
     };

@@ -17,13 +17,15 @@
 #include "base/NlsException.h"
 #include "base/ui/NlsQtTranslations.h"
 #include "caddoc/INlsSupport.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
+#include "modkit/MsgLogProxy.h"
+#include "modkit/NlsSupportProxy.h"
 #include "platform/automation/Creation.h"
-#include "platform/automation/DispatchDriver.h"
 #include "platform/modules/ModuleHandles.h"
 #include "platform/ui/AcceleratorTable.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/MenuTemplate.h"
+#include "postproc/EdProfileProxy.h"
 #include "postproc/IEdProfile.h"
 
 #include <QCloseEvent>
@@ -62,7 +64,7 @@ void activateLanguageSupport(const char* progId, long on)
 {
     com::ComPtr<com::IDispatch> nls;
     if (com::succeeded(com::createInstance(progId, nls)))
-        com::invoke(nls, caddoc::INlsSupport::Activate, on);
+        kit::NlsSupportProxy(nls).Activate(on);
 }
 
 } // namespace
@@ -262,8 +264,8 @@ bool CMainFrame::StartUpSequence()
     com::ComPtr<com::IDispatch>& log = MsgLog();
     CHostedControl* editor = work_ ? &work_->ProfileEditor() : nullptr;
     if (work_) {
-        com::invoke(log, msglog::IMsgLog::AttachList, work_->MessageList().Unknown());
-        com::invoke(editor->Dispatch(), postproc::IEdProfile::Setup, log.get());
+        msglog::MsgLogProxy(log).AttachList(work_->MessageList().Unknown());
+        postproc::EdProfileProxy(editor->Dispatch()).Setup(log.get());
     }
     if (document_) {
         document_->Connect(editor ? editor->Dispatch() : nullptr, view_ ? view_->Control().Dispatch() : nullptr,
@@ -277,7 +279,7 @@ bool CMainFrame::StartUpSequence()
     if (mode == 1) {
         const bool loaded = document_ && document_->LoadFromCommandLine(commandLine_, 3);
         long errors = 0, warnings = 0;
-        com::invoke(log, msglog::IMsgLog::Statistics, &startLevel, &errors, &warnings);
+        msglog::MsgLogProxy(log).Statistics(&startLevel, &errors, &warnings);
         // Loading the drawing resets the log's statistics, which hides an error
         // logged before it (a context that cannot be selected): a failed step
         // still keeps the run from converting into some other directory.
@@ -292,7 +294,7 @@ bool CMainFrame::StartUpSequence()
         if (document_)
             document_->LoadFromCommandLine(commandLine_, 2);
         // The text itself: the log cannot open the program's language library by its handle.
-        com::invoke(log, msglog::IMsgLog::AddT, short(1), LoadText(IDS_READY));
+        msglog::MsgLogProxy(log).AddT(short(1), LoadText(IDS_READY));
         if (mode == 0 && work_)
             work_->ShowEditorPage();
     }
@@ -368,7 +370,7 @@ void CMainFrame::UpdateStatusPanes()
         document_->GetContextName(context);
     std::string title;
     if (work_)
-        com::invoke(work_->ProfileEditor().Dispatch(), postproc::IEdProfile::GetTitle, &title);
+        postproc::EdProfileProxy(work_->ProfileEditor().Dispatch()).GetTitle(&title);
     if (panes_[4])
         panes_[4]->setText(QString::fromStdString(LoadText(IDS_STATUS_CONTEXT) + context));
     if (panes_[5])
@@ -403,10 +405,10 @@ bool CMainFrame::OnCommand(int id)
         UpdateStatusPanes();
         return true;
     case ID_PROFILE_SAVE:
-        com::invoke(editorDisp, postproc::IEdProfile::SaveProfile);
+        postproc::EdProfileProxy(editorDisp).SaveProfile();
         return true;
     case ID_PROFILE_SAVE_AS:
-        com::invoke(editorDisp, postproc::IEdProfile::SaveAsProfile);
+        postproc::EdProfileProxy(editorDisp).SaveAsProfile();
         UpdateStatusPanes();
         return true;
     case ID_CONVERT:
@@ -431,13 +433,13 @@ bool CMainFrame::OnCommand(int id)
             work_->ShowEditorPage();
         return true;
     case ID_DEFAULT_PROFILE_CURRENT:
-        com::invoke(editorDisp, postproc::IEdProfile::SetDefaultProfile, long(1));
+        postproc::EdProfileProxy(editorDisp).SetDefaultProfile(long(1));
         return true;
     case ID_DEFAULT_PROFILE_SELECT:
-        com::invoke(editorDisp, postproc::IEdProfile::SetDefaultProfile, long(2));
+        postproc::EdProfileProxy(editorDisp).SetDefaultProfile(long(2));
         return true;
     case ID_DEFAULT_PROFILE_NONE:
-        com::invoke(editorDisp, postproc::IEdProfile::SetDefaultProfile, long(0));
+        postproc::EdProfileProxy(editorDisp).SetDefaultProfile(long(0));
         return true;
     case ID_VIEW_STATUS_BAR:
         statusBar()->setVisible(!statusBar()->isVisible());
@@ -567,7 +569,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // before starting a new profile. Cancel (or Escape) keeps the window open
     // with the profile as it was.
     if (work_ && !IsHeadless()
-        && com::invoke(work_->ProfileEditor().Dispatch(), postproc::IEdProfile::NewProfile) == com::S_FALSE) {
+        && postproc::EdProfileProxy(work_->ProfileEditor().Dispatch()).NewProfile() == com::S_FALSE) {
         event->ignore();
         return;
     }

@@ -15,9 +15,10 @@
 #include "base/ui/NlsRequestDispatch.h"
 #include "base/ui/NlsWindowTransfer.h"
 #include "caddoc/INlsSupport.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
+#include "modkit/MsgLogProxy.h"
+#include "modkit/NlsSupportProxy.h"
 #include "platform/automation/Creation.h"
-#include "platform/automation/DispatchDriver.h"
 #include "platform/ui/ClassicLook.h"
 
 #include <QApplication>
@@ -118,10 +119,7 @@ CMox5App::~CMox5App()
 
 CMox5App* CMox5App::Instance() { return g_app; }
 
-bool CMox5App::IsAlreadyRunning()
-{
-    return lock_.acquire(lockPath_) == sys::InstanceLock::Result::heldByOther;
-}
+bool CMox5App::IsAlreadyRunning() { return lock_.acquire(lockPath_) == sys::InstanceLock::Result::heldByOther; }
 
 bool CMox5App::InitInstance()
 {
@@ -171,8 +169,7 @@ bool CMox5App::InitInstance()
         earlyExit_ = 4;
         return false;
     }
-    auto value = [](const std::optional<std::string>& v) { return v ? com::Variant(*v) : com::Variant(); };
-    com::invoke(MsgLog(), msglog::IMsgLog::File, value(commandLine.LogfileValue()), value(commandLine.LogitemsValue()));
+    msglog::MsgLogProxy(MsgLog()).File(commandLine.LogfileValue(), commandLine.LogitemsValue());
     return frame_->StartUpSequence();
 }
 
@@ -211,7 +208,7 @@ void CMox5App::ActivateServerLanguages(long on)
     for (const char* progId : {kCadNlsProgId, kMoxIfNlsProgId}) {
         com::ComPtr<com::IDispatch> nls;
         if (com::succeeded(com::createInstance(progId, nls)))
-            com::invoke(nls, caddoc::INlsSupport::Activate, on);
+            kit::NlsSupportProxy(nls).Activate(on);
     }
 }
 
@@ -259,7 +256,7 @@ int CMox5App::RunLevelStatus()
     // drawing load and of the conversion do not hide what came before them.
     short level = 0;
     long errors = 0, warnings = 0;
-    com::invoke(MsgLog(), msglog::IMsgLog::RunStatistics, &level, &errors, &warnings);
+    msglog::MsgLogProxy(MsgLog()).RunStatistics(&level, &errors, &warnings);
     return level >= msglog::kLevelWarning ? level : 0;
 }
 
@@ -286,8 +283,8 @@ int CMox5App::ExitInstance()
     if (started && !RecentFiles().WriteList())
         std::cerr << "Mox5: the recent-file list could not be stored\n";
     com::ComPtr<com::IDispatch>& log = MsgLog();
-    com::invoke(log, msglog::IMsgLog::File, com::Variant(), com::Variant());
-    com::invoke(log, msglog::IMsgLog::DetachList);
+    msglog::MsgLogProxy(log).File(std::nullopt, std::nullopt);
+    msglog::MsgLogProxy(log).DetachList();
     log = nullptr;
     if (languageManager_) {
         Quorin::stopDispatchingLanguageRequests();

@@ -2,6 +2,7 @@
 
 #include "cad/Block.h"
 #include "cad/Layer.h"
+#include "caddoc/CadInfo60Proxy.h"
 #include "caddoc/DCadView60.h"
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/core/EntityView.h"
@@ -28,6 +29,9 @@
 #include <sstream>
 
 namespace mox::caddoc {
+
+// Clients call through CadInfo60Proxy: its members travel as this class's do.
+static_assert(com::proxyMatches<ICadInfo60, CCadInfo60Ctrl, CadInfo60Proxy>);
 
 using tree::Ar60CI;
 using tree::Ar60DI;

@@ -1,6 +1,7 @@
 #include "caddoc/controls/CadView60Ctrl.h"
 
 #include "cad/EntityAttributes.h"
+#include "caddoc/CadView60Proxy.h"
 #include "caddoc/document/CadDoc60.h"
 #include "caddoc/document/CadDocument.h"
 #include "modkit/ModuleResources.h"
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace mox::caddoc {
+
+// Clients call through CadView60Proxy: its members travel as this class's do.
+static_assert(com::proxyMatches<DCadView60, CCadView60Ctrl, CadView60Proxy>);
 
 namespace {
 

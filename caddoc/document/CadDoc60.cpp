@@ -6,6 +6,7 @@
 #include "cad/EntityAttributes.h"
 #include "cad/Layer.h"
 #include "cad/TokenMatcher.h"
+#include "caddoc/CadDoc60Proxy.h"
 #include "caddoc/DCadView60.h"
 #include "caddoc/ICadInfo60.h"
 #include "caddoc/ModuleSettings.h"
@@ -27,6 +28,9 @@
 #include <new>
 
 namespace mox::caddoc {
+
+// Clients call through CadDoc60Proxy: its members travel as this class's do.
+static_assert(com::proxyMatches<ICadDoc60, CCadDoc60, CadDoc60Proxy>);
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "caddoc/document/DocLog.h"
 
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/DispatchDriver.h"
 
 namespace mox::caddoc {

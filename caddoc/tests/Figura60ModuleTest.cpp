@@ -8,7 +8,7 @@
 #include "caddoc/ICadDoc60.h"
 #include "caddoc/INlsSupport.h"
 #include "caddoc/tests/TestControls.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/ObjectMap.h"

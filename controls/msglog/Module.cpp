@@ -2,7 +2,7 @@
 // with the module's type library and the keys of the control (toolbox bitmap 1).
 
 #include "controls/msglog/DLedra60List.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
 #include "controls/msglog/Ledra60ListPropPage.h"
 #include "controls/msglog/MsgLog.h"

@@ -1,6 +1,6 @@
 #include "controls/msglog/MsgListModel.h"
 
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 
 #include <algorithm>
 #include <new>

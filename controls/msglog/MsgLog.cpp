@@ -1,9 +1,10 @@
 #include "controls/msglog/MsgLog.h"
 
 #include "controls/msglog/DLedra60List.h"
-#include "controls/msglog/LogFormat.h"
 #include "controls/msglog/MsgListModel.h"
+#include "modkit/LogFormat.h"
 #include "modkit/ModuleTexts.h"
+#include "modkit/MsgLogProxy.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/OutParam.h"
 #include "platform/modules/ModuleHandles.h"
@@ -12,6 +13,9 @@
 #include <cstdio>
 
 namespace mox::msglog {
+
+// Clients call through MsgLogProxy: its members travel as this class's do.
+static_assert(com::proxyMatches<IMsgLog, CMsgLog, MsgLogProxy>);
 
 namespace {
 

@@ -4,7 +4,7 @@
 // errors) and the run's statistics that no reset touches, goes to the log file and to the attached message list; level -1
 // (trace) goes to the file only.
 
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "controls/msglog/MsgLogFile.h"
 #include "platform/automation/Object.h"
 

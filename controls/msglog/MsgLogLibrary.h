@@ -21,5 +21,5 @@
 // texts), res/Ledra60DEU.rc (the language library Ledra60DEU.res).
 
 #include "controls/msglog/DLedra60List.h"
-#include "controls/msglog/IMsgLog.h"
-#include "controls/msglog/LogFormat.h"
+#include "modkit/IMsgLog.h"
+#include "modkit/LogFormat.h"

@@ -1,5 +1,6 @@
 #include "controls/tree/Arbor60Ctrl.h"
 
+#include "controls/tree/Arbor60Proxy.h"
 #include "controls/tree/Arbor60Resources.h"
 #include "controls/tree/Arbor60Window.h"
 #include "controls/tree/InplaceValue.h"
@@ -19,6 +20,9 @@
 #include <memory>
 
 namespace mox::tree {
+
+// Clients call through Arbor60Proxy: its members travel as this class's do.
+static_assert(com::proxyMatches<DArbor60, CArbor60Ctrl, Arbor60Proxy>);
 
 namespace {
 

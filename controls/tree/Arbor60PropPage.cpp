@@ -1,5 +1,6 @@
 #include "controls/tree/Arbor60PropPage.h"
 
+#include "controls/tree/Arbor60PropPageProxy.h"
 #include "controls/tree/Arbor60Resources.h"
 #include "controls/tree/FrameStyle.h"
 #include "platform/automation/DispatchDriver.h"
@@ -19,6 +20,9 @@
 #include <cstdio>
 
 namespace mox::tree {
+
+// Clients call through Arbor60PropPageProxy: its members travel as this class's do.
+static_assert(com::proxyMatches<DArbor60PropPage, CArbor60PropPage, Arbor60PropPageProxy>);
 
 std::string colourText(ui::ColorRef colour)
 {

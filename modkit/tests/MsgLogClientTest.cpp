@@ -2,7 +2,7 @@
 
 #include "modkit/MsgLogClient.h"
 
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
 #include "controls/msglog/MsgLog.h"
 #include "modkit/ModuleResources.h"

@@ -389,10 +389,18 @@ constexpr MemberEntry<F, detail::Kind::Put> propPut(DispId id, const char* name)
     return {id, name};
 }
 
+// An interface table bound to class T: the lines the dispatcher walks, and the
+// entries it was written from as types (Entries), so that a typed proxy finds
+// a member's DISPID and kind and its signature can be compared with a server's.
+template <class T, class... E>
+struct InterfaceTable : std::array<DispMember<T>, sizeof...(E)> {
+    using Entries = std::tuple<E...>;
+};
+
 template <class T, auto... F, detail::Kind... K>
-constexpr std::array<DispMember<T>, sizeof...(F)> dispatchTable(MemberEntry<F, K>... entries)
+constexpr InterfaceTable<T, MemberEntry<F, K>...> dispatchTable(MemberEntry<F, K>... entries)
 {
-    return {DispMember<T>{entries.id, entries.name, detail::invokeFlagOf(K), &detail::callMember<T, F, K>}...};
+    return {{DispMember<T>{entries.id, entries.name, detail::invokeFlagOf(K), &detail::callMember<T, F, K>}...}};
 }
 
 namespace detail {

@@ -5,7 +5,7 @@
 
 #include "caddoc/ICadDoc60.h"
 #include "controls/msglog/DLedra60List.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "controls/tree/DArbor60.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"

@@ -2,7 +2,7 @@
 // A message log that records what reaches it through the DISPIDs of IMsgLog's
 // logging members, for tests of the module's message texts.
 
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Object.h"
 

@@ -1,6 +1,6 @@
 #include "postproc/MsgLogText.h"
 
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/ObjectMap.h"

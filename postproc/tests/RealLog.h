@@ -6,7 +6,7 @@
 
 #include "caddoc/ICadDoc60.h"
 #include "controls/msglog/testing/RecordingList.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/Object.h"

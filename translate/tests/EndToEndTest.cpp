@@ -10,7 +10,7 @@
 #include "caddoc/ICadDoc60.h"
 #include "caddoc/INlsSupport.h"
 #include "controls/msglog/DLedra60List.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "modkit/ModuleTexts.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"

@@ -12,7 +12,7 @@
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/RegistryValue.h"
 #include "platform/testing/ScopedRegistry.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "platform/testing/ReadFile.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/MenuTemplate.h"

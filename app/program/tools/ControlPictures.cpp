@@ -12,10 +12,12 @@
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/ViewDrawing.h"
 #include "controls/msglog/DLedra60List.h"
-#include "controls/msglog/IMsgLog.h"
+#include "controls/tree/Arbor60PropPageProxy.h"
+#include "controls/tree/Arbor60Proxy.h"
 #include "controls/tree/DArbor60.h"
+#include "modkit/IMsgLog.h"
+#include "modkit/MsgLogProxy.h"
 #include "platform/automation/Creation.h"
-#include "platform/automation/DispatchDriver.h"
 #include "platform/automation/WidgetControl.h"
 #include "platform/modules/ModuleHandles.h"
 #include "platform/resources/EmbeddedResources.h"
@@ -73,14 +75,15 @@ bool treePictures(const std::string& dir)
     w->setGeometry(0, 0, 320, 220);
     auto insert = [&](const char* text, unsigned behind, unsigned parent) {
         unsigned h = 0;
-        com::invokeResult(tree, tree::DArbor60::InsertText, h, -1L, text, behind, parent, 0x01L);
+        tree::Arbor60Proxy(tree).InsertText(-1L, text, behind, parent, 0x01L, &h);
         return h;
     };
     const unsigned a = insert("Werkstück", 0, 0);
     const unsigned b = insert("BOHR_5 (gebohrt, Tiefe 19)", 0, a);
     insert("KONTUR_g", b, a);
     insert("Sägeschnitte", a, 0);
-    com::invoke(tree, tree::DArbor60::SelectItem, b, false);
+    bool selected = false;
+    tree::Arbor60Proxy(tree).SelectItem(b, false, &selected);
     host.show();
     bool ok = save(&host, dir, "tree.png");
 
@@ -89,9 +92,9 @@ bool treePictures(const std::string& dir)
         QWidget pageHost;
         pageHost.resize(420, 120);
         QWidget* p = page->CreateWidget(&pageHost);
-        com::putProperty(tree, tree::DArbor60::FrameCtrl, short(3));
-        com::putProperty(tree, tree::DArbor60::FrameTypeIcons, short(1));
-        com::invoke(page.query<com::IDispatch>(), tree::DArbor60PropPage::SetObject, tree);
+        tree::Arbor60Proxy(tree).PutFrameCtrl(short(3));
+        tree::Arbor60Proxy(tree).PutFrameTypeIcons(short(1));
+        tree::Arbor60PropPageProxy(page.query<com::IDispatch>()).SetObject(tree.get());
         if (p)
             p->move(0, 0);
         pageHost.show();
@@ -112,16 +115,15 @@ bool listPicture(const std::string& dir)
     QWidget* w = list->CreateWidget(&host);
     w->setGeometry(0, 0, 420, 160);
     host.show();
-    com::invoke(log, msglog::IMsgLog::AttachList, com::ComPtr<com::IUnknown>(list.get()));
+    msglog::MsgLogProxy(log).AttachList(list.get());
     for (int i = 0; i < 12; ++i)
-        com::invoke(log, msglog::IMsgLog::AddTMS, short(1 + i % 3), "Meldung " + std::to_string(i), short(-1),
-                    short(-1), 0L, 0L);
+        msglog::MsgLogProxy(log).AddTMS(short(1 + i % 3), "Meldung " + std::to_string(i), short(-1), short(-1), 0L, 0L);
     // Shrunk and grown again: the first entries come back, no empty band.
     w->setGeometry(0, 0, 420, 40);
     QCoreApplication::processEvents();
     w->setGeometry(0, 0, 420, 160);
     const bool ok = save(&host, dir, "msglist.png");
-    com::invoke(log, msglog::IMsgLog::DetachList);
+    msglog::MsgLogProxy(log).DetachList();
     return ok;
 }
 

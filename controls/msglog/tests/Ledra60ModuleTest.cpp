@@ -2,7 +2,7 @@
 // created by ProgID and CLSID, called by DISPID only.
 
 #include "controls/msglog/DLedra60List.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/ObjectMap.h"

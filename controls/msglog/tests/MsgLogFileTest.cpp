@@ -1,6 +1,6 @@
 // The log file: its content after a session, FileReset and files that cannot be opened.
 
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
 #include "controls/msglog/MsgLog.h"
 #include "platform/automation/DispatchDriver.h"

@@ -2,7 +2,7 @@
 
 #include "controls/msglog/MsgLog.h"
 #include "controls/msglog/DLedra60List.h"
-#include "controls/msglog/IMsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/modules/ModuleHandles.h"

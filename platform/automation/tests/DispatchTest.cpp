@@ -2,6 +2,7 @@
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/Object.h"
 #include "platform/automation/OutParam.h"
+#include "platform/automation/Proxy.h"
 
 #include <gtest/gtest.h>
 
@@ -453,6 +454,135 @@ TEST(DispatchTable, FindsEveryMemberByIdAndKindWhateverTheTableOrder)
         EXPECT_EQ(h, c.member ? S_OK : DISP_E_MEMBERNOTFOUND) << c.id << " " << c.flags;
         EXPECT_EQ(obj->last, c.member) << c.id << " " << c.flags;
     }
+}
+
+// A typed proxy of ISample: the members as Sample declares them, each one
+// line; the DISPID and the kind come from the table.
+class SampleProxy : public Proxy<SampleProxy, ISample> {
+public:
+    using Proxy::Proxy;
+    HRESULT Mix(short s, long l, double d, bool b, const std::string& t, const Variant& v) const
+    {
+        return call<&SampleProxy::Mix>(s, l, d, b, t, v);
+    }
+    HRESULT Outs(LongRef pl, double* pd, std::string* pt, bool* pb, short* ps) const
+    {
+        return call<&SampleProxy::Outs>(pl, pd, pt, pb, ps);
+    }
+    HRESULT GetValue(long index, double* value) const { return call<&SampleProxy::GetValue>(index, value); }
+    HRESULT PutValue(long index, double value) const { return call<&SampleProxy::PutValue>(index, value); }
+    HRESULT Ref(Variant* v) const { return call<&SampleProxy::Ref>(v); }
+    HRESULT Objects(IDispatch* d, IUnknown* u) const { return call<&SampleProxy::Objects>(d, u); }
+    HRESULT Nullable(const std::optional<std::string>& t) const { return call<&SampleProxy::Nullable>(t); }
+    HRESULT Throws(long what) const { return call<&SampleProxy::Throws>(what); }
+    HRESULT GetLevel(std::int32_t* out) const { return call<&SampleProxy::GetLevel>(out); }
+    HRESULT Handle(std::uint32_t h, std::uint32_t* next) const { return call<&SampleProxy::Handle>(h, next); }
+    HRESULT Sum(const Variant& values, double* total) const { return call<&SampleProxy::Sum>(values, total); }
+    HRESULT GetCount(std::int32_t* count) const { return call<&SampleProxy::GetCount>(count); }
+};
+
+// Proxies that went astray of the server: a member whose parameter travels as
+// another type, one of another kind, one with a parameter too many.
+class ProxyWithAShort : public SampleProxy {
+public:
+    using SampleProxy::SampleProxy;
+    HRESULT Throws(short what) const { return SampleProxy::Throws(what); }
+};
+class ProxyWithAText : public SampleProxy {
+public:
+    using SampleProxy::SampleProxy;
+    HRESULT Nullable(const std::string& t) const { return SampleProxy::Nullable(t); }
+};
+class ProxyWithAnExtra : public SampleProxy {
+public:
+    using SampleProxy::SampleProxy;
+    HRESULT PutValue(long index, double value, long) const { return SampleProxy::PutValue(index, value); }
+};
+
+static_assert(proxyMatches<ISample, Sample, SampleProxy>);
+static_assert(!proxyMatches<ISample, Sample, ProxyWithAShort>);
+static_assert(!proxyMatches<ISample, Sample, ProxyWithAText>);
+static_assert(!proxyMatches<ISample, Sample, ProxyWithAnExtra>);
+// A long, a 32-bit int and a handle are one automation long; so are their pointers.
+static_assert(std::is_same_v<detail::TravelOf<const long&>, detail::TravelOf<std::uint32_t>>);
+static_assert(std::is_same_v<detail::TravelOf<long*>, std::int32_t*>);
+static_assert(!std::is_same_v<detail::TravelOf<short>, detail::TravelOf<int>>);
+
+TEST_F(DispatchTest, ProxyCallsReachTheMembersWithTheirValues)
+{
+    const SampleProxy proxy(disp);
+    EXPECT_EQ(proxy.Mix(3, 40000, 2.5, true, "Text", Variant(1.5)), S_OK);
+    EXPECT_EQ(obj->s, 3);
+    EXPECT_EQ(obj->l, 40000);
+    EXPECT_EQ(obj->d, 2.5);
+    EXPECT_TRUE(obj->b);
+    EXPECT_EQ(obj->text, "Text");
+    EXPECT_EQ(obj->var, Variant(1.5));
+
+    long l = 21; // a caller's long travels as the automation long
+    double d = 1.25;
+    std::string t = "a";
+    bool b = false;
+    short s = 0;
+    EXPECT_EQ(proxy.Outs(&l, &d, &t, &b, &s), S_OK);
+    EXPECT_EQ(l, 42);
+    EXPECT_EQ(d, -1.25);
+    EXPECT_EQ(t, "a!");
+    EXPECT_TRUE(b);
+    EXPECT_EQ(s, 7);
+    EXPECT_EQ(proxy.Outs(nullptr, nullptr, nullptr, nullptr, nullptr), S_OK); // optional outs left out
+
+    // A null text and an empty one stay apart.
+    EXPECT_EQ(proxy.Nullable(std::nullopt), S_OK);
+    EXPECT_EQ(obj->maybe, std::nullopt);
+    EXPECT_EQ(proxy.Nullable(std::string()), S_OK);
+    EXPECT_EQ(obj->maybe, std::optional<std::string>(""));
+
+    EXPECT_EQ(proxy.Objects(disp.get(), nullptr), S_OK);
+    EXPECT_EQ(obj->disp, disp.get());
+    EXPECT_EQ(obj->unk, nullptr);
+    EXPECT_EQ(proxy.Throws(2), DISP_E_EXCEPTION);
+}
+
+TEST_F(DispatchTest, ProxyReadsPropertiesAndResultsIntoTheLastPointer)
+{
+    const SampleProxy proxy(disp);
+    double value = 0;
+    EXPECT_EQ(proxy.GetValue(4, &value), S_OK); // a get with a parameter
+    EXPECT_EQ(value, 6.0);
+    EXPECT_EQ(proxy.PutValue(3, 0.5), S_OK);
+    EXPECT_EQ(obj->l, 3);
+    EXPECT_EQ(obj->d, 0.5);
+
+    double total = 0;
+    EXPECT_EQ(proxy.Sum(Variant(std::vector<double>{1.5, 2.0}), &total), S_OK); // a method with a result
+    EXPECT_EQ(total, 3.5);
+    EXPECT_EQ(proxy.Sum(Variant(1.0), &total), E_INVALIDARG);
+
+    std::uint32_t next = 0;
+    EXPECT_EQ(proxy.Handle(0xFFFFFFFEu, &next), S_OK);
+    EXPECT_EQ(next, 0xFFFFFFFFu);
+
+    std::int32_t level = 5;
+    EXPECT_EQ(proxy.GetLevel(&level), DISP_E_OVERFLOW);
+    EXPECT_EQ(level, 5); // nothing written on failure
+
+    Variant v(2.0);
+    EXPECT_EQ(proxy.Ref(&v), S_FALSE);
+    EXPECT_EQ(obj->var, Variant(2.0));
+    EXPECT_EQ(v, Variant(std::vector<std::int32_t>{1, 2, 3}));
+}
+
+TEST_F(DispatchTest, ProxyWithoutAnObjectOrAResultPlaceCallsNothing)
+{
+    obj->l = 0;
+    double value = 0;
+    EXPECT_EQ(SampleProxy(disp).GetValue(1, nullptr), E_POINTER);
+    EXPECT_EQ(SampleProxy().PutValue(9, 1.0), E_POINTER);
+    EXPECT_EQ(SampleProxy().GetValue(1, &value), E_POINTER);
+    EXPECT_EQ(obj->l, 0);
+    EXPECT_FALSE(SampleProxy());
+    EXPECT_TRUE(SampleProxy(disp));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "controls/msglog/LogFormat.h"
+#include "modkit/LogFormat.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // Log texts formatted from formats that a translation may have broken.
 
-#include "controls/msglog/LogFormat.h"
+#include "modkit/LogFormat.h"
 
 #include <gtest/gtest.h>
 
