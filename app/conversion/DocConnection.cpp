@@ -294,13 +294,12 @@ std::int32_t CDocConnection::CountRuleSteps()
     // is inserted, but the walk steps to it at every insert: the steps are
     // counted by walking the rule's entities as the rule query does, from the
     // first one it stands on, which the walk returns to afterwards.
+    const CadDoc60Proxy doc(cadDoc_);
     std::int32_t steps = 1;
-    for (std::int32_t more = 0;
-         com::succeeded(com::getProperty(cadDoc_, ICadDoc60::SelectedNextStatus, more, postproc::kIterateSkipStatus))
-         && more;)
+    for (std::int32_t more = 0; com::succeeded(doc.GetSelectedNextStatus(postproc::kIterateSkipStatus, &more)) && more;)
         ++steps;
     std::int32_t first = 0;
-    com::getProperty(cadDoc_, ICadDoc60::SelectedFirstStatus, first, postproc::kIterateSkipStatus);
+    doc.GetSelectedFirstStatus(postproc::kIterateSkipStatus, &first);
     return steps;
 }
 

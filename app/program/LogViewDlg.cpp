@@ -78,7 +78,7 @@ void CLogViewDlg::Reload()
     // statistics: asked here, the file shows every message logged so far.
     short level = 0;
     long errors = 0, warnings = 0;
-    com::invoke(MsgLog(), msglog::IMsgLog::RunStatistics, &level, &errors, &warnings);
+    msglog::MsgLogProxy(MsgLog()).RunStatistics(&level, &errors, &warnings);
     std::string path;
     commandLine_.GetValueText(CMox5CommandLineInfo::Logfile, path);
     if (std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "re")) {

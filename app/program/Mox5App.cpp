@@ -265,7 +265,7 @@ void CMox5App::ReportOutOfMemory()
     std::string text;
     try {
         text = LoadText(IDS_RUN_NO_MEMORY);
-        com::invoke(MsgLog(), msglog::IMsgLog::AddT, short(msglog::kLevelFatal), text);
+        msglog::MsgLogProxy(MsgLog()).AddT(short(msglog::kLevelFatal), text);
     } catch (const std::bad_alloc&) {
     }
     std::fprintf(stderr, "Mox5: %s\n", text.empty() ? "out of memory: the run ends" : text.c_str());
@@ -309,7 +309,7 @@ void CMox5App::EndUnattended()
         if (!RecentFiles().WriteList())
             std::cerr << "Mox5: the recent-file list could not be stored\n";
     }
-    com::invoke(MsgLog(), msglog::IMsgLog::File, com::Variant(), com::Variant());
+    msglog::MsgLogProxy(MsgLog()).File(std::nullopt, std::nullopt);
     raiseListener_.close();
     lock_.release();
     std::cout.flush();
