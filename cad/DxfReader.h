@@ -3,7 +3,8 @@
 // block definitions and the entities of ten types (ARC, CIRCLE, ELLIPSE,
 // LINE, POLYLINE/LWPOLYLINE, SPLINE, INSERT, DIMENSION, SOLID); everything
 // else is skipped. The sections are found through an index, so their order
-// in the file does not matter. For each delivered entity the file offset of
+// in the file does not matter; a file with several ENTITIES sections gives
+// the entities of all of them, in file order. For each delivered entity the file offset of
 // its first group is kept, so its groups can be listed again (ReadGroupAt).
 //
 // Read results: 0 success, 1 the file cannot be opened, 2 no ENTITIES
@@ -68,6 +69,8 @@ public:
     // The first error of a read wins.
     void SetError(int code, int line);
     int SectionLine(int section) const { return sectionLine_[section & 3]; }
+    // How many ENTITIES sections the last read took its entities from.
+    int EntitySectionCount() const { return entitySections_; }
     bool IsOpen() const { return lines_.IsOpen(); }
     // The file's lines (the group reader reads through them).
     CDxfLineReader& Lines() { return lines_; }
@@ -75,6 +78,8 @@ public:
 private:
     bool IndexSections(int wanted);
     bool SeekSection(int section);
+    // Scans on from the current position to the next ENTITIES section.
+    bool SeekNextEntitiesSection();
     bool IsBinaryFile();
     int ReadSections(CDrawing& drawing);
     void ReadHeader(CDrawing& drawing);
@@ -116,4 +121,5 @@ private:
     bool indexComplete_ = false;
     int error_ = kOk;
     int errorLine_ = 0;
+    int entitySections_ = 0;
 };

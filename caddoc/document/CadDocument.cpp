@@ -216,6 +216,8 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
                 outOfMemory = true;
             }
         }
+        if (result == CDxfReader::kOk && reader.EntitySectionCount() > 1)
+            LogText(log, 2, IDS_LOAD_SECTIONS_JOINED, long(reader.EntitySectionCount()));
         if (result == CDxfReader::kNoEntities)
             LogText(log, 3, IDS_LOAD_NOENTITIES, path);
         else if (result != CDxfReader::kOk)
