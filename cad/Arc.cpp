@@ -5,6 +5,8 @@
 #include "cad/BulgeVertex.h"
 #include "cad/CoordSystem.h"
 
+#include <cmath>
+
 bool CArc::IsMajor() const { return IsMajorSweep(start, end); }
 
 CPoint3D CArc::Chord() const { return CPoint3D(VectorAt(end) - VectorAt(start), 0.0); }
@@ -59,13 +61,24 @@ bool CArc::ExtendBox(CBoundingBox* box, const CCoordSystem* system, double, doub
     const double s = start, e = end;
     const bool wraps = e < s;
     auto inSweep = [&](double theta) { return wraps ? (theta > s || theta < e) : (s < theta && theta < e); };
-    if (wraps)
-        box->ExtendPoint(ToWorldOrSelf(system, centre + CPoint3D(radius, 0, 0)));
-    if (inSweep(HalfPi()))
-        box->ExtendPoint(ToWorldOrSelf(system, centre + CPoint3D(0, radius, 0)));
-    if (inSweep(Pi()))
-        box->ExtendPoint(ToWorldOrSelf(system, centre - CPoint3D(radius, 0, 0)));
-    if (inSweep(ThreeHalfPi()))
-        box->ExtendPoint(ToWorldOrSelf(system, centre - CPoint3D(0, radius, 0)));
+    // Where the placed arc reaches furthest along each world axis: the world
+    // coordinate a + r (u cos t + v sin t) is extreme at t = atan2(v, u) and
+    // half a turn on. (A placement that turns or mirrors the arc moves these
+    // away from the arc's own quadrant points.)
+    const CPoint3D u = system ? system->DirToWorld(CPoint3D(1, 0, 0)) : CPoint3D(1, 0, 0);
+    const CPoint3D v = system ? system->DirToWorld(CPoint3D(0, 1, 0)) : CPoint3D(0, 1, 0);
+    for (int axis = 0; axis < 3; ++axis) {
+        const double cu = u.Coord(axis), cv = v.Coord(axis);
+        if (cu == 0 && cv == 0)
+            continue;
+        for (int half = 0; half < 2; ++half) {
+            double t = std::atan2(cv, cu) + half * Pi();
+            t = std::fmod(t, TwoPi());
+            if (t < 0)
+                t += TwoPi();
+            if (inSweep(t) || (wraps && t == 0))
+                box->ExtendPoint(ToWorldOrSelf(system, PointAt(t)));
+        }
+    }
     return true;
 }

@@ -12,7 +12,16 @@ CPoint3D ToWorldOrSelf(const CCoordSystem* system, const CPoint3D& p) { return s
 bool CCircle::ExtendBox(CBoundingBox* box, const CCoordSystem* system, double, double) const
 {
     const CPoint3D m = ToWorldOrSelf(system, centre);
-    const CPoint2D d(radius, radius);
+    if (!system) {
+        const CPoint2D d(radius, radius);
+        box->Extend(m + d, m - d);
+        return true;
+    }
+    // The placed circle reaches r |(u, v)| along each world axis, u and v the
+    // placed directions of its own axes (the placement's scale included).
+    const CPoint3D u = system->DirToWorld(CPoint3D(1, 0, 0));
+    const CPoint3D v = system->DirToWorld(CPoint3D(0, 1, 0));
+    const CPoint3D d(radius * std::hypot(u.x, v.x), radius * std::hypot(u.y, v.y), radius * std::hypot(u.z, v.z));
     box->Extend(m + d, m - d);
     return true;
 }

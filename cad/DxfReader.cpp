@@ -154,6 +154,7 @@ int CDxfReader::ReadSections(CDrawing& drawing)
     group_.SetCodePage(nullptr);
     block_ = nullptr;
     current_ = nullptr;
+    entitySections_ = 0;
     if (!lines_.IsOpen() && !Open())
         return kCannotOpen;
     if (IsBinaryFile()) {
@@ -175,7 +176,27 @@ int CDxfReader::ReadSections(CDrawing& drawing)
         return error_;
     }
     ReadEntities(drawing);
+    entitySections_ = 1;
+    // A drawing whose entities stand in several ENTITIES sections (written so
+    // by some programs, or files joined together) is read whole, section by
+    // section in file order: dropping the later ones would lose entities
+    // without a word.
+    while (!Failed() && SeekNextEntitiesSection()) {
+        ++entitySections_;
+        ReadEntities(drawing);
+    }
     return error_;
+}
+
+bool CDxfReader::SeekNextEntitiesSection()
+{
+    bool afterSection = false;
+    while (group_.Next(CDxfGroupReader::kScan)) {
+        if (afterSection && group_.Code() == 2 && group_.Is(kSectionNames[kEntities]))
+            return true;
+        afterSection = group_.Code() == 0 && group_.Is("SECTION");
+    }
+    return false;
 }
 
 void CDxfReader::ReadHeader(CDrawing& drawing)

@@ -3,7 +3,8 @@
 // block definitions and the entities of ten types (ARC, CIRCLE, ELLIPSE,
 // LINE, POLYLINE/LWPOLYLINE, SPLINE, INSERT, DIMENSION, SOLID); everything
 // else is skipped. The sections are found through an index, so their order
-// in the file does not matter. For each delivered entity the file offset of
+// in the file does not matter; a file with several ENTITIES sections gives
+// the entities of all of them, in file order. For each delivered entity the file offset of
 // its first group is kept, so its groups can be listed again (ReadGroupAt).
 //
 // Read results: 0 success, 1 the file cannot be opened, 2 no ENTITIES
@@ -83,6 +84,8 @@ public:
     void SetError(int code, int line);
     int SectionLine(int section) const { return sectionLine_[section & 3]; }
     const std::vector<SkippedEntity>& Skipped() const { return skipped_; }
+    // How many ENTITIES sections the last read took its entities from.
+    int EntitySectionCount() const { return entitySections_; }
     bool IsOpen() const { return lines_.IsOpen(); }
     // The file's lines (the group reader reads through them).
     CDxfLineReader& Lines() { return lines_; }
@@ -90,6 +93,8 @@ public:
 private:
     bool IndexSections(int wanted);
     bool SeekSection(int section);
+    // Scans on from the current position to the next ENTITIES section.
+    bool SeekNextEntitiesSection();
     bool IsBinaryFile();
     int ReadSections(CDrawing& drawing);
     void ReadHeader(CDrawing& drawing);
@@ -133,4 +138,5 @@ private:
     bool indexComplete_ = false;
     int error_ = kOk;
     int errorLine_ = 0;
+    int entitySections_ = 0;
 };

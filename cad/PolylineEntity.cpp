@@ -133,9 +133,16 @@ void CPolylineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
             case 30:
                 elevation_ = group.Real();
                 return;
-            case 70:
-                flags_ = (flags_ & ~kClosed) | (group.Int() & 1);
+            case 70: {
+                // 8 a 3D polyline, 16 a polygon mesh, 64 a polyface mesh.
+                const int v = group.Int();
+                flags_ &= ~std::uint32_t(kClosed | kWorldVertices);
+                if (v & 1)
+                    flags_ |= kClosed;
+                if (v & (8 | 16 | 64))
+                    flags_ |= kWorldVertices;
                 return;
+            }
             case 10:
             case 20:
                 return; // the header's dummy point

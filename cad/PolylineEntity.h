@@ -22,6 +22,9 @@ public:
         kLightWeight = 4096,
         kVertexMode = 8192,
         kFaceRecord = 16384,
+        // A 3D polyline, polygon mesh or polyface mesh: its vertices are
+        // world coordinates, not object coordinates of its extrusion.
+        kWorldVertices = 32768,
     };
 
     bool AcceptsSubEntity(const char* name) override;
@@ -41,6 +44,7 @@ public:
     std::uint32_t Flags() const { return flags_; }
     bool IsClosed() const { return (flags_ & kClosed) != 0; }
     bool IsLightWeight() const { return (flags_ & kLightWeight) != 0; }
+    bool HasWorldVertices() const { return (flags_ & kWorldVertices) != 0; }
     double Elevation() const { return elevation_; }
 
 private:

@@ -39,6 +39,8 @@
 #define IDS_LOAD_WHY_COUNT 268
 #define IDS_LOAD_WHY_RESULT 269
 #define IDS_LOAD_VALUE_BOUND 280
+// The drawing's entities stood in several ENTITIES sections, joined on reading.
+#define IDS_LOAD_SECTIONS_JOINED 275
 // Curve sampling and the SPLINE view (caddoc/LogSink.h uses the same numbers).
 #define IDS_CURVE_NOT_PLANAR 229
 #define IDS_CURVE_NO_DOMAIN 230

@@ -37,10 +37,25 @@ CEllipseView::CEllipseView(CEllipseEntity& p, CCurveBatch& batch) : CEllipseView
 
 void CEllipseView::Resample(CLogSink* log)
 {
+    scaled_.Clear();
     CSamplingContext context(CSamplingContext::kEllipse, CSamplingPrecision::Ellipse(), log);
     context.OpenViewer(this);
     contour.Sample(curve, context);
     context.CloseViewer();
+}
+
+CVertexContour& CEllipseView::ContourFor(const CCoordSystem& system)
+{
+    const double factor = CScaledContours::Factor(system);
+    // A view still waiting for its batch is not sampled by anyone else.
+    if (factor == 1.0 || slot_.Waiting() || contour.isEmpty())
+        return contour;
+    return scaled_.For(factor, [this](CVertexContour& c, double f) {
+        // What the sampling reports was reported when the own contour was made.
+        CSamplingContext context(CSamplingContext::kEllipse, CSamplingPrecision::Ellipse(), nullptr);
+        context.ScaleBy(f);
+        c.Sample(curve, context);
+    });
 }
 
 bool CEllipseView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
@@ -77,7 +92,7 @@ int CEllipseView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem*
     if (Near(curve.Origin(), point, system, tolerance))
         return 10002;
     const CCoordSystem placed = Placed(system);
-    return contour.HitVertex(point, &placed, tolerance);
+    return ContourFor(placed).HitVertex(point, &placed, tolerance);
 }
 
 CEntityView::Answer CEllipseView::WorldValue(Variant& r, short id, const CCoordSystem& s)
@@ -112,7 +127,7 @@ CEntityView::Answer CEllipseView::WorldValue(Variant& r, short id, const CCoordS
         ok = PutNumber(r, curve.EndAngleIn(&s));
         break;
     default:
-        return contour.GetValue(&r, id, &s) ? kDelivered : kNotHandled;
+        return ContourFor(s).GetValue(&r, id, &s) ? kDelivered : kNotHandled;
     }
     return ok ? kDelivered : kNothing;
 }

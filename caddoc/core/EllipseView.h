@@ -9,11 +9,13 @@
 // comes out where it lies and runs the way it does.
 //
 // Built for a batch, the view leaves its sampling to the batch of its load
-// (its extents come from the curve, not from the contour).
+// (its extents come from the curve, not from the contour). Placed by an
+// insert's scale, it answers from a contour sampled for that scale.
 
 #include "cad/EllipseCurve.h"
 #include "caddoc/core/CurveBatch.h"
 #include "caddoc/core/EntityView.h"
+#include "caddoc/core/ScaledContours.h"
 #include "caddoc/core/VertexContour.h"
 
 class CEllipseEntity;
@@ -43,6 +45,10 @@ protected:
 private:
     // The view without its contour.
     explicit CEllipseView(CEllipseEntity& prototype);
+    // The contour for the placement: the own one, or the one sampled for
+    // the placement's scale.
+    CVertexContour& ContourFor(const CCoordSystem& system);
 
     CBatchSlot slot_;
+    CScaledContours scaled_;
 };

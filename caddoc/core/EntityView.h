@@ -101,7 +101,9 @@ protected:
     virtual Answer WorldValue(Variant& result, short id, const CCoordSystem& system);
     virtual Answer RawValue(Variant& result, short id);
     // Whether the stored coordinates are object coordinates of the entity's
-    // extrusion (every type but DIMENSION, SOLID and SPLINE).
+    // extrusion. The DXF gives the points of LINE, SPLINE, DIMENSION and of
+    // 3D polylines and meshes in world coordinates (an ELLIPSE's too: its
+    // view converts them); SOLID keeps its corners as read.
     virtual bool UsesOcs() const { return true; }
     // The system with the entity's object coordinate system set up.
     CCoordSystem Placed(const CCoordSystem* system) const;

@@ -1,5 +1,7 @@
 #pragma once
-// A LINE: start and end point.
+// A LINE: start and end point. Both are world coordinates (the extrusion
+// only gives the direction of the line's thickness), so no object coordinate
+// system applies.
 
 #include "caddoc/core/EntityView.h"
 
@@ -20,4 +22,5 @@ public:
 protected:
     Answer WorldValue(Variant& result, short id, const CCoordSystem& system) override;
     Answer RawValue(Variant& result, short id) override;
+    bool UsesOcs() const override { return false; }
 };

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-CPolylineView::CPolylineView(CPolylineEntity& p) : CEntityView(p)
+CPolylineView::CPolylineView(CPolylineEntity& p) : CEntityView(p), worldVertices_(p.HasWorldVertices())
 {
     std::vector<CBulgeVertex> vertices;
     p.TakeVertices(vertices);

@@ -1,6 +1,7 @@
 #pragma once
 // A POLYLINE or LWPOLYLINE: its vertices as a vertex contour, closed when the
-// entity's flag 1 is set.
+// entity's flag 1 is set. The vertices of a 3D polyline or mesh are world
+// coordinates; those of the planar forms lie in the object coordinate system.
 
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/VertexContour.h"
@@ -21,4 +22,8 @@ public:
 protected:
     Answer WorldValue(Variant& result, short id, const CCoordSystem& system) override;
     Answer RawValue(Variant& result, short id) override;
+    bool UsesOcs() const override { return !worldVertices_; }
+
+private:
+    bool worldVertices_ = false;
 };

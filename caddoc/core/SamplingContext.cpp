@@ -8,8 +8,15 @@
 
 CSamplingContext::CSamplingContext(int kind, double precision, CLogSink* log)
     : kind(kind), log(log), tolerance(std::fabs(precision)), polygon(precision < 0),
-      general(CSamplingPrecision::General())
+      general(CSamplingPrecision::General()), minimum(CSamplingPrecision::kMinimum)
 {}
+
+void CSamplingContext::ScaleBy(double factor)
+{
+    tolerance /= factor;
+    general /= factor;
+    minimum /= factor;
+}
 
 CSamplingContext::~CSamplingContext() { CloseViewer(); }
 

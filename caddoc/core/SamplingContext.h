@@ -75,4 +75,11 @@ public:
     int breakCursor = 0;
     // The general precision in force for this sampling.
     double general = 0.0;
+    // The smallest tolerance and general precision the sampling works with.
+    double minimum;
+
+    // Samples for a placement that enlarges the curve by factor (an insert's
+    // scale): the tolerance, the general precision and their smallest value
+    // are divided by it, so that they hold in world units once placed.
+    void ScaleBy(double factor);
 };

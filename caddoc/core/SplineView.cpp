@@ -62,6 +62,7 @@ CSplineView::CSplineView(CSplineEntity& p, CCurveBatch& batch) : CEntityView(p)
 void CSplineView::Resample(CLogSink* log)
 {
     ownBoxKnown_ = false;
+    scaled_.Clear();
     contour.deleteAll();
     const double precision = CSamplingPrecision::Spline();
     if (!curve.IsPlanar(std::fabs(precision))) {
@@ -74,6 +75,22 @@ void CSplineView::Resample(CLogSink* log)
     context.OpenViewer(this);
     contour.Sample(curve, context);
     context.CloseViewer();
+}
+
+CVertexContour& CSplineView::ContourFor(const CCoordSystem& system)
+{
+    const double factor = CScaledContours::Factor(system);
+    // A view still waiting for its batch is not sampled by anyone else; a
+    // curve that was not sampled (not planar) has no contour at any scale.
+    if (factor == 1.0 || slot_.Waiting() || contour.isEmpty())
+        return contour;
+    return scaled_.For(factor, [this](CVertexContour& c, double f) {
+        // What the sampling reports was reported when the own contour was made.
+        c.SetClosed(curve.IsClosed());
+        CSamplingContext context(CSamplingContext::kSpline, CSamplingPrecision::Spline(), nullptr);
+        context.ScaleBy(f);
+        c.Sample(curve, context);
+    });
 }
 
 bool CSplineView::ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch)
@@ -105,7 +122,7 @@ bool CSplineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
             return true;
         }
     }
-    if (contour.ExtendBox(box, &placed))
+    if (ContourFor(placed).ExtendBox(box, &placed))
         return true;
     double t0, t1;
     return curve.GetDomain(&t0, &t1) && curve.ExtendBox(box, &placed, t0, t1);
@@ -150,7 +167,7 @@ bool CSplineView::HitTest(const CPickContext& pick)
 int CSplineView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
 {
     const CCoordSystem placed = Placed(system);
-    return contour.HitVertex(point, &placed, tolerance);
+    return ContourFor(placed).HitVertex(point, &placed, tolerance);
 }
 
 bool CSplineView::ExtendPreviewBox(CBoundingBox* box, const CCoordSystem* system, int step, CSamplingContext* context)
@@ -166,7 +183,7 @@ void CSplineView::DrawPreview(CCadRenderer& renderer, int step, CSamplingContext
 
 CEntityView::Answer CSplineView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
-    return contour.GetValue(&r, id, &s) ? kDelivered : kNotHandled;
+    return ContourFor(s).GetValue(&r, id, &s) ? kDelivered : kNotHandled;
 }
 
 CEntityView::Answer CSplineView::RawValue(Variant& r, short id)

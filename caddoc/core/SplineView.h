@@ -3,12 +3,15 @@
 // curve is). A curve that does not lie in one plane keeps an empty contour.
 // Control points are world coordinates (group 210 of a SPLINE is its plane's
 // normal), so no object coordinate system applies. Built for a batch, the
-// view leaves its sampling to the batch of its load.
+// view leaves its sampling to the batch of its load. Placed by an insert's
+// scale, it answers (and measures itself) with a contour sampled for that
+// scale.
 
 #include "cad/BoundingBox.h"
 #include "cad/SplineCurve.h"
 #include "caddoc/core/CurveBatch.h"
 #include "caddoc/core/EntityView.h"
+#include "caddoc/core/ScaledContours.h"
 #include "caddoc/core/VertexContour.h"
 
 class CSplineEntity;
@@ -38,7 +41,12 @@ protected:
     bool UsesOcs() const override { return false; }
 
 private:
+    // The contour for the placement: the own one, or the one sampled for
+    // the placement's scale.
+    CVertexContour& ContourFor(const CCoordSystem& system);
+
     CBatchSlot slot_;
+    CScaledContours scaled_;
     // The contour's box without a placement, worked out at the first request
     // after each sampling: the drawing's extents, the view's fit and the
     // extents value all ask for it, and each walk over the contour's arcs is

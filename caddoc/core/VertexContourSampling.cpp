@@ -91,12 +91,12 @@ bool CVertexContour::Sample(CCurve& curve, CSamplingContext& c)
     c.t1 = t1;
     // A tolerance (or a general precision) of 0 would never accept a section
     // nor end the halving of one.
-    if (!(c.tolerance >= CSamplingPrecision::kMinimum) || !std::isfinite(c.tolerance)) {
+    if (!(c.tolerance >= c.minimum) || !std::isfinite(c.tolerance)) {
         Log(c, 2, kMsgPrecisionTooSmall, c.Keyword());
-        c.tolerance = CSamplingPrecision::kMinimum;
+        c.tolerance = c.minimum;
     }
-    if (!(c.general >= CSamplingPrecision::kMinimum) || !std::isfinite(c.general)) {
-        c.general = CSamplingPrecision::kMinimum;
+    if (!(c.general >= c.minimum) || !std::isfinite(c.general)) {
+        c.general = c.minimum;
     }
     if (curve.IsLinear(c.tolerance)) {
         if (!AddSegment(curve.PointAt(t0), curve.PointAt(t1))) {
@@ -194,9 +194,18 @@ bool CVertexContour::Sample(CCurve& curve, CSamplingContext& c)
         }
         c.previousEnd = c.A.t;
     }
+    // The contour begins and ends exactly where the curve does, so that the
+    // element before or after it needs no bridge: a piece shorter than the
+    // general precision at either end was stepped over (at the end, a biarc
+    // whose straight part is that short), and the vertex beside it takes the
+    // curve's end point instead.
+    if (CVertexNode* head = Head())
+        static_cast<CPoint3D&>(*head) = curve.PointAt(t0);
     if (CVertexNode* tail = Tail()) {
         const CPoint3D end = curve.PointAt(t1);
-        if ((tail->Point() - end).Length() > c.general && !AddVertex(end, 0.0)) {
+        if (tail != Head() && !((tail->Point() - end).Length() > c.general)) {
+            static_cast<CPoint3D&>(*tail) = end;
+        } else if (!AddVertex(end, 0.0)) {
             Log(c, 3, kMsgNoMemory, nullptr);
             return false;
         }

@@ -221,6 +221,8 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
         // left out of the drawing: each is named, the rest converts.
         for (const CDxfReader::SkippedEntity& s : reader.Skipped())
             LogText(log, 2, IDS_LOAD_VALUE_BOUND, s.type, s.line);
+        if (result == CDxfReader::kOk && reader.EntitySectionCount() > 1)
+            LogText(log, 2, IDS_LOAD_SECTIONS_JOINED, long(reader.EntitySectionCount()));
         if (result == CDxfReader::kNoEntities)
             LogText(log, 3, IDS_LOAD_NOENTITIES, path);
         else if (result != CDxfReader::kOk) {

@@ -1,0 +1,508 @@
+// Where entities land in the world, through the whole conversion by the real
+// modules created by ProgID, against the world geometry that ezdxf computes
+// for the same drawings (tests/data/make_geometry.py): entities whose points
+// the DXF gives in world coordinates beside planar ones under the extrusion
+// (0, 0, -1), curves in scaled blocks, nested mirrored and turned inserts,
+// curves that the next element continues, and drawings whose entities stand
+// in several ENTITIES sections.
+
+#include "app/conversion/ConversionRun.h"
+#include "app/conversion/tests/TestSupport.h"
+#include "platform/testing/ReadFile.h"
+#include "postproc/ProfileTree.h"
+#include "postproc/Rule.h"
+#include "postproc/Section.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace mox;
+using namespace mox::conversion;
+using namespace mox::conversion::testing;
+using postproc::CRule;
+using postproc::CSection;
+using postproc::ProfileTree;
+
+namespace {
+
+struct Pt {
+    double x = 0, y = 0;
+};
+
+double Dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// One element of a written contour: a line or an arc from start to end.
+struct Element {
+    bool arc = false;
+    Pt start, end;
+    double radius = 0;
+    bool ccw = false, major = false;
+    Pt centre; // arcs: worked out from the ends, the radius and DS
+    double sweep; // arcs: signed, counter-clockwise positive
+    // The distance of a point from the element.
+    double DistanceTo(Pt p) const
+    {
+        if (arc) {
+            const double a0 = std::atan2(start.y - centre.y, start.x - centre.x);
+            double a = std::atan2(p.y - centre.y, p.x - centre.x) - a0;
+            // The point's angle from the start, measured in the arc's sense.
+            a = std::fmod(sweep > 0 ? a : -a, 2 * M_PI);
+            if (a < 0)
+                a += 2 * M_PI;
+            if (a <= std::fabs(sweep))
+                return std::fabs(Dist(p, centre) - radius);
+            return std::min(Dist(p, start), Dist(p, end));
+        }
+        const double dx = end.x - start.x, dy = end.y - start.y;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((p.x - start.x) * dx + (p.y - start.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        return Dist(p, {start.x + t * dx, start.y + t * dy});
+    }
+    Pt At(double f) const
+    {
+        if (!arc)
+            return {start.x + (end.x - start.x) * f, start.y + (end.y - start.y) * f};
+        const double a = std::atan2(start.y - centre.y, start.x - centre.x) + sweep * f;
+        return {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
+    }
+};
+
+struct Contour {
+    Pt first;
+    std::vector<Element> elements;
+};
+
+void SolveArc(Element& e)
+{
+    const double dx = e.end.x - e.start.x, dy = e.end.y - e.start.y;
+    const double chord = std::hypot(dx, dy);
+    const double half = chord / 2;
+    const double h = std::sqrt(std::max(0.0, e.radius * e.radius - half * half));
+    // The centre lies left of the chord for a minor counter-clockwise or a
+    // major clockwise arc.
+    const double side = (e.ccw != e.major) ? 1.0 : -1.0;
+    e.centre = {e.start.x + dx / 2 - side * h * dy / chord, e.start.y + dy / 2 + side * h * dx / chord};
+    double a0 = std::atan2(e.start.y - e.centre.y, e.start.x - e.centre.x);
+    double a1 = std::atan2(e.end.y - e.centre.y, e.end.x - e.centre.x);
+    double sweep = a1 - a0;
+    if (e.ccw)
+        while (sweep <= 0)
+            sweep += 2 * M_PI;
+    else
+        while (sweep >= 0)
+            sweep -= 2 * M_PI;
+    e.sweep = sweep;
+}
+
+// The contours of the MPR contour section, in world coordinates (the
+// workpiece's zero point is at the world point origin).
+std::vector<Contour> ReadContours(const std::string& mpr, Pt origin)
+{
+    std::vector<Contour> out;
+    std::istringstream lines(mpr.substr(0, mpr.find("\n<")));
+    std::string line;
+    Element e;
+    std::string kind;
+    Pt last;
+    auto finish = [&] {
+        if (kind == "KP") {
+            out.back().first = e.end;
+        } else if (kind == "KL" || kind == "KA") {
+            e.start = last;
+            e.arc = kind == "KA";
+            if (e.arc)
+                SolveArc(e);
+            out.back().elements.push_back(e);
+        }
+        last = e.end;
+        kind.clear();
+        e = Element();
+    };
+    while (std::getline(lines, line)) {
+        if (line.empty())
+            continue;
+        if (line[0] == ']') {
+            finish();
+            out.emplace_back();
+        } else if (line[0] == '$') {
+            finish();
+        } else if (line == "KP" || line == "KL" || line == "KA") {
+            kind = line;
+        } else if (!out.empty() && !kind.empty()) {
+            const double v = std::atof(line.c_str() + line.find('=') + 1);
+            if (line.rfind("X=", 0) == 0)
+                e.end.x = v + origin.x;
+            else if (line.rfind("Y=", 0) == 0)
+                e.end.y = v + origin.y;
+            else if (line.rfind("R=", 0) == 0)
+                e.radius = v;
+            else if (line.rfind("DS=", 0) == 0) {
+                e.ccw = (int(v) & 1) != 0;
+                e.major = (int(v) & 2) != 0;
+            }
+        }
+    }
+    if (!out.empty())
+        finish();
+    return out;
+}
+
+// One case of a fixture: its cell, its start point and what ezdxf makes of
+// its entity.
+struct Expected {
+    char kind = 0; // 'A' arc, 'C' circle, 'L' line, 'K' curve
+    Pt centre, start, end;
+    double radius = 0;
+    int ccw = -1;
+    std::vector<Pt> points; // curves
+};
+struct Case {
+    std::string name;
+    double x0, y0, x1, y1;
+    Pt first;
+    std::vector<Expected> parts;
+};
+
+std::vector<Case> ReadCases(const std::string& file)
+{
+    std::vector<Case> out;
+    std::ifstream in(kData + "/" + file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        std::string tag;
+        w >> tag;
+        if (tag == "CASE") {
+            Case c;
+            w >> c.name >> c.x0 >> c.y0 >> c.x1 >> c.y1 >> c.first.x >> c.first.y;
+            out.push_back(c);
+            continue;
+        }
+        Expected e;
+        if (tag == "ARC") {
+            e.kind = 'A';
+            w >> e.centre.x >> e.centre.y >> e.radius >> e.ccw >> e.start.x >> e.start.y >> e.end.x >> e.end.y;
+        } else if (tag == "CIRCLE") {
+            e.kind = 'C';
+            w >> e.centre.x >> e.centre.y >> e.radius >> e.ccw;
+        } else if (tag == "LINE") {
+            e.kind = 'L';
+            w >> e.start.x >> e.start.y >> e.end.x >> e.end.y;
+        } else if (tag == "CURVE") {
+            e.kind = 'K';
+            w >> e.ccw;
+        } else if (tag == "P") {
+            Pt p;
+            w >> p.x >> p.y;
+            out.back().parts.back().points.push_back(p);
+            continue;
+        }
+        out.back().parts.push_back(e);
+    }
+    return out;
+}
+
+double DistanceToPoints(Pt p, const std::vector<Pt>& line)
+{
+    std::vector<std::pair<double, double>> pairs;
+    pairs.reserve(line.size());
+    for (const Pt& q : line)
+        pairs.emplace_back(q.x, q.y);
+    return DistanceToPolyline(p.x, p.y, pairs);
+}
+
+// The written numbers carry three decimals: a point may be off by half a
+// unit of the last decimal in each axis, a worked-out centre a little more.
+constexpr double kWritten = 0.0008;
+// The profile's sampling tolerance (the module's default) in world units.
+constexpr double kTolerance = 0.01;
+// What a sampled curve keeps to in world units: the sampling measures each
+// fitted section at a few parameters only, and next to a biarc's junction a
+// section passes with up to about three times the tolerance (a curve in a
+// block at scale 13.39 sampled in block units would be off by 13 times).
+constexpr double kCurveBound = 3.5 * kTolerance;
+
+// Every point of ezdxf's curve lies within the tolerance of the elements
+// (the sampling's measure: the curve's distance from its contour), and the
+// elements run along the curve: each one's middle lies near it too.
+void ExpectFollowsCurve(const std::vector<Element>& elements, const std::vector<Pt>& curve)
+{
+    double worst = 0;
+    for (const Pt& p : curve) {
+        double best = HUGE_VAL;
+        for (const Element& el : elements)
+            best = std::min(best, el.DistanceTo(p));
+        worst = std::max(worst, best);
+    }
+    EXPECT_LT(worst, kCurveBound);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        EXPECT_LT(DistanceToPoints(elements[i].At(0.5), curve), kCurveBound) << "element " << i;
+}
+
+// Compares the contour with the case: exact elements (arcs, circles, lines)
+// one by one in direction, centre and radius; a curve element by element,
+// each within the tolerance of ezdxf's curve at its ends and in between,
+// turning the curve's way; the contour's first point is the case's start.
+void ExpectMatches(const Contour& c, const Case& k)
+{
+    SCOPED_TRACE(k.name);
+    // A circle has no start of its own: a placement may begin it anywhere.
+    if (k.parts.empty() || k.parts[0].kind != 'C')
+        EXPECT_LT(Dist(c.first, k.first), kWritten);
+    std::size_t at = 0;
+    for (const Expected& e : k.parts) {
+        if (e.kind == 'K') {
+            ASSERT_LT(at, c.elements.size());
+            ExpectFollowsCurve(std::vector<Element>(c.elements.begin() + long(at), c.elements.end()), e.points);
+            for (; at < c.elements.size(); ++at) {
+                const Element& el = c.elements[at];
+                if (el.arc && e.ccw >= 0)
+                    EXPECT_EQ(el.ccw, e.ccw == 1) << "element " << at;
+            }
+            EXPECT_LT(Dist(c.elements.back().end, e.points.back()), kWritten);
+            continue;
+        }
+        if (e.kind == 'C') {
+            // A circle is written as arcs around its centre, back to its start.
+            ASSERT_LT(at, c.elements.size());
+            for (; at < c.elements.size(); ++at) {
+                const Element& el = c.elements[at];
+                ASSERT_TRUE(el.arc) << "element " << at;
+                EXPECT_NEAR(el.radius, e.radius, kWritten);
+                EXPECT_LT(Dist(el.centre, e.centre), 4 * kWritten) << "element " << at;
+                EXPECT_EQ(el.ccw, e.ccw == 1) << "element " << at;
+            }
+            EXPECT_LT(Dist(c.elements.back().end, c.first), kWritten);
+            continue;
+        }
+        ASSERT_LT(at, c.elements.size()) << "missing element " << at;
+        const Element& el = c.elements[at++];
+        EXPECT_EQ(el.arc, e.kind == 'A') << "element " << at - 1;
+        EXPECT_LT(Dist(el.start, e.start), kWritten) << "element " << at - 1;
+        EXPECT_LT(Dist(el.end, e.end), kWritten) << "element " << at - 1;
+        if (e.kind == 'A' && el.arc) {
+            EXPECT_EQ(el.ccw, e.ccw == 1) << "element " << at - 1;
+            EXPECT_NEAR(el.radius, e.radius, kWritten) << "element " << at - 1;
+            EXPECT_LT(Dist(el.centre, e.centre), 4 * kWritten) << "element " << at - 1;
+        }
+    }
+    EXPECT_EQ(at, c.elements.size()) << "elements beyond the case's entity";
+}
+
+class WorldGeometry : public ConversionFixture {
+protected:
+    WorldGeometry() : ConversionFixture("world") {}
+
+    void SetUp() override
+    {
+        ConversionFixture::SetUp();
+        connection->MultipleDocuments(0); // each load replaces the drawing
+    }
+
+    // The workpiece from the layers, contours from the selections.
+    void LoadProfile(const std::vector<std::string>& workpiece, const std::vector<std::string>& contours)
+    {
+        ProfileTree tree;
+        BaseOptions(tree);
+        for (const std::string& select : workpiece)
+            tree.AppendChild(tree.WorkpieceRoot(), std::make_unique<CRule>(select, "P.DI=19"));
+        postproc::ProfileNode& section = tree.PlaceSection(std::make_unique<CSection>(5, 300));
+        for (const std::string& select : contours)
+            tree.AppendChild(section, std::make_unique<CRule>(select, "Macro=105,P.TNO=7"));
+        LoadProfileTree(editor.get(), tree, dir.path());
+    }
+    short Convert(const std::string& drawing)
+    {
+        if (!std::filesystem::exists(dir / drawing))
+            CopyDrawing(drawing);
+        return ConvertDrawing(*connection, *list, (dir / drawing).string());
+    }
+    std::string Mpr(const std::string& drawing)
+    {
+        std::string out;
+        const std::string name = drawing.substr(0, drawing.rfind('.')) + ".mpr";
+        for (char ch : mox::testing::readFile(mprDir / name))
+            if (ch != '\r')
+                out += ch;
+        return out;
+    }
+    // Converts a drawing of cases (workpiece frame on WST from the origin)
+    // and compares every case with the contour that starts in its cell.
+    void ExpectCases(const std::string& drawing, const std::string& expected,
+                     const std::vector<std::string>& contourSelections)
+    {
+        const std::vector<Case> cases = ReadCases(expected);
+        ASSERT_FALSE(cases.empty());
+        LoadProfile({"Layer.WST"}, contourSelections);
+        EXPECT_LT(Convert(drawing), 3);
+        const std::string mpr = Mpr(drawing);
+        const auto from = mpr.find("]1\n");
+        ASSERT_NE(from, std::string::npos) << mpr.substr(0, 2000);
+        const std::vector<Contour> contours = ReadContours(mpr.substr(from), {0, 0});
+        EXPECT_EQ(contours.size(), cases.size());
+        for (const Case& k : cases) {
+            const Contour* found = nullptr;
+            for (const Contour& c : contours)
+                if (c.first.x > k.x0 && c.first.x < k.x1 && c.first.y > k.y0 && c.first.y < k.y1)
+                    found = &c;
+            if (!found) {
+                ADD_FAILURE() << k.name << ": no contour starts in its cell";
+                continue;
+            }
+            ExpectMatches(*found, k);
+        }
+    }
+};
+
+double Number(const std::string& mpr, const std::string& key)
+{
+    const auto at = mpr.find("\n" + key + "=\"");
+    return at == std::string::npos ? NAN : std::atof(mpr.c_str() + at + key.size() + 3);
+}
+
+// One entity of each kind with the extrusion (0, 0, -1), together with an
+// anchor line for the workpiece: LINE, SPLINE, ELLIPSE (centre and axis) and
+// a 3D polyline are placed by world coordinates, the planar ones (ARC,
+// CIRCLE, both polylines, INSERT) in the object coordinate system.
+// The workpiece's size shows where the entity went, the written contour
+// (where the kind makes one) that it lies on ezdxf's geometry.
+TEST_F(WorldGeometry, ExtrusionPlacesEachKindAsTheFormatSays)
+{
+    struct Kind {
+        const char* layer;
+        const char* contour; // selection of the contour rule, or none
+    };
+    const Kind kinds[] = {
+        {"LINE", "Layer.LINE"},     {"SPLINE", "Layer.SPLINE"}, {"ELLIPSE", "Layer.ELLIPSE"},
+        {"POLY3D", "Layer.POLY3D"}, {"ARC", "Layer.ARC"},       {"CIRCLE", "Layer.CIRCLE"},
+        {"LWPOLY", "Layer.LWPOLY"}, {"POLY2D", "Layer.POLY2D"}, {"INSERT", "Layer.INSERT,Line,Arc"},
+    };
+    std::map<std::string, std::pair<std::array<double, 4>, std::vector<Pt>>> expected;
+    {
+        std::ifstream in(kData + "/extrusion.txt");
+        std::string tag, layer;
+        while (in >> tag >> layer) {
+            auto& e = expected[layer];
+            if (tag == "BOX") {
+                in >> e.first[0] >> e.first[1] >> e.first[2] >> e.first[3];
+            } else {
+                Pt p;
+                in >> p.x >> p.y;
+                e.second.push_back(p);
+            }
+        }
+    }
+    ASSERT_EQ(expected.size(), std::size(kinds));
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.layer);
+        const auto& [box, points] = expected.at(k.layer);
+        LoadProfile({"Layer.ANCHOR", std::string("Layer.") + k.layer},
+                    k.contour ? std::vector<std::string>{k.contour} : std::vector<std::string>{});
+        EXPECT_LT(Convert("extrusion.dxf"), 2);
+        const std::string mpr = Mpr("extrusion.dxf");
+        EXPECT_NEAR(Number(mpr, "LA"), box[2] - box[0], 0.01) << mpr;
+        EXPECT_NEAR(Number(mpr, "BR"), box[3] - box[1], 0.01) << mpr;
+        if (!k.contour)
+            continue;
+        const auto from = mpr.find("]1\n");
+        ASSERT_NE(from, std::string::npos) << mpr;
+        const std::vector<Contour> contours = ReadContours(mpr.substr(from), {box[0], box[1]});
+        ASSERT_EQ(contours.size(), 1u) << mpr;
+        const Contour& c = contours[0];
+        ASSERT_FALSE(c.elements.empty());
+        EXPECT_LT(DistanceToPoints(c.first, points), kWritten);
+        for (const Element& el : c.elements)
+            for (double f : {0.0, 0.5, 1.0})
+                EXPECT_LT(DistanceToPoints(el.At(f), points), kTolerance + kWritten) << f;
+    }
+}
+
+// The same full ellipse, spline and bulged polyline, each in a block of its
+// own, inserted at the scales 0.1, 1, 13.39 and -13.39 (mirrored): every
+// placement's contour stays within the tolerance of ezdxf's curve in world
+// units, the polyline's arcs exactly as ezdxf places them.
+TEST_F(WorldGeometry, CurvesInScaledBlocksKeepTheToleranceInTheWorld)
+{
+    ExpectCases("scaled.dxf", "scaled.txt", {"Layer.ELL", "Layer.SPL", "Layer.BUL"});
+}
+
+// Generated chains of two and three nested inserts (x, y or both scales
+// negative, turned by 0, 30, 90 or 180 degrees, the extrusion (0, 0, 1) or
+// (0, 0, -1) at each level, block base points away from the origin) around
+// an arc, a circle, a bulged polyline or an elliptic arc: every arc element's
+// direction, centre and radius as ezdxf's virtual entities have them.
+TEST_F(WorldGeometry, NestedInsertsPlaceArcsAsTheVirtualEntities)
+{
+    ExpectCases("nested.dxf", "nested.txt", {"Layer.K"});
+}
+
+// Elliptic arcs and splines of fit points, each continued by a line from its
+// end: the curve's elements begin at its start and end exactly at its end,
+// where the line goes on, with no short bridging element between.
+TEST_F(WorldGeometry, CurvesEndWhereTheNextElementBegins)
+{
+    const std::vector<Case> cases = ReadCases("curve_ends.txt");
+    ASSERT_FALSE(cases.empty());
+    LoadProfile({"Layer.WST"}, {"Layer.K"});
+    EXPECT_LT(Convert("curve_ends.dxf"), 3);
+    const std::string mpr = Mpr("curve_ends.dxf");
+    const auto from = mpr.find("]1\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::vector<Contour> contours = ReadContours(mpr.substr(from), {0, 0});
+    EXPECT_EQ(contours.size(), cases.size());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::vector<Pt>& curve = k.parts.at(0).points;
+        const Contour* found = nullptr;
+        for (const Contour& c : contours)
+            if (Dist(c.first, curve.front()) < 0.01 || Dist(c.first, curve.back()) < 0.01)
+                found = &c;
+        ASSERT_TRUE(found);
+        // The contour may run either way; in curve direction it is the curve,
+        // then the line of 5.
+        std::vector<Element> els = found->elements;
+        ASSERT_GE(els.size(), 2u);
+        if (Dist(found->first, curve.front()) >= 0.01) {
+            std::reverse(els.begin(), els.end());
+            for (Element& e : els) {
+                std::swap(e.start, e.end);
+                e.sweep = -e.sweep;
+                e.ccw = !e.ccw;
+            }
+        }
+        const Element line = els.back();
+        els.pop_back();
+        EXPECT_FALSE(line.arc);
+        EXPECT_NEAR(Dist(line.start, line.end), 5.0, 2 * kWritten);
+        EXPECT_LT(Dist(els.front().start, curve.front()), kWritten);
+        EXPECT_LT(Dist(els.back().end, curve.back()), kWritten);
+        ExpectFollowsCurve(els, curve);
+        // No short element bridges the curve's last point and its end.
+        EXPECT_GT(Dist(els.back().start, els.back().end), 0.01);
+    }
+}
+
+// Lines in three ENTITIES sections (10, 8 and 7 lines, 0 to 240 apart) are
+// all read, in file order, and the load says how many sections it joined.
+TEST_F(WorldGeometry, EntitiesOfEverySectionAreRead)
+{
+    LoadProfile({"Layer.L"}, {});
+    CopyDrawing("sections.dxf");
+    list->messages.clear();
+    ASSERT_TRUE(connection->LoadDrawing((dir / "sections.dxf").string(), 2));
+    EXPECT_TRUE(list->Has("aus 3 Entity-Sektionen")) << "a warning naming the sections joined";
+    EXPECT_EQ(list->At(2).size(), 1u);
+    EXPECT_TRUE(list->At(3).empty());
+    EXPECT_LT(CConversionRun(*connection).Convert(), 2);
+    const std::string mpr = Mpr("sections.dxf");
+    EXPECT_NEAR(Number(mpr, "LA"), 100, 0.001) << mpr;
+    EXPECT_NEAR(Number(mpr, "BR"), 240, 0.001) << mpr;
+}
+
+} // namespace
