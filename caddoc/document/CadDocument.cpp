@@ -164,6 +164,11 @@ std::string LoadFailureReason(com::IDispatch* log, int result, const CDxfReader&
         return kit::FormatText(log, IDS_LOAD_WHY_BINARY);
     case CDxfReader::kBadCount:
         return kit::FormatText(log, IDS_LOAD_WHY_COUNT, line);
+    case CDxfReader::kTooDeep:
+        return kit::FormatText(log, IDS_LOAD_WHY_DEPTH, line, reader.ErrorName(), CBlockNesting::kMaxDepth);
+    case CDxfReader::kTooManyCopies:
+        return kit::FormatText(log, IDS_LOAD_WHY_COPIES, line, reader.ErrorName(),
+                               static_cast<long>(CBlockNesting::kMaxCopies));
     default:
         return kit::FormatText(log, IDS_LOAD_WHY_RESULT, result);
     }
@@ -215,6 +220,13 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
                 result = CDxfReader::kCannotOpen;
                 outOfMemory = true;
             }
+        }
+        for (const CDxfReader::Warning& w : reader.Warnings()) {
+            if (w.kind == CDxfReader::Warning::kBlockCycle)
+                LogText(log, 2, IDS_LOAD_BLOCK_CYCLE, w.name);
+            else
+                LogText(log, 2, IDS_LOAD_VERTEX_COUNT, w.name, w.line, static_cast<long>(w.declared),
+                        static_cast<long>(w.held));
         }
         if (result == CDxfReader::kNoEntities)
             LogText(log, 3, IDS_LOAD_NOENTITIES, path);
