@@ -5,11 +5,15 @@
 //   views (which samples its curves); and a full value walk over every
 //   entity of that drawing, inserts included: the values a conversion asks
 //   for (kind, layer, points, extents, count) and every segment of each
-//   entity in its placement.
+//   entity in its placement; one spline of 10,000, 100,000 and 1,000,000
+//   knots sampled (the time per knot stays flat: the sampling is linear in
+//   the knots); and a chain of 1,000 blocks, each inserting the next, read,
+//   measured and walked.
 
 #include "DrawingGenerator.h"
 
 #include "cad/Angle.h"
+#include "cad/BoundingBox.h"
 #include "cad/DxfReader.h"
 #include "cad/EllipseCurve.h"
 #include "cad/SplineCurve.h"
@@ -22,8 +26,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -197,8 +203,98 @@ void BM_FullValueWalk(benchmark::State& state)
     state.counters["values/s"] = benchmark::Counter(double(values), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// One cubic spline of state.range(0) clamped uniform knots through control
+// points that swing gently about a line.
+void BM_SampleLongSpline(benchmark::State& state)
+{
+    const int knots = int(state.range(0));
+    constexpr int kDegree = 3;
+    const int count = knots - kDegree - 1;
+    CSplineCurve curve;
+    curve.Create(3, false, kDegree, count);
+    for (int k = 0; k < knots; ++k)
+        curve.SetKnot(k, double(std::clamp(k - kDegree, 0, count - kDegree)));
+    for (int i = 0; i < count; ++i) {
+        const double xyzw[4] = {double(i), (i % 2) * 0.05, 0.0, 1.0};
+        curve.SetCV(i, xyzw);
+    }
+    CSamplingPrecision::Reset();
+    std::size_t vertices = 0;
+    for (auto _ : state) {
+        CVertexContour contour;
+        CSamplingContext context(CSamplingContext::kSpline, CSamplingPrecision::kStart, nullptr);
+        contour.Sample(curve, context);
+        vertices = contour.getCount();
+        benchmark::DoNotOptimize(vertices);
+    }
+    state.counters["vertices"] = double(vertices);
+    state.counters["ns/knot"] = benchmark::Counter(double(knots) * 1e-9, benchmark::Counter::kIsIterationInvariantRate
+                                                                             | benchmark::Counter::kInvert);
+    state.SetComplexityN(knots);
+}
+
+// A chain of 1,000 blocks, each inserting the next, the last holding a
+// circle, inserted once by the drawing: read into views (the drawing box
+// measured through the inserts) and walked entity by entity with each
+// entity's extents and layer flags, as a conversion's rules ask for them.
+void BM_InsertChain(benchmark::State& state)
+{
+    constexpr int kLevels = 1000;
+    const std::string path = "/tmp/caddoc_bench_chain.dxf";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "0\nSECTION\n2\nBLOCKS\n";
+        for (int i = 0; i < kLevels; ++i) {
+            out << "0\nBLOCK\n2\nB" << i << "\n10\n0\n20\n0\n";
+            if (i + 1 < kLevels)
+                out << "0\nINSERT\n8\n0\n2\nB" << i + 1 << "\n10\n1\n20\n0\n50\n0.5\n";
+            else
+                out << "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n";
+            out << "0\nENDBLK\n";
+        }
+        out << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB0\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    }
+    CSamplingPrecision::Reset();
+    std::size_t entities = 0;
+    for (auto _ : state) {
+        CViewDrawing drawing;
+        CDxfReader reader;
+        reader.SetPath(path.c_str());
+        if (reader.Read(drawing) != CDxfReader::kOk) {
+            state.SkipWithError("the chain could not be read");
+            break;
+        }
+        entities = 0;
+        CEntityView::CWalkState walk;
+        walk.entity = CEntityView::From(drawing.getHead());
+        while (walk.entity) {
+            CEntityView* e = static_cast<CEntityView*>(walk.entity);
+            ++entities;
+            CBoundingBox box;
+            e->ExtendBox(&box, &walk.coordSystem);
+            benchmark::DoNotOptimize(e->PathStatus(walk, 9));
+            CEntityView* next = e->Next(walk);
+            while (!next && walk.parent) {
+                CEntityView* parent = static_cast<CEntityView*>(walk.parent);
+                static_cast<CInsertView*>(parent)->LeaveBlock(walk);
+                next = CEntityView::From(parent->getNext());
+            }
+            walk.entity = next;
+        }
+    }
+    std::remove(path.c_str());
+    state.counters["entities"] = double(entities);
+}
+
 } // namespace
 
+BENCHMARK(BM_SampleLongSpline)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_InsertChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SampleSplines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SampleEllipses)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadIntoViews)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

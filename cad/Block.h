@@ -26,8 +26,15 @@ public:
     void TakeOver(CBlock& target);
     void Clear();
 
+    // Blocks that insert each other (or one that inserts itself) share a
+    // cycle group number; an insert from one block of a group into another
+    // is never entered. 0: the block lies on no cycle.
+    int CycleGroup() const { return cycleGroup_; }
+    void SetCycleGroup(int group) { cycleGroup_ = group; }
+
 private:
     CNodeList entities_;
     CLayer* layer_ = nullptr;
     CPoint3D base_;
+    int cycleGroup_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -48,6 +49,14 @@ void CDxfReader::SetError(int code, int line)
         return;
     error_ = code;
     errorLine_ = line;
+}
+
+void CDxfReader::Refuse(const CBlockNesting::Refusal& refusal)
+{
+    if (Failed())
+        return;
+    SetError(refusal.kind == CBlockNesting::Refusal::kTooDeep ? kTooDeep : kTooManyCopies, refusal.line);
+    errorName_ = refusal.block;
 }
 
 void CDxfReader::SetBaseName(const char* name)
@@ -149,6 +158,9 @@ int CDxfReader::ReadSections(CDrawing& drawing)
 {
     error_ = kOk;
     errorLine_ = 0;
+    errorName_.clear();
+    nesting_ = CBlockNesting();
+    warnings_.clear();
     group_.Init();
     group_.SetLegacyEncoding(true);
     group_.SetCodePage(nullptr);
@@ -167,6 +179,14 @@ int CDxfReader::ReadSections(CDrawing& drawing)
         ReadTables(drawing);
     if (!Failed() && SeekSection(kBlocks))
         ReadBlocks(drawing);
+    if (!Failed()) {
+        // Every block is known now: cycles, depths and copies are counted
+        // before any entity of the drawing is measured through its inserts.
+        if (std::optional<CBlockNesting::Refusal> refusal = nesting_.Analyse())
+            Refuse(*refusal);
+        for (const std::string& name : nesting_.CycleBlocks())
+            warnings_.push_back(Warning{Warning::kBlockCycle, 0, name});
+    }
     if (Failed())
         return error_;
     if (!SeekSection(kEntities)) {
@@ -353,6 +373,23 @@ void CDxfReader::DeliverEntity(CDrawing& drawing)
     if (!p)
         return;
     p->Complete();
+    // What one placement of the entity counts towards the copies its block's
+    // inserts place (before the entity takes the prototype's vertices).
+    std::uint64_t cost = 1;
+    std::uint64_t cells = 1;
+    if (p == &polyline_) {
+        const std::size_t held = polyline_.Vertices().size();
+        cost = std::max<std::uint64_t>(held, 1);
+        if (polyline_.IsLightWeight() && polyline_.DeclaredCount() >= 0
+            && static_cast<unsigned long long>(polyline_.DeclaredCount()) != held)
+            warnings_.push_back(
+                Warning{Warning::kVertexCount, entityLine_, "LWPOLYLINE", polyline_.DeclaredCount(), (long long)held});
+    } else if (p == &spline_) {
+        cost = std::uint64_t(std::max({spline_.ControlPointCount(), spline_.FitPointCount(), 1}));
+    } else if (p == &insert_) {
+        cells = CBlockNesting::Multiply(std::uint64_t(std::max(insert_.ColumnCount(), 1)),
+                                        std::uint64_t(std::max(insert_.RowCount(), 1)));
+    }
     CEntityAttributes* entity = nullptr;
     // Not "reach > bound": a NaN that a derived radius gives is skipped too.
     if (p != &generic_ && !(std::max(group_.Reach(), p->Reach()) <= kValueBound)) {
@@ -380,6 +417,19 @@ void CDxfReader::DeliverEntity(CDrawing& drawing)
             entity = drawing.CreateSolid(solid_);
         else if (p == &text_)
             entity = drawing.CreateText(text_);
+    }
+    if (entity && p == &insert_) {
+        if (block_) {
+            nesting_.AddInsert(insert_.Block(), cells, entityLine_);
+        } else if (std::optional<CBlockNesting::Refusal> refusal =
+                       nesting_.AddDrawingInsert(insert_.Block(), cells, entityLine_)) {
+            // Refused before the drawing measures it through its block.
+            Refuse(*refusal);
+            delete entity;
+            entity = nullptr;
+        }
+    } else if (entity && block_) {
+        nesting_.AddEntity(cost);
     }
     if (entity) {
         entity->SetFilePosition(entityPosition_, entityLine_);
@@ -426,6 +476,9 @@ void CDxfReader::ReadBlocks(CDrawing& drawing)
         if (scratch.HasName()) {
             CBlock* target = drawing.FindOrAddBlock(scratch.Name());
             scratch.TakeOver(*target);
+            nesting_.EndBlock(target);
+        } else {
+            nesting_.DropBlock();
         }
         scratch.Clear();
         block_ = nullptr;

@@ -11,7 +11,13 @@
 // section, 3 a value that should be a number is none (a decimal comma, a
 // code line without its value), 4 the file ends inside a section or inside a
 // group, 5 a binary DXF file (not supported), 6 a count the file cannot
-// hold. ErrorLine names the line; OpenError tells why result 1 came.
+// hold, 7 an INSERT that nests blocks deeper than CBlockNesting::kMaxDepth
+// levels, 8 an INSERT (or the drawing's inserts together) placing more than
+// CBlockNesting::kMaxCopies entity copies. ErrorLine names the line,
+// ErrorName the inserted block; OpenError tells why result 1 came.
+//
+// Warnings do not stop a read: they are collected (Warnings) for the caller
+// to report.
 //
 // A value beyond kValueBound drawing units (a coordinate, radius, scale, the
 // radius a bulge implies) is more than a machine program can hold: that
@@ -19,6 +25,7 @@
 // the caller's warning; the read goes on.
 
 #include "cad/ArcEntity.h"
+#include "cad/BlockNesting.h"
 #include "cad/CircleEntity.h"
 #include "cad/DimensionEntity.h"
 #include "cad/DxfEntity.h"
@@ -48,7 +55,19 @@ public:
         kBadNumber = 3,
         kTruncated = 4,
         kBinary = 5,
-        kBadCount = 6
+        kBadCount = 6,
+        kTooDeep = 7,
+        kTooManyCopies = 8
+    };
+    // What a read noted without failing: a block that inserts itself or a
+    // block that inserts it (name), an LWPOLYLINE whose vertex count (group
+    // 90) differs from the vertices it holds (line, declared, held).
+    struct Warning {
+        enum Kind { kBlockCycle, kVertexCount } kind;
+        int line;
+        std::string name;
+        long long declared = 0;
+        long long held = 0;
     };
     enum Section { kHeader = 0, kTables = 1, kBlocks = 2, kEntities = 3 };
     static constexpr double kValueBound = 1e9;
@@ -80,6 +99,9 @@ public:
     int OpenError() const { return lines_.OpenError(); }
     int ErrorCode() const { return error_; }
     int ErrorLine() const { return errorLine_; }
+    // The block the refused INSERT names (results 7 and 8).
+    const std::string& ErrorName() const { return errorName_; }
+    const std::vector<Warning>& Warnings() const { return warnings_; }
     // The first error of a read wins.
     void SetError(int code, int line);
     int SectionLine(int section) const { return sectionLine_[section & 3]; }
@@ -106,6 +128,7 @@ private:
     CDxfEntity* IdentifyEntity(const char* name);
     void DeliverEntity(CDrawing& drawing);
     bool Failed() const { return error_ != kOk; }
+    void Refuse(const CBlockNesting::Refusal& refusal);
 
     CDxfLineReader lines_;
     CDxfGroupReader group_;
@@ -139,4 +162,7 @@ private:
     int error_ = kOk;
     int errorLine_ = 0;
     int entitySections_ = 0;
+    std::string errorName_;
+    CBlockNesting nesting_;
+    std::vector<Warning> warnings_;
 };

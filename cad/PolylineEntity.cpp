@@ -15,6 +15,7 @@ void CPolylineEntity::Reset()
     pending_ = CBulgeVertex();
     flags_ = 0;
     elevation_ = 0.0;
+    declared_ = -1;
 }
 
 void CPolylineEntity::FlushPending()
@@ -113,6 +114,7 @@ void CPolylineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
                 // The vertex count: room for them at once (a corrupt count
                 // reserves no more than a bounded amount; more still fit).
                 const int count = group.Int();
+                declared_ = count;
                 if (count > 0)
                     vertices_.reserve(std::size_t(std::min(count, kMaxReserve)));
                 return;

@@ -46,6 +46,8 @@ public:
     bool IsLightWeight() const { return (flags_ & kLightWeight) != 0; }
     bool HasWorldVertices() const { return (flags_ & kWorldVertices) != 0; }
     double Elevation() const { return elevation_; }
+    // The vertex count an LWPOLYLINE declares (group 90); -1 without one.
+    long long DeclaredCount() const { return declared_; }
 
 private:
     static constexpr int kMaxReserve = 1 << 16;
@@ -58,4 +60,5 @@ private:
     bool hasPending_ = false;
     std::uint32_t flags_ = 0;
     double elevation_ = 0.0;
+    long long declared_ = -1;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -30,6 +31,36 @@ struct Span {
 };
 
 thread_local Span kept;
+
+// The sum of the multiplicities up to a knot index, carried from the last
+// span found on this thread: a sampling moves forward span by span, so the
+// sum moves a step at a time instead of being added up from the first knot
+// for each span (BSplCLib::PoleIndex does that, which made the sampling of a
+// curve quadratic in its knots).
+struct MultiplicitySum {
+    std::uint64_t generation = 0; // 0: nothing kept
+    int index = 0;
+    long long sum = 0;
+};
+
+thread_local MultiplicitySum multiplicities;
+
+// BSplCLib::PoleIndex of a non-periodic curve: the multiplicities up to the
+// knot index, less degree + 1.
+int PoleIndex(int degree, int index, const TColStd_Array1OfInteger& mults, std::uint64_t generation)
+{
+    MultiplicitySum& m = multiplicities;
+    if (generation == 0 || m.generation != generation || std::abs(index - m.index) > index - mults.Lower()) {
+        m.index = mults.Lower() - 1;
+        m.sum = 0;
+    }
+    while (m.index < index)
+        m.sum += mults.Value(++m.index);
+    while (m.index > index)
+        m.sum -= mults.Value(m.index--);
+    m.generation = generation;
+    return int(m.sum - degree - 1);
+}
 
 // The span for u: kept, or found and prepared as the curve's own call does
 // it (Geom_BSplineCurve::D0 locates the parameter, the evaluator checks the
@@ -65,7 +96,7 @@ const Span* FindSpan(const Geom_BSplineCurve& c, std::uint64_t generation, doubl
         return &kept;
     kept.generation = 0;
     BSplCLib::BuildKnots(degree, index, false, knots, &mults, kept.knots[0]);
-    const int poleIndex = BSplCLib::PoleIndex(degree, index, false, mults);
+    const int poleIndex = PoleIndex(degree, index, mults, generation);
     const TColStd_Array1OfReal* weights = c.Weights();
     bool rational = weights != nullptr;
     if (rational) {

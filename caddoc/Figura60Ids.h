@@ -41,6 +41,12 @@
 #define IDS_LOAD_VALUE_BOUND 280
 // The drawing's entities stood in several ENTITIES sections, joined on reading.
 #define IDS_LOAD_SECTIONS_JOINED 275
+#define IDS_LOAD_WHY_DEPTH 290
+#define IDS_LOAD_WHY_COPIES 291
+// Warnings of a read that goes on: a block on a cycle of inserts, an
+// LWPOLYLINE whose vertex count differs from its vertices.
+#define IDS_LOAD_BLOCK_CYCLE 292
+#define IDS_LOAD_VERTEX_COUNT 293
 // Curve sampling and the SPLINE view (caddoc/LogSink.h uses the same numbers).
 #define IDS_CURVE_NOT_PLANAR 229
 #define IDS_CURVE_NO_DOMAIN 230

@@ -14,7 +14,9 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace dxftest;
 
@@ -222,4 +224,124 @@ TEST(ExtrusionPool, NewestEntryWithinTheToleranceIsShared)
     EXPECT_EQ(far1, far2);
     for (CExtrusionEntry* e : {a, b, c, d, far1, far2})
         CExtrusionPool::Release(e);
+}
+
+namespace {
+
+// Blocks B0 .. B<levels - 1>, each inserting the next `inserts` times (the
+// first of them a MINSERT of `cells` copies when given), the last holding
+// `last` (DXF lines); the drawing inserts B0 `top` times. line[0]: the line
+// where B0's first insert begins, line[1] the drawing's first, line[2] its
+// second.
+std::string Chain(int levels, int inserts, const std::string& last, int* line, int top = 1, int columns = 1)
+{
+    auto next = [](const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')) + 1; };
+    std::string text = Lines({"0", "SECTION", "2", "BLOCKS"});
+    for (int i = 0; i < levels; ++i) {
+        text += Lines({"0", "BLOCK", "2", "B" + std::to_string(i), "10", "0", "20", "0"});
+        if (i == 0)
+            line[0] = next(text);
+        for (int k = 0; i + 1 < levels && k < inserts; ++k) {
+            text += Lines({"0", "INSERT", "2", "B" + std::to_string(i + 1), "10", "0", "20", "0"});
+            if (k == 0 && columns > 1)
+                text += Lines({"70", std::to_string(columns), "44", "1"});
+        }
+        if (i + 1 == levels)
+            text += last;
+        text += Lines({"0", "ENDBLK"});
+    }
+    text += Lines({"0", "ENDSEC", "0", "SECTION", "2", "ENTITIES"});
+    for (int k = 0; k < top; ++k) {
+        line[1 + std::min(k, 1)] = next(text);
+        text += Lines({"0", "INSERT", "2", "B0", "10", "0", "20", "0"});
+    }
+    return text + Lines({"0", "ENDSEC", "0", "EOF"});
+}
+
+} // namespace
+
+// The nesting depth and the copies the inserts place are bounded; each
+// refusal names the insert's line and its block, the limits themselves
+// still read.
+TEST(DxfHostileInput, InsertsBeyondTheNestingAndCopyLimitsAreReadErrors)
+{
+    const std::string circle = Lines({"0", "CIRCLE", "10", "0", "20", "0", "40", "1"});
+    std::string polyline = Lines({"0", "LWPOLYLINE", "90", "1000"});
+    for (int i = 0; i < 1000; ++i)
+        polyline += Lines({"10", std::to_string(i), "20", "0"});
+    // Each insert counts itself; the copies below it count what they hold.
+    int line[3] = {0, 0, 0};
+    enum At { kNone = -1, kInBlock = 0, kFirst = 1, kSecond = 2 };
+    struct Case {
+        const char* name;
+        std::string text;
+        int line; // of the insert refused, 0: none
+        int code;
+        const char* block;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* name, std::string text, At at, int code, const char* block) {
+        cases.push_back({name, std::move(text), at == kNone ? 0 : line[at], code, block});
+    };
+    add("1,000 levels", Chain(1000, 1, circle, line), kNone, CDxfReader::kOk, "");
+    add("1,001 levels", Chain(1001, 1, circle, line), kFirst, CDxfReader::kTooDeep, "B0");
+    add("40,000 levels", Chain(40000, 1, circle, line), kInBlock, CDxfReader::kTooDeep, "B1");
+    // 3 * 2^18 - 2 copies below B0: within the limit; one more doubling
+    // passes it in the drawing's insert; 41 doublings saturate the count of
+    // B0's own inserts.
+    add("18 doublings", Chain(19, 2, circle, line), kNone, CDxfReader::kOk, "");
+    add("19 doublings", Chain(20, 2, circle, line), kFirst, CDxfReader::kTooManyCopies, "B0");
+    add("41 doublings", Chain(42, 2, circle, line), kInBlock, CDxfReader::kTooManyCopies, "B1");
+    // A MINSERT of 999 copies of a polyline of 1,000 vertices: within the
+    // limit; of 1,001 beyond it; two inserts of the 999 pass it together.
+    add("999 polylines", Chain(2, 1, polyline, line, 1, 999), kNone, CDxfReader::kOk, "");
+    add("1,001 polylines", Chain(2, 1, polyline, line, 1, 1001), kInBlock, CDxfReader::kTooManyCopies, "B1");
+    add("two inserts together", Chain(2, 1, polyline, line, 2, 999), kSecond, CDxfReader::kTooManyCopies, "B0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFile file(c.text);
+        CPlainDrawing d;
+        CDxfReader reader;
+        reader.SetPath(file.Path().c_str());
+        EXPECT_EQ(reader.Read(d), c.code);
+        EXPECT_EQ(reader.ErrorLine(), c.line);
+        EXPECT_EQ(reader.ErrorName(), c.block);
+    }
+}
+
+// Blocks that insert themselves or each other are read; each is named once,
+// and the inserts that close the cycles are marked for every walk to skip.
+// An LWPOLYLINE whose declared vertex count differs from its vertices is
+// named with its line; one whose count agrees is not.
+TEST(DxfHostileInput, CyclesOfBlocksAndVertexCountsThatLieAreWarnings)
+{
+    const std::string text = Lines(
+        {"0",  "SECTION", "2",  "BLOCKS",  "0",  "BLOCK",    "2", "S",          "0",  "INSERT",     "2",  "S",
+         "0",  "ENDBLK",  "0",  "BLOCK",   "2",  "A",        "0", "INSERT",     "2",  "B",          "0",  "ENDBLK",
+         "0",  "BLOCK",   "2",  "B",       "0",  "INSERT",   "2", "A",          "0",  "INSERT",     "2",  "C",
+         "0",  "ENDBLK",  "0",  "BLOCK",   "2",  "C",        "0", "CIRCLE",     "40", "1",          "0",  "ENDBLK",
+         "0",  "ENDSEC",  "0",  "SECTION", "2",  "ENTITIES", "0", "LWPOLYLINE", "90", "2147483647", "10", "0",
+         "20", "0",       "10", "1",       "20", "1",        "0", "LWPOLYLINE", "90", "1",          "10", "0",
+         "20", "0",       "0",  "ENDSEC",  "0",  "EOF"});
+    TempFile file(text);
+    CPlainDrawing d;
+    CDxfReader reader;
+    reader.SetPath(file.Path().c_str());
+    ASSERT_EQ(reader.Read(d), CDxfReader::kOk);
+    std::vector<std::string> cycles;
+    std::vector<std::string> counts;
+    for (const CDxfReader::Warning& w : reader.Warnings()) {
+        if (w.kind == CDxfReader::Warning::kBlockCycle)
+            cycles.push_back(w.name);
+        else
+            counts.push_back(w.name + " " + std::to_string(w.line) + " " + std::to_string(w.declared) + " "
+                             + std::to_string(w.held));
+    }
+    EXPECT_EQ(cycles, (std::vector<std::string>{"S", "A", "B"}));
+    EXPECT_EQ(counts, (std::vector<std::string>{"LWPOLYLINE 55 2147483647 2"}));
+    EXPECT_NE(d.FindBlock("S")->CycleGroup(), 0);
+    EXPECT_NE(d.FindBlock("A")->CycleGroup(), 0);
+    EXPECT_EQ(d.FindBlock("A")->CycleGroup(), d.FindBlock("B")->CycleGroup());
+    EXPECT_NE(d.FindBlock("A")->CycleGroup(), d.FindBlock("S")->CycleGroup());
+    EXPECT_EQ(d.FindBlock("C")->CycleGroup(), 0);
 }

@@ -9,8 +9,10 @@
 #include "cad/Layer.h"
 #include "caddoc/core/PickContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -42,9 +44,19 @@ bool CInsertView::Mirrored() const
 
 int CInsertView::CopyCount() const
 {
-    const int c = columns > 1 ? columns : 1;
-    const int r = rows > 1 ? rows : 1;
-    return c * r;
+    // The reader refuses more copies than a block may place; only an empty
+    // block's count could pass the largest int, and no walk goes into it.
+    const std::int64_t c = columns > 1 ? columns : 1;
+    const std::int64_t r = rows > 1 ? rows : 1;
+    return int(std::min<std::int64_t>(c * r, std::numeric_limits<int>::max()));
+}
+
+bool CInsertView::Enters() const
+{
+    if (!HasEntities())
+        return false;
+    const CBlock* owner = Block();
+    return !owner || owner->CycleGroup() == 0 || owner->CycleGroup() != block->CycleGroup();
 }
 
 void CInsertView::Compose(CCoordSystem& system, int cell) const
@@ -82,25 +94,63 @@ void CInsertView::Compose(CCoordSystem& system, int cell) const
     system.Scale(s);
 }
 
+bool CInsertView::ExtendCopy(CBoundingBox* box, const CCoordSystem* system)
+{
+    CCoordSystem placed = system ? *system : CCoordSystem();
+    Compose(placed);
+    bool any = false;
+    for (CListNode* n = block->Entities().getHead(); n; n = n->getNext())
+        any |= From(n)->ExtendBox(box, &placed);
+    return any;
+}
+
 bool CInsertView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 {
-    if (!HasEntities() || busy_)
+    if (!Enters() || busy_)
         return false;
     BusyScope scope(busy_);
-    bool any = false;
-    for (int cell = 0; cell < CopyCount(); ++cell) {
+    const int copies = CopyCount();
+    if (copies == 1)
+        return ExtendCopy(box, system);
+    // The copies of a MINSERT differ from the first by a shift alone: their
+    // box is the first copy's, stretched by the shifts of the grid's corners
+    // (a shift grows linearly with column and row), whatever their number.
+    CBoundingBox first;
+    if (!ExtendCopy(&first, system))
+        return false;
+    const int c = columns > 1 ? columns : 1;
+    const int corners[4] = {0, c - 1, copies - c, copies - 1};
+    CCoordSystem origin = system ? *system : CCoordSystem();
+    Compose(origin);
+    CPoint3D low, high;
+    for (int i = 0; i < 4; ++i) {
         CCoordSystem placed = system ? *system : CCoordSystem();
-        Compose(placed, cell);
-        for (CListNode* n = block->Entities().getHead(); n; n = n->getNext())
-            any |= From(n)->ExtendBox(box, &placed);
+        Compose(placed, corners[i]);
+        const CPoint3D shift(placed.Origin().x - origin.Origin().x, placed.Origin().y - origin.Origin().y,
+                             placed.Origin().z - origin.Origin().z);
+        low = i == 0 ? shift : CPoint3D(std::min(low.x, shift.x), std::min(low.y, shift.y), std::min(low.z, shift.z));
+        high =
+            i == 0 ? shift : CPoint3D(std::max(high.x, shift.x), std::max(high.y, shift.y), std::max(high.z, shift.z));
     }
-    return any;
+    if (first.IsValidX()) {
+        box->ExtendX(first.Min().x + low.x);
+        box->ExtendX(first.Max().x + high.x);
+    }
+    if (first.IsValidY()) {
+        box->ExtendY(first.Min().y + low.y);
+        box->ExtendY(first.Max().y + high.y);
+    }
+    if (first.IsValidZ()) {
+        box->ExtendZ(first.Min().z + low.z);
+        box->ExtendZ(first.Max().z + high.z);
+    }
+    return true;
 }
 
 void CInsertView::Draw(CCadRenderer& renderer)
 {
     renderer.DrawMarker(insertion, 3, 3);
-    if (!HasEntities() || busy_)
+    if (!Enters() || busy_)
         return;
     BusyScope scope(busy_);
     CEntityView* previous = renderer.SetCurrentInsert(this);
@@ -114,7 +164,7 @@ void CInsertView::Draw(CCadRenderer& renderer)
 // Hitting an insert selects the hit entities of its block, not the insert.
 bool CInsertView::HitTest(const CPickContext& pick)
 {
-    if (!HasEntities() || busy_)
+    if (!Enters() || busy_)
         return false;
     BusyScope scope(busy_);
     const CCoordSystem saved = pick.renderer.System();
@@ -128,13 +178,9 @@ bool CInsertView::HitTest(const CPickContext& pick)
 
 CEntityView* CInsertView::Next(CWalkState& state)
 {
-    // An insert already on the walk's path (a block that contains itself) is
-    // passed over like an empty one.
-    bool onPath = false;
-    for (CEntityAttributes* p = state.parent; p && !onPath; p = static_cast<CInsertView*>(p)->savedParent_) {
-        onPath = p == this;
-    }
-    if (!HasEntities() || onPath)
+    // An insert that closes a cycle of blocks is passed over like an empty
+    // one: no insert is then met again on its own path.
+    if (!Enters())
         return From(getNext());
     savedParent_ = state.parent;
     savedSystem_ = state.coordSystem;
@@ -146,7 +192,7 @@ CEntityView* CInsertView::Next(CWalkState& state)
 
 CEntityView* CInsertView::NextCopy(CWalkState& state)
 {
-    if (!HasEntities() || cell_ + 1 >= CopyCount())
+    if (!Enters() || cell_ + 1 >= CopyCount())
         return nullptr;
     ++cell_;
     state.coordSystem = savedSystem_;
@@ -163,6 +209,7 @@ void CInsertView::LeaveBlock(CWalkState& state)
 
 std::uint32_t CEntityView::PathStatus(const CWalkState& state, std::uint32_t mask) const
 {
+    // The reader bounds the path to CBlockNesting::kMaxDepth inserts.
     std::uint32_t flags = LayerFlags(mask);
     int guard = 0;
     for (CEntityAttributes* p = state.parent; p && guard < 1000;

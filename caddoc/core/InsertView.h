@@ -4,7 +4,12 @@
 // placement: the block's base point lands on the insertion point, the axes
 // are scaled and turned about Z. An insert whose extrusion is (0, 0, -1) (a
 // block mirrored by the drawing program) has that mirror composed into the
-// placement. Row and column arrays are not expanded.
+// placement. A MINSERT's rows and columns place copies of the block.
+//
+// The reader has bounded what the inserts place (CBlockNesting): how deep
+// they nest, how many copies they make, and which inserts close a cycle of
+// blocks; those are passed over like inserts of an empty block, so that
+// every walk ends and visits each placed entity once.
 
 #include "caddoc/core/EntityView.h"
 
@@ -28,6 +33,10 @@ public:
     // state; null after the last copy.
     CEntityView* NextCopy(CWalkState& state);
     int CopyCount() const;
+    // Whether the walk, drawing, measuring and picking go into the block: it
+    // has entities and the insert closes no cycle of blocks.
+    bool Enters() const;
+
     // The walk leaves the block: the saved parent and placement come back.
     void LeaveBlock(CWalkState& state);
     CEntityAttributes* SavedParent() const { return savedParent_; }
@@ -46,11 +55,12 @@ protected:
 private:
     bool HasEntities() const;
     bool Mirrored() const;
+    bool ExtendCopy(CBoundingBox* box, const CCoordSystem* system);
 
     CEntityAttributes* savedParent_ = nullptr;
     CCoordSystem savedSystem_;
     int cell_ = 0;
-    // Set while the block is processed: a block that contains itself is not
-    // entered again.
+    // Set while the block is measured, drawn or picked: an insert is never
+    // processed inside itself.
     bool busy_ = false;
 };

@@ -165,6 +165,11 @@ std::string LoadFailureReason(com::IDispatch* log, int result, const CDxfReader&
         return kit::FormatText(log, IDS_LOAD_WHY_BINARY);
     case CDxfReader::kBadCount:
         return kit::FormatText(log, IDS_LOAD_WHY_COUNT, line);
+    case CDxfReader::kTooDeep:
+        return kit::FormatText(log, IDS_LOAD_WHY_DEPTH, line, reader.ErrorName(), CBlockNesting::kMaxDepth);
+    case CDxfReader::kTooManyCopies:
+        return kit::FormatText(log, IDS_LOAD_WHY_COPIES, line, reader.ErrorName(),
+                               static_cast<long>(CBlockNesting::kMaxCopies));
     default:
         return kit::FormatText(log, IDS_LOAD_WHY_RESULT, result);
     }
@@ -223,6 +228,13 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
             LogText(log, 2, IDS_LOAD_VALUE_BOUND, s.type, s.line);
         if (result == CDxfReader::kOk && reader.EntitySectionCount() > 1)
             LogText(log, 2, IDS_LOAD_SECTIONS_JOINED, long(reader.EntitySectionCount()));
+        for (const CDxfReader::Warning& w : reader.Warnings()) {
+            if (w.kind == CDxfReader::Warning::kBlockCycle)
+                LogText(log, 2, IDS_LOAD_BLOCK_CYCLE, w.name);
+            else
+                LogText(log, 2, IDS_LOAD_VERTEX_COUNT, w.name, w.line, static_cast<long>(w.declared),
+                        static_cast<long>(w.held));
+        }
         if (result == CDxfReader::kNoEntities)
             LogText(log, 3, IDS_LOAD_NOENTITIES, path);
         else if (result != CDxfReader::kOk) {

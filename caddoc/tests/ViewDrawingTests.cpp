@@ -4,6 +4,7 @@
 
 #include "cad/Block.h"
 #include "cad/BoundingBox.h"
+#include "cad/DxfEntity.h"
 #include "cad/DxfReader.h"
 #include "cad/Layer.h"
 #include "caddoc/core/CadRenderer.h"
@@ -17,8 +18,11 @@
 #include "platform/ui/Bitmap.h"
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace mox::ui;
 
@@ -244,6 +248,91 @@ TEST(ViewPreview, SplineStepFitsAndDrawsTheCurve)
     }
     EXPECT_GT(blue, 100);
     EXPECT_EQ(bitmap.pixel(int(x0), int(y0)), rgb(0, 0, 255));
+}
+
+// The extents of a MINSERT are those of all its copies as ezdxf expands them
+// (tests/data/make_inserts.py), turned, scaled, with negative spacing and
+// mirrored by an extrusion of (0, 0, -1), however many copies it places.
+TEST(InsertViews, MinsertExtentsAreThoseOfEveryCopy)
+{
+    CSamplingPrecision::Reset();
+    CViewDrawing drawing;
+    CDxfReader reader;
+    reader.SetPath((std::string(MOX_TEST_DATA_DIR) + "/inserts.dxf").c_str());
+    ASSERT_EQ(reader.Read(drawing), CDxfReader::kOk);
+    std::ifstream expected(std::string(MOX_TEST_DATA_DIR) + "/inserts.txt");
+    std::string layer;
+    double x0, y0, x1, y1;
+    int checked = 0;
+    while (expected >> layer >> x0 >> y0 >> x1 >> y1) {
+        SCOPED_TRACE(layer);
+        CInsertView* insert = nullptr;
+        for (CListNode* n = drawing.getHead(); n; n = n->getNext())
+            if (CEntityView::From(n)->Kind() == CDxfEntity::kInsert && layer == CEntityView::From(n)->Layer()->Name())
+                insert = static_cast<CInsertView*>(CEntityView::From(n));
+        ASSERT_NE(insert, nullptr);
+        CBoundingBox box;
+        ASSERT_TRUE(insert->ExtendBox(&box, nullptr));
+        // ezdxf measures the circles on their flattened outline.
+        EXPECT_NEAR(box.Min().x, x0, 0.01);
+        EXPECT_NEAR(box.Min().y, y0, 0.01);
+        EXPECT_NEAR(box.Max().x, x1, 0.01);
+        EXPECT_NEAR(box.Max().y, y1, 0.01);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 4);
+}
+
+// A walk goes into every block once per placement and passes over the
+// inserts between blocks of one cycle (a block inserting itself, two blocks
+// inserting each other), which measure, draw and pick nothing either.
+TEST(InsertViews, WalkPassesOverInsertsThatCloseACycle)
+{
+    const std::string path = ::testing::TempDir() + "mox_cycle_" + std::to_string(getpid()) + ".dxf";
+    std::ofstream(path, std::ios::binary)
+        << "0\nSECTION\n2\nBLOCKS\n"
+           "0\nBLOCK\n2\nS\n0\nCIRCLE\n10\n5\n20\n5\n40\n1\n0\nINSERT\n2\nS\n0\nENDBLK\n"
+           "0\nBLOCK\n2\nA\n0\nCIRCLE\n10\n20\n20\n0\n40\n1\n0\nINSERT\n2\nB\n10\n100\n0\nENDBLK\n"
+           "0\nBLOCK\n2\nB\n0\nCIRCLE\n10\n9\n20\n9\n40\n1\n0\nINSERT\n2\nA\n0\nENDBLK\n"
+           "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nINSERT\n2\nS\n0\nINSERT\n2\nA\n0\nENDSEC\n0\nEOF\n";
+    CViewDrawing drawing;
+    CDxfReader reader;
+    reader.SetPath(path.c_str());
+    ASSERT_EQ(reader.Read(drawing), CDxfReader::kOk);
+    std::remove(path.c_str());
+    std::vector<std::string> visited;
+    CEntityView::CWalkState walk;
+    walk.entity = CEntityView::From(drawing.getHead());
+    while (walk.entity) {
+        CEntityView* e = static_cast<CEntityView*>(walk.entity);
+        if (e->Kind() == CDxfEntity::kCircle) {
+            CBoundingBox box;
+            e->ExtendBox(&box, &walk.coordSystem);
+            visited.push_back("circle " + std::to_string(int(box.Min().x + 1)) + " "
+                              + std::to_string(int(box.Min().y + 1)));
+        } else {
+            visited.push_back(std::string("insert ") + static_cast<CInsertView*>(e)->block->Name());
+        }
+        CEntityView* next = e->Next(walk);
+        while (!next && walk.parent) {
+            CEntityView* parent = static_cast<CEntityView*>(walk.parent);
+            static_cast<CInsertView*>(parent)->LeaveBlock(walk);
+            next = CEntityView::From(parent->getNext());
+        }
+        walk.entity = next;
+    }
+    EXPECT_EQ(visited,
+              (std::vector<std::string>{"insert S", "circle 5 5", "insert S", "insert A", "circle 20 0", "insert B"}));
+    // The top-level inserts measure their blocks once each, the cut ones nothing.
+    CBoundingBox all;
+    for (CListNode* n = drawing.getHead(); n; n = n->getNext())
+        CEntityView::From(n)->ExtendBox(&all, nullptr);
+    EXPECT_NEAR(all.Min().x, 4.0, 1e-9);
+    EXPECT_NEAR(all.Max().x, 21.0, 1e-9);
+    CBoundingBox cut;
+    CInsertView* inner = static_cast<CInsertView*>(CEntityView::From(drawing.FindBlock("S")->Entities().getTail()));
+    EXPECT_FALSE(inner->ExtendBox(&cut, nullptr));
 }
 
 } // namespace
