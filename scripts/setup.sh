@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n fonts-dejavu-core
   libocct-modeling-data-dev libocct-modeling-algorithms-dev
-  libjemalloc-dev valgrind
+  valgrind
   binutils-mingw-w64-x86-64
   python3-ezdxf
   xsltproc libxml2-utils

@@ -15,9 +15,7 @@ export XDG_RUNTIME_DIR="$work/run"
 scripts/register.sh build/bin >/dev/null
 build/bin/mox-sample profile "$work/Werkstueck.ini"
 build/bin/mox-sample context Beispiel "$work" "$work/Werkstueck.ini"
-# The program's heap is jemalloc's: valgrind is told to take its functions
-# for the C library's, so that it follows every block.
-QT_QPA_PLATFORM=offscreen valgrind --quiet --error-exitcode=1 --soname-synonyms=somalloc='*jemalloc*' \
+QT_QPA_PLATFORM=offscreen valgrind --quiet --error-exitcode=1 \
   build/bin/Mox5 "$root/samples/Werkstueck.dxf" "/Profile=$work/Werkstueck.ini" /Context=Beispiel /Convert=1 \
   "/Logfile=$work/Mox5.log"
 test -s "$work/mpr/Werkstueck.mpr"

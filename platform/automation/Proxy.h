@@ -112,13 +112,12 @@ struct EntryTraits<MemberEntry<F, K>> {
     static constexpr Kind kind = K;
 };
 
+// Compared as template arguments, not with ==: the sanitizers' build cannot
+// compare two member function pointers in a constant expression.
 template <auto A, auto B>
 constexpr bool sameMember()
 {
-    if constexpr (std::is_same_v<decltype(A), decltype(B)>)
-        return A == B;
-    else
-        return false;
+    return std::is_same_v<std::integral_constant<decltype(A), A>, std::integral_constant<decltype(B), B>>;
 }
 
 // The place of member F among the table's entries (the entry count when absent).

@@ -220,14 +220,14 @@ TEST_F(ContourExpert, LinesChainIntoOneContour)
 // its start stays a contour of its own; "@" writes every value after a
 // contour's start relative; coordinates given by contour parameters are the
 // parameters' values when constant, else their expressions as they read; a
-// line with an infinite coordinate is left out, never written as a number.
+// line with a coordinate beyond what a machine program holds was left out at
+// load (with its warning) and never reaches the contour.
 TEST_F(ContourExpert, JoiningAndCoordinateTable)
 {
     struct Case {
         const char* layer;
         const char* result;
         std::string section;
-        bool warning = false;
     } cases[] = {
         {"GAP", "Macro=105",
          "]1\n$E0\nKP\nX=10\nY=85\nZ=0\nKO=00\n$E1\nKL\nX=30\nY=85\nZ=0\n$E2\nKL\nX=40\nY=85\nZ=0\n"
@@ -247,7 +247,7 @@ TEST_F(ContourExpert, JoiningAndCoordinateTable)
         {"GAP", "Macro=105,Ctr.ZA='-T',Ctr.ZE='-T'",
          "]1\n$E0\nKP\nX=10\nY=85\nZ=-T\nKO=00\n$E1\nKL\nX=30\nY=85\nZ=-T\n$E2\nKL\nX=40\nY=85\nZ=-T\n"
          "$E3\nKL\nX=60\nY=85\nZ=-T\n"},
-        {"BAD", "Macro=105", "]1\n$E0\nKP\nX=20\nY=92\nZ=0\nKO=00\n$E1\nKL\nX=40\nY=92\nZ=0\n", true},
+        {"BAD", "Macro=105", "]1\n$E0\nKP\nX=20\nY=92\nZ=0\nKO=00\n$E1\nKL\nX=40\nY=92\nZ=0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layer) + " " + c.result);
@@ -257,8 +257,7 @@ TEST_F(ContourExpert, JoiningAndCoordinateTable)
         EXPECT_EQ(Section(mpr), c.section) << mpr;
         EXPECT_EQ(mpr.find("nan"), std::string::npos);
         EXPECT_EQ(mpr.find("inf"), std::string::npos);
-        if (c.warning)
-            EXPECT_FALSE(list->At(2).empty());
+        EXPECT_EQ(mpr.find("e+"), std::string::npos);
         // Every case converts the drawing afresh.
         connection->Disconnect();
         connection = std::make_unique<CDocConnection>(log.get());

@@ -135,10 +135,10 @@ std::string GenerateDrawing(Rng& rng, int count)
             }
             break;
         }
-        case 6: // damaged: a coordinate that is no number
+        case 6: // damaged: a coordinate beyond what a machine program holds (skipped at load)
             out << "0\nLINE\n8\n"
                 << layer << "\n10\n"
-                << x0 << "\n20\ninf\n30\n0\n11\n"
+                << x0 << "\n20\n1e12\n30\n0\n11\n"
                 << x1 << "\n21\n"
                 << y1 << "\n31\n0\n";
             break;

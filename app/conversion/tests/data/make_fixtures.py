@@ -57,13 +57,14 @@ def contours():
         msp.add_line(a, e, dxfattribs={"layer": "LINES"})
     # Joining: two lines apart and then the line that closes the gap (GAP);
     # a chain of two lines and a line that meets the chain's start (ORDER);
-    # a line with an infinite coordinate from a damaged drawing and a sound
-    # one (BAD).
+    # a line with a coordinate beyond what a machine program can hold, from a
+    # damaged drawing, and a sound one (BAD). (A non-finite value makes the
+    # whole drawing unreadable.)
     for a, e in (((10, 85), (30, 85)), ((40, 85), (60, 85)), ((30, 85), (40, 85))):
         msp.add_line(a, e, dxfattribs={"layer": "GAP"})
     for a, e in (((80, 85), (100, 85)), ((100, 85), (120, 85)), ((70, 85), (80, 85))):
         msp.add_line(a, e, dxfattribs={"layer": "ORDER"})
-    msp.add_line((10, 95), (float("inf"), 95), dxfattribs={"layer": "BAD"})
+    msp.add_line((10, 95), (1e12, 95), dxfattribs={"layer": "BAD"})
     msp.add_line((20, 92), (40, 92), dxfattribs={"layer": "BAD"})
     # A SPLINE given only by fit points (SPL); the fit points go to spline_fit.txt.
     fit = [(120, 20), (140, 35), (160, 15), (185, 30)]
