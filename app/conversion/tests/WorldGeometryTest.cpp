@@ -222,11 +222,10 @@ double DistanceToPoints(Pt p, const std::vector<Pt>& line)
 constexpr double kWritten = 0.0008;
 // The profile's sampling tolerance (the module's default) in world units.
 constexpr double kTolerance = 0.01;
-// What a sampled curve keeps to in world units: the sampling measures each
-// fitted section at a few parameters only, and next to a biarc's junction a
-// section passes with up to about three times the tolerance (a curve in a
-// block at scale 13.39 sampled in block units would be off by 13 times).
-constexpr double kCurveBound = 3.5 * kTolerance;
+// What a sampled curve keeps to in world units: the tolerance, and the
+// rounding of the written numbers (a curve in a block at scale 13.39 sampled
+// in block units would be off by 13 times).
+constexpr double kCurveBound = kTolerance + kWritten;
 
 // Every point of ezdxf's curve lies within the tolerance of the elements
 // (the sampling's measure: the curve's distance from its contour), and the

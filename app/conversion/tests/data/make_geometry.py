@@ -188,7 +188,9 @@ def records(e):
                 at = part.end_point if forward else part.start_point
         return recs, first
     if kind == "ELLIPSE":
-        pts = [Vec3(p) for p in path.make_path(e).flattening(0.001, segments=4)]
+        # Points on the ellipse itself: a path would stand in Bezier curves
+        # for it, off by about 2.7e-4 of its size (0.03 at a major axis of 140).
+        pts = [Vec3(p) for p in e.flattening(0.0005, segments=16)]
         ccw = 1 if e.dxf.extrusion.z > 0 else 0
         return ["CURVE %d" % ccw] + ["P %.4f %.4f" % (p.x, p.y) for p in pts], pts[0]
     if kind == "SPLINE":
