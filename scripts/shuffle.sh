@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs each conversion test program whole, its tests in a random order (the
-# seed is printed), so that a test that depends on what ran before it in the
+# random start is printed), so that a test that depends on what ran before it in the
 # same process fails here; ctest runs every test alone. Extra arguments go to
 # the test programs (e.g. --gtest_random_seed=N to repeat an order).
 set -euo pipefail

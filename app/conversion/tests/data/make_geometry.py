@@ -11,7 +11,7 @@
 #                        a block of its own, inserted at the scales 0.1, 1,
 #                        13.39 and -13.39
 #   sections.dxf         lines split over three ENTITIES sections
-#   nested.dxf/.txt      generated chains of nested inserts (fixed seed)
+#   nested.dxf/.txt      generated chains of nested inserts (fixed random start)
 #   curve_ends.dxf/.txt  curves each followed by a line from the curve's end
 #
 # The .txt files hold lines of these forms (world coordinates):
