@@ -102,8 +102,9 @@ public:
     std::uint32_t SelectedCount() const { return selected_; }
 
 protected:
-    // For the factories: a stored entity placed in the drawing's arena; null
-    // when no memory is left. Deleting it (through the lists) destroys it; its
+    // For the factories: a stored entity placed in the drawing's arena;
+    // std::bad_alloc when no memory is left (the read fails as a whole rather
+    // than lose the entity without a word). Deleting it (through the lists) destroys it; its
     // memory goes when the drawing is reset or destroyed, so it must not be
     // kept beyond that.
     template <class T, class... Args>
@@ -111,7 +112,7 @@ protected:
     {
         void* memory = arena_.Allocate(sizeof(T), alignof(T));
         if (!memory)
-            return nullptr;
+            throw std::bad_alloc();
         T* entity = new (memory) T(std::forward<Args>(args)...);
         static_cast<CEntityAttributes*>(entity)->inArena_ = true;
         return entity;

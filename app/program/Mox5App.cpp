@@ -272,6 +272,26 @@ void CMox5App::ReportOutOfMemory()
     exitStatus_ = std::max(exitStatus_, int(msglog::kLevelFatal));
 }
 
+void CMox5App::EndShortOfMemory() noexcept
+{
+    // Taking the window and the modules down asks for memory the process
+    // does not have (and a second shortage inside a destructor would end it
+    // without a word): the log file is closed, the streams flushed, the
+    // instance lock given back, and the process ends with its status. No MPR
+    // file was half written: the former one stays as it was.
+    try {
+        msglog::MsgLogProxy(MsgLog()).File(std::nullopt, std::nullopt);
+    } catch (...) {
+    }
+    try {
+        raiseListener_.close();
+        lock_.release();
+    } catch (...) {
+    }
+    std::fflush(nullptr);
+    std::_Exit(std::max(exitStatus_, int(msglog::kLevelFatal)));
+}
+
 int CMox5App::ExitInstance()
 {
     // An unattended start ends with the highest level of everything it logged.
@@ -379,6 +399,7 @@ int CMox5App::Run(int argc, char** argv)
         // A file being written was abandoned with its writer: the former MPR
         // file stays as it was.
         app.ReportOutOfMemory();
+        app.EndShortOfMemory();
     }
     return app.ExitInstance();
 }

@@ -82,6 +82,8 @@ public:
     // The run ran out of memory: logged at level 4 and on standard error; the
     // program ends with status 4.
     void ReportOutOfMemory();
+    // Ends the process at once after ReportOutOfMemory, with the log closed.
+    [[noreturn]] void EndShortOfMemory() noexcept;
 
 private:
     void SetUpLanguage();

@@ -3,6 +3,7 @@
 #include "cad/CoordSystem.h"
 #include "cad/PolylineEntity.h"
 
+#include <new>
 #include <vector>
 
 CPolylineView::CPolylineView(CPolylineEntity& p) : CEntityView(p), worldVertices_(p.HasWorldVertices())
@@ -14,11 +15,14 @@ CPolylineView::CPolylineView(CPolylineEntity& p) : CEntityView(p), worldVertices
     for (CBulgeVertex& v : vertices) {
         if (lightWeight)
             v.z = p.Elevation();
+        // A vertex without memory fails the read: a polyline cut short
+        // would reach the machine program as if it were whole.
         if (!contour.AddVertex(v, v.bulge))
-            break;
+            throw std::bad_alloc();
     }
     contour.SetClosed(p.IsClosed());
-    contour.CloseIfNeeded();
+    if (!contour.CloseIfNeeded())
+        throw std::bad_alloc();
 }
 
 bool CPolylineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)

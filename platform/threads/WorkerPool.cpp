@@ -1,10 +1,16 @@
 #include "platform/threads/WorkerPool.h"
 
 #include <QThreadPool>
+#include <QVariant>
 
+#include <dlfcn.h>
+#include <pthread.h>
 #include <sched.h>
+#include <stdio.h>
 
-#include <mutex>
+#include <chrono>
+#include <deque>
+#include <memory>
 #include <thread>
 
 namespace mox::sys {
@@ -25,33 +31,133 @@ unsigned UsableCpus() noexcept
 
 namespace {
 
-QThreadPool& Pool()
+using Task = std::function<void()>;
+
+// The pool's threads are plain POSIX threads: a thread that cannot be
+// created (no memory for its stack, a thread limit) is an error code here, so
+// that the caller does the work itself. (A QThread that fails to start only
+// prints a warning, and a pool built on it loses the task it was given; a
+// QThread that does start also makes an event loop context for itself, whose
+// allocator aborts the process when memory runs short.)
+//
+// Every module links its own copy of this code, yet the process has one pool:
+// the first copy to ask leaves its pool on Qt's process-wide thread pool
+// object, where the later copies find it. The threads run the creating
+// copy's loop, and that copy is kept loaded for the rest of the process, so
+// that unloading a module never pulls code from under a waiting thread.
+struct Pool {
+    explicit Pool(unsigned limit)
+        : limit(limit)
+    {
+    }
+
+    // How long a thread without work waits for more before it ends.
+    static constexpr std::chrono::seconds kIdle{30};
+
+    void* (*entry)(void*) = nullptr; // the creating copy's thread loop
+    const unsigned limit;
+    std::mutex lock;
+    std::condition_variable wake;
+    unsigned threads = 0; // threads alive
+    unsigned idle = 0;    // threads waiting for work
+    std::deque<Task> handed; // tasks for waiting threads, never more than idle
+};
+
+struct Start {
+    Pool* pool;
+    Task first;
+};
+
+void* Loop(void* arg)
 {
-    // Qt's global pool lies in its core library, once per process; each
-    // module that links this library sizes it the same way.
-    static QThreadPool* pool = [] {
-        QThreadPool* global = QThreadPool::globalInstance();
-        global->setMaxThreadCount(int(UsableCpus()));
-        return global;
+    std::unique_ptr<Start> start(static_cast<Start*>(arg));
+    Pool& pool = *start->pool;
+    Task task = std::move(start->first);
+    start.reset();
+    for (;;) {
+        task();
+        task = nullptr;
+        std::unique_lock<std::mutex> guard(pool.lock);
+        ++pool.idle;
+        pool.wake.wait_for(guard, Pool::kIdle, [&] { return !pool.handed.empty(); });
+        --pool.idle;
+        if (pool.handed.empty()) {
+            --pool.threads;
+            return nullptr;
+        }
+        task = std::move(pool.handed.front());
+        pool.handed.pop_front();
+    }
+}
+
+// Keeps the module holding this copy of the code loaded until the process
+// ends (nothing to do for the program itself).
+void KeepLoaded()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&Loop), &info) && info.dli_fname)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+Pool& Shared()
+{
+    static Pool* const pool = [] {
+        static const char kKey[] = "mox.workerPool";
+        // stderr's lock is process-wide: two modules asking first at the same
+        // time still make one pool.
+        flockfile(stderr);
+        QThreadPool* anchor = QThreadPool::globalInstance();
+        Pool* found = static_cast<Pool*>(anchor->property(kKey).value<void*>());
+        if (!found) {
+            found = new Pool(UsableCpus()); // lives as long as the process
+            found->entry = &Loop;
+            KeepLoaded();
+            anchor->setProperty(kKey, QVariant::fromValue(static_cast<void*>(found)));
+        }
+        funlockfile(stderr);
+        return found;
     }();
     return *pool;
+}
+
+// Hands task to a waiting thread or starts a new one; false (task dropped)
+// when all threads are busy or none could be made.
+bool Run(Task& task) noexcept
+{
+    Pool& pool = Shared();
+    std::unique_lock<std::mutex> guard(pool.lock);
+    try {
+        if (pool.idle > pool.handed.size()) {
+            pool.handed.push_back(std::move(task));
+            pool.wake.notify_one();
+            return true;
+        }
+        if (pool.threads >= pool.limit)
+            return false;
+        auto start = std::make_unique<Start>(Start{&pool, std::move(task)});
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, pool.entry, start.get()) != 0)
+            return false;
+        start.release();
+        pthread_detach(thread);
+        ++pool.threads;
+        return true;
+    } catch (...) {
+        // No memory for the task: not started.
+        return false;
+    }
 }
 
 } // namespace
 
 unsigned PoolThreads() noexcept
 {
-    const int count = Pool().maxThreadCount();
-    return count > 0 ? unsigned(count) : 1;
+    return Shared().limit;
 }
 
 bool TryStartDetached(std::function<void()> task)
 {
-    try {
-        return Pool().tryStart(std::move(task));
-    } catch (...) {
-        return false;
-    }
+    return Run(task);
 }
 
 TaskGroup::~TaskGroup()
@@ -68,7 +174,7 @@ bool TaskGroup::TryStart(std::function<void()> task)
     }
     bool started = false;
     try {
-        started = Pool().tryStart([this, task = std::move(task)] {
+        Task counted = [this, task = std::move(task)] {
             std::exception_ptr failure;
             try {
                 task();
@@ -76,7 +182,8 @@ bool TaskGroup::TryStart(std::function<void()> task)
                 failure = std::current_exception();
             }
             End(failure);
-        });
+        };
+        started = Run(counted);
     } catch (...) {
         // No memory for the task: not started.
     }

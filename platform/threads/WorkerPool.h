@@ -2,13 +2,15 @@
 // The process's one pool of worker threads: everything that runs in parallel
 // (sampling a load's curves, formatting the contour section, syncing a large
 // file aside) takes its threads from here, so that the threads never add up
-// to more than the CPUs the process may run on. The pool is Qt's global
-// thread pool, one per process for every module, with at most UsableCpus()
-// threads; an idle thread ends after a while.
+// to more than the CPUs the process may run on. There is one pool per process
+// for every module, with at most UsableCpus() threads; an idle thread ends
+// after a while.
 //
 // Work is started in a TaskGroup: a task runs only on a thread that is free
 // now (TryStart), so that a caller that cannot get one does the work itself
-// and never waits for a thread that others hold.
+// and never waits for a thread that others hold. A thread that cannot be
+// created (memory or a thread limit running short) is the same answer: the
+// caller does the work, nothing is lost and nobody waits for ever.
 
 #include <condition_variable>
 #include <exception>
@@ -26,8 +28,8 @@ unsigned UsableCpus() noexcept;
 unsigned PoolThreads() noexcept;
 
 // Runs task on a thread of the pool that is free now, for work nobody waits
-// for (a task still running at exit holds the exit up); false (task not
-// run) when none is free. The task must not throw.
+// for; false (task not run) when none is free. The task must not throw. A
+// task still running at exit is cut short with the process.
 bool TryStartDetached(std::function<void()> task);
 
 // Tasks started on the pool that are waited for together.

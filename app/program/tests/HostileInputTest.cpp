@@ -216,19 +216,6 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
                          },
                          shared / "w" / "erkstatt" / "We" / "rkstueck.mpr"});
     }
-    if (!kSanitized && fs::exists("/usr/bin/prlimit")) {
-        // A polyline of a million vertices in 300 MiB of address space.
-        std::vector<std::string> polyline = {"0", "LWPOLYLINE", "8", "KONTUR", "90", "1000000", "70", "1"};
-        for (int i = 0; i < 1000000; ++i)
-            polyline.insert(polyline.end(), {"10", std::to_string(i % 1000), "20", std::to_string(i / 1000)});
-        // Short of memory while the drawing is read. (Short of memory later in
-        // the conversion, --as=471859200, a worker thread of the pool cannot
-        // be started and the pool does not tell: that run does not end yet.)
-        for (const char* limit : {"--as=314572800"})
-            cases.push_back({std::string("out of memory, ") + limit, polyline, "", "", {"/usr/bin/prlimit", limit, "--"},
-                             "", 4, {"Speicher"}, {"Speicher"}});
-    }
-
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         int line = 0;
@@ -263,4 +250,46 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
         }
     }
     EXPECT_EQ(readFile(victim), "wichtig\n");
+}
+
+// A polyline of a million vertices in too little address space: whatever the
+// limit, the run ends through the program's own end, either with a good MPR
+// file (status 0: the memory sufficed) or with the shortage in the log and on
+// standard error, status 4 and the former MPR file byte for byte; never with
+// a signal or a hang. How much address space suffices depends on the machine
+// (every CPU adds a worker thread and its stack), so several limits are run;
+// the smallest of them must run short. A run that succeeds must have written
+// the whole polyline.
+TEST_F(HostileInput, ShortOfMemoryEveryRunEndsThroughItsOwnEnd)
+{
+    if (kSanitized || !fs::exists("/usr/bin/prlimit"))
+        GTEST_SKIP() << "needs prlimit and a build without the sanitizers' shadow memory";
+    const std::string drawing = (dir_ / "dxf" / "Werkstueck.dxf").string();
+    const std::string oldMpr = "[H\r\nVERSION=\"4.0 Alpha\"\r\n<100 \\WerkStck\\\r\nLA=\"600\"\r\n!\r\n";
+    std::vector<std::string> polyline = {"0", "LWPOLYLINE", "8", "KONTUR", "90", "1000000", "70", "1"};
+    for (int i = 0; i < 1000000; ++i)
+        polyline.insert(polyline.end(), {"10", std::to_string(i % 1000), "20", std::to_string(i / 1000)});
+    std::ofstream(drawing, std::ios::binary | std::ios::trunc) << sampleWith(polyline);
+    const fs::path target = mpr("Werkstueck.mpr");
+    const std::string shortage = "Speicher";
+    for (const int mib : {200, 250, 300, 360, 450}) {
+        SCOPED_TRACE(std::to_string(mib) + " MiB");
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << oldMpr;
+        const Run run = mox5({"/usr/bin/prlimit", "--as=" + std::to_string(std::uint64_t(mib) << 20), "--"},
+                             {drawing, "/Profile=" + profile_, "/Context=Test", "/Convert=1"});
+        const std::string written = readFile(target);
+        if (run.status == 4) {
+            EXPECT_NE(run.log.find(shortage), std::string::npos) << run.log;
+            EXPECT_NE(run.output.find(shortage), std::string::npos) << run.output;
+            EXPECT_EQ(written, oldMpr);
+        } else {
+            EXPECT_EQ(run.status, 0) << run.output << "\n---- log:\n" << run.log;
+            EXPECT_EQ(written.rfind("[H\r\n", 0), 0u);
+            EXPECT_TRUE(written.ends_with("!\r\n"));
+            // The whole polyline, not the part that fitted: its last element.
+            EXPECT_NE(written.find("EE=\"1:1000000\""), std::string::npos) << run.log;
+        }
+        if (mib == 200)
+            EXPECT_EQ(run.status, 4) << "200 MiB do not hold the drawing and its conversion";
+    }
 }

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -82,6 +86,41 @@ TEST(WorkerPool, WaitThrowsWhatAFailedTaskThrewOnce)
     ASSERT_TRUE(group.TryStart([] { throw std::runtime_error("kaputt"); }));
     EXPECT_THROW(group.Wait(), std::runtime_error);
     EXPECT_NO_THROW(group.Wait());
+}
+
+// Exits with 0 when the group's tasks all ran once although no thread could
+// be made.
+void RunTasksWithoutRoomForAThread()
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t room = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (4u << 20);
+    const rlimit limit{room, room};
+    if (pages <= 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(2);
+    std::atomic<int> ran{0};
+    unsigned started = 0;
+    {
+        TaskGroup group;
+        for (int i = 0; i < 8; ++i) {
+            if (group.TryStart([&] { ++ran; }))
+                ++started;
+            else
+                ++ran;
+        }
+        group.Wait();
+    }
+    std::_Exit(started == 0 && ran == 8 ? 0 : 1);
+}
+
+// With too little address space left for a thread's stack, no thread can be
+// made: TryStart says so, the caller does every task itself, and Wait
+// returns. (A pool that takes the task and then fails to start its thread
+// leaves Wait waiting for ever.)
+TEST(WorkerPool, WithoutRoomForAThreadTheCallerDoesEveryTask)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunTasksWithoutRoomForAThread(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
