@@ -184,7 +184,7 @@ std::optional<CBlockNesting::Refusal> CBlockNesting::AddDrawingInsert(CBlock* ta
     if (std::optional<Refusal> refusal = Check(insert))
         return refusal;
     drawingCopies_ = Add(drawingCopies_, CopiesOf(insert));
-    if (drawingCopies_ > kMaxCopies)
+    if (drawingCopies_ > drawingLimit_)
         return Refusal{Refusal::kTooManyCopies, line, NameOf(target)};
     return std::nullopt;
 }

@@ -10,10 +10,14 @@
 // (the blocks share a cycle group, CBlock::CycleGroup), which leaves the
 // blocks a tree-like order in which depth and copies are counted once each.
 //
-// Limits: an insert opens at most kMaxDepth block levels; the inserts of the
-// drawing, and each insert inside a block, place at most kMaxCopies entity
-// copies, a copy of a polyline or spline counting one per vertex or control
-// point. The counts saturate, so that no product of large counts overflows.
+// Limits: an insert opens at most kMaxDepth block levels; each insert, inside
+// a block or of the drawing, places at most kMaxCopies entity copies, a copy
+// of a polyline or spline counting one per vertex or control point. The
+// drawing's inserts together place at most kMaxCopies or one copy per byte of
+// the file, whichever is more: a large drawing that places many small blocks
+// is real content, while a file of a few kilobytes still cannot ask for more
+// than a million copies. The counts saturate, so that no product of large
+// counts overflows.
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +31,13 @@ class CBlockNesting {
 public:
     static constexpr int kMaxDepth = 1000;
     static constexpr std::uint64_t kMaxCopies = 1000000;
+
+    // fileBytes: the size of the file read (the drawing's own inserts may
+    // place one copy per byte of it, at least kMaxCopies).
+    explicit CBlockNesting(std::uint64_t fileBytes = 0)
+        : drawingLimit_(fileBytes > kMaxCopies ? fileBytes : kMaxCopies)
+    {
+    }
 
     // Why an insert is refused: the file line where it begins, the name of
     // the block it inserts, and which limit it passes.
@@ -94,5 +105,6 @@ private:
     std::vector<CBlock*> order_; // blocks in file order
     std::vector<CBlock*> counted_; // blocks, each after every block it enters
     std::vector<std::string> cycleBlocks_;
+    std::uint64_t drawingLimit_;
     std::uint64_t drawingCopies_ = 0;
 };

@@ -159,7 +159,6 @@ int CDxfReader::ReadSections(CDrawing& drawing)
     error_ = kOk;
     errorLine_ = 0;
     errorName_.clear();
-    nesting_ = CBlockNesting();
     warnings_.clear();
     group_.Init();
     group_.SetLegacyEncoding(true);
@@ -169,6 +168,7 @@ int CDxfReader::ReadSections(CDrawing& drawing)
     entitySections_ = 0;
     if (!lines_.IsOpen() && !Open())
         return kCannotOpen;
+    nesting_ = CBlockNesting(std::uint64_t(std::max(lines_.FileSize(), 0L)));
     if (IsBinaryFile()) {
         SetError(kBinary, 1);
         return error_;

@@ -297,6 +297,16 @@ TEST(DxfHostileInput, InsertsBeyondTheNestingAndCopyLimitsAreReadErrors)
     add("999 polylines", Chain(2, 1, polyline, line, 1, 999), kNone, CDxfReader::kOk, "");
     add("1,001 polylines", Chain(2, 1, polyline, line, 1, 1001), kInBlock, CDxfReader::kTooManyCopies, "B1");
     add("two inserts together", Chain(2, 1, polyline, line, 2, 999), kSecond, CDxfReader::kTooManyCopies, "B0");
+    // A larger drawing may place one copy per byte of its file in all: the
+    // same two inserts in a file of more than 2 MB are read.
+    {
+        std::string large = Chain(2, 1, polyline, line, 2, 999);
+        std::string lines;
+        while (lines.size() < 2100000)
+            lines += Lines({"0", "LINE", "10", "0", "20", "0", "11", "1", "21", "0"});
+        large.insert(large.rfind(Lines({"0", "ENDSEC", "0", "EOF"})), lines);
+        add("two inserts together in a file of 2 MB", std::move(large), kNone, CDxfReader::kOk, "");
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFile file(c.text);
