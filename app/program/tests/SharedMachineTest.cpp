@@ -337,9 +337,12 @@ TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
     const auto before = count();
     const std::string payload(256 * 1024, 'x');
     // This side keeps its ends open, so that only the program can end each
-    // connection; at most 300 at once, well below a descriptor limit.
+    // connection; at most 300 at once, well below a descriptor limit. A
+    // program on a busy machine takes its connections slowly: the flood goes
+    // on for a time, not a count of tries.
     std::vector<int> clients;
-    for (int i = 0; i < 1200 && clients.size() < 300; ++i) {
+    const auto floodEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (clients.size() < 300 && std::chrono::steady_clock::now() < floodEnd) {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
