@@ -43,6 +43,11 @@ void CLedra60ListWidget::messageAdded()
 {
     m_model.ensureVisible(m_model.selected(), clientRect().height());
     invalidate(nullptr, false); // every entry paints its own background
+    // A list that is not shown paints what is pending when it is shown.
+    if (!isVisible()) {
+        updateScrollBar();
+        return;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastPaint >= kPaintInterval) {
         paintNow();
