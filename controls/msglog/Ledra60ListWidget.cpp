@@ -36,6 +36,11 @@ void CLedra60ListWidget::refresh(bool scrollToSelection)
     if (scrollToSelection)
         m_model.ensureVisible(m_model.selected(), clientRect().height());
     invalidate(nullptr, false);
+    if (!isVisible()) {
+        // Painted when it is shown.
+        updateScrollBar();
+        return;
+    }
     paintNow();
 }
 
