@@ -300,18 +300,29 @@ bool CMainFrame::StartUpSequence()
     }
     UpdateStatusPanes();
 
-    if (layout_.ReadWindow().maximized)
-        showMaximized();
-    else
-        show();
-
+    // Without a display nobody sees the window of an unattended run: it is
+    // shown once the conversion is done, so that the views do not paint every
+    // message of the run into an image that no one looks at.
+    const bool unseen = mode == 1 && IsHeadless();
+    if (!unseen)
+        ShowStored();
     if (mode == 1) {
         batchResult_ = startLevel;
         // Nothing of warning level or above while loading: convert at once.
         if (startLevel < 2 && work_)
             batchResult_ = work_->Convert();
     }
+    if (unseen)
+        ShowStored();
     return true;
+}
+
+void CMainFrame::ShowStored()
+{
+    if (layout_.ReadWindow().maximized)
+        showMaximized();
+    else
+        show();
 }
 
 void CMainFrame::TrimMenu()

@@ -35,6 +35,8 @@ public:
     bool Create();
     // Called once after the start's "new" command; returns true.
     bool StartUpSequence();
+    // Shows the window as its stored placement says (maximised or not).
+    void ShowStored();
     void TrimMenu();
     // Every command of the menu gets the string-table text of its id as the
     // prompt the status bar shows while the entry is hovered.

@@ -36,6 +36,11 @@ void CLedra60ListWidget::refresh(bool scrollToSelection)
     if (scrollToSelection)
         m_model.ensureVisible(m_model.selected(), clientRect().height());
     invalidate(nullptr, false);
+    if (!isVisible()) {
+        // Painted when it is shown.
+        updateScrollBar();
+        return;
+    }
     paintNow();
 }
 
@@ -43,6 +48,11 @@ void CLedra60ListWidget::messageAdded()
 {
     m_model.ensureVisible(m_model.selected(), clientRect().height());
     invalidate(nullptr, false); // every entry paints its own background
+    // A list that is not shown paints what is pending when it is shown.
+    if (!isVisible()) {
+        updateScrollBar();
+        return;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastPaint >= kPaintInterval) {
         paintNow();

@@ -45,9 +45,29 @@ Key* findKey(Key& root, const Path& path, std::size_t depth)
 
 Key* findKey(Key& root, const Path& path) { return findKey(root, path, path.size()); }
 
+const Key* findKey(const Key& root, const Path& path)
+{
+    const Key* key = &root;
+    for (const std::string& name : path) {
+        std::size_t at = findSub(*key, name);
+        if (at == key->subKeys.size())
+            return nullptr;
+        key = key->subKeys[at].get();
+    }
+    return key;
+}
+
 Value* findValue(Key& key, std::string_view name)
 {
     for (Value& v : key.values)
+        if (sameName(v.name, name))
+            return &v;
+    return nullptr;
+}
+
+const Value* findValue(const Key& key, std::string_view name)
+{
+    for (const Value& v : key.values)
         if (sameName(v.name, name))
             return &v;
     return nullptr;

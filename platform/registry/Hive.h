@@ -43,7 +43,9 @@ std::size_t findSub(const Key& key, std::string_view name);
 // The key at the first depth names of path below root, or null.
 Key* findKey(Key& root, const Path& path, std::size_t depth);
 Key* findKey(Key& root, const Path& path);
+const Key* findKey(const Key& root, const Path& path);
 Value* findValue(Key& key, std::string_view name);
+const Value* findValue(const Key& key, std::string_view name);
 
 std::string serialize(const Key& root, const char* rootName);
 // Fills root from the text of the hive rootName; on a syntax error false with

@@ -137,13 +137,11 @@ bool readAll(int fd, std::string& out)
     }
 }
 
-// Reads and parses a hive; a missing file is an empty hive.
-LONG loadHive(HKEY root, Key& out)
+// Reads a hive's text; a missing file is an empty text.
+LONG readHiveText(HKEY root, std::string& file, std::string& text)
 {
-    std::string file;
     if (!hiveFile(root, file))
         return ERROR_BADDB;
-    std::string text;
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -161,10 +159,59 @@ LONG loadHive(HKEY root, Key& out)
     ::close(fd);
     if (!ok)
         return failWith(ERROR_BADDB, file + ": cannot be read: " + std::strerror(readErrno));
+    return ERROR_SUCCESS;
+}
+
+LONG parseHiveText(HKEY root, const std::string& file, const std::string& text, Key& out)
+{
     int line = 0;
     std::string error;
     if (!parseHive(text, hiveName(root), out, line, error))
         return failWith(ERROR_BADDB, file + ":" + std::to_string(line) + ": " + error);
+    return ERROR_SUCCESS;
+}
+
+// Reads and parses a hive; a missing file is an empty hive.
+LONG loadHive(HKEY root, Key& out)
+{
+    std::string file, text;
+    if (LONG rc = readHiveText(root, file, text))
+        return rc;
+    return parseHiveText(root, file, text, out);
+}
+
+// The last hive parsed per root, with the file and the text it came from. A
+// program asks for many values one after another; each read still reads the
+// file (so a change by another process is seen at once), but the text is
+// parsed again only when it differs from the kept one.
+struct ParsedHive {
+    std::string file;
+    std::string text;
+    std::shared_ptr<const Key> key;
+};
+ParsedHive g_parsed[3]; // guarded by g_mutex, as every reader is
+
+ParsedHive& parsedHiveOf(HKEY root)
+{
+    return g_parsed[root == HKEY_CLASSES_ROOT ? 0 : root == HKEY_CURRENT_USER ? 1 : 2];
+}
+
+// A hive for reading: the kept one when the file's text is unchanged.
+LONG loadHiveForReading(HKEY root, std::shared_ptr<const Key>& out)
+{
+    std::string file, text;
+    if (LONG rc = readHiveText(root, file, text))
+        return rc;
+    ParsedHive& parsed = parsedHiveOf(root);
+    if (parsed.key && parsed.file == file && parsed.text == text) {
+        out = parsed.key;
+        return ERROR_SUCCESS;
+    }
+    auto key = std::make_shared<Key>();
+    if (LONG rc = parseHiveText(root, file, text, *key))
+        return rc;
+    parsed = ParsedHive{std::move(file), std::move(text), key};
+    out = std::move(key);
     return ERROR_SUCCESS;
 }
 
@@ -291,17 +338,17 @@ void markDeleted(HKEY root, const Path& path)
     });
 }
 
-// Loads the hive of `ref` and finds its key (plus subKey) in it.
-LONG loadKey(const OpenKey& ref, Key& hive, Key*& key)
+// Loads the hive of `ref` for reading and finds its key (plus subKey) in it.
+LONG loadKey(const OpenKey& ref, std::shared_ptr<const Key>& hive, const Key*& key)
 {
-    if (LONG rc = loadHive(ref.root, hive))
+    if (LONG rc = loadHiveForReading(ref.root, hive))
         return rc;
-    key = findKey(hive, ref.path);
+    key = findKey(*hive, ref.path);
     return key ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 // The key an open handle names, checked for the access a reader needs.
-LONG loadKey(HKEY handle, REGSAM need, Key& hive, Key*& key)
+LONG loadKey(HKEY handle, REGSAM need, std::shared_ptr<const Key>& hive, const Key*& key)
 {
     OpenKey ref;
     if (LONG rc = resolve(handle, need, ref))
@@ -365,8 +412,8 @@ LONG regOpenKey(HKEY key, const char* subKey, REGSAM access, HKEY* result)
         return rc;
     if (!appendPath(ref.path, subKey))
         return ERROR_INVALID_PARAMETER;
-    Key hive;
-    Key* found = nullptr;
+    std::shared_ptr<const Key> hive;
+    const Key* found = nullptr;
     if (LONG rc = loadKey(ref, hive, found))
         return rc;
     *result = addHandle(ref.root, std::move(ref.path), access);
@@ -392,11 +439,11 @@ LONG regCreateKey(HKEY key, const char* subKey, REGSAM access, HKEY* result, boo
         return ERROR_ACCESS_DENIED;
 
     // A key that exists already is opened without taking the lock or writing.
-    Key hive;
-    if (LONG rc = loadHive(ref.root, hive))
+    std::shared_ptr<const Key> hive;
+    if (LONG rc = loadHiveForReading(ref.root, hive))
         return rc;
     bool isNew = false;
-    if (!findKey(hive, path)) {
+    if (!findKey(*hive, path)) {
         LONG rc = modifyHive(ref.root, [&](Key& root, bool& changed) {
             Key* at = findKey(root, ref.path);
             if (!at)
@@ -441,8 +488,8 @@ LONG regQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* value
 {
     std::lock_guard guard(g_mutex);
     t_lastError.clear();
-    Key hive;
-    Key* found = nullptr;
+    std::shared_ptr<const Key> hive;
+    const Key* found = nullptr;
     if (LONG rc = loadKey(key, KEY_QUERY_VALUE, hive, found))
         return rc;
     DWORD longestKey = 0, longestName = 0, longestData = 0;
@@ -471,8 +518,8 @@ LONG regEnumKey(HKEY key, DWORD index, char* name, DWORD* nameSize)
     t_lastError.clear();
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
-    Key hive;
-    Key* found = nullptr;
+    std::shared_ptr<const Key> hive;
+    const Key* found = nullptr;
     if (LONG rc = loadKey(key, KEY_ENUMERATE_SUB_KEYS, hive, found))
         return rc;
     if (index >= found->subKeys.size())
@@ -486,8 +533,8 @@ LONG regEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* typ
     t_lastError.clear();
     if (!name || !nameSize || (data && !dataSize))
         return ERROR_INVALID_PARAMETER;
-    Key hive;
-    Key* found = nullptr;
+    std::shared_ptr<const Key> hive;
+    const Key* found = nullptr;
     if (LONG rc = loadKey(key, KEY_QUERY_VALUE, hive, found))
         return rc;
     if (index >= found->values.size())
@@ -504,8 +551,8 @@ LONG regQueryValue(HKEY key, const char* name, DWORD* type, unsigned char* data,
     t_lastError.clear();
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
-    Key hive;
-    Key* found = nullptr;
+    std::shared_ptr<const Key> hive;
+    const Key* found = nullptr;
     if (LONG rc = loadKey(key, KEY_QUERY_VALUE, hive, found))
         return rc;
     const Value* v = findValue(*found, name ? name : "");
@@ -651,8 +698,8 @@ bool readValue(HKEY root, const std::string& path, const std::string& name, DWOR
     OpenKey ref;
     if (resolve(root, KEY_QUERY_VALUE, ref) || !appendPath(ref.path, path.c_str()))
         return false;
-    Key hive;
-    Key* found = nullptr;
+    std::shared_ptr<const Key> hive;
+    const Key* found = nullptr;
     if (loadKey(ref, hive, found))
         return false;
     const Value* v = findValue(*found, name);

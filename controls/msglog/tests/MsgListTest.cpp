@@ -262,6 +262,27 @@ TEST_F(ListWidgetTest, NewEntryIsPaintedBeforeAddMessageReturns)
         << "selected, without focus";
 }
 
+// A list nobody sees paints nothing at each message or size change; what it
+// holds is painted, scrolled to the newest entry, when it is shown.
+TEST_F(ListWidgetTest, AHiddenListPaintsItsEntriesWhenShown)
+{
+    host.hide();
+    for (int i = 0; i < 60; ++i)
+        addMessage(ctl.get(), i == 59 ? 2 : 1, "Zeile " + std::to_string(i));
+    widget->setGeometry(0, 0, 400, 200);
+    host.show();
+    QApplication::processEvents();
+    (void)widget->grab(); // the paint the window system asks for
+    const auto& model = ctl->model();
+    EXPECT_GT(model.topIndex(), 0);
+    EXPECT_EQ(ctl->widget()->scrollInfo().pos, model.topIndex());
+    const ui::Rect r = ctl->widget()->entryRect(59);
+    const ui::Point o = ctl->widget()->clientOrigin();
+    EXPECT_LE(r.bottom, ctl->widget()->clientRect().bottom);
+    EXPECT_EQ(ctl->widget()->surface().pixel(o.x + r.left + 7, o.y + r.top + 7), kWarning)
+        << "the newest entry is painted once the list is shown";
+}
+
 TEST_F(ListWidgetTest, NewestEntryIsScrolledIntoView)
 {
     for (int i = 0; i < 200; ++i)

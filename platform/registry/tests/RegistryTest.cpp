@@ -346,6 +346,43 @@ TEST_F(RegistryTest, SeesChangesMadeBehindItsBack)
     regCloseKey(key);
 }
 
+// A reader keeps the last parsed hive; every change of the file's text, made
+// in place with the same size or left damaged, still reaches the next read.
+TEST_F(RegistryTest, EveryChangeOfTheTextReachesTheNextRead)
+{
+    struct Step {
+        const char* why;
+        std::string text;
+        bool found;
+        const char* value;
+    };
+    const std::string head = "[HKEY_CURRENT_USER\\Software\\Quorin]\n";
+    const Step steps[] = {
+        {"first read", head + "\"v\"=\"aaa\"\n", true, "aaa"},
+        {"same text again", head + "\"v\"=\"aaa\"\n", true, "aaa"},
+        {"same size, other text", head + "\"v\"=\"bbb\"\n", true, "bbb"},
+        {"damaged: never the kept hive", head + "\"v\"=\"bbb\n", false, nullptr},
+        {"mended to the kept text", head + "\"v\"=\"bbb\"\n", true, "bbb"},
+        {"key gone", "[HKEY_CURRENT_USER\\Software]\n", false, nullptr},
+        {"empty file", "", false, nullptr},
+    };
+    const auto file = hive("HKEY_CURRENT_USER");
+    for (const Step& step : steps) {
+        // Written in place (same inode), as an editor might.
+        std::ofstream(file, std::ios::binary) << step.text;
+        std::string text;
+        EXPECT_EQ(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text), step.found) << step.why;
+        if (step.value) {
+            EXPECT_EQ(text, step.value) << step.why;
+        }
+        HKEY key = 0;
+        EXPECT_EQ(regOpenKey(HKEY_CURRENT_USER, "Software\\Quorin", KEY_READ, &key) == ERROR_SUCCESS, step.found)
+            << step.why;
+        if (key)
+            regCloseKey(key);
+    }
+}
+
 TEST_F(RegistryTest, FollowsTheDirectorySettingAtEveryCall)
 {
     ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, "K", "v", "outer"));
