@@ -43,16 +43,13 @@
 // the best wall time of each and their ratio.
 
 #include "DrawingGenerator.h"
+#include "app/program/tools/SampleProfile.h"
 
 #include "cad/DxfReader.h"
 #include "cad/testing/PlainDrawing.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/ReplaceFile.h"
 #include "platform/testing/RunProgram.h"
-#include "postproc/ProfileFile.h"
-#include "postproc/ProfileTree.h"
-#include "postproc/Rule.h"
-#include "postproc/Section.h"
 
 #include <chrono>
 #include <cmath>
@@ -162,29 +159,17 @@ bool ReadSeconds(const std::string& path, double& wall, double& cpu)
     return true;
 }
 
-// The sample profile (mox-sample profile: the workpiece from the contours on
-// KONTUR, 19 thick; holes of BOHRUNG_8 drilled vertically; cuts on SAEGE;
-// contours of KONTUR routed; a free macro 139 per item of BOHRUNG_5), its
-// selections naming every kind the drawing puts on their layers: the sample
-// profile itself selects only polylines on KONTUR, circles on BOHRUNG_8 and
-// BOHRUNG_5, and half of the drawing would feed no rule.
+// The sample profile (the one mox-sample writes), its selections naming every
+// kind the drawing puts on their layers: the sample profile itself selects
+// only polylines on KONTUR, circles on BOHRUNG_8 and BOHRUNG_5, and half of
+// the drawing would feed no rule.
 bool WriteProfile(const fs::path& path)
 {
-    using namespace mox::postproc;
-    ProfileTree tree;
-    tree.NewProfile(nullptr);
-    auto& piece = static_cast<CRule&>(*tree.WorkpieceRoot().children[0]);
-    piece.SetSelectText("Polyline,Layer.KONTUR");
-    piece.SetResultText("P.DI=19");
-    auto section = [&tree](int id, int priority, const char* select, const char* result) {
-        ProfileNode& node = tree.PlaceSection(std::make_unique<CSection>(id, priority));
-        tree.AppendChild(node, std::make_unique<CRule>(select, result));
-    };
-    section(3, 200, "Circle,Insert.*,Layer.BOHRUNG_8", "Macro=102,P.TNO=1,P.TI=10");
-    section(4, 50, "Line,Layer.SAEGE", "Macro=109,P.TI=5");
-    section(5, 300, "Polyline,Arc,Spline,Ellipse,Layer.KONTUR", "Macro=105,P.TNO=7");
-    section(6, 100, "Line,Layer.BOHRUNG_5", "Macro=139");
-    const std::vector<std::uint8_t> bytes = ProfileFile::StoreTree(tree);
+    const std::vector<std::uint8_t> bytes = mox::sample::sampleProfile({
+        .drilled = "Circle,Insert.*,Layer.BOHRUNG_8",
+        .routed = "Polyline,Arc,Spline,Ellipse,Layer.KONTUR",
+        .freeMacro = "Line,Layer.BOHRUNG_5",
+    });
     return mox::sys::replaceFile(path.string(),
                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
@@ -208,9 +193,9 @@ bool Setup(const fs::path& dir, bool window)
                       .status
                   == 0
            && (!window
-               || (RunMeasured({kBin + "/mox-sample", "context", "BenchStatus", dir.string(),
-                                (dir / "profile.ini").string()},
-                               "/dev/null")
+               || (RunMeasured(
+                       {kBin + "/mox-sample", "context", "BenchStatus", dir.string(), (dir / "profile.ini").string()},
+                       "/dev/null")
                            .status
                        == 0
                    && mox::reg::regSetString(mox::reg::HKEY_CURRENT_USER, "Software\\Dorvan\\Mox\\Context\\BenchStatus",

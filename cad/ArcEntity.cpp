@@ -8,7 +8,7 @@ void CArcEntity::Reset()
     start_ = end_ = 0.0;
 }
 
-void CArcEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+void CArcEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
 {
     switch (group.Code()) {
     case 50:
@@ -18,7 +18,7 @@ void CArcEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         end_ = group.Real();
         break;
     default:
-        CCircleEntity::ReadGroup(drawing, group);
+        CCircleEntity::ReadGroup(builder, group);
         break;
     }
 }

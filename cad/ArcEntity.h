@@ -6,7 +6,7 @@
 class CArcEntity : public CCircleEntity {
 public:
     void Reset() override;
-    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    void ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group) override;
     int Kind() const override { return kArc; }
     double StartAngle() const { return start_; }
     double EndAngle() const { return end_; }

@@ -5,8 +5,6 @@
 #include "cad/NamedEntry.h"
 #include "cad/Point3D.h"
 
-class CDrawing;
-class CDxfGroupReader;
 class CLayer;
 
 class CBlock : public CNamedEntry {
@@ -18,9 +16,8 @@ public:
     CLayer* Layer() const { return layer_; }
     void SetLayer(CLayer* layer) { layer_ = layer; }
     const CPoint3D& BasePoint() const { return base_; }
+    void SetBasePoint(const CPoint3D& base) { base_ = base; }
 
-    // One group of the BLOCK header: 2 name, 8 layer, 10/20/30 base point.
-    void ReadHeaderGroup(CDrawing& drawing, CDxfGroupReader& group);
     // Moves every entity to the end of the target's list (the target becomes
     // their block), hands over base point, layer and name, then clears this block.
     void TakeOver(CBlock& target);

@@ -10,12 +10,12 @@ void CCircleEntity::Reset()
     radius_ = 0.0;
 }
 
-void CCircleEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+void CCircleEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
 {
     if (group.Code() == 40)
         radius_ = group.Real();
     else
-        CPointEntity::ReadGroup(drawing, group);
+        CPointEntity::ReadGroup(builder, group);
 }
 
 double CCircleEntity::Reach() const { return std::fabs(radius_); }

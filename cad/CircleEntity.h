@@ -6,7 +6,7 @@
 class CCircleEntity : public CPointEntity {
 public:
     void Reset() override;
-    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    void ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group) override;
     int Kind() const override { return kCircle; }
     double Radius() const { return radius_; }
     double Reach() const override;

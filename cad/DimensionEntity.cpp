@@ -1,6 +1,6 @@
 #include "cad/DimensionEntity.h"
 
-#include "cad/Drawing.h"
+#include "cad/DxfBuilder.h"
 #include "cad/DxfGroupReader.h"
 
 void CDimensionEntity::Reset()
@@ -15,7 +15,7 @@ void CDimensionEntity::Reset()
     attachment_ = 0;
 }
 
-void CDimensionEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+void CDimensionEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
 {
     switch (group.Code()) {
     case 0:
@@ -24,7 +24,7 @@ void CDimensionEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         text_.Assign(group.Text());
         break;
     case 2:
-        block_ = drawing.FindBlock(group.Text());
+        block_ = builder.FindBlock(group.Text());
         break;
     case 11:
         textMiddle_.x = group.Real();
@@ -70,7 +70,7 @@ void CDimensionEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         break;
     }
     default:
-        CPointEntity::ReadGroup(drawing, group);
+        CPointEntity::ReadGroup(builder, group);
         break;
     }
 }

@@ -16,7 +16,7 @@ public:
     enum : std::uint32_t { kTop = 1, kMiddle = 2, kBottom = 4, kLeft = 16, kCentre = 32, kRight = 64 };
 
     void Reset() override;
-    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    void ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group) override;
     int Kind() const override { return kDimension; }
 
     bool HasDirection() const { return direction_ != 0; }

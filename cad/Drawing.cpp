@@ -2,7 +2,7 @@
 
 #include "cad/AppName.h"
 #include "cad/Block.h"
-#include "cad/DxfGroupReader.h"
+#include "cad/DxfNumber.h"
 #include "cad/EntityAttributes.h"
 #include "cad/Layer.h"
 #include "cad/Selector.h"
@@ -55,26 +55,35 @@ void CDrawing::Reset()
     arena_.Release();
 }
 
-bool CDrawing::SetHeaderVariable(const char* name, CDxfGroupReader& group)
+IDxfBuilder::HeaderResult CDrawing::SetHeaderVariable(const DxfHeaderVariable& variable)
 {
+    const char* name = variable.name;
     if (!name)
-        return false;
-    const int code = group.Code();
+        return HeaderResult::kIgnored;
+    const int code = variable.code;
+    const char* value = variable.value;
+    const char* end = value ? value + variable.length : value;
     if (strcasecmp(name, "$DIMTXT") == 0 && code == 40) {
-        dimTxt_ = group.Real();
-        return true;
+        double v = 0.0;
+        if (!value || !dxf::ToReal(value, end, &v))
+            return HeaderResult::kBadNumber;
+        dimTxt_ = v;
+        return HeaderResult::kTaken;
     }
     if (strcasecmp(name, "$DIMTXSTY") == 0 && code == 7)
-        return true;
-    if (strcasecmp(name, "$DIMCLRT") == 0 && code == 70) {
-        dimClrt_ = group.Int();
-        return true;
-    }
-    if (strcasecmp(name, "$DIMDEC") == 0 && code == 70) {
-        dimDec_ = group.Int();
-        return true;
-    }
-    return false;
+        return HeaderResult::kTaken;
+    int* target = nullptr;
+    if (strcasecmp(name, "$DIMCLRT") == 0 && code == 70)
+        target = &dimClrt_;
+    else if (strcasecmp(name, "$DIMDEC") == 0 && code == 70)
+        target = &dimDec_;
+    if (!target)
+        return HeaderResult::kIgnored;
+    int v = 0;
+    if (!value || !dxf::ToInt(value, end, &v))
+        return HeaderResult::kBadNumber;
+    *target = v;
+    return HeaderResult::kTaken;
 }
 
 CBlock* CDrawing::FindBlock(const char* name) const { return static_cast<CBlock*>(blockIndex_.Find(blocks_, name)); }

@@ -1,11 +1,13 @@
 #pragma once
 // One loaded DXF drawing: header variables, layers, block definitions, the
-// top-level entities and their bounding box. The stored entity classes are
-// the owner's: its ten factories build them from the reader's prototypes,
-// best with NewEntity, which places them in the drawing's own memory.
+// top-level entities and their bounding box. The DXF reader fills it through
+// the builder interface. The stored entity classes are the owner's: its ten
+// factories build them from the reader's prototypes, best with NewEntity,
+// which places them in the drawing's own memory.
 
 #include "base/NodeList.h"
 #include "cad/BoundingBox.h"
+#include "cad/DxfBuilder.h"
 #include "cad/EntityArena.h"
 #include "cad/EntityAttributes.h"
 #include "cad/NameIndex.h"
@@ -18,60 +20,37 @@
 #include <vector>
 
 class CAppName;
-class CArcEntity;
 class CBlock;
-class CCircleEntity;
-class CDimensionEntity;
-class CDxfGroupReader;
-class CEllipseEntity;
 class CEntityAttributes;
-class CInsertEntity;
 class CLayer;
-class CLineEntity;
-class CPolylineEntity;
 class CSelector;
-class CSolidEntity;
-class CSplineEntity;
-class CTextEntity;
 
-class CDrawing : public CNodeList {
+// The factories (IDxfBuilder's Create...) are the owner's to write.
+class CDrawing : public CNodeList, public IDxfBuilder {
 public:
     CDrawing() = default;
     ~CDrawing() override;
 
-    // The factories: a new stored entity from the prototype, or null. A factory
-    // may take data over from the prototype: the reader resets it after each entity.
-    virtual CEntityAttributes* CreateText(CTextEntity& prototype) = 0;
-    virtual CEntityAttributes* CreateSolid(CSolidEntity& prototype) = 0;
-    virtual CEntityAttributes* CreateDimension(CDimensionEntity& prototype) = 0;
-    virtual CEntityAttributes* CreateSpline(CSplineEntity& prototype) = 0;
-    virtual CEntityAttributes* CreateLine(CLineEntity& prototype) = 0;
-    virtual CEntityAttributes* CreatePolyline(CPolylineEntity& prototype) = 0;
-    virtual CEntityAttributes* CreateInsert(CInsertEntity& prototype) = 0;
-    virtual CEntityAttributes* CreateEllipse(CEllipseEntity& prototype) = 0;
-    virtual CEntityAttributes* CreateCircle(CCircleEntity& prototype) = 0;
-    virtual CEntityAttributes* CreateArc(CArcEntity& prototype) = 0;
-
     // Header defaults, nothing selected, empty box, no layers, blocks or entities.
     void Reset();
-    // $DIMTXT (40), $DIMCLRT (70), $DIMDEC (70), $DIMTXSTY (7, ignored);
-    // names compare without case. False for anything else.
-    bool SetHeaderVariable(const char* name, CDxfGroupReader& group);
+    // $DIMTXT (40), $DIMCLRT (70), $DIMDEC (70), $DIMTXSTY (7, taken and
+    // ignored); names compare without case. Ignored: anything else.
+    HeaderResult SetHeaderVariable(const DxfHeaderVariable& variable) override;
 
-    CBlock* FindBlock(const char* name) const;
-    CBlock* FindOrAddBlock(const char* name);
+    CBlock* FindBlock(const char* name) const override;
+    CBlock* FindOrAddBlock(const char* name) override;
     CLayer* FindLayer(const char* name) const;
     // A null name always appends a new unnamed layer.
-    CLayer* FindOrAddLayer(const char* name);
+    CLayer* FindOrAddLayer(const char* name) override;
     // Names or renames a layer of the drawing (the look-up follows).
-    void SetLayerName(CLayer& layer, const char* name);
+    void SetLayerName(CLayer& layer, const char* name) override;
     // The drawing keeps one reference on every application name its file
     // registered, also on those no group refers to, and drops them when it is
     // reset or destroyed.
-    void HoldAppName(CAppName* app);
+    void HoldAppName(CAppName* app) override;
     // Into the block's list, or (without a block) into the drawing, whose box
     // then grows by the entity.
-    void AddEntity(CEntityAttributes* entity, CBlock* block);
+    void AddEntity(CEntityAttributes* entity, CBlock* block) override;
     // 0 the first; beyond the count the last.
     CEntityAttributes* EntityAt(std::uint32_t index) const;
     // The next entity after entity (the first top-level one for null); with

@@ -10,7 +10,9 @@
 //              EntityArena.h (the drawing's memory for the entities its
 //              factories place with CDrawing::NewEntity)
 //   reader     DxfReader.h (CDxfReader: result codes, error line, listing an
-//              entity's groups again), DxfGroupReader.h, DxfLineReader.h
+//              entity's groups again), DxfGroupReader.h, DxfLineReader.h,
+//              DxfNumber.h; DxfBuilder.h (IDxfBuilder: what the reader hands
+//              its records to; the reader knows no drawing)
 //   prototypes DxfEntity.h, PointEntity.h, CircleEntity.h, ArcEntity.h,
 //              EllipseEntity.h, LineEntity.h, PolylineEntity.h, SplineEntity.h,
 //              InsertEntity.h, DimensionEntity.h, SolidEntity.h, TextEntity.h:
@@ -21,6 +23,7 @@
 //
 // Loading: derive from CDrawing (and CEntityAttributes for the stored
 // entities), then CDxfReader r; r.SetPath(path); int rc = r.Read(drawing).
+// The model builds on the reader's records, never the other way round.
 // Nothing here reports to a log: results and error codes go to the caller.
 
 #include "cad/AppName.h"
@@ -31,9 +34,11 @@
 #include "cad/CircleEntity.h"
 #include "cad/DimensionEntity.h"
 #include "cad/Drawing.h"
+#include "cad/DxfBuilder.h"
 #include "cad/DxfColor.h"
 #include "cad/DxfEntity.h"
 #include "cad/DxfGroupReader.h"
+#include "cad/DxfNumber.h"
 #include "cad/DxfReader.h"
 #include "cad/EedGroup.h"
 #include "cad/EllipseEntity.h"

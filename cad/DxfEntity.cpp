@@ -1,6 +1,6 @@
 #include "cad/DxfEntity.h"
 
-#include "cad/Drawing.h"
+#include "cad/DxfBuilder.h"
 #include "cad/DxfGroupReader.h"
 #include "cad/EedGroup.h"
 
@@ -27,18 +27,18 @@ void CDxfEntity::TakeRecords(CSimpleList& target)
     }
 }
 
-void CDxfEntity::EnsureLayer(CDrawing& drawing)
+void CDxfEntity::EnsureLayer(IDxfBuilder& builder)
 {
     if (!layer_)
-        layer_ = drawing.FindOrAddLayer("0");
+        layer_ = builder.FindOrAddLayer("0");
 }
 
-void CDxfEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+void CDxfEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
 {
     const int code = group.Code();
     switch (code) {
     case 8:
-        layer_ = drawing.FindOrAddLayer(group.Text());
+        layer_ = builder.FindOrAddLayer(group.Text());
         return;
     case 39:
         thickness_ = group.Real();

@@ -1,7 +1,7 @@
 #pragma once
 // Prototype of a DXF entity while it is read: the DXF reader keeps one
 // prototype per entity type, pours the groups of the current entity into it
-// and, when the entity ends, hands it to the drawing's factory of its type.
+// and, when the entity ends, hands it to the builder's factory of its type.
 // This generic prototype takes what every entity has (layer, colour,
 // thickness, extrusion, extended data) and stands for every type the reader
 // does not know (kind 22: its groups are skipped).
@@ -10,9 +10,9 @@
 #include "cad/DxfColor.h"
 #include "cad/Point3D.h"
 
-class CDrawing;
 class CDxfGroupReader;
 class CLayer;
+class IDxfBuilder;
 
 class CDxfEntity {
 public:
@@ -39,7 +39,7 @@ public:
     virtual void Reset();
     // Flushes data still pending before the entity is delivered.
     virtual void Complete() {}
-    virtual void ReadGroup(CDrawing& drawing, CDxfGroupReader& group);
+    virtual void ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group);
     virtual int Kind() const { return kOther; }
     // The largest size, in drawing units, that the entity's values give
     // beyond its coordinates (which the group reader measures): a radius, an
@@ -54,7 +54,7 @@ public:
     void TakeRecords(CSimpleList& target);
     bool HasRecords() const { return records_.getFirst() != nullptr; }
     // An entity without a group 8 lies on layer "0".
-    void EnsureLayer(CDrawing& drawing);
+    void EnsureLayer(IDxfBuilder& builder);
     const CPoint3D& Extrusion() const { return extrusion_; }
     CLayer* Layer() const { return layer_; }
     const CDxfColor& Colour() const { return colour_; }

@@ -1,9 +1,9 @@
 #include "cad/DxfGroupReader.h"
 
 #include "cad/AppName.h"
-#include "cad/Drawing.h"
+#include "cad/DxfBuilder.h"
 #include "cad/DxfLineReader.h"
-#include "cad/DxfReader.h"
+#include "cad/DxfNumber.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Utf8.h"
 
@@ -33,94 +33,6 @@ bool ParseCode(const char* line, int* code)
     if (p == line || *p != '\0' || v > 32767)
         return false;
     *code = v;
-    return true;
-}
-
-// The value without surrounding blanks and without a leading "+".
-void Trim(const char*& b, const char*& e)
-{
-    while (b < e && IsBlank(*b))
-        ++b;
-    while (e > b && IsBlank(e[-1]))
-        --e;
-    if (b < e && *b == '+' && b + 1 < e && b[1] != '-')
-        ++b;
-}
-
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Exact powers of ten as doubles (10^22 is the last one a double holds exactly).
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The plain decimal numbers DXF writers put out ("-12.5", "1234.000000"),
-// without a library call: with at most 19 digits, a mantissa up to 2^53 and
-// at most 22 decimals, mantissa / 10^decimals divides two exact doubles, and
-// the one rounding of that division gives the correctly rounded value, the
-// same one from_chars gives. False for anything else (exponents, long
-// mantissas, words): the caller then asks from_chars.
-// Appends the digits from p on to m (wrapping when there are too many: the
-// caller counts them); two at a time where it can, which halves the chain of
-// dependent multiplications. Returns the first byte after them.
-const char* AppendDigits(const char* p, const char* e, std::uint64_t& m)
-{
-    while (e - p >= 2 && IsDigit(p[0]) && IsDigit(p[1])) {
-        m = m * 100 + std::uint64_t((p[0] - '0') * 10 + (p[1] - '0'));
-        p += 2;
-    }
-    if (p < e && IsDigit(*p))
-        m = m * 10 + std::uint64_t(*p++ - '0');
-    return p;
-}
-
-bool ParsePlainDecimal(const char* b, const char* e, double* v)
-{
-    const bool negative = b < e && *b == '-';
-    if (negative)
-        ++b;
-    std::uint64_t mantissa = 0;
-    const char* p = AppendDigits(b, e, mantissa);
-    long digits = p - b;
-    long decimals = 0;
-    if (p < e && *p == '.') {
-        const char* f = p + 1;
-        p = AppendDigits(f, e, mantissa);
-        decimals = p - f;
-        digits += decimals;
-    }
-    if (p != e || digits == 0 || digits > 19 || decimals > 22 || mantissa > (std::uint64_t(1) << 53))
-        return false;
-    const double d = double(mantissa) / kPowersOfTen[decimals];
-    *v = negative ? -d : d;
-    return true;
-}
-
-bool ParseDouble(const char* b, const char* e, double* v)
-{
-    if (b == e)
-        return false;
-    if (ParsePlainDecimal(b, e, v))
-        return true;
-    const auto r = std::from_chars(b, e, *v, std::chars_format::general);
-    return r.ec == std::errc() && r.ptr == e;
-}
-
-// A plain integer of up to 18 digits (no overflow possible) without a library
-// call; false for anything else.
-bool ParsePlainInteger(const char* b, const char* e, long long* v)
-{
-    const bool negative = b < e && *b == '-';
-    if (negative)
-        ++b;
-    if (b == e || e - b > 18)
-        return false;
-    long long n = 0;
-    for (const char* p = b; p < e; ++p) {
-        if (!IsDigit(*p))
-            return false;
-        n = n * 10 + (*p - '0');
-    }
-    *v = negative ? -n : n;
     return true;
 }
 
@@ -168,7 +80,7 @@ bool CDxfGroupReader::Next(Mode mode)
 {
     code_ = -1;
     decoded_ = false;
-    CDxfLineReader& file = reader_->Lines();
+    CDxfLineReader& file = lines_;
     for (;;) {
         if (!file.ReadLine())
             return false;
@@ -183,7 +95,7 @@ bool CDxfGroupReader::Next(Mode mode)
         if (!file.ReadLine()) {
             // A code line without its value line: the file was cut off.
             if (mode == kRead)
-                reader_->SetError(CDxfReader::kTruncated, file.LineNumber());
+                Fail(kTruncated, file.LineNumber());
             return false;
         }
         code_ = code;
@@ -195,13 +107,13 @@ bool CDxfGroupReader::Next(Mode mode)
         app_ = nullptr;
     } else if (code_ == 1001 && mode == kRead) {
         app_ = CAppName::Register(Text());
-        if (drawing_)
-            drawing_->HoldAppName(app_);
+        if (builder_)
+            builder_->HoldAppName(app_);
     }
     return true;
 }
 
-const char* CDxfGroupReader::RawText() const { return reader_->Lines().Text(); }
+const char* CDxfGroupReader::RawText() const { return lines_.Text(); }
 
 const char* CDxfGroupReader::Text()
 {
@@ -209,7 +121,7 @@ const char* CDxfGroupReader::Text()
         return "";
     if (decoded_)
         return text_.c_str();
-    const char* raw = reader_->Lines().Text();
+    const char* raw = lines_.Text();
     bool high = false, escape = false;
     for (const char* p = raw; *p; ++p) {
         if (static_cast<unsigned char>(*p) >= 0x80)
@@ -267,33 +179,26 @@ void CDxfGroupReader::CopyText(char* buffer, int size)
 
 bool CDxfGroupReader::Is(const char* keyword) const
 {
-    return code_ >= 0 && keyword && std::strcmp(reader_->Lines().Text(), keyword) == 0;
+    return code_ >= 0 && keyword && std::strcmp(lines_.Text(), keyword) == 0;
 }
 
-void CDxfGroupReader::Fail(int line) { reader_->SetError(CDxfReader::kBadNumber, line); }
+void CDxfGroupReader::Fail(Error error, int line)
+{
+    if (error_ != kNoError)
+        return;
+    error_ = error;
+    errorLine_ = line;
+}
 
 int CDxfGroupReader::Int()
 {
     if (code_ < 0)
         return 0;
-    const char* b = reader_->Lines().Text();
-    const char* e = b + reader_->Lines().LineLength();
-    Trim(b, e);
-    long long v = 0;
-    bool whole = ParsePlainInteger(b, e, &v);
-    if (!whole && b != e) {
-        const auto r = std::from_chars(b, e, v);
-        whole = r.ec == std::errc() && r.ptr == e;
-    }
-    if (whole) {
-        // 32-bit groups (90-99) may be written unsigned.
-        return int(std::uint32_t(std::uint64_t(v)));
-    }
-    // Some writers put integer groups in decimal form ("1.0").
-    double d;
-    if (ParseDouble(b, e, &d) && std::isfinite(d) && std::fabs(d) < 4294967296.0)
-        return int(std::int64_t(d));
-    Fail(valueLine_);
+    const char* b = lines_.Text();
+    int v = 0;
+    if (dxf::ToInt(b, b + lines_.LineLength(), &v))
+        return v;
+    Fail(kBadNumber, valueLine_);
     return 0;
 }
 
@@ -302,11 +207,11 @@ int CDxfGroupReader::Count(int bytesPerItem)
     const int n = Int();
     if (n <= 0 || bytesPerItem <= 0)
         return n;
-    const CDxfLineReader& file = reader_->Lines();
+    const CDxfLineReader& file = lines_;
     const long rest = file.FileSize() - file.NextLinePosition();
     if (rest >= 0 && n <= rest / bytesPerItem)
         return n;
-    reader_->SetError(CDxfReader::kBadCount, valueLine_);
+    Fail(kBadCount, valueLine_);
     return 0;
 }
 
@@ -314,18 +219,14 @@ double CDxfGroupReader::Real()
 {
     if (code_ < 0)
         return 0.0;
-    const char* b = reader_->Lines().Text();
-    const char* e = b + reader_->Lines().LineLength();
-    Trim(b, e);
+    const char* b = lines_.Text();
     double v = 0.0;
-    // "nan" and "inf" in any spelling are no numbers a drawing can hold: they
-    // fail as a word does, and a value too large for a double already fails.
-    if (ParseDouble(b, e, &v) && std::isfinite(v)) {
+    if (dxf::ToReal(b, b + lines_.LineLength(), &v)) {
         if (code_ >= 10 && code_ < 40)
             reach_ = std::max(reach_, std::fabs(v));
         return v;
     }
-    Fail(valueLine_);
+    Fail(kBadNumber, valueLine_);
     return 0.0;
 }
 

@@ -2,7 +2,7 @@
 // One DXF group at a time: a code line and its value line, read through the
 // owning reader's text file. Values are converted on request without the
 // user's locale; a value that is not a number is a read error kept with its
-// line number. Texts come out as UTF-8: files older than AC1021 are decoded
+// line number, here (Error, ErrorLine): the owning reader asks for it. Texts come out as UTF-8: files older than AC1021 are decoded
 // from their code page ($DWGCODEPAGE, Windows-1252 by default), and "\U+XXXX"
 // escapes are resolved in every version.
 
@@ -10,12 +10,15 @@
 #include <string>
 
 class CAppName;
-class CDrawing;
-class CDxfReader;
+class CDxfLineReader;
+class IDxfBuilder;
 
 class CDxfGroupReader {
 public:
-    explicit CDxfGroupReader(CDxfReader* reader) : reader_(reader) {}
+    // The read errors a group gives; the values are the reader's result codes.
+    enum Error { kNoError = 0, kBadNumber = 3, kTruncated = 4, kBadCount = 6 };
+
+    explicit CDxfGroupReader(CDxfLineReader& lines) : lines_(lines) {}
     ~CDxfGroupReader();
     CDxfGroupReader(const CDxfGroupReader&) = delete;
     CDxfGroupReader& operator=(const CDxfGroupReader&) = delete;
@@ -53,9 +56,18 @@ public:
     void ResetReach() { reach_ = 0.0; }
     bool Is(const char* keyword) const;
     CAppName* CurrentApp() const { return app_; }
-    // The drawing being read, which holds the application names registered
-    // on the way (null: names are registered only).
-    void SetDrawing(CDrawing* drawing) { drawing_ = drawing; }
+    // Who receives the application names registered on the way (null: names
+    // are registered only).
+    void SetBuilder(IDxfBuilder* builder) { builder_ = builder; }
+
+    // The first error since ClearError, and the line it names.
+    Error ErrorCode() const { return error_; }
+    int ErrorLine() const { return errorLine_; }
+    void ClearError()
+    {
+        error_ = kNoError;
+        errorLine_ = 0;
+    }
 
     // Text decoding: true for files older than AC1021.
     void SetLegacyEncoding(bool legacy)
@@ -69,12 +81,14 @@ public:
     bool SetCodePage(const char* name);
 
 private:
-    void Fail(int line);
+    void Fail(Error error, int line);
 
     long position_ = 0;
     CAppName* app_ = nullptr;
-    CDxfReader* reader_;
-    CDrawing* drawing_ = nullptr;
+    CDxfLineReader& lines_;
+    IDxfBuilder* builder_ = nullptr;
+    Error error_ = kNoError;
+    int errorLine_ = 0;
     double reach_ = 0.0;
     int code_ = -1;
     int valueLine_ = 0;

@@ -1,7 +1,7 @@
 #include "cad/DxfReader.h"
 
 #include "cad/Block.h"
-#include "cad/Drawing.h"
+#include "cad/DxfBuilder.h"
 #include "cad/EntityAttributes.h"
 #include "cad/Layer.h"
 
@@ -23,9 +23,35 @@ bool IsLegacyVersion(const char* version)
     return std::atoi(version + 2) < 1021;
 }
 
+// One group of a BLOCK header: 2 name, 8 layer, 10/20/30 base point.
+void ReadBlockHeaderGroup(CBlock& block, IDxfBuilder& builder, CDxfGroupReader& group)
+{
+    CPoint3D base = block.BasePoint();
+    switch (group.Code()) {
+    case 2:
+        block.SetName(group.Text());
+        return;
+    case 8:
+        block.SetLayer(builder.FindOrAddLayer(group.Text()));
+        return;
+    case 10:
+        base.x = group.Real();
+        break;
+    case 20:
+        base.y = group.Real();
+        break;
+    case 30:
+        base.z = group.Real();
+        break;
+    default:
+        return;
+    }
+    block.SetBasePoint(base);
+}
+
 } // namespace
 
-CDxfReader::CDxfReader() : group_(this) {}
+CDxfReader::CDxfReader() : group_(lines_) {}
 
 CDxfReader::~CDxfReader() { current_ = nullptr; }
 
@@ -45,7 +71,7 @@ void CDxfReader::Reset()
 
 void CDxfReader::SetError(int code, int line)
 {
-    if (error_ != kOk)
+    if (Failed())
         return;
     error_ = code;
     errorLine_ = line;
@@ -146,18 +172,19 @@ bool CDxfReader::SeekSection(int section)
     return true;
 }
 
-int CDxfReader::Read(CDrawing& drawing)
+int CDxfReader::Read(IDxfBuilder& builder)
 {
-    group_.SetDrawing(&drawing);
-    const int result = ReadSections(drawing);
-    group_.SetDrawing(nullptr);
+    group_.SetBuilder(&builder);
+    const int result = ReadSections(builder);
+    group_.SetBuilder(nullptr);
     return result;
 }
 
-int CDxfReader::ReadSections(CDrawing& drawing)
+int CDxfReader::ReadSections(IDxfBuilder& builder)
 {
     error_ = kOk;
     errorLine_ = 0;
+    group_.ClearError();
     errorName_.clear();
     warnings_.clear();
     group_.Init();
@@ -171,14 +198,14 @@ int CDxfReader::ReadSections(CDrawing& drawing)
     nesting_ = CBlockNesting(std::uint64_t(std::max(lines_.FileSize(), 0L)));
     if (IsBinaryFile()) {
         SetError(kBinary, 1);
-        return error_;
+        return ErrorCode();
     }
     if (SeekSection(kHeader))
-        ReadHeader(drawing);
+        ReadHeader(builder);
     if (!Failed() && SeekSection(kTables))
-        ReadTables(drawing);
+        ReadTables(builder);
     if (!Failed() && SeekSection(kBlocks))
-        ReadBlocks(drawing);
+        ReadBlocks(builder);
     if (!Failed()) {
         // Every block is known now: cycles, depths and copies are counted
         // before any entity of the drawing is measured through its inserts.
@@ -188,14 +215,14 @@ int CDxfReader::ReadSections(CDrawing& drawing)
             warnings_.push_back(Warning{Warning::kBlockCycle, 0, name});
     }
     if (Failed())
-        return error_;
+        return ErrorCode();
     if (!SeekSection(kEntities)) {
         // A code line cut off at the end of the file while looking for it.
         if (!Failed())
             SetError(kNoEntities, lines_.LineNumber() > 0 ? lines_.LineNumber() : 0);
-        return error_;
+        return ErrorCode();
     }
-    ReadEntities(drawing);
+    ReadEntities(builder);
     entitySections_ = 1;
     // A drawing whose entities stand in several ENTITIES sections (written so
     // by some programs, or files joined together) is read whole, section by
@@ -203,9 +230,9 @@ int CDxfReader::ReadSections(CDrawing& drawing)
     // without a word.
     while (!Failed() && SeekNextEntitiesSection()) {
         ++entitySections_;
-        ReadEntities(drawing);
+        ReadEntities(builder);
     }
-    return error_;
+    return ErrorCode();
 }
 
 bool CDxfReader::SeekNextEntitiesSection()
@@ -219,7 +246,7 @@ bool CDxfReader::SeekNextEntitiesSection()
     return false;
 }
 
-void CDxfReader::ReadHeader(CDrawing& drawing)
+void CDxfReader::ReadHeader(IDxfBuilder& builder)
 {
     std::string name;
     while (group_.Next()) {
@@ -240,8 +267,10 @@ void CDxfReader::ReadHeader(CDrawing& drawing)
             group_.SetLegacyEncoding(IsLegacyVersion(group_.RawText()));
         else if (name == "$DWGCODEPAGE" && group_.Code() == 3)
             group_.SetCodePage(group_.RawText());
-        else
-            drawing.SetHeaderVariable(name.c_str(), group_);
+        else if (builder.SetHeaderVariable(
+                     {name.c_str(), group_.Code(), group_.RawText(), lines_.LineLength(), group_.ValueLine()})
+                 == IDxfBuilder::HeaderResult::kBadNumber)
+            SetError(kBadNumber, group_.ValueLine());
         if (Failed())
             return;
     }
@@ -271,7 +300,7 @@ void CDxfReader::ReadEncoding()
     }
 }
 
-void CDxfReader::ReadTables(CDrawing& drawing)
+void CDxfReader::ReadTables(IDxfBuilder& builder)
 {
     CLayer* layer = nullptr;
     while (group_.Next()) {
@@ -279,14 +308,14 @@ void CDxfReader::ReadTables(CDrawing& drawing)
         if (code == 0) {
             if (group_.Is("ENDSEC"))
                 return;
-            layer = group_.Is("LAYER") ? drawing.FindOrAddLayer(nullptr) : nullptr;
+            layer = group_.Is("LAYER") ? builder.FindOrAddLayer(nullptr) : nullptr;
             continue;
         }
         if (!layer)
             continue;
         switch (code) {
         case 2:
-            drawing.SetLayerName(*layer, group_.Text());
+            builder.SetLayerName(*layer, group_.Text());
             break;
         case 62:
             layer->SetColour(group_.Int());
@@ -354,11 +383,11 @@ CDxfEntity* CDxfReader::IdentifyEntity(const char* name)
     return &generic_;
 }
 
-void CDxfReader::BeginEntity(CDrawing& drawing, const char* name)
+void CDxfReader::BeginEntity(IDxfBuilder& builder, const char* name)
 {
     if (current_ && current_->AcceptsSubEntity(name))
         return;
-    DeliverEntity(drawing);
+    DeliverEntity(builder);
     entityLine_ = lines_.LineNumber() - 1;
     entityPosition_ = group_.Position();
     current_ = IdentifyEntity(name);
@@ -367,7 +396,7 @@ void CDxfReader::BeginEntity(CDrawing& drawing, const char* name)
     group_.ResetReach();
 }
 
-void CDxfReader::DeliverEntity(CDrawing& drawing)
+void CDxfReader::DeliverEntity(IDxfBuilder& builder)
 {
     CDxfEntity* p = current_;
     if (!p)
@@ -396,27 +425,27 @@ void CDxfReader::DeliverEntity(CDrawing& drawing)
         skipped_.push_back({entityType_, entityLine_});
     } else if (p != &generic_) {
         // No read entity is without a layer.
-        p->EnsureLayer(drawing);
+        p->EnsureLayer(builder);
         if (p == &arc_)
-            entity = drawing.CreateArc(arc_);
+            entity = builder.CreateArc(arc_);
         else if (p == &circle_)
-            entity = drawing.CreateCircle(circle_);
+            entity = builder.CreateCircle(circle_);
         else if (p == &ellipse_)
-            entity = drawing.CreateEllipse(ellipse_);
+            entity = builder.CreateEllipse(ellipse_);
         else if (p == &line_)
-            entity = drawing.CreateLine(line_);
+            entity = builder.CreateLine(line_);
         else if (p == &polyline_)
-            entity = drawing.CreatePolyline(polyline_);
+            entity = builder.CreatePolyline(polyline_);
         else if (p == &spline_)
-            entity = drawing.CreateSpline(spline_);
+            entity = builder.CreateSpline(spline_);
         else if (p == &insert_)
-            entity = drawing.CreateInsert(insert_);
+            entity = builder.CreateInsert(insert_);
         else if (p == &dimension_)
-            entity = drawing.CreateDimension(dimension_);
+            entity = builder.CreateDimension(dimension_);
         else if (p == &solid_)
-            entity = drawing.CreateSolid(solid_);
+            entity = builder.CreateSolid(solid_);
         else if (p == &text_)
-            entity = drawing.CreateText(text_);
+            entity = builder.CreateText(text_);
     }
     if (entity && p == &insert_) {
         if (block_) {
@@ -433,31 +462,31 @@ void CDxfReader::DeliverEntity(CDrawing& drawing)
     }
     if (entity) {
         entity->SetFilePosition(entityPosition_, entityLine_);
-        drawing.AddEntity(entity, block_);
+        builder.AddEntity(entity, block_);
     }
     p->Reset();
 }
 
-void CDxfReader::ReadEntities(CDrawing& drawing)
+void CDxfReader::ReadEntities(IDxfBuilder& builder)
 {
     current_ = nullptr;
     bool ended = false;
     while (group_.Next()) {
         if (group_.Code() != 0) {
             if (current_ && current_ != &generic_)
-                current_->ReadGroup(drawing, group_);
+                current_->ReadGroup(builder, group_);
         } else if (group_.Is("ENDSEC")) {
             ended = true;
             break;
         } else {
-            BeginEntity(drawing, group_.RawText());
-            current_->ReadGroup(drawing, group_);
+            BeginEntity(builder, group_.RawText());
+            current_->ReadGroup(builder, group_);
         }
         if (Failed())
             break;
     }
     if (!Failed())
-        DeliverEntity(drawing);
+        DeliverEntity(builder);
     else if (current_)
         current_->Reset();
     current_ = nullptr;
@@ -465,16 +494,16 @@ void CDxfReader::ReadEntities(CDrawing& drawing)
         SetError(kTruncated, lines_.LineNumber());
 }
 
-void CDxfReader::ReadBlocks(CDrawing& drawing)
+void CDxfReader::ReadBlocks(IDxfBuilder& builder)
 {
     CBlock scratch;
     bool header = false;
     current_ = nullptr;
     auto endBlock = [&] {
-        DeliverEntity(drawing);
+        DeliverEntity(builder);
         current_ = &generic_;
         if (scratch.HasName()) {
-            CBlock* target = drawing.FindOrAddBlock(scratch.Name());
+            CBlock* target = builder.FindOrAddBlock(scratch.Name());
             scratch.TakeOver(*target);
             nesting_.EndBlock(target);
         } else {
@@ -506,16 +535,16 @@ void CDxfReader::ReadBlocks(CDrawing& drawing)
             } else {
                 header = false;
                 if (block_) {
-                    BeginEntity(drawing, group_.RawText());
-                    current_->ReadGroup(drawing, group_);
+                    BeginEntity(builder, group_.RawText());
+                    current_->ReadGroup(builder, group_);
                 } else {
                     current_ = &generic_;
                 }
             }
         } else if (header) {
-            scratch.ReadHeaderGroup(drawing, group_);
+            ReadBlockHeaderGroup(scratch, builder, group_);
         } else if (current_ && current_ != &generic_) {
-            current_->ReadGroup(drawing, group_);
+            current_->ReadGroup(builder, group_);
         }
         if (Failed())
             break;

@@ -1,5 +1,6 @@
 #pragma once
-// Reads an ASCII DXF file into a drawing: header variables, the layer table,
+// Reads an ASCII DXF file into a builder (IDxfBuilder, which the drawing
+// implements): header variables, the layer table,
 // block definitions and the entities of ten types (ARC, CIRCLE, ELLIPSE,
 // LINE, POLYLINE/LWPOLYLINE, SPLINE, INSERT, DIMENSION, SOLID); everything
 // else is skipped. The sections are found through an index, so their order
@@ -43,8 +44,7 @@
 #include <string>
 #include <vector>
 
-class CBlock;
-class CDrawing;
+class IDxfBuilder;
 
 class CDxfReader {
 public:
@@ -52,10 +52,10 @@ public:
         kOk = 0,
         kCannotOpen = 1,
         kNoEntities = 2,
-        kBadNumber = 3,
-        kTruncated = 4,
+        kBadNumber = CDxfGroupReader::kBadNumber,
+        kTruncated = CDxfGroupReader::kTruncated,
         kBinary = 5,
-        kBadCount = 6,
+        kBadCount = CDxfGroupReader::kBadCount,
         kTooDeep = 7,
         kTooManyCopies = 8
     };
@@ -87,8 +87,8 @@ public:
     // Reset, then the directory (with a base name set) or the whole file name.
     void SetPath(const char* path);
     bool Open();
-    // The whole load into the drawing (filled in place).
-    int Read(CDrawing& drawing);
+    // The whole load into the builder (a drawing is filled in place).
+    int Read(IDxfBuilder& builder);
     // Lists one entity's groups again from its stored position: the first call
     // gives the type name with code 0, the following ones the entity's groups
     // (sub-entities included), then null.
@@ -97,8 +97,9 @@ public:
 
     // Why the file could not be opened (result 1): errno of the attempt.
     int OpenError() const { return lines_.OpenError(); }
-    int ErrorCode() const { return error_; }
-    int ErrorLine() const { return errorLine_; }
+    // The first error of the read, the reader's own or one of a group's value.
+    int ErrorCode() const { return error_ != kOk ? error_ : int(group_.ErrorCode()); }
+    int ErrorLine() const { return error_ != kOk ? errorLine_ : group_.ErrorLine(); }
     // The block the refused INSERT names (results 7 and 8).
     const std::string& ErrorName() const { return errorName_; }
     const std::vector<Warning>& Warnings() const { return warnings_; }
@@ -118,16 +119,16 @@ private:
     // Scans on from the current position to the next ENTITIES section.
     bool SeekNextEntitiesSection();
     bool IsBinaryFile();
-    int ReadSections(CDrawing& drawing);
-    void ReadHeader(CDrawing& drawing);
-    void ReadTables(CDrawing& drawing);
-    void ReadBlocks(CDrawing& drawing);
-    void ReadEntities(CDrawing& drawing);
+    int ReadSections(IDxfBuilder& builder);
+    void ReadHeader(IDxfBuilder& builder);
+    void ReadTables(IDxfBuilder& builder);
+    void ReadBlocks(IDxfBuilder& builder);
+    void ReadEntities(IDxfBuilder& builder);
     void ReadEncoding();
-    void BeginEntity(CDrawing& drawing, const char* name);
+    void BeginEntity(IDxfBuilder& builder, const char* name);
     CDxfEntity* IdentifyEntity(const char* name);
-    void DeliverEntity(CDrawing& drawing);
-    bool Failed() const { return error_ != kOk; }
+    void DeliverEntity(IDxfBuilder& builder);
+    bool Failed() const { return error_ != kOk || group_.ErrorCode() != CDxfGroupReader::kNoError; }
     void Refuse(const CBlockNesting::Refusal& refusal);
 
     CDxfLineReader lines_;
@@ -149,7 +150,7 @@ private:
     long entityPosition_ = 0;
     int sectionLine_[4] = {-1, -1, -1, -1};
     long sectionPosition_[4] = {0, 0, 0, 0};
-    CBlock* block_ = nullptr;
+    CBlock* block_ = nullptr; // the block whose entities are read
     CDxfEntity* current_ = nullptr;
     CHeapString baseName_;
     CHeapString directory_;

@@ -9,7 +9,7 @@ void CEllipseEntity::Reset()
     major_ = CPoint3D();
 }
 
-void CEllipseEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+void CEllipseEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
 {
     switch (group.Code()) {
     case 11:
@@ -31,7 +31,7 @@ void CEllipseEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         end_ = group.Real();
         break;
     default:
-        CPointEntity::ReadGroup(drawing, group);
+        CPointEntity::ReadGroup(builder, group);
         break;
     }
 }

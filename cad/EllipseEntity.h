@@ -7,7 +7,7 @@
 class CEllipseEntity : public CPointEntity {
 public:
     void Reset() override;
-    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    void ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group) override;
     int Kind() const override { return kEllipse; }
     double Ratio() const { return ratio_; }
     double StartParameter() const { return start_; }

@@ -1,7 +1,7 @@
 #include "cad/InsertEntity.h"
 
 #include "cad/AttribRecord.h"
-#include "cad/Drawing.h"
+#include "cad/DxfBuilder.h"
 #include "cad/DxfGroupReader.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ void CInsertEntity::Reset()
     attribute_ = nullptr;
 }
 
-void CInsertEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+void CInsertEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
 {
     const int code = group.Code();
     if (attribute_) {
@@ -43,7 +43,7 @@ void CInsertEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
     case 0:
         break;
     case 2:
-        block_ = drawing.FindOrAddBlock(group.Text());
+        block_ = builder.FindOrAddBlock(group.Text());
         break;
     case 41:
         scale_.x = group.Real();
@@ -70,7 +70,7 @@ void CInsertEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         rows_ = group.Int();
         break;
     default:
-        CPointEntity::ReadGroup(drawing, group);
+        CPointEntity::ReadGroup(builder, group);
         break;
     }
 }

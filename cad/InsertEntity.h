@@ -11,7 +11,7 @@ class CInsertEntity : public CPointEntity {
 public:
     bool AcceptsSubEntity(const char* name) override;
     void Reset() override;
-    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    void ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group) override;
     int Kind() const override { return kInsert; }
     // The scales and the extent of the row/column array.
     double Reach() const override;

@@ -8,7 +8,7 @@ void CLineEntity::Reset()
     end_ = CPoint3D();
 }
 
-void CLineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+void CLineEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
 {
     switch (group.Code()) {
     case 11:
@@ -21,7 +21,7 @@ void CLineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         end_.z = group.Real();
         break;
     default:
-        CPointEntity::ReadGroup(drawing, group);
+        CPointEntity::ReadGroup(builder, group);
         break;
     }
 }

@@ -6,7 +6,7 @@
 class CLineEntity : public CPointEntity {
 public:
     void Reset() override;
-    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    void ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group) override;
     int Kind() const override { return kLine; }
     const CPoint3D& EndPoint() const { return end_; }
 

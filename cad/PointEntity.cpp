@@ -8,7 +8,7 @@ void CPointEntity::Reset()
     base_ = CPoint3D();
 }
 
-void CPointEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+void CPointEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
 {
     switch (group.Code()) {
     case 10:
@@ -21,7 +21,7 @@ void CPointEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         base_.z = group.Real();
         break;
     default:
-        CDxfEntity::ReadGroup(drawing, group);
+        CDxfEntity::ReadGroup(builder, group);
         break;
     }
 }

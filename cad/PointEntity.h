@@ -6,7 +6,7 @@
 class CPointEntity : public CDxfEntity {
 public:
     void Reset() override;
-    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    void ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group) override;
     const CPoint3D& BasePoint() const { return base_; }
 
 protected:

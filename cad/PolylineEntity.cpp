@@ -89,7 +89,7 @@ void CPolylineEntity::VertexGroup(int code, CDxfGroupReader& group)
     }
 }
 
-void CPolylineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+void CPolylineEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
 {
     const int code = group.Code();
     if (code == 0) {
@@ -127,7 +127,7 @@ void CPolylineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
                 flags_ |= kVertexMode;
                 break; // handled as a vertex group below
             default:
-                CDxfEntity::ReadGroup(drawing, group);
+                CDxfEntity::ReadGroup(builder, group);
                 return;
             }
         } else {
@@ -149,7 +149,7 @@ void CPolylineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
             case 20:
                 return; // the header's dummy point
             default:
-                CDxfEntity::ReadGroup(drawing, group);
+                CDxfEntity::ReadGroup(builder, group);
                 return;
             }
         }
@@ -175,7 +175,7 @@ void CPolylineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
     case 41:
         return; // widths are not kept
     default:
-        CDxfEntity::ReadGroup(drawing, group);
+        CDxfEntity::ReadGroup(builder, group);
         return;
     }
 }

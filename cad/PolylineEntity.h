@@ -29,7 +29,7 @@ public:
 
     bool AcceptsSubEntity(const char* name) override;
     void Reset() override;
-    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    void ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group) override;
     int Kind() const override { return kPolyline; }
     // The largest arc radius that a bulge implies.
     double Reach() const override;

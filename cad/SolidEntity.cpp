@@ -9,7 +9,7 @@ void CSolidEntity::Reset()
         c = CPoint3D();
 }
 
-void CSolidEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+void CSolidEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
 {
     const int code = group.Code();
     if (code >= 10 && code <= 13)
@@ -19,5 +19,5 @@ void CSolidEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
     else if (code >= 30 && code <= 33)
         corners_[code - 30].z = group.Real();
     else
-        CDxfEntity::ReadGroup(drawing, group);
+        CDxfEntity::ReadGroup(builder, group);
 }

@@ -6,7 +6,7 @@
 class CSolidEntity : public CDxfEntity {
 public:
     void Reset() override;
-    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    void ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group) override;
     int Kind() const override { return kSolid; }
     const CPoint3D& Corner(int i) const { return corners_[i & 3]; }
 

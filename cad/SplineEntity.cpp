@@ -64,7 +64,7 @@ void CSplineEntity::StorePending()
     pendingSet_ = 0;
 }
 
-void CSplineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
+void CSplineEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
 {
     const int code = group.Code();
     if (code == 0)
@@ -109,7 +109,7 @@ void CSplineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
                 fitCount_ = group.Count(kMinGroupBytes);
                 break;
             default:
-                CDxfEntity::ReadGroup(drawing, group);
+                CDxfEntity::ReadGroup(builder, group);
                 break;
             }
             return;
@@ -150,7 +150,7 @@ void CSplineEntity::ReadGroup(CDrawing& drawing, CDxfGroupReader& group)
         return;
     }
     default:
-        CDxfEntity::ReadGroup(drawing, group);
+        CDxfEntity::ReadGroup(builder, group);
         return;
     }
     const double v = group.Real();

@@ -16,7 +16,7 @@ public:
 
     void Reset() override;
     void Complete() override;
-    void ReadGroup(CDrawing& drawing, CDxfGroupReader& group) override;
+    void ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group) override;
     int Kind() const override { return kSpline; }
 
     int FitPointCount() const { return fitCount_; }

@@ -22,7 +22,7 @@ using mox::fuzz::Rng;
 
 int main(int argc, char** argv)
 {
-    const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 2000;
+    const long count = mox::fuzz::InputCount(argc, argv, 2000);
     std::vector<std::filesystem::path> dirs;
     for (int i = 2; i < argc; ++i)
         dirs.emplace_back(argv[i]);

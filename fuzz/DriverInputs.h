@@ -1,6 +1,9 @@
 #pragma once
 // What the deterministic fuzz drivers start from: the start drawings of
-// folders, in a fixed order, and the tokens of a libFuzzer dictionary.
+// folders, in a fixed order, and the tokens of a libFuzzer dictionary; and
+// the course the drivers of byte inputs share.
+
+#include "fuzz/InputMutator.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -60,6 +63,30 @@ inline std::vector<std::string> ReadDictionary(const std::filesystem::path& file
         tokens.push_back(token);
     }
     return tokens;
+}
+
+// The number of generated inputs: the first argument, else the default.
+inline long InputCount(int argc, char** argv, long fallback)
+{
+    return argc > 1 ? std::strtol(argv[1], nullptr, 10) : fallback;
+}
+
+// Every start input cut at each length (the whole one last), then `count`
+// generated inputs: every randomEvery-th one random bytes, the others what
+// mutated(rng) makes. run(data, size) takes each; returns how many ran.
+template <class Run, class Mutated>
+long RunStartsThenMutations(const std::vector<std::vector<std::uint8_t>>& starts, long count, Rng& rng,
+                            long randomEvery, Run run, Mutated mutated)
+{
+    long runs = 0;
+    for (const auto& start : starts)
+        for (std::size_t n = 0; n <= start.size(); ++n, ++runs)
+            run(start.data(), n);
+    for (long i = 0; i < count; ++i, ++runs) {
+        const std::vector<std::uint8_t> input = i % randomEvery == 0 ? RandomBytes(rng) : mutated(rng);
+        run(input.data(), input.size());
+    }
+    return runs;
 }
 
 } // namespace mox::fuzz

@@ -118,15 +118,8 @@ com::HRESULT CCadView60Ctrl::SelectPointInDocuments(com::Variant* lpvarDocuments
     CCadDoc60* doc = Document();
     if (!doc || !lpvarDocuments)
         return com::S_OK;
-    std::vector<std::int32_t> numbers;
-    const com::Variant& v = lpvarDocuments->deref();
-    if (v.vt() == com::VT_I4) {
-        std::int32_t n = 0;
-        v.toLong(n);
-        numbers.push_back(n);
-    } else if (const auto* list = v.longs()) {
-        numbers = *list;
-    }
+    // The document's own check: each document once, another type reported.
+    const std::vector<std::int32_t> numbers = doc->DocumentNumbers(*lpvarDocuments, "SelectPointInDocuments");
     bool hit = false;
     for (std::int32_t n : numbers)
         for (const auto& d : doc->Documents())

@@ -159,6 +159,24 @@ void CCadDoc60::BadHandle(const char* member, long handle) { LogText(log_, -1, I
 
 void CCadDoc60::BadArgument(const char* member) { LogText(log_, -1, IDS_BAD_ARGUMENT, member); }
 
+std::vector<std::int32_t> CCadDoc60::DocumentNumbers(const com::Variant& documents, const char* member)
+{
+    std::vector<std::int32_t> numbers;
+    const com::Variant& v = documents.deref();
+    if (v.vt() == com::VT_I4) {
+        std::int32_t n = 0;
+        v.toLong(n);
+        numbers.push_back(n);
+    } else if (const auto* list = v.longs()) {
+        for (std::int32_t n : *list)
+            if (std::find(numbers.begin(), numbers.end(), n) == numbers.end())
+                numbers.push_back(n);
+    } else {
+        BadArgument(member);
+    }
+    return numbers;
+}
+
 bool CCadDoc60::AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, const CCoordSystem* system)
 {
     auto getValue = entityAccess().getValue;
@@ -468,21 +486,8 @@ com::HRESULT CCadDoc60::SelectInDocuments(com::Variant* lpvarDocuments, const st
                                           long* lpbOk)
 {
     long ok = 1;
-    std::vector<std::int32_t> numbers;
-    if (lpvarDocuments) {
-        const com::Variant& v = lpvarDocuments->deref();
-        if (v.vt() == com::VT_I4) {
-            std::int32_t n = 0;
-            v.toLong(n);
-            numbers.push_back(n);
-        } else if (const auto* list = v.longs()) {
-            for (std::int32_t n : *list) // each document once, in array order
-                if (std::find(numbers.begin(), numbers.end(), n) == numbers.end())
-                    numbers.push_back(n);
-        } else {
-            BadArgument("SelectInDocuments");
-        }
-    }
+    const std::vector<std::int32_t> numbers =
+        lpvarDocuments ? DocumentNumbers(*lpvarDocuments, "SelectInDocuments") : std::vector<std::int32_t>{};
     const std::string* criterion = bstrCriterion ? &*bstrCriterion : nullptr;
     for (std::int32_t n : numbers) {
         if (!ok)

@@ -108,6 +108,10 @@ public:
 
     // Scales the coordinate parts of a value result by the factor (nothing for exactly 1.0).
     static void Widen(com::Variant& value, short nId, double factor);
+    // The document numbers of a documents argument (one number or an array of
+    // them), each once, in the order given. An argument of another type names
+    // none and is reported in the log as a bad argument of the member.
+    std::vector<std::int32_t> DocumentNumbers(const com::Variant& documents, const char* member);
 
 private:
     bool EntityValue(std::uint32_t entity, com::Variant* result, short nId, CCoordSystem* system) override;

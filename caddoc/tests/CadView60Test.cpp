@@ -6,11 +6,13 @@
 #include "caddoc/DCadView60.h"
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/ICadDoc60.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/EventSink.h"
 #include "platform/automation/WidgetControl.h"
 #include "platform/testing/ScopedRegistry.h"
+#include "platform/testing/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace mox;
@@ -208,6 +212,33 @@ TEST_F(CadView60, PicksOnlyInTheListedDocuments)
     com::Variant unknown(std::int32_t(first + 1000));
     com::invoke(view, DCadView60::SelectPointInDocuments, &unknown, short(r.left() + 10), short(r.top()));
     EXPECT_EQ(selected(), 1);
+}
+
+// The documents argument is checked as the document checks its own: a
+// document listed twice is picked once, and an argument that is neither a
+// number nor an array of numbers picks nothing and is noted in the log.
+TEST_F(CadView60, ADocumentsArgumentOfAnotherTypeIsNotedInTheLog)
+{
+    ASSERT_EQ(com::registerModule(std::string(MOX_BIN_DIR) + "/Ledra60.so"), com::S_OK);
+    com::ComPtr<com::IDispatch> log;
+    ASSERT_EQ(com::createInstance("Ledra60.MsgLog", log), com::S_OK);
+    mox::testing::ScopedTempDir files("view-log");
+    const std::string logFile = (files / "log.txt").string();
+    com::invoke(log, msglog::IMsgLog::File, com::Variant(logFile), com::Variant());
+    com::invoke(doc, ICadDoc60::SetLedra60, com::Variant(log.get()));
+    const long first = load("controls.dxf");
+    ASSERT_GT(first, 0);
+    const QRect r = pixelsOf(pixels(), kRed).bounds;
+    com::Variant text("1");
+    com::invoke(view, DCadView60::SelectPointInDocuments, &text, short(r.left() + 10), short(r.bottom()));
+    EXPECT_EQ(selected(), 0);
+    com::Variant twice(std::vector<std::int32_t>{std::int32_t(first), std::int32_t(first)});
+    com::invoke(view, DCadView60::SelectPointInDocuments, &twice, short(r.left() + 10), short(r.bottom()));
+    EXPECT_EQ(selected(), 1);
+    com::invoke(log, msglog::IMsgLog::File, com::Variant(), com::Variant()); // closes the file
+    std::ifstream in(logFile);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("SelectPointInDocuments: ungültiges Argument"), std::string::npos) << written;
 }
 
 TEST_F(CadView60, GripsAreSwitchedAndUnknownHandlesSwitchNothing)

@@ -4,6 +4,7 @@
 #include "install/checker/CheckerResources.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/ListTabStops.h"
 #include "platform/ui/OwnerDrawListBox.h"
 #include "platform/ui/TemplateDialog.h"
 
@@ -88,8 +89,7 @@ void CCheckPage::ShowDetails()
         const std::string text = CheckerText(id);
         stop = std::max(stop, metrics.horizontalAdvance(QString::fromStdString(text.substr(0, text.find('\t')))));
     }
-    if (auto* delegate = dynamic_cast<CTabStopDelegate*>(m_details->itemDelegate()))
-        delegate->setTabStop(stop + 8);
+    mox::ui::setListTabStopPixels(m_details, stop + 8);
     for (const std::string& line : m_model.Details(m_list->currentIndex()))
         m_details->addItem(QString::fromStdString(line));
 }

@@ -14,6 +14,7 @@ namespace mox::ui {
 namespace {
 
 const char* const kStopsProperty = "moxTabStops";
+const char* const kPixelsProperty = "moxTabStopPixels";
 
 std::vector<int> storedStops(const QListWidget* list)
 {
@@ -21,6 +22,22 @@ std::vector<int> storedStops(const QListWidget* list)
     for (const QVariant& v : list->property(kStopsProperty).toList())
         stops.push_back(v.toInt());
     return stops;
+}
+
+// Places the text's parts between tabs at the stops: part(x, text) for each;
+// returns where the last one ends.
+template <class Part>
+int layOut(const QString& text, const QFontMetrics& metrics, const std::vector<int>& stops, Part part)
+{
+    int x = 0;
+    int end = 0;
+    for (const QString& piece : text.split(u'\t')) {
+        part(x, piece);
+        end = x + metrics.horizontalAdvance(piece);
+        auto next = std::upper_bound(stops.begin(), stops.end(), end);
+        x = next != stops.end() ? *next : end + metrics.averageCharWidth();
+    }
+    return end;
 }
 
 // Draws the item as the style does, with the text split at tabs.
@@ -46,20 +63,37 @@ public:
         painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
                                           selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setClipRect(textRect);
-        int x = 0;
-        for (const QString& part : text.split(u'\t')) {
+        layOut(text, opt.fontMetrics, stops, [&](int x, const QString& part) {
             painter->drawText(textRect.adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                               part);
-            const int end = x + opt.fontMetrics.horizontalAdvance(part);
-            auto next = std::upper_bound(stops.begin(), stops.end(), end);
-            x = next != stops.end() ? *next : end + opt.fontMetrics.averageCharWidth();
-        }
+        });
         painter->restore();
+    }
+
+    // As wide as the text's columns reach, so that a horizontal scroll bar
+    // reaches the end of the last one.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QString text = index.data().toString();
+        if (!text.contains(u'\t'))
+            return size;
+        const auto stops = listTabStopPixels(list_, text.size() * option.fontMetrics.maxWidth());
+        const int end = layOut(text, option.fontMetrics, stops, [](int, const QString&) {});
+        size.setWidth(std::max(size.width(), end + 8));
+        return size;
     }
 
 private:
     QListWidget* list_;
 };
+
+void installDelegate(QListWidget* list)
+{
+    if (!dynamic_cast<TabStopDelegate*>(list->itemDelegate()))
+        list->setItemDelegate(new TabStopDelegate(list));
+    list->viewport()->update();
+}
 
 } // namespace
 
@@ -73,20 +107,35 @@ void setListTabStops(QListWidget* list, std::vector<int> dialogUnits)
     for (int s : dialogUnits)
         stored.push_back(s);
     list->setProperty(kStopsProperty, stored);
-    if (!dynamic_cast<TabStopDelegate*>(list->itemDelegate()))
-        list->setItemDelegate(new TabStopDelegate(list));
-    list->viewport()->update();
+    list->setProperty(kPixelsProperty, QVariant());
+    installDelegate(list);
+}
+
+void setListTabStopPixels(QListWidget* list, int pixels)
+{
+    if (!list)
+        return;
+    if (pixels <= 0) {
+        setListTabStops(list, {});
+        return;
+    }
+    list->setProperty(kPixelsProperty, pixels);
+    installDelegate(list);
 }
 
 std::vector<int> listTabStopPixels(const QListWidget* list, int width)
 {
-    std::vector<int> units = list ? storedStops(list) : std::vector<int>{};
-    if (units.empty())
-        units = {32};
-    const DialogUnits du = DialogUnits::of(Font(list ? list->font() : QApplication::font()));
     std::vector<int> pixels;
-    for (int u : units)
-        pixels.push_back(du.toPixelsX(u));
+    if (const int fixed = list ? list->property(kPixelsProperty).toInt() : 0; fixed > 0) {
+        pixels = {fixed};
+    } else {
+        std::vector<int> units = list ? storedStops(list) : std::vector<int>{};
+        if (units.empty())
+            units = {32};
+        const DialogUnits du = DialogUnits::of(Font(list ? list->font() : QApplication::font()));
+        for (int u : units)
+            pixels.push_back(du.toPixelsX(u));
+    }
     std::sort(pixels.begin(), pixels.end());
     const int step = pixels.size() == 1 ? pixels[0] : pixels.back() - pixels[pixels.size() - 2];
     if (step > 0)

@@ -6,43 +6,15 @@
 //                                                 directories lie under dir, with the profile
 // The registry is the one QUORIN_REGISTRY names. Exit status 0 on success.
 
+#include "app/program/tools/SampleProfile.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/ReplaceFile.h"
-#include "postproc/ProfileFile.h"
-#include "postproc/ProfileTree.h"
-#include "postproc/Rule.h"
-#include "postproc/Section.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace {
-
-using namespace mox::postproc;
-
-// The sample profile for samples/Werkstueck.dxf: the workpiece from the
-// contour on layer KONTUR (19 thick), the contour routed, the four corner
-// holes (BOHRUNG_8) drilled vertically, the saw cut on SAEGE, and one free
-// macro (139, its centre as XA/YA) per small hole on BOHRUNG_5.
-std::vector<std::uint8_t> sampleProfile()
-{
-    ProfileTree tree;
-    tree.NewProfile(nullptr);
-    auto& workpiece = tree.WorkpieceRoot();
-    auto& piece = static_cast<CRule&>(*workpiece.children[0]);
-    piece.SetSelectText("Polyline,Layer.KONTUR");
-    piece.SetResultText("P.DI=19");
-    auto section = [&tree](int id, int priority, const char* select, const char* result) {
-        ProfileNode& node = tree.PlaceSection(std::make_unique<CSection>(id, priority));
-        tree.AppendChild(node, std::make_unique<CRule>(select, result));
-    };
-    section(3, 200, "Circle,Layer.BOHRUNG_8", "Macro=102,P.TNO=1,P.TI=10");
-    section(4, 50, "Line,Layer.SAEGE", "Macro=109,P.TI=5");
-    section(5, 300, "Polyline,Layer.KONTUR", "Macro=105,P.TNO=7");
-    section(6, 100, "Circle,Layer.BOHRUNG_5", "Macro=139");
-    return ProfileFile::StoreTree(tree);
-}
 
 int usage()
 {
@@ -72,7 +44,7 @@ int main(int argc, char** argv)
         return regSetString(HKEY_LOCAL_MACHINE, "Software\\Dorvan\\Mox\\InstallPath", "", program.string()) ? 0 : 2;
     }
     if (command == "profile" && argc == 3) {
-        const auto bytes = sampleProfile();
+        const auto bytes = mox::sample::sampleProfile();
         const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         if (!mox::sys::replaceFile(argv[2], data)) {
             std::fprintf(stderr, "mox-sample: cannot write %s\n", argv[2]);

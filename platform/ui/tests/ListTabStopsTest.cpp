@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QListWidget>
+#include <QStyleOptionViewItem>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,33 @@ TEST(ListTabStops, StopsInPixelsOfTheListFont)
     EXPECT_EQ(two[2] - two[1], du.toPixelsX(25) - du.toPixelsX(10));
     setListTabStops(&list, {0}); // not positive: the default
     EXPECT_EQ(listTabStopPixels(&list, 0).front(), du.toPixelsX(32));
+    // A stop in pixels stands as given and repeats; stops in dialog units replace it.
+    setListTabStopPixels(&list, 37);
+    EXPECT_EQ(listTabStopPixels(&list, 100), (std::vector<int>{37, 74, 111}));
+    setListTabStops(&list, {40});
+    EXPECT_EQ(listTabStopPixels(&list, 0).front(), du.toPixelsX(40));
+    setListTabStopPixels(&list, 0); // not positive: the default
+    EXPECT_EQ(listTabStopPixels(&list, 0).front(), du.toPixelsX(32));
+}
+
+// A row is as wide as its last column reaches, so that a horizontal scroll
+// bar shows the whole text; a row without a tab keeps the style's width.
+TEST(ListTabStops, RowsAreAsWideAsTheirLastColumnReaches)
+{
+    QListWidget list;
+    list.addItem(QStringLiteral("Pfad\t/a/long/path/to/a/module.so"));
+    list.addItem(QStringLiteral("no tab"));
+    setListTabStopPixels(&list, 300);
+    const QFontMetrics metrics(list.font());
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.fontMetrics = metrics;
+    const QAbstractItemDelegate* delegate = list.itemDelegate();
+    const QModelIndex tabbed = list.model()->index(0, 0);
+    const int last = metrics.horizontalAdvance(QStringLiteral("/a/long/path/to/a/module.so"));
+    EXPECT_GE(delegate->sizeHint(option, tabbed).width(), 300 + last);
+    const QModelIndex plain = list.model()->index(1, 0);
+    EXPECT_LT(delegate->sizeHint(option, plain).width(), 300);
 }
 
 TEST(ListTabStops, TextsAfterTheTabStandInOneColumn)
