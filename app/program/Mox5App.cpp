@@ -41,6 +41,12 @@ namespace {
 CMox5App* g_app = nullptr;
 std::optional<bool> g_headlessOverride;
 
+// Address space held back from the start of the run and given back when
+// memory runs short, so that the shortage can still be logged, the log file
+// written and closed. Never touched, it costs no memory, only room.
+constexpr std::size_t kReserveBytes = 16u << 20;
+void* g_reserve = nullptr;
+
 } // namespace
 
 com::ComPtr<com::IDispatch>& MsgLog()
@@ -262,6 +268,8 @@ int CMox5App::RunLevelStatus()
 
 void CMox5App::ReportOutOfMemory()
 {
+    std::free(g_reserve);
+    g_reserve = nullptr;
     std::string text;
     try {
         text = LoadText(IDS_RUN_NO_MEMORY);
@@ -377,6 +385,7 @@ int CMox5App::Run(int argc, char** argv)
     CMox5CommandLineInfo::SetTextLoader([](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
     CommandLine().Parse(args);
 
+    g_reserve = std::malloc(kReserveBytes);
     CMox5App app;
     try {
         if (!app.InitInstance())
