@@ -102,7 +102,8 @@ void CCurveBatch::SampleWaiting(const std::function<bool(CEntityView&)>& pick)
 {
     std::vector<CEntityView*> views;
     for (const Entry& e : entries_)
-        if (e.view && e.slot->Waiting() && (!pick || pick(*e.view)))
+        if (e.view && e.slot->state_.load(std::memory_order_acquire) == CBatchSlot::kWaiting
+            && (!pick || pick(*e.view)))
             views.push_back(e.view);
     Sample(views, log_);
 }

@@ -44,8 +44,11 @@ public:
     // Not sampled yet (or sampling on another thread).
     bool Waiting() const { return state_.load(std::memory_order_acquire) != kDone; }
     // Runs sample(log) unless the curve is sampled; while another thread
-    // samples it, waits for that sampling. A sampling that throws leaves the
-    // curve waiting, so that the next asker tries again.
+    // samples it, waits for that sampling. The thread that samples it and
+    // asks again meanwhile (a step viewer or the log repainting the window
+    // that draws the curve) goes on with the contour as far as it is. A
+    // sampling that throws leaves the curve waiting, so that the next asker
+    // tries again.
     template <class Sample>
     void Once(Sample&& sample, CLogSink* log);
     // The curve is sampled again when it is next asked for (the precision changed).
@@ -60,6 +63,12 @@ private:
     friend class CCurveBatch;
     enum : std::uint8_t { kWaiting, kSampling, kDone };
     void Counted() const;
+    // The slot whose sampling runs on this thread (null: none).
+    static const CBatchSlot*& SamplingHere()
+    {
+        static thread_local const CBatchSlot* slot = nullptr;
+        return slot;
+    }
 
     std::atomic<std::uint8_t> state_{kDone};
     std::uint32_t index_ = 0;
@@ -136,18 +145,24 @@ void CBatchSlot::Once(Sample&& sample, CLogSink* log)
         if (state == kDone)
             return;
         if (state == kSampling) {
+            if (SamplingHere() == this)
+                return;
             state_.wait(kSampling, std::memory_order_acquire);
             continue;
         }
         if (!state_.compare_exchange_strong(state, kSampling, std::memory_order_acquire))
             continue;
+        const CBatchSlot* outer = SamplingHere();
+        SamplingHere() = this;
         try {
             sample(log);
         } catch (...) {
+            SamplingHere() = outer;
             state_.store(kWaiting, std::memory_order_release);
             state_.notify_all();
             throw;
         }
+        SamplingHere() = outer;
         Counted();
         state_.store(kDone, std::memory_order_release);
         state_.notify_all();
