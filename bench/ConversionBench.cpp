@@ -262,9 +262,9 @@ bool Setup(const std::string& bin, const fs::path& dir, bool window)
                       .status
                   == 0
            && (!window
-               || (RunMeasured({bin + "/mox-sample", "context", "BenchStatus", dir.string(),
-                                (dir / "profile.ini").string()},
-                               "/dev/null")
+               || (RunMeasured(
+                       {bin + "/mox-sample", "context", "BenchStatus", dir.string(), (dir / "profile.ini").string()},
+                       "/dev/null")
                            .status
                        == 0
                    && mox::reg::regSetString(mox::reg::HKEY_CURRENT_USER, "Software\\Dorvan\\Mox\\Context\\BenchStatus",
@@ -423,10 +423,12 @@ int RunBatch(long count, std::vector<std::string> bins)
         for (Build& b : builds) {
             setenv("QUORIN_REGISTRY", (b.dir / "registry").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", (b.dir / "run").c_str(), 1);
-            const Run run = RunMeasured({b.bin + "/Mox5", (b.dir / "Werkstueck.dxf").string(),
-                                         "/Profile=" + (b.dir / "Werkstueck.ini").string(), "/Context=Batch",
-                                         "/Convert=1", "/Logfile=" + (b.dir / "Mox5.log").string()},
-                                        (b.dir / "Mox5.out").string());
+            // No peak memory is reported here: the program is started directly,
+            // without the helper's start in its wall time.
+            const Run run = RunDirect({b.bin + "/Mox5", (b.dir / "Werkstueck.dxf").string(),
+                                       "/Profile=" + (b.dir / "Werkstueck.ini").string(), "/Context=Batch",
+                                       "/Convert=1", "/Logfile=" + (b.dir / "Mox5.log").string()},
+                                      (b.dir / "Mox5.out").string());
             b.wall += run.seconds;
             b.cpu += run.cpuSeconds;
             if (run.status != 0 && b.failed++ == 0) {
@@ -547,7 +549,8 @@ int main(int argc, char** argv)
         bins.push_back(kBin);
     for (std::size_t i = 0; i < bins.size(); ++i) {
         Build b{fs::absolute(bins[i]).lexically_normal().string(),
-                bins.size() == 1 ? dir : dir / ("build" + std::to_string(i)), {}};
+                bins.size() == 1 ? dir : dir / ("build" + std::to_string(i)),
+                {}};
         fs::create_directories(b.dir);
         if (!Setup(b.bin, b.dir, false)) {
             std::fprintf(stderr, "%s: cannot register the modules or write the sample profile and context\n",
@@ -564,8 +567,9 @@ int main(int argc, char** argv)
     // user waits.
     if (unusedCurves)
         std::printf("drawing with its splines and ellipses on a layer no rule selects\n");
-    std::printf("%9s %8s %15s %17s %15s %9s %8s %8s%s\n", "entities", "file MB", "read s wall/cpu", "process s wall/cpu",
-                "x read wall/cpu", "peak MB", "KB/ent", "MPR MB", builds.size() > 1 ? "  build" : "");
+    std::printf("%9s %8s %15s %17s %15s %9s %8s %8s%s\n", "entities", "file MB", "read s wall/cpu",
+                "process s wall/cpu", "x read wall/cpu", "peak MB", "KB/ent", "MPR MB",
+                builds.size() > 1 ? "  build" : "");
     int result = 0;
     for (unsigned n : sizes) {
         const std::string generated = GenerateConversionDrawing(n, unusedCurves);
@@ -607,8 +611,7 @@ int main(int argc, char** argv)
                 Figures& f = b.figures.back();
                 const Run run = RunMeasured(command(b), (b.dir / (name + ".out")).string());
                 if (run.status != 0) {
-                    std::fprintf(stderr, "%s/Mox5 ended with status %d on %u entities\n", b.bin.c_str(), run.status,
-                                 n);
+                    std::fprintf(stderr, "%s/Mox5 ended with status %d on %u entities\n", b.bin.c_str(), run.status, n);
                     PrintTail(b.dir / (name + ".out"), 5);
                     PrintTail(b.dir / (name + ".log"), 5);
                 }
@@ -628,16 +631,16 @@ int main(int argc, char** argv)
             std::error_code ec;
             const double mprMegabytes = double(fs::file_size(mpr, ec)) / 1048576.0;
             std::printf("%9u %8.1f %7.3f/%7.3f %8.2f/%8.2f %7.1f/%7.1f %9.1f %8.2f %8.1f%s%s\n", n, f.megabytes,
-                        f.readSeconds, f.readCpuSeconds, f.run.seconds, f.run.cpuSeconds,
-                        f.run.seconds / f.readSeconds, f.run.cpuSeconds / f.readCpuSeconds, f.run.peakMegabytes,
+                        f.readSeconds, f.readCpuSeconds, f.run.seconds, f.run.cpuSeconds, f.run.seconds / f.readSeconds,
+                        f.run.cpuSeconds / f.readCpuSeconds, f.run.peakMegabytes,
                         f.run.peakMegabytes * 1024.0 / double(n), ec ? 0.0 : mprMegabytes,
                         builds.size() > 1 ? ("  " + b.bin).c_str() : "",
                         f.run.status == 0 ? "" : "  (Mox5 ended with a status other than 0: its output and log above)");
             result |= f.run.status != 0;
         }
         for (std::size_t i = 1; i < builds.size(); ++i) {
-            const bool same = ReadAll(builds[0].dir / "mpr" / (name + ".mpr"))
-                              == ReadAll(builds[i].dir / "mpr" / (name + ".mpr"));
+            const bool same =
+                ReadAll(builds[0].dir / "mpr" / (name + ".mpr")) == ReadAll(builds[i].dir / "mpr" / (name + ".mpr"));
             std::printf("  %s against %s: MPR file %s\n", builds[i].bin.c_str(), builds[0].bin.c_str(),
                         same ? "identical" : "DIFFERS");
             result |= !same;
