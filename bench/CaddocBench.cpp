@@ -120,9 +120,10 @@ struct BenchDrawing {
         if (!path.empty())
             std::remove(path.c_str());
     }
-    // asLoad: the curves are sampled as one batch on worker threads when the
-    // load ends, as the drawing document loads; otherwise each view samples
-    // itself while it is built.
+    // asLoad: loaded as the drawing document loads, and then every curve
+    // asked for at once, as the window asks when it draws them (sampled as
+    // one batch on worker threads); otherwise each view samples itself while
+    // it is built.
     std::unique_ptr<CViewDrawing> Load(bool asLoad = false) const
     {
         auto drawing = std::make_unique<CViewDrawing>();
@@ -131,8 +132,10 @@ struct BenchDrawing {
         if (asLoad)
             drawing->BeginLoad(nullptr);
         const int result = reader.Read(*drawing);
-        if (asLoad)
+        if (asLoad) {
             drawing->EndLoad();
+            drawing->SampleCurves();
+        }
         if (result != CDxfReader::kOk)
             return nullptr;
         return drawing;

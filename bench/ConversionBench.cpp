@@ -1,7 +1,7 @@
 // conversion_bench: the whole unattended conversion as a user runs it, against
 // the DXF read benchmark's read of the same file in the same run.
 //
-//   conversion_bench [--sizes=25000,50000,...] [--runs=3] [--keep]
+//   conversion_bench [--sizes=25000,50000,...] [--runs=3] [--keep] [--unused-curves] [--bin=<dir>]...
 //   conversion_bench --batch[=200] [--bin=<dir>]...
 //
 // For each size (25,000 to 400,000 entities unless given) it generates the
@@ -24,6 +24,15 @@
 // The modules, the sample profile and the context live in a temporary registry
 // and directory; --keep leaves them (and the drawings) there and prints where
 // they are, so that a profiler can run the same command line.
+//
+// --unused-curves takes the drawing whose splines and ellipses (a quarter of
+// the entities) lie on a layer no rule selects: the MPR file is the same as
+// without them, and so should the work be. Each --bin names a build's program
+// folder (the build's own unless given); with several, the process runs
+// alternate between them on the same drawing, each build's figures are
+// printed in a row of their own, and the MPR files are compared byte for byte.
+// Each build runs once unmeasured first: its first batch start stores the
+// window layout of batch starts.
 //
 // --batch: a shop's batch of small drawings. The shipped sample drawing is
 // converted with the sample profile (as the main job does) as many times as
@@ -63,6 +72,7 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -91,9 +101,14 @@ double ProcessCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Runs a program of the build without a shell, its output into outFile; the
-// wall time and the child's own peak RSS.
-Run RunMeasured(std::vector<std::string> argv, const std::string& outFile)
+// Runs a program without a shell, its output into outFile, and waits for it;
+// its wall time, CPU time and peak RSS. The peak RSS a process is given at
+// its end counts the address space it was started from as well (a spawned
+// child shares its parent's until it executes the program), so the peak of a
+// program started by this process, which holds a read drawing, would show
+// this process's own: RunMeasured starts the program through a fresh copy of
+// this benchmark (MeasureChild), which holds next to nothing.
+Run RunDirect(std::vector<std::string> argv, const std::string& outFile)
 {
     Run run;
     const auto start = std::chrono::steady_clock::now();
@@ -109,6 +124,45 @@ Run RunMeasured(std::vector<std::string> argv, const std::string& outFile)
     run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
     run.cpuSeconds = CpuSeconds(usage.ru_utime, usage.ru_stime);
     return run;
+}
+
+// The helper's side: `conversion_bench --measure <figures file> <out file>
+// <program> <arguments>...` runs the program and writes its status, CPU time
+// and peak RSS into the figures file.
+int MeasureChild(int argc, char** argv)
+{
+    if (argc < 5)
+        return 2;
+    const Run run = RunDirect(std::vector<std::string>(argv + 4, argv + argc), argv[3]);
+    std::FILE* f = std::fopen(argv[2], "w");
+    if (!f)
+        return 2;
+    std::fprintf(f, "%d %.6f %.3f\n", run.status, run.cpuSeconds, run.peakMegabytes);
+    return std::fclose(f) == 0 ? 0 : 2;
+}
+
+Run RunMeasured(std::vector<std::string> argv, const std::string& outFile)
+{
+    char pattern[] = "/tmp/mox_bench_figures_XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0)
+        return Run{};
+    close(fd);
+    std::vector<std::string> helper{fs::read_symlink("/proc/self/exe").string(), "--measure", pattern, outFile};
+    helper.insert(helper.end(), argv.begin(), argv.end());
+    Run run = RunDirect(std::move(helper), "/dev/null");
+    Run child;
+    if (std::FILE* f = std::fopen(pattern, "r")) {
+        if (std::fscanf(f, "%d %lf %lf", &child.status, &child.cpuSeconds, &child.peakMegabytes) != 3)
+            child.status = -1;
+        std::fclose(f);
+    }
+    std::remove(pattern);
+    // The wall time is the helper's: the program's and a start of the helper (a few milliseconds).
+    child.seconds = run.seconds;
+    if (run.status != 0)
+        child.status = -1;
+    return child;
 }
 
 // The last lines of a file on standard error, each indented: what a run that
@@ -174,7 +228,7 @@ bool WriteProfile(const fs::path& path)
                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-bool Setup(const fs::path& dir, bool window)
+bool Setup(const std::string& bin, const fs::path& dir, bool window)
 {
     setenv("QUORIN_REGISTRY", (dir / "registry").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1); // no other Mox5 counts as running
@@ -182,19 +236,19 @@ bool Setup(const fs::path& dir, bool window)
     fs::create_directories(dir / "registry");
     fs::create_directories(dir / "run");
     fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);
-    for (const auto& entry : fs::directory_iterator(kBin))
+    for (const auto& entry : fs::directory_iterator(bin))
         if (entry.path().extension() == ".so"
-            && RunMeasured({kBin + "/regsvr", "--if-server", entry.path().string()}, "/dev/null").status != 0)
+            && RunMeasured({bin + "/regsvr", "--if-server", entry.path().string()}, "/dev/null").status != 0)
             return false;
-    return RunMeasured({kBin + "/mox-sample", "install-path", kBin + "/Mox5"}, "/dev/null").status == 0
+    return RunMeasured({bin + "/mox-sample", "install-path", bin + "/Mox5"}, "/dev/null").status == 0
            && WriteProfile(dir / "profile.ini")
-           && RunMeasured({kBin + "/mox-sample", "context", "Bench", dir.string(), (dir / "profile.ini").string()},
+           && RunMeasured({bin + "/mox-sample", "context", "Bench", dir.string(), (dir / "profile.ini").string()},
                           "/dev/null")
                       .status
                   == 0
            && (!window
                || (RunMeasured(
-                       {kBin + "/mox-sample", "context", "BenchStatus", dir.string(), (dir / "profile.ini").string()},
+                       {bin + "/mox-sample", "context", "BenchStatus", dir.string(), (dir / "profile.ini").string()},
                        "/dev/null")
                            .status
                        == 0
@@ -354,10 +408,12 @@ int RunBatch(long count, std::vector<std::string> bins)
         for (Build& b : builds) {
             setenv("QUORIN_REGISTRY", (b.dir / "registry").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", (b.dir / "run").c_str(), 1);
-            const Run run = RunMeasured({b.bin + "/Mox5", (b.dir / "Werkstueck.dxf").string(),
-                                         "/Profile=" + (b.dir / "Werkstueck.ini").string(), "/Context=Batch",
-                                         "/Convert=1", "/Logfile=" + (b.dir / "Mox5.log").string()},
-                                        (b.dir / "Mox5.out").string());
+            // No peak memory is reported here: the program is started directly,
+            // without the helper's start in its wall time.
+            const Run run = RunDirect({b.bin + "/Mox5", (b.dir / "Werkstueck.dxf").string(),
+                                       "/Profile=" + (b.dir / "Werkstueck.ini").string(), "/Context=Batch",
+                                       "/Convert=1", "/Logfile=" + (b.dir / "Mox5.log").string()},
+                                      (b.dir / "Mox5.out").string());
             b.wall += run.seconds;
             b.cpu += run.cpuSeconds;
             if (run.status != 0 && b.failed++ == 0) {
@@ -398,10 +454,13 @@ int RunBatch(long count, std::vector<std::string> bins)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--measure") == 0)
+        return MeasureChild(argc, argv);
     std::vector<unsigned> sizes{25000, 50000, 100000, 200000, 400000};
     bool keep = false;
     bool statusDialog = false;
     bool sizesGiven = false;
+    bool unusedCurves = false;
     long runs = 3;
     long batch = 0;
     std::vector<std::string> bins;
@@ -423,6 +482,8 @@ int main(int argc, char** argv)
             runs = std::strtol(argv[i] + 7, &end, 10);
             if (*end || runs < 1 || runs > 100)
                 sizes.clear();
+        } else if (std::strcmp(argv[i], "--unused-curves") == 0) {
+            unusedCurves = true;
         } else if (std::strcmp(argv[i], "--keep") == 0) {
             keep = true;
         } else if (std::strcmp(argv[i], "--status-dialog") == 0) {
@@ -431,7 +492,9 @@ int main(int argc, char** argv)
             sizes.clear();
         }
         if (sizes.empty()) {
-            std::fprintf(stderr, "usage: conversion_bench [--sizes=N,N,...] [--runs=N] [--keep] [--status-dialog]\n"
+            std::fprintf(stderr, "usage: conversion_bench [--sizes=N,N,...] [--runs=N] [--keep] [--unused-curves] "
+                                 "[--bin=<program folder>]...\n"
+                                 "       conversion_bench --status-dialog [--sizes=N,N,...] [--runs=N]\n"
                                  "       conversion_bench --batch[=N] [--bin=<program folder>]...\n");
             return 1;
         }
@@ -450,26 +513,51 @@ int main(int argc, char** argv)
         return 1;
     }
     const fs::path dir = pattern;
-    if (!Setup(dir, statusDialog)) {
-        std::fprintf(stderr, "cannot register the modules or write the sample profile and context\n");
-        return 1;
-    }
     if (statusDialog) {
+        if (!Setup(kBin, dir, true)) {
+            std::fprintf(stderr, "cannot register the modules or write the sample profile and context\n");
+            return 1;
+        }
         const int result = StatusDialogFigures(dir, sizes, runs);
         if (!keep)
             fs::remove_all(dir);
         return result;
     }
+    // Each build has its registry, profile, context and MPR folder of its own.
+    struct Build {
+        std::string bin;
+        fs::path dir;
+        std::vector<Figures> figures;
+    };
+    std::vector<Build> builds;
+    if (bins.empty())
+        bins.push_back(kBin);
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+        Build b{fs::absolute(bins[i]).lexically_normal().string(),
+                bins.size() == 1 ? dir : dir / ("build" + std::to_string(i)),
+                {}};
+        fs::create_directories(b.dir);
+        if (!Setup(b.bin, b.dir, false)) {
+            std::fprintf(stderr, "%s: cannot register the modules or write the sample profile and context\n",
+                         b.bin.c_str());
+            return 1;
+        }
+        builds.push_back(std::move(b));
+    }
+    fs::create_directories(dir / "dxf");
 
-    std::vector<Figures> figures;
     // Times as wall / CPU seconds: on a shared machine the CPU time (user and
     // system) is the steadier figure; growth is taken from it. The ratio to the
     // read is given for both: CPU time is the work done, wall time what the
     // user waits.
-    std::printf("%9s %8s %15s %17s %15s %9s %8s %8s\n", "entities", "file MB", "read s wall/cpu", "process s wall/cpu",
-                "x read wall/cpu", "peak MB", "KB/ent", "MPR MB");
+    if (unusedCurves)
+        std::printf("drawing with its splines and ellipses on a layer no rule selects\n");
+    std::printf("%9s %8s %15s %17s %15s %9s %8s %8s%s\n", "entities", "file MB", "read s wall/cpu",
+                "process s wall/cpu", "x read wall/cpu", "peak MB", "KB/ent", "MPR MB",
+                builds.size() > 1 ? "  build" : "");
+    int result = 0;
     for (unsigned n : sizes) {
-        const std::string generated = GenerateConversionDrawing(n);
+        const std::string generated = GenerateConversionDrawing(n, unusedCurves);
         if (generated.empty()) {
             std::fprintf(stderr, "cannot write the drawing\n");
             return 1;
@@ -478,70 +566,104 @@ int main(int argc, char** argv)
         const fs::path drawing = dir / "dxf" / (name + ".dxf");
         fs::copy_file(generated, drawing, fs::copy_options::overwrite_existing);
         fs::remove(generated);
-        Figures f;
-        f.entities = n;
-        f.megabytes = double(fs::file_size(drawing)) / 1048576.0;
-        if (!ReadSeconds(drawing.string(), f.readSeconds, f.readCpuSeconds)) {
+        Figures read;
+        read.entities = n;
+        read.megabytes = double(fs::file_size(drawing)) / 1048576.0;
+        if (!ReadSeconds(drawing.string(), read.readSeconds, read.readCpuSeconds)) {
             std::fprintf(stderr, "cannot read the drawing\n");
             return 1;
         }
-        const std::vector<std::string> command{
-            kBin + "/Mox5",   drawing.string(), "/Profile=" + (dir / "profile.ini").string(),
-            "/Context=Bench", "/Convert=1",     "/Logfile=" + (dir / (name + ".log")).string()};
-        for (long r = 0; r < runs; ++r) {
-            const Run run = RunMeasured(command, (dir / (name + ".out")).string());
-            if (run.status != 0) {
-                std::fprintf(stderr, "Mox5 ended with status %d on %u entities\n", run.status, n);
-                PrintTail(dir / (name + ".out"), 5);
-                PrintTail(dir / (name + ".log"), 5);
-            }
-            if (r == 0) {
-                f.run = run;
-                continue;
-            }
-            if (run.status != 0)
-                f.run.status = run.status;
-            f.run.seconds = std::fmin(f.run.seconds, run.seconds);
-            f.run.cpuSeconds = std::fmin(f.run.cpuSeconds, run.cpuSeconds);
-            f.run.peakMegabytes = std::fmax(f.run.peakMegabytes, run.peakMegabytes);
+        auto command = [&](const Build& b) {
+            setenv("QUORIN_REGISTRY", (b.dir / "registry").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", (b.dir / "run").c_str(), 1);
+            return std::vector<std::string>{
+                b.bin + "/Mox5",  drawing.string(), "/Profile=" + (b.dir / "profile.ini").string(),
+                "/Context=Bench", "/Convert=1",     "/Logfile=" + (b.dir / (name + ".log")).string()};
+        };
+        for (Build& b : builds) {
+            b.figures.push_back(read);
+            // A build's first batch start in its registry shows the drawing
+            // in its view (every curve sampled and drawn) and stores the
+            // layout of batch starts, in which the view is closed: the runs
+            // measured are those of a machine where the program ran before.
+            if (b.figures.size() == 1)
+                RunMeasured(command(b), (b.dir / (name + ".out")).string());
         }
-        const fs::path mpr = dir / "mpr" / (name + ".mpr");
-        std::error_code ec;
-        const double mprMegabytes = double(fs::file_size(mpr, ec)) / 1048576.0;
-        std::printf("%9u %8.1f %7.3f/%7.3f %8.2f/%8.2f %7.1f/%7.1f %9.1f %8.2f %8.1f%s\n", n, f.megabytes,
-                    f.readSeconds, f.readCpuSeconds, f.run.seconds, f.run.cpuSeconds, f.run.seconds / f.readSeconds,
-                    f.run.cpuSeconds / f.readCpuSeconds, f.run.peakMegabytes, f.run.peakMegabytes * 1024.0 / double(n),
-                    ec ? 0.0 : mprMegabytes,
-                    f.run.status == 0 ? "" : "  (Mox5 ended with a status other than 0: its output and log above)");
+        // The builds take turns run by run, so that each meets the same
+        // moments of a shared machine.
+        for (long r = 0; r < runs; ++r)
+            for (Build& b : builds) {
+                Figures& f = b.figures.back();
+                const Run run = RunMeasured(command(b), (b.dir / (name + ".out")).string());
+                if (run.status != 0) {
+                    std::fprintf(stderr, "%s/Mox5 ended with status %d on %u entities\n", b.bin.c_str(), run.status, n);
+                    PrintTail(b.dir / (name + ".out"), 5);
+                    PrintTail(b.dir / (name + ".log"), 5);
+                }
+                if (r == 0) {
+                    f.run = run;
+                    continue;
+                }
+                if (run.status != 0)
+                    f.run.status = run.status;
+                f.run.seconds = std::fmin(f.run.seconds, run.seconds);
+                f.run.cpuSeconds = std::fmin(f.run.cpuSeconds, run.cpuSeconds);
+                f.run.peakMegabytes = std::fmax(f.run.peakMegabytes, run.peakMegabytes);
+            }
+        for (const Build& b : builds) {
+            const Figures& f = b.figures.back();
+            const fs::path mpr = b.dir / "mpr" / (name + ".mpr");
+            std::error_code ec;
+            const double mprMegabytes = double(fs::file_size(mpr, ec)) / 1048576.0;
+            std::printf("%9u %8.1f %7.3f/%7.3f %8.2f/%8.2f %7.1f/%7.1f %9.1f %8.2f %8.1f%s%s\n", n, f.megabytes,
+                        f.readSeconds, f.readCpuSeconds, f.run.seconds, f.run.cpuSeconds, f.run.seconds / f.readSeconds,
+                        f.run.cpuSeconds / f.readCpuSeconds, f.run.peakMegabytes,
+                        f.run.peakMegabytes * 1024.0 / double(n), ec ? 0.0 : mprMegabytes,
+                        builds.size() > 1 ? ("  " + b.bin).c_str() : "",
+                        f.run.status == 0 ? "" : "  (Mox5 ended with a status other than 0: its output and log above)");
+            result |= f.run.status != 0;
+        }
+        for (std::size_t i = 1; i < builds.size(); ++i) {
+            const bool same =
+                ReadAll(builds[0].dir / "mpr" / (name + ".mpr")) == ReadAll(builds[i].dir / "mpr" / (name + ".mpr"));
+            std::printf("  %s against %s: MPR file %s\n", builds[i].bin.c_str(), builds[0].bin.c_str(),
+                        same ? "identical" : "DIFFERS");
+            result |= !same;
+        }
         std::fflush(stdout);
         if (keep) {
-            std::printf("  ");
-            for (const auto& a : command)
-                std::printf("%s ", a.c_str());
-            std::printf("\n");
+            for (const Build& b : builds) {
+                std::printf("  ");
+                for (const auto& a : command(b))
+                    std::printf("%s ", a.c_str());
+                std::printf("\n");
+            }
         } else {
             fs::remove(drawing);
-            fs::remove(mpr, ec);
+            for (const Build& b : builds) {
+                std::error_code ec;
+                fs::remove(b.dir / "mpr" / (name + ".mpr"), ec);
+            }
         }
-        figures.push_back(f);
     }
-    for (std::size_t i = 1; i < figures.size(); ++i) {
-        const Figures& a = figures[i - 1];
-        const Figures& b = figures[i];
-        const double doublings = std::log2(double(b.entities) / double(a.entities));
-        if (doublings <= 0)
-            continue;
-        std::printf("%u -> %u entities: process CPU time %.2f x per doubling (wall %.2f x), peak memory %.2f x per "
-                    "doubling\n",
-                    a.entities, b.entities, std::pow(b.run.cpuSeconds / a.run.cpuSeconds, 1.0 / doublings),
-                    std::pow(b.run.seconds / a.run.seconds, 1.0 / doublings),
-                    std::pow(b.run.peakMegabytes / a.run.peakMegabytes, 1.0 / doublings));
-    }
+    for (const Build& build : builds)
+        for (std::size_t i = 1; i < build.figures.size(); ++i) {
+            const Figures& a = build.figures[i - 1];
+            const Figures& b = build.figures[i];
+            const double doublings = std::log2(double(b.entities) / double(a.entities));
+            if (doublings <= 0)
+                continue;
+            std::printf("%u -> %u entities: process CPU time %.2f x per doubling (wall %.2f x), peak memory %.2f x "
+                        "per doubling%s%s\n",
+                        a.entities, b.entities, std::pow(b.run.cpuSeconds / a.run.cpuSeconds, 1.0 / doublings),
+                        std::pow(b.run.seconds / a.run.seconds, 1.0 / doublings),
+                        std::pow(b.run.peakMegabytes / a.run.peakMegabytes, 1.0 / doublings),
+                        builds.size() > 1 ? "  " : "", builds.size() > 1 ? build.bin.c_str() : "");
+        }
     if (keep) {
-        std::printf("kept %s (QUORIN_REGISTRY=%s/registry XDG_RUNTIME_DIR=%s/run)\n", dir.c_str(), dir.c_str(),
-                    dir.c_str());
+        std::printf("kept %s (QUORIN_REGISTRY=<build dir>/registry XDG_RUNTIME_DIR=<build dir>/run)\n", dir.c_str());
     } else {
         fs::remove_all(dir);
     }
-    return 0;
+    return result;
 }

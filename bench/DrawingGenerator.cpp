@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -281,7 +282,7 @@ namespace {
 
 // One entity of the conversion drawing in the grid cell `cell`; its kind
 // follows from the cell.
-void WriteConversionEntity(Writer& w, unsigned cell)
+void WriteConversionEntity(Writer& w, unsigned cell, const char* curveLayer)
 {
     const double x = double(cell % 500) * 100.0, y = double(cell / 500) * 80.0;
     switch (cell % 8) {
@@ -321,10 +322,10 @@ void WriteConversionEntity(Writer& w, unsigned cell)
         w.Real(20, y + 50);
         break;
     case 4:
-        WriteSpline(w, "KONTUR", x + 10, y + 10, 12.0, 30.0);
+        WriteSpline(w, curveLayer, x + 10, y + 10, 12.0, 30.0);
         break;
     case 5: // half an ellipse
-        WriteEllipse(w, "KONTUR", x + 40, y + 30, 30, 1, 3.141592654);
+        WriteEllipse(w, curveLayer, x + 40, y + 30, 30, 1, 3.141592654);
         break;
     case 6: // two holes of 8 through a block
         w.Group(0, "INSERT");
@@ -347,8 +348,9 @@ void WriteConversionEntity(Writer& w, unsigned cell)
 
 } // namespace
 
-std::string GenerateConversionDrawing(unsigned entities)
+std::string GenerateConversionDrawing(unsigned entities, bool unusedCurves)
 {
+    const char* curveLayer = unusedCurves ? "SKIZZE" : "KONTUR";
     return WriteTemporary([&](Writer& w) {
         WriteHeaderStart(w);
         w.Group(0, "ENDSEC");
@@ -357,7 +359,9 @@ std::string GenerateConversionDrawing(unsigned entities)
         w.Group(0, "TABLE");
         w.Group(2, "LAYER");
         int colour = 1;
-        for (const char* name : {"0", "KONTUR", "BOHRUNG_8", "BOHRUNG_5", "SAEGE"}) {
+        for (const char* name : {"0", "KONTUR", "BOHRUNG_8", "BOHRUNG_5", "SAEGE", "SKIZZE"}) {
+            if (!unusedCurves && std::string_view(name) == "SKIZZE")
+                break;
             w.Group(0, "LAYER");
             w.Group(2, name);
             w.Group(70, 0);
@@ -386,7 +390,7 @@ std::string GenerateConversionDrawing(unsigned entities)
         while (entities > 0 && std::gcd(stride, entities) != 1)
             stride += 2;
         for (unsigned i = 0; i < entities; ++i)
-            WriteConversionEntity(w, unsigned((std::uint64_t(i) * stride) % entities));
+            WriteConversionEntity(w, unsigned((std::uint64_t(i) * stride) % entities), curveLayer);
         w.Group(0, "ENDSEC");
         w.Group(0, "EOF");
     });

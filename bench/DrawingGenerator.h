@@ -16,8 +16,10 @@ std::string GenerateDrawing(unsigned entities);
 // circles and inserts of a block of two circles on BOHRUNG_8 (vertical
 // drilling), and lines with extended data on BOHRUNG_5. The entities lie on a
 // grid in a shuffled order, as a drawing program leaves them, so that holes
-// and cuts reach the experts unsorted.
-std::string GenerateConversionDrawing(unsigned entities);
+// and cuts reach the experts unsorted. With unusedCurves the splines and
+// ellipses (a quarter of the entities) lie on the layer SKIZZE, which no rule
+// selects: a shop's drawing whose sketches stay in the file.
+std::string GenerateConversionDrawing(unsigned entities, bool unusedCurves = false);
 
 // Drawings that name something new in every entity: that many LINEs, each on
 // a layer of its own, or each an INSERT of a block of its own, or each with an

@@ -76,11 +76,18 @@ public:
     const CNodeList& Layers() const { return layers_; }
     CNodeList& Blocks() { return blocks_; }
     const CNodeList& Blocks() const { return blocks_; }
-    CBoundingBox& Box() { return box_; }
-    const CBoundingBox& Box() const { return box_; }
+    // The extents of the top-level entities.
+    CBoundingBox& Box()
+    {
+        SettleBox(box_);
+        return box_;
+    }
+    const CBoundingBox& Box() const { return const_cast<CDrawing*>(this)->Box(); }
     std::uint32_t SelectedCount() const { return selected_; }
 
 protected:
+    // Completes a box whose entities' shares are still being worked out.
+    virtual void SettleBox(CBoundingBox& box) { (void)box; }
     // For the factories: a stored entity placed in the drawing's arena;
     // std::bad_alloc when no memory is left (the read fails as a whole rather
     // than lose the entity without a word). Deleting it (through the lists) destroys it; its

@@ -42,7 +42,10 @@ protected:
     }
     // The renderer paints the background itself; an overlay paint keeps what is there.
     bool onEraseBackground(ui::DeviceContext&) override { return true; }
-    void onSize(int w, int h) override { control_.Renderer().Resize(w, h); }
+    // The fit waits for the paint that follows the new size: it takes the
+    // extents of every curve, which samples them, and a window that is never
+    // painted (an unattended run's) needs none of that.
+    void onSize(int, int) override { control_.Renderer().ApplyCommand(CCadRenderer::kFitPending); }
     void onLButtonDown(ui::Point p, unsigned) override { control_.FireBtnClick(p.x, p.y); }
 
 private:

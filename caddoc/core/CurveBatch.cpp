@@ -4,10 +4,12 @@
 #include "cad/Drawing.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/LogSink.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
-#include <new>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -31,6 +33,24 @@ bool ZeroClash(const CBoundingBox& box, const CBoundingBox& add)
     return clash;
 }
 
+// One message of one curve's sampling.
+struct Note {
+    std::size_t curve; // index in the batch
+    int level;
+    int id;
+    bool hasArgument;
+    std::string argument;
+};
+
+// Curves handed to a thread together, sampled in order.
+struct CurveRun {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<Note> notes;
+    std::exception_ptr failure; // what the sampling of curve `failed` threw
+    std::size_t failed = 0;
+};
+
 } // namespace
 
 CBatchSlot::~CBatchSlot()
@@ -39,273 +59,137 @@ CBatchSlot::~CBatchSlot()
         batch_->Forget(index_);
 }
 
+CLogSink* CBatchSlot::Log() const { return batch_ ? batch_->Log() : nullptr; }
+
 void CBatchSlot::OweBox() const
 {
     if (batch_)
         batch_->Owe(index_);
 }
 
-void CCurveBatch::Add(CEntityView& view, CBatchSlot& slot, bool spline)
+void CCurveBatch::Add(CEntityView& view, CBatchSlot& slot, bool spline, bool waiting)
 {
-    // The views added before are built and placed: the full runs may go.
-    HandOver(count_ / kRun);
-    if (count_ % kRun == 0)
-        runs_.push_back(std::make_unique<CurveRun>());
-    CurveRun& run = *runs_.back();
-    Entry& e = run.entry[run.count++];
-    e.view = &view;
-    e.slot = &slot;
-    e.spline = spline;
+    entries_.push_back(Entry{&view, &slot, spline, false});
     slot.batch_ = this;
-    slot.index_ = count_++;
-    if (spline)
-        ++splines_;
+    slot.index_ = std::uint32_t(entries_.size() - 1);
+    slot.state_.store(waiting ? CBatchSlot::kWaiting : CBatchSlot::kDone, std::memory_order_relaxed);
+    ++live_;
 }
 
 void CCurveBatch::Forget(std::uint32_t index)
 {
-    Entry& e = At(index);
-    if (e.spline) {
-        --splines_;
-        if (e.owed || e.owedLate)
-            --owed_;
+    Entry& e = entries_[index];
+    if (e.owed)
+        --owed_;
+    e = Entry{};
+    // The drawing was emptied: the next load starts a new list.
+    if (--live_ == 0) {
+        entries_.clear();
+        owed_ = 0;
     }
-    std::uint8_t state = kWaiting;
-    if (!e.state.compare_exchange_strong(state, kDropped, std::memory_order_acq_rel)) {
-        // A worker has the view: it is done with it before the view goes.
-        while (e.state.load(std::memory_order_acquire) != kDone)
-            std::this_thread::yield();
-        e.state.store(kDropped, std::memory_order_relaxed);
-    }
-    e.view = nullptr;
-    e.slot = nullptr;
 }
 
 void CCurveBatch::Owe(std::uint32_t index)
 {
-    Entry& e = At(index);
-    if (!e.spline || e.owed || e.owedLate)
+    Entry& e = entries_[index];
+    if (!e.spline || e.owed)
         return;
-    // A run that was handed over is the sampler's: the box is worked out later.
-    if (index / kRun < handedRuns_)
-        e.owedLate = true;
-    else
-        e.owed = true;
+    e.owed = true;
     ++owed_;
 }
 
-void CCurveBatch::HandOver(std::size_t runs)
+void CCurveBatch::SampleWaiting(const std::function<bool(CEntityView&)>& pick)
 {
-    if (runs <= handedRuns_)
+    std::vector<CEntityView*> views;
+    for (const Entry& e : entries_)
+        if (e.view && e.slot->state_.load(std::memory_order_acquire) == CBatchSlot::kWaiting
+            && (!pick || pick(*e.view)))
+            views.push_back(e.view);
+    Sample(views, log_);
+}
+
+void CCurveBatch::Sample(const std::vector<CEntityView*>& views, CLogSink* log)
+{
+    if (views.empty())
         return;
-    // The room for the boxes a run owes is made here, on the loading thread,
-    // whose heap grows in large steps; a worker's heap grows page by page,
-    // each step a call that every other thread's page faults wait for.
-    for (std::size_t r = handedRuns_; r < runs; ++r) {
-        CurveRun& run = *runs_[r];
-        const auto owed = std::count_if(run.entry, run.entry + run.count, [](const Entry& e) { return e.owed; });
-        try {
-            run.boxes.reserve(std::size_t(owed));
-        } catch (const std::bad_alloc&) {
-            // The worker makes the room itself.
-        }
-    }
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        for (; handedRuns_ < runs; ++handedRuns_)
-            handed_.push_back(runs_[handedRuns_].get());
-    }
-    if (!workersStarted_ && handedRuns_ * kRun >= kInlineBelow)
-        StartWorkers();
-    else
-        wake_.notify_one();
-}
-
-void CCurveBatch::StartWorkers()
-{
-    workersStarted_ = true;
-    // The loading thread reads on (and samples with them at the end); a
-    // worker that gets no thread of the pool leaves its share to the others.
-    const unsigned wanted = mox::sys::PoolThreads() - 1;
-    for (unsigned w = 0; w < wanted; ++w)
-        if (!workers_.TryStart([this] { Work(); }))
-            break;
-}
-
-void CCurveBatch::Work()
-{
-    while (CurveRun* run = Take())
-        SampleRun(*run, nullptr, false);
-}
-
-CCurveBatch::CurveRun* CCurveBatch::Take()
-{
-    std::unique_lock<std::mutex> guard(lock_);
-    wake_.wait(guard, [this] { return taken_ < handed_.size() || closing_; });
-    if (abandon_.load(std::memory_order_relaxed) || taken_ == handed_.size())
-        return nullptr;
-    return handed_[taken_++];
-}
-
-void CCurveBatch::SampleRun(CurveRun& run, CLogSink* log, bool inLine)
-{
-    // What the curves of the run log, by curve.
-    struct Recorder : CLogSink {
-        explicit Recorder(std::vector<Note>& notes) : notes(notes) {}
-        void LogText(int level, int id, const char* argument) override
-        {
-            notes.push_back(Note{curve, level, id, argument != nullptr, argument ? argument : ""});
-        }
-        std::vector<Note>& notes;
-        std::uint32_t curve = 0;
-    } recorder(run.notes);
-    CLogSink* sink = inLine ? log : &recorder;
-    for (std::uint32_t i = 0; i < run.count; ++i) {
-        if (abandon_.load(std::memory_order_relaxed))
-            return;
-        Entry& e = run.entry[i];
-        std::uint8_t state = kWaiting;
-        if (!e.state.compare_exchange_strong(state, kSampling, std::memory_order_acq_rel))
-            continue; // dropped
-        recorder.curve = i;
-        try {
-            e.view->Resample(sink);
-            if (e.owed) {
-                OwedBox& owed = run.boxes.emplace_back(OwedBox{i, false, CBoundingBox()});
-                owed.ok = e.view->ExtendBox(&owed.box, nullptr) && owed.box.IsValidXY();
-            }
-        } catch (...) {
-            if (!inLine)
-                e.failure = std::current_exception();
-            e.state.store(kDone, std::memory_order_release);
-            if (inLine)
-                throw;
-            continue;
-        }
-        e.state.store(kDone, std::memory_order_release);
-    }
-}
-
-void CCurveBatch::StopWorkers(bool abandon)
-{
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        closing_ = true;
-        if (abandon)
-            abandon_.store(true, std::memory_order_relaxed);
-    }
-    wake_.notify_all();
-    if (!abandon) {
-        // The loading thread samples with the workers what is left.
-        while (CurveRun* run = Take())
-            SampleRun(*run, nullptr, false);
-    }
-    workers_.Wait();
-}
-
-void CCurveBatch::Detach()
-{
-    StopWorkers(true);
-    for (std::unique_ptr<CurveRun>& run : runs_)
-        for (std::uint32_t i = 0; i < run->count; ++i)
-            if (run->entry[i].slot)
-                run->entry[i].slot->batch_ = nullptr;
-    runs_.clear();
-    count_ = 0;
-    handedRuns_ = 0;
-    splines_ = owed_ = 0;
-    handed_.clear();
-    taken_ = 0;
-    closing_ = false;
-    abandon_.store(false, std::memory_order_relaxed);
-    workersStarted_ = false;
-}
-
-void CCurveBatch::Run(CLogSink* log, CDrawing& drawing)
-{
-    if (count_ == 0)
+    if (views.size() < kInlineBelow) {
+        for (CEntityView* view : views)
+            view->SampleWaiting(log);
         return;
-    struct Empty {
-        CCurveBatch& batch;
-        ~Empty() { batch.Detach(); }
-    } empty{*this};
-    if (count_ < kInlineBelow) {
-        // No worker was started for so few curves.
-        for (std::unique_ptr<CurveRun>& run : runs_)
-            SampleRun(*run, log, true);
-    } else {
-        HandOver(runs_.size());
-        StopWorkers(false);
-        LogNotes(log);
     }
-    // Sampled: the views answer for themselves again.
-    for (std::unique_ptr<CurveRun>& run : runs_)
-        for (std::uint32_t i = 0; i < run->count; ++i) {
-            Entry& e = run->entry[i];
-            if (e.slot) {
-                e.slot->batch_ = nullptr;
-                e.slot = nullptr;
-            }
-        }
-    AddOwedBoxes(drawing);
-}
-
-void CCurveBatch::LogNotes(CLogSink* log)
-{
-    std::size_t failedRun = runs_.size();
-    std::uint32_t failedCurve = 0;
-    for (std::size_t r = 0; r < runs_.size() && failedRun == runs_.size(); ++r)
-        for (std::uint32_t i = 0; i < runs_[r]->count; ++i)
-            if (runs_[r]->entry[i].failure && runs_[r]->entry[i].view) {
-                failedRun = r;
-                failedCurve = i;
-                break;
-            }
-    if (log) {
-        for (std::size_t r = 0; r < runs_.size() && r <= failedRun; ++r) {
-            const CurveRun& run = *runs_[r];
-            for (const Note& n : run.notes) {
-                if (r == failedRun && n.curve > failedCurve)
+    std::vector<CurveRun> runs((views.size() + kRun - 1) / kRun);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        runs[r].begin = r * kRun;
+        runs[r].end = std::min(views.size(), (r + 1) * kRun);
+    }
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
+            CurveRun& run = runs[r];
+            // What the curves of the run log, by curve.
+            struct Recorder : CLogSink {
+                explicit Recorder(std::vector<Note>& notes) : notes(notes) {}
+                void LogText(int level, int id, const char* argument) override
+                {
+                    notes.push_back(Note{curve, level, id, argument != nullptr, argument ? argument : ""});
+                }
+                std::vector<Note>& notes;
+                std::size_t curve = 0;
+            } recorder(run.notes);
+            for (std::size_t i = run.begin; i < run.end; ++i) {
+                recorder.curve = i;
+                try {
+                    views[i]->SampleWaiting(&recorder);
+                } catch (...) {
+                    // The rest of the run waits for its next asker.
+                    run.failure = std::current_exception();
+                    run.failed = i;
                     break;
-                // A view dropped after its sampling logs nothing, as one dropped before.
-                if (run.entry[n.curve].view)
-                    log->LogText(n.level, n.id, n.hasArgument ? n.argument.c_str() : nullptr);
+                }
             }
         }
+    };
+    {
+        // The asking thread samples with the workers; a worker that gets no
+        // thread of the pool leaves its share to the others.
+        mox::sys::TaskGroup workers;
+        const unsigned wanted = std::min<std::size_t>(mox::sys::PoolThreads(), runs.size()) - 1;
+        for (unsigned w = 0; w < wanted; ++w)
+            if (!workers.TryStart(work))
+                break;
+        work();
+        workers.Wait();
     }
-    if (failedRun < runs_.size())
-        std::rethrow_exception(runs_[failedRun]->entry[failedCurve].failure);
+    for (const CurveRun& run : runs) {
+        if (log)
+            for (const Note& n : run.notes)
+                log->LogText(n.level, n.id, n.hasArgument ? n.argument.c_str() : nullptr);
+        if (run.failure)
+            std::rethrow_exception(run.failure);
+    }
 }
 
-void CCurveBatch::AddOwedBoxes(CDrawing& drawing)
+void CCurveBatch::SettleBox(CDrawing& drawing, CBoundingBox& box)
 {
     if (!owed_)
         return;
-    CBoundingBox& box = drawing.Box();
+    std::vector<CEntityView*> views;
+    for (const Entry& e : entries_)
+        if (e.view && e.owed && e.slot->Waiting())
+            views.push_back(e.view);
+    Sample(views, log_);
     bool clash = false;
-    for (std::unique_ptr<CurveRun>& run : runs_) {
-        auto owed = run->boxes.cbegin();
-        for (std::uint32_t i = 0; i < run->count; ++i) {
-            const OwedBox* sampled = nullptr;
-            if (owed != run->boxes.cend() && owed->curve == i)
-                sampled = &*owed++;
-            const Entry& e = run->entry[i];
-            if (!e.view)
-                continue;
-            CBoundingBox late;
-            const CBoundingBox* add = &late;
-            if (e.owedLate) {
-                if (!(e.view->ExtendBox(&late, nullptr) && late.IsValidXY()))
-                    continue;
-            } else if (sampled && sampled->ok) {
-                add = &sampled->box;
-            } else {
-                continue;
-            }
-            clash |= ZeroClash(box, *add);
-            box.ExtendByBox(*add);
-        }
+    for (Entry& e : entries_) {
+        if (!e.view || !e.owed)
+            continue;
+        e.owed = false;
+        CBoundingBox add;
+        if (!(e.view->ExtendBox(&add, nullptr) && add.IsValidXY()))
+            continue;
+        clash |= ZeroClash(box, add);
+        box.ExtendByBox(add);
     }
+    owed_ = 0;
     if (!clash)
         return;
     // A zero extreme reached with both signs: the box is taken again from
@@ -314,4 +198,13 @@ void CCurveBatch::AddOwedBoxes(CDrawing& drawing)
     CBoundingBox scratch;
     for (CListNode* n = drawing.getHead(); n; n = n->getNext())
         static_cast<CEntityAttributes*>(n)->ExtendBox(box, scratch);
+}
+
+void CCurveBatch::Detach()
+{
+    for (Entry& e : entries_)
+        if (e.slot)
+            e.slot->batch_ = nullptr;
+    entries_.clear();
+    live_ = owed_ = 0;
 }

@@ -1,35 +1,31 @@
 #pragma once
-// The ELLIPSE and SPLINE views of one drawing load whose sampling waits, so
-// that it runs on worker threads while the reader goes on. The views are
-// handed to workers of the process's pool in runs, each run once the reader is done with its
-// views (a later curve was built); when the load ends, the loading thread
-// samples the rest together with the workers and joins them. Each curve is
-// sampled by one thread; what its sampling logs is kept per curve and handed
-// to the real log on the loading thread, curve after curve in the order the
-// views were built, so the log reads as if each view had sampled itself while
-// it was built. A small batch is sampled in line.
+// The ELLIPSE and SPLINE views of one drawing sample their contours when
+// something first asks for them (a value, the renderer, the extents, the
+// information pane, the contour tracer), not while the drawing is read: the
+// curves of a large drawing that nothing uses are never sampled. A curve is
+// sampled at most once; two threads that ask at once get one sampling (the
+// second waits for the first). A sampling asked for alone reports to the
+// drawing's log.
 //
-// A worker touches only the view's contour and the view's kept box, and its run's messages and boxes. The
-// reader goes on writing the list links of views handed over (appending the
-// next entity, moving a block's entities to their block) and a block view's
-// owner, never those; the drawing box is written on the loading thread only.
+// Askers that want many curves at once (the window drawing all of them, the
+// conversion walking what its rules selected, the drawing box) sample them
+// here as one batch on the process's worker pool, in runs of curves handed
+// to the threads; the asking thread samples with them. What the samplings
+// of a batch log is kept per curve and logged on the asking thread, curve
+// after curve in file order, as if each had sampled itself in turn. A small
+// batch is sampled in line.
 //
 // A waiting SPLINE has no contour yet, and its extents come from the
 // contour: when the drawing asks a waiting spline for its share of the
-// drawing box (a top-level entity), the batch takes the spline's box into
-// the drawing box once the spline is sampled.
+// drawing box (a top-level entity), the share is owed and added when the
+// drawing box is next read.
 
 #include "cad/BoundingBox.h"
-#include "platform/threads/WorkerPool.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <memory>
-#include <mutex>
-#include <string>
+#include <functional>
 #include <vector>
 
 class CCurveBatch;
@@ -37,8 +33,7 @@ class CDrawing;
 class CEntityView;
 class CLogSink;
 
-// A curve view's place in the batch of its load: empty once sampled (or
-// never batched). A view destroyed while it waits leaves the batch.
+// A curve view's sampling state and its place among its drawing's curves.
 class CBatchSlot {
 public:
     CBatchSlot() = default;
@@ -46,132 +41,131 @@ public:
     CBatchSlot(const CBatchSlot&) = delete;
     CBatchSlot& operator=(const CBatchSlot&) = delete;
 
-    bool Waiting() const { return batch_ != nullptr; }
+    // Not sampled yet (or sampling on another thread).
+    bool Waiting() const { return state_.load(std::memory_order_acquire) != kDone; }
+    // Runs sample(log) unless the curve is sampled; while another thread
+    // samples it, waits for that sampling. The thread that samples it and
+    // asks again meanwhile (a step viewer or the log repainting the window
+    // that draws the curve) goes on with the contour as far as it is. A
+    // sampling that throws leaves the curve waiting, so that the next asker
+    // tries again.
+    template <class Sample>
+    void Once(Sample&& sample, CLogSink* log);
+    // The curve is sampled again when it is next asked for (the precision changed).
+    void Forget() { state_.store(kWaiting, std::memory_order_release); }
+    // Where a sampling asked for alone reports: the drawing's log.
+    CLogSink* Log() const;
     // The drawing asks the waiting view for its share of the drawing box: it
-    // is added once the view is sampled.
+    // is added when the drawing box is read.
     void OweBox() const;
 
 private:
     friend class CCurveBatch;
-    CCurveBatch* batch_ = nullptr;
+    enum : std::uint8_t { kWaiting, kSampling, kDone };
+    void Counted() const;
+    // The slot whose sampling runs on this thread (null: none).
+    static const CBatchSlot*& SamplingHere()
+    {
+        static thread_local const CBatchSlot* slot = nullptr;
+        return slot;
+    }
+
+    std::atomic<std::uint8_t> state_{kDone};
     std::uint32_t index_ = 0;
+    CCurveBatch* batch_ = nullptr;
 };
 
 class CCurveBatch {
 public:
-    // Below this many curves the batch is sampled on the loading thread, and
-    // worker threads start only once this many wait.
+    // Below this many curves a batch is sampled on the asking thread.
     static constexpr std::size_t kInlineBelow = 256;
-    // Curves handed to a worker at a time: enough that the hand-over costs
-    // nothing beside the sampling, few enough that the threads finish
-    // together at the end of the load.
-    static constexpr std::uint32_t kRun = 64;
+    // Curves handed to a thread at a time: enough that the hand-over costs
+    // nothing beside the sampling, few enough that the threads finish together.
+    static constexpr std::size_t kRun = 64;
 
     CCurveBatch() = default;
     ~CCurveBatch() { Detach(); }
     CCurveBatch(const CCurveBatch&) = delete;
     CCurveBatch& operator=(const CCurveBatch&) = delete;
 
-    // The view's sampling (Resample) waits for Run; spline: its extents come
-    // from its contour. The views added before this one may go to the workers
-    // now: the caller is done with them.
-    void Add(CEntityView& view, CBatchSlot& slot, bool spline);
-    // Whether a waiting spline lies in a block (its drawing box was not asked
-    // for): an INSERT's extents would take the unsampled curve.
-    bool SplinesInBlocks() const { return splines_ > owed_; }
+    // Where samplings asked for alone report (null: nowhere).
+    void SetLog(CLogSink* log) { log_ = log; }
+    CLogSink* Log() const { return log_; }
 
-    // Samples every waiting view (the loading thread helping the workers,
-    // which are joined), logs what the samplings logged in view order, then
-    // adds the owed boxes to the drawing's box. Leaves the batch empty, also
-    // when a sampling throws: the exception reaches the caller after the
-    // messages of the views before it (and its own) were logged.
-    void Run(CLogSink* log, CDrawing& drawing);
-    // Empties the batch without sampling what no worker has begun (those
-    // views stay unsampled); the workers are joined.
+    // Enters a curve view of the drawing; with waiting its sampling waits
+    // for the first asker, otherwise the view has sampled itself already.
+    void Add(CEntityView& view, CBatchSlot& slot, bool spline, bool waiting);
+    // Samples as one batch the waiting curves for which pick holds (every
+    // waiting curve without one), reporting to the drawing's log.
+    void SampleWaiting(const std::function<bool(CEntityView&)>& pick = nullptr);
+    // Samples the views that still wait as one batch; what they log goes to
+    // log in the order of the views. An exception of a sampling reaches the
+    // caller after the messages of the views before it were logged.
+    static void Sample(const std::vector<CEntityView*>& views, CLogSink* log);
+    // Adds the owed boxes of top-level splines to the drawing box, sampling
+    // those splines first.
+    void SettleBox(CDrawing& drawing, CBoundingBox& box);
+    // Curves sampled in this drawing since it was made: a statistic of the
+    // module (the curves nothing asked for are not among them).
+    std::size_t SampledCount() const { return sampled_.load(std::memory_order_relaxed); }
+    // Forgets every curve (the drawing goes): the views answer for themselves.
     void Detach();
 
 private:
     friend class CBatchSlot;
 
-    // One message of one curve's sampling.
-    struct Note {
-        std::uint32_t curve; // index in its run
-        int level;
-        int id;
-        bool hasArgument;
-        std::string argument;
-    };
-
-    enum : std::uint8_t { kWaiting, kSampling, kDone, kDropped };
-
-    // Kept small: the loading thread makes one for every curve.
     struct Entry {
         CEntityView* view = nullptr;
         CBatchSlot* slot = nullptr;
         bool spline = false;
-        // The box is owed: set before the run is handed over, so the sampler
-        // works it out.
         bool owed = false;
-        // Owed only after the run was handed over: worked out on the loading
-        // thread when the batch ends.
-        bool owedLate = false;
-        // Who has the view: a worker claims it (kWaiting -> kSampling), a
-        // drop takes it back (kWaiting -> kDropped) or waits for kDone.
-        std::atomic<std::uint8_t> state{kWaiting};
-        std::exception_ptr failure; // what the sampling threw (on a worker)
     };
 
-    // The box of an owed curve, worked out where it was sampled.
-    struct OwedBox {
-        std::uint32_t curve; // index in its run
-        bool ok;
-        CBoundingBox box;
-    };
-
-    // Curves handed over together, sampled in order by one thread.
-    struct CurveRun {
-        Entry entry[kRun];
-        std::uint32_t count = 0;
-        std::vector<Note> notes;
-        std::vector<OwedBox> boxes; // in curve order
-    };
-
-    Entry& At(std::uint32_t index) { return runs_[index / kRun]->entry[index % kRun]; }
     void Forget(std::uint32_t index);
     void Owe(std::uint32_t index);
-    // Hands the full runs to the workers (starting them once enough curves wait).
-    void HandOver(std::size_t runs);
-    void StartWorkers();
-    void Work();
-    // The next run handed over, or null once none is left (or the batch is
-    // being emptied).
-    CurveRun* Take();
-    // Samples the run's curves that are still there and works out the boxes
-    // owed. In line it logs to `log` and an exception of a sampling leaves at
-    // once; otherwise the messages and the exception are kept per curve.
-    void SampleRun(CurveRun& run, CLogSink* log, bool inLine);
-    // No more runs come: with abandon the workers stop at the next curve,
-    // otherwise the loading thread samples what is left with them. Joins them.
-    void StopWorkers(bool abandon);
-    // Logs the kept messages in view order up to the first curve whose
-    // sampling threw, then throws that again.
-    void LogNotes(CLogSink* log);
-    void AddOwedBoxes(CDrawing& drawing);
 
-    std::vector<std::unique_ptr<CurveRun>> runs_;
-    std::uint32_t count_ = 0;
-    std::size_t handedRuns_ = 0;
-    bool workersStarted_ = false;
-    std::size_t splines_ = 0;
+    std::vector<Entry> entries_; // in the order the views were built
+    std::size_t live_ = 0;
     std::size_t owed_ = 0;
-
-    // The runs handed over and how many of them were taken; what the workers
-    // are told.
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::vector<CurveRun*> handed_;
-    std::size_t taken_ = 0;
-    bool closing_ = false; // no more runs come: the workers end when none is left
-    std::atomic<bool> abandon_{false}; // the batch is being emptied: stop now
-    mox::sys::TaskGroup workers_; // on the process's worker pool
+    CLogSink* log_ = nullptr;
+    std::atomic<std::size_t> sampled_{0};
 };
+
+inline void CBatchSlot::Counted() const
+{
+    if (batch_)
+        batch_->sampled_.fetch_add(1, std::memory_order_relaxed);
+}
+
+template <class Sample>
+void CBatchSlot::Once(Sample&& sample, CLogSink* log)
+{
+    for (;;) {
+        std::uint8_t state = state_.load(std::memory_order_acquire);
+        if (state == kDone)
+            return;
+        if (state == kSampling) {
+            if (SamplingHere() == this)
+                return;
+            state_.wait(kSampling, std::memory_order_acquire);
+            continue;
+        }
+        if (!state_.compare_exchange_strong(state, kSampling, std::memory_order_acquire))
+            continue;
+        const CBatchSlot* outer = SamplingHere();
+        SamplingHere() = this;
+        try {
+            sample(log);
+        } catch (...) {
+            SamplingHere() = outer;
+            state_.store(kWaiting, std::memory_order_release);
+            state_.notify_all();
+            throw;
+        }
+        SamplingHere() = outer;
+        Counted();
+        state_.store(kDone, std::memory_order_release);
+        state_.notify_all();
+        return;
+    }
+}

@@ -33,22 +33,47 @@ CEllipseView::CEllipseView(CEllipseEntity& p)
 
 CEllipseView::CEllipseView(CEllipseEntity& p, CLogSink* log) : CEllipseView(p) { Resample(log); }
 
-CEllipseView::CEllipseView(CEllipseEntity& p, CCurveBatch& batch) : CEllipseView(p) { batch.Add(*this, slot_, false); }
+CEllipseView::CEllipseView(CEllipseEntity& p, CCurveBatch& batch, bool waiting, CLogSink* log) : CEllipseView(p)
+{
+    batch.Add(*this, slot_, false, waiting);
+    if (!waiting)
+        Resample(log);
+}
 
 void CEllipseView::Resample(CLogSink* log)
 {
+    slot_.Forget();
+    slot_.Once([this](CLogSink* sink) { SampleOwn(sink, true); }, log);
+}
+
+void CEllipseView::SampleWaiting(CLogSink* log)
+{
+    slot_.Once([this](CLogSink* sink) { SampleOwn(sink, false); }, log);
+}
+
+void CEllipseView::ForgetContour()
+{
+    slot_.Forget();
+    scaled_.Clear();
+    contour.deleteAll();
+}
+
+void CEllipseView::SampleOwn(CLogSink* log, bool viewer)
+{
     scaled_.Clear();
     CSamplingContext context(CSamplingContext::kEllipse, CSamplingPrecision::Ellipse(), log);
-    context.OpenViewer(this);
+    // The step viewer is a window: only a sampling the user started shows it.
+    if (viewer)
+        context.OpenViewer(this);
     contour.Sample(curve, context);
     context.CloseViewer();
 }
 
 CVertexContour& CEllipseView::ContourFor(const CCoordSystem& system)
 {
+    Sampled();
     const double factor = CScaledContours::Factor(system);
-    // A view still waiting for its batch is not sampled by anyone else.
-    if (factor == 1.0 || slot_.Waiting() || contour.isEmpty())
+    if (factor == 1.0 || contour.isEmpty())
         return contour;
     return scaled_.For(factor, [this](CVertexContour& c, double f) {
         // What the sampling reports was reported when the own contour was made.
@@ -66,6 +91,7 @@ bool CEllipseView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 
 void CEllipseView::Draw(CCadRenderer& renderer)
 {
+    Sampled();
     contour.Draw(renderer);
     if (GripsShown())
         contour.DrawGrips(renderer);
@@ -152,6 +178,7 @@ CEntityView::Answer CEllipseView::RawValue(Variant& r, short id)
         ok = PutNumber(r, endParameter);
         break;
     case 10008:
+        Sampled();
         ok = PutFlag(r, contour.IsClosed());
         break;
     case 20000:

@@ -8,9 +8,10 @@
 // converted into that system, so an ellipse with the extrusion (0, 0, -1)
 // comes out where it lies and runs the way it does.
 //
-// Built for a batch, the view leaves its sampling to the batch of its load
-// (its extents come from the curve, not from the contour). Placed by an
-// insert's scale, it answers from a contour sampled for that scale.
+// Built while a drawing is read, the view samples its contour when it is
+// first asked for it (see CurveBatch.h; its extents come from the curve, not
+// from the contour). Placed by an insert's scale, it answers from a contour
+// sampled for that scale.
 
 #include "cad/EllipseCurve.h"
 #include "caddoc/core/CurveBatch.h"
@@ -23,13 +24,17 @@ class CEllipseEntity;
 class CEllipseView : public CEntityView {
 public:
     CEllipseView(CEllipseEntity& prototype, CLogSink* log);
-    CEllipseView(CEllipseEntity& prototype, CCurveBatch& batch);
+    // Entered into the drawing's curves: waiting, the contour is sampled
+    // when it is first asked for; otherwise at once, reporting to log.
+    CEllipseView(CEllipseEntity& prototype, CCurveBatch& batch, bool waiting, CLogSink* log);
 
     bool ExtendBox(CBoundingBox* box, const CCoordSystem* system) override;
     void Draw(CCadRenderer& renderer) override;
     bool HitTest(const CPickContext& pick) override;
     int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;
     void Resample(CLogSink* log) override;
+    void SampleWaiting(CLogSink* log) override;
+    void ForgetContour() override;
 
     CVertexContour contour;
     CEllipseCurve curve;
@@ -48,6 +53,13 @@ private:
     // The contour for the placement: the own one, or the one sampled for
     // the placement's scale.
     CVertexContour& ContourFor(const CCoordSystem& system);
+    // The contour, sampled unless it is.
+    void Sampled()
+    {
+        if (slot_.Waiting())
+            SampleWaiting(slot_.Log());
+    }
+    void SampleOwn(CLogSink* log, bool viewer);
 
     CBatchSlot slot_;
     CScaledContours scaled_;

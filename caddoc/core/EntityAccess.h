@@ -57,14 +57,20 @@ struct CEntityAccess {
     void (*extendBox)(CEntityAttributes& entity, CBoundingBox& box, const CCoordSystem& system) = nullptr;
     // Where the entity keeps the handle its document gave it (0 while it has none).
     std::uint32_t* (*handleSlot)(CEntityAttributes& entity) = nullptr;
-    // Rebuilds an ELLIPSE (type 2) or SPLINE (type 5) contour with the current precision.
+    // Rebuilds an ELLIPSE (type 2) or SPLINE (type 5) contour with the
+    // current precision: when it is next asked for, or at once (reporting to
+    // log) when the step viewer is wanted.
     void (*resample)(CEntityAttributes& entity, com::IDispatch* log) = nullptr;
-    // A load of the drawing begins: curve sampling of the entities read from
-    // now on reports to the log (null: none) and may wait for endLoad.
+    // A load of the drawing begins: the curves read from now on are sampled
+    // when they are first asked for and report to the log (null: none),
+    // which must outlive the drawing or its next load.
     void (*beginLoad)(CDrawing& drawing, CLogSink* log) = nullptr;
-    // The load ends (also after a failed read): every curve is sampled and
-    // the log set to none; an exception of a sampling reaches the caller.
+    // The load ends (also after a failed read).
     void (*endLoad)(CDrawing& drawing) = nullptr;
+    // Samples the drawing's waiting curves (those for which pick holds, all
+    // without one) as one batch on the worker pool: what is about to ask
+    // for many of them asks here first. An exception of a sampling reaches the caller.
+    void (*sampleCurves)(CDrawing& drawing, bool (*pick)(const CEntityAttributes& entity)) = nullptr;
     // Draws a top-level entity: pass -1 the normal drawing, 0 and 1 the two passes of selection marking.
     void (*draw)(CEntityAttributes& entity, CCadRenderer& renderer, int pass) = nullptr;
     // Selects a top-level entity when the pick hits it; true on a hit.

@@ -68,6 +68,11 @@ public:
     void DrawPreview(CCadRenderer&, int, CSamplingContext*) override {}
     // Samples an ELLIPSE or SPLINE contour again with the current precision.
     virtual void Resample(CLogSink* log) { (void)log; }
+    // ELLIPSE and SPLINE: samples the contour unless it is sampled (waiting
+    // for a sampling another thread runs), reporting to log.
+    virtual void SampleWaiting(CLogSink* log) { (void)log; }
+    // ELLIPSE and SPLINE: the contour is sampled again when it is next asked for.
+    virtual void ForgetContour() {}
 
     // Skipped on a layer that is off; the entity's colour (BYLAYER and
     // BYBLOCK resolved, BYBLOCK inside an insert taking the insert's).

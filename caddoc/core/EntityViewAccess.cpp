@@ -5,6 +5,7 @@
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/InsertView.h"
 #include "caddoc/core/MsgLogSink.h"
+#include "caddoc/core/SamplingContext.h"
 #include "caddoc/core/ViewDrawing.h"
 
 #include <memory>
@@ -48,6 +49,10 @@ void installEntityViews()
     };
     access.handleSlot = [](CEntityAttributes& e) -> std::uint32_t* { return &View(e).HandleSlot(); };
     access.resample = [](CEntityAttributes& e, com::IDispatch* log) {
+        if (!CSamplingContext::ViewerWanted()) {
+            View(e).ForgetContour();
+            return;
+        }
         CMsgLogSink sink(log);
         View(e).Resample(&sink);
     };
@@ -58,6 +63,15 @@ void installEntityViews()
     access.endLoad = [](CDrawing& drawing) {
         if (auto* views = dynamic_cast<CViewDrawing*>(&drawing))
             views->EndLoad();
+    };
+    access.sampleCurves = [](CDrawing& drawing, bool (*pick)(const CEntityAttributes&)) {
+        auto* views = dynamic_cast<CViewDrawing*>(&drawing);
+        if (!views)
+            return;
+        if (pick)
+            views->SampleCurves([pick](CEntityView& view) { return pick(view); });
+        else
+            views->SampleCurves();
     };
     access.draw = [](CEntityAttributes& e, CCadRenderer& renderer, int pass) {
         if (pass < 0)

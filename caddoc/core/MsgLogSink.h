@@ -9,6 +9,7 @@ class CMsgLogSink : public CLogSink {
 public:
     explicit CMsgLogSink(mox::com::IDispatch* log) : log_(log) {}
     void LogText(int level, int id, const char* argument) override;
+    void SetLog(mox::com::IDispatch* log) { log_ = log; }
 
 private:
     mox::com::IDispatch* log_;

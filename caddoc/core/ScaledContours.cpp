@@ -4,6 +4,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
+
+namespace {
+
+// Two threads may ask one curve for the same scale at once: the list of a
+// curve is guarded by one of a few locks shared by all curves (a lock for
+// every curve would cost each curve its size), held while a scale is sampled
+// so that the second asker takes the first one's contour.
+std::mutex& LockFor(const void* contours)
+{
+    static std::mutex locks[64];
+    const auto address = reinterpret_cast<std::uintptr_t>(contours);
+    return locks[(address >> 4) % 64];
+}
+
+} // namespace
 
 double CScaledContours::Factor(const CCoordSystem& system)
 {
@@ -22,6 +39,7 @@ double CScaledContours::Factor(const CCoordSystem& system)
 
 CVertexContour& CScaledContours::For(double factor, const std::function<void(CVertexContour&, double)>& sample)
 {
+    std::lock_guard<std::mutex> guard(LockFor(this));
     if (!contours_)
         contours_ = std::make_unique<std::vector<Entry>>();
     for (Entry& e : *contours_) {
@@ -32,4 +50,10 @@ CVertexContour& CScaledContours::For(double factor, const std::function<void(CVe
     sample(*contour, factor);
     contours_->emplace_back(factor, std::move(contour));
     return *contours_->back().second;
+}
+
+void CScaledContours::Clear()
+{
+    std::lock_guard<std::mutex> guard(LockFor(this));
+    contours_.reset();
 }

@@ -4,7 +4,8 @@
 // world coordinates multiplied by the insert's scale; sampled with the
 // tolerance (and the general precision) divided by that scale, the placed
 // contour keeps the profile's precision in world units. Each scale is
-// sampled once, when a placement first asks for it.
+// sampled once, when a placement first asks for it, also when two threads
+// ask at once.
 
 #include "caddoc/core/VertexContour.h"
 
@@ -29,7 +30,7 @@ public:
     // when it is asked for the first time.
     CVertexContour& For(double factor, const std::function<void(CVertexContour&, double)>& sample);
     // Forgets every scaled contour (the precision changed).
-    void Clear() { contours_.reset(); }
+    void Clear();
 
 private:
     using Entry = std::pair<double, std::unique_ptr<CVertexContour>>;

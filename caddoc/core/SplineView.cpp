@@ -22,16 +22,23 @@ bool SameBits(const CPoint3D& a, const CPoint3D& b)
     return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
 }
 
-// Whether the system places points exactly as no placement does: the same
-// bits in everything a point's way into world coordinates reads, so that
-// every corner of the box comes out bit for bit the same.
-bool IsOwnPlacement(const CCoordSystem& s)
+// No placement, as the view places its points without one.
+const CCoordSystem& OwnPlacement()
 {
     static const CCoordSystem own = [] {
         CCoordSystem system;
         system.ClearOcs();
         return system;
     }();
+    return own;
+}
+
+// Whether the system places points exactly as no placement does: the same
+// bits in everything a point's way into world coordinates reads, so that
+// every corner of the box comes out bit for bit the same.
+bool IsOwnPlacement(const CCoordSystem& s)
+{
+    const CCoordSystem& own = OwnPlacement();
     return !s.HasOcs() && SameBits(s.Origin(), own.Origin()) && SameBits(s.AxisX(), own.AxisX())
            && SameBits(s.AxisY(), own.AxisY()) && SameBits(s.AxisZ(), own.AxisZ()) && SameBits(s.ScaleX(), own.ScaleX())
            && SameBits(s.ScaleY(), own.ScaleY()) && SameBits(s.ScaleZ(), own.ScaleZ());
@@ -48,20 +55,39 @@ CSplineView::CSplineView(CSplineEntity& p, CLogSink* log) : CEntityView(p)
     Resample(log);
 }
 
-CSplineView::CSplineView(CSplineEntity& p, CCurveBatch& batch) : CEntityView(p)
+CSplineView::CSplineView(CSplineEntity& p, CCurveBatch& batch, bool waiting, CLogSink* log) : CEntityView(p)
 {
     p.Curve().TransferTo(curve);
     // The kernel's curve is made here, on the reading thread, not by the
-    // worker that samples it: the reading thread's heap grows in large
-    // steps, a worker's heap page by page, each step a call that every other
-    // thread's page faults wait for.
+    // thread that samples it: the curve is then only read, by any thread.
     curve.IsValid();
-    batch.Add(*this, slot_, true);
+    batch.Add(*this, slot_, true, waiting);
+    if (!waiting)
+        Resample(log);
 }
 
 void CSplineView::Resample(CLogSink* log)
 {
-    ownBoxKnown_ = false;
+    slot_.Forget();
+    slot_.Once([this](CLogSink* sink) { SampleOwn(sink, true); }, log);
+}
+
+void CSplineView::SampleWaiting(CLogSink* log)
+{
+    slot_.Once([this](CLogSink* sink) { SampleOwn(sink, false); }, log);
+}
+
+void CSplineView::ForgetContour()
+{
+    slot_.Forget();
+    scaled_.Clear();
+    contour.deleteAll();
+    ownBox_.Reset();
+}
+
+void CSplineView::SampleOwn(CLogSink* log, bool viewer)
+{
+    ownBox_.Reset();
     scaled_.Clear();
     contour.deleteAll();
     const double precision = CSamplingPrecision::Spline();
@@ -72,17 +98,23 @@ void CSplineView::Resample(CLogSink* log)
     }
     contour.SetClosed(curve.IsClosed());
     CSamplingContext context(CSamplingContext::kSpline, precision, log);
-    context.OpenViewer(this);
+    // The step viewer is a window: only a sampling the user started shows it.
+    if (viewer)
+        context.OpenViewer(this);
     contour.Sample(curve, context);
     context.CloseViewer();
+    // The drawing's extents, the view's fit and the extents value all ask
+    // for the box, and each walk over the contour's arcs is costly.
+    if (!contour.isEmpty())
+        contour.ExtendBox(&ownBox_, &OwnPlacement());
 }
 
 CVertexContour& CSplineView::ContourFor(const CCoordSystem& system)
 {
+    Sampled();
     const double factor = CScaledContours::Factor(system);
-    // A view still waiting for its batch is not sampled by anyone else; a
-    // curve that was not sampled (not planar) has no contour at any scale.
-    if (factor == 1.0 || slot_.Waiting() || contour.isEmpty())
+    // A curve that was not sampled (not planar) has no contour at any scale.
+    if (factor == 1.0 || contour.isEmpty())
         return contour;
     return scaled_.For(factor, [this](CVertexContour& c, double f) {
         // What the sampling reports was reported when the own contour was made.
@@ -111,12 +143,8 @@ bool CSplineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
     // by the contour's lowest and highest values ends where extending by all
     // of them ends, as long as those are values of the contour (the kept box
     // valid on every axis).
+    Sampled();
     if (!box->Parent() && IsOwnPlacement(placed) && !contour.isEmpty()) {
-        if (!ownBoxKnown_) {
-            ownBox_.Reset();
-            contour.ExtendBox(&ownBox_, &placed);
-            ownBoxKnown_ = true;
-        }
         if (ownBox_.IsValidX() && ownBox_.IsValidY() && ownBox_.IsValidZ()) {
             box->ExtendByBox(ownBox_);
             return true;
@@ -130,6 +158,7 @@ bool CSplineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 
 void CSplineView::Draw(CCadRenderer& renderer)
 {
+    Sampled();
     contour.Draw(renderer);
     if (GripsShown())
         contour.DrawGrips(renderer);
@@ -172,13 +201,18 @@ int CSplineView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* 
 
 bool CSplineView::ExtendPreviewBox(CBoundingBox* box, const CCoordSystem* system, int step, CSamplingContext* context)
 {
-    return context && contour.StepExtents(box, system, step, *context, curve);
+    if (!context)
+        return false;
+    Sampled();
+    return contour.StepExtents(box, system, step, *context, curve);
 }
 
 void CSplineView::DrawPreview(CCadRenderer& renderer, int step, CSamplingContext* context)
 {
-    if (context)
-        contour.DrawStep(renderer, step, *context, curve);
+    if (!context)
+        return;
+    Sampled();
+    contour.DrawStep(renderer, step, *context, curve);
 }
 
 CEntityView::Answer CSplineView::WorldValue(Variant& r, short id, const CCoordSystem& s)
@@ -190,6 +224,7 @@ CEntityView::Answer CSplineView::RawValue(Variant& r, short id)
 {
     switch (id) {
     case 10008:
+        Sampled();
         return PutFlag(r, contour.IsClosed()) ? kDelivered : kNothing;
     case 20000:
         return PutNumber(r, CSamplingPrecision::Spline()) ? kDelivered : kNothing;

@@ -2,10 +2,10 @@
 // A SPLINE: its NURBS curve and the sampled vertex contour (closed when the
 // curve is). A curve that does not lie in one plane keeps an empty contour.
 // Control points are world coordinates (group 210 of a SPLINE is its plane's
-// normal), so no object coordinate system applies. Built for a batch, the
-// view leaves its sampling to the batch of its load. Placed by an insert's
-// scale, it answers (and measures itself) with a contour sampled for that
-// scale.
+// normal), so no object coordinate system applies. Built while a drawing
+// is read, the view samples its contour when it is first asked for it (see
+// CurveBatch.h). Placed by an insert's scale, it answers (and measures
+// itself) with a contour sampled for that scale.
 
 #include "cad/BoundingBox.h"
 #include "cad/SplineCurve.h"
@@ -20,7 +20,9 @@ class CSplineView : public CEntityView {
 public:
     // Both take the prototype's curve over and leave the prototype without one.
     CSplineView(CSplineEntity& prototype, CLogSink* log);
-    CSplineView(CSplineEntity& prototype, CCurveBatch& batch);
+    // Entered into the drawing's curves: waiting, the contour is sampled
+    // when it is first asked for; otherwise at once, reporting to log.
+    CSplineView(CSplineEntity& prototype, CCurveBatch& batch, bool waiting, CLogSink* log);
 
     // While the view waits for its batch, its share of the drawing box waits too.
     bool ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch) override;
@@ -29,6 +31,8 @@ public:
     bool HitTest(const CPickContext& pick) override;
     int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;
     void Resample(CLogSink* log) override;
+    void SampleWaiting(CLogSink* log) override;
+    void ForgetContour() override;
     bool ExtendPreviewBox(CBoundingBox* box, const CCoordSystem* system, int step, CSamplingContext* context) override;
     void DrawPreview(CCadRenderer& renderer, int step, CSamplingContext* context) override;
 
@@ -44,13 +48,16 @@ private:
     // The contour for the placement: the own one, or the one sampled for
     // the placement's scale.
     CVertexContour& ContourFor(const CCoordSystem& system);
+    // The contour and its box, sampled unless they are.
+    void Sampled()
+    {
+        if (slot_.Waiting())
+            SampleWaiting(slot_.Log());
+    }
+    void SampleOwn(CLogSink* log, bool viewer);
 
     CBatchSlot slot_;
     CScaledContours scaled_;
-    // The contour's box without a placement, worked out at the first request
-    // after each sampling: the drawing's extents, the view's fit and the
-    // extents value all ask for it, and each walk over the contour's arcs is
-    // costly. The contour changes only through Resample, which forgets it.
+    // The contour's box without a placement, worked out with each sampling.
     CBoundingBox ownBox_;
-    bool ownBoxKnown_ = false;
 };

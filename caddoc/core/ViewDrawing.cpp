@@ -29,36 +29,33 @@ CViewDrawing::~CViewDrawing() { batch_.Detach(); }
 void CViewDrawing::BeginLoad(CLogSink* log)
 {
     log_ = log;
+    batch_.SetLog(log);
     loading_ = true;
 }
 
 void CViewDrawing::EndLoad()
 {
     loading_ = false;
-    struct NoLog {
-        CLogSink*& log;
-        ~NoLog() { log = nullptr; }
-    } noLog{log_};
-    batch_.Run(log_, *this);
+    log_ = nullptr;
 }
+
+void CViewDrawing::SampleCurves(const std::function<bool(CEntityView&)>& pick) { batch_.SampleWaiting(pick); }
+
+void CViewDrawing::SettleBox(CBoundingBox& box) { batch_.SettleBox(*this, box); }
 
 CEntityAttributes* CViewDrawing::CreateText(CTextEntity& p) { return NewEntity<CTextView>(p); }
 CEntityAttributes* CViewDrawing::CreateSolid(CSolidEntity& p) { return NewEntity<CSolidView>(p); }
 CEntityAttributes* CViewDrawing::CreateDimension(CDimensionEntity& p) { return NewEntity<CDimensionView>(p); }
 CEntityAttributes* CViewDrawing::CreateSpline(CSplineEntity& p)
 {
-    if (loading_ && !CSamplingContext::ViewerWanted())
-        return NewEntity<CSplineView>(p, batch_);
-    return NewEntity<CSplineView>(p, log_);
+    return NewEntity<CSplineView>(p, batch_, loading_ && !CSamplingContext::ViewerWanted(), log_);
 }
 
 CEntityAttributes* CViewDrawing::CreateLine(CLineEntity& p) { return NewEntity<CLineView>(p); }
 CEntityAttributes* CViewDrawing::CreatePolyline(CPolylineEntity& p) { return NewEntity<CPolylineView>(p); }
 CEntityAttributes* CViewDrawing::CreateEllipse(CEllipseEntity& p)
 {
-    if (loading_ && !CSamplingContext::ViewerWanted())
-        return NewEntity<CEllipseView>(p, batch_);
-    return NewEntity<CEllipseView>(p, log_);
+    return NewEntity<CEllipseView>(p, batch_, loading_ && !CSamplingContext::ViewerWanted(), log_);
 }
 
 CEntityAttributes* CViewDrawing::CreateCircle(CCircleEntity& p) { return NewEntity<CCircleView>(p); }
@@ -68,9 +65,16 @@ CEntityAttributes* CViewDrawing::CreateInsert(CInsertEntity& p)
 {
     if (p.Block() && p.Block()->Name() && p.Block()->Name()[0] == '*')
         return nullptr;
-    // The extents of an insert come from its block's entities: splines of
-    // blocks waiting for the batch are sampled first.
-    if (batch_.SplinesInBlocks())
-        batch_.Run(log_, *this);
+    // The extents of an insert come from its block's entities: the block's
+    // waiting curves are sampled first, as one batch.
+    if (CBlock* block = p.Block()) {
+        std::vector<CEntityView*> curves;
+        for (CListNode* n = block->Entities().getHead(); n; n = n->getNext()) {
+            CEntityView* view = CEntityView::From(n);
+            if (view->Kind() == CDxfEntity::kEllipse || view->Kind() == CDxfEntity::kSpline)
+                curves.push_back(view);
+        }
+        CCurveBatch::Sample(curves, log_);
+    }
     return NewEntity<CInsertView>(p);
 }

@@ -1,12 +1,15 @@
 #pragma once
 // A drawing whose ten factories build entity views: what a loaded drawing
-// reads a DXF file into. ELLIPSE and SPLINE views sample their curves while
-// they are built and report through the drawing's log sink; during a load
-// (BeginLoad .. EndLoad) their sampling is left to worker threads that sample
-// while the read goes on, unless a step viewer is wanted for it.
+// reads a DXF file into. ELLIPSE and SPLINE views built outside a load (or
+// with the step viewer wanted) sample their curves while they are built and
+// report through the drawing's log sink; during a load (BeginLoad ..
+// EndLoad) their sampling waits until something asks for the curve (see
+// CurveBatch.h) and then reports to the load's log.
 
 #include "cad/Drawing.h"
 #include "caddoc/core/CurveBatch.h"
+
+#include <functional>
 
 class CLogSink;
 
@@ -18,15 +21,18 @@ public:
     void SetLog(CLogSink* log) { log_ = log; }
     CLogSink* Log() const { return log_; }
 
-    // A load begins: views built from now on log to `log` and leave their
-    // sampling to the batch's workers and EndLoad.
+    // A load begins: views built from now on sample their curves when they
+    // are first asked for, reporting to `log`, which must outlive the
+    // drawing or the next load.
     void BeginLoad(CLogSink* log);
-    // The load ends: every waiting curve is sampled, the workers joined, the
-    // messages logged in the order the views were built and the drawing box
-    // completed; the log is set to none. Must run before anything else uses
-    // the views, also after a read that failed or threw. An exception of a
-    // sampling reaches the caller.
+    // The load ends; views built from now on log to none.
     void EndLoad();
+    // Samples the waiting curves for which pick holds (all without one) as
+    // one batch on the worker pool; their messages go to the load's log in
+    // file order. An exception of a sampling reaches the caller.
+    void SampleCurves(const std::function<bool(CEntityView&)>& pick = nullptr);
+    // Curves sampled in this drawing so far.
+    std::size_t SampledCurves() const { return batch_.SampledCount(); }
 
     CEntityAttributes* CreateText(CTextEntity& prototype) override;
     CEntityAttributes* CreateSolid(CSolidEntity& prototype) override;
@@ -39,6 +45,10 @@ public:
     CEntityAttributes* CreateEllipse(CEllipseEntity& prototype) override;
     CEntityAttributes* CreateCircle(CCircleEntity& prototype) override;
     CEntityAttributes* CreateArc(CArcEntity& prototype) override;
+
+protected:
+    // The owed shares of waiting splines are added to the box.
+    void SettleBox(CBoundingBox& box) override;
 
 private:
     CLogSink* log_ = nullptr;

@@ -274,6 +274,9 @@ com::HRESULT CCadDoc60::Reset()
 com::HRESULT CCadDoc60::SetLedra60(com::IDispatch* lpdisp)
 {
     log_ = lpdisp;
+    // Curves sampled from now on report to the new log.
+    for (const auto& d : documents_)
+        d->SetCurveLog(log_);
     return com::S_OK;
 }
 

@@ -192,13 +192,12 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
         bool outOfMemory = !drawing_; // no drawing model could be made
         CDxfReader reader;
         if (drawing_) {
-            // Curve sampling of the views built now reports to the same log;
-            // the curves read are sampled when the load ends, before their
-            // messages and the reader's verdict are logged.
-            CMsgLogSink sink(log);
+            // The curves read are sampled when something first asks for
+            // them; they report to the same log.
+            curveLog_.SetLog(log);
             const CEntityAccess& access = entityAccess();
             if (access.beginLoad)
-                access.beginLoad(*drawing_, &sink);
+                access.beginLoad(*drawing_, &curveLog_);
             reader.SetBaseName(nullptr);
             reader.SetPath(path.c_str());
             bool failed = false;
@@ -207,8 +206,6 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
             } catch (const std::exception&) {
                 failed = true;
             }
-            // The curves read before a failure are sampled as well, as their
-            // views were built: their messages belong to the log.
             try {
                 if (access.endLoad)
                     access.endLoad(*drawing_);
@@ -271,8 +268,11 @@ bool CCadDocument::Select(com::IDispatch* log, long source1, long source2, const
         return true;
     }
     selector_.Init(criterion->c_str());
-    if (drawing_->Select(selector_))
+    if (drawing_->Select(selector_)) {
+        // A rule selects what it walks next: its curves are sampled together.
+        SampleCurves(true);
         return true;
+    }
     short position = -1;
     return ReportSelectorError(log, source1, source2, selector_.Error(), *criterion, position) > 0;
 }
@@ -307,6 +307,12 @@ void CCadDocument::ForEachEntity(F&& f) const
     CBlock* block = nullptr;
     while (drawing_->NextEntity(entity, block, true))
         f(*entity);
+}
+
+void CCadDocument::SampleCurves(bool selectedOnly) const
+{
+    if (auto sample = entityAccess().sampleCurves; sample && drawing_)
+        sample(*drawing_, selectedOnly ? isSelected : nullptr);
 }
 
 void CCadDocument::ResampleCurves(long entityType, com::IDispatch* log)
@@ -399,6 +405,7 @@ void CCadDocument::ExtendByEntities(CBoundingBox& box, bool selectedOnly, bool s
     const CEntityAccess& access = entityAccess();
     if (!access.extendBox)
         return;
+    SampleCurves(selectedOnly);
     CWalkState state;
     for (bool more = StartIteration(state, selectedOnly); more; more = NextInIteration(state, selectedOnly)) {
         if (skipHidden && access.pathStatus && access.pathStatus(*state.entity, state, 9) != 0)
@@ -450,6 +457,8 @@ void CCadDocument::Draw(CCadRenderer& renderer) const
     CCoordSystem saved;
     ApplyPlacement(renderer.System(), &saved);
     auto draw = entityAccess().draw;
+    // Every curve is drawn: they are sampled together first.
+    SampleCurves(false);
     auto pass = [&](int number) {
         for (CListNode* n = drawing_->getHead(); n; n = n->getNext())
             draw(*static_cast<CEntityAttributes*>(n), renderer, number);

@@ -9,6 +9,7 @@
 #include "base/ListNode.h"
 #include "cad/RegisteredItem.h"
 #include "caddoc/core/EntityAccess.h"
+#include "caddoc/core/MsgLogSink.h"
 #include "caddoc/document/DocumentSelector.h"
 #include "platform/automation/Dispatch.h"
 
@@ -45,6 +46,9 @@ public:
 
     // Loads (another) file into this document; messages go to the log.
     bool Load(com::IDispatch* log, const std::string& path);
+    // The log the drawing's curves report to when they are sampled later
+    // (the module's log changed; borrowed: its owner keeps it alive).
+    void SetCurveLog(com::IDispatch* log) { curveLog_.SetLog(log); }
     // Placement 0 and the drawing emptied; handed-out entity handles die.
     void Clear();
     std::string DisplayName() const;
@@ -94,10 +98,17 @@ public:
 private:
     CCadDocument();
     void DropHandles();
+    // Samples the drawing's waiting curves, the selected ones only with
+    // selectedOnly, as one batch.
+    void SampleCurves(bool selectedOnly) const;
     // Every entity, block entities included.
     template <class F>
     void ForEachEntity(F&& f) const;
 
+    // Where the drawing's curves report when they are sampled: the log of
+    // the load, then the module's log. Declared before the drawing, which
+    // reports to it until it goes.
+    CMsgLogSink curveLog_{nullptr};
     std::unique_ptr<CDrawing> drawing_;
     CDocumentSelector selector_;
     com::IDispatch* loadLog_ = nullptr; // borrowed, only during Load

@@ -1,10 +1,12 @@
-// The curves of a load sampled as one batch on worker threads: the same
-// contours, drawing box and log as when every view samples itself while it
-// is built. curve_batch.dxf is written by tests/data/make_curve_batch.py.
+// The curves of a load sampled when they are asked for, many at once as one
+// batch on worker threads: the same contours, drawing box and log as when
+// every view samples itself while it is built. curve_batch.dxf is written by
+// tests/data/make_curve_batch.py.
 #include "TestSupport.h"
 
 #include "cad/Block.h"
 #include "cad/BoundingBox.h"
+#include "cad/CoordSystem.h"
 #include "cad/DxfReader.h"
 #include "cad/LineEntity.h"
 #include "caddoc/ModuleSettings.h"
@@ -16,6 +18,7 @@
 #include "caddoc/core/SplineView.h"
 #include "caddoc/core/ViewDrawing.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -33,11 +36,11 @@ namespace {
 
 std::string Data(const char* file) { return std::string(MOX_TEST_DATA_DIR) + "/" + file; }
 
-// Reads the file: as a load (the curves are sampled by the batch, on worker
-// threads while the read goes on) or with every view sampling itself while it
-// is built.
+// Reads the file: as a load whose curves are then asked for together, as the
+// window asks when it draws them (sampled as one batch on worker threads), or
+// with every view sampling itself while it is built.
 std::unique_ptr<CViewDrawing> Read(const std::string& path, RecordingLog& log, bool asLoad,
-                                   int result = CDxfReader::kOk)
+                                   int result = CDxfReader::kOk, bool askAll = true)
 {
     auto d = std::make_unique<CViewDrawing>();
     CDxfReader reader;
@@ -47,8 +50,11 @@ std::unique_ptr<CViewDrawing> Read(const std::string& path, RecordingLog& log, b
     else
         d->SetLog(&log);
     EXPECT_EQ(reader.Read(*d), result);
-    if (asLoad)
+    if (asLoad) {
         d->EndLoad();
+        if (askAll)
+            d->SampleCurves();
+    }
     return d;
 }
 
@@ -173,6 +179,100 @@ TEST_F(CurveBatch, LoadGivesWhatEachViewSamplingItselfGives)
     }
 }
 
+// The top-level curves of the drawing, in file order.
+std::vector<CEntityView*> TopLevelCurves(const CViewDrawing& d)
+{
+    std::vector<CEntityView*> curves;
+    for (CListNode* n = d.getHead(); n; n = n->getNext())
+        if (ContourOf(*static_cast<CEntityAttributes*>(n)))
+            curves.push_back(CEntityView::From(n));
+    return curves;
+}
+
+// A load samples none of its top-level curves (those of inserted blocks are
+// sampled when the insert takes its extents); each is sampled when it is
+// asked for, and asking for the rest samples each of them once.
+TEST_F(CurveBatch, LoadSamplesOnlyWhatIsAskedFor)
+{
+    RecordingLog inLine, lazy;
+    std::unique_ptr<CViewDrawing> a = Read(Data("curve_batch.dxf"), inLine, false);
+    std::unique_ptr<CViewDrawing> b = Read(Data("curve_batch.dxf"), lazy, true, CDxfReader::kOk, false);
+    std::size_t curves = 0;
+    const std::vector<std::uint64_t> expected = Contours(*a, &curves);
+    const std::vector<CEntityView*> top = TopLevelCurves(*b);
+    ASSERT_GE(top.size(), 100u);
+    const std::size_t inBlocks = curves - top.size();
+    EXPECT_EQ(b->SampledCurves(), inBlocks);
+    for (CEntityView* v : top)
+        EXPECT_TRUE(ContourOf(*v)->isEmpty());
+
+    // One curve asked for: that one alone is sampled.
+    CEntityView* asked = top[top.size() / 2];
+    asked->CharacteristicPoint(CPoint3D(1e9, 1e9, 0), nullptr, 0.0);
+    EXPECT_EQ(b->SampledCurves(), inBlocks + 1);
+    std::size_t sampled = 0;
+    for (CEntityView* v : top)
+        sampled += ContourOf(*v)->isEmpty() ? 0 : 1;
+    EXPECT_EQ(sampled, 1u);
+    EXPECT_FALSE(ContourOf(*asked)->isEmpty());
+
+    b->SampleCurves();
+    b->SampleCurves();
+    EXPECT_EQ(b->SampledCurves(), curves);
+    std::size_t curvesLazy = 0;
+    EXPECT_EQ(Contours(*b, &curvesLazy), expected);
+    EXPECT_EQ(BoxBits(b->Box()), BoxBits(a->Box()));
+    EXPECT_EQ(Lines(lazy), Lines(inLine));
+}
+
+// Two threads ask every curve at once, unplaced and placed at a scale: each
+// curve is sampled once, both threads see the same contours at either scale,
+// and those are the contours every view gives that samples itself.
+TEST_F(CurveBatch, CurveAskedFromTwoThreadsAtOnceIsSampledOnce)
+{
+    RecordingLog inLine, lazy;
+    std::unique_ptr<CViewDrawing> a = Read(Data("curve_batch.dxf"), inLine, false);
+    std::unique_ptr<CViewDrawing> b = Read(Data("curve_batch.dxf"), lazy, true, CDxfReader::kOk, false);
+    const std::vector<CEntityView*> top = TopLevelCurves(*b);
+    const std::vector<CEntityView*> reference = TopLevelCurves(*a);
+    ASSERT_EQ(top.size(), reference.size());
+    const std::size_t before = b->SampledCurves();
+    CCoordSystem scaled;
+    scaled.SetScale(CPoint3D(3, 3, 3));
+
+    // The bits of each curve's box placed at the scale (a spline's comes
+    // from its contour sampled for that scale).
+    auto ask = [&scaled](const std::vector<CEntityView*>& views) {
+        std::vector<std::uint64_t> bits;
+        for (CEntityView* v : views) {
+            v->CharacteristicPoint(CPoint3D(1e9, 1e9, 0), nullptr, 0.0);
+            v->CharacteristicPoint(CPoint3D(1e9, 1e9, 0), &scaled, 0.0);
+            CBoundingBox box;
+            v->ExtendBox(&box, &scaled);
+            for (std::uint64_t b : BoxBits(box))
+                bits.push_back(b);
+        }
+        return bits;
+    };
+    std::atomic<int> ready{0};
+    std::vector<std::uint64_t> seen[2];
+    auto run = [&](int i) {
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        seen[i] = ask(top);
+    };
+    std::thread first(run, 0), second(run, 1);
+    first.join();
+    second.join();
+
+    EXPECT_EQ(b->SampledCurves(), before + top.size());
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], ask(reference));
+    std::size_t curves = 0, curvesLazy = 0;
+    EXPECT_EQ(Contours(*b, &curvesLazy), Contours(*a, &curves));
+}
+
 // With the step display on and a viewer installed, each curve is sampled in
 // line as it is read, so that the viewer shows it then.
 TEST_F(CurveBatch, StepViewerSamplesInLine)
@@ -193,8 +293,9 @@ TEST_F(CurveBatch, StepViewerSamplesInLine)
     // Sampled before the load ends.
     EXPECT_EQ(opened, 10);
     for (CListNode* n = d.getHead(); n; n = n->getNext()) {
-        if (const CVertexContour* c = ContourOf(*static_cast<CEntityAttributes*>(n)))
+        if (const CVertexContour* c = ContourOf(*static_cast<CEntityAttributes*>(n))) {
             EXPECT_GE(c->getCount(), 2u);
+        }
     }
     d.EndLoad();
     EXPECT_EQ(opened, 10);
@@ -206,7 +307,11 @@ public:
     BoxView(CLineEntity& prototype, double x, CCurveBatch* batch) : CEntityView(prototype), x_(x)
     {
         if (batch)
-            batch->Add(*this, slot_, true);
+            batch->Add(*this, slot_, true, true);
+    }
+    void SampleWaiting(CLogSink* log) override
+    {
+        slot_.Once([](CLogSink*) {}, log);
     }
     bool ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch) override
     {
@@ -237,7 +342,7 @@ TEST_F(CurveBatch, DrawingBoxKeepsTheFirstSignedZero)
         CCurveBatch batch;
         d.AddEntity(new BoxView(prototype, k.waiting, &batch), nullptr);
         d.AddEntity(new BoxView(prototype, k.plain, nullptr), nullptr);
-        batch.Run(nullptr, d);
+        batch.SettleBox(d, d.Box());
         // The waiting view comes first: the plain one replaces it only when smaller.
         const double expected = k.plain < k.waiting ? k.plain : k.waiting;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(d.Box().Min().x), std::bit_cast<std::uint64_t>(expected))
@@ -246,9 +351,9 @@ TEST_F(CurveBatch, DrawingBoxKeepsTheFirstSignedZero)
     }
 }
 
-// A waiting view asked for its box only after its run went to the workers
-// (views built first, placed later): its box reaches the drawing all the same.
-TEST_F(CurveBatch, BoxOwedAfterTheHandOverIsAdded)
+// Waiting views asked for their boxes while they are built or only after all
+// were built: their boxes reach the drawing in file order all the same.
+TEST_F(CurveBatch, BoxOwedByWaitingViewsIsAdded)
 {
     CLineEntity prototype;
     for (bool late : {false, true}) {
@@ -263,8 +368,8 @@ TEST_F(CurveBatch, BoxOwedAfterTheHandOverIsAdded)
         if (late)
             for (BoxView* v : views)
                 d.AddEntity(v, nullptr);
-        batch.Run(nullptr, d);
-        // The first view, in the run handed over first, has the least x.
+        batch.SettleBox(d, d.Box());
+        // The first view has the least x.
         EXPECT_EQ(d.Box().Min().x, -double(2 * CCurveBatch::kRun)) << late;
         EXPECT_EQ(d.Box().Max().x, 5.0) << late;
     }
@@ -297,10 +402,9 @@ TEST_F(CurveBatch, CurveDroppedWhileWaitingLeavesTheBatch)
 }
 
 // A block without a name holds hundreds of curves, some of which the sampling
-// reports: the workers sample them while the reader goes on, and the drop at
-// the block's end takes back or waits for each. The load gives what the
-// drawing without that block gives when each view samples itself, and
-// nothing of the dropped curves reaches the log.
+// reports: the drop at the block's end takes each out of the drawing's
+// curves. The load gives what the drawing without that block gives when
+// each view samples itself, and nothing of the dropped curves reaches the log.
 TEST_F(CurveBatch, CurvesDroppedWhileWorkersSampleLeaveNoTrace)
 {
     const std::string flat = "0\nSPLINE\n8\n0\n70\n8\n71\n2\n72\n6\n73\n3\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n"
@@ -344,7 +448,7 @@ TEST_F(CurveBatch, ReadCutOffGivesWhatEachViewSamplingItselfGives)
     std::unique_ptr<CViewDrawing> b = Read(file.path, batched, true, CDxfReader::kTruncated);
     std::size_t curves = 0, curvesBatched = 0;
     const std::vector<std::uint64_t> expected = Contours(*a, &curves);
-    // Enough curves that the workers sample while the reader goes on.
+    // Enough curves for the worker threads.
     ASSERT_GE(curves, CCurveBatch::kInlineBelow + CCurveBatch::kRun);
     EXPECT_EQ(Contours(*b, &curvesBatched), expected);
     EXPECT_EQ(curvesBatched, curves);
@@ -354,8 +458,8 @@ TEST_F(CurveBatch, ReadCutOffGivesWhatEachViewSamplingItselfGives)
 }
 
 // A load that never reaches EndLoad (the reader threw past it): the drawing
-// goes with its workers stopped and joined, and nothing reaches the log.
-TEST_F(CurveBatch, DrawingDestroyedDuringTheLoadStopsItsWorkers)
+// goes without sampling its waiting curves, and nothing reaches the log.
+TEST_F(CurveBatch, DrawingDestroyedDuringTheLoadLogsNothing)
 {
     for (int round = 0; round < 3; ++round) {
         RecordingLog log;

@@ -165,11 +165,13 @@ TEST_F(DocumentViews, PostProcessorDataMarksTheEntity)
 }
 
 // Several hundred curves loaded by the document (curve_batch.dxf, written by
-// tests/data/make_curve_batch.py): their messages reach the document's log
-// between the load's first and last line in the order that each view
-// sampling itself while it is read gives them. Every ellipse reports the
-// precision below the smallest one, between the splines off the plane.
-TEST_F(DocumentViews, LoadLogsTheCurvesMessagesInReadOrder)
+// tests/data/make_curve_batch.py): the load samples only the curves of the
+// blocks its inserts place, whose messages reach the log between the load's
+// first and last line; a selection of every curve samples the others, whose
+// messages follow. Together they come in the order that each view sampling
+// itself while it is read gives them. Every ellipse reports the precision
+// below the smallest one, between the splines off the plane.
+TEST_F(DocumentViews, CurvesLogTheirMessagesInReadOrderWhenSampled)
 {
     const std::string path = kData + "/curve_batch.dxf";
     struct Precisions {
@@ -198,14 +200,25 @@ TEST_F(DocumentViews, LoadLogsTheCurvesMessagesInReadOrder)
     long h = 0;
     com::invoke(d, ICadDoc60::DocumentLoad, &h, path);
     EXPECT_NE(h, 0);
-    ASSERT_EQ(list->messages.size(), expected.size() + 2);
+    const std::size_t atLoad = list->messages.size();
+    ASSERT_GE(atLoad, 2u);
     EXPECT_EQ(list->messages.front().text, "Lade Datei: " + path + " ...");
+    // Most curves lie outside blocks and wait.
+    EXPECT_LT(atLoad - 2, expected.size() / 2);
+    long ok = 0;
+    com::invoke(d, ICadDoc60::Select, "Spline,Ellipse", &ok);
+    ASSERT_EQ(list->messages.size(), expected.size() + 2);
     std::vector<std::string> got;
-    for (std::size_t i = 1; i + 1 < list->messages.size(); ++i) {
+    for (std::size_t i = 1; i < list->messages.size(); ++i) {
+        if (i == atLoad - 1)
+            continue; // the load's last line
         EXPECT_EQ(list->messages[i].level, 2);
         got.push_back(list->messages[i].text);
     }
     EXPECT_EQ(got, expected);
+    // Asked for again, no curve is sampled again.
+    com::invoke(d, ICadDoc60::Select, "Spline,Ellipse", &ok);
+    EXPECT_EQ(list->messages.size(), expected.size() + 2);
     com::invoke(d, ICadDoc60::SetLedra60, static_cast<com::IDispatch*>(nullptr));
 }
 

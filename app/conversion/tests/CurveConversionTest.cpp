@@ -170,4 +170,22 @@ TEST_F(CurveConversion, TheProfilesSplinePrecisionShapesTheContour)
     EXPECT_LT(2 * counts[0], counts[1]);
 }
 
+// A curve is sampled when the conversion first asks for it, so a curve that
+// no rule selects never is: the spline that leaves the XY plane (RAUM)
+// reports that when it is sampled, which a conversion of another layer never
+// shows and one of its own layer does.
+TEST_F(CurveConversion, CurvesNoRuleSelectsAreNotSampled)
+{
+    const char* notPlanar = "Kurve liegt nicht komplett in der XY-Ebene";
+    struct Case {
+        const char* layer;
+        bool reported;
+    } cases[] = {{"FIT", false}, {"HALF", false}, {"FULL", false}, {"RAUM", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        ConvertLayer(c.layer);
+        EXPECT_EQ(list->Has(notPlanar), c.reported);
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #   HALFNEG  the same with the extrusion (0, 0, -1)
 #   WRAP     elliptic arc through parameter 0: 5.356 .. 0.927
 #   FIT      spline given by four fit points only
+#   RAUM     spline that leaves the XY plane (no box: its sampling reports it)
 #
 # curve_parts.txt: "BOX layer xmin ymin xmax ymax" and "P layer x y" lines.
 import math
@@ -45,6 +46,8 @@ ellipse("WRAP", (0, 100), (20, 0, 0), 0.6, 5.356, 0.927)
 doc.layers.add("FIT")
 msp.add_spline(fit_points=FIT, dxfattribs={"layer": "FIT"})
 expected.append(("FIT", list(fit_points_to_cad_cv(FIT).approximate(2000))))
+doc.layers.add("RAUM")
+msp.add_open_spline([(0, 50, 0), (10, 60, 8), (20, 50, 0), (30, 60, -8)], degree=3, dxfattribs={"layer": "RAUM"})
 
 doc.header["$HANDSEED"] = "FFFF"
 doc.saveas(os.path.join(out, "curve_parts.dxf"))
