@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -132,7 +133,12 @@ private:
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(QString::fromStdString(path));
+            // Typed into the name field, as a user does: selectFile leaves the
+            // field as it is while it has the focus (the window is active).
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QString::fromStdString(path));
+            else
+                dialog->selectFile(QString::fromStdString(path));
             static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its Save button
         }
     }
@@ -671,7 +677,6 @@ TEST_F(MainWindow, UnfocusedSelectionsAreReadable)
 // the profile editor was in front.
 TEST_F(MainWindow, DrawingsOpenedFromTheWindowLogTheirLoad)
 {
-    GTEST_SKIP() << "hangs offscreen: the drawing module's file dialog is not answered yet";
     namespace fs = std::filesystem;
     mox::testing::ScopedTempDir dir("mox-open");
     const std::string sample = mox::testing::readFile(kSample);
