@@ -171,6 +171,10 @@ public:
     {
         return call<&CadDoc60Proxy::SelectedGroupCodes>(bEntityByEntity);
     }
+    com::HRESULT SelectEntity(long hEntity, std::int32_t* lpbOk) const
+    {
+        return call<&CadDoc60Proxy::SelectEntity>(hEntity, lpbOk);
+    }
 };
 
 } // namespace mox::caddoc

@@ -58,6 +58,7 @@ struct ICadDoc60 {
         Widening = 45,
         VtxCreateVisual = 46,
         SelectedGroupCodes = 47,
+        SelectEntity = 48,
     };
 
     template <class T>
@@ -108,7 +109,8 @@ struct ICadDoc60 {
         com::method<&T::SelectSourceInfo>(SelectSourceInfo, "SelectSourceInfo"),
         com::propGet<&T::GetWidening>(Widening, "Widening"), com::propPut<&T::PutWidening>(Widening, "Widening"),
         com::propPut<&T::PutVtxCreateVisual>(VtxCreateVisual, "VtxCreateVisual"),
-        com::method<&T::SelectedGroupCodes>(SelectedGroupCodes, "SelectedGroupCodes"));
+        com::method<&T::SelectedGroupCodes>(SelectedGroupCodes, "SelectedGroupCodes"),
+        com::method<&T::SelectEntity>(SelectEntity, "SelectEntity"));
 };
 
 struct ICadDoc60Events {

@@ -459,6 +459,14 @@ std::int32_t CDocConnection::SelectedHandle() const
     return h;
 }
 
+bool CDocConnection::SelectEntity(std::int32_t handle)
+{
+    std::int32_t ok = 0;
+    if (cadDoc_)
+        CadDoc60Proxy(cadDoc_).SelectEntity(handle, &ok);
+    return ok != 0;
+}
+
 std::int32_t CDocConnection::RelationToEntity(const CPoint3D& p) const
 {
     if (!cadDoc_)

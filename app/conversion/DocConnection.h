@@ -87,6 +87,9 @@ public:
                      std::int32_t index = -1) const;
     bool SelectedBox(CBoundingBox& out) const;
     std::int32_t SelectedHandle() const;
+    // Makes the entity of that handle the drawing's only selected entity
+    // (view and information pane follow); false when it names none.
+    bool SelectEntity(std::int32_t handle);
     std::int32_t RelationToEntity(const CPoint3D& p) const;
     std::int32_t ToolPriority(std::int32_t tool) const;
     bool TemplateMacroParamIter(std::string& tag, std::int32_t& handle, const std::string& aliasList) const;

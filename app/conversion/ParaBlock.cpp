@@ -523,7 +523,7 @@ bool CParaBlock::FillOne(const std::string& tag, CDocConnection& c, std::int32_t
         if (c.RuleQuery())
             QueryEntitiesProxy(c.RuleQuery()).TemplateParamIsOptional(handle, &optional);
         if (!optional)
-            c.Log().LogSource(2, IDS_SOURCE_UNREADABLE, c.Rule(), 1, {tag});
+            c.Log().LogSourceEntity(2, IDS_SOURCE_UNREADABLE, c.Rule(), 1, c.SelectedHandle(), {tag});
         entries_[index].flags |= kFailed;
         return true;
     }

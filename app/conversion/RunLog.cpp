@@ -1,6 +1,7 @@
 #include "app/conversion/RunLog.h"
 
 #include "app/conversion/ServerInterfaces.h"
+#include "app/res/Mox5Ids.h"
 #include "modkit/LogFormat.h"
 #include "platform/resources/EmbeddedResources.h"
 
@@ -71,6 +72,22 @@ void CRunLog::LogSource(short level, std::uint32_t id, std::int32_t source, std:
 {
     if (std::optional<std::string> text = Format(id, args); text && log_)
         MsgLogProxy(log_).AddTS(level, *text, source, sourceValue);
+}
+
+void CRunLog::LogSourceEntity(short level, std::uint32_t id, std::int32_t source, std::int32_t sourceValue,
+                              std::int32_t entity, Args args) const
+{
+    std::optional<std::string> text = Format(id, args);
+    if (!text || !log_)
+        return;
+    if (entity != 0)
+        if (std::optional<std::string> named = Format(IDS_ENTITY_NAMED, {long(entity)})) {
+            // The resource texts end in a blank or not; the handle follows after one.
+            if (!text->empty() && text->back() != ' ')
+                *text += ' ';
+            *text += *named;
+        }
+    MsgLogProxy(log_).AddTS(level, *text, source, sourceValue);
 }
 
 void CRunLog::AddR(short level, std::uint32_t id) const

@@ -34,6 +34,11 @@ public:
     void Log(short level, std::uint32_t id, Args args = {}) const;
     void LogAt(short level, std::uint32_t id, short line, short character, Args args = {}) const;
     void LogSource(short level, std::uint32_t id, std::int32_t source, std::int32_t sourceValue, Args args = {}) const;
+    // The same for a message raised for one drawing entity: the text names the
+    // entity's handle ("(Entity <handle>)", as the contour messages do), so
+    // that a click on the line can select it; a handle of 0 adds nothing.
+    void LogSourceEntity(short level, std::uint32_t id, std::int32_t source, std::int32_t sourceValue,
+                         std::int32_t entity, Args args = {}) const;
     // The text of a string id unformatted (a "%" stays as it stands).
     void AddR(short level, std::uint32_t id) const;
 

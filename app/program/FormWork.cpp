@@ -232,6 +232,42 @@ void CFormWork::NewProfile()
     ShowEditorPage();
 }
 
+static long EntityNamedIn(const std::string& text)
+{
+    // The reference is the program's own text for it, e.g. "(Entity %ld)": what
+    // stands before and after the number is looked for at the text's end.
+    const std::string format = LoadText(IDS_ENTITY_NAMED);
+    const std::size_t at = format.find("%ld");
+    if (at == std::string::npos)
+        return 0;
+    const std::string before = format.substr(0, at);
+    const std::string after = format.substr(at + 3);
+    if (text.size() < before.size() + after.size() + 1 || text.compare(text.size() - after.size(), after.size(), after))
+        return 0;
+    const std::size_t start = text.rfind(before);
+    if (start == std::string::npos)
+        return 0;
+    const std::size_t first = start + before.size();
+    const std::size_t last = text.size() - after.size();
+    if (first >= last || last - first > 10)
+        return 0;
+    long handle = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return 0;
+        handle = handle * 10 + (text[i] - '0');
+    }
+    return handle <= 0x7FFFFFFFL ? handle : 0;
+}
+
+com::HRESULT CFormWork::OwnerLButtonClick(long, short, short, long, long, const std::string& text)
+{
+    if (const long handle = EntityNamedIn(text))
+        if (CFrameDocument* doc = document_ ? document_() : nullptr)
+            doc->SelectEntity(handle);
+    return com::S_OK;
+}
+
 com::HRESULT CFormWork::OwnerLButtonDblClick(long, short, short character, long source, long sourceNumber)
 {
     if (source == 0)

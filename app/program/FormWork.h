@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 namespace mox::app {
 
@@ -78,6 +79,11 @@ public:
     // Event of the message list: a double click on a message with a source
     // opens that source in the profile editor.
     com::HRESULT OwnerLButtonDblClick(long index, short line, short character, long source, long sourceNumber);
+    // Event of the message list: a click on a message that names a drawing
+    // entity ("(Entity <handle>)") selects that entity in the drawing view
+    // and the information pane.
+    com::HRESULT OwnerLButtonClick(long index, short line, short character, long source, long sourceNumber,
+                                   const std::string& text);
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -21,6 +21,7 @@ public:
     bool GetContextName(std::string& name) override;
     bool SelectContext(const std::string& name) override;
     int Convert() override;
+    bool SelectEntity(long handle) override { return connection_.SelectEntity(std::int32_t(handle)); }
     void SetRecentFileHook(std::function<void(const std::string& path)> hook) override
     {
         connection_.SetRecentFileList(std::move(hook));

@@ -69,3 +69,5 @@
 #define IDS_MPR_FOLDER_FOREIGN 61320
 #define IDS_MPR_FOLDER_OPEN 61321
 #define IDS_RUN_NO_MEMORY 61322
+// The entity a message belongs to, added to its text (a click on the message selects it).
+#define IDS_ENTITY_NAMED 61330

@@ -485,6 +485,28 @@ com::HRESULT CCadDoc60::Select(const std::optional<std::string>& bstrCriterion, 
 
 com::HRESULT CCadDoc60::SelectReset() { return Select(std::nullopt, nullptr); }
 
+com::HRESULT CCadDoc60::SelectEntity(long hEntity, long* lpbOk)
+{
+    CCadDocument* owner = nullptr;
+    CEntityAttributes* entity = hEntity ? CCadDocument::EntityFromHandle(asHandle(hEntity), &owner) : nullptr;
+    const bool live = entity && owner
+                      && std::any_of(documents_.begin(), documents_.end(),
+                                     [owner](const auto& d) { return d.get() == owner; });
+    if (live) {
+        for (const auto& d : documents_)
+            if (CDrawing* drawing = d->Drawing())
+                drawing->SetSelectionState(CSelectState::kCandidate);
+        entity->State().SetSelected();
+        owner->Drawing()->ForgetSelectionChanges();
+        Perform(0, kViewMarkSelection);
+        Perform(1, kViewOverlay);
+        SelectionChanged();
+    }
+    if (lpbOk)
+        *lpbOk = live ? 1 : 0;
+    return com::S_OK;
+}
+
 com::HRESULT CCadDoc60::SelectInDocuments(com::Variant* lpvarDocuments, const std::optional<std::string>& bstrCriterion,
                                           long* lpbOk)
 {

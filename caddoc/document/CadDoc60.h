@@ -105,6 +105,10 @@ public:
     com::HRESULT PutWidening(double newVal);
     com::HRESULT PutVtxCreateVisual(long newVal);
     com::HRESULT SelectedGroupCodes(long bEntityByEntity);
+    // Makes the entity of that handle the only selected one (a message that
+    // names it was clicked): the view marks it, the information pane shows
+    // it. A handle that names no live entity changes nothing (*lpbOk 0).
+    com::HRESULT SelectEntity(long hEntity, long* lpbOk);
 
     // Scales the coordinate parts of a value result by the factor (nothing for exactly 1.0).
     static void Widen(com::Variant& value, short nId, double factor);

@@ -40,12 +40,16 @@ struct DLedra60List {
 
 struct DLedra60ListEvents {
     static constexpr com::Guid iid{"{F997DC72-AAAC-4ACD-9C91-8B4E378EE42D}"};
-    enum : com::DispId { OwnerLButtonDblClick = 1 };
+    enum : com::DispId { OwnerLButtonDblClick = 1, OwnerLButtonClick = 2 };
 
-    // (long lIndex, short nLine, short nChar, long hSource, long lSource)
+    // OwnerLButtonDblClick (long lIndex, short nLine, short nChar, long hSource, long lSource);
+    // OwnerLButtonClick (the same, then BSTR bstrText): a left click that
+    // selected an entry, with the entry's text (a message that names a
+    // drawing entity leads to it).
     template <class T>
-    static constexpr auto table = com::dispatchTable<T>(com::method<&T::OwnerLButtonDblClick>(OwnerLButtonDblClick,
-                                                                                              "OwnerLButtonDblClick"));
+    static constexpr auto table = com::dispatchTable<T>(
+        com::method<&T::OwnerLButtonDblClick>(OwnerLButtonDblClick, "OwnerLButtonDblClick"),
+        com::method<&T::OwnerLButtonClick>(OwnerLButtonClick, "OwnerLButtonClick"));
 };
 
 } // namespace mox::msglog

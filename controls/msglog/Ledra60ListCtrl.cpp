@@ -70,6 +70,7 @@ QWidget* CLedra60ListCtrl::CreateWidget(QWidget* parent)
     if (!m_widget) {
         m_widget = new CLedra60ListWidget(m_model, parent);
         m_widget->onDoubleClick = [this] { fireDoubleClick(); };
+        m_widget->onClick = [this] { fireClick(); };
         // Destroying the window deletes every entry and record.
         QObject::connect(m_widget.data(), &QObject::destroyed, [model = &m_model] { model->clear(); });
     } else {
@@ -87,6 +88,18 @@ void CLedra60ListCtrl::fireDoubleClick()
     // A sink may delete entries during the call: the values are taken first.
     m_events.fire(DLedra60ListEvents::OwnerLButtonDblClick, static_cast<std::int32_t>(index), record->MarkLine(),
                   record->MarkChar(), record->SourceH(), record->SourceL());
+}
+
+void CLedra60ListCtrl::fireClick()
+{
+    const std::int32_t index = m_model.selected();
+    const Msg60* record = m_model.record(index);
+    if (!record)
+        return;
+    // A sink may delete entries during the call: the values are taken first.
+    const std::string text = record->text();
+    m_events.fire(DLedra60ListEvents::OwnerLButtonClick, static_cast<std::int32_t>(index), record->MarkLine(),
+                  record->MarkChar(), record->SourceH(), record->SourceL(), text);
 }
 
 void CLedra60ListCtrl::changed(bool scrollToSelection)

@@ -2,7 +2,8 @@
 // The message-list control Ledra60List: the automation object that the
 // message log fills through _DLedra60List and that the host places by CLSID
 // (IWidgetControl). It owns the model with the records and its widget, and
-// fires OwnerLButtonDblClick of _DLedra60ListEvents on a double click.
+// fires OwnerLButtonClick of _DLedra60ListEvents on a left click that selects an
+// entry and OwnerLButtonDblClick on a double click.
 
 #include "controls/msglog/DLedra60List.h"
 #include "controls/msglog/Ledra60ListWidget.h"
@@ -37,6 +38,8 @@ public:
     CLedra60ListWidget* widget() const { return m_widget.data(); }
     // What a double click does after the list selected the entry under the pointer.
     void fireDoubleClick();
+    // What a left click does after the list selected the entry under the pointer.
+    void fireClick();
 
 private:
     void changed(bool scrollToSelection);

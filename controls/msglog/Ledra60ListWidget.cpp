@@ -99,19 +99,21 @@ void CLedra60ListWidget::onPaint(ui::DeviceContext& dc, const ui::Rect& invalid)
         dc.fillSolidRect({client.left, y, client.right, client.bottom}, ui::sysColor(ui::COLOR_WINDOW));
 }
 
-void CLedra60ListWidget::selectAt(ui::Point p)
+bool CLedra60ListWidget::selectAt(ui::Point p)
 {
     const std::int32_t hit = m_model.hitTest(p.y - clientRect().top, clientRect().height());
     if (hit >= 0 && hit != m_model.selected()) {
         m_model.select(hit);
         refresh(true);
     }
+    return hit >= 0;
 }
 
 void CLedra60ListWidget::onLButtonDown(ui::Point p, unsigned)
 {
     takeFocus();
-    selectAt(p);
+    if (selectAt(p) && onClick)
+        onClick();
 }
 
 void CLedra60ListWidget::onLButtonDblClk(ui::Point p, unsigned)

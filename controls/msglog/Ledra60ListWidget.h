@@ -18,6 +18,8 @@ public:
 
     // Called after the default handling of a double click (which selects the entry under the pointer).
     std::function<void()> onDoubleClick;
+    // Called after a left button press selected the entry under the pointer.
+    std::function<void()> onClick;
 
     // Brings the scroll bar in line with the model and paints at once.
     void refresh(bool scrollToSelection);
@@ -42,7 +44,8 @@ protected:
     void onKillFocus() override;
 
 private:
-    void selectAt(ui::Point p);
+    // Selects the entry under p; false when no entry is there.
+    bool selectAt(ui::Point p);
     void updateScrollBar();
     void paintNow();
 

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 #include <thread>
@@ -342,6 +343,33 @@ TEST_F(Conversion, BadInputGivesMessagesNotCrashes)
     ASSERT_TRUE(connection->SelectContext("Test"));
     EXPECT_GE(Convert(), 3);
     EXPECT_TRUE(list->Has("Fehler gefunden !!!"));
+}
+
+// A parameter whose source an entity lacks (group 40 of a line) is reported
+// once for each entity, each message naming its own entity's handle and the
+// rule as its source (for the double click into the profile editor).
+TEST_F(Conversion, UnreadableSourceNamesItsEntity)
+{
+    ProfileSpec p;
+    p.workpiece = {{"Layer.WST", ""}};
+    p.freeMacros = {{"Line,Layer.TWOPAIRS", "Macro=139,P.XX=Grp40"}};
+    LoadProfile(p);
+    EXPECT_LT(Convert("saw.dxf"), 3);
+    const std::string text = "Datenquelle nicht zugreifbar, Parameter [XX] wird NICHT erstellt ! (Entity ";
+    std::set<long> handles;
+    for (const Message& m : list->messages) {
+        if (m.text.find("Datenquelle nicht zugreifbar") == std::string::npos)
+            continue;
+        EXPECT_EQ(m.level, 2);
+        ASSERT_EQ(m.text.rfind(text, 0), 0u) << m.text;
+        ASSERT_EQ(m.text.back(), ')') << m.text;
+        const long handle = std::stol(m.text.substr(text.size()));
+        EXPECT_NE(handle, 0) << m.text;
+        handles.insert(handle);
+        EXPECT_NE(m.source1, 0) << "the rule stays the message's source";
+        EXPECT_EQ(m.source2, 1);
+    }
+    EXPECT_EQ(handles.size(), 4u) << "the four lines of layer TWOPAIRS, each named once; " << ::testing::PrintToString(list->messages);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/program/FormWork.h"
 #include "app/program/Mox5App.h"
 #include "app/program/Mox5CommandLineInfo.h"
+#include "app/program/Mox5Doc.h"
 #include "app/program/Mox5Ids.h"
 #include "app/program/RecentFileList.h"
 #include "platform/automation/Creation.h"
@@ -13,6 +14,15 @@
 #include "platform/registry/RegistryValue.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "modkit/IMsgLog.h"
+#include "caddoc/CadDoc60Proxy.h"
+#include "controls/msglog/DLedra60List.h"
+#include "platform/automation/ConnectionPoint.h"
+#include "platform/automation/Object.h"
+#include "platform/testing/RunProgram.h"
+#include "postproc/ProfileFile.h"
+#include "postproc/ProfileTree.h"
+#include "postproc/Rule.h"
+#include "postproc/Section.h"
 #include "platform/testing/ReadFile.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/MenuTemplate.h"
@@ -26,6 +36,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -38,6 +49,7 @@
 #include <QMenuBar>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 using namespace mox::app;
@@ -121,7 +133,12 @@ private:
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(QString::fromStdString(path));
+            // Typed into the name field, as a user does: selectFile leaves the
+            // field as it is while it has the focus (the window is active).
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QString::fromStdString(path));
+            else
+                dialog->selectFile(QString::fromStdString(path));
             static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its Save button
         }
     }
@@ -660,7 +677,6 @@ TEST_F(MainWindow, UnfocusedSelectionsAreReadable)
 // the profile editor was in front.
 TEST_F(MainWindow, DrawingsOpenedFromTheWindowLogTheirLoad)
 {
-    GTEST_SKIP() << "hangs offscreen: the drawing module's file dialog is not answered yet";
     namespace fs = std::filesystem;
     mox::testing::ScopedTempDir dir("mox-open");
     const std::string sample = mox::testing::readFile(kSample);
@@ -693,5 +709,160 @@ TEST_F(MainWindow, DrawingsOpenedFromTheWindowLogTheirLoad)
         }
         EXPECT_EQ(frame->GetWorkView()->Page(), 0) << "the message list is shown";
     }
+    frame->close();
+}
+
+namespace {
+
+// Takes the message list's click events as any host of the control would.
+class ListClicks : public mox::com::Object<ListClicks, mox::com::Dispatch<ListClicks, mox::msglog::DLedra60ListEvents>> {
+public:
+    mox::com::HRESULT OwnerLButtonDblClick(long, short, short, long, long) { return mox::com::S_OK; }
+    mox::com::HRESULT OwnerLButtonClick(long index, short, short, long, long, const std::string& text)
+    {
+        clicks.emplace_back(index, text);
+        return mox::com::S_OK;
+    }
+    std::vector<std::pair<long, std::string>> clicks;
+};
+
+} // namespace
+
+// A message raised for one drawing entity names its handle; a click on that
+// message selects exactly that entity in the drawing document that the view
+// and the information pane show, and a double click still opens the rule.
+TEST_F(MainWindow, ClickOnAMessageNamingAnEntitySelectsIt)
+{
+    namespace fs = std::filesystem;
+    using mox::caddoc::CadDoc60Proxy;
+    mox::testing::ScopedTempDir dir("mox-entity-click");
+    // saw.dxf (written by ezdxf, make_fixtures.py): the lines of layer
+    // TWOPAIRS start at these points; a line has no group 40, so every one
+    // of them gets its own "Datenquelle nicht zugreifbar" message.
+    const std::string drawing = fs::path(MOX_TEST_DATA_DIR "/../../../conversion/tests/data/saw.dxf").lexically_normal();
+    const std::set<std::pair<double, double>> starts = {{0, 50}, {20, 50}, {30, 10}, {70, 5}};
+    {
+        using namespace mox::postproc;
+        ProfileTree tree;
+        tree.NewProfile(nullptr);
+        auto& piece = static_cast<CRule&>(*tree.WorkpieceRoot().children[0]);
+        piece.SetSelectText("Layer.WST");
+        piece.SetResultText("");
+        ProfileNode& free = tree.PlaceSection(std::make_unique<CSection>(6, 100));
+        tree.AppendChild(free, std::make_unique<CRule>("Line,Layer.TWOPAIRS", "Macro=139,P.XX=Grp40"));
+        const auto bytes = ProfileFile::StoreTree(tree);
+        std::ofstream(dir / "p.ini", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                              std::streamsize(bytes.size()));
+    }
+    const std::string profile = (dir / "p.ini").string();
+    ASSERT_EQ(mox::testing::runProgram({std::string(MOX_BIN_DIR) + "/mox-sample", "context", "Test", dir.str(), profile}),
+              0);
+
+    auto frame = start({"-NoNLS", "/Profile=" + profile, "/Context=Test", drawing});
+    frame->resize(1000, 800);
+    frame->show();
+    auto* outer = frame->findChild<QSplitter*>("OuterSplitter");
+    ASSERT_NE(outer, nullptr);
+    outer->setSizes({300, outer->width() - 300}); // the information pane, hidden on a first start
+    CFormWork* work = frame->GetWorkView();
+    ASSERT_TRUE(work->MessageList().IsCreated());
+    auto sink = ListClicks::create();
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(mox::com::advise(work->MessageList().Unknown(), mox::msglog::DLedra60ListEvents::iid, sink->identity(),
+                               cookie),
+              mox::com::S_OK);
+    auto* document = dynamic_cast<CMox5Doc*>(frame->Document());
+    ASSERT_NE(document, nullptr);
+    const CadDoc60Proxy doc(document->Connection().CadDoc());
+
+    ASSERT_TRUE(frame->OnCommand(ID_CONVERT));
+    work->ShowLogPage();
+    QApplication::processEvents();
+
+    // The list shows its newest message: Home goes to the first, and clicks
+    // down the list find the rows of the messages that name an entity.
+    QWidget* list = work->MessageList().Widget();
+    QWidget* inner = list->childAt(60, 8) ? list->childAt(60, 8) : list;
+    QTest::keyClick(inner, Qt::Key_Home);
+    auto clickAt = [&](int y, bool twice = false) {
+        const QPoint at(60, y);
+        QWidget* target = list->childAt(at) ? list->childAt(at) : list;
+        if (twice)
+            QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(list, at));
+        else
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(list, at));
+        QApplication::processEvents();
+    };
+    const std::string named = "Datenquelle nicht zugreifbar, Parameter [XX] wird NICHT erstellt ! (Entity ";
+    std::map<long, int> rowOf; // handle named -> a y on its message
+    long lastIndex = -1;
+    // (Only as far as the last of them: a click on the partly shown bottom row scrolls.)
+    for (int y = 3; y < list->height() - 3 && rowOf.size() < 4; y += 3) {
+        clickAt(y);
+        if (sink->clicks.empty() || sink->clicks.back().first == lastIndex)
+            continue;
+        lastIndex = sink->clicks.back().first;
+        const std::string& text = sink->clicks.back().second;
+        if (text.rfind(named, 0) == 0)
+            rowOf.emplace(std::stol(text.substr(named.size())), y);
+    }
+    ASSERT_EQ(rowOf.size(), 4u) << "one message for each line of TWOPAIRS, each naming its own entity";
+
+    auto infoPicture = [&] {
+        QApplication::processEvents();
+        return frame->GetInfoView()->Control().Widget()->grab().toImage();
+    };
+    std::set<std::pair<double, double>> selectedStarts;
+    std::vector<QImage> infoPictures;
+    // The rows painted below the selected-entities group (its red icon, the
+    // last group of the tree), up to the pane's buttons at the bottom.
+    auto selectedRowsShown = [](const QImage& image) {
+        int group = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < 48; ++x)
+                if (qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 60 && qBlue(image.pixel(x, y)) < 60)
+                    group = y;
+        if (group < 0)
+            return -1;
+        int bands = 0;
+        bool inBand = false;
+        for (int y = group + 4; y < image.height() - 50; ++y) {
+            bool dark = false;
+            for (int x = 48; x < image.width() - 24 && !dark; ++x)
+                dark = qGray(image.pixel(x, y)) < 90;
+            bands += dark && !inBand ? 1 : 0;
+            inBand = dark;
+        }
+        return bands;
+    };
+    for (const auto& [handle, y] : rowOf) {
+        SCOPED_TRACE(handle);
+        clickAt(y);
+        ASSERT_EQ(sink->clicks.back().second, named + std::to_string(handle) + ")");
+        std::int32_t count = 0, found = 0, selected = 0, ok = 0;
+        doc.GetSelectedEntities(&count);
+        EXPECT_EQ(count, 1) << "exactly the entity named";
+        doc.GetSelectedFirst(&found);
+        ASSERT_EQ(found, 1);
+        doc.GetSelectedHandle(&selected);
+        EXPECT_EQ(selected, handle);
+        mox::com::Variant x, yValue;
+        doc.GetSelectedValue(&x, 10, &ok);
+        ASSERT_EQ(ok, 1);
+        doc.GetSelectedValue(&yValue, 20, &ok);
+        ASSERT_EQ(ok, 1);
+        double sx = 0, sy = 0;
+        ASSERT_EQ(x.toDouble(sx), mox::com::S_OK);
+        ASSERT_EQ(yValue.toDouble(sy), mox::com::S_OK);
+        selectedStarts.emplace(sx, sy);
+        infoPictures.push_back(infoPicture());
+        EXPECT_EQ(selectedRowsShown(infoPictures.back()), 1) << "the information pane lists the one entity";
+    }
+    EXPECT_EQ(selectedStarts, starts) << "each message led to its own line of TWOPAIRS";
+
+    // The double click opens the rule, as before.
+    clickAt(rowOf.begin()->second, true);
+    EXPECT_EQ(work->Page(), 1);
+    mox::com::unadvise(work->MessageList().Unknown(), mox::msglog::DLedra60ListEvents::iid, cookie);
     frame->close();
 }

@@ -217,7 +217,13 @@ public:
         events.push_back({lIndex, nLine, nChar, hSource, lSource});
         return com::S_OK;
     }
+    com::HRESULT OwnerLButtonClick(long lIndex, short, short, long, long, const std::string& bstrText)
+    {
+        clicks.emplace_back(lIndex, bstrText);
+        return com::S_OK;
+    }
     std::vector<Event> events;
+    std::vector<std::pair<long, std::string>> clicks;
 };
 
 class ListWidgetTest : public ::testing::Test {
