@@ -98,7 +98,12 @@ void CCadRenderer::SetBackground(ColorRef colour)
     // Colour 0 (BYBLOCK) reaches the renderer only outside any block, where
     // no insert lends its colour: it is drawn in the foreground colour like 7.
     colours_[0] = inverse;
-    colours_[kDimmed] = rgb(redOf(inverse) / 2, greenOf(inverse) / 2, blueOf(inverse) / 2);
+    // Unselected entities, while a selection is marked, lie halfway between
+    // the background and the foreground: on a light background as on a dark
+    // one they stay apart from the selection (half the foreground alone is
+    // the foreground itself when that is black).
+    colours_[kDimmed] = rgb((redOf(inverse) + redOf(colour)) / 2, (greenOf(inverse) + greenOf(colour)) / 2,
+                            (blueOf(inverse) + blueOf(colour)) / 2);
 }
 
 void CCadRenderer::SetZeroPointColour(ColorRef colour) { colours_[kZeroPoint] = colour; }

@@ -48,9 +48,12 @@ TEST(CadRenderer, ColourTableFollowsTheBackground)
     struct Case {
         ColorRef background, seven, dimmed;
     } cases[] = {
+        // The dimmed colour lies between background and foreground, never on
+        // the selection's colour 7.
         {rgb(0, 0, 0), rgb(255, 255, 255), rgb(127, 127, 127)},
-        {rgb(255, 255, 255), rgb(0, 0, 0), rgb(0, 0, 0)},
-        {rgb(200, 100, 50), rgb(55, 155, 205), rgb(27, 77, 102)},
+        {rgb(255, 255, 255), rgb(0, 0, 0), rgb(127, 127, 127)},
+        {rgb(200, 100, 50), rgb(55, 155, 205), rgb(127, 127, 127)},
+        {rgb(240, 240, 240), rgb(15, 15, 15), rgb(127, 127, 127)},
     };
     for (const Case& k : cases) {
         r.SetBackground(k.background);
