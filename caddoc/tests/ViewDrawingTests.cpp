@@ -166,6 +166,12 @@ TEST_F(ViewDrawing, MarkingPassesDimTheUnselected)
     Paint();
     EXPECT_EQ(bitmap.pixel(100, 98), rgb(255, 255, 255)); // selected: colour 7
     EXPECT_EQ(bitmap.pixel(100, 78), rgb(127, 127, 127)); // unselected: dimmed
+    // On a white background the selection is black and the rest stays grey,
+    // apart from it (both were black).
+    renderer.SetBackground(rgb(255, 255, 255));
+    Paint();
+    EXPECT_EQ(bitmap.pixel(100, 98), rgb(0, 0, 0));
+    EXPECT_EQ(bitmap.pixel(100, 78), rgb(127, 127, 127));
 }
 
 TEST_F(ViewDrawing, PickingSelectsWhatIsHit)
