@@ -25,6 +25,7 @@
 
 namespace fs = std::filesystem;
 using mox::testing::readFile;
+using mox::testing::linesOf;
 
 namespace {
 
@@ -43,16 +44,6 @@ constexpr bool kSanitized = false;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-// The lines of a text file without their line ends.
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
-    return lines;
-}
 
 // The one fixture generator of this file: the sample drawing with the given
 // groups (code and value, one per line) as the first entities of its
@@ -136,7 +127,6 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
         std::vector<std::string> groups; // added to the sample's entities
         std::string marker; // the message names the line of its first added line that reads this
         std::string profile; // "" the sample profile
-        std::vector<std::string> prefix; // before Mox5 (a resource limit)
         std::string logfile; // "" the test's own
         int status;
         std::vector<std::string> logged; // in the log file ("%line" the marker's line)
@@ -150,37 +140,37 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
     };
     const std::string number = "ein Wert keine Zahl ist (Ergebnis 3).";
     std::vector<Case> cases = {
-        {"nan coordinate", notANumber("nan"), "nan", "", {}, "", 3, {"in Zeile %line " + number}, {}},
-        {"negative infinity", notANumber("-Infinity"), "-Infinity", "", {}, "", 3, {"in Zeile %line " + number}, {}},
-        {"nan with a payload", notANumber("NAN(0x7)"), "NAN(0x7)", "", {}, "", 3, {"in Zeile %line " + number}, {}},
+        {"nan coordinate", notANumber("nan"), "nan", "", "", 3, {"in Zeile %line " + number}, {}},
+        {"negative infinity", notANumber("-Infinity"), "-Infinity", "", "", 3, {"in Zeile %line " + number}, {}},
+        {"nan with a payload", notANumber("NAN(0x7)"), "NAN(0x7)", "", "", 3, {"in Zeile %line " + number}, {}},
         {"infinite radius",
          {"0", "CIRCLE", "8", "BOHRUNG_8", "10", "37", "20", "37", "40", "+inf"},
-         "+inf", "", {}, "", 3, {"in Zeile %line " + number}, {}},
+         "+inf", "", "", 3, {"in Zeile %line " + number}, {}},
         // Far beyond what a machine program holds: that entity is left out with
         // a warning, the rest is converted.
         {"coordinate of 1e308",
          {"0", "LINE", "8", "SAEGE", "10", "1e308", "20", "0", "11", "100", "21", "0"},
-         "0", "", {}, "", 2,
+         "0", "", "", 2,
          {"[LINE] in Zeile %line: ein Wert übersteigt 1e9 Zeichnungseinheiten", "Konvertierung erfolgreich"}, {}},
         {"radius a bulge of 1e300 implies",
          {"0", "LWPOLYLINE", "8", "KONTUR", "90", "2", "70", "0", "10", "0", "20", "0", "42", "1e300", "10", "1", "20",
           "0"},
-         "0", "", {}, "", 2,
+         "0", "", "", 2,
          {"[LWPOLYLINE] in Zeile %line: ein Wert übersteigt 1e9", "Konvertierung erfolgreich"}, {}},
-        {"profile of NUL bytes", {}, "", nulProfile, {}, "", 3,
+        {"profile of NUL bytes", {}, "", nulProfile, "", 3,
          {"Fehler beim Dateiformat:\nDatei [" + nulProfile + "]", "Bytes hinter dem Ende des Profils"},
          {"Profil [" + nulProfile + "] nicht geladen"}},
-        {"profile is a FIFO", {}, "", fifo, {}, "", 3,
+        {"profile is a FIFO", {}, "", fifo, "", 3,
          {"Fehler beim Dateizugriff:\nDatei [" + fifo + "]", "keine gewöhnliche Datei"},
          {"Profil [" + fifo + "] nicht geladen: keine gewöhnliche Datei"}},
-        {"profile is /dev/zero", {}, "", "/dev/zero", {}, "", 3,
+        {"profile is /dev/zero", {}, "", "/dev/zero", "", 3,
          {"Datei [/dev/zero]", "keine gewöhnliche Datei"}, {"Profil [/dev/zero] nicht geladen: keine gewöhnliche Datei"}},
-        {"profile is a sparse file of 3 GB", {}, "", sparse, {}, "", 3,
+        {"profile is a sparse file of 3 GB", {}, "", sparse, "", 3,
          {"Datei [" + sparse + "]", "größer als 64 MB"}, {"Profil [" + sparse + "] nicht geladen: größer als 64 MB"}},
         // The log file is refused, the run goes on and tells it as a warning.
-        {"log file with a second name", {}, "", "", {}, hardLog.string(), 2, {},
+        {"log file with a second name", {}, "", "", hardLog.string(), 2, {},
          {"Logfile [" + hardLog.string() + "] kann nicht geöffnet werden. (the file has 2 names (hard links)"}},
-        {"MPR folder that everybody may write", {}, "", "", {}, "", 2,
+        {"MPR folder that everybody may write", {}, "", "", "", 2,
          {"In den Ordner [" + (dir_ / "mpr").string() + "] der MPR-Datei dürfen alle Benutzer schreiben",
           "Konvertierung erfolgreich"},
          {},
@@ -189,7 +179,7 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
     };
     if (::geteuid() == 0) {
         // Folders of another user: made by the test as root.
-        cases.push_back({"MPR folder of another user", {}, "", "", {}, "", 2,
+        cases.push_back({"MPR folder of another user", {}, "", "", "", 2,
                          {"Der Ordner [" + (dir_ / "mpr").string() + "] der MPR-Datei gehört einem anderen Benutzer (65534)"},
                          {},
                          [&] { ASSERT_EQ(::chown((dir_ / "mpr").c_str(), kOtherUser, kOtherUser), 0); },
@@ -199,7 +189,7 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
         // of eight characters uncut.
         const fs::path shared = shared_.path();
         const fs::path neighbours = shared / "w";
-        cases.push_back({"cut folder that a neighbour made", {}, "", "", {}, "", 3,
+        cases.push_back({"cut folder that a neighbour made", {}, "", "", "", 3,
                          {"der Ordner [" + (shared / "w").string() + "], den das Kürzen auf 8 Zeichen anlegt, besteht "
                           "bereits und gehört nicht dem Benutzer"},
                          {},
@@ -229,7 +219,7 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
                                          "/Context=Test", "/Convert=1"};
         if (!c.logfile.empty())
             args.push_back("/Logfile=" + c.logfile);
-        const Run run = mox5(c.prefix, args, c.logfile.empty());
+        const Run run = mox5({}, args, c.logfile.empty());
         c.restore();
         EXPECT_EQ(run.status, c.status) << run.output << "\n---- log:\n" << run.log;
         for (std::string message : c.logged) {

@@ -24,16 +24,8 @@ namespace {
 
 using mox::testing::kBin;
 using mox::testing::kSample;
+using mox::testing::linesOf;
 const std::string kWithoutContour = std::string(MOX_TEST_DATA_DIR) + "/OhneKontur.dxf";
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
-    return lines;
-}
 
 std::string joined(const std::vector<std::string>& lines)
 {
