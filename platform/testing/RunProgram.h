@@ -15,6 +15,24 @@ extern char** environ;
 
 namespace mox::testing {
 
+// Whether this build runs under the address sanitizer, whose programs run
+// several times slower and take their memory as shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
+// How long a test lets a run of a small drawing take before it calls the run
+// hung: far above what it takes, even on a busy machine.
+inline constexpr int kHangSeconds = kSanitized ? 30 : 10;
+
 // Starts the program with its standard output and error going to outFile;
 // the process id, or -1 when it could not start.
 inline pid_t startProgram(std::vector<std::string> argv, const std::string& outFile = "/dev/null")

@@ -90,7 +90,7 @@ protected:
                                                   "/Context=Test", "/Convert=1", "/Logfile=" + log});
         if (process.pid <= 0)
             return {-2, ""};
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(mox::testing::kHangSeconds);
         int status = 0;
         while (waitpid(process.pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > bound)

@@ -33,17 +33,7 @@ using mox::testing::kBin;
 using mox::testing::kSample;
 constexpr uid_t kOtherUser = 65534;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using mox::testing::kSanitized;
 
 // The one fixture generator of this file: the sample drawing with the given
 // groups (code and value, one per line) as the first entities of its
@@ -74,8 +64,10 @@ protected:
         std::string output;
     };
     // Mox5 (after the prefix, e.g. a resource limit) with its log file and
-    // output caught; a run that does not end within ten seconds is killed.
-    Run mox5(const std::vector<std::string>& prefix, std::vector<std::string> args, bool withLog = true)
+    // output caught; a run that does not end within the bound (in seconds) is
+    // killed.
+    Run mox5(const std::vector<std::string>& prefix, std::vector<std::string> args, bool withLog = true,
+             int seconds = mox::testing::kHangSeconds)
     {
         const std::string log = (out_ / "Mox5.log").string(), output = (out_ / "Mox5.out").string();
         fs::remove(log);
@@ -86,7 +78,7 @@ protected:
             argv.push_back("/Logfile=" + log);
         mox::testing::EndsWithTheTest process{mox::testing::startProgram(argv, output)};
         int status = -1, raw = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
             if (::waitpid(process.pid, &raw, WNOHANG) == process.pid) {
                 process.pid = -1;
@@ -265,8 +257,10 @@ TEST_F(HostileInput, ShortOfMemoryEveryRunEndsThroughItsOwnEnd)
     for (const int mib : {200, 250, 300, 360, 450}) {
         SCOPED_TRACE(std::to_string(mib) + " MiB");
         std::ofstream(target, std::ios::binary | std::ios::trunc) << oldMpr;
+        // A million vertices take a few seconds on an idle machine; the bound
+        // leaves room for a busy one and still tells a hang.
         const Run run = mox5({"/usr/bin/prlimit", "--as=" + std::to_string(std::uint64_t(mib) << 20), "--"},
-                             {drawing, "/Profile=" + profile_, "/Context=Test", "/Convert=1"});
+                             {drawing, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, true, 60);
         const std::string written = readFile(target);
         if (run.status == 4) {
             EXPECT_NE(run.log.find(shortage), std::string::npos) << run.log;
