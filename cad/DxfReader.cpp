@@ -1,5 +1,7 @@
 #include "cad/DxfReader.h"
 
+#include "cad/NurbsKernelLoader.h"
+
 #include "cad/Block.h"
 #include "cad/DxfBuilder.h"
 #include "cad/EntityAttributes.h"
@@ -436,9 +438,12 @@ void CDxfReader::DeliverEntity(IDxfBuilder& builder)
             entity = builder.CreateLine(line_);
         else if (p == &polyline_)
             entity = builder.CreatePolyline(polyline_);
-        else if (p == &spline_)
+        else if (p == &spline_) {
+            // A spline needs the NURBS kernel library; without it the drawing cannot be read whole.
+            if (!NurbsKernel())
+                SetError(kNoKernel, entityLine_);
             entity = builder.CreateSpline(spline_);
-        else if (p == &insert_)
+        } else if (p == &insert_)
             entity = builder.CreateInsert(insert_);
         else if (p == &dimension_)
             entity = builder.CreateDimension(dimension_);

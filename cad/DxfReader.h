@@ -14,7 +14,8 @@
 // group, 5 a binary DXF file (not supported), 6 a count the file cannot
 // hold, 7 an INSERT that nests blocks deeper than CBlockNesting::kMaxDepth
 // levels, 8 an INSERT (or the drawing's inserts together) placing more than
-// CBlockNesting::kMaxCopies entity copies. ErrorLine names the line,
+// CBlockNesting::kMaxCopies entity copies, 9 a SPLINE while the NURBS kernel
+// library cannot be loaded. ErrorLine names the line,
 // ErrorName the inserted block; OpenError tells why result 1 came.
 //
 // Warnings do not stop a read: they are collected (Warnings) for the caller
@@ -57,7 +58,8 @@ public:
         kBinary = 5,
         kBadCount = CDxfGroupReader::kBadCount,
         kTooDeep = 7,
-        kTooManyCopies = 8
+        kTooManyCopies = 8,
+        kNoKernel = 9
     };
     // What a read noted without failing: a block that inserts itself or a
     // block that inserts it (name), an LWPOLYLINE whose vertex count (group

@@ -3,16 +3,7 @@
 #include "cad/BoundingBox.h"
 #include "cad/Circle.h"
 #include "cad/CoordSystem.h"
-#include "cad/SplineEvaluator.h"
-
-#include <GeomAPI_Interpolate.hxx>
-#include <Geom_BSplineCurve.hxx>
-#include <Standard_Failure.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColStd_HArray1OfReal.hxx>
-#include <TColgp_Array1OfPnt.hxx>
-#include <TColgp_HArray1OfPnt.hxx>
+#include "cad/NurbsKernelLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +20,17 @@ constexpr int kMaxDegree = 25; // the evaluator's limit
 // data never fill costs nothing.
 constexpr int kMaxCount = 1 << 22;
 
-CPoint3D ToPoint(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
+CPoint3D ToPoint(const double* p) { return {p[0], p[1], p[2]}; }
+
+// A kernel curve shared by copies of the spline; released by the kernel that made it.
+std::shared_ptr<const MoxNurbsCurve> Own(const MoxNurbsKernelTable* kernel, MoxNurbsCurve* curve)
+{
+    if (!curve)
+        return nullptr;
+    return std::shared_ptr<const MoxNurbsCurve>(curve, [kernel](const MoxNurbsCurve* c) {
+        kernel->release(const_cast<MoxNurbsCurve*>(c));
+    });
+}
 
 CPoint3D Cross(const CPoint3D& a, const CPoint3D& b)
 {
@@ -65,7 +66,6 @@ CPoint3D EstimateEndTangent(const std::vector<CPoint3D>& p, bool start)
     const double a = v1 + v2 > 0.0 ? v1 / (v1 + v2) : 0.5;
     return q0 * (1.0 - a) + q1 * a;
 }
-CPoint3D ToPoint(const gp_Vec& v) { return {v.X(), v.Y(), v.Z()}; }
 
 } // namespace
 
@@ -86,17 +86,14 @@ struct CSplineCurve::Data {
     int cvsSet = 0;
 
     mutable bool built = false;
-    mutable Handle(Geom_BSplineCurve) curve;
-    // Names the built curve for the evaluator's kept span; copies that share
-    // the curve share it.
-    mutable std::uint64_t generation = 0;
+    mutable std::shared_ptr<const MoxNurbsCurve> curve;
 
     void Invalidate()
     {
         built = false;
-        curve.Nullify();
+        curve.reset();
     }
-    const Geom_BSplineCurve* Curve() const;
+    const MoxNurbsCurve* Curve() const;
     bool Build() const;
 };
 
@@ -134,42 +131,33 @@ bool CSplineCurve::Data::Build() const
             mults.push_back(1);
         }
     }
+    // Without the kernel there is no curve; the reader reports that.
+    const MoxNurbsKernelTable* kernel = NurbsKernel();
+    if (!kernel)
+        return false;
     try {
-        TColgp_Array1OfPnt poles(1, count);
-        TColStd_Array1OfReal weightArray(1, count);
+        std::vector<double> poles(size_t(count) * 3);
         for (int i = 0; i < count; ++i) {
-            poles.SetValue(i + 1, gp_Pnt(cvs[i].x, cvs[i].y, cvs[i].z));
-            weightArray.SetValue(i + 1, rational ? weights[i] : 1.0);
+            poles[3 * i] = cvs[i].x;
+            poles[3 * i + 1] = cvs[i].y;
+            poles[3 * i + 2] = cvs[i].z;
         }
-        TColStd_Array1OfReal knotArray(1, int(distinct.size()));
-        TColStd_Array1OfInteger multArray(1, int(mults.size()));
-        for (size_t i = 0; i < distinct.size(); ++i) {
-            knotArray.SetValue(int(i) + 1, distinct[i]);
-            multArray.SetValue(int(i) + 1, mults[i]);
-        }
-        Handle(Geom_BSplineCurve) c = rational ? new Geom_BSplineCurve(poles, weightArray, knotArray, multArray, degree)
-                                               : new Geom_BSplineCurve(poles, knotArray, multArray, degree);
-        // A domain of zero length has no curve to speak of.
-        if (!(c->FirstParameter() < c->LastParameter()))
-            return false;
-        curve = c;
-        generation = CSplineEvaluator::NextGeneration();
-        return true;
-    } catch (const Standard_Failure&) {
-        return false; // the evaluator refused the knot vector or the weights
+        curve = Own(kernel, kernel->build(count, poles.data(), rational ? weights.data() : nullptr, int(distinct.size()),
+                                          distinct.data(), mults.data(), degree));
+        return curve != nullptr;
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
-const Geom_BSplineCurve* CSplineCurve::Data::Curve() const
+const MoxNurbsCurve* CSplineCurve::Data::Curve() const
 {
     if (!built) {
         built = true;
         if (!Build())
-            curve.Nullify();
+            curve.reset();
     }
-    return curve.IsNull() ? nullptr : curve.get();
+    return curve.get();
 }
 
 CSplineCurve::CSplineCurve() : d_(std::make_unique<Data>()) {}
@@ -271,13 +259,17 @@ bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint
     auto finiteVector = [](const CPoint3D* v) {
         return v && std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z) && v->Length() > kDistinct;
     };
+    const MoxNurbsKernelTable* kernel = NurbsKernel();
+    if (!kernel)
+        return false;
     try {
-        Handle(TColgp_HArray1OfPnt) array = new TColgp_HArray1OfPnt(1, int(pts.size()));
-        for (size_t i = 0; i < pts.size(); ++i)
-            array->SetValue(int(i) + 1, gp_Pnt(pts[i].x, pts[i].y, pts[i].z));
-        std::unique_ptr<GeomAPI_Interpolate> made;
+        std::vector<double> xyz;
+        xyz.reserve(pts.size() * 3);
+        for (const CPoint3D& p : pts)
+            xyz.insert(xyz.end(), {p.x, p.y, p.z});
+        std::shared_ptr<const MoxNurbsCurve> c;
         if (periodic) {
-            made = std::make_unique<GeomAPI_Interpolate>(array, true, kDistinct);
+            c = Own(kernel, kernel->interpolate(int(pts.size()), xyz.data(), nullptr, nullptr, kDistinct));
         } else {
             // As CAD programs draw such a spline: a cubic through the points at
             // their chord-length parameters (0 .. 1), its end derivatives the
@@ -286,12 +278,12 @@ bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint
             double total = 0.0;
             for (size_t i = 1; i < pts.size(); ++i)
                 total += (pts[i] - pts[i - 1]).Length();
-            Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, int(pts.size()));
+            std::vector<double> parameters(pts.size());
             double run = 0.0;
-            parameters->SetValue(1, 0.0);
+            parameters[0] = 0.0;
             for (size_t i = 1; i < pts.size(); ++i) {
                 run += (pts[i] - pts[i - 1]).Length();
-                parameters->SetValue(int(i) + 1, i + 1 == pts.size() ? 1.0 : run / total);
+                parameters[i] = i + 1 == pts.size() ? 1.0 : run / total;
             }
             CPoint3D t0 = finiteVector(startTangent) ? *startTangent : EstimateEndTangent(pts, true);
             CPoint3D t1 = finiteVector(endTangent) ? *endTangent : EstimateEndTangent(pts, false);
@@ -299,43 +291,33 @@ bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint
                 return false;
             t0 = t0 * (total / t0.Length());
             t1 = t1 * (total / t1.Length());
-            made = std::make_unique<GeomAPI_Interpolate>(array, parameters, false, kDistinct);
-            made->Load(gp_Vec(t0.x, t0.y, t0.z), gp_Vec(t1.x, t1.y, t1.z), Standard_False);
+            const double tangents[6] = {t0.x, t0.y, t0.z, t1.x, t1.y, t1.z};
+            c = Own(kernel,
+                    kernel->interpolate(int(pts.size()), xyz.data(), parameters.data(), tangents, kDistinct));
         }
-        GeomAPI_Interpolate& interpolate = *made;
-        interpolate.Perform();
-        if (!interpolate.IsDone())
-            return false;
-        Handle(Geom_BSplineCurve) c = Handle(Geom_BSplineCurve)::DownCast(interpolate.Curve()->Copy());
-        if (c.IsNull())
-            return false;
-        // Kept as a clamped curve, the form that every other SPLINE takes here.
-        if (c->IsPeriodic())
-            c->SetNotPeriodic();
-        if (!(c->FirstParameter() < c->LastParameter()))
+        // The kernel keeps it as a clamped curve, the form that every other SPLINE takes here.
+        if (!c)
             return false;
         Data d;
         d.dimension = 3;
-        d.degree = c->Degree();
-        d.count = c->NbPoles();
+        d.degree = kernel->degree(c.get());
+        d.count = kernel->poleCount(c.get());
         d.knotCount = d.count + d.degree - 1;
-        TColStd_Array1OfReal flat(1, c->NbPoles() + c->Degree() + 1);
-        c->KnotSequence(flat);
-        for (int i = flat.Lower() + 1; i < flat.Upper(); ++i)
-            d.knots.push_back(flat.Value(i));
-        for (int i = 1; i <= c->NbPoles(); ++i)
-            d.cvs.push_back(ToPoint(c->Pole(i)));
+        std::vector<double> flat(size_t(d.count + d.degree + 1));
+        kernel->knotSequence(c.get(), flat.data());
+        d.knots.assign(flat.begin() + 1, flat.end() - 1);
+        std::vector<double> poles(size_t(d.count) * 3);
+        kernel->poles(c.get(), poles.data());
+        for (int i = 0; i < d.count; ++i)
+            d.cvs.push_back(ToPoint(&poles[3 * size_t(i)]));
         d.knotSet.assign(d.knots.size(), true);
         d.cvSet.assign(d.cvs.size(), true);
         d.knotsSet = int(d.knots.size());
         d.cvsSet = int(d.cvs.size());
         d.built = true;
-        d.curve = c;
-        d.generation = CSplineEvaluator::NextGeneration();
+        d.curve = std::move(c);
         *d_ = std::move(d);
         return true;
-    } catch (const Standard_Failure&) {
-        return false;
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -362,11 +344,10 @@ bool CSplineCurve::IsValid() const { return d_->Curve() != nullptr; }
 
 bool CSplineCurve::GetDomain(double* t0, double* t1) const
 {
-    const Geom_BSplineCurve* c = d_->Curve();
+    const MoxNurbsCurve* c = d_->Curve();
     if (!c)
         return false;
-    *t0 = c->FirstParameter();
-    *t1 = c->LastParameter();
+    NurbsKernel()->domain(c, t0, t1);
     return true;
 }
 
@@ -417,17 +398,17 @@ bool CSplineCurve::ExtendBox(CBoundingBox* box, const CCoordSystem* system, doub
 
 CPoint3D CSplineCurve::PointAt(double t) const
 {
-    const Geom_BSplineCurve* c = d_->Curve();
+    const MoxNurbsCurve* c = d_->Curve();
     if (!c || !std::isfinite(t))
         return {};
-    gp_Pnt p;
-    CSplineEvaluator::D0(*c, d_->generation, t, p);
+    double p[3];
+    NurbsKernel()->d0(c, t, p);
     return ToPoint(p);
 }
 
 CPoint3D CSplineCurve::Tangent(double t) const
 {
-    const Geom_BSplineCurve* c = d_->Curve();
+    const MoxNurbsCurve* c = d_->Curve();
     if (!c || !std::isfinite(t))
         return {};
     // Where the first derivative vanishes (coincident control points) the
@@ -435,12 +416,12 @@ CPoint3D CSplineCurve::Tangent(double t) const
     // derivatives are evaluated only then: the first derivative of D1 is
     // the one D3 gives, and D1 costs far less (the sampling asks for
     // tangents more than for anything else).
-    gp_Pnt p;
-    gp_Vec v1, v2, v3;
-    CSplineEvaluator::D1(*c, d_->generation, t, p, v1);
+    const MoxNurbsKernelTable* kernel = NurbsKernel();
+    double p[3], v1[3], v2[3], v3[3];
+    kernel->d1(c, t, p, v1);
     CPoint3D d = ToPoint(v1);
     if (d.Dot(d) == 0.0) {
-        c->D3(t, p, v1, v2, v3);
+        kernel->d3(c, t, p, v1, v2, v3);
         d = ToPoint(v2);
         if (d.Dot(d) == 0.0)
             d = ToPoint(v3);
@@ -453,12 +434,11 @@ double CSplineCurve::TangentAngle(double t) const { return Tangent(t).Angle(); }
 
 CPoint3D CSplineCurve::Curvature(double t) const
 {
-    const Geom_BSplineCurve* c = d_->Curve();
+    const MoxNurbsCurve* c = d_->Curve();
     if (!c || !std::isfinite(t))
         return {};
-    gp_Pnt p;
-    gp_Vec v1, v2;
-    CSplineEvaluator::D2(*c, d_->generation, t, p, v1, v2);
+    double p[3], v1[3], v2[3];
+    NurbsKernel()->d2(c, t, p, v1, v2);
     return CurvatureVector(ToPoint(v1), ToPoint(v2));
 }
 

@@ -38,6 +38,7 @@
 #define IDS_LOAD_WHY_BINARY 267
 #define IDS_LOAD_WHY_COUNT 268
 #define IDS_LOAD_WHY_RESULT 269
+#define IDS_LOAD_WHY_KERNEL 270
 #define IDS_LOAD_VALUE_BOUND 280
 // The drawing's entities stood in several ENTITIES sections, joined on reading.
 #define IDS_LOAD_SECTIONS_JOINED 275

@@ -6,6 +6,7 @@
 #include "cad/DxfReader.h"
 #include "cad/EntityAttributes.h"
 #include "cad/InstanceTable.h"
+#include "cad/NurbsKernelLoader.h"
 #include "cad/Token.h"
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/core/CadRenderer.h"
@@ -170,6 +171,8 @@ std::string LoadFailureReason(com::IDispatch* log, int result, const CDxfReader&
     case CDxfReader::kTooManyCopies:
         return kit::FormatText(log, IDS_LOAD_WHY_COPIES, line, reader.ErrorName(),
                                static_cast<long>(CBlockNesting::kMaxCopies));
+    case CDxfReader::kNoKernel:
+        return kit::FormatText(log, IDS_LOAD_WHY_KERNEL, line, NurbsKernelError());
     default:
         return kit::FormatText(log, IDS_LOAD_WHY_RESULT, result);
     }

@@ -65,6 +65,8 @@ protected:
     {
         com::freeUnusedLibraries();
         fs::copy_file(kBin + "/Figura60.so", module);
+        // As installed: the curve library beside the module.
+        fs::copy_file(kBin + "/MoxNurbs.so", dir / "MoxNurbs.so");
         res::ResourceFile library;
         ASSERT_TRUE(library.load(kBin + "/Figura60DEU.res"));
         ASSERT_TRUE(res::setString(library, IDS_LOAD_NONAME, 0x0407, "Kein Zeichnungsname (Sprachbibliothek)"));
@@ -307,6 +309,39 @@ protected:
         return ok;
     }
 };
+
+// The curve library is opened from the module's own folder on the first
+// SPLINE. Missing there, or no curve library of this build, a drawing with a
+// SPLINE is not loaded and the reason names its line and the library; a
+// drawing without one loads as before.
+struct KernelCase {
+    const char* name;
+    const char* replacement; // a file of the build folder in its place, null: none
+    const char* why; // after the library's path
+};
+class Figura60WithoutKernel : public Figura60Drawings, public ::testing::WithParamInterface<KernelCase> {};
+void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(Figura60WithoutKernel, ASplineIsAReadErrorWithTheReason)
+{
+    const fs::path kernel = dir / "MoxNurbs.so";
+    fs::remove(kernel);
+    if (GetParam().replacement)
+        fs::copy_file(kBin + "/" + GetParam().replacement, kernel);
+    EXPECT_EQ(load(kData + "/views.dxf"), 0);
+    EXPECT_EQ(list->At(3), std::vector<std::string>{"[" + kData
+                                                    + "/views.dxf]\nkann nicht geladen werden da\n"
+                                                      "der SPLINE in Zeile 2999 die Kurvenbibliothek braucht, die "
+                                                      "nicht geladen werden kann: "
+                                                    + kernel.string() + GetParam().why + " (Ergebnis 9)."});
+    EXPECT_EQ(load(kData + "/part.dxf"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, Figura60WithoutKernel,
+    ::testing::Values(KernelCase{"Missing", nullptr, ": cannot open shared object file: No such file or directory"},
+                      KernelCase{"AnotherLibrary", "Inrig60.so", ": not the kernel library of this build"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Figura60Drawings, WalksSelectionsThroughBlocksOfBothDrawings)
 {

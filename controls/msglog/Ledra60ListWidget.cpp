@@ -181,7 +181,19 @@ void CLedra60ListWidget::onSize(int, int)
     m_model.fillFromBottom(clientRect().height());
     refresh(m_model.selected() >= 0);
 }
-void CLedra60ListWidget::onSetFocus() { refresh(false); }
-void CLedra60ListWidget::onKillFocus() { refresh(false); }
+// Only the selected entry shows the focus. It is painted with the next paint
+// event, not at once: a window shown only to take its layout (an unattended
+// run, which ends before any paint) spends nothing on it.
+void CLedra60ListWidget::onSetFocus() { invalidateSelected(); }
+void CLedra60ListWidget::onKillFocus() { invalidateSelected(); }
+
+void CLedra60ListWidget::invalidateSelected()
+{
+    const std::int32_t selected = m_model.selected();
+    if (selected < 0)
+        return;
+    const ui::Rect r = entryRect(selected);
+    invalidate(&r, false);
+}
 
 } // namespace mox::msglog

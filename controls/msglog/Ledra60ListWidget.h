@@ -44,6 +44,7 @@ protected:
     void onKillFocus() override;
 
 private:
+    void invalidateSelected();
     // Selects the entry under p; false when no entry is there.
     bool selectAt(ui::Point p);
     void updateScrollBar();

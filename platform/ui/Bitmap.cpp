@@ -2,11 +2,6 @@
 
 namespace mox::ui {
 
-namespace {
-QRgb toQRgb(ColorRef c) { return qRgb(redOf(c), greenOf(c), blueOf(c)); }
-ColorRef fromQRgb(QRgb p) { return rgb(qRed(p), qGreen(p), qBlue(p)); }
-} // namespace
-
 Bitmap::Bitmap(int width, int height, bool monochrome, ColorRef fill)
     : image_(width > 0 && height > 0 ? QImage(width, height, QImage::Format_RGB32) : QImage()), mono_(monochrome)
 {

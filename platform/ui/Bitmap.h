@@ -42,6 +42,9 @@ public:
 
     // Nearest of black and white, as a monochrome surface stores a colour.
     static ColorRef toMono(ColorRef c);
+    // A colour as the pixels hold it and back.
+    static QRgb toQRgb(ColorRef c) { return qRgb(redOf(c), greenOf(c), blueOf(c)); }
+    static ColorRef fromQRgb(QRgb p) { return rgb(qRed(p), qGreen(p), qBlue(p)); }
 
 private:
     QImage image_;

@@ -597,6 +597,30 @@ bool DeviceContext::maskBlt(int x, int y, int w, int h, const DeviceContext& src
     const Bitmap* sb = src.target_;
     const bool convertMonoToColour = sb && sb->isMonochrome() && !target_->isMonochrome();
     const bool convertColourToMono = sb && !sb->isMonochrome() && target_->isMonochrome();
+    if (sb && mask.isNull() && ropFore == SRCCOPY && ropBack == SRCCOPY) {
+        // A plain copy, the commonest blit (an icon list cut from its strip),
+        // row by row: neither the brush nor the destination takes part, and
+        // what lies outside the source is left as it is.
+        const bool mono = target_->isMonochrome();
+        const int left = std::max(area.left, d0.x - s0.x), right = std::min(area.right, d0.x - s0.x + sb->width());
+        for (int by = area.top; by < area.bottom && left < right; ++by) {
+            const int py = s0.y + by - d0.y;
+            if (py < 0 || py >= sb->height())
+                continue;
+            // The target first: a blit within one bitmap reads what it wrote, as pixel by pixel.
+            QRgb* to = reinterpret_cast<QRgb*>(target_->image().scanLine(by));
+            const QRgb* from = reinterpret_cast<const QRgb*>(sb->image().constScanLine(py));
+            for (int bx = left; bx < right; ++bx) {
+                ColorRef s = Bitmap::fromQRgb(from[s0.x + bx - d0.x]);
+                if (convertMonoToColour)
+                    s = s ? bkColor_ : textColor_;
+                else if (convertColourToMono)
+                    s = s == src.bkColor_ ? kWhite : 0;
+                to[bx] = Bitmap::toQRgb(mono ? Bitmap::toMono(s) : s);
+            }
+        }
+        return true;
+    }
     for (int by = area.top; by < area.bottom; ++by)
         for (int bx = area.left; bx < area.right; ++bx) {
             int ox = bx - d0.x, oy = by - d0.y;

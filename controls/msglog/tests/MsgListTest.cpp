@@ -268,6 +268,26 @@ TEST_F(ListWidgetTest, NewEntryIsPaintedBeforeAddMessageReturns)
         << "selected, without focus";
 }
 
+TEST_F(ListWidgetTest, TheSelectedEntryShowsTheFocusOnceItIsPainted)
+{
+    addMessage(ctl.get(), 1, "erste");
+    addMessage(ctl.get(), 2, "Warnung");
+    const ui::Rect r = ctl->widget()->entryRect(1);
+    const ui::Point o = ctl->widget()->clientOrigin();
+    auto selectionColour = [&] {
+        (void)widget->grab(); // the paint the window system asks for
+        return ctl->widget()->surface().pixel(o.x + r.right - 3, o.y + r.top + 4);
+    };
+    EXPECT_EQ(selectionColour(), ui::sysColor(ui::COLOR_BTNFACE)) << "without focus";
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ctl->widget()->setFocus();
+    ASSERT_TRUE(ctl->widget()->hasFocus());
+    EXPECT_EQ(selectionColour(), ui::sysColor(ui::COLOR_HIGHLIGHT)) << "with focus";
+    ctl->widget()->clearFocus();
+    EXPECT_EQ(selectionColour(), ui::sysColor(ui::COLOR_BTNFACE)) << "focus gone";
+}
+
 // A list nobody sees paints nothing at each message or size change; what it
 // holds is painted, scrolled to the newest entry, when it is shown.
 TEST_F(ListWidgetTest, AHiddenListPaintsItsEntriesWhenShown)

@@ -231,6 +231,50 @@ TEST_F(Canvas, MaskBltKeepsDestinationWhereTheMaskIsWhite)
     EXPECT_EQ(at(1, 0), kRed);
 }
 
+// A plain copy gives the pixels of the general blit (here through a mask that
+// picks the copy everywhere): partly outside the source, cut by the target,
+// between colour and monochrome bitmaps, within one bitmap.
+TEST(Blit, PlainCopyEqualsTheGeneralBlit)
+{
+    struct Case {
+        const char* what;
+        bool monoSource, monoTarget;
+        int x, y, sx, sy;
+    };
+    const Case cases[] = {
+        {"colour, source cut on the left and below", false, false, 2, 2, -1, 1},
+        {"monochrome to colour, target cut", true, false, -3, 5, 0, -2},
+        {"colour to monochrome, cut on the right", false, true, 6, 6, 0, 0},
+        {"monochrome, source cut on both ends", true, true, 1, 1, 3, 3},
+        {"within one bitmap", false, false, 1, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool self = std::string(c.what) == "within one bitmap";
+        Bitmap source(5, 4, c.monoSource);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                source.setPixel(x, y, (x + y) % 3 == 0 ? kRed : (x * y) % 2 ? kWhite : rgb(0, 0x40 * y, 0x30 * x));
+        Bitmap plain(8, 8, c.monoTarget, rgb(0x99, 0x99, 0x99)), general = plain;
+        if (self)
+            plain = general = source;
+        const Bitmap before = plain;
+        Bitmap everywhere(6, 6, true); // black: the background operation everywhere
+        DeviceContext a(&plain), b(&general);
+        DeviceContext fromA(self ? &plain : &source), fromB(self ? &general : &source);
+        fromA.setBkColor(kRed);
+        fromB.setBkColor(kRed);
+        for (DeviceContext* dc : {&a, &b}) {
+            dc->setTextColor(kBlue);
+            dc->setBkColor(rgb(0, 0x80, 0));
+        }
+        ASSERT_TRUE(a.bitBlt(c.x, c.y, 6, 6, fromA, c.sx, c.sy, SRCCOPY));
+        ASSERT_TRUE(b.maskBlt(c.x, c.y, 6, 6, fromB, c.sx, c.sy, everywhere, 0, 0, SRCCOPY, SRCCOPY));
+        EXPECT_EQ(plain.image(), general.image());
+        EXPECT_NE(plain.image(), before.image()) << "something was copied";
+    }
+}
+
 TEST_F(Canvas, BlitWithoutBitmapFails)
 {
     DeviceContext empty;

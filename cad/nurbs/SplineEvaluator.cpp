@@ -1,4 +1,4 @@
-#include "cad/SplineEvaluator.h"
+#include "cad/nurbs/SplineEvaluator.h"
 
 #include <BSplCLib.hxx>
 #include <Geom_BSplineCurve.hxx>
