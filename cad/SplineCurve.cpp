@@ -15,6 +15,7 @@
 #include <TColgp_HArray1OfPnt.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -85,7 +86,23 @@ struct CSplineCurve::Data {
     int knotsSet = 0;
     int cvsSet = 0;
 
-    mutable bool built = false;
+    // Whether the kernel's curve below was made: a view makes it when the
+    // curve is first sampled or asked for, which may happen on any thread,
+    // and two threads that ask at once must not both build it.
+    struct BuildState {
+        enum : std::uint8_t { kNone, kBuilding, kBuilt };
+        mutable std::atomic<std::uint8_t> value{kNone};
+        BuildState() = default;
+        explicit BuildState(bool built) : value(built ? kBuilt : kNone) {}
+        // Copies are made by the owning thread, never during a build.
+        BuildState(const BuildState& other) : value(other.value.load(std::memory_order_acquire)) {}
+        BuildState& operator=(const BuildState& other)
+        {
+            value.store(other.value.load(std::memory_order_acquire), std::memory_order_release);
+            return *this;
+        }
+    };
+    BuildState built;
     mutable Handle(Geom_BSplineCurve) curve;
     // Names the built curve for the evaluator's kept span; copies that share
     // the curve share it.
@@ -93,7 +110,7 @@ struct CSplineCurve::Data {
 
     void Invalidate()
     {
-        built = false;
+        built = BuildState(false);
         curve.Nullify();
     }
     const Geom_BSplineCurve* Curve() const;
@@ -164,10 +181,26 @@ bool CSplineCurve::Data::Build() const
 
 const Geom_BSplineCurve* CSplineCurve::Data::Curve() const
 {
-    if (!built) {
-        built = true;
-        if (!Build())
-            curve.Nullify();
+    std::atomic<std::uint8_t>& state = built.value;
+    std::uint8_t now = state.load(std::memory_order_acquire);
+    if (now != BuildState::kBuilt) {
+        std::uint8_t none = BuildState::kNone;
+        if (state.compare_exchange_strong(none, BuildState::kBuilding, std::memory_order_acq_rel)) {
+            bool made = false;
+            try {
+                made = Build();
+            } catch (const std::bad_alloc&) {
+                made = false;
+            }
+            if (!made)
+                curve.Nullify();
+            state.store(BuildState::kBuilt, std::memory_order_release);
+            state.notify_all();
+        } else {
+            // Another thread builds it: its curve, once made, is the same.
+            while ((now = state.load(std::memory_order_acquire)) != BuildState::kBuilt)
+                state.wait(now, std::memory_order_acquire);
+        }
     }
     return curve.IsNull() ? nullptr : curve.get();
 }
@@ -329,7 +362,7 @@ bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint
         d.cvSet.assign(d.cvs.size(), true);
         d.knotsSet = int(d.knots.size());
         d.cvsSet = int(d.cvs.size());
-        d.built = true;
+        d.built = Data::BuildState(true);
         d.curve = c;
         d.generation = CSplineEvaluator::NextGeneration();
         *d_ = std::move(d);

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -245,6 +247,36 @@ TEST(SplineCurve, CopiesAreIndependent)
     ASSERT_TRUE(a.SetCV(0, xyzw));
     EXPECT_TRUE(a.PointAt(0).IsEqual(CPoint3D(2, 0, 0), 1e-12));
     EXPECT_TRUE(b.PointAt(0).IsEqual(CPoint3D(1, 0, 0), 1e-12));
+}
+
+// The kernel's curve is made when the curve is first asked for, which the
+// sampling threads may do at the same moment: each of them gets the one curve.
+TEST(SplineCurve, CurveFirstAskedForByManyThreadsAtOnceIsTheSameForAll)
+{
+    for (int round = 0; round < 20; ++round) {
+        CSplineCurve c;
+        QuarterCircle(c);
+        std::atomic<bool> go{false};
+        std::vector<CPoint3D> points(8);
+        std::vector<int> valid(points.size(), 0);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            threads.emplace_back([&, i] {
+                while (!go.load())
+                    std::this_thread::yield();
+                double t0 = 0, t1 = 0;
+                valid[i] = c.GetDomain(&t0, &t1) ? 1 : 0;
+                points[i] = c.PointAt(t0 + (t1 - t0) * 0.5);
+            });
+        go = true;
+        for (std::thread& t : threads)
+            t.join();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(valid[i], 1) << "round " << round << ", thread " << i;
+            EXPECT_NEAR(points[i].Length(), 1.0, 1e-12);
+            EXPECT_TRUE(points[i].IsEqual(points[0], 0.0));
+        }
+    }
 }
 
 TEST(SplineCurve, TransferToMovesTheData)
