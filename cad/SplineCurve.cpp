@@ -81,6 +81,7 @@ struct CSplineCurve::Data {
     std::vector<double> knots;
     std::vector<CPoint3D> cvs;
     std::vector<double> weights; // rational curves only
+    // Which of them are set, while some are not (emptied once all are).
     std::vector<bool> knotSet;
     std::vector<bool> cvSet;
     int knotsSet = 0;
@@ -248,6 +249,11 @@ bool CSplineCurve::SetKnot(int number, double value)
     if (number == 0 || number > KnotCount())
         return true;
     const size_t at = size_t(number - 1);
+    if (d_->knotsSet == d_->knotCount) { // every knot set already
+        d_->knots[at] = value;
+        d_->Invalidate();
+        return true;
+    }
     if (at >= d_->knots.size()) {
         d_->knots.resize(at + 1, 0.0);
         d_->knotSet.resize(at + 1, false);
@@ -255,7 +261,8 @@ bool CSplineCurve::SetKnot(int number, double value)
     d_->knots[at] = value;
     if (!d_->knotSet[at]) {
         d_->knotSet[at] = true;
-        ++d_->knotsSet;
+        if (++d_->knotsSet == d_->knotCount)
+            std::vector<bool>().swap(d_->knotSet); // what is set, the count says from now on
     }
     d_->Invalidate();
     return true;
@@ -266,7 +273,8 @@ bool CSplineCurve::SetCV(int index, const double* xyzw)
     if (index < 0 || index >= d_->count || !xyzw)
         return false;
     const size_t at = size_t(index);
-    if (at >= d_->cvs.size()) {
+    const bool allSet = d_->cvsSet == d_->count;
+    if (!allSet && at >= d_->cvs.size()) {
         d_->cvs.resize(at + 1);
         d_->cvSet.resize(at + 1, false);
         if (d_->rational)
@@ -275,9 +283,10 @@ bool CSplineCurve::SetCV(int index, const double* xyzw)
     d_->cvs[at] = CPoint3D(xyzw[0], xyzw[1], d_->dimension == 3 ? xyzw[2] : 0.0);
     if (d_->rational)
         d_->weights[at] = xyzw[3];
-    if (!d_->cvSet[at]) {
+    if (!allSet && !d_->cvSet[at]) {
         d_->cvSet[at] = true;
-        ++d_->cvsSet;
+        if (++d_->cvsSet == d_->count)
+            std::vector<bool>().swap(d_->cvSet);
     }
     d_->Invalidate();
     return true;
@@ -358,8 +367,6 @@ bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint
             d.knots.push_back(flat.Value(i));
         for (int i = 1; i <= c->NbPoles(); ++i)
             d.cvs.push_back(ToPoint(c->Pole(i)));
-        d.knotSet.assign(d.knots.size(), true);
-        d.cvSet.assign(d.cvs.size(), true);
         d.knotsSet = int(d.knots.size());
         d.cvsSet = int(d.cvs.size());
         d.built = Data::BuildState(true);

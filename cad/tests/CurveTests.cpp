@@ -279,6 +279,26 @@ TEST(SplineCurve, CurveFirstAskedForByManyThreadsAtOnceIsTheSameForAll)
     }
 }
 
+// Once every knot and control point is set, setting one again still changes
+// the curve (the curve stops keeping which ones are set).
+TEST(SplineCurve, ItemsSetAgainAfterAllAreSetChangeTheCurve)
+{
+    CSplineCurve c;
+    QuarterCircle(c);
+    for (int number = 3; number <= c.KnotCount(); ++number) // the knots 0 0 1 1 become 0 0 2 2
+        ASSERT_TRUE(c.SetKnot(number, 2.0));
+    double t0 = 0, t1 = 0;
+    ASSERT_TRUE(c.GetDomain(&t0, &t1));
+    EXPECT_EQ(t0, 0.0);
+    EXPECT_EQ(t1, 2.0);
+    EXPECT_TRUE(c.PointAt(2.0).IsEqual(CPoint3D(0, 1, 0), 1e-12));
+    EXPECT_NEAR(c.PointAt(1.0).Length(), 1.0, 1e-12);
+    const double xyzw[4] = {0, 2, 0, 1};
+    ASSERT_TRUE(c.SetCV(2, xyzw));
+    EXPECT_TRUE(c.PointAt(2.0).IsEqual(CPoint3D(0, 2, 0), 1e-12));
+    EXPECT_EQ(c.CVCount(), 3);
+}
+
 TEST(SplineCurve, TransferToMovesTheData)
 {
     CSplineCurve a, b;
