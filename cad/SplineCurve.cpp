@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -29,6 +30,10 @@ constexpr int kMaxDegree = 25; // the evaluator's limit
 // grows with the knots and control points that are set, so a count that the
 // data never fill costs nothing.
 constexpr int kMaxCount = 1 << 22;
+// A curve's first knot or control point takes the room for this many of its
+// declared ones at once: the usual curve is filled without growing, and a
+// declared count that the data never fill still costs next to nothing.
+constexpr std::size_t kFirstRoom = 256;
 
 CPoint3D ToPoint(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
 
@@ -255,6 +260,8 @@ bool CSplineCurve::SetKnot(int number, double value)
         return true;
     }
     if (at >= d_->knots.size()) {
+        if (d_->knots.empty())
+            d_->knots.reserve(std::min(std::size_t(d_->knotCount), kFirstRoom));
         d_->knots.resize(at + 1, 0.0);
         d_->knotSet.resize(at + 1, false);
     }
@@ -275,6 +282,12 @@ bool CSplineCurve::SetCV(int index, const double* xyzw)
     const size_t at = size_t(index);
     const bool allSet = d_->cvsSet == d_->count;
     if (!allSet && at >= d_->cvs.size()) {
+        if (d_->cvs.empty()) {
+            const std::size_t room = std::min(std::size_t(d_->count), kFirstRoom);
+            d_->cvs.reserve(room);
+            if (d_->rational)
+                d_->weights.reserve(room);
+        }
         d_->cvs.resize(at + 1);
         d_->cvSet.resize(at + 1, false);
         if (d_->rational)
