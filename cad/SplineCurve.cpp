@@ -100,12 +100,16 @@ struct CSplineCurve::Data {
         mutable std::atomic<std::uint8_t> value{kNone};
         BuildState() = default;
         explicit BuildState(bool built) : value(built ? kBuilt : kNone) {}
-        // Copies are made by the owning thread, never during a build.
-        BuildState(const BuildState& other) : value(other.value.load(std::memory_order_acquire)) {}
+        // A copy of a curve that another thread is building builds its own.
+        BuildState(const BuildState& other) : value(Copied(other)) {}
         BuildState& operator=(const BuildState& other)
         {
-            value.store(other.value.load(std::memory_order_acquire), std::memory_order_release);
+            value.store(Copied(other), std::memory_order_release);
             return *this;
+        }
+        static std::uint8_t Copied(const BuildState& other)
+        {
+            return other.value.load(std::memory_order_acquire) == kBuilt ? kBuilt : kNone;
         }
     };
     BuildState built;
