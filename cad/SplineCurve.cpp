@@ -6,7 +6,9 @@
 #include "cad/NurbsKernelLoader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -19,6 +21,10 @@ constexpr int kMaxDegree = 25; // the evaluator's limit
 // grows with the knots and control points that are set, so a count that the
 // data never fill costs nothing.
 constexpr int kMaxCount = 1 << 22;
+// A curve's first knot or control point takes the room for this many of its
+// declared ones at once: the usual curve is filled without growing, and a
+// declared count that the data never fill still costs next to nothing.
+constexpr std::size_t kFirstRoom = 256;
 
 CPoint3D ToPoint(const double* p) { return {p[0], p[1], p[2]}; }
 
@@ -80,17 +86,38 @@ struct CSplineCurve::Data {
     std::vector<double> knots;
     std::vector<CPoint3D> cvs;
     std::vector<double> weights; // rational curves only
+    // Which of them are set, while some are not (emptied once all are).
     std::vector<bool> knotSet;
     std::vector<bool> cvSet;
     int knotsSet = 0;
     int cvsSet = 0;
 
-    mutable bool built = false;
+    // Whether the kernel's curve below was made: a view makes it when the
+    // curve is first sampled or asked for, which may happen on any thread,
+    // and two threads that ask at once must not both build it.
+    struct BuildState {
+        enum : std::uint8_t { kNone, kBuilding, kBuilt };
+        mutable std::atomic<std::uint8_t> value{kNone};
+        BuildState() = default;
+        explicit BuildState(bool built) : value(built ? kBuilt : kNone) {}
+        // A copy of a curve that another thread is building builds its own.
+        BuildState(const BuildState& other) : value(Copied(other)) {}
+        BuildState& operator=(const BuildState& other)
+        {
+            value.store(Copied(other), std::memory_order_release);
+            return *this;
+        }
+        static std::uint8_t Copied(const BuildState& other)
+        {
+            return other.value.load(std::memory_order_acquire) == kBuilt ? kBuilt : kNone;
+        }
+    };
+    BuildState built;
     mutable std::shared_ptr<const MoxNurbsCurve> curve;
 
     void Invalidate()
     {
-        built = false;
+        built = BuildState(false);
         curve.reset();
     }
     const MoxNurbsCurve* Curve() const;
@@ -152,10 +179,26 @@ bool CSplineCurve::Data::Build() const
 
 const MoxNurbsCurve* CSplineCurve::Data::Curve() const
 {
-    if (!built) {
-        built = true;
-        if (!Build())
-            curve.reset();
+    std::atomic<std::uint8_t>& state = built.value;
+    std::uint8_t now = state.load(std::memory_order_acquire);
+    if (now != BuildState::kBuilt) {
+        std::uint8_t none = BuildState::kNone;
+        if (state.compare_exchange_strong(none, BuildState::kBuilding, std::memory_order_acq_rel)) {
+            bool made = false;
+            try {
+                made = Build();
+            } catch (const std::bad_alloc&) {
+                made = false;
+            }
+            if (!made)
+                curve.reset();
+            state.store(BuildState::kBuilt, std::memory_order_release);
+            state.notify_all();
+        } else {
+            // Another thread builds it: its curve, once made, is the same.
+            while ((now = state.load(std::memory_order_acquire)) != BuildState::kBuilt)
+                state.wait(now, std::memory_order_acquire);
+        }
     }
     return curve.get();
 }
@@ -203,14 +246,22 @@ bool CSplineCurve::SetKnot(int number, double value)
     if (number == 0 || number > KnotCount())
         return true;
     const size_t at = size_t(number - 1);
+    if (d_->knotsSet == d_->knotCount) { // every knot set already
+        d_->knots[at] = value;
+        d_->Invalidate();
+        return true;
+    }
     if (at >= d_->knots.size()) {
+        if (d_->knots.empty())
+            d_->knots.reserve(std::min(std::size_t(d_->knotCount), kFirstRoom));
         d_->knots.resize(at + 1, 0.0);
         d_->knotSet.resize(at + 1, false);
     }
     d_->knots[at] = value;
     if (!d_->knotSet[at]) {
         d_->knotSet[at] = true;
-        ++d_->knotsSet;
+        if (++d_->knotsSet == d_->knotCount)
+            std::vector<bool>().swap(d_->knotSet); // what is set, the count says from now on
     }
     d_->Invalidate();
     return true;
@@ -221,7 +272,14 @@ bool CSplineCurve::SetCV(int index, const double* xyzw)
     if (index < 0 || index >= d_->count || !xyzw)
         return false;
     const size_t at = size_t(index);
-    if (at >= d_->cvs.size()) {
+    const bool allSet = d_->cvsSet == d_->count;
+    if (!allSet && at >= d_->cvs.size()) {
+        if (d_->cvs.empty()) {
+            const std::size_t room = std::min(std::size_t(d_->count), kFirstRoom);
+            d_->cvs.reserve(room);
+            if (d_->rational)
+                d_->weights.reserve(room);
+        }
         d_->cvs.resize(at + 1);
         d_->cvSet.resize(at + 1, false);
         if (d_->rational)
@@ -230,9 +288,10 @@ bool CSplineCurve::SetCV(int index, const double* xyzw)
     d_->cvs[at] = CPoint3D(xyzw[0], xyzw[1], d_->dimension == 3 ? xyzw[2] : 0.0);
     if (d_->rational)
         d_->weights[at] = xyzw[3];
-    if (!d_->cvSet[at]) {
+    if (!allSet && !d_->cvSet[at]) {
         d_->cvSet[at] = true;
-        ++d_->cvsSet;
+        if (++d_->cvsSet == d_->count)
+            std::vector<bool>().swap(d_->cvSet);
     }
     d_->Invalidate();
     return true;
@@ -310,11 +369,9 @@ bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint
         kernel->poles(c.get(), poles.data());
         for (int i = 0; i < d.count; ++i)
             d.cvs.push_back(ToPoint(&poles[3 * size_t(i)]));
-        d.knotSet.assign(d.knots.size(), true);
-        d.cvSet.assign(d.cvs.size(), true);
         d.knotsSet = int(d.knots.size());
         d.cvsSet = int(d.cvs.size());
-        d.built = true;
+        d.built = Data::BuildState(true);
         d.curve = std::move(c);
         *d_ = std::move(d);
         return true;

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -245,6 +247,56 @@ TEST(SplineCurve, CopiesAreIndependent)
     ASSERT_TRUE(a.SetCV(0, xyzw));
     EXPECT_TRUE(a.PointAt(0).IsEqual(CPoint3D(2, 0, 0), 1e-12));
     EXPECT_TRUE(b.PointAt(0).IsEqual(CPoint3D(1, 0, 0), 1e-12));
+}
+
+// The kernel's curve is made when the curve is first asked for, which the
+// sampling threads may do at the same moment: each of them gets the one curve.
+TEST(SplineCurve, CurveFirstAskedForByManyThreadsAtOnceIsTheSameForAll)
+{
+    for (int round = 0; round < 20; ++round) {
+        CSplineCurve c;
+        QuarterCircle(c);
+        std::atomic<bool> go{false};
+        std::vector<CPoint3D> points(8);
+        std::vector<int> valid(points.size(), 0);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            threads.emplace_back([&, i] {
+                while (!go.load())
+                    std::this_thread::yield();
+                double t0 = 0, t1 = 0;
+                valid[i] = c.GetDomain(&t0, &t1) ? 1 : 0;
+                points[i] = c.PointAt(t0 + (t1 - t0) * 0.5);
+            });
+        go = true;
+        for (std::thread& t : threads)
+            t.join();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(valid[i], 1) << "round " << round << ", thread " << i;
+            EXPECT_NEAR(points[i].Length(), 1.0, 1e-12);
+            EXPECT_TRUE(points[i].IsEqual(points[0], 0.0));
+        }
+    }
+}
+
+// Once every knot and control point is set, setting one again still changes
+// the curve (the curve stops keeping which ones are set).
+TEST(SplineCurve, ItemsSetAgainAfterAllAreSetChangeTheCurve)
+{
+    CSplineCurve c;
+    QuarterCircle(c);
+    for (int number = 3; number <= c.KnotCount(); ++number) // the knots 0 0 1 1 become 0 0 2 2
+        ASSERT_TRUE(c.SetKnot(number, 2.0));
+    double t0 = 0, t1 = 0;
+    ASSERT_TRUE(c.GetDomain(&t0, &t1));
+    EXPECT_EQ(t0, 0.0);
+    EXPECT_EQ(t1, 2.0);
+    EXPECT_TRUE(c.PointAt(2.0).IsEqual(CPoint3D(0, 1, 0), 1e-12));
+    EXPECT_NEAR(c.PointAt(1.0).Length(), 1.0, 1e-12);
+    const double xyzw[4] = {0, 2, 0, 1};
+    ASSERT_TRUE(c.SetCV(2, xyzw));
+    EXPECT_TRUE(c.PointAt(2.0).IsEqual(CPoint3D(0, 2, 0), 1e-12));
+    EXPECT_EQ(c.CVCount(), 3);
 }
 
 TEST(SplineCurve, TransferToMovesTheData)

@@ -58,9 +58,9 @@ CSplineView::CSplineView(CSplineEntity& p, CLogSink* log) : CEntityView(p)
 CSplineView::CSplineView(CSplineEntity& p, CCurveBatch& batch, bool waiting, CLogSink* log) : CEntityView(p)
 {
     p.Curve().TransferTo(curve);
-    // The kernel's curve is made here, on the reading thread, not by the
-    // thread that samples it: the curve is then only read, by any thread.
-    curve.IsValid();
+    // The kernel's curve is made when the curve is first sampled or asked
+    // for, by whichever thread that is: a spline that nothing uses never
+    // costs its build.
     batch.Add(*this, slot_, true, waiting);
     if (!waiting)
         Resample(log);

@@ -36,9 +36,9 @@ CInstanceTable& documents()
 
 // Entity handles of every document, with the document that owns each (the
 // records themselves belong to their document).
-HandleTable<CCadDocument::EntityHandle>& entityHandles()
+HandleTable<CCadDocument::EntityHandle, PagedNewHandles>& entityHandles()
 {
-    static HandleTable<CCadDocument::EntityHandle> table;
+    static HandleTable<CCadDocument::EntityHandle, PagedNewHandles> table;
     return table;
 }
 

@@ -15,11 +15,18 @@
 //   number is the one after the first run of consecutive numbers, counting
 //   from the lowest one taken (1 in an empty table; a gap below the lowest
 //   number is not filled). The table keeps its objects in ascending order.
+// - PagedNewHandles: as NewHandles, for a table of very many objects that
+//   come and go in runs (the entities of a drawing): the objects stand in
+//   pages of consecutive numbers, a pointer each, instead of a hash node each.
 
+#include <array>
 #include <atomic>
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <type_traits>
 #include <unordered_map>
 
@@ -29,6 +36,7 @@ using Handle32 = std::uint32_t;
 
 struct NewHandles {
     static constexpr bool kOrdered = false;
+    static constexpr bool kPaged = false;
 
     template <class Map>
     Handle32 next(const Map& taken)
@@ -46,6 +54,7 @@ private:
 template <class Tag>
 struct ModuleWideHandles {
     static constexpr bool kOrdered = false;
+    static constexpr bool kPaged = false;
 
     template <class Map>
     static Handle32 next(const Map& taken)
@@ -61,6 +70,7 @@ struct ModuleWideHandles {
 
 struct ReusedHandles {
     static constexpr bool kOrdered = true;
+    static constexpr bool kPaged = false;
 
     template <class Map>
     static Handle32 next(const Map& taken)
@@ -72,6 +82,92 @@ struct ReusedHandles {
             it = following;
         return it->first + 1;
     }
+};
+
+struct PagedNewHandles : NewHandles {
+    static constexpr bool kPaged = true;
+};
+
+// The objects of a PagedNewHandles table: numbers handed out one after the
+// other fill pages of 1024 numbers; a page goes when its last number is
+// removed. Offers what the table asks of its map.
+template <class T>
+class PagedHandleMap {
+public:
+    std::size_t count(Handle32 handle) const
+    {
+        const Page* p = page(handle);
+        return p && p->used.test(handle & kMask) ? 1 : 0;
+    }
+
+    T* get(Handle32 handle) const
+    {
+        const Page* p = page(handle);
+        return p && p->used.test(handle & kMask) ? p->objects[handle & kMask] : nullptr;
+    }
+
+    // As a map's emplace: a number taken already keeps its object.
+    void emplace(Handle32 handle, T* object)
+    {
+        std::unique_ptr<Page>& p = pages_[handle >> kBits];
+        if (!p)
+            p = std::make_unique<Page>();
+        if (p->used.test(handle & kMask))
+            return;
+        p->used.set(handle & kMask);
+        p->objects[handle & kMask] = object;
+        ++p->count;
+        ++size_;
+    }
+
+    std::size_t erase(Handle32 handle)
+    {
+        auto it = pages_.find(handle >> kBits);
+        if (it == pages_.end() || !it->second->used.test(handle & kMask))
+            return 0;
+        Page& p = *it->second;
+        p.used.reset(handle & kMask);
+        p.objects[handle & kMask] = nullptr;
+        --size_;
+        if (--p.count == 0)
+            pages_.erase(it);
+        return 1;
+    }
+
+    std::size_t size() const { return size_; }
+    void clear()
+    {
+        pages_.clear();
+        size_ = 0;
+    }
+
+    template <class F>
+    void visit(F&& f) const
+    {
+        for (const auto& [number, p] : pages_)
+            for (Handle32 i = 0; i < kPageSize; ++i)
+                if (p->used.test(i))
+                    f(Handle32((number << kBits) | i), p->objects[i]);
+    }
+
+private:
+    static constexpr unsigned kBits = 10;
+    static constexpr Handle32 kPageSize = Handle32(1) << kBits;
+    static constexpr Handle32 kMask = kPageSize - 1;
+    struct Page {
+        std::array<T*, kPageSize> objects{};
+        std::bitset<kPageSize> used;
+        std::uint32_t count = 0;
+    };
+
+    const Page* page(Handle32 handle) const
+    {
+        auto it = pages_.find(handle >> kBits);
+        return it == pages_.end() ? nullptr : it->second.get();
+    }
+
+    std::unordered_map<Handle32, std::unique_ptr<Page>> pages_;
+    std::size_t size_ = 0;
 };
 
 template <class T, class Policy = NewHandles>
@@ -88,8 +184,12 @@ public:
     // The object a handle names, or null for 0, a removed or a foreign handle.
     T* get(Handle32 handle) const
     {
-        auto it = objects_.find(handle);
-        return it == objects_.end() ? nullptr : it->second;
+        if constexpr (Policy::kPaged) {
+            return objects_.get(handle);
+        } else {
+            auto it = objects_.find(handle);
+            return it == objects_.end() ? nullptr : it->second;
+        }
     }
 
     bool contains(Handle32 handle) const { return objects_.count(handle) != 0; }
@@ -97,10 +197,19 @@ public:
     // The handle of a registered object, or 0.
     Handle32 find(const T* object) const
     {
-        for (const auto& [h, o] : objects_)
-            if (o == object)
-                return h;
-        return 0;
+        if constexpr (Policy::kPaged) {
+            Handle32 found = 0;
+            objects_.visit([&](Handle32 h, T* o) {
+                if (!found && o == object)
+                    found = h;
+            });
+            return found;
+        } else {
+            for (const auto& [h, o] : objects_)
+                if (o == object)
+                    return h;
+            return 0;
+        }
     }
 
     // Forgets the handle; true when it named something.
@@ -114,12 +223,18 @@ public:
     template <class F>
     void forEach(F&& f) const
     {
-        for (const auto& [h, o] : objects_)
-            f(h, o);
+        if constexpr (Policy::kPaged) {
+            objects_.visit(f);
+        } else {
+            for (const auto& [h, o] : objects_)
+                f(h, o);
+        }
     }
 
 private:
-    using Map = std::conditional_t<Policy::kOrdered, std::map<Handle32, T*>, std::unordered_map<Handle32, T*>>;
+    using Map = std::conditional_t<
+        Policy::kPaged, PagedHandleMap<T>,
+        std::conditional_t<Policy::kOrdered, std::map<Handle32, T*>, std::unordered_map<Handle32, T*>>>;
     Map objects_;
     [[no_unique_address]] Policy policy_;
 };

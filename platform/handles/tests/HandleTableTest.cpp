@@ -104,3 +104,45 @@ TEST(HandleTable, ModuleWideHandlesNeverNameAnotherTablesObject)
     HandleTable<int> own1, own2;
     EXPECT_EQ(own1.add(&a), own2.add(&b));
 }
+
+// The paged table answers as the hashed one over thousands of handles across
+// page boundaries: runs removed (a whole page among them) name nothing, are
+// never handed out again, and every other handle still names its object.
+TEST(HandleTable, PagedNewHandlesAnswerAsNewHandles)
+{
+    constexpr int kCount = 5000;
+    std::vector<int> objects(kCount);
+    HandleTable<int> hashed;
+    HandleTable<int, mox::PagedNewHandles> paged;
+    std::vector<mox::Handle32> handles;
+    for (int i = 0; i < kCount; ++i) {
+        const mox::Handle32 h = paged.add(&objects[i]);
+        ASSERT_EQ(h, hashed.add(&objects[i]));
+        handles.push_back(h);
+    }
+    for (int i = 500; i < 3000; ++i) { // more than a page, from the middle of one
+        EXPECT_TRUE(paged.remove(handles[i]));
+        hashed.remove(handles[i]);
+    }
+    EXPECT_FALSE(paged.remove(handles[600]));
+    EXPECT_EQ(paged.size(), hashed.size());
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(paged.get(handles[i]), hashed.get(handles[i])) << i;
+        EXPECT_EQ(paged.contains(handles[i]), hashed.contains(handles[i])) << i;
+    }
+    EXPECT_EQ(paged.find(&objects[4000]), handles[4000]);
+    EXPECT_EQ(paged.find(&objects[1000]), 0u);
+    EXPECT_EQ(paged.get(0), nullptr);
+    EXPECT_EQ(paged.get(0xdeadbeef), nullptr);
+    const mox::Handle32 again = paged.add(&objects[1000]);
+    EXPECT_GT(again, handles.back());
+    std::size_t visited = 0;
+    paged.forEach([&](mox::Handle32 h, int* o) {
+        ++visited;
+        EXPECT_EQ(paged.get(h), o);
+    });
+    EXPECT_EQ(visited, paged.size());
+    paged.clear();
+    EXPECT_EQ(paged.size(), 0u);
+    EXPECT_EQ(paged.get(handles[0]), nullptr);
+}
