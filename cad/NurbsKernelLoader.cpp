@@ -1,7 +1,7 @@
 #include "cad/NurbsKernelLoader.h"
 
-#include <climits>
-#include <cstdlib>
+#include "platform/system/OwnModule.h"
+
 #include <dlfcn.h>
 
 namespace {
@@ -14,11 +14,7 @@ struct Loaded {
 // The folder of the file (module or program) that holds this code.
 std::string OwnFolder()
 {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&OwnFolder), &info) || !info.dli_fname)
-        return {};
-    char resolved[PATH_MAX];
-    std::string path = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+    const std::string path = mox::sys::OwnModulePath();
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }

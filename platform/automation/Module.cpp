@@ -5,12 +5,9 @@
 #include "platform/automation/Object.h"
 #include "platform/automation/ObjectMap.h"
 #include "platform/registry/Registry.h"
-
-#include <dlfcn.h>
+#include "platform/system/OwnModule.h"
 
 #include <atomic>
-#include <climits>
-#include <cstdlib>
 
 namespace mox::com {
 
@@ -127,16 +124,7 @@ void moduleUnlock()
 }
 long moduleLockCount() { return gLocks; }
 
-std::string modulePath()
-{
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&modulePath), &info) || !info.dli_fname)
-        return {};
-    char resolved[PATH_MAX];
-    if (realpath(info.dli_fname, resolved))
-        return resolved;
-    return info.dli_fname;
-}
+std::string modulePath() { return sys::OwnModulePath(); }
 
 HRESULT moduleRegisterServer(std::span<const ClassEntry> classes)
 {
