@@ -105,10 +105,19 @@ bool readElfSection(const std::string& path, std::string_view name, std::vector<
     if (shentsize < minEntry)
         return bad(is64 ? 0x3A : 0x2E, "ELF section header size " + std::to_string(shentsize) + " is too small");
 
+    // The section header table is read in one piece once its size is known
+    // (one read instead of a seek and a read per header); until then single
+    // headers are read.
+    std::vector<std::uint8_t> table;
     auto readSection = [&](std::uint64_t index, Section& s) {
-        std::vector<std::uint8_t> e;
+        std::vector<std::uint8_t> single;
         const std::uint64_t at = shoff + index * shentsize;
-        if (index >= kMaxSectionCount || !f.read(at, minEntry, e))
+        const std::uint8_t* e = nullptr;
+        if (index < kMaxSectionCount && (index + 1) * shentsize <= table.size())
+            e = &table[index * shentsize];
+        else if (index < kMaxSectionCount && f.read(at, minEntry, single))
+            e = single.data();
+        else
             return bad(at, "ELF section header " + std::to_string(index) + " lies outside the file");
         s.name = rd32(&e[0]);
         s.type = rd32(&e[4]);
@@ -130,6 +139,8 @@ bool readElfSection(const std::string& path, std::string_view name, std::vector<
         return bad(shoff, "ELF section count " + std::to_string(shnum) + " does not fit the file");
     if (shstrndx >= shnum)
         return bad(is64 ? 0x3E : 0x32, "ELF section name table index is out of range");
+    if (!f.read(shoff, shnum * shentsize, table))
+        return bad(shoff, "ELF section headers lie outside the file");
 
     Section names;
     if (!readSection(shstrndx, names))
