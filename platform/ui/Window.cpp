@@ -133,7 +133,11 @@ void Window::resizeEvent(QResizeEvent*)
 {
     updateHorizontalBar();
     layoutScrollBar();
-    ensureSurface();
+    // The surface of the new size is made when something is drawn: a window
+    // that is resized but never shown or painted (an unattended run) fills no
+    // bitmap of its size.
+    if (surface_.width() != width() || surface_.height() != height())
+        surface_ = Bitmap();
     Rect c = clientRect();
     onSize(c.width(), c.height());
 }
