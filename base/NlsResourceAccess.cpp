@@ -9,19 +9,90 @@
 #include "platform/resources/StringTable.h"
 #include "platform/resources/VersionInfo.h"
 
-#include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
 
 namespace Quorin::nls {
 
-std::int32_t loadModuleResources(const CQString& path, mox::res::ResourceFile& out)
+namespace {
+
+// What tells one state of a file from another: a file replaced, rewritten or
+// touched differs in one of these.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed{};
+    timespec modified{};
+
+    bool operator==(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && changed.tv_sec == o.changed.tv_sec
+               && changed.tv_nsec == o.changed.tv_nsec && modified.tv_sec == o.modified.tv_sec
+               && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+bool stampOf(const CQString& path, FileStamp& out)
 {
-    if (path.empty() || ::access(path.c_str(), F_OK) != 0)
-        return vCNlsResource::ErrorFileNotFound;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    out = {st.st_dev, st.st_ino, st.st_size, st.st_ctim, st.st_mtim};
+    return true;
+}
+
+// The resources last read per file. At start the language support asks for
+// the same few files many times (their version in three steps, then their
+// texts); each ask still looks at the file, and reads it again only when it
+// changed since.
+struct ReadResources {
+    CQString path;
+    FileStamp stamp;
+    mox::res::ResourceFile file;
+};
+constexpr std::size_t kKeptFiles = 8;
+std::mutex g_readMutex;
+std::deque<ReadResources> g_read; // newest first, guarded by g_readMutex
+
+std::int32_t readModuleResources(const CQString& path, mox::res::ResourceFile& out)
+{
     // A program or module without a readable resource section has no resource data.
     if (mox::res::isElfFile(path))
         return mox::res::loadEmbeddedResources(path, out) ? 0 : vCNlsResource::ErrorResourceDataNotFound;
     return out.load(path) ? 0 : vCNlsResource::ErrorInvalidData;
+}
+
+} // namespace
+
+std::int32_t loadModuleResources(const CQString& path, mox::res::ResourceFile& out)
+{
+    FileStamp before;
+    if (path.empty() || !stampOf(path, before))
+        return vCNlsResource::ErrorFileNotFound;
+    {
+        std::lock_guard lock(g_readMutex);
+        for (const ReadResources& kept : g_read)
+            if (kept.path == path && kept.stamp == before) {
+                out = kept.file;
+                return 0;
+            }
+    }
+    const std::int32_t result = readModuleResources(path, out);
+    // Kept only when the file stayed the same while it was read.
+    FileStamp after;
+    if (result == 0 && stampOf(path, after) && after == before) {
+        std::lock_guard lock(g_readMutex);
+        std::erase_if(g_read, [&](const ReadResources& kept) { return kept.path == path; });
+        g_read.push_front({path, before, out});
+        if (g_read.size() > kKeptFiles)
+            g_read.pop_back();
+    }
+    return result;
 }
 
 namespace {
