@@ -2,14 +2,19 @@
 #include "base/Nls.h"
 #include "base/NlsLanguage.h"
 #include "base/NlsThrow.h"
+#include "base/NlsResourceAccess.h"
 #include "base/tests/NlsTestSupport.h"
 
 #include "platform/resources/ResourceFile.h"
+#include "platform/resources/StringTable.h"
 #include "platform/resources/VersionInfo.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace Quorin;
 using namespace nlstest;
@@ -216,4 +221,40 @@ TEST(NlsResource, EachStepOfTheFileVersionFailsAtItsOwnSite)
     CQString version;
     EXPECT_EQ(vCNlsResource::getFileVersionInfo(version, writeLibrary(dir, "good.res", versionBytes(true))),
               "6.0.12.3");
+}
+
+TEST(NlsResource, ALibraryChangedOnDiskIsReadAnew)
+{
+    mox::testing::ScopedTempDir dir;
+    const std::string path = (dir / "changing.res").string();
+    auto write = [&](const std::string& text) {
+        mox::res::ResourceFile file;
+        EXPECT_TRUE(mox::res::setString(file, 7, 0x407, text));
+        return file;
+    };
+    auto textOf = [&]() {
+        mox::res::ResourceFile loaded;
+        EXPECT_EQ(nls::loadModuleResources(path, loaded), 0);
+        CQString text;
+        std::int32_t error = 0;
+        EXPECT_TRUE(nls::readText(loaded, 7, text, error));
+        return text;
+    };
+    ASSERT_TRUE(write("eins").save(path));
+    EXPECT_EQ(textOf(), "eins");
+    EXPECT_EQ(textOf(), "eins"); // asked again: the same
+    // Replaced by a file of the same size (a save renames a new file into place).
+    ASSERT_TRUE(write("zwei").save(path));
+    EXPECT_EQ(textOf(), "zwei");
+    // Rewritten in place, longer.
+    const std::vector<std::uint8_t> bytes = write("dreiundzwanzig").toBytes();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    EXPECT_EQ(textOf(), "dreiundzwanzig");
+    // Gone: no longer found, whatever was read before.
+    std::filesystem::remove(path);
+    mox::res::ResourceFile none;
+    EXPECT_EQ(nls::loadModuleResources(path, none), vCNlsResource::ErrorFileNotFound);
 }
