@@ -6,6 +6,7 @@
 #include "app/conversion/ValueUtils.h"
 #include "app/res/Mox5Ids.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -360,28 +361,110 @@ const std::string& CParaBlock::Entry::Tag() const
     return tag ? *tag : none;
 }
 
+namespace {
+
+thread_local CParaBlock::Arena* currentArena = nullptr;
+
+// Slabs of 4096 entries (96 KiB): few enough for a large run, small enough for a small one.
+constexpr std::size_t kSlabEntries = 4096;
+
+} // namespace
+
+CParaBlock::Arena::Arena() : outer_(currentArena) { currentArena = this; }
+
+CParaBlock::Arena::~Arena() { currentArena = outer_; }
+
+CParaBlock::Entry* CParaBlock::Arena::Take(std::size_t count)
+{
+    if (count > kSlabEntries) {
+        // A block larger than a slab gets a slab of its own.
+        std::unique_ptr<Entry[]> own(new (std::nothrow) Entry[count]);
+        if (!own)
+            return nullptr;
+        Entry* taken = own.get();
+        try {
+            slabs_.insert(slabs_.end() - (slabs_.empty() ? 0 : 1), std::move(own));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return taken;
+    }
+    if (size_ - used_ < count) {
+        std::unique_ptr<Entry[]> slab(new (std::nothrow) Entry[kSlabEntries]);
+        if (!slab)
+            return nullptr;
+        try {
+            slabs_.push_back(std::move(slab));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        used_ = 0;
+        size_ = kSlabEntries;
+    }
+    Entry* taken = slabs_.back().get() + used_;
+    used_ += count;
+    return taken;
+}
+
+CParaBlock::CParaBlock(const CParaBlock& other)
+{
+    if (!Assign(other.count_, other.Entries()))
+        throw std::bad_alloc();
+}
+
+CParaBlock& CParaBlock::operator=(const CParaBlock& other)
+{
+    if (this != &other && !Assign(other.count_, other.Entries()))
+        throw std::bad_alloc();
+    return *this;
+}
+
+void CParaBlock::Release()
+{
+    if (ownsEntries_)
+        delete[] entries_;
+    entries_ = nullptr;
+    count_ = 0;
+    ownsEntries_ = false;
+}
+
+bool CParaBlock::Assign(std::uint16_t count, std::span<const Entry> keep)
+{
+    Entry* entries = nullptr;
+    bool owns = false;
+    if (count > 0) {
+        if (currentArena) {
+            entries = currentArena->Take(count);
+            if (entries)
+                std::fill_n(entries, count, Entry{});
+        } else {
+            entries = new (std::nothrow) Entry[count];
+            owns = true;
+        }
+        if (!entries)
+            return false;
+        std::copy_n(keep.begin(), std::min<std::size_t>(count, keep.size()), entries);
+    }
+    Release();
+    entries_ = entries;
+    count_ = count;
+    ownsEntries_ = owns;
+    return true;
+}
+
 bool CParaBlock::Resize(std::uint16_t count, bool keep)
 {
-    try {
-        std::vector<Entry> entries(count);
-        if (keep)
-            for (std::size_t i = 0; i < std::min<std::size_t>(count, entries_.size()); ++i)
-                entries[i] = entries_[i];
-        entries_ = std::move(entries);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return Assign(count, keep ? Entries() : std::span<const Entry>());
 }
 
 std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (std::size_t i = 0; i < count_; ++i) {
         const Entry& e = entries_[i];
         if ((e.flags & kNamed) && SameTag(*e.tag, tag) && (!onlyEmpty || !e.value))
             return std::uint16_t(i);
     }
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (std::size_t i = 0; i < count_; ++i) {
         Entry& e = entries_[i];
         if (!(e.flags & kNamed)) {
             e.tag = KeptTag(tag);
@@ -395,7 +478,7 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 
 bool CParaBlock::IndexOf(const std::string& tag, std::uint16_t& out) const
 {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
+    for (std::size_t i = 0; i < count_; ++i)
         if ((entries_[i].flags & kNamed) && SameTag(*entries_[i].tag, tag)) {
             out = std::uint16_t(i);
             return true;
@@ -413,7 +496,7 @@ bool CParaBlock::Identical(const CParaBlock& other) const
 {
     if (Count() != other.Count())
         return false;
-    for (const Entry& e : entries_)
+    for (const Entry& e : Entries())
         if ((e.flags & kNamed) && other.ValueOf(*e.tag) != e.value)
             return false;
     return true;
@@ -422,7 +505,7 @@ bool CParaBlock::Identical(const CParaBlock& other) const
 bool CParaBlock::ToolValue(std::uint16_t& index, std::int32_t macroNumber) const
 {
     auto last = [&](std::initializer_list<const char*> tags) {
-        for (std::size_t i = entries_.size(); i-- > 0;) {
+        for (std::size_t i = count_; i-- > 0;) {
             if (!(entries_[i].flags & kNamed))
                 continue;
             for (const char* t : tags)
@@ -630,7 +713,7 @@ bool CParaBlock::AddTags(const std::string& fieldList, std::uint32_t nameId, CDo
 
 void CParaBlock::Clear()
 {
-    for (Entry& e : entries_)
+    for (Entry& e : Entries())
         e.value = nullptr;
 }
 
@@ -642,9 +725,9 @@ void CParaBlock::ReportNoMemory(std::uint32_t nameId, CDocConnection& c) const
 void CParaBlock::Dump(CDocConnection& c, const std::string& header) const
 {
     std::string line;
-    line.reserve(header.size() + 32 * entries_.size());
+    line.reserve(header.size() + 32 * std::size_t(count_));
     line += header;
-    for (const Entry& e : entries_) {
+    for (const Entry& e : Entries()) {
         if (!e.value)
             break;
         line += ' ';
