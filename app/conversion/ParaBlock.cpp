@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <strings.h>
@@ -20,7 +21,15 @@ using com::Variant;
 
 namespace {
 
-bool SameTag(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+// Tags of other lengths never match: most pairs are told apart without strcasecmp.
+bool SameTag(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+bool SameTag(const std::string& a, std::string_view b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.data(), b.size()) == 0;
+}
 
 // The one copy of the tag. The table lives as long as the process (it is
 // never destroyed, so no block outlives it) and its strings never move.
@@ -374,32 +383,33 @@ CParaBlock::Arena::Arena() : outer_(currentArena) { currentArena = this; }
 
 CParaBlock::Arena::~Arena() { currentArena = outer_; }
 
+CParaBlock::Arena::Slab CParaBlock::Arena::NewSlab(std::size_t count)
+{
+    return Slab(static_cast<Entry*>(::operator new(count * sizeof(Entry), std::nothrow)));
+}
+
 CParaBlock::Entry* CParaBlock::Arena::Take(std::size_t count)
 {
-    if (count > kSlabEntries) {
-        // A block larger than a slab gets a slab of its own.
-        std::unique_ptr<Entry[]> own(new (std::nothrow) Entry[count]);
-        if (!own)
-            return nullptr;
-        Entry* taken = own.get();
-        try {
-            slabs_.insert(slabs_.end() - (slabs_.empty() ? 0 : 1), std::move(own));
-        } catch (const std::bad_alloc&) {
-            return nullptr;
+    try {
+        if (count > kSlabEntries) {
+            // A block larger than a slab gets a slab of its own, placed before
+            // the slab being filled.
+            Slab own = NewSlab(count);
+            Entry* taken = own.get();
+            if (taken)
+                slabs_.insert(slabs_.end() - (slabs_.empty() ? 0 : 1), std::move(own));
+            return taken;
         }
-        return taken;
-    }
-    if (size_ - used_ < count) {
-        std::unique_ptr<Entry[]> slab(new (std::nothrow) Entry[kSlabEntries]);
-        if (!slab)
-            return nullptr;
-        try {
+        if (size_ - used_ < count) {
+            Slab slab = NewSlab(kSlabEntries);
+            if (!slab)
+                return nullptr;
             slabs_.push_back(std::move(slab));
-        } catch (const std::bad_alloc&) {
-            return nullptr;
+            used_ = 0;
+            size_ = kSlabEntries;
         }
-        used_ = 0;
-        size_ = kSlabEntries;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
     Entry* taken = slabs_.back().get() + used_;
     used_ += count;
@@ -436,7 +446,7 @@ bool CParaBlock::Assign(std::uint16_t count, std::span<const Entry> keep)
         if (currentArena) {
             entries = currentArena->Take(count);
             if (entries)
-                std::fill_n(entries, count, Entry{});
+                std::uninitialized_fill_n(entries, count, Entry{});
         } else {
             entries = new (std::nothrow) Entry[count];
             owns = true;
@@ -504,11 +514,11 @@ bool CParaBlock::Identical(const CParaBlock& other) const
 
 bool CParaBlock::ToolValue(std::uint16_t& index, std::int32_t macroNumber) const
 {
-    auto last = [&](std::initializer_list<const char*> tags) {
+    auto last = [&](std::initializer_list<std::string_view> tags) {
         for (std::size_t i = count_; i-- > 0;) {
             if (!(entries_[i].flags & kNamed))
                 continue;
-            for (const char* t : tags)
+            for (std::string_view t : tags)
                 if (SameTag(*entries_[i].tag, t)) {
                     index = std::uint16_t(i);
                     return true;

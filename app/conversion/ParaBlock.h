@@ -43,7 +43,13 @@ public:
         Entry* Take(std::size_t count);
 
     private:
-        std::vector<std::unique_ptr<Entry[]>> slabs_;
+        // Raw room: Assign writes each entry that it takes.
+        struct Free {
+            void operator()(Entry* room) const { ::operator delete(room); }
+        };
+        using Slab = std::unique_ptr<Entry, Free>;
+        static Slab NewSlab(std::size_t count);
+        std::vector<Slab> slabs_;
         std::size_t used_ = 0, size_ = 0;
         Arena* outer_;
     };
