@@ -142,6 +142,19 @@ short CConversionRun::Convert()
     }
 
     {
+        // The blocks of this run's macros and items take their entries from
+        // the arena: the experts go before it, whichever way the run ends.
+        CParaBlock::Arena arena;
+        struct ExpertsGone {
+            CConversionRun& run;
+            ~ExpertsGone()
+            {
+                run.noEntity_.reset();
+                run.workpiece_ = nullptr;
+                for (auto& e : run.experts_)
+                    e.reset();
+            }
+        } expertsGone{*this};
         CMacroList collection(connection_);
         auto workpiece = std::make_unique<CExpertWorkpiece>(connection_);
         workpiece_ = workpiece.get();
@@ -172,11 +185,6 @@ short CConversionRun::Convert()
             MsgLogProxy(log).ListEnable(0L);
         connection_.End();
         connection_.Launch(s.level, inch_);
-
-        noEntity_.reset();
-        workpiece_ = nullptr;
-        for (auto& e : experts_)
-            e.reset();
         return s.level;
     }
 }

@@ -173,9 +173,9 @@ void CExpertContoures::Setup()
 void CExpertContoures::Clear()
 {
     if (com::IDispatch* cad = connection_.CadDoc())
-        for (auto& i : items_)
-            if (i->hCoorSys)
-                CadDoc60Proxy(cad).CoorSysRemove(long(i->hCoorSys));
+        for (const CCtrItem& i : items_)
+            if (i.hCoorSys)
+                CadDoc60Proxy(cad).CoorSysRemove(long(i.hCoorSys));
     items_.clear();
     contours_.clear();
     counts_.Clear();
@@ -353,9 +353,14 @@ void CExpertContoures::WritePolygonFiles()
 
 CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
 {
-    auto item = std::unique_ptr<CCtrItem>(new (std::nothrow) CCtrItem);
-    if (!item)
+    // Items stand in the expert's deque (a few allocations for many items);
+    // an item that turns out equal to an old one is taken off its end again.
+    try {
+        items_.emplace_back();
+    } catch (const std::bad_alloc&) {
         return nullptr;
+    }
+    CCtrItem* item = &items_.back();
     std::int32_t v = 0;
     item->flags = std::uint32_t(marks) & 0x26;
     if (connection_.SelectedLong(v, 10008) && v == 1)
@@ -385,11 +390,11 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
             if (old->params.Identical(item->params)) {
                 if (com::IDispatch* cad = connection_.CadDoc())
                     CadDoc60Proxy(cad).CoorSysRemove(long(item->hCoorSys));
+                items_.pop_back();
                 return old;
             }
-    CCtrItem* raw = item.get();
+    CCtrItem* raw = item;
     raw->id = ++nextId_;
-    items_.push_back(std::move(item));
     // The items of a key stay in the order they were made.
     (firstOfKey ? dup->second.first : dup->second.last->nextDup) = raw;
     dup->second.last = raw;
@@ -688,8 +693,8 @@ std::vector<const CCtrItem*> CExpertContoures::Items() const
 {
     std::vector<const CCtrItem*> out;
     out.reserve(items_.size());
-    for (const auto& i : items_)
-        out.push_back(i.get());
+    for (const CCtrItem& i : items_)
+        out.push_back(&i);
     return out;
 }
 

@@ -191,7 +191,7 @@ private:
     bool Extendable(const CCtrContour& c) const;
     void BuildPolygon(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks);
 
-    std::vector<std::unique_ptr<CCtrItem>> items_;
+    std::deque<CCtrItem> items_; // items stay where they were made until Clear
     // Every contour made in this run, in slot order; dead ones stay until
     // Clear, so nothing that refers to a contour ever reaches freed memory.
     std::deque<CCtrContour> contours_;

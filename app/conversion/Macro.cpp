@@ -74,7 +74,7 @@ void CMacro::ReadTool(CDocConnection& c)
 
 void CMacro::CopyFrom(const CMacro& other)
 {
-    entries_ = other.entries_;
+    CParaBlock::operator=(other);
     toolEntry_ = other.toolEntry_;
     tool_ = other.tool_;
     number_ = other.number_;

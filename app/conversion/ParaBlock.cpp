@@ -6,8 +6,10 @@
 #include "app/conversion/ValueUtils.h"
 #include "app/res/Mox5Ids.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <strings.h>
@@ -19,7 +21,15 @@ using com::Variant;
 
 namespace {
 
-bool SameTag(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+// Tags of other lengths never match: most pairs are told apart without strcasecmp.
+bool SameTag(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+bool SameTag(const std::string& a, std::string_view b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.data(), b.size()) == 0;
+}
 
 // The one copy of the tag. The table lives as long as the process (it is
 // never destroyed, so no block outlives it) and its strings never move.
@@ -360,28 +370,111 @@ const std::string& CParaBlock::Entry::Tag() const
     return tag ? *tag : none;
 }
 
-bool CParaBlock::Resize(std::uint16_t count, bool keep)
+namespace {
+
+thread_local CParaBlock::Arena* currentArena = nullptr;
+
+// Slabs of 4096 entries (96 KiB): few enough for a large run, small enough for a small one.
+constexpr std::size_t kSlabEntries = 4096;
+
+} // namespace
+
+CParaBlock::Arena::Arena() : outer_(currentArena) { currentArena = this; }
+
+CParaBlock::Arena::~Arena() { currentArena = outer_; }
+
+CParaBlock::Arena::Slab CParaBlock::Arena::NewSlab(std::size_t count)
+{
+    return Slab(static_cast<Entry*>(::operator new(count * sizeof(Entry), std::nothrow)));
+}
+
+CParaBlock::Entry* CParaBlock::Arena::Take(std::size_t count)
 {
     try {
-        std::vector<Entry> entries(count);
-        if (keep)
-            for (std::size_t i = 0; i < std::min<std::size_t>(count, entries_.size()); ++i)
-                entries[i] = entries_[i];
-        entries_ = std::move(entries);
-        return true;
+        if (count > kSlabEntries) {
+            // A block larger than a slab gets a slab of its own, placed before
+            // the slab being filled.
+            Slab own = NewSlab(count);
+            Entry* taken = own.get();
+            if (taken)
+                slabs_.insert(slabs_.end() - (slabs_.empty() ? 0 : 1), std::move(own));
+            return taken;
+        }
+        if (size_ - used_ < count) {
+            Slab slab = NewSlab(kSlabEntries);
+            if (!slab)
+                return nullptr;
+            slabs_.push_back(std::move(slab));
+            used_ = 0;
+            size_ = kSlabEntries;
+        }
     } catch (const std::bad_alloc&) {
-        return false;
+        return nullptr;
     }
+    Entry* taken = slabs_.back().get() + used_;
+    used_ += count;
+    return taken;
+}
+
+CParaBlock::CParaBlock(const CParaBlock& other)
+{
+    if (!Assign(other.count_, other.Entries()))
+        throw std::bad_alloc();
+}
+
+CParaBlock& CParaBlock::operator=(const CParaBlock& other)
+{
+    if (this != &other && !Assign(other.count_, other.Entries()))
+        throw std::bad_alloc();
+    return *this;
+}
+
+void CParaBlock::Release()
+{
+    if (ownsEntries_)
+        delete[] entries_;
+    entries_ = nullptr;
+    count_ = 0;
+    ownsEntries_ = false;
+}
+
+bool CParaBlock::Assign(std::uint16_t count, std::span<const Entry> keep)
+{
+    Entry* entries = nullptr;
+    bool owns = false;
+    if (count > 0) {
+        if (currentArena) {
+            entries = currentArena->Take(count);
+            if (entries)
+                std::uninitialized_fill_n(entries, count, Entry{});
+        } else {
+            entries = new (std::nothrow) Entry[count];
+            owns = true;
+        }
+        if (!entries)
+            return false;
+        std::copy_n(keep.begin(), std::min<std::size_t>(count, keep.size()), entries);
+    }
+    Release();
+    entries_ = entries;
+    count_ = count;
+    ownsEntries_ = owns;
+    return true;
+}
+
+bool CParaBlock::Resize(std::uint16_t count, bool keep)
+{
+    return Assign(count, keep ? Entries() : std::span<const Entry>());
 }
 
 std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (std::size_t i = 0; i < count_; ++i) {
         const Entry& e = entries_[i];
         if ((e.flags & kNamed) && SameTag(*e.tag, tag) && (!onlyEmpty || !e.value))
             return std::uint16_t(i);
     }
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    for (std::size_t i = 0; i < count_; ++i) {
         Entry& e = entries_[i];
         if (!(e.flags & kNamed)) {
             e.tag = KeptTag(tag);
@@ -395,7 +488,7 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 
 bool CParaBlock::IndexOf(const std::string& tag, std::uint16_t& out) const
 {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
+    for (std::size_t i = 0; i < count_; ++i)
         if ((entries_[i].flags & kNamed) && SameTag(*entries_[i].tag, tag)) {
             out = std::uint16_t(i);
             return true;
@@ -413,7 +506,7 @@ bool CParaBlock::Identical(const CParaBlock& other) const
 {
     if (Count() != other.Count())
         return false;
-    for (const Entry& e : entries_)
+    for (const Entry& e : Entries())
         if ((e.flags & kNamed) && other.ValueOf(*e.tag) != e.value)
             return false;
     return true;
@@ -421,11 +514,11 @@ bool CParaBlock::Identical(const CParaBlock& other) const
 
 bool CParaBlock::ToolValue(std::uint16_t& index, std::int32_t macroNumber) const
 {
-    auto last = [&](std::initializer_list<const char*> tags) {
-        for (std::size_t i = entries_.size(); i-- > 0;) {
+    auto last = [&](std::initializer_list<std::string_view> tags) {
+        for (std::size_t i = count_; i-- > 0;) {
             if (!(entries_[i].flags & kNamed))
                 continue;
-            for (const char* t : tags)
+            for (std::string_view t : tags)
                 if (SameTag(*entries_[i].tag, t)) {
                     index = std::uint16_t(i);
                     return true;
@@ -630,7 +723,7 @@ bool CParaBlock::AddTags(const std::string& fieldList, std::uint32_t nameId, CDo
 
 void CParaBlock::Clear()
 {
-    for (Entry& e : entries_)
+    for (Entry& e : Entries())
         e.value = nullptr;
 }
 
@@ -642,9 +735,9 @@ void CParaBlock::ReportNoMemory(std::uint32_t nameId, CDocConnection& c) const
 void CParaBlock::Dump(CDocConnection& c, const std::string& header) const
 {
     std::string line;
-    line.reserve(header.size() + 32 * entries_.size());
+    line.reserve(header.size() + 32 * std::size_t(count_));
     line += header;
-    for (const Entry& e : entries_) {
+    for (const Entry& e : Entries()) {
         if (!e.value)
             break;
         line += ' ';

@@ -6,7 +6,10 @@
 
 #include "app/conversion/ParaValue.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,17 +28,46 @@ public:
         const std::string& Tag() const;
     };
 
-    virtual ~CParaBlock() = default;
+    // Storage for the entries that blocks take while it stands (one
+    // conversion run on this thread): taken in slabs and given back all at
+    // once, so that a run's many small blocks cost no allocation each. Every
+    // block that took entries from it must be gone (or never read again) when
+    // it ends; blocks filled on other threads or outside a run take their own memory.
+    class Arena {
+    public:
+        Arena();
+        ~Arena();
+        Arena(const Arena&) = delete;
+        Arena& operator=(const Arena&) = delete;
+        // Room for count entries; null without memory.
+        Entry* Take(std::size_t count);
+
+    private:
+        // Raw room: Assign writes each entry that it takes.
+        struct Free {
+            void operator()(Entry* room) const { ::operator delete(room); }
+        };
+        using Slab = std::unique_ptr<Entry, Free>;
+        static Slab NewSlab(std::size_t count);
+        std::vector<Slab> slabs_;
+        std::size_t used_ = 0, size_ = 0;
+        Arena* outer_;
+    };
+
+    CParaBlock() = default;
+    CParaBlock(const CParaBlock& other);
+    CParaBlock& operator=(const CParaBlock& other);
+    virtual ~CParaBlock() { Release(); }
     virtual void Dump(CDocConnection& connection, const std::string& header) const;
 
     bool Resize(std::uint16_t count, bool keep);
-    std::uint16_t Count() const { return std::uint16_t(entries_.size()); }
+    std::uint16_t Count() const { return count_; }
     // The first entry with the tag (with onlyEmpty one without value);
     // otherwise the first free entry, named with the tag; Count() when neither exists.
     std::uint16_t Find(const std::string& tag, bool onlyEmpty = false);
     bool IndexOf(const std::string& tag, std::uint16_t& out) const;
     const CParaValue* ValueOf(const std::string& tag) const;
-    bool IsValid(std::uint16_t index) const { return index < entries_.size(); }
+    bool IsValid(std::uint16_t index) const { return index < count_; }
     bool HasValue(std::uint16_t index) const { return IsValid(index) && entries_[index].value; }
     const std::string& Tag(std::uint16_t index) const { return entries_[index].Tag(); }
     const CParaValue* Value(std::uint16_t index) const { return IsValid(index) ? entries_[index].value : nullptr; }
@@ -66,7 +98,18 @@ public:
     void WriteEntry(std::uint16_t index, CDocConnection& connection, CMprFile& mpr, bool absolute, bool newline) const;
 
 protected:
-    std::vector<Entry> entries_;
+    std::span<Entry> Entries() { return {entries_, count_}; }
+    std::span<const Entry> Entries() const { return {entries_, count_}; }
+    // Replaces the entries by count fresh ones, the first of them copied from
+    // keep (up to its size); false without memory (the block is unchanged).
+    bool Assign(std::uint16_t count, std::span<const Entry> keep);
+
+    Entry* entries_ = nullptr;
+    std::uint16_t count_ = 0;
+
+private:
+    void Release();
+    bool ownsEntries_ = false; // taken from the heap, not from an arena
 };
 
 // The values' text forms and MPR form.

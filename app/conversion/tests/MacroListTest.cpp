@@ -126,6 +126,47 @@ TEST(Macro, ToolWrittenAsAbsoluteEmptyEntryLeftOut)
     EXPECT_EQ(mpr.Text(), "<105\nTNO=\"5\"\nXA=\"0\"\n");
 }
 
+// Blocks made while a run's arena stands take their entries from it: they
+// grow with their entries kept and copy to and from heap blocks; blocks
+// made before or after it hold their own entries (sanitizer runs see any
+// read of a slab after the arena has ended).
+TEST(ParaBlock, ArenaEntriesGrowAndCopy)
+{
+    CDocConnection c;
+    std::unique_ptr<CMacro> before(Make(c, 102, 10, 4, 12.5));
+    {
+        CParaBlock::Arena arena;
+        std::vector<std::unique_ptr<CMacro>> made;
+        // More entries than one slab holds, and one block larger than a slab.
+        for (int i = 0; i < 2000; ++i) {
+            made.emplace_back(Make(c, 102, 10, i % 7, double(i)));
+            made.back()->Resize(5, true);
+            made.back()->SetLong(made.back()->Find("TI"), i, c);
+        }
+        auto big = std::make_unique<CMacro>(102, 0);
+        ASSERT_TRUE(big->Resize(5000, false));
+        big->SetLong(big->Find("TNO"), 3, c);
+        for (int i = 0; i < 2000; ++i) {
+            const CMacro& m = *made[std::size_t(i)];
+            ASSERT_EQ(m.Count(), 5);
+            EXPECT_EQ(m.ValueOf("TNO")->integer, i % 7);
+            EXPECT_DOUBLE_EQ(m.ValueOf("XA")->real, double(i));
+            EXPECT_EQ(m.ValueOf("TI")->integer, i);
+        }
+        EXPECT_EQ(big->ValueOf("TNO")->integer, 3);
+        auto copy = std::make_unique<CMacro>(102, 0);
+        copy->CopyFrom(*before);
+        EXPECT_TRUE(copy->Identical(*before));
+    }
+    std::unique_ptr<CMacro> after(new CMacro(102, 0));
+    after->CopyFrom(*before);
+    after->Resize(6, true);
+    before.reset();
+    ASSERT_EQ(after->Count(), 6);
+    EXPECT_EQ(after->ValueOf("TNO")->integer, 4);
+    EXPECT_DOUBLE_EQ(after->ValueOf("XA")->real, 12.5);
+}
+
 } // namespace
 
 namespace {
