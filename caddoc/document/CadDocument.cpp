@@ -370,6 +370,7 @@ bool CCadDocument::Placement(short mode, com::Variant* data)
 bool CCadDocument::StartIteration(CWalkState& state, bool selectedOnly) const
 {
     state.parent = nullptr;
+    state.frames.clear();
     state.coordSystem = CCoordSystem();
     ApplyPlacement(state.coordSystem);
     state.entity = drawing_ ? static_cast<CEntityAttributes*>(drawing_->getHead()) : nullptr;
