@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <unordered_set>
 
 namespace mox::caddoc {
 
@@ -87,6 +88,7 @@ void CCadDocument::DropHandles()
     }
     records_.clear();
     handles_.clear();
+    std::vector<CEntityAttributes*>().swap(once_);
 }
 
 std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
@@ -112,6 +114,22 @@ std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
     else
         handles_.emplace(entity, h);
     return h;
+}
+
+const std::vector<CEntityAttributes*>& CCadDocument::EntitiesOnce()
+{
+    if (!once_.empty())
+        return once_;
+    std::unordered_set<CEntityAttributes*> seenInBlocks;
+    CWalkState state;
+    for (bool more = StartIteration(state, false); more; more = NextInIteration(state, false)) {
+        CEntityAttributes* e = state.entity;
+        HandleOf(e);
+        if (!state.parent || seenInBlocks.insert(e).second)
+            once_.push_back(e);
+    }
+    once_.shrink_to_fit();
+    return once_;
 }
 
 CEntityAttributes* CCadDocument::EntityFromHandle(std::uint32_t handle, CCadDocument** owner)
