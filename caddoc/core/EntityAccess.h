@@ -43,6 +43,9 @@ struct CWalkState {
     CEntityAttributes* parent = nullptr;
     CCoordSystem coordSystem;
     std::vector<CWalkFrame> frames; // outermost first; the last one's insert is parent
+    // A walk that yields the selected entities only: it need not enter a
+    // block in which nothing is selected.
+    bool selectedOnly = false;
 };
 
 struct CEntityAccess {

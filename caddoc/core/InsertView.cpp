@@ -36,6 +36,16 @@ CInsertView::CInsertView(CInsertEntity& p)
 
 bool CInsertView::HasEntities() const { return block && block->Entities().getHead(); }
 
+bool CInsertView::MayHoldSelected() const
+{
+    for (CListNode* n = block->Entities().getHead(); n; n = n->getNext()) {
+        const CEntityView* e = From(n);
+        if (e->State().IsSelected() || e->Kind() == CDxfEntity::kInsert)
+            return true;
+    }
+    return false;
+}
+
 bool CInsertView::Mirrored() const
 {
     const CExtrusionEntry* e = Extrusion();
@@ -180,7 +190,7 @@ CEntityView* CInsertView::Next(CWalkState& state)
 {
     // An insert that closes a cycle of blocks is passed over like an empty
     // one: no insert is then met again on its own path.
-    if (!Enters())
+    if (!Enters() || (state.selectedOnly && !MayHoldSelected()))
         return From(getNext());
     state.frames.push_back(mox::caddoc::CWalkFrame{this, state.coordSystem, 0});
     state.parent = this;

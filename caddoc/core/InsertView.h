@@ -53,6 +53,9 @@ protected:
 
 private:
     bool HasEntities() const;
+    // Whether a walk over the selection finds something in the block: an
+    // entity of it is selected or is an insert (which may lead to one).
+    bool MayHoldSelected() const;
     bool Mirrored() const;
     bool ExtendCopy(CBoundingBox* box, const CCoordSystem* system);
 

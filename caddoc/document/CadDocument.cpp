@@ -389,6 +389,7 @@ bool CCadDocument::StartIteration(CWalkState& state, bool selectedOnly) const
 {
     state.parent = nullptr;
     state.frames.clear();
+    state.selectedOnly = selectedOnly;
     state.coordSystem = CCoordSystem();
     ApplyPlacement(state.coordSystem);
     state.entity = drawing_ ? static_cast<CEntityAttributes*>(drawing_->getHead()) : nullptr;
@@ -402,6 +403,7 @@ bool CCadDocument::StartIteration(CWalkState& state, bool selectedOnly) const
 bool CCadDocument::NextInIteration(CWalkState& state, bool selectedOnly) const
 {
     const CEntityAccess& access = entityAccess();
+    state.selectedOnly = selectedOnly;
     while (state.entity) {
         CEntityAttributes* next =
             access.next ? access.next(*state.entity, state) : static_cast<CEntityAttributes*>(state.entity->getNext());
