@@ -106,7 +106,7 @@ std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
             return it->second;
     }
     // The records stand in a deque: added in blocks, never moved.
-    EntityHandle& record = records_.emplace_back(EntityHandle{entity, this, 0});
+    EntityHandle& record = records_.emplace_back(EntityHandle{entity, 0, number_});
     const std::uint32_t h = entityHandles().add(&record);
     record.handle = h;
     if (slot)
@@ -136,7 +136,7 @@ CEntityAttributes* CCadDocument::EntityFromHandle(std::uint32_t handle, CCadDocu
 {
     EntityHandle* record = entityHandles().get(handle);
     if (owner)
-        *owner = record ? record->owner : nullptr;
+        *owner = record ? FromNumber(record->owner) : nullptr;
     return record ? record->entity : nullptr;
 }
 

@@ -30,11 +30,12 @@ namespace mox::caddoc {
 
 class CCadDocument : public CListNode {
 public:
-    // What an entity handle names: the entity and the document that owns it.
+    // What an entity handle names: the entity and the number of the document
+    // that owns it (16 bytes: a drawing gives every entity one).
     struct EntityHandle {
         CEntityAttributes* entity;
-        CCadDocument* owner;
         std::uint32_t handle;
+        std::uint32_t owner;
     };
     ~CCadDocument() override;
     CCadDocument(const CCadDocument&) = delete;
