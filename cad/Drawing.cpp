@@ -45,6 +45,7 @@ void CDrawing::Reset()
     selected_ = 0;
     ForgetSelectionChanges();
     box_.Reset();
+    boxStale_ = false;
     lastLayer_ = nullptr;
     DeleteAllNodes(*this);
     DeleteAllNodes(blocks_);
@@ -134,9 +135,18 @@ void CDrawing::AddEntity(CEntityAttributes* entity, CBlock* block)
         block->Entities().add(entity, 1);
         return;
     }
-    scratch_.Reset();
-    entity->ExtendBox(box_, scratch_);
+    boxStale_ = true;
     add(entity, 1);
+}
+
+void CDrawing::TakeBox()
+{
+    box_.Reset();
+    for (CListNode* n = getHead(); n; n = n->getNext()) {
+        scratch_.Reset();
+        static_cast<CEntityAttributes*>(n)->ExtendBox(box_, scratch_);
+    }
+    boxStale_ = false;
 }
 
 CEntityAttributes* CDrawing::EntityAt(std::uint32_t index) const

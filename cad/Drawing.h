@@ -49,7 +49,7 @@ public:
     // reset or destroyed.
     void HoldAppName(CAppName* app) override;
     // Into the block's list, or (without a block) into the drawing, whose box
-    // then grows by the entity.
+    // takes the entity in when it is next asked for.
     void AddEntity(CEntityAttributes* entity, CBlock* block) override;
     // 0 the first; beyond the count the last.
     CEntityAttributes* EntityAt(std::uint32_t index) const;
@@ -76,9 +76,13 @@ public:
     const CNodeList& Layers() const { return layers_; }
     CNodeList& Blocks() { return blocks_; }
     const CNodeList& Blocks() const { return blocks_; }
-    // The extents of the top-level entities.
+    // The extents of the top-level entities, taken when first asked for
+    // after entities were added: a load measures no entity for a box that an
+    // unattended conversion never asks for.
     CBoundingBox& Box()
     {
+        if (boxStale_)
+            TakeBox();
         SettleBox(box_);
         return box_;
     }
@@ -106,6 +110,8 @@ protected:
 
 private:
     void NoteChangedState(CEntityAttributes* entity);
+    // The box from every top-level entity in file order.
+    void TakeBox();
 
     class CLayerList : public CNodeList {
     public:
@@ -120,6 +126,7 @@ private:
     CLayerList blocks_;
     CBoundingBox box_;
     CBoundingBox scratch_;
+    bool boxStale_ = false; // entities were added since box_ was taken
     std::uint32_t selected_ = 0;
     // With statesKnown_ every entity holds knownState_ except those listed
     // in changedStates_ (each once).

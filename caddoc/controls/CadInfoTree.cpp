@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace mox::caddoc {
 
@@ -223,17 +222,11 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
         if (!d || !group)
             continue;
         // The walk over the drawing: every entity once (only an entity of a
-        // block can come again, through another insert), with its handle.
+        // block could come again, through another insert), with its handle.
+        // The document walks it once and keeps the order.
         auto walk = [&](auto&& f) {
-            std::unordered_set<long> seenInBlocks;
-            CWalkState state;
-            for (bool more = d->StartIteration(state, false); more; more = d->NextInIteration(state, false)) {
-                CEntityAttributes* e = state.entity;
-                const long handle = long(d->HandleOf(e));
-                if (state.parent && !seenInBlocks.insert(handle).second)
-                    continue;
-                f(*e, handle);
-            }
+            for (CEntityAttributes* e : d->EntitiesOnce())
+                f(*e, long(d->HandleOf(e)));
         };
         // After a reset the drawing knows that nothing is selected: no walk
         // then. Entities without a handle yet get theirs in the same order

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CCadRenderer;
 class CDrawing;
@@ -23,24 +24,40 @@ class CPickContext;
 
 namespace mox::caddoc {
 
+// One INSERT a walk has entered: the insert, the placement outside it and the
+// copy of a MINSERT being walked.
+struct CWalkFrame {
+    CEntityAttributes* insert;
+    CCoordSystem outer;
+    int cell;
+};
+
 // Position of a walk over a drawing's entities: the current entity, the INSERT
 // whose block is being walked (none at drawing level) and the placement of the
 // current entity (the document's placement composed with the inserts above it).
+// The inserts entered are kept by the walk, not by the inserts, so that two
+// walks over one drawing (the information pane's while a rule walks) do not
+// disturb each other, and an insert carries no placement of its own.
 struct CWalkState {
     CEntityAttributes* entity = nullptr;
     CEntityAttributes* parent = nullptr;
     CCoordSystem coordSystem;
+    std::vector<CWalkFrame> frames; // outermost first; the last one's insert is parent
+    // A walk that yields the selected entities only: it need not enter a
+    // block in which nothing is selected.
+    bool selectedOnly = false;
 };
 
 struct CEntityAccess {
     // A new, empty drawing whose factories build entity views.
     std::unique_ptr<CDrawing> (*makeDrawing)() = nullptr;
     // The entity after `entity` in the walk: an INSERT with a non-empty block
-    // saves the state's parent and placement in itself, becomes the parent,
+    // saves the state's placement in a frame of the state, becomes the parent,
     // composes its placement in and gives the block's first entity; otherwise
     // the list successor (null at the end of a list).
     CEntityAttributes* (*next)(CEntityAttributes& entity, CWalkState& state) = nullptr;
-    // The INSERT `parent` gives back the parent and placement it saved.
+    // The walk leaves the block of the INSERT `parent`: the parent and
+    // placement outside it come back.
     void (*leaveBlock)(CEntityAttributes& parent, CWalkState& state) = nullptr;
     // At the end of the block of `parent`: the first entity of the parent's
     // next copy (a MINSERT's next column or row), placed in the state; null

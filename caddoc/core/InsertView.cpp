@@ -36,6 +36,16 @@ CInsertView::CInsertView(CInsertEntity& p)
 
 bool CInsertView::HasEntities() const { return block && block->Entities().getHead(); }
 
+bool CInsertView::MayHoldSelected() const
+{
+    for (CListNode* n = block->Entities().getHead(); n; n = n->getNext()) {
+        const CEntityView* e = From(n);
+        if (e->State().IsSelected() || e->Kind() == CDxfEntity::kInsert)
+            return true;
+    }
+    return false;
+}
+
 bool CInsertView::Mirrored() const
 {
     const CExtrusionEntry* e = Extrusion();
@@ -180,42 +190,53 @@ CEntityView* CInsertView::Next(CWalkState& state)
 {
     // An insert that closes a cycle of blocks is passed over like an empty
     // one: no insert is then met again on its own path.
-    if (!Enters())
+    if (!Enters() || (state.selectedOnly && !MayHoldSelected()))
         return From(getNext());
-    savedParent_ = state.parent;
-    savedSystem_ = state.coordSystem;
+    state.frames.push_back(mox::caddoc::CWalkFrame{this, state.coordSystem, 0});
     state.parent = this;
-    cell_ = 0;
     Compose(state.coordSystem);
     return From(block->Entities().getHead());
 }
 
+namespace {
+
+// The frame of the walk that entered insert: the innermost one, or null when
+// the walk is not inside that insert's block.
+mox::caddoc::CWalkFrame* FrameOf(mox::caddoc::CWalkState& state, const CEntityAttributes* insert)
+{
+    return !state.frames.empty() && state.frames.back().insert == insert ? &state.frames.back() : nullptr;
+}
+
+} // namespace
+
 CEntityView* CInsertView::NextCopy(CWalkState& state)
 {
-    if (!Enters() || cell_ + 1 >= CopyCount())
+    mox::caddoc::CWalkFrame* frame = FrameOf(state, this);
+    if (!frame || !Enters() || frame->cell + 1 >= CopyCount())
         return nullptr;
-    ++cell_;
-    state.coordSystem = savedSystem_;
-    Compose(state.coordSystem, cell_);
+    ++frame->cell;
+    state.coordSystem = frame->outer;
+    Compose(state.coordSystem, frame->cell);
     return From(block->Entities().getHead());
 }
 
 void CInsertView::LeaveBlock(CWalkState& state)
 {
-    state.parent = savedParent_;
-    state.coordSystem = savedSystem_;
-    savedParent_ = nullptr;
+    mox::caddoc::CWalkFrame* frame = FrameOf(state, this);
+    if (!frame) {
+        state.parent = nullptr;
+        return;
+    }
+    state.coordSystem = frame->outer;
+    state.frames.pop_back();
+    state.parent = state.frames.empty() ? nullptr : state.frames.back().insert;
 }
 
 std::uint32_t CEntityView::PathStatus(const CWalkState& state, std::uint32_t mask) const
 {
-    // The reader bounds the path to CBlockNesting::kMaxDepth inserts.
     std::uint32_t flags = LayerFlags(mask);
-    int guard = 0;
-    for (CEntityAttributes* p = state.parent; p && guard < 1000;
-         p = static_cast<CInsertView*>(p)->SavedParent(), ++guard) {
-        flags |= p->LayerFlags(mask);
-    }
+    for (const mox::caddoc::CWalkFrame& frame : state.frames)
+        flags |= frame.insert->LayerFlags(mask);
     return flags;
 }
 

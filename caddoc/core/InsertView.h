@@ -37,9 +37,8 @@ public:
     // has entities and the insert closes no cycle of blocks.
     bool Enters() const;
 
-    // The walk leaves the block: the saved parent and placement come back.
+    // The walk leaves the block: the parent and placement outside it come back.
     void LeaveBlock(CWalkState& state);
-    CEntityAttributes* SavedParent() const { return savedParent_; }
 
     CPoint3D insertion;
     CBlock* block;
@@ -54,12 +53,12 @@ protected:
 
 private:
     bool HasEntities() const;
+    // Whether a walk over the selection finds something in the block: an
+    // entity of it is selected or is an insert (which may lead to one).
+    bool MayHoldSelected() const;
     bool Mirrored() const;
     bool ExtendCopy(CBoundingBox* box, const CCoordSystem* system);
 
-    CEntityAttributes* savedParent_ = nullptr;
-    CCoordSystem savedSystem_;
-    int cell_ = 0;
     // Set while the block is measured, drawn or picked: an insert is never
     // processed inside itself.
     bool busy_ = false;

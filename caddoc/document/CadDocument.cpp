@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <unordered_set>
 
 namespace mox::caddoc {
 
@@ -87,6 +88,7 @@ void CCadDocument::DropHandles()
     }
     records_.clear();
     handles_.clear();
+    std::vector<CEntityAttributes*>().swap(once_);
 }
 
 std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
@@ -104,7 +106,7 @@ std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
             return it->second;
     }
     // The records stand in a deque: added in blocks, never moved.
-    EntityHandle& record = records_.emplace_back(EntityHandle{entity, this, 0});
+    EntityHandle& record = records_.emplace_back(EntityHandle{entity, 0, number_});
     const std::uint32_t h = entityHandles().add(&record);
     record.handle = h;
     if (slot)
@@ -114,11 +116,27 @@ std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
     return h;
 }
 
+const std::vector<CEntityAttributes*>& CCadDocument::EntitiesOnce()
+{
+    if (!once_.empty())
+        return once_;
+    std::unordered_set<CEntityAttributes*> seenInBlocks;
+    CWalkState state;
+    for (bool more = StartIteration(state, false); more; more = NextInIteration(state, false)) {
+        CEntityAttributes* e = state.entity;
+        HandleOf(e);
+        if (!state.parent || seenInBlocks.insert(e).second)
+            once_.push_back(e);
+    }
+    once_.shrink_to_fit();
+    return once_;
+}
+
 CEntityAttributes* CCadDocument::EntityFromHandle(std::uint32_t handle, CCadDocument** owner)
 {
     EntityHandle* record = entityHandles().get(handle);
     if (owner)
-        *owner = record ? record->owner : nullptr;
+        *owner = record ? FromNumber(record->owner) : nullptr;
     return record ? record->entity : nullptr;
 }
 
@@ -370,6 +388,8 @@ bool CCadDocument::Placement(short mode, com::Variant* data)
 bool CCadDocument::StartIteration(CWalkState& state, bool selectedOnly) const
 {
     state.parent = nullptr;
+    state.frames.clear();
+    state.selectedOnly = selectedOnly;
     state.coordSystem = CCoordSystem();
     ApplyPlacement(state.coordSystem);
     state.entity = drawing_ ? static_cast<CEntityAttributes*>(drawing_->getHead()) : nullptr;
@@ -383,6 +403,7 @@ bool CCadDocument::StartIteration(CWalkState& state, bool selectedOnly) const
 bool CCadDocument::NextInIteration(CWalkState& state, bool selectedOnly) const
 {
     const CEntityAccess& access = entityAccess();
+    state.selectedOnly = selectedOnly;
     while (state.entity) {
         CEntityAttributes* next =
             access.next ? access.next(*state.entity, state) : static_cast<CEntityAttributes*>(state.entity->getNext());

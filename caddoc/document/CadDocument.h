@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CBoundingBox;
 class CCadRenderer;
@@ -29,11 +30,12 @@ namespace mox::caddoc {
 
 class CCadDocument : public CListNode {
 public:
-    // What an entity handle names: the entity and the document that owns it.
+    // What an entity handle names: the entity and the number of the document
+    // that owns it (16 bytes: a drawing gives every entity one).
     struct EntityHandle {
         CEntityAttributes* entity;
-        CCadDocument* owner;
         std::uint32_t handle;
+        std::uint32_t owner;
     };
     ~CCadDocument() override;
     CCadDocument(const CCadDocument&) = delete;
@@ -90,6 +92,12 @@ public:
     // one on every call), and the entity a handle names (null when its
     // document has gone or was emptied).
     std::uint32_t HandleOf(CEntityAttributes* entity);
+    // Every entity of the walk over the drawing once, in walk order (an
+    // entity of a block where the walk first meets it). The first call walks
+    // the drawing and gives the entities their handles in that order; the
+    // list is kept until the handles are withdrawn, so that later calls
+    // neither walk nor place the inserts again.
+    const std::vector<CEntityAttributes*>& EntitiesOnce();
     static CEntityAttributes* EntityFromHandle(std::uint32_t handle, CCadDocument** owner = nullptr);
     // Changes whenever entity handles are withdrawn: while it stays the same,
     // a handle found before still names the same entity.
@@ -120,6 +128,7 @@ private:
     // The handles handed out, and for entities without a slot of their own the handle of each.
     std::deque<EntityHandle> records_;
     std::unordered_map<CEntityAttributes*, std::uint32_t> handles_;
+    std::vector<CEntityAttributes*> once_; // EntitiesOnce, empty until asked for
 };
 
 } // namespace mox::caddoc

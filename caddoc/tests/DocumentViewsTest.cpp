@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 using namespace mox;
 using namespace mox::caddoc;
@@ -117,6 +118,55 @@ TEST_F(DocumentViews, EveryResetLeavesEachEntityACandidate)
     EXPECT_EQ(selected(), 2);
     EXPECT_TRUE(reset());
     EXPECT_EQ(selected(), 0);
+}
+
+// A walk over the selection yields what the walk over every entity yields
+// of the selection, in its order and placements, and the once-walk of the
+// information pane holds every entity once, for another drawing after a load:
+// whether the selection lies at drawing level, in the inserts' block or in both.
+TEST_F(DocumentViews, WalkOverTheSelectionIsTheWholeWalkFiltered)
+{
+    std::unique_ptr<CCadDocument> inserts = CCadDocument::Create(nullptr, kData + "/inserts.dxf");
+    ASSERT_TRUE(inserts);
+    using Visit = std::pair<const CEntityAttributes*, std::pair<double, double>>;
+    auto walk = [&](bool selectedOnly) {
+        std::vector<Visit> out;
+        CWalkState state;
+        for (bool more = inserts->StartIteration(state, selectedOnly); more;
+             more = inserts->NextInIteration(state, selectedOnly))
+            if (!selectedOnly || state.entity->State().IsSelected())
+                out.push_back(Visit{state.entity, {state.coordSystem.Origin().x, state.coordSystem.Origin().y}});
+        return out;
+    };
+    // The block's circle in each of the 1 + 12 + 10 + 12 copies, the four inserts, both.
+    const struct {
+        const char* criterion;
+        std::size_t visits;
+    } cases[] = {{"Circle", 35}, {"Insert.*", 4}, {"Circle,Insert.*", 39}, {"Arc", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.criterion);
+        ASSERT_TRUE(inserts->Select(nullptr, 0, 0, nullptr));
+        const std::string criterion = c.criterion;
+        ASSERT_TRUE(inserts->Select(nullptr, 0, 0, &criterion));
+        std::vector<Visit> filtered;
+        for (const Visit& v : walk(false))
+            if (v.first->State().IsSelected())
+                filtered.push_back(v);
+        EXPECT_EQ(filtered.size(), c.visits);
+        EXPECT_EQ(walk(true), filtered);
+    }
+    // Once each: four inserts and the block's circle and line.
+    const std::vector<CEntityAttributes*> once = inserts->EntitiesOnce();
+    EXPECT_EQ(once.size(), 6u);
+    EXPECT_EQ(std::set<CEntityAttributes*>(once.begin(), once.end()).size(), 6u);
+    ASSERT_TRUE(inserts->Load(nullptr, kData + "/part.dxf"));
+    std::set<CEntityAttributes*> all;
+    CEntityAttributes* e = nullptr;
+    CBlock* b = nullptr;
+    while (inserts->Drawing()->NextEntity(e, b, true))
+        all.insert(e);
+    const std::vector<CEntityAttributes*>& reloaded = inserts->EntitiesOnce();
+    EXPECT_EQ(std::set<CEntityAttributes*>(reloaded.begin(), reloaded.end()), all);
 }
 
 TEST_F(DocumentViews, PlacementMovesWhatIsPicked)

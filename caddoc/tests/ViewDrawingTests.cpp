@@ -289,6 +289,51 @@ TEST(InsertViews, MinsertExtentsAreThoseOfEveryCopy)
     EXPECT_EQ(checked, 4);
 }
 
+// Two walks over one drawing keep apart: a walk that runs whole between any
+// two steps of another (the information pane's walk while a rule walks the
+// selection) leaves the other's copies of a MINSERT and placements as they were.
+TEST(InsertViews, InterleavedWalksKeepTheirOwnPlacements)
+{
+    CSamplingPrecision::Reset();
+    CViewDrawing drawing;
+    CDxfReader reader;
+    reader.SetPath((std::string(MOX_TEST_DATA_DIR) + "/inserts.dxf").c_str());
+    ASSERT_EQ(reader.Read(drawing), CDxfReader::kOk);
+    // One step of a walk over the drawing, as the document walks it.
+    auto step = [](CEntityView::CWalkState& walk) {
+        CEntityView* next = static_cast<CEntityView*>(walk.entity)->Next(walk);
+        while (!next && walk.parent) {
+            auto* parent = static_cast<CInsertView*>(walk.parent);
+            if ((next = parent->NextCopy(walk)))
+                break;
+            parent->LeaveBlock(walk);
+            next = CEntityView::From(parent->getNext());
+        }
+        walk.entity = next;
+    };
+    using Visit = std::pair<const CEntityAttributes*, std::pair<double, double>>;
+    auto visit = [](const CEntityView::CWalkState& walk) {
+        return Visit{walk.entity, {walk.coordSystem.Origin().x, walk.coordSystem.Origin().y}};
+    };
+    std::vector<Visit> alone;
+    CEntityView::CWalkState walk;
+    for (walk.entity = CEntityView::From(drawing.getHead()); walk.entity; step(walk))
+        alone.push_back(visit(walk));
+    // Four inserts, and the block's circle and line in each of their 1 + 12 + 10 + 12 copies.
+    ASSERT_EQ(alone.size(), 4u + 2 * 35);
+    std::vector<Visit> interleaved;
+    for (walk = CEntityView::CWalkState(), walk.entity = CEntityView::From(drawing.getHead()); walk.entity;
+         step(walk)) {
+        interleaved.push_back(visit(walk));
+        CEntityView::CWalkState other;
+        std::size_t n = 0;
+        for (other.entity = CEntityView::From(drawing.getHead()); other.entity; step(other))
+            ++n;
+        ASSERT_EQ(n, alone.size());
+    }
+    EXPECT_EQ(interleaved, alone);
+}
+
 // A walk goes into every block once per placement and passes over the
 // inserts between blocks of one cycle (a block inserting itself, two blocks
 // inserting each other), which measure, draw and pick nothing either.
