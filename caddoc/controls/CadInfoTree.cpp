@@ -239,10 +239,9 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
         if (known)
             selected.reserve(*known);
         if (known != std::optional<std::uint32_t>(0))
-            walk([&](CEntityAttributes& e, long handle) {
-                if (isSelected(e))
-                    selected.emplace_back(long(e.Kind()), handle);
-            });
+            for (CEntityAttributes* e : d->EntitiesOnce())
+                if (isSelected(*e))
+                    selected.emplace_back(long(e->Kind()), long(d->HandleOf(e)));
         // Rows that waited for this group: all of them when the selection
         // goes on, the first alone when this merge takes them all out again.
         if (auto w = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& x) { return x.group == group; });
