@@ -181,7 +181,8 @@ void CExpertContoures::Clear()
     counts_.Clear();
     ends_.Clear();
     ForgetCellRange();
-    dups_.clear();
+    std::vector<CCtrItem*>().swap(dupFirst_);
+    dupKeys_ = 0;
     contourMacros_.deleteAll();
     polygonMacros_.deleteAll();
     if (com::IDispatch* cad = connection_.CadDoc())
@@ -383,21 +384,31 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
             item->readable[e] = false;
     }
 
-    const DupKey dk{item->hEntity, item->hCoorSys, item->flags & 0x26};
-    auto [dup, firstOfKey] = dups_.try_emplace(dk);
-    if (checkDuplicates && !firstOfKey)
-        for (CCtrItem* old = dup->second.first; old; old = old->nextDup)
-            if (old->params.Identical(item->params)) {
+    CCtrItem* first = nullptr;
+    try {
+        first = FirstOfKey(item);
+    } catch (const std::bad_alloc&) {
+        if (com::IDispatch* cad = connection_.CadDoc())
+            CadDoc60Proxy(cad).CoorSysRemove(long(item->hCoorSys));
+        items_.pop_back();
+        return nullptr;
+    }
+    if (first != item) {
+        CCtrItem* last = first;
+        for (CCtrItem* old = first; old; old = old->nextDup) {
+            if (checkDuplicates && old->params.Identical(item->params)) {
                 if (com::IDispatch* cad = connection_.CadDoc())
                     CadDoc60Proxy(cad).CoorSysRemove(long(item->hCoorSys));
                 items_.pop_back();
                 return old;
             }
+            last = old;
+        }
+        // The items of a key stay in the order they were made.
+        last->nextDup = item;
+    }
     CCtrItem* raw = item;
     raw->id = ++nextId_;
-    // The items of a key stay in the order they were made.
-    (firstOfKey ? dup->second.first : dup->second.last->nextDup) = raw;
-    dup->second.last = raw;
 
     if (ExtendContour(raw)) {
         if (dumpItems)
@@ -417,6 +428,51 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
             Dump(raw, "ADDED");
     }
     return raw;
+}
+
+namespace {
+
+std::size_t DupSlot(std::int32_t entity, std::int32_t coorSys, std::uint32_t marks, std::size_t mask)
+{
+    std::uint64_t h = std::uint64_t(std::uint32_t(entity)) | std::uint64_t(std::uint32_t(coorSys)) << 32;
+    h = (h ^ marks) * 0x9E3779B97F4A7C15ull;
+    return std::size_t(h ^ (h >> 29)) & mask;
+}
+
+} // namespace
+
+CCtrItem* CExpertContoures::FirstOfKey(CCtrItem* item)
+{
+    if (2 * (dupKeys_ + 1) > dupFirst_.size())
+        GrowDups();
+    const DupKey key = KeyOf(*item);
+    const std::size_t mask = dupFirst_.size() - 1;
+    for (std::size_t i = DupSlot(key.entity, key.coorSys, key.marks, mask);; i = (i + 1) & mask) {
+        CCtrItem*& slot = dupFirst_[i];
+        if (!slot) {
+            slot = item;
+            ++dupKeys_;
+            return item;
+        }
+        if (KeyOf(*slot) == key)
+            return slot;
+    }
+}
+
+void CExpertContoures::GrowDups()
+{
+    std::vector<CCtrItem*> grown(std::max<std::size_t>(64, 2 * dupFirst_.size()), nullptr);
+    const std::size_t mask = grown.size() - 1;
+    for (CCtrItem* first : dupFirst_) {
+        if (!first)
+            continue;
+        const DupKey key = KeyOf(*first);
+        std::size_t i = DupSlot(key.entity, key.coorSys, key.marks, mask);
+        while (grown[i])
+            i = (i + 1) & mask;
+        grown[i] = first;
+    }
+    dupFirst_.swap(grown);
 }
 
 bool CExpertContoures::PointMatches(const CCtrItem& p, bool pEnd, const CCtrItem& q, bool qEnd) const

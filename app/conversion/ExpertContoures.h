@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class CCtrContour;
@@ -152,12 +151,14 @@ private:
             return entity == o.entity && coorSys == o.coorSys && marks == o.marks;
         }
     };
-    struct DupHash {
-        std::size_t operator()(const DupKey& k) const
-        {
-            return std::size_t(k.entity) * 31 + std::size_t(k.coorSys) * 17 + k.marks;
-        }
-    };
+    static DupKey KeyOf(const CCtrItem& item)
+    {
+        return {item.hEntity, item.hCoorSys, item.flags & (CCtrItem::kRelative | CCtrItem::kSingle | CCtrItem::kByOrder)};
+    }
+    // The first item made for the key of item; item itself (entered now)
+    // when the key is new.
+    CCtrItem* FirstOfKey(CCtrItem* item);
+    void GrowDups();
     // Item counts per contour slot with prefix sums in O(log n).
     class SlotCounts {
     public:
@@ -204,12 +205,11 @@ private:
     std::int64_t cellLow_[3], cellHigh_[3];
     void ForgetCellRange();
     mutable std::uint64_t search_ = 0;
-    // The items of each key, first to last, chained through their nextDup.
-    struct DupChain {
-        CCtrItem* first = nullptr;
-        CCtrItem* last = nullptr;
-    };
-    std::unordered_map<DupKey, DupChain, DupHash> dups_;
+    // The first item of each key, in an open-addressing table (at most half
+    // full, no allocation per item); the items of a key follow, first to
+    // last, through their nextDup.
+    std::vector<CCtrItem*> dupFirst_;
+    std::size_t dupKeys_ = 0;
     CNodeList contourMacros_;
     std::vector<std::unique_ptr<CCtrPolygon>> polygons_;
     CNodeList polygonMacros_;

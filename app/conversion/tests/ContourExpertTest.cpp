@@ -318,6 +318,28 @@ TEST_F(ContourExpert, SameEntitiesOfTwoRulesAreOneContour)
     EXPECT_NE(mpr.find("<106\nTNO=\"8\"\nEA=\"1:0\"\nEE=\"1:4\"\n"), std::string::npos) << mpr;
 }
 
+// Three rules on the same lines, the second with other contour values: its
+// items are made beside the first rule's, and the third rule, equal to the
+// first, finds the first rule's items behind them, so its macro machines
+// exactly the elements of the first.
+TEST_F(ContourExpert, EqualItemsAreFoundBehindOtherItemsOfTheirEntity)
+{
+    LoadProfile({{"Layer.LINES", "Macro=105,P.TNO=7,Ctr.ZA='-5'"},
+                 {"Layer.LINES", "Macro=105,P.TNO=8,Ctr.ZA='-9'"},
+                 {"Layer.LINES", "Macro=106,P.TNO=9,Ctr.ZA='-5'"}});
+    EXPECT_LT(Convert(), 3);
+    const std::string mpr = Mpr();
+    EXPECT_NE(mpr.find("<105\nTNO=\"7\"\nEA=\"1:0\"\nEE=\"1:3\"\n<105\nTNO=\"7\"\nEA=\"2:0\"\nEE=\"2:1\"\n"),
+              std::string::npos)
+        << mpr;
+    EXPECT_NE(mpr.find("<105\nTNO=\"8\"\nEA=\"1:3\"\nEE=\"1:6\"\n<105\nTNO=\"8\"\nEA=\"2:1\"\nEE=\"2:2\"\n"),
+              std::string::npos)
+        << mpr;
+    EXPECT_NE(mpr.find("<106\nTNO=\"9\"\nEA=\"1:0\"\nEE=\"1:3\"\n<106\nTNO=\"9\"\nEA=\"2:0\"\nEE=\"2:1\"\n"),
+              std::string::npos)
+        << mpr;
+}
+
 // An arc with the extrusion (0, 0, -1) comes out as drawn in the world:
 // end points, radius and turn direction as the fixture generator computed them.
 TEST_F(ContourExpert, MirroredExtrusionArcTurnsTheRightWay)
