@@ -4,9 +4,6 @@
 #include "platform/resources/ResourceFile.h"
 #include "platform/ui/SysColors.h"
 
-#include <QBuffer>
-#include <QImage>
-
 #include <vector>
 
 namespace mox::msglog {
@@ -43,7 +40,6 @@ std::string prefixChars(const std::string& line, int n)
     return line.substr(0, i);
 }
 
-// A bitmap resource holds a DIB without its file header; QImage reads it with one.
 ui::Bitmap loadIconBitmap()
 {
     res::ResourceFile own;
@@ -54,35 +50,7 @@ ui::Bitmap loadIconBitmap()
     const res::ResourceEntry* entry = own.find(type, name);
     if (!entry)
         return {};
-    const std::vector<std::uint8_t>& dib = entry->data;
-    if (dib.size() < 40)
-        return {};
-    const std::uint32_t headerSize = dib[0] | dib[1] << 8 | dib[2] << 16 | static_cast<std::uint32_t>(dib[3]) << 24;
-    const std::uint16_t bits = static_cast<std::uint16_t>(dib[14] | dib[15] << 8);
-    const std::uint32_t colours = bits <= 8 ? (1u << bits) : 0;
-    const std::uint32_t offset = 14 + headerSize + colours * 4;
-    const std::uint32_t total = static_cast<std::uint32_t>(dib.size()) + 14;
-    QByteArray file;
-    const std::uint8_t head[14] = {'B',
-                                   'M',
-                                   std::uint8_t(total),
-                                   std::uint8_t(total >> 8),
-                                   std::uint8_t(total >> 16),
-                                   std::uint8_t(total >> 24),
-                                   0,
-                                   0,
-                                   0,
-                                   0,
-                                   std::uint8_t(offset),
-                                   std::uint8_t(offset >> 8),
-                                   std::uint8_t(offset >> 16),
-                                   std::uint8_t(offset >> 24)};
-    file.append(reinterpret_cast<const char*>(head), 14);
-    file.append(reinterpret_cast<const char*>(dib.data()), static_cast<qsizetype>(dib.size()));
-    QImage image;
-    if (!image.loadFromData(file, "BMP"))
-        return {};
-    return ui::Bitmap::fromImage(image);
+    return ui::Bitmap::fromDib(entry->data.data(), entry->data.size());
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "platform/ui/Bitmap.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 namespace mox::ui {
 
 Bitmap::Bitmap(int width, int height, bool monochrome, ColorRef fill)
@@ -76,8 +79,13 @@ Bitmap Bitmap::fromDib(const std::uint8_t* data, std::size_t size)
                              char(offset >> 24)};
     file.append(header, 14);
     file.append(reinterpret_cast<const char*>(data), qsizetype(size));
-    QImage image;
-    if (!image.loadFromData(file, "BMP") || image.isNull())
+    // Read as BMP only: a reader left to detect the format first tries every
+    // image format plug-in on the bytes, loading each of them.
+    QBuffer buffer(&file);
+    QImageReader reader(&buffer, "BMP");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
         return {};
     Bitmap b = fromImage(image);
     if (bitCount == 1) {
