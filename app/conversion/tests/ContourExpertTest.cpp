@@ -70,7 +70,7 @@ const char* const kExpectedDump = "Konturbearbeitungsexperte ADDED\n"
 // same item or entity keeps its number from one dump to the next.
 std::string NumberHandlesInOrder(const std::string& dump)
 {
-    static const std::regex row("^([* ] )([0-9A-F]{8}) ([0-9A-F]{8}) ([0-9A-F]{8})");
+    static const std::regex row("^([* ] )([0-9A-Fa-f]{8}) ([0-9A-Fa-f]{8}) ([0-9A-Fa-f]{8})");
     std::array<std::map<std::string, int>, 3> seen;
     std::istringstream lines(dump);
     std::string out;
