@@ -116,14 +116,14 @@ void vCNls::releaseInstance() { delete state().instance.exchange(nullptr); }
 
 vCNlsText* vCNls::addResource(const CQString& basePath, HINSTANCE& module)
 {
-    try {
-        vCNlsText* handle = getResourceHandle(basePath);
-        vCNlsResource* library = handle->getResource();
-        library->setReferenceCount(library->getReferenceCount() + 1);
-        return handle;
-    } catch (const vCNlsException::BaseException&) {
-        // not registered yet
-    }
+    // A library registered already gains a reference. Looked up without an
+    // exception, since not being registered yet is the usual case.
+    for (vCNlsText* handle : m_resources)
+        if (handle->getResource()->getName() == basePath) {
+            vCNlsResource* library = handle->getResource();
+            library->setReferenceCount(library->getReferenceCount() + 1);
+            return handle;
+        }
 
     vCNlsResource* library = nullptr;
     vCNlsText* handle = nullptr;

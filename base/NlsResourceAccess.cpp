@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace Quorin::nls {
@@ -53,7 +54,7 @@ bool stampOf(const CQString& path, FileStamp& out)
 struct ReadResources {
     CQString path;
     FileStamp stamp;
-    mox::res::ResourceFile file;
+    std::shared_ptr<const mox::res::ResourceFile> file;
 };
 constexpr std::size_t kKeptFiles = 8;
 std::mutex g_readMutex;
@@ -67,9 +68,9 @@ std::int32_t readModuleResources(const CQString& path, mox::res::ResourceFile& o
     return out.load(path) ? 0 : vCNlsResource::ErrorInvalidData;
 }
 
-} // namespace
-
-std::int32_t loadModuleResources(const CQString& path, mox::res::ResourceFile& out)
+// The file's resources as last read, shared with every asker (never changed
+// once read).
+std::int32_t sharedModuleResources(const CQString& path, std::shared_ptr<const mox::res::ResourceFile>& out)
 {
     FileStamp before;
     if (path.empty() || !stampOf(path, before))
@@ -82,16 +83,31 @@ std::int32_t loadModuleResources(const CQString& path, mox::res::ResourceFile& o
                 return 0;
             }
     }
-    const std::int32_t result = readModuleResources(path, out);
+    auto file = std::make_shared<mox::res::ResourceFile>();
+    const std::int32_t result = readModuleResources(path, *file);
+    if (result != 0)
+        return result;
+    out = file;
     // Kept only when the file stayed the same while it was read.
     FileStamp after;
-    if (result == 0 && stampOf(path, after) && after == before) {
+    if (stampOf(path, after) && after == before) {
         std::lock_guard lock(g_readMutex);
         std::erase_if(g_read, [&](const ReadResources& kept) { return kept.path == path; });
-        g_read.push_front({path, before, out});
+        g_read.push_front({path, before, std::move(file)});
         if (g_read.size() > kKeptFiles)
             g_read.pop_back();
     }
+    return 0;
+}
+
+} // namespace
+
+std::int32_t loadModuleResources(const CQString& path, mox::res::ResourceFile& out)
+{
+    std::shared_ptr<const mox::res::ResourceFile> file;
+    const std::int32_t result = sharedModuleResources(path, file);
+    if (result == 0)
+        out = *file;
     return result;
 }
 
@@ -100,12 +116,12 @@ namespace {
 // The version information entry of the file, or an error.
 std::int32_t findVersionInfo(const CQString& path, std::vector<std::uint8_t>& data)
 {
-    mox::res::ResourceFile file;
-    if (const std::int32_t error = loadModuleResources(path, file); error != 0)
+    std::shared_ptr<const mox::res::ResourceFile> file;
+    if (const std::int32_t error = sharedModuleResources(path, file); error != 0)
         return error;
-    for (std::size_t i = 0; i < file.count(); ++i)
-        if (file.entry(i).type == mox::res::ResId(mox::res::ResType::Version)) {
-            data = file.entry(i).data;
+    for (std::size_t i = 0; i < file->count(); ++i)
+        if (file->entry(i).type == mox::res::ResId(mox::res::ResType::Version)) {
+            data = file->entry(i).data;
             return 0;
         }
     return vCNlsResource::ErrorResourceTypeNotFound;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -137,8 +138,33 @@ bool readAll(int fd, std::string& out)
     }
 }
 
-// Reads a hive's text; a missing file is an empty text.
-LONG readHiveText(HKEY root, std::string& file, std::string& text)
+// What tells one state of a hive file from another: a file replaced,
+// rewritten, touched or given another owner or mode differs in one of these.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    uid_t owner = 0;
+    mode_t mode = 0;
+    timespec changed{};
+    timespec modified{};
+
+    explicit FileStamp(const struct stat& st = {})
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), owner(st.st_uid), mode(st.st_mode),
+          changed(st.st_ctim), modified(st.st_mtim)
+    {
+    }
+    bool operator==(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && owner == o.owner && mode == o.mode
+               && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec
+               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+// Reads a hive's text; a missing file is an empty text. *stamp (may be null)
+// receives the state of the file that was read (a missing file leaves it as it is).
+LONG readHiveText(HKEY root, std::string& file, std::string& text, FileStamp* stamp = nullptr)
 {
     if (!hiveFile(root, file))
         return ERROR_BADDB;
@@ -154,6 +180,9 @@ LONG readHiveText(HKEY root, std::string& file, std::string& text)
         ::close(fd);
         return failWith(ERROR_BADDB, error);
     }
+    struct stat st {};
+    if (stamp && ::fstat(fd, &st) == 0)
+        *stamp = FileStamp(st);
     bool ok = readAll(fd, text);
     int readErrno = errno;
     ::close(fd);
@@ -181,13 +210,20 @@ LONG loadHive(HKEY root, Key& out)
 }
 
 // The last hive parsed per root, with the file and the text it came from. A
-// program asks for many values one after another; each read still reads the
-// file (so a change by another process is seen at once), but the text is
-// parsed again only when it differs from the kept one.
+// program asks for many values one after another, and every ask must see a
+// change another process made. A hive file whose state (device, inode, size,
+// owner, mode, change and modification times) is as when it was read is not
+// read again; every writer replaces the file (a new inode) or changes its
+// times. A file changed within the last seconds before it was read could be
+// changed again within the same tick of the file system's clock without its
+// times telling, so such a file is read again on every ask until it has
+// rested; its text is parsed again only when it differs from the kept one.
 struct ParsedHive {
     std::string file;
     std::string text;
     std::shared_ptr<const Key> key;
+    FileStamp stamp;
+    bool settled = false; // the stamp alone tells whether the file changed
 };
 ParsedHive g_parsed[3]; // guarded by g_mutex, as every reader is
 
@@ -196,21 +232,45 @@ ParsedHive& parsedHiveOf(HKEY root)
     return g_parsed[root == HKEY_CLASSES_ROOT ? 0 : root == HKEY_CURRENT_USER ? 1 : 2];
 }
 
-// A hive for reading: the kept one when the file's text is unchanged.
+constexpr time_t kSettleSeconds = 2;
+
+// True when the file's last change lies far enough before `now`.
+bool settledAt(const FileStamp& stamp, const timespec& now)
+{
+    const time_t last = std::max(stamp.changed.tv_sec, stamp.modified.tv_sec);
+    return now.tv_sec - last > kSettleSeconds;
+}
+
+// A hive for reading: the kept one when the file is unchanged.
 LONG loadHiveForReading(HKEY root, std::shared_ptr<const Key>& out)
 {
-    std::string file, text;
-    if (LONG rc = readHiveText(root, file, text))
-        return rc;
     ParsedHive& parsed = parsedHiveOf(root);
+    if (parsed.key && parsed.settled) {
+        std::string file;
+        struct stat st {};
+        if (hiveFile(root, file) && file == parsed.file && ::lstat(file.c_str(), &st) == 0
+            && FileStamp(st) == parsed.stamp) {
+            out = parsed.key;
+            return ERROR_SUCCESS;
+        }
+    }
+    timespec before{};
+    ::clock_gettime(CLOCK_REALTIME, &before);
+    std::string file, text;
+    FileStamp stamp; // stays empty (inode 0) for a missing file
+    if (LONG rc = readHiveText(root, file, text, &stamp))
+        return rc;
+    const bool settled = stamp.inode != 0 && settledAt(stamp, before);
     if (parsed.key && parsed.file == file && parsed.text == text) {
+        parsed.stamp = stamp;
+        parsed.settled = settled;
         out = parsed.key;
         return ERROR_SUCCESS;
     }
     auto key = std::make_shared<Key>();
     if (LONG rc = parseHiveText(root, file, text, *key))
         return rc;
-    parsed = ParsedHive{std::move(file), std::move(text), key};
+    parsed = ParsedHive{std::move(file), std::move(text), key, stamp, settled};
     out = std::move(key);
     return ERROR_SUCCESS;
 }
@@ -584,6 +644,17 @@ LONG regSetValue(HKEY key, const char* name, DWORD type, const unsigned char* da
     OpenKey ref;
     if (LONG rc = resolve(key, KEY_SET_VALUE, ref))
         return rc;
+    // A value that holds this already is left alone, without taking the
+    // hive's lock: writing it would store the same hive again.
+    {
+        std::shared_ptr<const Key> hive;
+        const Key* at = nullptr;
+        if (loadKey(ref, hive, at) == ERROR_SUCCESS)
+            if (const Value* old = findValue(*at, v.name);
+                old && old->type == v.type && old->text == v.text && old->number == v.number)
+                return ERROR_SUCCESS;
+        t_lastError.clear();
+    }
     return modifyHive(ref.root, [&](Key& root, bool& changed) {
         Key* at = findKey(root, ref.path);
         if (!at)

@@ -383,6 +383,68 @@ TEST_F(RegistryTest, EveryChangeOfTheTextReachesTheNextRead)
     }
 }
 
+// A hive that has rested is not read again while its file stays as it was;
+// a change in place of the same size, a replacement of the same size and a
+// mode that lets others write it all reach the next read.
+TEST_F(RegistryTest, ARestedHiveStillShowsEveryChange)
+{
+    const std::string head = "[HKEY_CURRENT_USER\\Software\\Quorin]\n";
+    const auto file = hive("HKEY_CURRENT_USER");
+    writeFile(file, head + "\"v\"=\"aaa\"\n");
+    ::chmod(file.c_str(), 0644);
+    // Older than the file system clock's coarsest tick by a margin.
+    ::sleep(3);
+    std::string text;
+    ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text));
+    EXPECT_EQ(text, "aaa");
+    ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text));
+    EXPECT_EQ(text, "aaa");
+
+    std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << head + "\"v\"=\"bbb\"\n";
+    ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text));
+    EXPECT_EQ(text, "bbb") << "rewritten in place";
+
+    const auto other = file.parent_path() / "other.reg";
+    writeFile(other, head + "\"v\"=\"ccc\"\n");
+    std::filesystem::rename(other, file);
+    ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text));
+    EXPECT_EQ(text, "ccc") << "replaced";
+
+    ::chmod(file.c_str(), 0666);
+    EXPECT_FALSE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text)) << "writable by others";
+    ::chmod(file.c_str(), 0644);
+    EXPECT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text));
+}
+
+// Setting a value to what it holds leaves the hive file as it is; another
+// value is written.
+TEST_F(RegistryTest, SettingTheSameValueLeavesTheFile)
+{
+    ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", "same"));
+    ASSERT_TRUE(regSetDword(HKEY_CURRENT_USER, "Software\\Quorin", "n", 7));
+    const auto file = hive("HKEY_CURRENT_USER");
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    EXPECT_TRUE(regSetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", "same"));
+    EXPECT_TRUE(regSetDword(HKEY_CURRENT_USER, "Software\\Quorin", "n", 7));
+    EXPECT_TRUE(regSetString(HKEY_CURRENT_USER, "Software\\Quorin", "V", "same")) << "names compare without case";
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readFile(file).find("\"V\""), std::string::npos);
+
+    EXPECT_TRUE(regSetDword(HKEY_CURRENT_USER, "Software\\Quorin", "n", 8));
+    EXPECT_TRUE(regSetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", "1"));
+    DWORD n = 0;
+    std::string text;
+    EXPECT_TRUE(regGetDword(HKEY_CURRENT_USER, "Software\\Quorin", "n", n));
+    EXPECT_EQ(n, 8u);
+    // The same text as a number is another value.
+    EXPECT_FALSE(regGetDword(HKEY_CURRENT_USER, "Software\\Quorin", "v", n));
+    EXPECT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text));
+    EXPECT_EQ(text, "1");
+}
+
 TEST_F(RegistryTest, FollowsTheDirectorySettingAtEveryCall)
 {
     ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, "K", "v", "outer"));
