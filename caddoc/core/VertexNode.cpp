@@ -2,7 +2,9 @@
 
 #include "platform/system/LargePages.h"
 
+#include <atomic>
 #include <mutex>
+#include <new>
 
 // Under the address sanitizer every vertex comes from the heap, so that a
 // vertex used after its deletion is caught there.
@@ -22,8 +24,12 @@ namespace {
 
 // Each block is one huge page, made present in one call: a block touched
 // page by page would take a page fault for each of its small pages. A thread
-// leaves at most the rest of one block unused.
+// leaves at most the rest of one block unused. The process's first block is
+// a small one from the heap: a small drawing needs no more, and making a huge
+// page present costs clearing it whole and, where memory is fragmented, the
+// kernel's compaction.
 constexpr std::size_t kBlock = mox::sys::kLargePage;
+constexpr std::size_t kFirstBlock = 64 * 1024;
 constexpr std::size_t kPlace =
     (sizeof(CVertexNode) + alignof(CVertexNode) - 1) / alignof(CVertexNode) * alignof(CVertexNode);
 
@@ -98,11 +104,15 @@ bool Refill(Cache& c)
             return true;
         }
     }
-    void* block = mox::sys::MapLargePages(kBlock, true);
+    static std::atomic<bool> firstTaken{false};
+    const bool first = !firstTaken.exchange(true, std::memory_order_relaxed);
+    const std::size_t size = first ? kFirstBlock : kBlock;
+    void* block = first ? ::operator new(size, std::align_val_t(alignof(CVertexNode)), std::nothrow)
+                        : mox::sys::MapLargePages(size, true);
     if (!block)
         return false;
     c.next = static_cast<char*>(block);
-    c.left = kBlock;
+    c.left = size;
     return true;
 }
 
