@@ -2,9 +2,12 @@
 
 #include "platform/resources/ByteIo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 namespace mox::res {
 
@@ -17,17 +20,28 @@ constexpr std::uint16_t kShnXindex = 0xFFFF;
 constexpr std::uint64_t kMaxSection = 256ull * 1024 * 1024;
 constexpr std::uint64_t kMaxSectionCount = 1u << 20;
 
+// The file read at given offsets (pread), without a stream's buffer that
+// each seek would throw away.
 class File {
 public:
-    explicit File(const std::string& path) : in_(path, std::ios::binary)
+    explicit File(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
     {
-        if (in_) {
-            in_.seekg(0, std::ios::end);
-            const auto end = in_.tellg();
-            size_ = end < 0 ? 0 : static_cast<std::uint64_t>(end);
+        struct stat st {};
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > 0)
+            size_ = static_cast<std::uint64_t>(st.st_size);
+    }
+    ~File()
+    {
+        if (fd_ >= 0) {
+            const int saved = errno;
+            ::close(fd_);
+            errno = saved;
         }
     }
-    bool isOpen() const { return static_cast<bool>(in_); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
     std::uint64_t size() const { return size_; }
 
     // Reads [offset, offset + n); false when that is not inside the file.
@@ -36,14 +50,21 @@ public:
         if (offset > size_ || n > size_ - offset)
             return false;
         out.resize(static_cast<std::size_t>(n));
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(offset));
-        return n == 0
-               || static_cast<bool>(in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(n)));
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t got = ::pread(fd_, out.data() + done, static_cast<std::size_t>(n) - done,
+                                        static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
     }
 
 private:
-    std::ifstream in_;
+    int fd_ = -1;
     std::uint64_t size_ = 0;
 };
 
