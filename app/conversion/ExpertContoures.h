@@ -185,6 +185,7 @@ public:
     void Setup();
     bool PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro) override;
     void Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks) override;
+    // Ends the chaining: no item is added after it until Clear.
     void WriteSection(CMprFile& mpr) override { WriteContours(mpr); }
     void HandOver(CMacroList& collection) override;
     // The polygon files follow a written MPR file; when it could not be
@@ -233,7 +234,7 @@ private:
     // Item counts per contour slot with prefix sums in O(log n).
     class SlotCounts {
     public:
-        void Clear() { tree_.assign(1, 0); }
+        void Clear() { std::vector<std::int64_t>(1, 0).swap(tree_); } // its memory too
         void Append(std::int64_t count);
         void Add(std::size_t slot, std::int64_t delta);
         // The items of the slots 0 to slot (none for slot -1).
