@@ -41,10 +41,10 @@ public:
     std::int32_t hEntity = 0;
     std::int32_t id = 0; // counter of the run: keys attached references
     CPoint3D points[2]; // start (10001) and end (10003) as drawn
+    bool readable[2] = {false, false};
     CCtrContour* contour = nullptr;
-    CCtrItem* nextDup = nullptr; // the next item made for the same entity, system and marks
     std::int32_t elements = 0; // written for it in the contour section
-    bool readable[2] = {false, false}; // last, in the room the int leaves: an item is 112 bytes, not 120
+    CCtrItem* nextDup = nullptr; // the next item made for the same entity, system and marks
 
     bool Swapped() const { return flags & kSwapped; }
     // The start (end = false) or end point in the item's own direction.
@@ -61,6 +61,7 @@ class CCtrContour {
 public:
     std::vector<CCtrItem*> items;
     std::size_t slot = 0;
+    bool alive = true;
     // Reverses the direction of the whole chain in place: the order, every
     // item's swapped mark, and the first mark moves to the new first item.
     void Reverse();
@@ -68,12 +69,8 @@ public:
 private:
     friend class CExpertContoures;
     CCtrCell cells_[2] = {}; // where the open ends stand in the end index
-    std::uint64_t seen_ = 0; // the search that last collected this contour
     int cellCount_ = 0;
-
-public:
-    // Last, in the room the int leaves: a contour is 96 bytes, not 104.
-    bool alive = true;
+    std::uint64_t seen_ = 0; // the search that last collected this contour
 };
 
 // An element range of a contour (items while joining, element numbers after the output).
