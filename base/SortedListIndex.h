@@ -31,7 +31,13 @@ public:
     // What list.insertSorted(node, context) returns, with the same effect on
     // the list (the cursor included).
     CListNode* insertSorted(CListNode* node, CListCompareContext& context);
-    void reset() { valid_ = false; }
+    // Its memory goes too: a list that is done with inserts (sorted again,
+    // handed on) keeps no index of its old order.
+    void reset()
+    {
+        valid_ = false;
+        std::vector<std::vector<CListNode*>>().swap(blocks_);
+    }
 
 private:
     void rebuild();

@@ -914,6 +914,12 @@ bool ReadSegment(CDocConnection& c, const CCtrItem& item, bool next, Variant& v,
 
 void CExpertContoures::WriteContours(CMprFile& mpr)
 {
+    // The chains are complete: the indexes that joined them and found equal
+    // items go now, so that their memory serves the writing.
+    counts_.Clear();
+    ends_.Clear();
+    std::vector<CCtrItem*>().swap(dupFirst_);
+    dupKeys_ = 0;
     mpr.SetUnquoted(true);
     CtrWriter w{mpr, connection_};
     // The elements are decided here, in order, with everything they log;

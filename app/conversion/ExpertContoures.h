@@ -14,9 +14,11 @@
 #include "app/conversion/CtrSpanIndex.h"
 #include "app/conversion/Expert.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 #include <vector>
 
 class CCtrContour;
@@ -77,6 +79,75 @@ struct CCtrSpan {
     CCtrItem* item = nullptr;
 };
 
+// Items and contours of a run, in the order made, each where it was made
+// until Clear: taken in chunks of many, so that a run of many entities costs
+// few allocations (a deque's blocks hold only four items).
+template <class T>
+class CCtrStore {
+public:
+    CCtrStore() = default;
+    CCtrStore(const CCtrStore&) = delete;
+    CCtrStore& operator=(const CCtrStore&) = delete;
+    ~CCtrStore() { clear(); }
+
+    // A new element at the end (std::bad_alloc without memory, the store unchanged).
+    T& emplace_back()
+    {
+        if (size_ == chunks_.size() * kChunk) {
+            chunks_.reserve(chunks_.size() + 1);
+            chunks_.emplace_back(static_cast<T*>(::operator new(kChunk * sizeof(T), std::align_val_t(alignof(T)))));
+        }
+        T* room = chunks_[size_ / kChunk].get() + size_ % kChunk;
+        ::new (static_cast<void*>(room)) T();
+        ++size_;
+        return *room;
+    }
+    void pop_back()
+    {
+        --size_;
+        (*this)[size_].~T();
+    }
+    T& back() { return (*this)[size_ - 1]; }
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return chunks_[i / kChunk].get()[i % kChunk]; }
+    const T& operator[](std::size_t i) const { return chunks_[i / kChunk].get()[i % kChunk]; }
+    void clear()
+    {
+        while (size_ > 0)
+            pop_back();
+        chunks_.clear();
+    }
+
+    template <class Store, class Value>
+    class Iterator {
+    public:
+        Iterator(Store* store, std::size_t i) : store_(store), i_(i) {}
+        Value& operator*() const { return (*store_)[i_]; }
+        Iterator& operator++()
+        {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return i_ != o.i_; }
+
+    private:
+        Store* store_;
+        std::size_t i_;
+    };
+    Iterator<CCtrStore, T> begin() { return {this, 0}; }
+    Iterator<CCtrStore, T> end() { return {this, size_}; }
+    Iterator<const CCtrStore, const T> begin() const { return {this, 0}; }
+    Iterator<const CCtrStore, const T> end() const { return {this, size_}; }
+
+private:
+    static constexpr std::size_t kChunk = 256;
+    struct Free {
+        void operator()(T* room) const { ::operator delete(room, std::align_val_t(alignof(T))); }
+    };
+    std::vector<std::unique_ptr<T, Free>> chunks_;
+    std::size_t size_ = 0;
+};
+
 // The reference of a macro attached to a contour item (an "NC-Neu" macro).
 class CCtrAttachRef : public CMacroSubItem {
 public:
@@ -114,6 +185,7 @@ public:
     void Setup();
     bool PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro) override;
     void Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks) override;
+    // Ends the chaining: no item is added after it until Clear.
     void WriteSection(CMprFile& mpr) override { WriteContours(mpr); }
     void HandOver(CMacroList& collection) override;
     // The polygon files follow a written MPR file; when it could not be
@@ -162,7 +234,7 @@ private:
     // Item counts per contour slot with prefix sums in O(log n).
     class SlotCounts {
     public:
-        void Clear() { tree_.assign(1, 0); }
+        void Clear() { std::vector<std::int64_t>(1, 0).swap(tree_); } // its memory too
         void Append(std::int64_t count);
         void Add(std::size_t slot, std::int64_t delta);
         // The items of the slots 0 to slot (none for slot -1).
@@ -192,10 +264,10 @@ private:
     bool Extendable(const CCtrContour& c) const;
     void BuildPolygon(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks);
 
-    std::deque<CCtrItem> items_; // items stay where they were made until Clear
+    CCtrStore<CCtrItem> items_; // items stay where they were made until Clear
     // Every contour made in this run, in slot order; dead ones stay until
     // Clear, so nothing that refers to a contour ever reaches freed memory.
-    std::deque<CCtrContour> contours_;
+    CCtrStore<CCtrContour> contours_;
     SlotCounts counts_;
     // The open ends of the living extendable contours, and only those.
     CCtrEndIndex ends_;

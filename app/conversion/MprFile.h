@@ -134,7 +134,9 @@ private:
         if (text_.size() >= kSpillAt && !path_.empty())
             Spill(false);
     }
-    static constexpr std::size_t kSpillAt = std::size_t(1) << 20;
+    // Small enough that the collected text and its bytes stay a few hundred
+    // KiB while a large file is written; large enough for few writes.
+    static constexpr std::size_t kSpillAt = std::size_t(64) << 10;
 
     bool unquoted_ = false;
     bool quoted_ = true;

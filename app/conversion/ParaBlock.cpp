@@ -7,13 +7,14 @@
 #include "app/res/Mox5Ids.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <strings.h>
-#include <unordered_set>
+#include <unordered_map>
 
 using namespace mox;
 using namespace mox::conversion;
@@ -31,14 +32,49 @@ bool SameTag(const std::string& a, std::string_view b)
     return a.size() == b.size() && strncasecmp(a.c_str(), b.data(), b.size()) == 0;
 }
 
-// The one copy of the tag. The table lives as long as the process (it is
-// never destroyed, so no block outlives it) and its strings never move.
-const std::string* KeptTag(const std::string& tag)
+// The tags, each kept once for the whole process under its number (from 1).
+// They stand in chunks that never move and are never freed, so that an
+// entry's tag is read without a lock on any thread: a number is handed out
+// only after its text is in place.
+class TagTable {
+public:
+    // The tag's number; 0 when the table is full.
+    std::uint32_t Keep(const std::string& tag)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (auto it = numbers_.find(tag); it != numbers_.end())
+            return it->second;
+        const std::uint32_t n = count_;
+        if (n / kChunk >= kChunks)
+            return 0;
+        std::string* chunk = chunks_[n / kChunk].load(std::memory_order_relaxed);
+        if (!chunk) {
+            chunk = new std::string[kChunk];
+            chunks_[n / kChunk].store(chunk, std::memory_order_release);
+        }
+        chunk[n % kChunk] = tag;
+        numbers_.emplace(tag, n);
+        ++count_;
+        return n;
+    }
+    const std::string& Text(std::uint32_t n) const
+    {
+        return chunks_[n / kChunk].load(std::memory_order_acquire)[n % kChunk];
+    }
+
+private:
+    static constexpr std::size_t kChunk = 256, kChunks = 4096;
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::uint32_t> numbers_;
+    std::uint32_t count_ = 1; // 0 names no tag
+    std::atomic<std::string*> chunks_[kChunks] = {};
+};
+
+// Never destroyed, so that no block outlives it.
+TagTable& Tags()
 {
-    static std::mutex mutex;
-    static auto* tags = new std::unordered_set<std::string>;
-    const std::lock_guard<std::mutex> lock(mutex);
-    return &*tags->insert(tag).first;
+    static auto* tags = new TagTable;
+    return *tags;
 }
 
 std::vector<std::string> SplitList(const std::string& list)
@@ -367,14 +403,16 @@ void CDocConnection::DumpPool() const
 const std::string& CParaBlock::Entry::Tag() const
 {
     static const std::string none;
-    return tag ? *tag : none;
+    return tag ? Tags().Text(tag) : none;
 }
 
 namespace {
 
+static_assert(sizeof(CParaBlock::Entry) == 16, "a run holds hundreds of thousands of entries");
+
 thread_local CParaBlock::Arena* currentArena = nullptr;
 
-// Slabs of 4096 entries (96 KiB): few enough for a large run, small enough for a small one.
+// Slabs of 4096 entries (64 KiB): few enough for a large run, small enough for a small one.
 constexpr std::size_t kSlabEntries = 4096;
 
 } // namespace
@@ -471,13 +509,15 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 {
     for (std::size_t i = 0; i < count_; ++i) {
         const Entry& e = entries_[i];
-        if ((e.flags & kNamed) && SameTag(*e.tag, tag) && (!onlyEmpty || !e.value))
+        if ((e.flags & kNamed) && SameTag(e.Tag(), tag) && (!onlyEmpty || !e.value))
             return std::uint16_t(i);
     }
     for (std::size_t i = 0; i < count_; ++i) {
         Entry& e = entries_[i];
         if (!(e.flags & kNamed)) {
-            e.tag = KeptTag(tag);
+            e.tag = Tags().Keep(tag);
+            if (!e.tag)
+                return Count();
             e.flags = kNamed;
             e.value = nullptr;
             return std::uint16_t(i);
@@ -489,7 +529,7 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 bool CParaBlock::IndexOf(const std::string& tag, std::uint16_t& out) const
 {
     for (std::size_t i = 0; i < count_; ++i)
-        if ((entries_[i].flags & kNamed) && SameTag(*entries_[i].tag, tag)) {
+        if ((entries_[i].flags & kNamed) && SameTag(entries_[i].Tag(), tag)) {
             out = std::uint16_t(i);
             return true;
         }
@@ -507,7 +547,7 @@ bool CParaBlock::Identical(const CParaBlock& other) const
     if (Count() != other.Count())
         return false;
     for (const Entry& e : Entries())
-        if ((e.flags & kNamed) && other.ValueOf(*e.tag) != e.value)
+        if ((e.flags & kNamed) && other.ValueOf(e.Tag()) != e.value)
             return false;
     return true;
 }
@@ -519,7 +559,7 @@ bool CParaBlock::ToolValue(std::uint16_t& index, std::int32_t macroNumber) const
             if (!(entries_[i].flags & kNamed))
                 continue;
             for (std::string_view t : tags)
-                if (SameTag(*entries_[i].tag, t)) {
+                if (SameTag(entries_[i].Tag(), t)) {
                     index = std::uint16_t(i);
                     return true;
                 }

@@ -20,10 +20,11 @@ class CParaBlock {
 public:
     enum : std::uint16_t { kNamed = 0x8, kFailed = 0x1000 };
     struct Entry {
-        // Tags are few (the parameter names of the templates): each is kept
-        // once for the whole process and the entries point to it.
-        const std::string* tag = nullptr; // null while unnamed
         const CParaValue* value = nullptr;
+        // Tags are few (the parameter names of the templates): each is kept
+        // once for the whole process and the entries hold its number, which
+        // keeps an entry at 16 bytes (a run holds hundreds of thousands).
+        std::uint32_t tag = 0; // 0 while unnamed
         std::uint16_t flags = 0; // kNamed: the entry has a tag; kFailed: its sources failed
         const std::string& Tag() const;
     };

@@ -4,6 +4,7 @@
 // round the table's end) and growth, each answer compared after every step.
 
 #include "app/conversion/CtrEndIndex.h"
+#include "app/conversion/ExpertContoures.h"
 #include "fuzz/InputMutator.h"
 
 #include <gtest/gtest.h>
@@ -92,4 +93,43 @@ TEST(CtrEndIndex, AnswersAsAMultisetOfCellsAndContours)
         EXPECT_TRUE(found(index, cellOf(0)).empty());
         EXPECT_FALSE(index.Remove(cellOf(0), contour(0)));
     }
+}
+
+// The contour expert's store of items and contours: elements stay where they
+// were made while others come and go at the end, across the chunk borders,
+// and are walked in the order made.
+TEST(CtrStore, ElementsStayInPlaceAcrossChunks)
+{
+    CCtrStore<CCtrItem> store;
+    std::vector<CCtrItem*> made;
+    for (int i = 0; i < 1000; ++i) {
+        CCtrItem& item = store.emplace_back();
+        item.id = i;
+        made.push_back(&item);
+    }
+    // Taken off the end over a chunk border (an item equal to an old one), then made again.
+    for (int i = 0; i < 300; ++i) {
+        store.pop_back();
+        made.pop_back();
+    }
+    EXPECT_EQ(store.size(), 700u);
+    for (int i = 700; i < 1100; ++i) {
+        CCtrItem& item = store.emplace_back();
+        EXPECT_EQ(item.id, 0) << "a new item starts empty";
+        item.id = i;
+        made.push_back(&item);
+    }
+    ASSERT_EQ(store.size(), made.size());
+    std::size_t n = 0;
+    for (CCtrItem& item : store) {
+        ASSERT_LT(n, made.size());
+        EXPECT_EQ(&item, made[n]) << "element " << n << " moved";
+        EXPECT_EQ(item.id, int(n)) << "element " << n;
+        ++n;
+    }
+    EXPECT_EQ(n, made.size());
+    EXPECT_EQ(&store.back(), made.back());
+    store.clear();
+    EXPECT_EQ(store.size(), 0u);
+    EXPECT_EQ(store.emplace_back().id, 0);
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -146,4 +149,45 @@ TEST(ParaValueText, PlainAndDumpFormsOfEveryKind)
         EXPECT_TRUE(ValueText(c.value, connection, dump, true));
         EXPECT_EQ(dump, std::string("<") + c.dump) << "appended to what the text held";
     }
+}
+
+// Blocks are filled on the conversion's thread and on workers at once: every
+// tag named anywhere reads back as named, in any case of letters, and two
+// blocks that name a tag alike find each other's entries.
+TEST(ParaBlockTags, NamedOnSeveralThreadsReadBackAsNamed)
+{
+    constexpr int kThreads = 4, kTags = 700; // several chunks of the process's tag table
+    std::vector<std::string> failures[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &failures] {
+            CParaBlock block; // outside a run: its own memory
+            if (!block.Resize(kTags, false)) {
+                failures[t].push_back("no memory");
+                return;
+            }
+            // Half the tags are shared by all threads, half are the thread's own.
+            auto tagOf = [t](int i) {
+                return i % 2 ? "TT" + std::to_string(i) : "T" + std::to_string(t) + "_" + std::to_string(i);
+            };
+            for (int i = 0; i < kTags; ++i) {
+                const std::string tag = tagOf(i);
+                if (block.Find(tag) != i)
+                    failures[t].push_back("place of " + tag);
+            }
+            for (int i = 0; i < kTags; ++i) {
+                const std::string tag = tagOf(i);
+                std::string lower = tag;
+                for (char& ch : lower)
+                    ch = char(std::tolower(static_cast<unsigned char>(ch)));
+                std::uint16_t at = 0;
+                if (block.Tag(std::uint16_t(i)) != tag || !block.IndexOf(lower, at) || at != i)
+                    failures[t].push_back("tag of entry " + std::to_string(i));
+            }
+        });
+    for (std::thread& th : threads)
+        th.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_TRUE(failures[t].empty()) << "thread " << t << ": " << failures[t].size() << " failures, first "
+                                         << (failures[t].empty() ? "" : failures[t].front());
 }
