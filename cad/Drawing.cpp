@@ -43,7 +43,6 @@ void CDrawing::Reset()
     dimClrt_ = 7;
     dimDec_ = 3;
     selected_ = 0;
-    ForgetSelectionChanges();
     box_.Reset();
     boxStale_ = false;
     lastLayer_ = nullptr;
@@ -54,6 +53,9 @@ void CDrawing::Reset()
     blockIndex_.Clear();
     ReleaseAll(appNames_);
     arena_.Release();
+    std::vector<CEntityAttributes*>().swap(changedStates_);
+    statesKnown_ = true;
+    knownState_ = CSelectState::kCandidate;
 }
 
 IDxfBuilder::HeaderResult CDrawing::SetHeaderVariable(const DxfHeaderVariable& variable)
@@ -131,6 +133,8 @@ void CDrawing::AddEntity(CEntityAttributes* entity, CBlock* block)
 {
     if (!entity)
         return;
+    if (statesKnown_ && entity->State().Get() != knownState_)
+        NoteChangedState(entity);
     if (block) {
         block->Entities().add(entity, 1);
         return;

@@ -129,9 +129,10 @@ private:
     bool boxStale_ = false; // entities were added since box_ was taken
     std::uint32_t selected_ = 0;
     // With statesKnown_ every entity holds knownState_ except those listed
-    // in changedStates_ (each once).
-    bool statesKnown_ = false;
-    std::uint32_t knownState_ = 0;
+    // in changedStates_ (each once). An empty drawing knows it: entities are
+    // made candidates, so the first reset after a load walks no entity.
+    bool statesKnown_ = true;
+    std::uint32_t knownState_ = CSelectState::kCandidate;
     std::vector<CEntityAttributes*> changedStates_;
     CLayer* lastLayer_ = nullptr; // entities in a row mostly share their layer
     // Look-ups by name; mutable as finding an entry brings them up to date.

@@ -86,9 +86,13 @@ struct CSplineCurve::Data {
     std::vector<double> knots;
     std::vector<CPoint3D> cvs;
     std::vector<double> weights; // rational curves only
-    // Which of them are set, while some are not (emptied once all are).
-    std::vector<bool> knotSet;
-    std::vector<bool> cvSet;
+    // Which of them are set, while some are not: held apart and freed once
+    // all are, so that a curve read whole carries no marks beside its data.
+    struct Marks {
+        std::vector<bool> knots;
+        std::vector<bool> cvs;
+    };
+    std::unique_ptr<Marks> marks;
     int knotsSet = 0;
     int cvsSet = 0;
 
@@ -114,6 +118,39 @@ struct CSplineCurve::Data {
     };
     BuildState built;
     mutable std::shared_ptr<const MoxNurbsCurve> curve;
+
+    Data() = default;
+    Data(Data&&) = default;
+    Data& operator=(Data&&) = default;
+    Data(const Data& other)
+        : dimension(other.dimension), rational(other.rational), degree(other.degree), count(other.count),
+          knotCount(other.knotCount), knots(other.knots), cvs(other.cvs), weights(other.weights),
+          marks(other.marks ? std::make_unique<Marks>(*other.marks) : nullptr), knotsSet(other.knotsSet),
+          cvsSet(other.cvsSet), built(other.built), curve(other.curve)
+    {
+    }
+    Data& operator=(const Data& other)
+    {
+        if (this != &other) {
+            Data copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+
+    // The marks of the knots and control points set so far (made when first needed).
+    Marks& MarksOf()
+    {
+        if (!marks)
+            marks = std::make_unique<Marks>();
+        return *marks;
+    }
+    // Frees the marks once every knot and control point is set.
+    void DropMarksWhenComplete()
+    {
+        if (knotsSet == knotCount && cvsSet == count)
+            marks.reset();
+    }
 
     void Invalidate()
     {
@@ -255,13 +292,17 @@ bool CSplineCurve::SetKnot(int number, double value)
         if (d_->knots.empty())
             d_->knots.reserve(std::min(std::size_t(d_->knotCount), kFirstRoom));
         d_->knots.resize(at + 1, 0.0);
-        d_->knotSet.resize(at + 1, false);
     }
     d_->knots[at] = value;
-    if (!d_->knotSet[at]) {
-        d_->knotSet[at] = true;
-        if (++d_->knotsSet == d_->knotCount)
-            std::vector<bool>().swap(d_->knotSet); // what is set, the count says from now on
+    std::vector<bool>& set = d_->MarksOf().knots;
+    if (at >= set.size())
+        set.resize(at + 1, false);
+    if (!set[at]) {
+        set[at] = true;
+        if (++d_->knotsSet == d_->knotCount) {
+            std::vector<bool>().swap(set); // what is set, the count says from now on
+            d_->DropMarksWhenComplete();
+        }
     }
     d_->Invalidate();
     return true;
@@ -281,17 +322,23 @@ bool CSplineCurve::SetCV(int index, const double* xyzw)
                 d_->weights.reserve(room);
         }
         d_->cvs.resize(at + 1);
-        d_->cvSet.resize(at + 1, false);
         if (d_->rational)
             d_->weights.resize(at + 1, 1.0);
     }
     d_->cvs[at] = CPoint3D(xyzw[0], xyzw[1], d_->dimension == 3 ? xyzw[2] : 0.0);
     if (d_->rational)
         d_->weights[at] = xyzw[3];
-    if (!allSet && !d_->cvSet[at]) {
-        d_->cvSet[at] = true;
-        if (++d_->cvsSet == d_->count)
-            std::vector<bool>().swap(d_->cvSet);
+    if (!allSet) {
+        std::vector<bool>& set = d_->MarksOf().cvs;
+        if (at >= set.size())
+            set.resize(at + 1, false);
+        if (!set[at]) {
+            set[at] = true;
+            if (++d_->cvsSet == d_->count) {
+                std::vector<bool>().swap(set);
+                d_->DropMarksWhenComplete();
+            }
+        }
     }
     d_->Invalidate();
     return true;

@@ -249,6 +249,33 @@ TEST(SplineCurve, CopiesAreIndependent)
     EXPECT_TRUE(b.PointAt(0).IsEqual(CPoint3D(1, 0, 0), 1e-12));
 }
 
+// A copy taken while the curve is still being filled keeps its own record of
+// what is set: finishing one leaves the other incomplete, and an item set
+// twice counts once.
+TEST(SplineCurve, CopyOfAPartlyFilledCurveIsFilledOnItsOwn)
+{
+    CSplineCurve a;
+    ASSERT_TRUE(a.Create(3, true, 2, 3));
+    for (int number = 1; number <= a.KnotCount(); ++number)
+        ASSERT_TRUE(a.SetKnot(number, number <= 2 ? 0.0 : 1.0));
+    const double p0[4] = {1, 0, 0, 1}, p1[4] = {1, 1, 0, kW}, p2[4] = {0, 1, 0, 1};
+    ASSERT_TRUE(a.SetCV(0, p0));
+    ASSERT_TRUE(a.SetCV(0, p0));
+    ASSERT_TRUE(a.SetCV(1, p1));
+    CSplineCurve b(a);
+    double t0, t1;
+    EXPECT_FALSE(a.GetDomain(&t0, &t1));
+    ASSERT_TRUE(b.SetCV(2, p2));
+    ASSERT_TRUE(b.GetDomain(&t0, &t1));
+    EXPECT_NEAR(b.PointAt(0.5).Length(), 1.0, 1e-12);
+    EXPECT_FALSE(a.GetDomain(&t0, &t1));
+    ASSERT_TRUE(a.SetCV(1, p1));
+    EXPECT_FALSE(a.GetDomain(&t0, &t1));
+    ASSERT_TRUE(a.SetCV(2, p2));
+    ASSERT_TRUE(a.GetDomain(&t0, &t1));
+    EXPECT_TRUE(a.PointAt(0.5).IsEqual(b.PointAt(0.5), 1e-12));
+}
+
 // The kernel's curve is made when the curve is first asked for, which the
 // sampling threads may do at the same moment: each of them gets the one curve.
 TEST(SplineCurve, CurveFirstAskedForByManyThreadsAtOnceIsTheSameForAll)

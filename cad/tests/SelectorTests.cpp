@@ -134,6 +134,29 @@ TEST_F(Selection, SelectionsAccumulateUntilReset)
     EXPECT_EQ(drawing.SelectedCount(), 0u);
 }
 
+// A drawing emptied and read again knows that every entity is a candidate
+// and nothing is selected; entities it no longer holds are never touched.
+TEST_F(Selection, DrawingReadAgainStartsWithNothingSelected)
+{
+    CSelector circles("Circle");
+    ASSERT_TRUE(drawing.Select(circles));
+    EXPECT_EQ(drawing.KnownSelectedCount(), std::optional<std::uint32_t>(4));
+    drawing.Reset();
+    EXPECT_EQ(drawing.KnownSelectedCount(), std::optional<std::uint32_t>(0));
+    ASSERT_EQ(LoadText(drawing, kDrawing).code, 0);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(drawing.KnownSelectedCount(), std::optional<std::uint32_t>(0));
+    CSelector lines("Line");
+    ASSERT_TRUE(drawing.Select(lines));
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 8, 101}));
+    EXPECT_EQ(drawing.KnownSelectedCount(), std::optional<std::uint32_t>(4));
+    drawing.SetSelectionState(CSelectState::kCandidate);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(drawing.KnownSelectedCount(), std::optional<std::uint32_t>(0));
+    ASSERT_TRUE(drawing.Select(circles));
+    EXPECT_EQ(Selected(), (std::vector<int>{3, 9, 10, 100}));
+}
+
 TEST_F(Selection, LayerFilterRemembersWhatSelectedIt)
 {
     CSelector selector("Layer.!0");

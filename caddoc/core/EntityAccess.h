@@ -26,6 +26,13 @@ namespace mox::caddoc {
 
 // One INSERT a walk has entered: the insert, the placement outside it and the
 // copy of a MINSERT being walked.
+// An entity's handle and the number of the document that gave it, kept in
+// the entity: a handle then needs no record of its own.
+struct CHandleSlot {
+    std::uint32_t handle = 0;
+    std::uint32_t owner = 0;
+};
+
 struct CWalkFrame {
     CEntityAttributes* insert;
     CCoordSystem outer;
@@ -72,8 +79,9 @@ struct CEntityAccess {
     std::uint32_t (*pathStatus)(CEntityAttributes& entity, const CWalkState& state, std::uint32_t mask) = nullptr;
     // Extends the box by the entity placed by the system.
     void (*extendBox)(CEntityAttributes& entity, CBoundingBox& box, const CCoordSystem& system) = nullptr;
-    // Where the entity keeps the handle its document gave it (0 while it has none).
-    std::uint32_t* (*handleSlot)(CEntityAttributes& entity) = nullptr;
+    // Where the entity keeps the handle its document gave it and that
+    // document's number (both 0 while it has none).
+    CHandleSlot* (*handleSlot)(CEntityAttributes& entity) = nullptr;
     // Rebuilds an ELLIPSE (type 2) or SPLINE (type 5) contour with the
     // current precision: when it is next asked for, or at once (reporting to
     // log) when the step viewer is wanted.

@@ -41,8 +41,8 @@ public:
     bool ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch) override;
     void SetFilePosition(long position, int /*line*/) override { filePosition_ = position; }
     long FilePosition() const { return filePosition_; }
-    // The handle the drawing document gave the entity (0: none yet).
-    std::uint32_t& HandleSlot() { return handle_; }
+    // The handle the drawing document gave the entity and its number (0: none yet).
+    mox::caddoc::CHandleSlot& HandleSlot() { return handle_; }
 
     // Extends the box by the entity placed by the system (its own object
     // coordinate system is applied first); false when it has no extents.
@@ -124,7 +124,7 @@ protected:
 private:
     bool NumberFromName(Variant& result, short id, const char* name, const char* filter);
     long filePosition_ = 0;
-    std::uint32_t handle_ = 0;
+    mox::caddoc::CHandleSlot handle_;
 };
 
 // Draws the arc counter-clockwise from start to end as chords at the

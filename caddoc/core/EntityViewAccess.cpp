@@ -47,7 +47,7 @@ void installEntityViews()
     access.extendBox = [](CEntityAttributes& e, CBoundingBox& box, const CCoordSystem& system) {
         View(e).ExtendBox(&box, &system);
     };
-    access.handleSlot = [](CEntityAttributes& e) -> std::uint32_t* { return &View(e).HandleSlot(); };
+    access.handleSlot = [](CEntityAttributes& e) -> CHandleSlot* { return &View(e).HandleSlot(); };
     access.resample = [](CEntityAttributes& e, com::IDispatch* log) {
         if (!CSamplingContext::ViewerWanted()) {
             View(e).ForgetContour();

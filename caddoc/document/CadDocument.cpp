@@ -35,12 +35,19 @@ CInstanceTable& documents()
     return table;
 }
 
-// Entity handles of every document, with the document that owns each (the
-// records themselves belong to their document).
-HandleTable<CCadDocument::EntityHandle, PagedNewHandles>& entityHandles()
+// Entity handles of every document: the entity each names. The number of
+// the document that gave it stands in the entity's slot, or for an entity
+// without one in slotlessOwners.
+HandleTable<CEntityAttributes, PagedNewHandles>& entityHandles()
 {
-    static HandleTable<CCadDocument::EntityHandle, PagedNewHandles> table;
+    static HandleTable<CEntityAttributes, PagedNewHandles> table;
     return table;
+}
+
+std::unordered_map<std::uint32_t, std::uint32_t>& slotlessOwners()
+{
+    static std::unordered_map<std::uint32_t, std::uint32_t> owners;
+    return owners;
 }
 
 bool isSelected(const CEntityAttributes& e) { return e.State().IsSelected(); }
@@ -80,13 +87,22 @@ std::uint64_t CCadDocument::HandleGeneration() { return handleGeneration.load(st
 void CCadDocument::DropHandles()
 {
     handleGeneration.fetch_add(1, std::memory_order_relaxed);
-    auto slot = entityAccess().handleSlot;
-    for (const EntityHandle& record : records_) {
-        entityHandles().remove(record.handle);
-        if (std::uint32_t* s = slot ? slot(*record.entity) : nullptr)
-            *s = 0;
+    // Every entity that has a handle is one of the drawing's: their slots
+    // say which; called before the drawing's entities go.
+    if (handed_)
+        if (auto slot = entityAccess().handleSlot)
+            ForEachEntity([&](CEntityAttributes& e) {
+                CHandleSlot* s = slot(e);
+                if (s && s->handle) {
+                    entityHandles().remove(s->handle);
+                    *s = CHandleSlot{};
+                }
+            });
+    for (const auto& [entity, handle] : handles_) {
+        entityHandles().remove(handle);
+        slotlessOwners().erase(handle);
     }
-    records_.clear();
+    handed_ = false;
     handles_.clear();
     std::vector<CEntityAttributes*>().swap(once_);
 }
@@ -97,22 +113,28 @@ std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
         return 0;
     // Every walk over the drawing asks for the handles of all its entities:
     // the entity keeps its own, so that no look-up is needed.
-    std::uint32_t* slot = entityAccess().handleSlot ? entityAccess().handleSlot(*entity) : nullptr;
-    if (slot && *slot)
-        return *slot;
+    CHandleSlot* slot = entityAccess().handleSlot ? entityAccess().handleSlot(*entity) : nullptr;
+    if (slot && slot->handle)
+        return slot->handle;
     if (!slot) {
         auto it = handles_.find(entity);
         if (it != handles_.end())
             return it->second;
     }
-    // The records stand in a deque: added in blocks, never moved.
-    EntityHandle& record = records_.emplace_back(EntityHandle{entity, 0, number_});
-    const std::uint32_t h = entityHandles().add(&record);
-    record.handle = h;
-    if (slot)
-        *slot = h;
-    else
-        handles_.emplace(entity, h);
+    const std::uint32_t h = entityHandles().add(entity);
+    try {
+        if (slot) {
+            *slot = CHandleSlot{h, number_};
+        } else {
+            handles_.emplace(entity, h);
+            slotlessOwners().emplace(h, number_);
+        }
+    } catch (...) {
+        entityHandles().remove(h);
+        handles_.erase(entity);
+        throw;
+    }
+    handed_ = true;
     return h;
 }
 
@@ -134,10 +156,18 @@ const std::vector<CEntityAttributes*>& CCadDocument::EntitiesOnce()
 
 CEntityAttributes* CCadDocument::EntityFromHandle(std::uint32_t handle, CCadDocument** owner)
 {
-    EntityHandle* record = entityHandles().get(handle);
-    if (owner)
-        *owner = record ? FromNumber(record->owner) : nullptr;
-    return record ? record->entity : nullptr;
+    CEntityAttributes* entity = entityHandles().get(handle);
+    if (owner) {
+        std::uint32_t number = 0;
+        if (!entity) {
+        } else if (CHandleSlot* slot = entityAccess().handleSlot ? entityAccess().handleSlot(*entity) : nullptr) {
+            number = slot->owner;
+        } else if (auto it = slotlessOwners().find(handle); it != slotlessOwners().end()) {
+            number = it->second;
+        }
+        *owner = FromNumber(number);
+    }
+    return entity;
 }
 
 void CCadDocument::Clear()

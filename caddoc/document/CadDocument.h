@@ -14,7 +14,6 @@
 #include "platform/automation/Dispatch.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,13 +29,6 @@ namespace mox::caddoc {
 
 class CCadDocument : public CListNode {
 public:
-    // What an entity handle names: the entity and the number of the document
-    // that owns it (16 bytes: a drawing gives every entity one).
-    struct EntityHandle {
-        CEntityAttributes* entity;
-        std::uint32_t handle;
-        std::uint32_t owner;
-    };
     ~CCadDocument() override;
     CCadDocument(const CCadDocument&) = delete;
     CCadDocument& operator=(const CCadDocument&) = delete;
@@ -125,8 +117,10 @@ private:
     std::uint32_t number_ = 0;
     double origin_[3] = {0, 0, 0};
     double angle_ = 0; // degrees
-    // The handles handed out, and for entities without a slot of their own the handle of each.
-    std::deque<EntityHandle> records_;
+    // Whether any entity was given a handle since they were last withdrawn;
+    // entities with a slot keep theirs (and this document's number) there,
+    // for the others the handle of each.
+    bool handed_ = false;
     std::unordered_map<CEntityAttributes*, std::uint32_t> handles_;
     std::vector<CEntityAttributes*> once_; // EntitiesOnce, empty until asked for
 };

@@ -552,6 +552,43 @@ TEST_F(CadDoc, StaleHandlesGetNoneAnswers)
         EXPECT_EQ(m.text.find("ungültig"), std::string::npos);
 }
 
+// The same for entities that keep no handle of their own.
+TEST_F(CadDoc, HandlesNameTheirDrawingUntilItIsLoadedAgain)
+{
+    ASSERT_EQ(load(kPart), 1);
+    ASSERT_EQ(load(kSecond), 2);
+    // The last circle of the walk is the second drawing's, the first one the first's.
+    ASSERT_EQ(select("Circle"), 1);
+    ASSERT_EQ(get(ICadDoc60::SelectedFirst), 1);
+    const long first = get(ICadDoc60::SelectedHandle);
+    long last = 0;
+    for (long more = 1; more; more = get(ICadDoc60::SelectedNext))
+        last = get(ICadDoc60::SelectedHandle);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(last, 0);
+    ASSERT_NE(first, last);
+    for (long h : {first, last}) {
+        long ok = 0;
+        com::invoke(d, ICadDoc60::SelectEntity, h, &ok);
+        EXPECT_EQ(ok, 1) << h;
+        EXPECT_EQ(get(ICadDoc60::SelectedEntities), 1) << h;
+    }
+    // Loading the second drawing again withdraws its handles only.
+    long second = 2;
+    com::invoke(d, ICadDoc60::DocumentLoad, &second, kSecond);
+    ASSERT_EQ(second, 2);
+    long ok = 1;
+    com::invoke(d, ICadDoc60::SelectEntity, last, &ok);
+    EXPECT_EQ(ok, 0);
+    com::Variant v;
+    com::getProperty(d, ICadDoc60::PureValue, ok, &v, short(10002), last);
+    EXPECT_EQ(ok, 0);
+    com::invoke(d, ICadDoc60::SelectEntity, first, &ok);
+    EXPECT_EQ(ok, 1);
+    com::getProperty(d, ICadDoc60::PureValue, ok, &v, short(10002), first);
+    EXPECT_EQ(ok, 1);
+}
+
 TEST_F(CadDoc, WrongVariantsAndShortArraysAreRefused)
 {
     load(kPart);

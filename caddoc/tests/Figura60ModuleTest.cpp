@@ -395,6 +395,44 @@ TEST_F(Figura60Drawings, ValuesWithAndWithoutStoredSystemAndWidening)
     EXPECT_TRUE(v.isEmpty());
 }
 
+// An entity handle names its entity and the drawing it belongs to, until
+// that drawing is loaded again.
+TEST_F(Figura60Drawings, HandlesNameTheirDrawingUntilItIsLoadedAgain)
+{
+    ASSERT_EQ(load(kData + "/part.dxf"), 1);
+    ASSERT_EQ(load(kData + "/second.dxf"), 2);
+    // The last circle of the walk is the second drawing's, the first one the first's.
+    ASSERT_EQ(select("Circle"), 1);
+    ASSERT_EQ(get(ICadDoc60::SelectedFirst), 1);
+    const long first = get(ICadDoc60::SelectedHandle);
+    long last = 0;
+    for (long more = 1; more; more = get(ICadDoc60::SelectedNext))
+        last = get(ICadDoc60::SelectedHandle);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(last, 0);
+    ASSERT_NE(first, last);
+    for (long h : {first, last}) {
+        long ok = 0;
+        com::invoke(doc, ICadDoc60::SelectEntity, h, &ok);
+        EXPECT_EQ(ok, 1) << h;
+        EXPECT_EQ(get(ICadDoc60::SelectedEntities), 1) << h;
+    }
+    // Loading the second drawing again withdraws its handles only.
+    long second = 2;
+    com::invoke(doc, ICadDoc60::DocumentLoad, &second, kData + "/second.dxf");
+    ASSERT_EQ(second, 2);
+    long ok = 1;
+    com::invoke(doc, ICadDoc60::SelectEntity, last, &ok);
+    EXPECT_EQ(ok, 0);
+    com::Variant v;
+    com::getProperty(doc, ICadDoc60::PureValue, ok, &v, short(10), last);
+    EXPECT_EQ(ok, 0);
+    com::invoke(doc, ICadDoc60::SelectEntity, first, &ok);
+    EXPECT_EQ(ok, 1);
+    com::getProperty(doc, ICadDoc60::PureValue, ok, &v, short(10), first);
+    EXPECT_EQ(ok, 1);
+}
+
 // The contour section reads segment after segment with one result Variant,
 // walking several entities, each in its stored system, forward and swapped.
 // Every answer must be the one a fresh Variant gets for the same entity,
