@@ -151,6 +151,20 @@ struct CSplineCurve::Data {
         if (knotsSet == knotCount && cvsSet == count)
             marks.reset();
     }
+    // Marks item `at` of one kind (its marks, count set and declared count)
+    // as set; once all of that kind are, its marks go.
+    void Mark(std::vector<bool>& set, std::size_t at, int& setCount, int total)
+    {
+        if (at >= set.size())
+            set.resize(at + 1, false);
+        if (set[at])
+            return;
+        set[at] = true;
+        if (++setCount == total) {
+            std::vector<bool>().swap(set); // what is set, the count says from now on
+            DropMarksWhenComplete();
+        }
+    }
 
     void Invalidate()
     {
@@ -294,16 +308,7 @@ bool CSplineCurve::SetKnot(int number, double value)
         d_->knots.resize(at + 1, 0.0);
     }
     d_->knots[at] = value;
-    std::vector<bool>& set = d_->MarksOf().knots;
-    if (at >= set.size())
-        set.resize(at + 1, false);
-    if (!set[at]) {
-        set[at] = true;
-        if (++d_->knotsSet == d_->knotCount) {
-            std::vector<bool>().swap(set); // what is set, the count says from now on
-            d_->DropMarksWhenComplete();
-        }
-    }
+    d_->Mark(d_->MarksOf().knots, at, d_->knotsSet, d_->knotCount);
     d_->Invalidate();
     return true;
 }
@@ -328,18 +333,8 @@ bool CSplineCurve::SetCV(int index, const double* xyzw)
     d_->cvs[at] = CPoint3D(xyzw[0], xyzw[1], d_->dimension == 3 ? xyzw[2] : 0.0);
     if (d_->rational)
         d_->weights[at] = xyzw[3];
-    if (!allSet) {
-        std::vector<bool>& set = d_->MarksOf().cvs;
-        if (at >= set.size())
-            set.resize(at + 1, false);
-        if (!set[at]) {
-            set[at] = true;
-            if (++d_->cvsSet == d_->count) {
-                std::vector<bool>().swap(set);
-                d_->DropMarksWhenComplete();
-            }
-        }
-    }
+    if (!allSet)
+        d_->Mark(d_->MarksOf().cvs, at, d_->cvsSet, d_->count);
     d_->Invalidate();
     return true;
 }
