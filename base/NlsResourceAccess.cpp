@@ -8,8 +8,8 @@
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/StringTable.h"
 #include "platform/resources/VersionInfo.h"
+#include "platform/system/FileStamp.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,31 +21,7 @@ namespace Quorin::nls {
 
 namespace {
 
-// What tells one state of a file from another: a file replaced, rewritten or
-// touched differs in one of these.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec changed{};
-    timespec modified{};
-
-    bool operator==(const FileStamp& o) const
-    {
-        return device == o.device && inode == o.inode && size == o.size && changed.tv_sec == o.changed.tv_sec
-               && changed.tv_nsec == o.changed.tv_nsec && modified.tv_sec == o.modified.tv_sec
-               && modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-
-bool stampOf(const CQString& path, FileStamp& out)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    out = {st.st_dev, st.st_ino, st.st_size, st.st_ctim, st.st_mtim};
-    return true;
-}
+using mox::sys::FileStamp;
 
 // The resources last read per file. At start the language support asks for
 // the same few files many times (their version in three steps, then their
@@ -73,7 +49,7 @@ std::int32_t readModuleResources(const CQString& path, mox::res::ResourceFile& o
 std::int32_t sharedModuleResources(const CQString& path, std::shared_ptr<const mox::res::ResourceFile>& out)
 {
     FileStamp before;
-    if (path.empty() || !stampOf(path, before))
+    if (path.empty() || !mox::sys::stampOf(path.c_str(), before))
         return vCNlsResource::ErrorFileNotFound;
     {
         std::lock_guard lock(g_readMutex);
@@ -90,7 +66,7 @@ std::int32_t sharedModuleResources(const CQString& path, std::shared_ptr<const m
     out = file;
     // Kept only when the file stayed the same while it was read.
     FileStamp after;
-    if (stampOf(path, after) && after == before) {
+    if (mox::sys::stampOf(path.c_str(), after) && after == before) {
         std::lock_guard lock(g_readMutex);
         std::erase_if(g_read, [&](const ReadResources& kept) { return kept.path == path; });
         g_read.push_front({path, before, std::move(file)});

@@ -3,6 +3,7 @@
 #include "platform/handles/HandleTable.h"
 #include "platform/registry/Hive.h"
 #include "platform/registry/ThreadErrorText.h"
+#include "platform/system/FileStamp.h"
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ReplaceFile.h"
 
@@ -138,29 +139,7 @@ bool readAll(int fd, std::string& out)
     }
 }
 
-// What tells one state of a hive file from another: a file replaced,
-// rewritten, touched or given another owner or mode differs in one of these.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    uid_t owner = 0;
-    mode_t mode = 0;
-    timespec changed{};
-    timespec modified{};
-
-    explicit FileStamp(const struct stat& st = {})
-        : device(st.st_dev), inode(st.st_ino), size(st.st_size), owner(st.st_uid), mode(st.st_mode),
-          changed(st.st_ctim), modified(st.st_mtim)
-    {
-    }
-    bool operator==(const FileStamp& o) const
-    {
-        return device == o.device && inode == o.inode && size == o.size && owner == o.owner && mode == o.mode
-               && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec
-               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
+using sys::FileStamp;
 
 // Reads a hive's text; a missing file is an empty text. *stamp (may be null)
 // receives the state of the file that was read (a missing file leaves it as it is).
@@ -247,9 +226,9 @@ LONG loadHiveForReading(HKEY root, std::shared_ptr<const Key>& out)
     ParsedHive& parsed = parsedHiveOf(root);
     if (parsed.key && parsed.settled) {
         std::string file;
-        struct stat st {};
-        if (hiveFile(root, file) && file == parsed.file && ::lstat(file.c_str(), &st) == 0
-            && FileStamp(st) == parsed.stamp) {
+        FileStamp now;
+        if (hiveFile(root, file) && file == parsed.file && sys::stampOf(file.c_str(), now, false)
+            && now == parsed.stamp) {
             out = parsed.key;
             return ERROR_SUCCESS;
         }
