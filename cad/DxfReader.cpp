@@ -439,8 +439,9 @@ void CDxfReader::DeliverEntity(IDxfBuilder& builder)
         else if (p == &polyline_)
             entity = builder.CreatePolyline(polyline_);
         else if (p == &spline_) {
-            // A spline needs the NURBS kernel library; without it the drawing cannot be read whole.
-            if (!NurbsKernel())
+            // A spline needs the NURBS kernel library; without it the drawing
+            // cannot be read whole. It is loaded when a curve is first evaluated.
+            if (!NurbsKernelFound())
                 SetError(kNoKernel, entityLine_);
             entity = builder.CreateSpline(spline_);
         } else if (p == &insert_)

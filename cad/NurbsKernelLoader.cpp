@@ -1,8 +1,15 @@
 #include "cad/NurbsKernelLoader.h"
 
+#include "platform/resources/ElfSection.h"
 #include "platform/system/OwnModule.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -19,10 +26,15 @@ std::string OwnFolder()
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+std::string KernelPath() { return OwnFolder() + "/" + kMoxNurbsKernelFile; }
+
+// Set once Kernel() has tried to load the library.
+std::atomic<const Loaded*> g_tried{nullptr};
+
 Loaded Load()
 {
     Loaded out;
-    const std::string path = OwnFolder() + "/" + kMoxNurbsKernelFile;
+    const std::string path = KernelPath();
     // Never unloaded: curves made by it may live until the process ends.
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
@@ -45,11 +57,43 @@ Loaded Load()
 const Loaded& Kernel()
 {
     static const Loaded loaded = Load();
+    g_tried.store(&loaded, std::memory_order_release);
     return loaded;
+}
+
+// The error of the check, empty when the kernel was found.
+std::string Check()
+{
+    const std::string path = KernelPath();
+    // In the loader's words, so that a missing library reads the same either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return path + ": cannot open shared object file: " + std::strerror(errno);
+    ::close(fd);
+    std::vector<std::uint8_t> mark;
+    const std::string_view expected = kMoxNurbsKernelMark;
+    if (!mox::res::readElfSection(path, kMoxNurbsKernelMarkSection, mark)
+        || std::string_view(reinterpret_cast<const char*>(mark.data()), mark.size()) != expected)
+        return path + ": not the kernel library of this build";
+    return {};
+}
+
+const std::string& Found()
+{
+    static const std::string error = Check();
+    return error;
 }
 
 } // namespace
 
 const MoxNurbsKernelTable* NurbsKernel() { return Kernel().table; }
 
-std::string NurbsKernelError() { return Kernel().error; }
+bool NurbsKernelFound() { return Found().empty(); }
+
+std::string NurbsKernelError()
+{
+    if (!Found().empty())
+        return Found();
+    const Loaded* tried = g_tried.load(std::memory_order_acquire);
+    return tried ? tried->error : std::string();
+}

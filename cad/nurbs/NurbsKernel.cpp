@@ -211,3 +211,9 @@ constexpr MoxNurbsKernelTable kTable = {kMoxNurbsKernelVersion,
 } // namespace
 
 extern "C" const MoxNurbsKernelTable* MoxNurbsKernel() { return &kTable; }
+
+// The kernel's mark (kMoxNurbsKernelMark in the section kMoxNurbsKernelMarkSection),
+// kept by the linker like the embedded resources.
+__asm__(".pushsection .mox_nurbs,\"aR\",@progbits\n"
+        ".ascii \"" MOX_NURBS_KERNEL_MARK "\"\n"
+        ".popsection\n");

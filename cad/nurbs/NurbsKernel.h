@@ -42,6 +42,15 @@ struct MoxNurbsKernelTable {
 __attribute__((visibility("default"))) const MoxNurbsKernelTable* MoxNurbsKernel();
 }
 
-constexpr int kMoxNurbsKernelVersion = 1;
+#define MOX_NURBS_KERNEL_VERSION 1
+#define MOX_NURBS_KERNEL_STRING2(x) #x
+#define MOX_NURBS_KERNEL_STRING(x) MOX_NURBS_KERNEL_STRING2(x)
+// The library carries this mark in a section of its own, so that a process
+// can tell the kernel of this build from any other file without loading it.
+#define MOX_NURBS_KERNEL_MARK "MoxNurbsKernel " MOX_NURBS_KERNEL_STRING(MOX_NURBS_KERNEL_VERSION)
+
+constexpr int kMoxNurbsKernelVersion = MOX_NURBS_KERNEL_VERSION;
 constexpr const char* kMoxNurbsKernelFile = "MoxNurbs.so";
 constexpr const char* kMoxNurbsKernelSymbol = "MoxNurbsKernel";
+constexpr const char* kMoxNurbsKernelMarkSection = ".mox_nurbs";
+constexpr const char* kMoxNurbsKernelMark = MOX_NURBS_KERNEL_MARK;

@@ -2,6 +2,7 @@
 
 #include "cad/BoundingBox.h"
 #include "cad/CoordSystem.h"
+#include "cad/NurbsKernelLoader.h"
 #include "cad/SplineEntity.h"
 #include "caddoc/core/LogSink.h"
 #include "caddoc/core/PickContext.h"
@@ -9,11 +10,29 @@
 #include "caddoc/core/SamplingPrecision.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace {
+
+// Reports a spline that cannot be evaluated because the kernel library, found
+// when the drawing was read, did not load: the first report of the process
+// names the loader's reason, the others the entity alone.
+void LogKernelMissing(CLogSink* log)
+{
+    static std::atomic<bool> reasonGiven{false};
+    if (!log)
+        return;
+    if (!reasonGiven.exchange(true)) {
+        const std::string argument = "Spline: " + NurbsKernelError();
+        log->LogText(2, kMsgCurveNoDomain, argument.c_str());
+    } else {
+        log->LogText(2, kMsgCurveNoDomain, "Spline");
+    }
+}
 
 bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
@@ -90,6 +109,10 @@ void CSplineView::SampleOwn(CLogSink* log, bool viewer)
     ownBox_.Reset();
     scaled_.Clear();
     contour.deleteAll();
+    if (!NurbsKernel()) {
+        LogKernelMissing(log);
+        return;
+    }
     const double precision = CSamplingPrecision::Spline();
     if (!curve.IsPlanar(std::fabs(precision))) {
         if (log)

@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 
@@ -310,10 +311,10 @@ protected:
     }
 };
 
-// The curve library is opened from the module's own folder on the first
-// SPLINE. Missing there, or no curve library of this build, a drawing with a
-// SPLINE is not loaded and the reason names its line and the library; a
-// drawing without one loads as before.
+// The curve library is looked for in the module's own folder on the first
+// SPLINE (and loaded when a curve is first evaluated). Missing there, or no
+// curve library of this build, a drawing with a SPLINE is not loaded and the
+// reason names its line and the library; a drawing without one loads as before.
 struct KernelCase {
     const char* name;
     const char* replacement; // a file of the build folder in its place, null: none
@@ -335,6 +336,35 @@ TEST_P(Figura60WithoutKernel, ASplineIsAReadErrorWithTheReason)
                                                       "nicht geladen werden kann: "
                                                     + kernel.string() + GetParam().why + " (Ergebnis 9)."});
     EXPECT_EQ(load(kData + "/part.dxf"), 1);
+}
+
+// A curve library that is there and marked as this build's, but that the
+// loader refuses (here: made for another machine), lets the drawing load; the
+// first spline asked for its geometry has none, and the log says why once.
+TEST_F(Figura60Drawings, AKernelThatDoesNotLoadLeavesItsSplinesWithoutGeometry)
+{
+    const fs::path kernel = dir / "MoxNurbs.so";
+    fs::remove(kernel);
+    fs::copy_file(kBin + "/MoxNurbs.so", kernel);
+    {
+        std::fstream f(kernel, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(18); // e_machine
+        f.put(char(0x28)).put(char(0));
+    }
+    ASSERT_NE(load(kData + "/views.dxf"), 0);
+    EXPECT_TRUE(list->At(3).empty());
+    ASSERT_EQ(select("Layer.SPLINE"), 1);
+    ASSERT_EQ(get(ICadDoc60::SelectedFirst), 1);
+    const long entity = get(ICadDoc60::SelectedHandle);
+    long system = 0, ok = -1;
+    com::invoke(doc, ICadDoc60::CoorSysSelectedStore, &system);
+    com::Variant v;
+    com::getProperty(doc, ICadDoc60::EntityValue, ok, &v, short(10015), system, entity);
+    EXPECT_EQ(ok, 0);
+    const std::vector<std::string> warnings = list->At(2);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.front().rfind("[Spline: " + kernel.string() + ": ", 0), 0u) << warnings.front();
+    EXPECT_NE(warnings.front().find("] Kurve ist nicht initialisiert"), std::string::npos) << warnings.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(
