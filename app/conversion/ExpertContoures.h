@@ -42,8 +42,8 @@ public:
     std::int32_t id = 0; // counter of the run: keys attached references
     CPoint3D points[2]; // start (10001) and end (10003) as drawn
     bool readable[2] = {false, false};
-    CCtrContour* contour = nullptr;
     std::int32_t elements = 0; // written for it in the contour section
+    CCtrContour* contour = nullptr;
     CCtrItem* nextDup = nullptr; // the next item made for the same entity, system and marks
 
     bool Swapped() const { return flags & kSwapped; }
