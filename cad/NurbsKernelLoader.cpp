@@ -56,9 +56,14 @@ Loaded Load()
 
 const Loaded& Kernel()
 {
-    static const Loaded loaded = Load();
-    g_tried.store(&loaded, std::memory_order_release);
-    return loaded;
+    // Noted once, when the load was tried: every evaluation of a curve comes
+    // here, on many threads, and must not write anything shared.
+    static const Loaded* const loaded = [] {
+        static const Loaded tried = Load();
+        g_tried.store(&tried, std::memory_order_release);
+        return &tried;
+    }();
+    return *loaded;
 }
 
 // The error of the check, empty when the kernel was found.
