@@ -120,9 +120,8 @@ void CCtrSectionText::Submit()
     }
     work_.notify_one();
     inFlight_.push_back(std::move(block));
-    // Two blocks per worker, four in all at most, wait or are formatted: the
-    // memory stays small, on a machine of many cores too.
-    Deliver(std::min<std::size_t>(2 * std::size_t(started_), 4));
+    // Two blocks per worker at most wait or are formatted: the memory stays small.
+    Deliver(2 * std::size_t(started_));
 }
 
 void CCtrSectionText::Flush()
