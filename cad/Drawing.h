@@ -90,6 +90,9 @@ public:
     std::uint32_t SelectedCount() const { return selected_; }
 
 protected:
+    // Gives the unused rest of the entity memory back to the system, once a
+    // read has placed every entity.
+    void ReleaseUnusedArena() { arena_.ReleaseUnusedRest(); }
     // Completes a box whose entities' shares are still being worked out.
     virtual void SettleBox(CBoundingBox& box) { (void)box; }
     // For the factories: a stored entity placed in the drawing's arena;

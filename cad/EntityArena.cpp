@@ -46,3 +46,9 @@ void CEntityArena::Release()
     }
     next_ = end_ = nullptr;
 }
+
+void CEntityArena::ReleaseUnusedRest()
+{
+    if (blocks_ && blocks_->large)
+        mox::sys::ReleaseUnused(next_, end_);
+}

@@ -19,6 +19,9 @@ public:
     void* Allocate(std::size_t size, std::size_t align);
     // Frees every block; what was placed in them must be destroyed already.
     void Release();
+    // Gives the unused rest of the newest block back to the system (a block
+    // of a huge page is present whole); allocating there again is as before.
+    void ReleaseUnusedRest();
 
 private:
     struct Block {

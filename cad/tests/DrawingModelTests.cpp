@@ -189,7 +189,13 @@ TEST(EntityArena, AlignedPiecesThatDoNotOverlap)
         std::vector<Case> all(std::begin(cases), std::end(cases));
         // Enough small pieces to fill several of the later blocks.
         all.insert(all.end(), 5000, Case{1000, 8});
-        for (const Case& c : all) {
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            const Case& c = all[k];
+            // The unused rest of the newest block given back now and then (at
+            // places that are no page boundary): what was placed stays, and
+            // the rest takes pieces again.
+            if (k % 1500 == 777)
+                arena.ReleaseUnusedRest();
             auto* p = static_cast<char*>(arena.Allocate(c.size, c.align));
             ASSERT_NE(p, nullptr) << c.size;
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % c.align, 0u) << c.size;

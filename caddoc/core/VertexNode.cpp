@@ -154,6 +154,13 @@ void* CVertexNode::operator new(std::size_t, const std::nothrow_t&) noexcept
     return place;
 }
 
+void CVertexNode::ReleaseUnusedRest() noexcept
+{
+    const Cache& c = cache;
+    if (c.left > 0)
+        mox::sys::ReleaseUnused(c.next, c.next + c.left);
+}
+
 void CVertexNode::operator delete(void* node) noexcept
 {
     if (!node)
@@ -173,5 +180,7 @@ void* CVertexNode::operator new(std::size_t size, const std::nothrow_t&) noexcep
 }
 
 void CVertexNode::operator delete(void* node) noexcept { ::operator delete(node); }
+
+void CVertexNode::ReleaseUnusedRest() noexcept {}
 
 #endif

@@ -23,4 +23,8 @@ public:
     // ends goes to the threads that go on. Null without memory.
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* node) noexcept;
+    // Gives the unused rest of the calling thread's block back to the system
+    // (a huge page is present whole): after a drawing is read, its thread may
+    // cut no more vertices for a long time. Cutting there again is as before.
+    static void ReleaseUnusedRest() noexcept;
 };

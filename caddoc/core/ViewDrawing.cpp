@@ -9,6 +9,7 @@
 #include "cad/LineEntity.h"
 #include "cad/PolylineEntity.h"
 #include "cad/SolidEntity.h"
+#include "caddoc/core/VertexNode.h"
 #include "cad/SplineEntity.h"
 #include "cad/TextEntity.h"
 #include "caddoc/core/ArcView.h"
@@ -37,6 +38,9 @@ void CViewDrawing::EndLoad()
 {
     loading_ = false;
     log_ = nullptr;
+    // The read is over: the rests of the blocks it filled are not kept present.
+    ReleaseUnusedArena();
+    CVertexNode::ReleaseUnusedRest();
 }
 
 void CViewDrawing::SampleCurves(const std::function<bool(CEntityView&)>& pick) { batch_.SampleWaiting(pick); }

@@ -57,6 +57,29 @@ TEST(VertexNode, PlacesOfAnEndedThreadAreUsedByTheNextThread)
         EXPECT_EQ(freed.count(n), 1u) << n;
 }
 
+// The unused rest of a thread's block given back: the vertices cut before
+// keep their values, and the rest is cut from again.
+TEST(VertexNode, AReleasedRestKeepsTheVerticesAndIsCutFromAgain)
+{
+    if (!kBlocks)
+        GTEST_SKIP() << "vertices come from the heap under the address sanitizer";
+    std::thread([] {
+        // More than the process's small first block holds: the thread cuts from a huge page.
+        std::vector<CVertexNode*> before = Make(5001);
+        CVertexNode::ReleaseUnusedRest();
+        std::vector<CVertexNode*> after = Make(5001);
+        for (const std::vector<CVertexNode*>* nodes : {&before, &after})
+            for (std::size_t i = 0; i < nodes->size(); ++i) {
+                ASSERT_NE((*nodes)[i], nullptr);
+                EXPECT_EQ((*nodes)[i]->Vertex().x, double(i));
+                EXPECT_EQ((*nodes)[i]->Vertex().bulge, 0.5);
+            }
+        for (const std::vector<CVertexNode*>* nodes : {&before, &after})
+            for (CVertexNode* n : *nodes)
+                delete n;
+    }).join();
+}
+
 // Chains handed back one after the other are joined whole: a thread that
 // takes them up again gets every place of both, and hands on what it freed in
 // turn.

@@ -42,4 +42,14 @@ void UnmapLargePages(void* p, std::size_t bytes) noexcept
         munmap(p, bytes);
 }
 
+void ReleaseUnused(void* from, void* end) noexcept
+{
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(from) + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(kPage - 1);
+    // Only advice: where the system refuses, the pages stay as they are.
+    if (from && last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 } // namespace mox::sys

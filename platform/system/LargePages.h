@@ -17,5 +17,9 @@ constexpr std::size_t kLargePage = std::size_t(2) << 20;
 // back with UnmapLargePages.
 void* MapLargePages(std::size_t bytes, bool prefault = false) noexcept;
 void UnmapLargePages(void* p, std::size_t bytes) noexcept;
+// Gives the whole small pages inside [from, end) back to the system: memory
+// that is the caller's but not used yet (the rest of a block). It stays
+// mapped and reads as zeros; a page touched again is made present then.
+void ReleaseUnused(void* from, void* end) noexcept;
 
 } // namespace mox::sys
