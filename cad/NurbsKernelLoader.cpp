@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -27,9 +26,6 @@ std::string OwnFolder()
 }
 
 std::string KernelPath() { return OwnFolder() + "/" + kMoxNurbsKernelFile; }
-
-// Set once Kernel() has tried to load the library.
-std::atomic<const Loaded*> g_tried{nullptr};
 
 Loaded Load()
 {
@@ -56,14 +52,9 @@ Loaded Load()
 
 const Loaded& Kernel()
 {
-    // Noted once, when the load was tried: every evaluation of a curve comes
-    // here, on many threads, and must not write anything shared.
-    static const Loaded* const loaded = [] {
-        static const Loaded tried = Load();
-        g_tried.store(&tried, std::memory_order_release);
-        return &tried;
-    }();
-    return *loaded;
+    // Every evaluation of a curve comes here, on many threads: nothing shared is written.
+    static const Loaded loaded = Load();
+    return loaded;
 }
 
 // The error of the check, empty when the kernel was found.
@@ -95,10 +86,4 @@ const MoxNurbsKernelTable* NurbsKernel() { return Kernel().table; }
 
 bool NurbsKernelFound() { return Found().empty(); }
 
-std::string NurbsKernelError()
-{
-    if (!Found().empty())
-        return Found();
-    const Loaded* tried = g_tried.load(std::memory_order_acquire);
-    return tried ? tried->error : std::string();
-}
+std::string NurbsKernelError() { return Found().empty() ? Kernel().error : Found(); }

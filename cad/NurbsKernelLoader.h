@@ -16,6 +16,6 @@ const MoxNurbsKernelTable* NurbsKernel();
 // safe on any thread. A kernel found may still fail to load (a library it
 // needs is missing); its curves then have no domain.
 bool NurbsKernelFound();
-// Why the kernel is missing: the library's path and the check's or the
-// loader's message.
+// Why the kernel is missing: the library's path and the check's message, or
+// for a library found, the loader's (loading it if nothing has asked yet).
 std::string NurbsKernelError();
