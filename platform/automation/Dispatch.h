@@ -65,6 +65,17 @@ inline constexpr std::uint16_t DISPATCH_METHOD = 1;
 inline constexpr std::uint16_t DISPATCH_PROPERTYGET = 2;
 inline constexpr std::uint16_t DISPATCH_PROPERTYPUT = 4;
 
+// One line of an interface table as a typed entry point of the object that
+// implements it in-process: a typed proxy (Proxy.h) calls the member through
+// it without putting its arguments into Variants first, as an in-process
+// client of a dual interface calls through the vtable. The signature names
+// the line's DISPID, kind and parameter types; the caller compares it with
+// its own before it calls, and calls Invoke where they differ.
+struct DirectEntry {
+    std::uint64_t signature = 0; // 0: the line has no entry point
+    const void* function = nullptr; // points to the typed function pointer
+};
+
 struct IDispatch : IUnknown {
     static constexpr Guid iid{"{3E4B34AB-30E4-47CA-BC73-F2BB740DD286}"};
     using Parent = IUnknown;
@@ -74,6 +85,13 @@ struct IDispatch : IUnknown {
     // Calls member `id` as `flags` says with `args` (first parameter first).
     // `result` (may be null) receives a property's value or a method's result.
     virtual HRESULT Invoke(DispId id, std::uint16_t flags, std::span<Variant> args, Variant* result) = 0;
+    // The entry points of interface iid's table, line for line, when this
+    // object implements that table itself; none otherwise.
+    virtual std::span<const DirectEntry> DirectEntries(const Guid& iid)
+    {
+        (void)iid;
+        return {};
+    }
 
 protected:
     ~IDispatch() = default;
@@ -493,6 +511,284 @@ HRESULT idOfName(const std::array<DispMember<T>, N>& table, std::string_view nam
     return DISP_E_UNKNOWNNAME;
 }
 
+template <class T, class Desc>
+class Dispatch;
+
+// ---------------------------------------------------------------------------
+// Direct calls: a member called through its entry point gets what Invoke
+// would give it. Values travel as their automation type (a text by
+// reference); out parameters as the by-reference Variants a dispatcher call
+// passes, loaded and stored by the same Param as in callMember.
+
+namespace detail {
+
+template <class E>
+struct EntryTraits;
+template <auto F, Kind K>
+struct EntryTraits<MemberEntry<F, K>> {
+    static constexpr auto member = F;
+    static constexpr Kind kind = K;
+};
+
+template <class Table>
+using EntriesOf = typename std::remove_cvref_t<Table>::Entries;
+
+// The automation type a C++ parameter travels as (Proxy.h adds its LongRef).
+template <class P>
+struct Travel {
+    using type = P;
+};
+template <class I>
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Travel<I> {
+    using type = std::conditional_t<(sizeof(I) <= 2), short, std::int32_t>;
+};
+template <class T>
+struct Travel<T*> {
+    using type = typename Travel<T>::type*;
+};
+template <class P>
+using TravelOf = typename Travel<std::conditional_t<std::is_pointer_v<P>, P, std::remove_cvref_t<P>>>::type;
+
+template <class F>
+struct TravelArgs;
+template <class... A>
+struct TravelArgs<std::tuple<A...>> {
+    using type = std::tuple<TravelOf<A>...>;
+};
+
+// What a value parameter that travels as X is on a direct call; void where
+// it has no direct form (interface pointers: their lines are invoked).
+template <class X>
+struct DirectValueOf {
+    using type = void;
+};
+template <class X>
+requires(std::is_same_v<X, short> || std::is_same_v<X, std::int32_t> || std::is_same_v<X, double>
+         || std::is_same_v<X, bool>) struct DirectValueOf<X> {
+    using type = X;
+};
+template <>
+struct DirectValueOf<std::string> {
+    using type = const std::string&;
+};
+template <>
+struct DirectValueOf<std::optional<std::string>> {
+    using type = const std::optional<std::string>&;
+};
+template <>
+struct DirectValueOf<Variant> {
+    using type = const Variant&;
+};
+
+// What parameter P is on a direct call: a value as above; an out parameter
+// as a pointer to its automation type (null for none), which is what the
+// by-reference Variant of a dispatcher call holds; the retval of a property
+// get or methodRet as the Variant that receives it.
+template <class P, bool Retval, class X = TravelOf<P>>
+struct DirectTypeOf {
+    using type = typename DirectValueOf<X>::type;
+};
+template <class P, bool Retval, class X>
+requires(std::is_pointer_v<X>) struct DirectTypeOf<P, Retval, X> {
+    using Pointee = std::remove_pointer_t<X>;
+    using type = std::conditional_t<std::is_same_v<Pointee, IDispatch> || std::is_same_v<Pointee, IUnknown>, void,
+                                    std::conditional_t<Retval, Variant&, X>>;
+};
+template <class P, bool Retval>
+using DirectType = typename DirectTypeOf<P, Retval>::type;
+
+constexpr bool isRetval(Kind k, std::size_t i, std::size_t n)
+{
+    return (k == Kind::Get || k == Kind::MethodRet) && i + 1 == n;
+}
+
+template <class... D>
+struct DirectFunctionOf {
+    using type = HRESULT (*)(IDispatch*, D...);
+};
+struct NoDirectFunction {
+    using type = void;
+};
+
+// The direct form of a line of kind K with declared parameters Args: whether
+// it has one, and the type of its entry point.
+template <Kind K, class Args, class Seq = std::make_index_sequence<std::tuple_size_v<Args>>>
+struct DirectForm;
+template <Kind K, class... A, std::size_t... I>
+struct DirectForm<K, std::tuple<A...>, std::index_sequence<I...>> {
+    static constexpr bool possible = (!std::is_void_v<DirectType<A, isRetval(K, I, sizeof...(A))>> && ...);
+    using Function = typename std::conditional_t<possible,
+                                                 DirectFunctionOf<DirectType<A, isRetval(K, I, sizeof...(A))>...>,
+                                                 NoDirectFunction>::type;
+};
+
+// The signature of a line with travel types Tuple: a hash of their spelling.
+template <DispId Id, Kind K, class Tuple>
+constexpr std::uint64_t directSignature()
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char* c = __PRETTY_FUNCTION__; *c; ++c) {
+        h ^= static_cast<unsigned char>(*c);
+        h *= 1099511628211ull;
+    }
+    return h ? h : 1;
+}
+
+// One parameter of a direct call on the server's side, by its declared type
+// A, as the member gets it from the dispatcher.
+template <class A, bool Retval, class D = DirectType<A, Retval>>
+struct DirectParam {
+    // A value.
+    using V = std::remove_cvref_t<A>;
+    std::conditional_t<std::is_reference_v<D>, std::remove_reference_t<D>*, D> held{};
+    HRESULT load(D d)
+    {
+        if constexpr (std::is_reference_v<D>)
+            held = &d;
+        else
+            held = d;
+        return S_OK;
+    }
+    decltype(auto) get()
+    {
+        if constexpr (std::is_reference_v<D>)
+            return static_cast<D>(*held);
+        else
+            return static_cast<V>(held);
+    }
+    HRESULT store() { return S_OK; }
+};
+template <class A, class D>
+requires(std::is_pointer_v<D>) struct DirectParam<A, false, D> {
+    // An out parameter, as Param<T*> takes it from a typed by-reference Variant.
+    using T = std::remove_pointer_t<A>;
+    using S = std::remove_pointer_t<D>;
+    T value{};
+    S* slot = nullptr;
+    HRESULT load(S* s)
+    {
+        slot = s;
+        if (s)
+            value = static_cast<T>(*s);
+        return S_OK;
+    }
+    T* get() { return slot ? &value : nullptr; }
+    HRESULT store()
+    {
+        S out{};
+        if (!slot)
+            return S_OK;
+        const HRESULT h = narrow(value, out);
+        if (h != S_OK)
+            return h;
+        *slot = std::move(out);
+        return S_OK;
+    }
+};
+template <>
+struct DirectParam<Variant*, false, Variant*> {
+    // A Variant out parameter: the caller's Variant itself, as Param<Variant*> takes it.
+    Variant* slot = nullptr;
+    HRESULT load(Variant* s) { return slot = s, S_OK; }
+    Variant* get() { return slot; }
+    HRESULT store() { return S_OK; }
+};
+template <class A>
+struct DirectParam<A, true, Variant&> {
+    // The retval: the caller's result Variant, by reference as callMember passes it.
+    ParamOf<A> param;
+    Variant ref;
+    HRESULT load(Variant& result)
+    {
+        ref = Variant::byRef(&result);
+        return param.load(ref);
+    }
+    A get() { return param.get(); }
+    HRESULT store() { return param.store(ref); }
+};
+
+template <class T, class Desc, auto F, Kind K, class Args, class Seq = std::make_index_sequence<std::tuple_size_v<Args>>>
+struct DirectThunk;
+template <class T, class Desc, auto F, Kind K, class... A, std::size_t... I>
+struct DirectThunk<T, Desc, F, K, std::tuple<A...>, std::index_sequence<I...>> {
+    using Function = typename DirectForm<K, std::tuple<A...>>::Function;
+    // What callMember does with the Variants of a dispatcher call.
+    static HRESULT call(IDispatch* self, DirectType<A, isRetval(K, I, sizeof...(A))>... args)
+    {
+        T& object = static_cast<T&>(static_cast<Dispatch<T, Desc>&>(*self));
+        try {
+            std::tuple<DirectParam<A, isRetval(K, I, sizeof...(A))>...> params;
+            HRESULT h = S_OK;
+            ((h == S_OK ? (h = std::get<I>(params).load(
+                               std::forward<DirectType<A, isRetval(K, I, sizeof...(A))>>(args)))
+                        : h),
+             ...);
+            if (h != S_OK)
+                return h;
+            HRESULT call = S_OK;
+            using R = decltype((object.*F)(std::get<I>(params).get()...));
+            if constexpr (std::is_void_v<R>)
+                (object.*F)(std::get<I>(params).get()...);
+            else
+                call = (object.*F)(std::get<I>(params).get()...);
+            ((h == S_OK ? (h = std::get<I>(params).store()) : h), ...);
+            return h != S_OK ? h : call;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (...) {
+            return DISP_E_EXCEPTION;
+        }
+    }
+    static constexpr Function function = &call;
+};
+
+// The entry point of line J of the table, as Invoke finds its member: the
+// first line of the same DISPID and kind.
+template <class T, class Desc, std::size_t J>
+constexpr DirectEntry directEntryOf()
+{
+    using Entries = EntriesOf<decltype(Desc::template table<T>)>;
+    using E = std::tuple_element_t<J, Entries>;
+    constexpr auto member = EntryTraits<E>::member;
+    constexpr Kind kind = EntryTraits<E>::kind;
+    using Args = typename Signature<std::remove_cv_t<decltype(member)>>::Args;
+    if constexpr (!DirectForm<kind, Args>::possible) {
+        return {};
+    } else {
+        constexpr DispId id = Desc::template table<T>[J].id;
+        return {directSignature<id, kind, typename TravelArgs<Args>::type>(),
+                &DirectThunk<T, Desc, member, kind, Args>::function};
+    }
+}
+
+template <class T, class Desc, std::size_t... I>
+constexpr auto directEntries(std::index_sequence<I...>)
+{
+    constexpr const auto& table = Desc::template table<T>;
+    constexpr std::array<DirectEntry, sizeof...(I)> own{directEntryOf<T, Desc, I>()...};
+    std::array<DirectEntry, sizeof...(I)> out{};
+    for (std::size_t i = 0; i < sizeof...(I); ++i) {
+        std::size_t first = i;
+        for (std::size_t j = 0; j < i; ++j)
+            if (table[j].id == table[i].id && table[j].kind == table[i].kind) {
+                first = j;
+                break;
+            }
+        out[i] = own[first];
+    }
+    return out;
+}
+
+template <class Desc>
+concept HasIid = requires { Desc::iid; };
+
+} // namespace detail
+
+// The entry points of interface Desc's table bound to class T, line for line.
+template <class T, class Desc>
+inline constexpr auto directEntries = detail::directEntries<T, Desc>(
+    std::make_index_sequence<std::tuple_size_v<detail::EntriesOf<decltype(Desc::template table<T>)>>>{});
+
 // Implements IDispatch for class T from the table of interface Desc; use it
 // as a base in Object<T, Dispatch<T, Desc>, ...>. A query for Desc::iid or
 // for IDispatch answers this base.
@@ -511,6 +807,14 @@ public:
     {
         return invokeTable(Desc::template table<T>, memberKeys<Desc::template table<T>>, static_cast<T&>(*this), id,
                            flags, args, result);
+    }
+    std::span<const DirectEntry> DirectEntries(const Guid& iid) override
+    {
+        if constexpr (detail::HasIid<Desc>) {
+            if (iid == Desc::iid)
+                return directEntries<T, Desc>;
+        }
+        return {};
     }
 
 protected:

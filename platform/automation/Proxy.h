@@ -36,7 +36,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -104,14 +107,6 @@ struct Param<LongRef> : Param<std::int32_t*> {
     LongRef get() { return LongRef(Param<std::int32_t*>::get()); }
 };
 
-template <class E>
-struct EntryTraits;
-template <auto F, Kind K>
-struct EntryTraits<MemberEntry<F, K>> {
-    static constexpr auto member = F;
-    static constexpr Kind kind = K;
-};
-
 // Compared as template arguments, not with ==: the sanitizers' build cannot
 // compare two member function pointers in a constant expression.
 template <auto A, auto B>
@@ -131,34 +126,10 @@ constexpr std::size_t entryIndex(std::tuple<E...>*)
     return sizeof...(E);
 }
 
-template <class Table>
-using EntriesOf = typename std::remove_cvref_t<Table>::Entries;
-
-// The automation type a C++ parameter travels as.
-template <class P>
-struct Travel {
-    using type = P;
-};
-template <class I>
-requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Travel<I> {
-    using type = std::conditional_t<(sizeof(I) <= 2), short, std::int32_t>;
-};
-template <class T>
-struct Travel<T*> {
-    using type = typename Travel<T>::type*;
-};
+// A LongRef travels as a 32-bit long by reference.
 template <>
 struct Travel<LongRef> {
     using type = std::int32_t*;
-};
-template <class P>
-using TravelOf = typename Travel<std::conditional_t<std::is_pointer_v<P>, P, std::remove_cvref_t<P>>>::type;
-
-template <class F>
-struct TravelArgs;
-template <class... A>
-struct TravelArgs<std::tuple<A...>> {
-    using type = std::tuple<TravelOf<A>...>;
 };
 
 template <class ServerEntry, class ClientEntry>
@@ -211,6 +182,137 @@ HRESULT proxyCall(IDispatch* disp, DispId id, A&&... args)
     }
 }
 
+// One argument of a direct call on the caller's side, by the proxy's declared
+// parameter type P: as the holder of a dispatcher call makes it (an out
+// parameter through a temporary of its automation type, written back after
+// the call), without the Variant.
+template <class P>
+inline constexpr bool isOutArg = std::is_pointer_v<std::remove_cvref_t<P>>
+                                 || std::is_same_v<std::remove_cvref_t<P>, LongRef>;
+
+template <class P, class H = std::remove_cvref_t<P>>
+struct DirectArg {
+    // A value.
+    using D = DirectType<P, false>;
+    std::conditional_t<std::is_reference_v<D>, const H*, D> held;
+    template <class X>
+    explicit DirectArg(X&& x)
+    {
+        if constexpr (std::is_reference_v<D>) {
+            held = &x;
+        } else if constexpr (std::is_same_v<H, long>) {
+            // As the Variant of a dispatcher call is made.
+            if (x < std::numeric_limits<std::int32_t>::min() || x > std::numeric_limits<std::int32_t>::max())
+                throw std::out_of_range("value does not fit a 32-bit automation long");
+            held = static_cast<D>(x);
+        } else {
+            held = static_cast<D>(x);
+        }
+    }
+    D pass()
+    {
+        if constexpr (std::is_reference_v<D>)
+            return *held;
+        else
+            return held;
+    }
+    void writeBack() {}
+};
+template <class P>
+struct DirectArg<P, LongRef> {
+    LongRef target;
+    std::int32_t temp = 0;
+    explicit DirectArg(const LongRef& r) : target(r), temp(r.get()) {}
+    std::int32_t* pass() { return target ? &temp : nullptr; }
+    void writeBack() { target.set(temp); }
+};
+template <class P, class T>
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct DirectArg<P, T*> {
+    using S = std::remove_pointer_t<DirectType<T*, false>>;
+    T* target;
+    S temp{};
+    explicit DirectArg(T* p) : target(p)
+    {
+        if (p && narrow(*p, temp) != S_OK)
+            temp = 0;
+    }
+    S* pass() { return target ? &temp : nullptr; }
+    void writeBack()
+    {
+        if (target)
+            *target = static_cast<T>(temp);
+    }
+};
+template <class P, class T>
+requires(std::is_same_v<T, double> || std::is_same_v<T, bool> || std::is_same_v<T, std::string>
+         || std::is_same_v<T, Variant>) struct DirectArg<P, T*> {
+    T* target;
+    explicit DirectArg(T* p) : target(p) {}
+    T* pass() { return target; }
+    void writeBack() {}
+};
+
+// Whether a proxy member with declared parameters P, called with arguments A,
+// can be called directly: values of the types a Variant of a dispatcher call
+// takes as they are (texts and Variants passed as themselves, never made
+// from another type), out parameters of any kind but interface pointers.
+template <class P, class A>
+constexpr bool directArgFits()
+{
+    using V = std::remove_cvref_t<P>;
+    if constexpr (isOutArg<P>)
+        return !std::is_void_v<DirectType<P, false>>;
+    else if constexpr (std::is_same_v<V, short> || std::is_same_v<V, int> || std::is_same_v<V, unsigned>
+                       || std::is_same_v<V, long> || std::is_same_v<V, double> || std::is_same_v<V, bool>)
+        return true;
+    else if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, std::optional<std::string>>
+                       || std::is_same_v<V, Variant>)
+        return std::is_same_v<std::remove_cvref_t<A>, V>;
+    else
+        return false;
+}
+
+template <Kind K, class Params, class... A>
+struct DirectFits : std::false_type {};
+template <Kind K, class... P, class... A>
+requires(sizeof...(P) == sizeof...(A)) struct DirectFits<K, std::tuple<P...>, A...>
+    : std::bool_constant<DirectForm<K, std::tuple<P...>>::possible && (directArgFits<P, A>() && ...)> {};
+
+// The call through an entry point whose signature matched: what proxyCall
+// does, without the Variants.
+template <Kind K, class... P, class... A>
+HRESULT directCall(std::tuple<P...>*, const void* function, IDispatch* disp, A&&... args)
+{
+    using Function = typename DirectForm<K, std::tuple<P...>>::Function;
+    const Function f = *static_cast<const Function*>(function);
+    if constexpr (K == Kind::Method || K == Kind::Put) {
+        std::tuple<DirectArg<P>...> held(args...);
+        return std::apply(
+            [&](auto&... h) -> HRESULT {
+                const HRESULT r = f(disp, h.pass()...);
+                (h.writeBack(), ...);
+                return r;
+            },
+            held);
+    } else {
+        constexpr std::size_t n = sizeof...(A) - 1;
+        auto all = std::forward_as_tuple(args...);
+        auto* out = std::get<n>(all);
+        if (!out)
+            return E_POINTER;
+        return [&]<std::size_t... I>(std::index_sequence<I...>)->HRESULT
+        {
+            using Params = std::tuple<P...>;
+            std::tuple<DirectArg<std::tuple_element_t<I, Params>>...> held(std::get<I>(all)...);
+            Variant r;
+            const HRESULT h = f(disp, std::get<I>(held).pass()..., r);
+            (std::get<I>(held).writeBack(), ...);
+            return failed(h) ? h : fromVariant(r, *out);
+        }
+        (std::make_index_sequence<n>{});
+    }
+}
+
 } // namespace detail
 
 // The base of a typed proxy for interface Desc; Derived lists the members.
@@ -235,6 +337,20 @@ protected:
         static_assert(i < std::tuple_size_v<Entries>, "the proxy member is not in the interface table");
         constexpr DispId id = table[i].id;
         constexpr detail::Kind kind = detail::EntryTraits<std::tuple_element_t<i, Entries>>::kind;
+        using Params = typename detail::Signature<std::remove_cv_t<decltype(F)>>::Args;
+        // An object that implements the table in this process is called
+        // through the line's entry point when it was made for the same
+        // parameter types; otherwise, and for every other object, by Invoke.
+        if constexpr (detail::HasIid<Desc> && detail::DirectFits<kind, Params, A...>::value) {
+            if (disp_) {
+                constexpr std::uint64_t signature =
+                    detail::directSignature<id, kind, typename detail::TravelArgs<Params>::type>();
+                const std::span<const DirectEntry> entries = disp_->DirectEntries(Desc::iid);
+                if (i < entries.size() && entries[i].signature == signature)
+                    return detail::directCall<kind>(static_cast<Params*>(nullptr), entries[i].function, disp_,
+                                                    std::forward<A>(args)...);
+            }
+        }
         return detail::proxyCall<kind>(disp_, id, std::forward<A>(args)...);
     }
 

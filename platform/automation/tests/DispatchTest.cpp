@@ -115,6 +115,14 @@ public:
         return S_OK;
     }
     HRESULT GetCount(long*) { return S_OK; } // leaves the value alone
+
+    // Calls that came through Invoke, not through an entry point.
+    int invokes = 0;
+    HRESULT Invoke(DispId id, std::uint16_t flags, std::span<Variant> args, Variant* result) override
+    {
+        ++invokes;
+        return Dispatch::Invoke(id, flags, args, result);
+    }
     HRESULT Sum(const Variant& values, double* total)
     {
         const auto* v = values.doubles();
@@ -571,6 +579,160 @@ TEST_F(DispatchTest, ProxyReadsPropertiesAndResultsIntoTheLastPointer)
     EXPECT_EQ(proxy.Ref(&v), S_FALSE);
     EXPECT_EQ(obj->var, Variant(2.0));
     EXPECT_EQ(v, Variant(std::vector<std::int32_t>{1, 2, 3}));
+}
+
+// An object's IDispatch as an object in another process would be: calls
+// reach it through Invoke alone.
+struct IForward {
+    static constexpr Guid iid{"{0B3F6A52-8C1D-4E27-9A65-3D2F1C7B8E40}"};
+    template <class T>
+    static constexpr auto table = dispatchTable<T>(method<&T::Nothing>(1, "Nothing"));
+};
+class InvokeOnly : public Object<InvokeOnly, Dispatch<InvokeOnly, IForward>> {
+public:
+    HRESULT Nothing() { return S_OK; }
+    explicit InvokeOnly(IDispatch* target) : target_(target) {}
+    HRESULT Invoke(DispId id, std::uint16_t flags, std::span<Variant> args, Variant* result) override
+    {
+        return target_->Invoke(id, flags, args, result);
+    }
+    std::span<const DirectEntry> DirectEntries(const Guid&) override { return {}; }
+
+private:
+    ComPtr<IDispatch> target_;
+};
+
+// Every line but the one with interface pointers has an entry point; a call
+// through it gives what Invoke gives: the same results, the same values in
+// the member and in the caller's variables, out parameters that do not fit
+// and members that fail or throw included.
+TEST_F(DispatchTest, ProxyCallsThroughEntryPointsGiveWhatInvokeGives)
+{
+    const std::span<const DirectEntry> entries = disp->DirectEntries(ISample::iid);
+    ASSERT_EQ(entries.size(), 12u);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].signature == 0, i == 5) << "line " << i; // Objects takes interface pointers
+    EXPECT_TRUE(disp->DirectEntries(IDispatch::iid).empty());
+
+    ComPtr<Sample> other = Sample::create();
+    ComPtr<InvokeOnly> remote = InvokeOnly::create(other.query<IDispatch>().get());
+    struct Run {
+        Sample* object;
+        SampleProxy proxy;
+    };
+    // The calls and what they leave, as text, for each way.
+    auto calls = [](Run run) {
+        std::vector<std::string> seen;
+        auto note = [&](HRESULT h, const std::string& values) {
+            const Sample& o = *run.object;
+            seen.push_back(std::to_string(h) + " | " + values + " | " + std::to_string(o.s) + " "
+                           + std::to_string(o.l) + " " + std::to_string(o.d) + " " + std::to_string(o.b) + " "
+                           + o.text + " " + o.maybe.value_or("(null)") + " " + (o.var == Variant(1.5) ? "v" : "-"));
+        };
+        const SampleProxy& p = run.proxy;
+        HRESULT h = p.Mix(-3, 2147483647L, 2.5, true, "Text", Variant(1.5));
+        note(h, "");
+        try {
+            p.Mix(1, 1L << 40, 0, false, "", Variant());
+            note(S_OK, "no throw");
+        } catch (const std::out_of_range&) {
+            note(S_OK, "out of range");
+        }
+        long l = 21, big = 1L << 40;
+        double d = 1.25;
+        std::string t = "a";
+        bool b = false;
+        short s = 0;
+        h = p.Outs(&l, &d, &t, &b, &s);
+        note(h, std::to_string(l) + " " + std::to_string(d) + " " + t + std::to_string(b) + std::to_string(s));
+        h = p.Outs(&big, nullptr, nullptr, nullptr, nullptr);
+        note(h, std::to_string(big));
+        note(p.Outs(nullptr, nullptr, nullptr, nullptr, nullptr), "");
+        note(p.Nullable(std::nullopt), "");
+        note(p.Nullable(std::string()), "");
+        note(p.Throws(1), "");
+        note(p.Throws(2), "");
+        note(p.Throws(0), "");
+        double value = -1;
+        h = p.GetValue(4, &value);
+        note(h, std::to_string(value));
+        note(p.PutValue(3, 0.5), "");
+        double total = -1;
+        h = p.Sum(Variant(std::vector<double>{1.5, 2.0}), &total);
+        note(h, std::to_string(total));
+        total = -1;
+        h = p.Sum(Variant(1.0), &total);
+        note(h, std::to_string(total));
+        std::uint32_t next = 0;
+        h = p.Handle(0xFFFFFFFEu, &next);
+        note(h, std::to_string(next));
+        std::int32_t level = 5, count = 9;
+        h = p.GetLevel(&level);
+        note(h, std::to_string(level));
+        h = p.GetCount(&count);
+        note(h, std::to_string(count));
+        Variant v(2.0);
+        h = p.Ref(&v);
+        note(h, v == Variant(std::vector<std::int32_t>{1, 2, 3}) ? "list" : "other");
+        return seen;
+    };
+    const std::vector<std::string> direct = calls({obj.get(), SampleProxy(disp)});
+    const std::vector<std::string> invoked = calls({other.get(), SampleProxy(remote.query<IDispatch>())});
+    EXPECT_EQ(direct, invoked);
+    EXPECT_EQ(obj->invokes, 0);
+    EXPECT_EQ(other->invokes, int(invoked.size()) - 1); // all but the call that threw before it was made
+    // The results are the documented ones, not merely equal.
+    EXPECT_EQ(direct[1].substr(0, 19), "0 | out of range | ");
+    EXPECT_EQ(direct[2].substr(0, direct[2].find(" | ", 4)), "0 | 42 -1.250000 a!17");
+    EXPECT_EQ(direct[3].substr(0, 5), "0 | 0"); // a long beyond 32 bits starts as 0
+    EXPECT_EQ(direct[7].substr(0, std::to_string(E_OUTOFMEMORY).size()), std::to_string(E_OUTOFMEMORY));
+    EXPECT_EQ(direct[15].substr(0, std::to_string(DISP_E_OVERFLOW).size() + 4),
+              std::to_string(DISP_E_OVERFLOW) + " | 5");
+    EXPECT_EQ(direct[16].substr(0, 5), "0 | 0"); // a get that sets nothing answers the empty value
+    EXPECT_EQ(direct[17].substr(0, 8), "1 | list");
+}
+
+// An object with the same interface id whose line takes another type than
+// the proxy's: the signatures differ, so the call goes through Invoke, which
+// converts the value.
+struct IAstray {
+    static constexpr Guid iid = ISample::iid;
+    template <class T>
+    static constexpr auto table = dispatchTable<T>(
+        method<&T::Stub>(ISample::Mix, "Mix"), method<&T::Stub>(ISample::Outs, "Outs"),
+        method<&T::Stub>(ISample::Value, "Value"), method<&T::Stub>(ISample::Value + 100, "PutValue"),
+        method<&T::Stub>(ISample::Ref, "Ref"), method<&T::Stub>(ISample::Objects, "Objects"),
+        method<&T::Stub>(ISample::Nullable, "Nullable"), method<&T::Throws>(ISample::Throws, "Throws"));
+};
+class Astray : public Object<Astray, Dispatch<Astray, IAstray>> {
+public:
+    double received = 0;
+    int invokes = 0;
+    HRESULT Stub() { return S_OK; }
+    HRESULT Throws(double what)
+    {
+        received = what;
+        return S_OK;
+    }
+    HRESULT Invoke(DispId id, std::uint16_t flags, std::span<Variant> args, Variant* result) override
+    {
+        ++invokes;
+        return Dispatch::Invoke(id, flags, args, result);
+    }
+};
+
+TEST(DispatchDirect, ALineOfAnotherSignatureIsInvoked)
+{
+    ComPtr<Astray> astray = Astray::create();
+    const SampleProxy proxy(astray.query<IDispatch>());
+    ASSERT_EQ(astray->DirectEntries(ISample::iid).size(), 8u);
+    EXPECT_EQ(proxy.Throws(3), S_OK);
+    EXPECT_EQ(astray->received, 3.0);
+    EXPECT_EQ(astray->invokes, 1);
+    double value = 0; // beyond the object's lines: invoked too, and not found
+    EXPECT_EQ(proxy.GetCount(nullptr), E_POINTER);
+    EXPECT_EQ(proxy.Sum(Variant(1.0), &value), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(astray->invokes, 2);
 }
 
 TEST_F(DispatchTest, ProxyWithoutAnObjectOrAResultPlaceCallsNothing)
