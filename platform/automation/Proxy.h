@@ -303,7 +303,7 @@ HRESULT directCall(std::tuple<P...>*, const void* function, IDispatch* disp, A&&
         return [&]<std::size_t... I>(std::index_sequence<I...>)->HRESULT
         {
             using Params = std::tuple<P...>;
-            std::tuple<DirectArg<std::tuple_element_t<I, Params>>...> held(std::get<I>(all)...);
+            [[maybe_unused]] std::tuple<DirectArg<std::tuple_element_t<I, Params>>...> held(std::get<I>(all)...);
             Variant r;
             const HRESULT h = f(disp, std::get<I>(held).pass()..., r);
             (std::get<I>(held).writeBack(), ...);
