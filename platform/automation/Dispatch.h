@@ -323,6 +323,20 @@ constexpr std::uint16_t invokeFlagOf(Kind k)
     return k == Kind::Get ? DISPATCH_PROPERTYGET : k == Kind::Put ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD;
 }
 
+// Calls member F of object with the values of params: its result, S_OK for a
+// member without one.
+template <auto F, class T, class Params, std::size_t... I>
+HRESULT callWith(T& object, Params& params, std::index_sequence<I...>)
+{
+    using R = decltype((object.*F)(std::get<I>(params).get()...));
+    if constexpr (std::is_void_v<R>) {
+        (object.*F)(std::get<I>(params).get()...);
+        return S_OK;
+    } else {
+        return (object.*F)(std::get<I>(params).get()...);
+    }
+}
+
 template <class T, auto F, Kind K>
 HRESULT callMember(T& object, std::span<Variant> args, Variant* result)
 {
@@ -349,12 +363,7 @@ HRESULT callMember(T& object, std::span<Variant> args, Variant* result)
         ((h == S_OK ? (h = std::get<I>(params).load(argFor(I))) : h), ...);
         if (h != S_OK)
             return h;
-        HRESULT call = S_OK;
-        using R = decltype((object.*F)(std::get<I>(params).get()...));
-        if constexpr (std::is_void_v<R>)
-            (object.*F)(std::get<I>(params).get()...);
-        else
-            call = (object.*F)(std::get<I>(params).get()...);
+        const HRESULT call = callWith<F>(object, params, std::index_sequence<I...>{});
         ((h == S_OK ? (h = std::get<I>(params).store(argFor(I))) : h), ...);
         if (!hasRetval && result)
             result->clear();
@@ -725,12 +734,7 @@ struct DirectThunk<T, Desc, F, K, std::tuple<A...>, std::index_sequence<I...>> {
              ...);
             if (h != S_OK)
                 return h;
-            HRESULT call = S_OK;
-            using R = decltype((object.*F)(std::get<I>(params).get()...));
-            if constexpr (std::is_void_v<R>)
-                (object.*F)(std::get<I>(params).get()...);
-            else
-                call = (object.*F)(std::get<I>(params).get()...);
+            const HRESULT call = callWith<F>(object, params, std::index_sequence<I...>{});
             ((h == S_OK ? (h = std::get<I>(params).store()) : h), ...);
             return h != S_OK ? h : call;
         } catch (const std::bad_alloc&) {
