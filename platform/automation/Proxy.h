@@ -253,21 +253,23 @@ requires(std::is_same_v<T, double> || std::is_same_v<T, bool> || std::is_same_v<
 };
 
 // Whether a proxy member with declared parameters P, called with arguments A,
-// can be called directly: values of the types a Variant of a dispatcher call
-// takes as they are (texts and Variants passed as themselves, never made
-// from another type), out parameters of any kind but interface pointers.
+// can be called directly: every argument of its declared type itself (a
+// dispatcher call makes its Variant from the argument's own type); values of
+// a type a Variant takes as it is, out parameters of any kind but interface
+// pointers.
 template <class P, class A>
 constexpr bool directArgFits()
 {
     using V = std::remove_cvref_t<P>;
-    if constexpr (isOutArg<P>)
+    if constexpr (!std::is_same_v<std::remove_cvref_t<A>, V>)
+        return false;
+    else if constexpr (isOutArg<P>)
         return !std::is_void_v<DirectType<P, false>>;
     else if constexpr (std::is_same_v<V, short> || std::is_same_v<V, int> || std::is_same_v<V, unsigned>
-                       || std::is_same_v<V, long> || std::is_same_v<V, double> || std::is_same_v<V, bool>)
-        return true;
-    else if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, std::optional<std::string>>
+                       || std::is_same_v<V, long> || std::is_same_v<V, double> || std::is_same_v<V, bool>
+                       || std::is_same_v<V, std::string> || std::is_same_v<V, std::optional<std::string>>
                        || std::is_same_v<V, Variant>)
-        return std::is_same_v<std::remove_cvref_t<A>, V>;
+        return true;
     else
         return false;
 }

@@ -721,6 +721,26 @@ public:
     }
 };
 
+// A proxy member that hands the line an argument of another type than the
+// line's declared one: the Variant of a dispatcher call is made from the
+// argument's own type, so such a call is invoked.
+class ProxyPassingAnInt : public SampleProxy {
+public:
+    using SampleProxy::SampleProxy;
+    HRESULT PutValue(int index, double value) const { return call<&SampleProxy::PutValue>(index, value); }
+};
+
+TEST_F(DispatchTest, AnArgumentOfAnotherTypeIsInvoked)
+{
+    EXPECT_EQ(ProxyPassingAnInt(disp).PutValue(7, 0.25), S_OK);
+    EXPECT_EQ(obj->l, 7);
+    EXPECT_EQ(obj->d, 0.25);
+    EXPECT_EQ(obj->invokes, 1);
+    EXPECT_EQ(SampleProxy(disp).PutValue(8, 0.5), S_OK);
+    EXPECT_EQ(obj->l, 8);
+    EXPECT_EQ(obj->invokes, 1);
+}
+
 TEST(DispatchDirect, ALineOfAnotherSignatureIsInvoked)
 {
     ComPtr<Astray> astray = Astray::create();
