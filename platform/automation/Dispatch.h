@@ -526,8 +526,10 @@ class Dispatch;
 // ---------------------------------------------------------------------------
 // Direct calls: a member called through its entry point gets what Invoke
 // would give it. Values travel as their automation type (a text by
-// reference); out parameters as the by-reference Variants a dispatcher call
-// passes, loaded and stored by the same Param as in callMember.
+// reference); out parameters as pointers to the automation type that a
+// by-reference Variant of a dispatcher call would point to, read and written
+// back as Param<T*> does; the retval through the caller's result Variant,
+// by the same Param as in callMember.
 
 namespace detail {
 
