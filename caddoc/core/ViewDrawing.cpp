@@ -9,7 +9,6 @@
 #include "cad/LineEntity.h"
 #include "cad/PolylineEntity.h"
 #include "cad/SolidEntity.h"
-#include "caddoc/core/VertexNode.h"
 #include "cad/SplineEntity.h"
 #include "cad/TextEntity.h"
 #include "caddoc/core/ArcView.h"
@@ -23,6 +22,7 @@
 #include "caddoc/core/SolidView.h"
 #include "caddoc/core/SplineView.h"
 #include "caddoc/core/TextView.h"
+#include "caddoc/core/VertexNode.h"
 
 // The views still waiting are destroyed with the drawing; the batch goes first.
 CViewDrawing::~CViewDrawing() { batch_.Detach(); }
