@@ -9,6 +9,7 @@
 #include "cad/ArcMath.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,17 +103,26 @@ CMacroSubItem* CMacroContour::CreateSubItem(CMacro* macro, std::int32_t data)
     return new (std::nothrow) CCtrAttachRef(macro, data);
 }
 
+namespace {
+// "contour:element", as the EA and EE parameters name a contour's element.
+std::string ElementRef(long contour, long element)
+{
+    char buf[48];
+    char* end = std::to_chars(buf, buf + 24, contour).ptr;
+    *end++ = ':';
+    end = std::to_chars(end, buf + sizeof buf, element).ptr;
+    return std::string(buf, end);
+}
+} // namespace
+
 void CMacroContour::Write(CMprFile& mpr, CDocConnection& c)
 {
     for (const CCtrSpan& s : spans) {
         if (s.contour == 0)
             continue;
         WriteParameters(mpr, c);
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%ld:%ld", long(s.contour), long(s.first - 1));
-        mpr.WriteText("EA", buf, false, true);
-        std::snprintf(buf, sizeof buf, "%ld:%ld", long(s.contour), long(s.last));
-        mpr.WriteText("EE", buf, false, true);
+        mpr.WriteText("EA", ElementRef(s.contour, s.first - 1), false, true);
+        mpr.WriteText("EE", ElementRef(s.contour, s.last), false, true);
         for (CSimpleNode* n = subItems_.getFirst(); n; n = n->getNext()) {
             auto* ref = dynamic_cast<CCtrAttachRef*>(n);
             if (ref && ref->contour == s.contour && ref->element >= s.first - 1 && ref->element <= s.last)

@@ -5,6 +5,7 @@
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -81,10 +82,33 @@ void CMacro::CopyFrom(const CMacro& other)
     priority_ = other.priority_;
 }
 
+namespace {
+// The number as "%0<width>d" writes it: the sign, then the digits with zeros
+// before them up to the width, the sign included.
+void AppendPadded(std::string& out, std::int32_t value, int width)
+{
+    char digits[16];
+    const std::int64_t wide = value;
+    char* end = std::to_chars(digits, digits + sizeof digits, wide < 0 ? -wide : wide).ptr;
+    const int length = int(end - digits) + (value < 0 ? 1 : 0);
+    if (value < 0)
+        out += '-';
+    if (length < width)
+        out.append(std::size_t(width - length), '0');
+    out.append(digits, end);
+}
+} // namespace
+
 void CMacro::Dump(CDocConnection& c, const std::string&) const
 {
-    char head[64];
-    std::snprintf(head, sizeof head, "[PRIO%06d T%03d ID%03d]", priority_, int(tool_), int(number_));
+    // "[PRIO%06d T%03d ID%03d]": one line per macro of a traced run.
+    std::string head = "[PRIO";
+    AppendPadded(head, priority_, 6);
+    head += " T";
+    AppendPadded(head, tool_, 3);
+    head += " ID";
+    AppendPadded(head, number_, 3);
+    head += ']';
     CParaBlock::Dump(c, head);
 }
 

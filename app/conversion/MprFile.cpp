@@ -419,6 +419,24 @@ std::string CMprFile::PlainDouble(double value)
     if (!std::isfinite(value))
         return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
     char buffer[400];
+    // Most values have at most six decimals: their product with 10^6 is then
+    // a whole number. Below 2^52 the exact product lies within a quarter of
+    // it, so it is the six decimals that the general form rounds to, written
+    // without the general form's cost. The sign of a zero is kept.
+    const double times = value * 1e6;
+    if (std::fabs(times) < kExactLimit && times == double(std::int64_t(times))) {
+        const auto n = std::int64_t(times);
+        const std::uint64_t magnitude = n < 0 ? std::uint64_t(0) - std::uint64_t(n) : std::uint64_t(n);
+        char* out = buffer;
+        if (std::signbit(value))
+            *out++ = '-';
+        out = std::to_chars(out, out + 24, magnitude / 1000000).ptr;
+        *out++ = '.';
+        std::uint64_t fraction = magnitude % 1000000;
+        for (int i = 5; i >= 0; --i, fraction /= 10)
+            out[i] = char('0' + fraction % 10);
+        return std::string(buffer, std::size_t(out + 6 - buffer));
+    }
     char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6).ptr;
     return std::string(buffer, std::size_t(end - buffer));
 }

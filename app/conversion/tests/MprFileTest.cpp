@@ -21,6 +21,7 @@
 #include <cstring>
 #include <limits>
 #include <sys/resource.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -137,6 +138,35 @@ TEST(MprFile, FormatNumberGivesPrintfDigits)
                           << " (alone " << back << "), printf " << expected << " " << expectedBack;
         }
     }
+}
+
+// The dump form of a double: printf's "%f" for values with few decimals and
+// with many, of every size, on both sides of where the short form ends.
+TEST(MprFile, PlainDoubleGivesPrintfSixDecimals)
+{
+    mox::fuzz::Rng random{20261216};
+    auto unit = [&] { return double((std::uint64_t(random.next()) << 21) ^ random.next()) / 9007199254740992.0; };
+    std::vector<double> values{0.0,  -0.0,          0.1,          -0.1,         33820.0,     1e-6,
+                               -1e-6, 5e-7,         -5e-7,        4.9e-7,       1e-7,        -1e-300,
+                               4503599627.370495, 4503599627.370496, -4503599627.370497, 9007199254.740993, 1e15,
+                               -2.5e-7, 123456.1234565, 0.0000015};
+    for (int i = 0; i < 100000; ++i) {
+        const double magnitude = std::pow(10.0, int(random.below(22)) - 8);
+        double value = unit() * magnitude;
+        if (i % 3 == 0) // few decimals, as drawings give them
+            value = std::round(value * std::pow(10.0, int(random.below(8)))) / std::pow(10.0, int(random.below(8)));
+        values.push_back(random.next() & 1 ? -value : value);
+    }
+    int mismatches = 0;
+    for (double value : values) {
+        char expected[512];
+        std::snprintf(expected, sizeof expected, "%f", value);
+        if (CMprFile::PlainDouble(value) != expected && ++mismatches <= 10)
+            ADD_FAILURE() << std::hexfloat << value << ": " << CMprFile::PlainDouble(value) << ", printf " << expected;
+    }
+    EXPECT_EQ(CMprFile::PlainDouble(std::numeric_limits<double>::infinity()), "inf");
+    EXPECT_EQ(CMprFile::PlainDouble(-std::numeric_limits<double>::infinity()), "-inf");
+    EXPECT_EQ(CMprFile::PlainDouble(std::nan("")), "nan");
 }
 
 class MprWriting : public LogFixture {
