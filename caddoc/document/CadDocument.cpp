@@ -142,6 +142,15 @@ const std::vector<CEntityAttributes*>& CCadDocument::EntitiesOnce()
 {
     if (!once_.empty())
         return once_;
+    // Room for every entity of the drawing and of its blocks at once: the
+    // walk meets each at most once, and a large drawing's list is then made
+    // once instead of grown and copied step by step.
+    if (drawing_) {
+        std::size_t most = drawing_->getCount();
+        for (const CListNode* b = drawing_->Blocks().getHead(); b; b = b->getNext())
+            most += static_cast<const CBlock*>(b)->Entities().getCount();
+        once_.reserve(most);
+    }
     std::unordered_set<CEntityAttributes*> seenInBlocks;
     CWalkState state;
     for (bool more = StartIteration(state, false); more; more = NextInIteration(state, false)) {
@@ -150,7 +159,9 @@ const std::vector<CEntityAttributes*>& CCadDocument::EntitiesOnce()
         if (!state.parent || seenInBlocks.insert(e).second)
             once_.push_back(e);
     }
-    once_.shrink_to_fit();
+    // Blocks that no insert names leave room unused: given back when it is much.
+    if (once_.capacity() - once_.size() > once_.size() / 8)
+        once_.shrink_to_fit();
     return once_;
 }
 
