@@ -546,15 +546,17 @@ std::string CMprFile::FileBytes()
 namespace {
 // Copies the plain (ASCII) bytes of text from i on to `to`, a CR before each
 // line end, up to the first other byte or the end; where it stopped. The
-// room at `to` is two bytes for each byte of text from i on.
+// room at `to` is a byte for each byte of text from i on and one more for
+// each line end among them.
 std::size_t CopyPlain(std::string_view text, std::size_t i, char*& to)
 {
     for (;;) {
         if constexpr (std::endian::native == std::endian::little) {
             // Eight plain bytes at a time: stored whole, and again from each
             // line end on, one further, behind its CR. The stores reach at most
-            // 23 bytes past where the word's output begins: the room made for
-            // the word and the eight bytes after it covers them.
+            // 15 bytes and one for each line end of the word past where the
+            // word's output begins: the room made for the word and the eight
+            // bytes after it covers them.
             while (i + 16 <= text.size()) {
                 std::uint64_t word;
                 std::memcpy(&word, text.data() + i, 8);
@@ -593,7 +595,9 @@ std::size_t CopyPlain(std::string_view text, std::size_t i, char*& to)
 
 bool CMprFile::EncodePlain(std::string_view text, std::string& out)
 {
-    out.resize(2 * text.size());
+    // Exactly the room that plain text takes: a block's bytes stay near the
+    // size of its lines, not twice it, while the section's blocks wait.
+    out.resize(text.size() + std::size_t(std::count(text.begin(), text.end(), '\n')));
     char* to = out.data();
     const bool plain = CopyPlain(text, 0, to) == text.size();
     out.resize(plain ? std::size_t(to - out.data()) : 0);

@@ -384,6 +384,29 @@ TEST_F(MprWriting, LargeFileIsWrittenWholeInBlocks)
     EXPECT_EQ(EntriesOf(dir), 1);
 }
 
+// Plain text takes exactly its room: every length up to a few words, line
+// ends anywhere (all of them, none, runs at a word's end), each byte's CR LF
+// as the file has it. (Under the address sanitizer a store past the room
+// shows.)
+TEST(MprFile, EncodePlainFillsExactlyItsRoom)
+{
+    mox::fuzz::Rng random{4646};
+    for (std::size_t length = 0; length < 80; ++length) {
+        for (int variant = 0; variant < 6; ++variant) {
+            std::string text(length, 'A');
+            for (std::size_t i = 0; i < length; ++i)
+                if (variant == 1 || (variant == 2 && i % 8 == 7) || (variant >= 3 && random.below(unsigned(variant)) == 0))
+                    text[i] = '\n';
+            std::string expected;
+            for (char ch : text)
+                expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+            std::string out = "stale";
+            ASSERT_TRUE(CMprFile::EncodePlain(text, out)) << length << "/" << variant;
+            EXPECT_EQ(out, expected) << length << "/" << variant;
+        }
+    }
+}
+
 // Lines made elsewhere with their bytes (a worker's block) go into the file
 // as the same lines written as text would: between texts with characters of
 // several bytes, after a character whose second byte is still to come (the
