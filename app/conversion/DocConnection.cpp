@@ -228,7 +228,7 @@ bool CDocConnection::Begin()
     zeroMode_ = GetOption(1, v) && v.toLong(mode) == com::S_OK && mode >= 0 && mode <= 3 ? mode : 0;
     double d = 0;
     if (GetOption(6, v) && v.toDouble(d) == com::S_OK)
-        joinPrecision_.setTolerance(d);
+        SetJoinTolerance(d);
     if (GetOption(9, v) && v.toDouble(d) == com::S_OK && cadDoc_)
         CadDoc60Proxy(cadDoc_).PutWidening(d);
     if (GetOption(10, v) && v.text() && !v.text()->empty() && cadDoc_)

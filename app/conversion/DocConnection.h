@@ -113,6 +113,8 @@ public:
     const CRunLog& Log() const { return log_; }
     CParaPool& Pool() { return pool_; }
     const CPrecision& JoinPrecision() const { return joinPrecision_; }
+    // The profile's join tolerance (option 6), which may be zero or less.
+    void SetJoinTolerance(double tolerance) { joinPrecision_.setTolerance(tolerance); }
     std::int32_t Rule() const { return rule_; }
     std::int32_t SectionId() const { return sectionId_; }
     std::int32_t BasePriority() const { return basePriority_; }

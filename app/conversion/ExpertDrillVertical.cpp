@@ -53,6 +53,9 @@ void CExpertDrillVertical::Reset()
     CExpert::Reset();
     ResetLists();
     SetSortKeys(Keys::X);
+    // Its holes keep their position keys: noted when they are placed and
+    // again when the grouping starts.
+    sort_.keyed = true;
 }
 
 bool CExpertDrillVertical::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
@@ -125,6 +128,11 @@ void CExpertDrillVertical::Finish(CMacroList& collection)
     if (trace)
         TraceLists("Unsorted", true);
     std::int32_t nx = 0, ny = 0;
+    // The zero point may have moved the positions since the holes were placed.
+    for (CListNode* n = rows_.getHead(); n; n = n->getNext())
+        static_cast<CMacroDrilling*>(n)->NoteKeys();
+    for (CListNode* n = getHead(); n; n = n->getNext())
+        static_cast<CMacroDrilling*>(n)->NoteKeys();
     PrepareGrouping(Keys::X);
     GroupRows(nx, false);
     if (trace)

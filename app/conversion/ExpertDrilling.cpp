@@ -159,6 +159,7 @@ void CExpertDrilling::MirrorDirections(CListNode* first)
 void CExpertDrilling::InsertHole(CMacroDrilling* macro, bool single)
 {
     CSortedListIndex& target = single ? singlesIndex_ : rowsIndex_;
+    macro->NoteKeys();
     if (target.insertSorted(macro, sort_) != macro)
         delete macro;
 }

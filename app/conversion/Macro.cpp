@@ -226,7 +226,7 @@ void CMacro::WriteRkText(const std::string& tag, std::string text, CMprFile& mpr
         mpr.WriteText(tag, written, false, true);
 }
 
-int CMacro::CompareCriteria(const CMacro& n, const CMacroSortContext& ctx) const
+int CMacro::CompareHead(const CMacro& n, const CMacroSortContext& ctx) const
 {
     auto order = [](auto a, auto b) { return a < b ? -1 : a > b ? 1 : 0; };
     if (ctx.criteria & CMacroSortContext::kNumber)
@@ -238,40 +238,34 @@ int CMacro::CompareCriteria(const CMacro& n, const CMacroSortContext& ctx) const
     if (ctx.criteria & CMacroSortContext::kTool)
         if (int r = order(AbsTool(), n.AbsTool()))
             return r;
-    for (std::uint16_t index : ctx.indexes) {
-        const CParaValue* a = Value(index);
-        const CParaValue* b = n.Value(index);
-        if (a == b)
-            continue;
-        if (!a || !b)
-            return a ? -1 : 1;
-        const CPrecision* p = ctx.connection ? &ctx.connection->JoinPrecision() : nullptr;
-        if (int r = CParaValue::Compare(*a, *b, p))
+    return 0;
+}
+
+int CMacro::CompareEntry(std::uint16_t index, const CMacro& n, const CPrecision* precision) const
+{
+    const CParaValue* a = Value(index);
+    const CParaValue* b = n.Value(index);
+    if (a == b)
+        return 0;
+    if (!a || !b)
+        return a ? -1 : 1;
+    return CParaValue::Compare(*a, *b, precision);
+}
+
+int CMacro::CompareCriteria(const CMacro& n, const CMacroSortContext& ctx) const
+{
+    if (int r = CompareHead(n, ctx))
+        return r;
+    const CPrecision* p = ctx.connection ? &ctx.connection->JoinPrecision() : nullptr;
+    for (std::uint16_t index : ctx.indexes)
+        if (int r = CompareEntry(index, n, p))
             return r;
-    }
     return 0;
 }
 
 std::int32_t CMacro::compare(CListCompareContext* context)
 {
-    auto& ctx = *static_cast<CMacroSortContext*>(context);
-    const CMacro& n = *static_cast<CMacro*>(ctx.node);
-    if (int r = CompareCriteria(n, ctx))
-        return r;
-    if (!(ctx.criteria & CMacroSortContext::kIdentical) || Identical(n))
-        return 0;
-    // Equal by the other criteria but not identical: an identical twin may
-    // stand before or after this macro within the run of equal ones.
-    for (int direction : {0, 1}) {
-        for (CListNode* p = getNeighbour(direction); p; p = p->getNeighbour(direction)) {
-            CMacro* m = static_cast<CMacro*>(p);
-            if (m->CompareCriteria(n, ctx) != 0)
-                break;
-            if (m->Identical(n)) {
-                ctx.found = m;
-                return 0;
-            }
-        }
-    }
-    return -1;
+    return CompareWith(context, [](const CMacro& a, const CMacro& b, const CMacroSortContext& ctx) {
+        return a.CompareCriteria(b, ctx);
+    });
 }

@@ -19,6 +19,7 @@
 class CDocConnection;
 class CMprFile;
 class CMacro;
+class CPrecision;
 
 inline constexpr std::int32_t kMacroNcNew = 117;
 
@@ -31,6 +32,9 @@ struct CMacroSortContext : CListCompareContext {
     CDocConnection* connection;
     std::uint32_t criteria;
     std::vector<std::uint16_t> indexes; // parameter entries compared in this order
+    // Every drilling macro of the list carries the keys of its first two
+    // entries as they stand (CMacroDrilling::NoteKeys).
+    bool keyed = false;
 };
 
 // The link of an attached macro.
@@ -94,6 +98,14 @@ protected:
     void WriteRkText(const std::string& tag, std::string text, CMprFile& mpr, CDocConnection& c) const;
     // Whole macro equality with the other criteria of the context.
     int CompareCriteria(const CMacro& n, const CMacroSortContext& ctx) const;
+    // Its parts: number, priority and tool; then one parameter entry.
+    int CompareHead(const CMacro& n, const CMacroSortContext& ctx) const;
+    int CompareEntry(std::uint16_t index, const CMacro& n, const CPrecision* precision) const;
+    // The list compare (compare) with the given criteria, which must answer
+    // as CompareCriteria does: an identical twin is looked for among the
+    // neighbours that the criteria find equal.
+    template <class Criteria>
+    std::int32_t CompareWith(CListCompareContext* context, Criteria criteria);
 
     std::uint16_t toolEntry_ = 0xFFFF;
     std::int16_t tool_ = 0;
@@ -101,6 +113,31 @@ protected:
     std::int32_t priority_;
     CSimpleList subItems_;
 };
+
+template <class Criteria>
+std::int32_t CMacro::CompareWith(CListCompareContext* context, Criteria criteria)
+{
+    auto& ctx = *static_cast<CMacroSortContext*>(context);
+    const CMacro& n = *static_cast<CMacro*>(ctx.node);
+    if (int r = criteria(*this, n, ctx))
+        return r;
+    if (!(ctx.criteria & CMacroSortContext::kIdentical) || Identical(n))
+        return 0;
+    // Equal by the other criteria but not identical: an identical twin may
+    // stand before or after this macro within the run of equal ones.
+    for (int direction : {0, 1}) {
+        for (CListNode* p = getNeighbour(direction); p; p = p->getNeighbour(direction)) {
+            CMacro* m = static_cast<CMacro*>(p);
+            if (criteria(*m, n, ctx) != 0)
+                break;
+            if (m->Identical(n)) {
+                ctx.found = m;
+                return 0;
+            }
+        }
+    }
+    return -1;
+}
 
 // The "NC-Neu" macro (number 117): where it lies on its entity, whether it
 // is for single machining, its attach number and whether it was attached.

@@ -15,6 +15,24 @@ public:
     // The base asks for equal macro number and priority and readable XA, YA.
     virtual int DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const;
 
+    // Keeps the kind and value of the first two entries (the positions that
+    // the drilling lists sort by) beside the macro, so that a sort of many
+    // holes compares them without reading the entries and their records.
+    // Called again whenever the records may have changed.
+    void NoteKeys();
+    // In a list whose context is keyed: the kept keys where they answer as
+    // the records would, the records otherwise.
+    std::int32_t compare(CListCompareContext* context) override;
+
     CPoint2D step;
     std::int32_t count = 1;
+
+private:
+    int CompareKeyed(const CMacroDrilling& n, const CMacroSortContext& ctx) const;
+
+    // 0: no key (the record is read); kNullKey: no value; else the record's
+    // kind, which is then a finite double of value key[i].
+    static constexpr std::uint16_t kNullKey = 0xFFFF;
+    std::uint16_t keyKind_[2] = {};
+    double key_[2] = {};
 };
