@@ -22,14 +22,23 @@ using com::Variant;
 
 namespace {
 
-// Tags of other lengths never match: most pairs are told apart without strcasecmp.
+// Tags of other lengths never match, and neither do tags whose first
+// characters are ASCII and differ beyond the case bit (no locale folds two
+// such characters to one): most pairs are told apart without the case-blind
+// compare.
+bool SameFirst(char a, char b)
+{
+    const auto x = static_cast<unsigned char>(a), y = static_cast<unsigned char>(b);
+    return (x | 0x20) == (y | 0x20) || x >= 0x80 || y >= 0x80;
+}
 bool SameTag(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+    return a.size() == b.size() && SameFirst(a[0], b[0]) && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 bool SameTag(const std::string& a, std::string_view b)
 {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.data(), b.size()) == 0;
+    return a.size() == b.size() && (b.empty() || SameFirst(a[0], b[0]))
+           && strncasecmp(a.c_str(), b.data(), b.size()) == 0;
 }
 
 // The tags, each kept once for the whole process under its number (from 1).

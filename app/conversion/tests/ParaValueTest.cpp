@@ -151,6 +151,34 @@ TEST(ParaValueText, PlainAndDumpFormsOfEveryKind)
     }
 }
 
+// A tag is found in any case of its letters and only so: characters that
+// differ by the case bit without being letters, other letters, other
+// lengths and characters beyond ASCII are other tags.
+TEST(ParaBlockTags, FoundInAnyCaseOfLettersOnly)
+{
+    struct Case {
+        const char* named;
+        const char* asked;
+        bool found;
+    } cases[] = {
+        {"XA", "xa", true},     {"xA", "Xa", true},   {"XA", "YA", false},   {"XA", "XAA", false},
+        {"@A", "`A", false},    {"[A", "{A", false},  {"1X", "1x", true},    {"_t", "_T", true},
+        {"\xc3\x84" "B", "\xc3\x84" "b", true}, {"\xc3\x84" "B", "\xc3\xa4" "B", false}, {"TNO", "TN", false},
+    };
+    for (const Case& c : cases) {
+        CParaBlock block;
+        ASSERT_TRUE(block.Resize(2, false));
+        ASSERT_EQ(block.Find("ZZ"), 0);
+        ASSERT_EQ(block.Find(c.named), 1);
+        std::uint16_t at = 0;
+        EXPECT_EQ(block.IndexOf(c.asked, at), c.found) << c.named << " asked as " << c.asked;
+        if (c.found)
+            EXPECT_EQ(at, 1);
+        // Find names a free entry with a tag it does not find: none is left.
+        EXPECT_EQ(block.Find(c.asked), c.found ? 1 : block.Count()) << c.named << " asked as " << c.asked;
+    }
+}
+
 // Blocks are filled on the conversion's thread and on workers at once: every
 // tag named anywhere reads back as named, in any case of letters, and two
 // blocks that name a tag alike find each other's entries.
