@@ -3,6 +3,7 @@
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in the registry and in code.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,7 +29,13 @@ struct Guid {
     static constexpr std::optional<Guid> parse(std::string_view text);
 
     constexpr bool isNull() const { return *this == Guid{}; }
-    friend constexpr bool operator==(const Guid&, const Guid&) = default;
+    // Every call between modules compares one: the last eight bytes as one
+    // number, with no call into the C library for them.
+    friend constexpr bool operator==(const Guid& a, const Guid& b)
+    {
+        return a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3
+               && std::bit_cast<std::uint64_t>(a.data4) == std::bit_cast<std::uint64_t>(b.data4);
+    }
     friend constexpr auto operator<=>(const Guid&, const Guid&) = default;
 
 private:
