@@ -18,6 +18,22 @@ TEST(Guid, FormatsAndParsesTheBracedForm)
     EXPECT_TRUE(Guid().isNull());
 }
 
+// Two identifiers are equal only when every field and every byte is.
+TEST(Guid, EqualOnlyInEveryByte)
+{
+    constexpr Guid g{"{0AF53880-DF7E-4E44-802A-858A0F836758}"};
+    EXPECT_TRUE(g == Guid{"{0af53880-df7e-4e44-802a-858a0f836758}"});
+    for (const char* other : {"{1AF53880-DF7E-4E44-802A-858A0F836758}", "{0AF53880-DF7F-4E44-802A-858A0F836758}",
+                              "{0AF53880-DF7E-4E45-802A-858A0F836758}", "{0AF53880-DF7E-4E44-812A-858A0F836758}",
+                              "{0AF53880-DF7E-4E44-802B-858A0F836758}", "{0AF53880-DF7E-4E44-802A-858A0F836759}",
+                              "{0AF53880-DF7E-4E44-802A-958A0F836758}"}) {
+        const Guid o = *Guid::parse(other);
+        EXPECT_FALSE(g == o) << other;
+        EXPECT_TRUE(g != o) << other;
+        EXPECT_TRUE((g <=> o) != 0) << other;
+    }
+}
+
 TEST(Guid, RefusesMalformedText)
 {
     for (const char* bad : {"", "{}", "0AF53880-DF7E-4E44-802A-858A0F836758", "{0AF53880-DF7E-4E44-802A-858A0F83675}",
