@@ -104,10 +104,8 @@ void CExpertDrilling::GroupRows(std::int32_t& counter, bool moveSubItems)
     // every pair.
     const double t = connection_.JoinPrecision().getTolerance();
     const std::uint16_t key = sort_.indexes.empty() ? 0 : sort_.indexes.front();
-    auto primary = [key](const CMacroDrilling& m, double& out) {
-        const CParaValue* v = m.Value(key);
-        return v && v->AsDouble(out);
-    };
+    const bool keyed = sort_.keyed;
+    auto primary = [key, keyed](const CMacroDrilling& m, double& out) { return m.KeyDouble(key, keyed, out); };
     CListNode* a = rows_.getHead();
     while (a) {
         ++counter;

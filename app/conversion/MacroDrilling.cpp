@@ -38,6 +38,16 @@ void CMacroDrilling::NoteKeys()
     }
 }
 
+bool CMacroDrilling::KeyDouble(std::uint16_t index, bool keyed, double& out) const
+{
+    if (keyed && index < 2 && keyKind_[index] != 0 && keyKind_[index] != kNullKey) {
+        out = key_[index];
+        return true;
+    }
+    const CParaValue* v = Value(index);
+    return v && v->AsDouble(out);
+}
+
 int CMacroDrilling::CompareKeyed(const CMacroDrilling& n, const CMacroSortContext& ctx) const
 {
     if (int r = CompareHead(n, ctx))

@@ -23,6 +23,9 @@ public:
     // In a list whose context is keyed: the kept keys where they answer as
     // the records would, the records otherwise.
     std::int32_t compare(CListCompareContext* context) override;
+    // The value of entry 0 or 1 as a double, as CParaValue::AsDouble gives
+    // it; from the kept key when keyed and the key holds it.
+    bool KeyDouble(std::uint16_t index, bool keyed, double& out) const;
 
     CPoint2D step;
     std::int32_t count = 1;

@@ -53,10 +53,12 @@ protected:
             m->SetDouble(m->Find(tag), v, tag[0] == 'X' ? h.xMark : 0, connection);
         return m;
     }
+    // Placed as the expert places its holes: with their position keys noted.
     void Insert(const std::vector<Hole>& holes)
     {
         for (const Hole& h : holes) {
             CMacroDrillVertical* m = Make(h);
+            m->NoteKeys();
             if (expert.Rows().insertSorted(m, expert.SortContext()) != m)
                 delete m;
         }
