@@ -151,6 +151,24 @@ struct CSplineCurve::Data {
         if (knotsSet == knotCount && cvsSet == count)
             marks.reset();
     }
+    // Notes item `at` of one kind (its marks, count set and declared count)
+    // as set. While the items come in order, each the one after those set,
+    // no marks are kept: empty marks stand for the first setCount items. The
+    // first item out of order makes them.
+    void Note(std::vector<bool> Marks::*kind, std::size_t at, int& setCount, int total)
+    {
+        if (!marks || ((*marks).*kind).empty()) {
+            if (at < std::size_t(setCount))
+                return; // set before
+            if (at == std::size_t(setCount)) {
+                if (++setCount == total)
+                    DropMarksWhenComplete();
+                return;
+            }
+            (MarksOf().*kind).assign(std::size_t(setCount), true);
+        }
+        Mark((*marks).*kind, at, setCount, total);
+    }
     // Marks item `at` of one kind (its marks, count set and declared count)
     // as set; once all of that kind are, its marks go.
     void Mark(std::vector<bool>& set, std::size_t at, int& setCount, int total)
@@ -308,7 +326,7 @@ bool CSplineCurve::SetKnot(int number, double value)
         d_->knots.resize(at + 1, 0.0);
     }
     d_->knots[at] = value;
-    d_->Mark(d_->MarksOf().knots, at, d_->knotsSet, d_->knotCount);
+    d_->Note(&Data::Marks::knots, at, d_->knotsSet, d_->knotCount);
     d_->Invalidate();
     return true;
 }
@@ -334,7 +352,7 @@ bool CSplineCurve::SetCV(int index, const double* xyzw)
     if (d_->rational)
         d_->weights[at] = xyzw[3];
     if (!allSet)
-        d_->Mark(d_->MarksOf().cvs, at, d_->cvsSet, d_->count);
+        d_->Note(&Data::Marks::cvs, at, d_->cvsSet, d_->count);
     d_->Invalidate();
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -247,6 +248,42 @@ TEST(SplineCurve, CopiesAreIndependent)
     ASSERT_TRUE(a.SetCV(0, xyzw));
     EXPECT_TRUE(a.PointAt(0).IsEqual(CPoint3D(2, 0, 0), 1e-12));
     EXPECT_TRUE(b.PointAt(0).IsEqual(CPoint3D(1, 0, 0), 1e-12));
+}
+
+// Knots and control points may come in any order, with gaps and repeats:
+// the curve is complete exactly when the last item not yet set arrives, and
+// it is then the curve of the items in order.
+TEST(SplineCurve, ItemsInAnyOrderCompleteTheCurveWithTheLastMissingOne)
+{
+    const double knots[4] = {0, 0, 1, 1}; // numbers 1..4 of the quarter circle's knots
+    const double cvs[3][4] = {{1, 0, 0, 1}, {1, 1, 0, kW}, {0, 1, 0, 1}};
+    CSplineCurve reference;
+    QuarterCircle(reference);
+    // Each order is a list of steps: a knot number (1..4) or a control point index (10 + i).
+    const std::vector<std::vector<int>> orders{
+        {1, 2, 3, 4, 10, 11, 12},         {12, 11, 10, 4, 3, 2, 1},     {3, 1, 11, 4, 12, 2, 10},
+        {1, 3, 3, 2, 4, 10, 12, 12, 11}, {10, 1, 11, 2, 12, 3, 2, 4}, {2, 1, 4, 3, 11, 10, 11, 12},
+        {10, 11, 12, 1, 3, 1, 2, 4},      {10, 12, 10, 11, 1, 2, 3, 4},
+    };
+    for (const std::vector<int>& order : orders) {
+        CSplineCurve c;
+        ASSERT_TRUE(c.Create(3, true, 2, 3));
+        std::vector<int> seen;
+        for (std::size_t step = 0; step < order.size(); ++step) {
+            const int item = order[step];
+            if (item >= 10)
+                ASSERT_TRUE(c.SetCV(item - 10, cvs[item - 10]));
+            else
+                ASSERT_TRUE(c.SetKnot(item, knots[item - 1]));
+            if (std::find(seen.begin(), seen.end(), item) == seen.end())
+                seen.push_back(item);
+            double t0 = 0, t1 = 0;
+            EXPECT_EQ(c.GetDomain(&t0, &t1), seen.size() == 7) << "step " << step << " of order " << order[0] << ".."
+                                                                << order.back();
+        }
+        for (double t : {0.0, 0.3, 0.5, 1.0})
+            EXPECT_TRUE(c.PointAt(t).IsEqual(reference.PointAt(t), 1e-12)) << t;
+    }
 }
 
 // A copy taken while the curve is still being filled keeps its own record of
