@@ -34,7 +34,7 @@ private:
     int CompareKeyed(const CMacroDrilling& n, const CMacroSortContext& ctx) const;
 
     // 0: no key (the record is read); kNullKey: no value; else the record's
-    // kind, which is then a finite double of value key[i].
+    // kind, which is then a finite double of value key_[i].
     static constexpr std::uint16_t kNullKey = 0xFFFF;
     std::uint16_t keyKind_[2] = {};
     double key_[2] = {};
