@@ -22,9 +22,9 @@ constexpr std::uint16_t kTi = 3;
 constexpr double kDegrees = 57.29577951308;
 } // namespace
 
-int CMacroDrillVertical::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const
+int CMacroDrillVertical::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c, bool keyed) const
 {
-    if (CMacroDrilling::DeltaTo(d, other, c) != 1)
+    if (CMacroDrilling::DeltaTo(d, other, c, keyed) != 1)
         return 0;
     if (Value(kDu) != other.Value(kDu) || Value(kTi) != other.Value(kTi))
         return 0;
@@ -145,6 +145,7 @@ void CExpertDrillVertical::Finish(CMacroList& collection)
     PrepareGrouping(keys);
     std::int32_t n = 0;
     GroupRows(n, true);
+    ReleaseSortRoom();
     collection.Merge(rows_);
     collection.Merge(singles_);
 }

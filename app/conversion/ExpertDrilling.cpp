@@ -23,7 +23,10 @@ void CExpertDrilling::ResetLists()
     singles_.deleteAll();
     rowsIndex_.reset();
     singlesIndex_.reset();
+    ReleaseSortRoom();
 }
+
+void CExpertDrilling::ReleaseSortRoom() { sortRoom_.Release(); }
 
 void CExpertDrilling::SetSortKeys(Keys keys)
 {
@@ -42,7 +45,8 @@ void CExpertDrilling::PrepareGrouping(Keys keys)
         rows_.add(n, 1);
     }
     SetSortKeys(keys);
-    rows_.sort(sort_);
+    if (!CMacroDrilling::SortByKeys(rows_, sort_, sortRoom_))
+        rows_.sort(sort_);
     rowsIndex_.reset(); // the grouping moves holes between the lists
 }
 
@@ -52,7 +56,7 @@ int CExpertDrilling::JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bo
     const double t = precision.getTolerance();
     const std::int32_t n = head.count;
     CPoint2D d;
-    const int r = head.DeltaTo(d, candidate, connection_);
+    const int r = head.DeltaTo(d, candidate, connection_, sort_.keyed);
     int result = 0;
     if (r == 1) {
         if (n == 1) {

@@ -13,7 +13,8 @@ public:
     // Whether the other macro may share a row with this one: 1 when it lies
     // after this one, -1 when before (d is other minus this in both), 0 never.
     // The base asks for equal macro number and priority and readable XA, YA.
-    virtual int DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const;
+    // With keyed, the kept keys stand for the positions where they hold them.
+    virtual int DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c, bool keyed) const;
 
     // Keeps the kind and value of the first two entries (the positions that
     // the drilling lists sort by) beside the macro, so that a sort of many
@@ -26,6 +27,40 @@ public:
     // The value of entry 0 or 1 as a double, as CParaValue::AsDouble gives
     // it; from the kept key when keyed and the key holds it.
     bool KeyDouble(std::uint16_t index, bool keyed, double& out) const;
+
+    // One hole of a sort by the kept keys.
+    struct KeyedItem {
+        CMacroDrilling* macro;
+        std::uint64_t head; // number, priority and tool as the context orders them
+        std::uint32_t arrival;
+        std::uint16_t kind[2];
+        double key[2];
+    };
+    // Sorts a list of holes of a keyed context as CNodeList::sort does (the
+    // same order, the same holes refused as duplicates and deleted, the same
+    // cursor), in one sort of their kept keys. That holds when the keys order
+    // the holes strictly: every hole has its keys, and two keys of holes that
+    // the compare meets are either the same number or further apart than the
+    // tolerance. Otherwise the list stays as it is and false is returned.
+    // The working room of such sorts, kept by the caller for the next one.
+    // Mapped on its own and given back whole, so that it leaves no pages
+    // behind in the heap.
+    class SortRoom {
+    public:
+        SortRoom() = default;
+        SortRoom(const SortRoom&) = delete;
+        SortRoom& operator=(const SortRoom&) = delete;
+        ~SortRoom() { Release(); }
+        // Room for n holes; false without memory.
+        bool Reserve(std::size_t n);
+        void Release();
+        KeyedItem* items = nullptr;
+        CListNode** kept = nullptr;
+
+    private:
+        std::size_t capacity_ = 0;
+    };
+    static bool SortByKeys(CNodeList& list, CMacroSortContext& ctx, SortRoom& room);
 
     CPoint2D step;
     std::int32_t count = 1;
