@@ -224,18 +224,6 @@ void CNodeList::sort(CListCompareContext& context)
     sorted.count_ = 0;
 }
 
-void CNodeList::relink(CListNode* const* nodes, std::uint32_t n, CListNode* cursor)
-{
-    for (std::uint32_t i = 0; i < n; ++i) {
-        nodes[i]->prev_ = i > 0 ? nodes[i - 1] : nullptr;
-        nodes[i]->next_ = i + 1 < n ? nodes[i + 1] : nullptr;
-    }
-    head_ = n > 0 ? nodes[0] : nullptr;
-    tail_ = n > 0 ? nodes[n - 1] : nullptr;
-    count_ = n;
-    cursor_ = n > 0 ? cursor : nullptr;
-}
-
 CListNode* CNodeList::remove(CListNode* node)
 {
     if (cursor_ == nullptr)

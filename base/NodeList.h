@@ -65,10 +65,6 @@ public:
     // Stable sort, as re-inserting every node by insertSorted orders them;
     // nodes refused as duplicates are deleted.
     void sort(CListCompareContext& context);
-    // The list then holds these n nodes in this order, the cursor on cursor
-    // (one of them). Nodes it held that are not among them are the caller's:
-    // their links are stale until it resets them (resetLinks) or deletes them.
-    void relink(CListNode* const* nodes, std::uint32_t n, CListNode* cursor);
 
     // Unlinks node (the cursor when null) without deleting it. A removed cursor
     // moves to the next node, or to the previous one at the tail.

@@ -145,7 +145,6 @@ void CExpertDrillVertical::Finish(CMacroList& collection)
     PrepareGrouping(keys);
     std::int32_t n = 0;
     GroupRows(n, true);
-    ReleaseSortRoom();
     collection.Merge(rows_);
     collection.Merge(singles_);
 }

@@ -23,10 +23,7 @@ void CExpertDrilling::ResetLists()
     singles_.deleteAll();
     rowsIndex_.reset();
     singlesIndex_.reset();
-    ReleaseSortRoom();
 }
-
-void CExpertDrilling::ReleaseSortRoom() { sortRoom_.Release(); }
 
 void CExpertDrilling::SetSortKeys(Keys keys)
 {
@@ -45,8 +42,7 @@ void CExpertDrilling::PrepareGrouping(Keys keys)
         rows_.add(n, 1);
     }
     SetSortKeys(keys);
-    if (!CMacroDrilling::SortByKeys(rows_, sort_, sortRoom_))
-        rows_.sort(sort_);
+    rows_.sort(sort_);
     rowsIndex_.reset(); // the grouping moves holes between the lists
 }
 

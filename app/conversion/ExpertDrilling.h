@@ -29,8 +29,6 @@ public:
     void GroupRows(std::int32_t& counter, bool moveSubItems);
     // The zero point's mirroring applied to the step of every macro of the chain.
     void MirrorDirections(CListNode* first);
-    // The working room of the sorts by kept keys goes back once the grouping is done.
-    void ReleaseSortRoom();
 
     CNodeList& Rows() { return rows_; }
     CNodeList& Singles() { return singles_; }
@@ -49,5 +47,4 @@ private:
     // Holes arrive in the drawing's order: the indexes find their places.
     CSortedListIndex rowsIndex_{rows_};
     CSortedListIndex singlesIndex_{singles_};
-    CMacroDrilling::SortRoom sortRoom_;
 };

@@ -28,40 +28,6 @@ public:
     // it; from the kept key when keyed and the key holds it.
     bool KeyDouble(std::uint16_t index, bool keyed, double& out) const;
 
-    // One hole of a sort by the kept keys.
-    struct KeyedItem {
-        CMacroDrilling* macro;
-        std::uint64_t head; // number, priority and tool as the context orders them
-        std::uint32_t arrival;
-        std::uint16_t kind[2];
-        double key[2];
-    };
-    // Sorts a list of holes of a keyed context as CNodeList::sort does (the
-    // same order, the same holes refused as duplicates and deleted, the same
-    // cursor), in one sort of their kept keys. That holds when the keys order
-    // the holes strictly: every hole has its keys, and two keys of holes that
-    // the compare meets are either the same number or further apart than the
-    // tolerance. Otherwise the list stays as it is and false is returned.
-    // The working room of such sorts, kept by the caller for the next one.
-    // Mapped on its own and given back whole, so that it leaves no pages
-    // behind in the heap.
-    class SortRoom {
-    public:
-        SortRoom() = default;
-        SortRoom(const SortRoom&) = delete;
-        SortRoom& operator=(const SortRoom&) = delete;
-        ~SortRoom() { Release(); }
-        // Room for n holes; false without memory.
-        bool Reserve(std::size_t n);
-        void Release();
-        KeyedItem* items = nullptr;
-        CListNode** kept = nullptr;
-
-    private:
-        std::size_t capacity_ = 0;
-    };
-    static bool SortByKeys(CNodeList& list, CMacroSortContext& ctx, SortRoom& room);
-
     CPoint2D step;
     std::int32_t count = 1;
 

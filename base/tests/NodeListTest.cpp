@@ -399,32 +399,6 @@ TEST(NodeList, SortKeepsArrivalOrderOfEqualNodes)
     expectConsistent(list);
 }
 
-// A new order for some of the nodes: the others leave the list and are the
-// caller's to delete; the links, ends, count and cursor are the new order's.
-TEST(NodeList, RelinkTakesTheGivenNodesInTheirOrder)
-{
-    int deletions = 0;
-    OwningList list;
-    auto n = list.append({10, 20, 30, 40}, &deletions);
-    CListNode* order[] = {n[3], n[0], n[2]};
-    list.relink(order, 3, n[0]);
-    EXPECT_EQ(values(list), (std::vector<int>{40, 10, 30}));
-    EXPECT_EQ(list.getHead(), n[3]);
-    EXPECT_EQ(list.getTail(), n[2]);
-    EXPECT_EQ(list.current(), n[0]);
-    expectConsistent(list);
-    n[1]->resetLinks();
-    delete n[1];
-    EXPECT_EQ(deletions, 1);
-    list.relink(nullptr, 0, nullptr);
-    EXPECT_TRUE(list.isEmpty());
-    EXPECT_EQ(list.getCount(), 0u);
-    EXPECT_EQ(list.current(), nullptr);
-    for (int i : {0, 2, 3})
-        delete n[i];
-    EXPECT_EQ(deletions, 4);
-}
-
 TEST(NodeList, CutOfTheWholeListAndPasteBack)
 {
     int deletions = 0;

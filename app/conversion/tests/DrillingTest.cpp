@@ -128,6 +128,37 @@ TEST_F(Drilling, GroupsRowsByKeyOrder)
     }
 }
 
+// The join reads the kept positions where the holes have them: rows come out
+// as they do from the records, a hole without a position joining none.
+TEST_F(Drilling, RowsFromKeptPositionsAsFromTheRecords)
+{
+    std::vector<Row> rows[2];
+    for (bool keyed : {true, false}) {
+        expert.Reset();
+        expert.SortContext().keyed = keyed;
+        for (int i = 0; i < 8; ++i) {
+            auto* m = new CMacroDrillVertical(102, 0);
+            m->Resize(4, false);
+            // Every third hole has no Y; the row along X runs on either side of it.
+            m->SetDouble(m->Find("XA"), 16.0 * i, CParaValue::kMarkX, connection);
+            const std::uint16_t y = m->Find("YA");
+            if (i % 3 != 1)
+                m->SetDouble(y, 5.0, CParaValue::kMarkY, connection);
+            m->SetDouble(m->Find("DU"), 8, 0, connection);
+            m->SetDouble(m->Find("TI"), 10, 0, connection);
+            m->NoteKeys();
+            if (expert.Rows().insertSorted(m, expert.SortContext()) != m)
+                delete m;
+        }
+        std::vector<Row>& out = rows[keyed ? 0 : 1];
+        for (auto keys : {CExpertDrilling::Keys::X, CExpertDrilling::Keys::Y})
+            for (const Row& r : Group(keys))
+                out.push_back(r);
+    }
+    EXPECT_EQ(rows[0], rows[1]);
+    EXPECT_EQ(rows[0].size(), 12u) << "two rows of two and four lone holes, by X and by Y";
+}
+
 // A second grouping starts afresh: every hole a single candidate again.
 TEST_F(Drilling, RegroupingStartsFromSingleHoles)
 {
@@ -330,95 +361,6 @@ TEST_F(Drilling, KeptKeysSortAsTheRecords)
                 EXPECT_EQ(order(indexedKeys, 1), order(indexedRecords, 0));
                 EXPECT_EQ(order(sortedKeys, 3), order(sortedRecords, 2));
             }
-        }
-    }
-}
-
-// The grouping's sort by the kept keys gives what the list's own sort gives
-// (order, refused twins, cursor) whenever the keys order the holes strictly,
-// and leaves the list alone where they cannot: keys within the tolerance of
-// each other, a position that is no finite double, no tolerance above zero.
-TEST_F(Drilling, SortByKeysAsTheListSortsOrStandsBack)
-{
-    struct Owning : CNodeList {
-        ~Owning() override { deleteAll(); }
-    };
-    static constexpr double t = 0.001;
-    std::mt19937 random(47);
-    struct Case {
-        const char* name;
-        std::vector<double> places; // positions drawn from these
-        bool strict;
-        int longEvery = 0; // every n-th hole's X a whole number record (0: none)
-        double tolerance = t;
-        bool withPrecision = true;
-        double made = t; // the tolerance the records are made with
-    } cases[] = {
-        {"apart", {0, 3, 7, 7.5, -2, 1e6}, true},
-        {"apart, without precision", {0, 3, 7, 7.5 * t, -2}, true, 0, t, false},
-        {"apart by just the tolerance", {0, t, 2 * t, 5}, true},
-        // The pool keeps its records further apart than the tolerance it
-        // makes them with; records made at none can lie closer.
-        {"within the tolerance", {0, 3, 3 + 0.5 * t, 7}, false, 0, t, true, 0.0},
-        {"a whole-number record", {0, 3, 7}, false, 50},
-        {"no tolerance", {0, 3, 7}, false, 0, 0.0},
-    };
-    for (const Case& c : cases) {
-        for (auto keys : {CExpertDrilling::Keys::X, CExpertDrilling::Keys::Y}) {
-            SCOPED_TRACE(testing::Message() << c.name << (keys == CExpertDrilling::Keys::X ? " X" : " Y"));
-            connection.SetJoinTolerance(c.made);
-            expert.SetSortKeys(keys);
-            CMacroSortContext ctx = expert.SortContext();
-            if (!c.withPrecision)
-                ctx.connection = nullptr;
-            Owning byList, byKeys;
-            std::map<const CListNode*, std::size_t> names;
-            for (std::size_t i = 0; i < 400; ++i) {
-                // Few places, two diameters, macro numbers, priorities and
-                // missing positions: many equal keys, twins and near-twins.
-                Hole h{c.places[random() % c.places.size()], c.places[random() % c.places.size()],
-                       double(5 + random() % 2)};
-                h.number = random() % 4 == 0 ? 103 : 102;
-                h.priority = int(random() % 3) * 100;
-                const bool noY = random() % 10 == 0;
-                for (CNodeList* list : {static_cast<CNodeList*>(&byList), static_cast<CNodeList*>(&byKeys)}) {
-                    auto* m = new CMacroDrillVertical(h.number, h.priority);
-                    m->Resize(4, false);
-                    if (c.longEvery && i % c.longEvery == 0)
-                        m->SetLong(m->Find("XA"), std::int32_t(h.x), connection);
-                    else
-                        m->SetDouble(m->Find("XA"), h.x, CParaValue::kMarkX, connection);
-                    const std::uint16_t y = m->Find("YA"); // named, without a value when noY
-                    if (!noY)
-                        m->SetDouble(y, h.y, CParaValue::kMarkY, connection);
-                    m->SetDouble(m->Find("DU"), h.du, 0, connection);
-                    m->SetDouble(m->Find("TI"), h.ti, 0, connection);
-                    m->NoteKeys();
-                    names[m] = i;
-                    list->add(m, 1);
-                }
-            }
-            auto order = [&](const CNodeList& list) {
-                std::vector<std::size_t> out;
-                for (const CListNode* p = list.getHead(); p; p = p->getNext())
-                    out.push_back(names.at(p));
-                return out;
-            };
-            const std::vector<std::size_t> before = order(byKeys);
-            connection.SetJoinTolerance(c.tolerance);
-            CMacroDrilling::SortRoom room;
-            const bool sorted = CMacroDrilling::SortByKeys(byKeys, ctx, room);
-            EXPECT_EQ(sorted, c.strict);
-            if (!sorted) {
-                EXPECT_EQ(order(byKeys), before) << "left as it was";
-                continue;
-            }
-            byList.sort(ctx);
-            EXPECT_EQ(order(byKeys), order(byList));
-            EXPECT_LT(byKeys.getCount(), 350u) << "twins refused";
-            ASSERT_TRUE(byKeys.current() && byList.current());
-            EXPECT_EQ(names.at(byKeys.current()), names.at(byList.current()));
-            EXPECT_EQ(byKeys.getCount(), byList.getCount());
         }
     }
 }
