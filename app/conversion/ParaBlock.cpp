@@ -225,22 +225,22 @@ const CParaValue* InternFromSources(std::int32_t handle, CDocConnection& c)
         return nullptr;
     std::int32_t amount = 0;
     QueryEntitiesProxy(rq).TemplateParamSrcAmount(handle, &amount);
-    std::vector<CParaValue> values;
     std::int32_t source = 0;
-    const std::int32_t wanted = amount < 2 ? 1 : amount;
-    for (std::int32_t i = 0; i < wanted; ++i) {
+    auto next = [&](CParaValue& v) {
         short kind = 0;
         Variant info;
         QueryEntitiesProxy(rq).TemplateParamSrcIter(handle, &source, &kind, &info);
-        if (source == 0)
-            return nullptr;
+        return source != 0 && ReadSource(c, kind, info, v);
+    };
+    // Most parameters have one source: its value goes to the pool as it is.
+    if (amount < 2) {
         CParaValue v;
-        if (!ReadSource(c, kind, info, v))
-            return nullptr;
-        values.push_back(std::move(v));
+        return next(v) ? c.Pool().Intern(std::move(v)) : nullptr;
     }
-    if (amount < 2)
-        return c.Pool().Intern(std::move(values[0]));
+    std::vector<CParaValue> values(static_cast<std::size_t>(amount));
+    for (CParaValue& v : values)
+        if (!next(v))
+            return nullptr;
     return c.Pool().Intern(CParaValue::List(std::move(values)));
 }
 

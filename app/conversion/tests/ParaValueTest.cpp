@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +42,86 @@ TEST(ParaPool, EqualValuesShareOneRecord)
     EXPECT_NE(pool.Intern(CParaValue::List({CParaValue::Long(1)})), list) << "a shorter list differs";
     EXPECT_EQ(pool.Intern(CParaValue()), nullptr) << "an empty value holds nothing";
     EXPECT_EQ(pool.Count(), 6u);
+}
+
+// Every value gets the record that a search of the records in pool order
+// gives (the first one not below it, or the one before, when equal; else a
+// new one), however often it comes again: repeated values, values within
+// the tolerance of others, integers and doubles of each mark, -0, lists and
+// infinities; with a tolerance that changes between the records, or
+// none above zero, and after the zero point has moved the records.
+TEST(ParaPool, EveryValueGetsTheRecordThePoolOrderGives)
+{
+    struct Model {
+        const CPrecision* precision;
+        std::vector<const CParaValue*> records; // pool order
+        std::uint32_t Expect(const CParaValue& v, const CParaValue* made)
+        {
+            auto less = [&](const CParaValue* r, const CParaValue& x) {
+                return CParaValue::Compare(*r, x, precision) < 0;
+            };
+            auto at = std::lower_bound(records.begin(), records.end(), v, less);
+            if (at != records.end() && CParaValue::Compare(**at, v, precision) == 0)
+                return (*at)->record;
+            if (at != records.begin() && CParaValue::Compare(**std::prev(at), v, precision) == 0)
+                return (*std::prev(at))->record;
+            if (!made)
+                return 0; // the pool found a record where the order has none
+            records.insert(at, made);
+            return made->record;
+        }
+    };
+    const double t = 0.001;
+    const std::vector<double> places{0, -0.0, 0.4 * t, 0.9 * t, 2 * t, 3, 3 + 0.5 * t, 3 - 0.7 * t, 1e9, -5,
+                                     std::numeric_limits<double>::infinity()};
+    const std::uint16_t marks[] = {0, CParaValue::kMarkX, CParaValue::kMarkY};
+    std::mt19937 random(7);
+    auto value = [&] {
+        const std::uint16_t mark = marks[random() % 3];
+        switch (random() % 8) {
+        case 0:
+            return CParaValue::Long(std::int32_t(random() % 4) - 1, mark);
+        case 1:
+            return CParaValue::List({CParaValue::Double(places[random() % 4]), CParaValue::Long(1)});
+        default:
+            return CParaValue::Double(places[random() % places.size()], mark);
+        }
+    };
+    struct Case {
+        const char* name;
+        double first, second; // the tolerance of the first half and of the second
+        bool moved;           // the zero point moves the records half-way
+    } cases[] = {
+        {"one tolerance", t, t, false},
+        {"tolerance raised", t, 0.5, false},
+        {"tolerance lowered", 0.5, t, false},
+        {"no tolerance above zero", 0.0, 0.0, false},
+        {"records moved", t, t, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPrecision join;
+        join.setTolerance(c.first);
+        CParaPool pool(&join);
+        Model model{&join, {}};
+        for (int i = 0; i < 4000; ++i) {
+            if (i == 2000) {
+                join.setTolerance(c.second);
+                if (c.moved) {
+                    pool.Transform([](double x) { return 1e-4 - x; }, [](double y) { return y * 0.999; });
+                    model.records.clear();
+                    pool.ForEach([&](const CParaNode& n) { model.records.push_back(&n.value); });
+                }
+            }
+            const CParaValue v = value();
+            const std::uint32_t before = pool.Count();
+            const CParaValue* got = pool.Intern(v);
+            ASSERT_NE(got, nullptr);
+            const std::uint32_t expected = model.Expect(v, pool.Count() > before ? got : nullptr);
+            ASSERT_EQ(got->record, expected) << "value " << i;
+        }
+        EXPECT_LT(pool.Count(), c.first > 0 ? 1000u : 4000u) << "repeats share records";
+    }
 }
 
 // Modes 1 and 3 mirror X, 2 and 3 mirror Y, each from the matching corner of
