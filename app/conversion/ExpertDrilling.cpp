@@ -36,11 +36,11 @@ void CExpertDrilling::PrepareGrouping(Keys keys)
 {
     for (CListNode* n = rows_.getHead(); n; n = n->getNext())
         Drill(n)->count = 1;
-    while (CListNode* n = getHead()) {
-        remove(n);
+    for (CListNode* n = getHead(); n; n = n->getNext())
         Drill(n)->count = 1;
-        rows_.add(n, 1);
-    }
+    // The absorbed holes follow the others in their order, as one chain.
+    rows_.last();
+    moveAllTo(rows_, 1);
     SetSortKeys(keys);
     rows_.sort(sort_);
     rowsIndex_.reset(); // the grouping moves holes between the lists
