@@ -121,7 +121,7 @@ private:
 
     // Records of plain numbers (integers, finite doubles) by their exact
     // value. A value that is a record's own number is that record: the pool
-    // keeps its records further apart than the tolerance, so no other record
+    // keeps its records at least the tolerance apart, so no other record
     // equals it and the search would end there too. That holds while the
     // tolerance stays above zero and the one the records were made with, and
     // no transform has moved them; otherwise the table stands back until the
