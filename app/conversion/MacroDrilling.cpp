@@ -12,14 +12,9 @@ int CMacroDrilling::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnec
     // Pooled values: the same record means equal within the join precision.
     auto component = [&](std::uint16_t index, double& out) {
         // A kept key is the record's own number: the same record gives 0 here too.
-        if (keyed) {
-            const std::uint16_t ka = keyKind_[index], kb = other.keyKind_[index];
-            if (ka == kNullKey || kb == kNullKey)
-                return false;
-            if (ka != 0 && kb != 0) {
-                out = other.key_[index] - key_[index];
-                return true;
-            }
+        if (keyed && PlainKey(index) && other.PlainKey(index)) {
+            out = other.key_[index] - key_[index];
+            return true;
         }
         const CParaValue* a = Value(index);
         const CParaValue* b = other.Value(index);
@@ -50,7 +45,7 @@ void CMacroDrilling::NoteKeys()
 
 bool CMacroDrilling::KeyDouble(std::uint16_t index, bool keyed, double& out) const
 {
-    if (keyed && index < 2 && keyKind_[index] != 0 && keyKind_[index] != kNullKey) {
+    if (keyed && index < 2 && PlainKey(index)) {
         out = key_[index];
         return true;
     }

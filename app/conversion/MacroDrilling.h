@@ -33,6 +33,8 @@ public:
 
 private:
     int CompareKeyed(const CMacroDrilling& n, const CMacroSortContext& ctx) const;
+    // The kept key of entry 0 or 1 holds a finite double.
+    bool PlainKey(std::uint16_t index) const { return keyKind_[index] != 0 && keyKind_[index] != kNullKey; }
 
     // 0: no key (the record is read); kNullKey: no value; else the record's
     // kind, which is then a finite double of value key_[i].
