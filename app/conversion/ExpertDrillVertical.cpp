@@ -133,16 +133,16 @@ void CExpertDrillVertical::Finish(CMacroList& collection)
         static_cast<CMacroDrilling*>(n)->NoteKeys();
     for (CListNode* n = getHead(); n; n = n->getNext())
         static_cast<CMacroDrilling*>(n)->NoteKeys();
-    PrepareGrouping(Keys::X);
+    PrepareGrouping(Keys::X, false);
     GroupRows(nx, false);
     if (trace)
         TraceLists("X-Sorted", false);
-    PrepareGrouping(Keys::Y);
+    PrepareGrouping(Keys::Y, false);
     GroupRows(ny, false);
     if (trace)
         TraceLists("Y-Sorted", false);
     const Keys keys = nx >= ny ? Keys::Y : Keys::X;
-    PrepareGrouping(keys);
+    PrepareGrouping(keys, false);
     std::int32_t n = 0;
     GroupRows(n, true);
     collection.Merge(rows_);

@@ -32,12 +32,14 @@ void CExpertDrilling::SetSortKeys(Keys keys)
     singlesIndex_.reset();
 }
 
-void CExpertDrilling::PrepareGrouping(Keys keys)
+void CExpertDrilling::PrepareGrouping(Keys keys, bool resetCounts)
 {
-    for (CListNode* n = rows_.getHead(); n; n = n->getNext())
-        Drill(n)->count = 1;
-    for (CListNode* n = getHead(); n; n = n->getNext())
-        Drill(n)->count = 1;
+    if (resetCounts) {
+        for (CListNode* n = rows_.getHead(); n; n = n->getNext())
+            Drill(n)->count = 1;
+        for (CListNode* n = getHead(); n; n = n->getNext())
+            Drill(n)->count = 1;
+    }
     // The absorbed holes follow the others in their order, as one chain.
     rows_.last();
     moveAllTo(rows_, 1);
@@ -106,9 +108,14 @@ void CExpertDrilling::GroupRows(std::int32_t& counter, bool moveSubItems)
     const std::uint16_t key = sort_.indexes.empty() ? 0 : sort_.indexes.front();
     const bool keyed = sort_.keyed;
     auto primary = [key, keyed](const CMacroDrilling& m, double& out) { return m.KeyDouble(key, keyed, out); };
+    // Each hole's count is set where the sweep first reaches it, as the hole
+    // that heads the next group or as one absorbed into a row (before that
+    // only a head's count is read), so that the counts of an earlier grouping
+    // need no walk of their own.
     CListNode* a = rows_.getHead();
     while (a) {
         ++counter;
+        Drill(a)->count = 1;
         CListNode* nextHead = nullptr;
         CListNode* b = a->getNext();
         while (b) {
@@ -132,6 +139,7 @@ void CExpertDrilling::GroupRows(std::int32_t& counter, bool moveSubItems)
                 add(a, 1);
                 a = b;
             } else if (r == 1) {
+                cand.count = 1;
                 rows_.remove(b);
                 add(b, 1);
             } else if (!nextHead) {

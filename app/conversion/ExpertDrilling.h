@@ -21,8 +21,11 @@ public:
 
     void ResetLists();
     void SetSortKeys(Keys keys);
-    // Every hole back into the row list as a single candidate, sorted by the keys.
-    void PrepareGrouping(Keys keys);
+    // Every hole back into the row list as a single candidate, sorted by the
+    // keys. Without resetCounts the holes keep their counts from an earlier
+    // grouping: GroupRows sets the count of every hole it reaches, and its
+    // caller saves a walk over all holes.
+    void PrepareGrouping(Keys keys, bool resetCounts = true);
     // Joins the candidate into the head's row: 1 (candidate absorbed), -1 (head absorbed) or 0.
     int JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bool moveSubItems);
     // Groups the sorted row list; adds the number of groups (rows and lone holes) to the counter.

@@ -66,7 +66,8 @@ protected:
     std::vector<Row> Group(CExpertDrilling::Keys keys, std::int32_t* groups = nullptr)
     {
         std::int32_t n = 0;
-        expert.PrepareGrouping(keys);
+        // As the vertical expert groups: the counts of an earlier grouping stay.
+        expert.PrepareGrouping(keys, false);
         expert.GroupRows(n, false);
         if (groups)
             *groups = n;
@@ -170,6 +171,10 @@ TEST_F(Drilling, RegroupingStartsFromSingleHoles)
     EXPECT_EQ(ny, 2);
     EXPECT_EQ(rows, (std::vector<Row>{{0, 0, 2, 32, 0}, {0, 32, 2, 32, 0}}));
     EXPECT_EQ(expert.getCount(), 2u) << "the absorbed holes";
+    // One of them headed a row of two along X; absorbed now, both show as single holes.
+    for (CListNode* p = expert.getHead(); p; p = p->getNext())
+        EXPECT_EQ(static_cast<CMacroDrilling*>(p)->count, 1);
+    EXPECT_EQ(Group(CExpertDrilling::Keys::X), (std::vector<Row>{{0, 0, 2, 0, 32}, {32, 0, 2, 0, 32}}));
 }
 
 // The join step itself: a third hole half-way between a row of two makes
@@ -356,8 +361,9 @@ TEST_F(Drilling, KeptKeysSortAsTheRecords)
                 };
                 EXPECT_EQ(refusedK, refusedR);
                 // Without a tolerance above zero equal doubles are separate records: no twins then.
-                if (made > 0)
+                if (made > 0) {
                     EXPECT_GT(std::count(refusedR.begin(), refusedR.end(), true), 10);
+                }
                 EXPECT_EQ(order(indexedKeys, 1), order(indexedRecords, 0));
                 EXPECT_EQ(order(sortedKeys, 3), order(sortedRecords, 2));
             }
