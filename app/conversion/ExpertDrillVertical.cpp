@@ -129,20 +129,16 @@ void CExpertDrillVertical::Finish(CMacroList& collection)
         TraceLists("Unsorted", true);
     std::int32_t nx = 0, ny = 0;
     // The zero point may have moved the positions since the holes were placed.
-    for (CListNode* n = rows_.getHead(); n; n = n->getNext())
-        static_cast<CMacroDrilling*>(n)->NoteKeys();
-    for (CListNode* n = getHead(); n; n = n->getNext())
-        static_cast<CMacroDrilling*>(n)->NoteKeys();
-    PrepareGrouping(Keys::X, false);
+    PrepareGrouping(Keys::X, Prepare::Keys);
     GroupRows(nx, false);
     if (trace)
         TraceLists("X-Sorted", false);
-    PrepareGrouping(Keys::Y, false);
+    PrepareGrouping(Keys::Y, Prepare::Nothing);
     GroupRows(ny, false);
     if (trace)
         TraceLists("Y-Sorted", false);
     const Keys keys = nx >= ny ? Keys::Y : Keys::X;
-    PrepareGrouping(keys, false);
+    PrepareGrouping(keys, Prepare::Nothing);
     std::int32_t n = 0;
     GroupRows(n, true);
     collection.Merge(rows_);

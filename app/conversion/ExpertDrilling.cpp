@@ -32,9 +32,9 @@ void CExpertDrilling::SetSortKeys(Keys keys)
     singlesIndex_.reset();
 }
 
-void CExpertDrilling::PrepareGrouping(Keys keys, bool resetCounts)
+void CExpertDrilling::PrepareGrouping(Keys keys, Prepare prepare)
 {
-    if (resetCounts) {
+    if (prepare == Prepare::Counts) {
         for (CListNode* n = rows_.getHead(); n; n = n->getNext())
             Drill(n)->count = 1;
         for (CListNode* n = getHead(); n; n = n->getNext())
@@ -44,7 +44,9 @@ void CExpertDrilling::PrepareGrouping(Keys keys, bool resetCounts)
     rows_.last();
     moveAllTo(rows_, 1);
     SetSortKeys(keys);
-    rows_.sort(sort_);
+    // The keys are noted as the sort places each hole, in the walk it makes anyway.
+    void (*noteKeys)(CListNode*) = [](CListNode* n) { Drill(n)->NoteKeys(); };
+    rows_.sort(sort_, prepare == Prepare::Keys ? noteKeys : nullptr);
     rowsIndex_.reset(); // the grouping moves holes between the lists
 }
 

@@ -21,11 +21,14 @@ public:
 
     void ResetLists();
     void SetSortKeys(Keys keys);
-    // Every hole back into the row list as a single candidate, sorted by the
-    // keys. Without resetCounts the holes keep their counts from an earlier
-    // grouping: GroupRows sets the count of every hole it reaches, and its
-    // caller saves a walk over all holes.
-    void PrepareGrouping(Keys keys, bool resetCounts = true);
+    // What PrepareGrouping does to each hole besides sorting it.
+    enum class Prepare {
+        Counts, // its count back to 1 (before a grouping that reads them first)
+        Keys, // its position keys noted again (the records may have changed)
+        Nothing, // GroupRows sets the count of every hole it reaches itself
+    };
+    // Every hole back into the row list as a single candidate, sorted by the keys.
+    void PrepareGrouping(Keys keys, Prepare prepare = Prepare::Counts);
     // Joins the candidate into the head's row: 1 (candidate absorbed), -1 (head absorbed) or 0.
     int JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bool moveSubItems);
     // Groups the sorted row list; adds the number of groups (rows and lone holes) to the counter.

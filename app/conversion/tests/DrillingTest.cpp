@@ -3,6 +3,7 @@
 
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/ExpertDrillVertical.h"
+#include "app/conversion/MacroList.h"
 #include "base/SortedListIndex.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ protected:
     {
         std::int32_t n = 0;
         // As the vertical expert groups: the counts of an earlier grouping stay.
-        expert.PrepareGrouping(keys, false);
+        expert.PrepareGrouping(keys, CExpertDrilling::Prepare::Nothing);
         expert.GroupRows(n, false);
         if (groups)
             *groups = n;
@@ -175,6 +176,32 @@ TEST_F(Drilling, RegroupingStartsFromSingleHoles)
     for (CListNode* p = expert.getHead(); p; p = p->getNext())
         EXPECT_EQ(static_cast<CMacroDrilling*>(p)->count, 1);
     EXPECT_EQ(Group(CExpertDrilling::Keys::X), (std::vector<Row>{{0, 0, 2, 0, 32}, {32, 0, 2, 0, 32}}));
+}
+
+// The zero point turns the positions after the holes were placed: the
+// expert's grouping sorts and joins them by the turned positions. A row
+// along X mirrored at the right edge is headed by its hole nearest the new
+// origin; one along Y keeps its order.
+TEST_F(Drilling, FinishGroupsByThePositionsTheZeroPointGives)
+{
+    connection.SetZeroMode(1); // X measured from the right edge
+    connection.Box().Extend(CPoint3D(0, 0, 0), CPoint3D(100, 50, 0));
+    std::vector<Hole> holes;
+    for (double x : {0.0, 32.0, 64.0})
+        holes.push_back({x, 10, 8, 10, 102, 0, CParaValue::kMarkX});
+    for (double y : {20.0, 40.0})
+        holes.push_back({90, y, 6, 10, 102, 0, CParaValue::kMarkX});
+    Insert(holes);
+    connection.ApplyZeroPoint();
+    CMacroList collection(connection);
+    expert.Finish(collection);
+    std::vector<Row> rows;
+    for (CListNode* p = collection.getHead(); p; p = p->getNext()) {
+        auto* m = static_cast<CMacroDrilling*>(p);
+        rows.push_back({m->Double(0, connection), m->Double(1, connection), m->count, m->step.x, m->step.y});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.x < b.x; });
+    EXPECT_EQ(rows, (std::vector<Row>{{10, 20, 2, 0, 20}, {36, 10, 3, 32, 0}}));
 }
 
 // The join step itself: a third hole half-way between a row of two makes
@@ -308,8 +335,8 @@ TEST_F(Drilling, KeptKeysSortAsTheRecords)
     // The tolerance the records were made with, and the one sorted with.
     for (auto [made, tolerance] : {std::pair{0.001, 0.001}, {0.0, 0.0}, {-0.5, -0.5}, {0.001, 0.0}}) {
         const double t = made > 0 ? made : 0.001;
-        const std::vector<double> places{0, 0.4 * t, 0.8 * t, 1.2 * t, 3, 3 + 0.6 * t, 3 + 1.6 * t, 7, inf, -inf,
-                                         std::nan("")};
+        const std::vector<double> places{0,           0.4 * t, 0.8 * t, 1.2 * t, 3,           3 + 0.6 * t,
+                                         3 + 1.6 * t, 7,       inf,     -inf,    std::nan("")};
         std::vector<Spec> specs;
         for (int i = 0; i < 600; ++i) {
             auto kind = [&] { return random() % 8 == 0 ? int(random() % 3) : 1; };
@@ -319,9 +346,9 @@ TEST_F(Drilling, KeptKeysSortAsTheRecords)
         }
         for (bool withPrecision : {true, false}) {
             for (auto keys : {CExpertDrilling::Keys::X, CExpertDrilling::Keys::Y}) {
-                SCOPED_TRACE(testing::Message() << "tolerance " << made << "/" << tolerance
-                                                << (withPrecision ? "" : " without precision")
-                                                << (keys == CExpertDrilling::Keys::X ? " X" : " Y"));
+                SCOPED_TRACE(testing::Message()
+                             << "tolerance " << made << "/" << tolerance << (withPrecision ? "" : " without precision")
+                             << (keys == CExpertDrilling::Keys::X ? " X" : " Y"));
                 expert.SetSortKeys(keys);
                 CMacroSortContext byRecords = expert.SortContext();
                 byRecords.keyed = false;
