@@ -17,11 +17,13 @@ struct KeyNode : CListNode {
     KeyNode(int k, int i) : key(k), id(i) {}
     std::int32_t compare(CListCompareContext* context) override
     {
+        ++compares;
         const int other = static_cast<KeyNode*>(context->node)->key;
         return key < other ? -1 : (key > other ? 1 : 0);
     }
     int key;
     int id;
+    static inline long compares = 0;
 };
 
 using Owning = mox::testing::OwningList;
@@ -79,6 +81,32 @@ TEST(SortedListIndex, PlacesAsTheListsOwnSortedInsert)
         }
         EXPECT_EQ(contents(own), contents(indexed))
             << c.count << " keys, " << c.distinct << " distinct, order " << int(c.order);
+    }
+}
+
+// The index's point: shuffled nodes are placed with about log2(n) compares
+// each, nodes in order with one or two, never with walks along the list.
+// (An index that lost track of its blocks still places every node right,
+// through the list's own walk, but at up to n compares a node.)
+TEST(SortedListIndex, PlacesWithLogarithmicCompares)
+{
+    constexpr int n = 20000;
+    std::vector<int> keys(n);
+    for (int i = 0; i < n; ++i)
+        keys[std::size_t(i)] = i;
+    std::mt19937 random(11);
+    std::shuffle(keys.begin(), keys.end(), random);
+    for (bool sorted : {false, true}) {
+        if (sorted)
+            std::sort(keys.begin(), keys.end());
+        Owning list;
+        CSortedListIndex index(list);
+        CListCompareContext context;
+        KeyNode::compares = 0;
+        for (int i = 0; i < n; ++i)
+            index.insertSorted(new KeyNode(keys[std::size_t(i)], i), context);
+        ASSERT_EQ(list.getCount(), std::uint32_t(n));
+        EXPECT_LT(KeyNode::compares, sorted ? 4L * n : 20L * n) << (sorted ? "in order" : "shuffled");
     }
 }
 
