@@ -210,7 +210,7 @@ bool CCadInfoTree::Flush()
     return true;
 }
 
-bool CCadInfoTree::SyncSelection(const CCadDoc60& doc)
+bool CCadInfoTree::SyncSelection(const CCadDoc60& /*doc*/)
 {
     if (!tree_)
         return true;

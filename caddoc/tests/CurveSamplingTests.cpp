@@ -409,10 +409,11 @@ TEST_F(CurveSampling, StepViewerChangesNoVertex)
             ASSERT_TRUE(c.Sample(*k.curve, context)) << k.name;
             for (CListNode* n = c.getHead(); n; n = n->getNext())
                 vertices[watched].emplace_back(CVertexContour::Node(n)->Point(), CVertexContour::Node(n)->bulge);
-            if (watched)
+            if (watched) {
                 EXPECT_TRUE(std::any_of(viewer.steps.begin(), viewer.steps.end(), [](const auto& s) {
                     return s.text.rfind("Interval [", 0) == 0;
                 })) << k.name;
+            }
         }
         ASSERT_GT(vertices[0].size(), 4u) << k.name;
         ASSERT_EQ(vertices[0].size(), vertices[1].size()) << k.name;
@@ -533,8 +534,9 @@ TEST_F(CurveSampling, DrawnCurvesMatchTheIndependentGeometry)
         }
         EXPECT_LE(away, precision * 1.05);
         // A full ellipse closes on its first point.
-        if (layer.rfind("FULL", 0) == 0)
+        if (layer.rfind("FULL", 0) == 0) {
             EXPECT_TRUE(contour->Tail()->Point().IsEqual(contour->Head()->Point(), 1e-9));
+        }
     }
 }
 
