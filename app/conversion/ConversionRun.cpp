@@ -12,6 +12,9 @@
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
 
+#include <new>
+#include <vector>
+
 using namespace mox;
 using namespace mox::conversion;
 
@@ -26,6 +29,19 @@ constexpr SectionName kStatisticsOrder[] = {
     {2, IDS_EXPERT_WORKPIECE}, {3, IDS_EXPERT_DRILL_VERTICAL}, {7, IDS_EXPERT_DRILL_HORIZONTAL},
     {4, IDS_EXPERT_SAW},       {5, IDS_EXPERT_CONTOURS},       {6, IDS_EXPERT_FREEMACROS},
 };
+
+// What runs that end their process leave behind. Kept reachable from here
+// for as long as the process lives, so that a leak checker sees it as held,
+// not as lost; null when there was no memory for it.
+struct LeftBehind {
+    std::vector<std::unique_ptr<CExpert>> experts;
+    CNodeList macros;
+};
+LeftBehind* Left()
+{
+    static auto* left = new (std::nothrow) LeftBehind;
+    return left;
+}
 
 } // namespace
 
@@ -118,6 +134,27 @@ void CConversionRun::WriteFile(CMacroList& collection)
     connection_.DumpPool();
 }
 
+bool CConversionRun::LeaveToSystem(CMacroList& collection)
+{
+    LeftBehind* left = Left();
+    if (!left)
+        return false;
+    try {
+        left->experts.reserve(left->experts.size() + experts_.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return false; // freed as any run's
+    }
+    collection.Pending().moveAllTo(left->macros, 1);
+    collection.moveAllTo(left->macros, 1);
+    for (auto& e : experts_)
+        if (e)
+            left->experts.push_back(std::move(e));
+    if (noEntity_)
+        left->experts.push_back(std::move(noEntity_));
+    workpiece_ = nullptr;
+    return true;
+}
+
 short CConversionRun::Convert()
 {
     mprWritten_ = false;
@@ -177,10 +214,12 @@ short CConversionRun::Convert()
         connection_.StampNow();
         connection_.Log().Log(1, s.level < 3 ? IDS_RUN_SUCCEEDED : IDS_RUN_FAILED,
                               {connection_.FormatTime("%X"), s.errors + before.errors, s.warnings + before.warnings});
-        collection.Release();
-        for (auto& e : experts_)
-            if (e)
-                e->Clear();
+        if (!endsProcess_ || !LeaveToSystem(collection)) {
+            collection.Release();
+            for (auto& e : experts_)
+                if (e)
+                    e->Clear();
+        }
         if (log)
             MsgLogProxy(log).ListEnable(0L);
         connection_.End();

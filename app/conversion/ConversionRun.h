@@ -44,6 +44,11 @@ public:
     // drawing load and of the run's start would otherwise hide. The run's
     // success still depends on its own messages alone.
     void CountFromStart() { countFromStart_ = true; }
+    // The process ends once Convert returns (an unattended run without a
+    // display): the experts and macros of the run are left to the system,
+    // which takes the memory back as a whole, instead of being freed one by
+    // one. The MPR file, the log and the level are the same.
+    void EndsProcess() { endsProcess_ = true; }
     // Whether the last Convert put its MPR file on disk.
     bool MprWritten() const { return mprWritten_; }
     // Whether the header switched inch mode on.
@@ -55,12 +60,16 @@ public:
 private:
     void Passes(CMacroList& collection);
     void WriteFile(CMacroList& collection);
+    // Hands the collection's macros and the experts to what the process
+    // leaves behind; false (nothing handed over) without memory for it.
+    bool LeaveToSystem(CMacroList& collection);
 
     CDocConnection& connection_;
     ExpertFactory factory_;
     bool mprWritten_ = false;
     bool inch_ = false;
     bool countFromStart_ = false;
+    bool endsProcess_ = false;
     // Experts of the sections 2 to 7 (index = section id - 2) and the entity-less macros expert.
     std::array<std::unique_ptr<CExpert>, 6> experts_;
     CExpertWorkpiece* workpiece_ = nullptr;

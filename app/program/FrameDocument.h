@@ -32,6 +32,9 @@ public:
     // One conversion: the highest message level, or -1 when it succeeded and
     // the program is being closed.
     virtual int Convert() = 0;
+    // The process ends after the next conversion (an unattended run without
+    // a display): what the conversion built is left to the system then.
+    virtual void EndProcessAfterConversion() = 0;
     // Selects the drawing entity a message names (its handle); false when it names none.
     virtual bool SelectEntity(long handle) = 0;
     // Called with the file name of every drawing loaded (for the recent-file list).

@@ -309,8 +309,12 @@ bool CMainFrame::StartUpSequence()
     if (mode == 1) {
         batchResult_ = startLevel;
         // Nothing of warning level or above while loading: convert at once.
-        if (startLevel < 2 && work_)
+        // Without a display the program ends right after it.
+        if (startLevel < 2 && work_) {
+            if (unseen && document_)
+                document_->EndProcessAfterConversion();
             batchResult_ = work_->Convert();
+        }
     }
     if (unseen)
         ShowStored();

@@ -66,6 +66,8 @@ int CMox5Doc::Convert()
     CConversionRun run(connection_);
     if (std::exchange(countStartUp_, false))
         run.CountFromStart();
+    if (std::exchange(endsProcess_, false))
+        run.EndsProcess();
     const short level = run.Convert();
     if (level < 3 && endAfterSuccess_) {
         CloseApplication();

@@ -21,6 +21,7 @@ public:
     bool GetContextName(std::string& name) override;
     bool SelectContext(const std::string& name) override;
     int Convert() override;
+    void EndProcessAfterConversion() override { endsProcess_ = true; }
     bool SelectEntity(long handle) override { return connection_.SelectEntity(std::int32_t(handle)); }
     void SetRecentFileHook(std::function<void(const std::string& path)> hook) override
     {
@@ -35,6 +36,7 @@ private:
     // An unattended start ("Convert=1"): its conversion's closing message
     // counts what the start logged too.
     bool countStartUp_ = false;
+    bool endsProcess_ = false;
 };
 
 } // namespace mox::app

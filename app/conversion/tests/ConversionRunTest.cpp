@@ -29,6 +29,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <sys/resource.h>
@@ -162,6 +163,41 @@ TEST_F(Conversion, WholeRunWritesTheExpectedFile)
     EXPECT_TRUE(list->Has("1. Durchlauf"));
     EXPECT_TRUE(list->Has("Experte Freidefinierbare Makros: 4"));
     EXPECT_TRUE(list->Has("Konvertierung erfolgreich"));
+}
+
+// A run that ends its process leaves its experts and macros to the system:
+// it writes the same file and the same messages as a run that frees them,
+// and leaves nothing behind in the run for the next conversion.
+TEST_F(Conversion, RunThatEndsTheProcessWritesTheSame)
+{
+    ProfileSpec p = FullProfile();
+    p.vertical = {{"Circle", "Macro=102,P.TNO=1"}};
+    p.saw = {{"Line,Layer.NUT", "Macro=109"}};
+    LoadProfile(p);
+    connection->MultipleDocuments(0); // each load replaces the drawing
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (const Message& m : list->messages)
+            out.push_back(std::to_string(m.level) + " "
+                          + std::regex_replace(m.text, std::regex("\\d\\d:\\d\\d:\\d\\d"), "T"));
+        return out;
+    };
+    EXPECT_LT(Convert(), 3);
+    const std::string freed = Mpr();
+    const std::vector<std::string> freedMessages = texts();
+    ASSERT_NE(freed.find("<102"), std::string::npos) << freed;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(connection->LoadDrawing((dir / "part.dxf").string(), 2));
+        list->messages.clear();
+        CConversionRun run(*connection);
+        run.EndsProcess();
+        EXPECT_LT(run.Convert(), 3);
+        EXPECT_EQ(Mpr(), freed);
+        EXPECT_EQ(texts(), freedMessages);
+        for (std::int32_t section = 2; section <= 7; ++section)
+            EXPECT_EQ(run.ExpertOf(section), nullptr) << section;
+    }
 }
 
 // Rules that select nothing: three pass headings, zero statistics, a file
@@ -369,7 +405,8 @@ TEST_F(Conversion, UnreadableSourceNamesItsEntity)
         EXPECT_NE(m.source1, 0) << "the rule stays the message's source";
         EXPECT_EQ(m.source2, 1);
     }
-    EXPECT_EQ(handles.size(), 4u) << "the four lines of layer TWOPAIRS, each named once; " << ::testing::PrintToString(list->messages);
+    EXPECT_EQ(handles.size(), 4u) << "the four lines of layer TWOPAIRS, each named once; "
+                                  << ::testing::PrintToString(list->messages);
 }
 
 } // namespace
