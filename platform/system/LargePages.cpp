@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and the pages fault in on use
@@ -50,6 +52,34 @@ void ReleaseUnused(void* from, void* end) noexcept
     // Only advice: where the system refuses, the pages stay as they are.
     if (from && last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+// The C library's own step for the heap's top (its default for M_TOP_PAD).
+constexpr int kUsualTopPad = 128 * 1024;
+
+CHeapLargePages::CHeapLargePages(std::size_t pad) noexcept : advised_(HeapEnd())
+{
+    // The heap's huge pages need room: a 2 MiB stretch is only backed by one
+    // huge page where the heap's mapping holds it whole, so the heap must grow
+    // well ahead of its use, not in the usual steps of 128 KiB.
+    mallopt(M_TOP_PAD, pad > std::size_t(1) << 30 ? 1 << 30 : int(pad));
+}
+
+CHeapLargePages::~CHeapLargePages() { mallopt(M_TOP_PAD, kUsualTopPad); }
+
+char* CHeapLargePages::HeapEnd() noexcept { return static_cast<char*>(sbrk(0)); }
+
+void CHeapLargePages::Advise() noexcept
+{
+    char* end = HeapEnd();
+    if (end > advised_) {
+        // Only advice: a system without huge pages leaves the heap as it is.
+        constexpr std::uintptr_t kPage = 4096;
+        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(advised_) & ~(kPage - 1);
+        madvise(reinterpret_cast<void*>(from), std::size_t(reinterpret_cast<std::uintptr_t>(end) - from),
+                MADV_HUGEPAGE);
+    }
+    advised_ = end;
 }
 
 } // namespace mox::sys

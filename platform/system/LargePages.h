@@ -22,4 +22,30 @@ void UnmapLargePages(void* p, std::size_t bytes) noexcept;
 // mapped and reads as zeros; a page touched again is made present then.
 void ReleaseUnused(void* from, void* end) noexcept;
 
+// While it lives, the heap grows in steps of at least `pad` bytes, and each
+// stretch it has grown by is advised to be backed by huge pages when Follow
+// sees it: for a phase that fills much of the heap and then walks it at
+// random, where the small pages' faults and address look-ups cost most.
+// A huge page is only made present where the memory is touched. Afterwards
+// the heap grows in its usual small steps again; what was advised stays so.
+class CHeapLargePages {
+public:
+    explicit CHeapLargePages(std::size_t pad) noexcept;
+    ~CHeapLargePages();
+    CHeapLargePages(const CHeapLargePages&) = delete;
+    CHeapLargePages& operator=(const CHeapLargePages&) = delete;
+
+    // Cheap when the heap has not grown: call it after each step of the phase.
+    void Follow() noexcept
+    {
+        if (HeapEnd() != advised_)
+            Advise();
+    }
+
+private:
+    static char* HeapEnd() noexcept;
+    void Advise() noexcept;
+    char* advised_;
+};
+
 } // namespace mox::sys

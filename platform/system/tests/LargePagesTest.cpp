@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +29,55 @@ TEST(LargePages, MappingIsAlignedZeroedAndWritable)
         mox::sys::UnmapLargePages(p, bytes);
     }
     EXPECT_EQ(mox::sys::MapLargePages(0), nullptr);
+}
+
+// The flags of the mapping that holds address p, as /proc/self/smaps lists them.
+std::string FlagsOfMappingAt(const void* p)
+{
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    std::ifstream smaps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long from = 0, to = 0;
+        char dash = 0;
+        if (std::istringstream head(line); line.find(':') > line.find(' ') && head >> std::hex >> from >> dash >> to
+                                            && dash == '-') {
+            inside = from <= a && a < to;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line + " ";
+        }
+    }
+    return {};
+}
+
+TEST(LargePages, HeapGrownWhileFollowedIsAdvisedForHugePages)
+{
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+        GTEST_SKIP() << "the system has no huge pages for ordinary memory";
+    constexpr std::size_t kBlock = 16 * 1024, kPad = 8u << 20;
+    std::vector<std::unique_ptr<char[]>> held;
+    auto grow = [&](std::size_t bytes) {
+        for (std::size_t n = 0; n < bytes; n += kBlock) {
+            held.emplace_back(new char[kBlock]);
+            held.back()[0] = 1;
+        }
+        return held.back().get();
+    };
+    const char* during = nullptr;
+    {
+        mox::sys::CHeapLargePages heap(kPad);
+        during = grow(4u << 20);
+        // Memory the heap did not grow by keeps its advice: nothing to do.
+        heap.Follow();
+        heap.Follow();
+        EXPECT_NE(FlagsOfMappingAt(during).find(" hg "), std::string::npos) << FlagsOfMappingAt(during);
+        // The heap grew ahead of its use by the pad, not by its usual step.
+        EXPECT_GE(static_cast<char*>(sbrk(0)) - during, std::ptrdiff_t(kPad / 2));
+    }
+    // After the phase the heap grows without the advice once it has used up what it had.
+    const char* after = grow(3 * kPad);
+    EXPECT_NE(FlagsOfMappingAt(during).find(" hg "), std::string::npos);
+    EXPECT_EQ(FlagsOfMappingAt(after).find(" hg "), std::string::npos) << FlagsOfMappingAt(after);
 }
 
 } // namespace
