@@ -54,6 +54,7 @@ void CDrawing::Reset()
     ReleaseAll(appNames_);
     arena_.Release();
     std::vector<CEntityAttributes*>().swap(changedStates_);
+    addedSelected_ = 0;
     statesKnown_ = true;
     knownState_ = CSelectState::kCandidate;
 }
@@ -133,8 +134,10 @@ void CDrawing::AddEntity(CEntityAttributes* entity, CBlock* block)
 {
     if (!entity)
         return;
-    if (statesKnown_ && entity->State().Get() != knownState_)
+    if (statesKnown_ && entity->State().Get() != knownState_) {
         NoteChangedState(entity);
+        addedSelected_ += entity->State().IsSelected() ? 1 : 0;
+    }
     if (block) {
         block->Entities().add(entity, 1);
         return;
@@ -205,6 +208,7 @@ void CDrawing::SetSelectionState(std::uint32_t value)
             static_cast<CEntityAttributes*>(e)->State().Set(value);
     }
     changedStates_.clear();
+    addedSelected_ = 0;
     statesKnown_ = true;
     knownState_ = value;
 }
@@ -229,10 +233,10 @@ std::optional<std::uint32_t> CDrawing::KnownSelectedCount() const
 {
     if (!statesKnown_ || (knownState_ & CSelectState::kSelected))
         return std::nullopt;
-    std::uint32_t n = 0;
-    for (const CEntityAttributes* e : changedStates_)
-        n += e->State().IsSelected() ? 1 : 0;
-    return n;
+    // Every selected entity left the known state and was noted: Select
+    // counted those it selected (a selected entity is no candidate, so none
+    // twice), AddEntity those that came selected.
+    return selected_ + addedSelected_;
 }
 
 bool CDrawing::Select(CSelector& selector)

@@ -137,6 +137,7 @@ private:
     bool statesKnown_ = true;
     std::uint32_t knownState_ = CSelectState::kCandidate;
     std::vector<CEntityAttributes*> changedStates_;
+    std::uint32_t addedSelected_ = 0; // noted entities that were added selected
     CLayer* lastLayer_ = nullptr; // entities in a row mostly share their layer
     // Look-ups by name; mutable as finding an entry brings them up to date.
     mutable CNameIndex layerIndex_;
