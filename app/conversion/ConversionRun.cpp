@@ -82,7 +82,7 @@ void CConversionRun::Passes(CMacroList& collection)
     // The passes fill the heap with macros that the sorts and groupings then
     // walk at random: in huge pages that costs far fewer faults and address
     // look-ups (about a tenth of the run's time on a large drawing).
-    mox::sys::CHeapLargePages heap(32u << 20);
+    mox::sys::CHeapLargePages heap;
     connection_.Log().AddR(0, IDS_PASS_1);
     connection_.ResetIteration();
     while (connection_.IterateEntities()) {

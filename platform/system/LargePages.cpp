@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -54,18 +53,7 @@ void ReleaseUnused(void* from, void* end) noexcept
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
-// The C library's own step for the heap's top (its default for M_TOP_PAD).
-constexpr int kUsualTopPad = 128 * 1024;
-
-CHeapLargePages::CHeapLargePages(std::size_t pad) noexcept : advised_(HeapEnd())
-{
-    // The heap's huge pages need room: a 2 MiB stretch is only backed by one
-    // huge page where the heap's mapping holds it whole, so the heap must grow
-    // well ahead of its use, not in the usual steps of 128 KiB.
-    mallopt(M_TOP_PAD, pad > std::size_t(1) << 30 ? 1 << 30 : int(pad));
-}
-
-CHeapLargePages::~CHeapLargePages() { mallopt(M_TOP_PAD, kUsualTopPad); }
+CHeapLargePages::CHeapLargePages() noexcept : advised_(HeapEnd()) {}
 
 char* CHeapLargePages::HeapEnd() noexcept { return static_cast<char*>(sbrk(0)); }
 

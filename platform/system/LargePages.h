@@ -22,16 +22,16 @@ void UnmapLargePages(void* p, std::size_t bytes) noexcept;
 // mapped and reads as zeros; a page touched again is made present then.
 void ReleaseUnused(void* from, void* end) noexcept;
 
-// While it lives, the heap grows in steps of at least `pad` bytes, and each
-// stretch it has grown by is advised to be backed by huge pages when Follow
-// sees it: for a phase that fills much of the heap and then walks it at
-// random, where the small pages' faults and address look-ups cost most.
-// A huge page is only made present where the memory is touched. Afterwards
-// the heap grows in its usual small steps again; what was advised stays so.
+// While it lives, each stretch the heap has grown by is advised to be backed
+// by huge pages when Follow sees it: for a phase that fills much of the heap
+// and then walks it at random, where the small pages' faults and address
+// look-ups cost most. A huge page is only made present where the memory is
+// touched, and only where the heap's mapping holds its 2 MiB whole: it helps
+// a heap that grows in large steps (the program sets its heap's pad). What
+// was advised stays so.
 class CHeapLargePages {
 public:
-    explicit CHeapLargePages(std::size_t pad) noexcept;
-    ~CHeapLargePages();
+    CHeapLargePages() noexcept;
     CHeapLargePages(const CHeapLargePages&) = delete;
     CHeapLargePages& operator=(const CHeapLargePages&) = delete;
 

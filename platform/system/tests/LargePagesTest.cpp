@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include <malloc.h>
 
 namespace {
 
@@ -54,7 +54,9 @@ TEST(LargePages, HeapGrownWhileFollowedIsAdvisedForHugePages)
 {
     if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "the system has no huge pages for ordinary memory";
+    // The heap grows in large steps, as the program has it.
     constexpr std::size_t kBlock = 16 * 1024, kPad = 8u << 20;
+    mallopt(M_TOP_PAD, int(kPad));
     std::vector<std::unique_ptr<char[]>> held;
     auto grow = [&](std::size_t bytes) {
         for (std::size_t n = 0; n < bytes; n += kBlock) {
@@ -65,19 +67,20 @@ TEST(LargePages, HeapGrownWhileFollowedIsAdvisedForHugePages)
     };
     const char* during = nullptr;
     {
-        mox::sys::CHeapLargePages heap(kPad);
+        mox::sys::CHeapLargePages heap;
         during = grow(4u << 20);
-        // Memory the heap did not grow by keeps its advice: nothing to do.
         heap.Follow();
+        // The heap did not grow since: nothing more to advise.
         heap.Follow();
         EXPECT_NE(FlagsOfMappingAt(during).find(" hg "), std::string::npos) << FlagsOfMappingAt(during);
-        // The heap grew ahead of its use by the pad, not by its usual step.
-        EXPECT_GE(static_cast<char*>(sbrk(0)) - during, std::ptrdiff_t(kPad / 2));
     }
-    // After the phase the heap grows without the advice once it has used up what it had.
+    // After the phase the heap grows without the advice once it has used up
+    // what it had grown by; what was advised stays so.
     const char* after = grow(3 * kPad);
     EXPECT_NE(FlagsOfMappingAt(during).find(" hg "), std::string::npos);
     EXPECT_EQ(FlagsOfMappingAt(after).find(" hg "), std::string::npos) << FlagsOfMappingAt(after);
+    held.clear();
+    mallopt(M_TOP_PAD, 128 * 1024);
 }
 
 } // namespace
