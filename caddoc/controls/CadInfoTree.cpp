@@ -224,10 +224,7 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& /*doc*/)
         // The walk over the drawing: every entity once (only an entity of a
         // block could come again, through another insert), with its handle.
         // The document walks it once and keeps the order.
-        auto walk = [&](auto&& f) {
-            for (CEntityAttributes* e : d->EntitiesOnce())
-                f(*e, long(d->HandleOf(e)));
-        };
+        auto walk = [&](auto&& f) { d->ForEachEntityOnce([&](CEntityAttributes* e) { f(*e, long(d->HandleOf(e))); }); };
         // After a reset the drawing knows that nothing is selected: no walk
         // then. Entities without a handle yet get theirs in the same order
         // from the walk after the next selection.
@@ -239,9 +236,10 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& /*doc*/)
         if (known)
             selected.reserve(*known);
         if (known != std::optional<std::uint32_t>(0))
-            for (CEntityAttributes* e : d->EntitiesOnce())
+            d->ForEachEntityOnce([&](CEntityAttributes* e) {
                 if (isSelected(*e))
                     selected.emplace_back(long(e->Kind()), long(d->HandleOf(e)));
+            });
         // Rows that waited for this group: all of them when the selection
         // goes on, the first alone when this merge takes them all out again.
         if (auto w = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& x) { return x.group == group; });

@@ -8,6 +8,7 @@
 
 #include "base/ListNode.h"
 #include "cad/RegisteredItem.h"
+#include "cad/EntityAttributes.h"
 #include "caddoc/core/EntityAccess.h"
 #include "caddoc/core/MsgLogSink.h"
 #include "caddoc/document/DocumentSelector.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CBoundingBox;
@@ -84,12 +86,23 @@ public:
     // one on every call), and the entity a handle names (null when its
     // document has gone or was emptied).
     std::uint32_t HandleOf(CEntityAttributes* entity);
-    // Every entity of the walk over the drawing once, in walk order (an
-    // entity of a block where the walk first meets it). The first call walks
-    // the drawing and gives the entities their handles in that order; the
-    // list is kept until the handles are withdrawn, so that later calls
-    // neither walk nor place the inserts again.
-    const std::vector<CEntityAttributes*>& EntitiesOnce();
+    // Calls f(entity) for every entity of the walk over the drawing once, in
+    // walk order (an entity of a block where the walk first meets it, after
+    // the top-level entity that led there). The first call walks the drawing
+    // and gives the entities their handles in that order; it keeps where the
+    // entities of blocks come until the handles are withdrawn, so that later
+    // calls go down the drawing's own list and place no insert again.
+    template <class F>
+    void ForEachEntityOnce(F&& f)
+    {
+        std::size_t next = 0;
+        for (CListNode* n = FirstOfEntitiesOnce(); n; n = n->getNext()) {
+            auto* e = static_cast<CEntityAttributes*>(n);
+            f(e);
+            for (; next < onceInBlocks_.size() && onceInBlocks_[next].first == e; ++next)
+                f(onceInBlocks_[next].second);
+        }
+    }
     static CEntityAttributes* EntityFromHandle(std::uint32_t handle, CCadDocument** owner = nullptr);
     // Changes whenever entity handles are withdrawn: while it stays the same,
     // a handle found before still names the same entity.
@@ -122,7 +135,11 @@ private:
     // for the others the handle of each.
     bool handed_ = false;
     std::unordered_map<CEntityAttributes*, std::uint32_t> handles_;
-    std::vector<CEntityAttributes*> once_; // EntitiesOnce, empty until asked for
+    // ForEachEntityOnce: the entities of blocks in walk order, each with the
+    // top-level entity it follows; known once the walk has been made.
+    CListNode* FirstOfEntitiesOnce();
+    std::vector<std::pair<CEntityAttributes*, CEntityAttributes*>> onceInBlocks_;
+    bool onceKnown_ = false;
 };
 
 } // namespace mox::caddoc

@@ -156,16 +156,27 @@ TEST_F(DocumentViews, WalkOverTheSelectionIsTheWholeWalkFiltered)
         EXPECT_EQ(walk(true), filtered);
     }
     // Once each: four inserts and the block's circle and line.
-    const std::vector<CEntityAttributes*> once = inserts->EntitiesOnce();
+    auto entitiesOnce = [&] {
+        std::vector<CEntityAttributes*> out;
+        inserts->ForEachEntityOnce([&](CEntityAttributes* e) { out.push_back(e); });
+        return out;
+    };
+    // in the order the whole walk first meets them, the second time as the first.
+    std::vector<CEntityAttributes*> firstMet;
+    for (const Visit& v : walk(false))
+        if (std::find(firstMet.begin(), firstMet.end(), v.first) == firstMet.end())
+            firstMet.push_back(const_cast<CEntityAttributes*>(v.first));
+    const std::vector<CEntityAttributes*> once = entitiesOnce();
     EXPECT_EQ(once.size(), 6u);
-    EXPECT_EQ(std::set<CEntityAttributes*>(once.begin(), once.end()).size(), 6u);
+    EXPECT_EQ(once, firstMet);
+    EXPECT_EQ(entitiesOnce(), firstMet);
     ASSERT_TRUE(inserts->Load(nullptr, kData + "/part.dxf"));
     std::set<CEntityAttributes*> all;
     CEntityAttributes* e = nullptr;
     CBlock* b = nullptr;
     while (inserts->Drawing()->NextEntity(e, b, true))
         all.insert(e);
-    const std::vector<CEntityAttributes*>& reloaded = inserts->EntitiesOnce();
+    const std::vector<CEntityAttributes*> reloaded = entitiesOnce();
     EXPECT_EQ(std::set<CEntityAttributes*>(reloaded.begin(), reloaded.end()), all);
 }
 
