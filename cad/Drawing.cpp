@@ -55,6 +55,7 @@ void CDrawing::Reset()
     arena_.Release();
     std::vector<CEntityAttributes*>().swap(changedStates_);
     addedSelected_ = 0;
+    changesInOrder_ = true;
     statesKnown_ = true;
     knownState_ = CSelectState::kCandidate;
 }
@@ -137,6 +138,7 @@ void CDrawing::AddEntity(CEntityAttributes* entity, CBlock* block)
     if (statesKnown_ && entity->State().Get() != knownState_) {
         NoteChangedState(entity);
         addedSelected_ += entity->State().IsSelected() ? 1 : 0;
+        changesInOrder_ = false;
     }
     if (block) {
         block->Entities().add(entity, 1);
@@ -209,6 +211,7 @@ void CDrawing::SetSelectionState(std::uint32_t value)
     }
     changedStates_.clear();
     addedSelected_ = 0;
+    changesInOrder_ = true;
     statesKnown_ = true;
     knownState_ = value;
 }
@@ -263,6 +266,9 @@ bool CDrawing::Select(CSelector& selector)
         resetNames();
         return false;
     }
+    // The first selection after a reset notes its changes in list order.
+    const bool fresh = changedStates_.empty();
+    bool inBlock = false;
     auto test = [&](CListNode* first, const CBlock* block) {
         for (CListNode* n = first; n; n = n->getNext()) {
             auto* e = static_cast<CEntityAttributes*>(n);
@@ -272,6 +278,7 @@ bool CDrawing::Select(CSelector& selector)
             if (selector.Matches(*e, block)) {
                 e->State().SetSelected();
                 ++selected_;
+                inBlock = inBlock || block;
             }
             // An entity that held the known state is noted when it leaves it
             // (also through a mark of the matching); one that did not is noted already.
@@ -284,5 +291,11 @@ bool CDrawing::Select(CSelector& selector)
         auto* b = static_cast<CBlock*>(n);
         test(b->Entities().getHead(), b);
     }
+    changesInOrder_ = changesInOrder_ && fresh && !inBlock;
     return true;
+}
+
+const std::vector<CEntityAttributes*>* CDrawing::TopLevelSelection() const
+{
+    return statesKnown_ && changesInOrder_ && !(knownState_ & CSelectState::kSelected) ? &changedStates_ : nullptr;
 }

@@ -68,6 +68,12 @@ public:
     // The number of selected entities (top-level and of blocks) when the
     // drawing knows it without looking at every entity.
     std::optional<std::uint32_t> KnownSelectedCount() const;
+    // When every selected entity is a top-level one and among these, in list
+    // order (one selection since the last reset, which selected no entity of
+    // a block): the entities whose state changed since that reset. A walk
+    // over the selection then goes from one selected entity of them to the
+    // next instead of down the whole list. Null otherwise.
+    const std::vector<CEntityAttributes*>* TopLevelSelection() const;
 
     double DimTxt() const { return dimTxt_; }
     int DimClrt() const { return dimClrt_; }
@@ -138,6 +144,9 @@ private:
     std::uint32_t knownState_ = CSelectState::kCandidate;
     std::vector<CEntityAttributes*> changedStates_;
     std::uint32_t addedSelected_ = 0; // noted entities that were added selected
+    // changedStates_ holds only what one Select noted since the last reset,
+    // in list order, and no entity of a block was selected.
+    bool changesInOrder_ = true;
     CLayer* lastLayer_ = nullptr; // entities in a row mostly share their layer
     // Look-ups by name; mutable as finding an entry brings them up to date.
     mutable CNameIndex layerIndex_;

@@ -53,6 +53,9 @@ struct CWalkState {
     // A walk that yields the selected entities only: it need not enter a
     // block in which nothing is selected.
     bool selectedOnly = false;
+    // Where entity stands in the drawing's top-level selection when the
+    // walk came to it through that list.
+    std::size_t selectionIndex = 0;
 };
 
 struct CEntityAccess {

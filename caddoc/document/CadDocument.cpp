@@ -434,15 +434,38 @@ bool CCadDocument::StartIteration(CWalkState& state, bool selectedOnly) const
     state.entity = drawing_ ? static_cast<CEntityAttributes*>(drawing_->getHead()) : nullptr;
     if (!state.entity)
         return false;
+    if (selectedOnly)
+        if (const std::vector<CEntityAttributes*>* top = drawing_->TopLevelSelection())
+            return NextOfTopLevelSelection(state, *top, 0);
     if (!selectedOnly || isSelected(*state.entity))
         return true;
     return NextInIteration(state, selectedOnly);
+}
+
+bool CCadDocument::NextOfTopLevelSelection(CWalkState& state, const std::vector<CEntityAttributes*>& top,
+                                           std::size_t from)
+{
+    for (std::size_t i = from; i < top.size(); ++i)
+        if (isSelected(*top[i])) {
+            state.entity = top[i];
+            state.selectionIndex = i;
+            return true;
+        }
+    state.entity = nullptr;
+    return false;
 }
 
 bool CCadDocument::NextInIteration(CWalkState& state, bool selectedOnly) const
 {
     const CEntityAccess& access = entityAccess();
     state.selectedOnly = selectedOnly;
+    // At the top level, with every selected entity among the drawing's
+    // top-level selection: the walk goes on from there, past the entities
+    // and the inserts between (no insert's block holds a selected entity).
+    if (selectedOnly && !state.parent && state.entity && drawing_)
+        if (const std::vector<CEntityAttributes*>* top = drawing_->TopLevelSelection();
+            top && state.selectionIndex < top->size() && (*top)[state.selectionIndex] == state.entity)
+            return NextOfTopLevelSelection(state, *top, state.selectionIndex + 1);
     while (state.entity) {
         CEntityAttributes* next =
             access.next ? access.next(*state.entity, state) : static_cast<CEntityAttributes*>(state.entity->getNext());

@@ -138,6 +138,10 @@ private:
     // ForEachEntityOnce: the entities of blocks in walk order, each with the
     // top-level entity it follows; known once the walk has been made.
     CListNode* FirstOfEntitiesOnce();
+    // The walk over the selection to the first selected entity of top from
+    // position from on; false at its end.
+    static bool NextOfTopLevelSelection(CWalkState& state, const std::vector<CEntityAttributes*>& top,
+                                        std::size_t from);
     std::vector<std::pair<CEntityAttributes*, CEntityAttributes*>> onceInBlocks_;
     bool onceKnown_ = false;
 };

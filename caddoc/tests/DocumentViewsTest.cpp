@@ -134,15 +134,16 @@ TEST_F(DocumentViews, WalkOverTheSelectionIsTheWholeWalkFiltered)
         CWalkState state;
         for (bool more = inserts->StartIteration(state, selectedOnly); more;
              more = inserts->NextInIteration(state, selectedOnly))
-            if (!selectedOnly || state.entity->State().IsSelected())
-                out.push_back(Visit{state.entity, {state.coordSystem.Origin().x, state.coordSystem.Origin().y}});
+            out.push_back(Visit{state.entity, {state.coordSystem.Origin().x, state.coordSystem.Origin().y}});
         return out;
     };
     // The block's circle in each of the 1 + 12 + 10 + 12 copies, the four inserts, both.
     const struct {
         const char* criterion;
         std::size_t visits;
-    } cases[] = {{"Circle", 35}, {"Insert.*", 4}, {"Circle,Insert.*", 39}, {"Arc", 0}};
+    } cases[] = {{"Circle", 35}, {"Insert.*", 4}, {"Circle,Insert.*", 39}, {"Arc", 0},
+                 // the inserts alone, some passed over
+                 {"Layer.GRID", 1}, {"Layer.PLAIN, Layer.DOWN", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.criterion);
         ASSERT_TRUE(inserts->Select(nullptr, 0, 0, nullptr));
@@ -155,6 +156,17 @@ TEST_F(DocumentViews, WalkOverTheSelectionIsTheWholeWalkFiltered)
         EXPECT_EQ(filtered.size(), c.visits);
         EXPECT_EQ(walk(true), filtered);
     }
+    // Two selections without a reset between: the second one's entity comes
+    // first in the drawing.
+    ASSERT_TRUE(inserts->Select(nullptr, 0, 0, nullptr));
+    for (const std::string criterion : {"Layer.DOWN", "Layer.PLAIN"})
+        ASSERT_TRUE(inserts->Select(nullptr, 0, 0, &criterion));
+    std::vector<Visit> accumulated;
+    for (const Visit& v : walk(false))
+        if (v.first->State().IsSelected())
+            accumulated.push_back(v);
+    EXPECT_EQ(accumulated.size(), 2u);
+    EXPECT_EQ(walk(true), accumulated);
     // Once each: four inserts and the block's circle and line.
     auto entitiesOnce = [&] {
         std::vector<CEntityAttributes*> out;
