@@ -135,13 +135,15 @@ private:
     // for the others the handle of each.
     bool handed_ = false;
     std::unordered_map<CEntityAttributes*, std::uint32_t> handles_;
-    // ForEachEntityOnce: the entities of blocks in walk order, each with the
-    // top-level entity it follows; known once the walk has been made.
+    // The drawing's first entity, after the walk that notes onceInBlocks_ has
+    // been made once.
     CListNode* FirstOfEntitiesOnce();
     // The walk over the selection to the first selected entity of top from
     // position from on; false at its end.
     static bool NextOfTopLevelSelection(CWalkState& state, const std::vector<CEntityAttributes*>& top,
                                         std::size_t from);
+    // ForEachEntityOnce: the entities of blocks in walk order, each with the
+    // top-level entity it follows; known once the walk has been made.
     std::vector<std::pair<CEntityAttributes*, CEntityAttributes*>> onceInBlocks_;
     bool onceKnown_ = false;
 };

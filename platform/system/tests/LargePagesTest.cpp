@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,30 +57,39 @@ TEST(LargePages, HeapGrownWhileFollowedIsAdvisedForHugePages)
     // The heap grows in large steps, as the program has it.
     constexpr std::size_t kBlock = 16 * 1024, kPad = 8u << 20;
     mallopt(M_TOP_PAD, int(kPad));
+    struct UsualPad {
+        ~UsualPad() { mallopt(M_TOP_PAD, 128 * 1024); }
+    } usualPad;
     std::vector<std::unique_ptr<char[]>> held;
-    auto grow = [&](std::size_t bytes) {
-        for (std::size_t n = 0; n < bytes; n += kBlock) {
+    // Blocks until one lies beyond `end`, in what the heap grew by: what
+    // earlier tests freed is used up first. Null if none does within 64 MiB.
+    auto growPast = [&](const char* end) -> const char* {
+        for (std::size_t n = 0; n < (64u << 20); n += kBlock) {
             held.emplace_back(new char[kBlock]);
             held.back()[0] = 1;
+            if (held.back().get() >= end)
+                return held.back().get();
         }
-        return held.back().get();
+        return nullptr;
     };
     const char* during = nullptr;
+    const char* endAfterPhase = nullptr;
     {
         mox::sys::CHeapLargePages heap;
-        during = grow(4u << 20);
+        during = growPast(static_cast<char*>(sbrk(0)));
+        ASSERT_NE(during, nullptr);
         heap.Follow();
         // The heap did not grow since: nothing more to advise.
         heap.Follow();
         EXPECT_NE(FlagsOfMappingAt(during).find(" hg "), std::string::npos) << FlagsOfMappingAt(during);
+        endAfterPhase = static_cast<char*>(sbrk(0));
     }
     // After the phase the heap grows without the advice once it has used up
     // what it had grown by; what was advised stays so.
-    const char* after = grow(3 * kPad);
+    const char* after = growPast(endAfterPhase);
+    ASSERT_NE(after, nullptr);
     EXPECT_NE(FlagsOfMappingAt(during).find(" hg "), std::string::npos);
     EXPECT_EQ(FlagsOfMappingAt(after).find(" hg "), std::string::npos) << FlagsOfMappingAt(after);
-    held.clear();
-    mallopt(M_TOP_PAD, 128 * 1024);
 }
 
 } // namespace
