@@ -236,10 +236,8 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& /*doc*/)
         if (known)
             selected.reserve(*known);
         if (known != std::optional<std::uint32_t>(0))
-            d->ForEachEntityOnce([&](CEntityAttributes* e) {
-                if (isSelected(*e))
-                    selected.emplace_back(long(e->Kind()), long(d->HandleOf(e)));
-            });
+            d->ForEachSelectedOnce(
+                [&](CEntityAttributes* e) { selected.emplace_back(long(e->Kind()), long(d->HandleOf(e))); });
         // Rows that waited for this group: all of them when the selection
         // goes on, the first alone when this merge takes them all out again.
         if (auto w = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& x) { return x.group == group; });

@@ -442,6 +442,11 @@ bool CCadDocument::StartIteration(CWalkState& state, bool selectedOnly) const
     return NextInIteration(state, selectedOnly);
 }
 
+const std::vector<CEntityAttributes*>* CCadDocument::TopLevelSelection() const
+{
+    return drawing_ ? drawing_->TopLevelSelection() : nullptr;
+}
+
 bool CCadDocument::NextOfTopLevelSelection(CWalkState& state, const std::vector<CEntityAttributes*>& top,
                                            std::size_t from)
 {

@@ -103,6 +103,25 @@ public:
                 f(onceInBlocks_[next].second);
         }
     }
+    // Calls f(entity) for every selected entity of that walk, in walk order.
+    // When the drawing lists every selected entity among its top-level ones,
+    // it goes down that list instead of the whole drawing; the handles still
+    // come from the whole walk.
+    template <class F>
+    void ForEachSelectedOnce(F&& f)
+    {
+        if (const std::vector<CEntityAttributes*>* top = TopLevelSelection()) {
+            FirstOfEntitiesOnce();
+            for (CEntityAttributes* e : *top)
+                if (e->State().IsSelected())
+                    f(e);
+            return;
+        }
+        ForEachEntityOnce([&](CEntityAttributes* e) {
+            if (e->State().IsSelected())
+                f(e);
+        });
+    }
     static CEntityAttributes* EntityFromHandle(std::uint32_t handle, CCadDocument** owner = nullptr);
     // Changes whenever entity handles are withdrawn: while it stays the same,
     // a handle found before still names the same entity.
@@ -140,6 +159,9 @@ private:
     CListNode* FirstOfEntitiesOnce();
     // The walk over the selection to the first selected entity of top from
     // position from on; false at its end.
+    // The drawing's list of its selected entities when they are all top-level
+    // ones in list order (see CDrawing::TopLevelSelection), else null.
+    const std::vector<CEntityAttributes*>* TopLevelSelection() const;
     static bool NextOfTopLevelSelection(CWalkState& state, const std::vector<CEntityAttributes*>& top,
                                         std::size_t from);
     // ForEachEntityOnce: the entities of blocks in walk order, each with the

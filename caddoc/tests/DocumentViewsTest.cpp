@@ -146,6 +146,8 @@ TEST_F(DocumentViews, WalkOverTheSelectionIsTheWholeWalkFiltered)
                  {"Layer.GRID", 1}, {"Layer.PLAIN, Layer.DOWN", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.criterion);
+        // A fresh load: no entity has its handle yet.
+        ASSERT_TRUE(inserts->Load(nullptr, kData + "/inserts.dxf"));
         ASSERT_TRUE(inserts->Select(nullptr, 0, 0, nullptr));
         const std::string criterion = c.criterion;
         ASSERT_TRUE(inserts->Select(nullptr, 0, 0, &criterion));
@@ -155,6 +157,19 @@ TEST_F(DocumentViews, WalkOverTheSelectionIsTheWholeWalkFiltered)
                 filtered.push_back(v);
         EXPECT_EQ(filtered.size(), c.visits);
         EXPECT_EQ(walk(true), filtered);
+        // The selected entities once each, before any other walk gave handles:
+        // the once-walk filtered, and the handles rise along the whole once-walk.
+        std::vector<std::pair<CEntityAttributes*, std::uint32_t>> selectedOnce, onceFiltered;
+        inserts->ForEachSelectedOnce([&](CEntityAttributes* e) { selectedOnce.emplace_back(e, inserts->HandleOf(e)); });
+        std::vector<std::uint32_t> handles;
+        inserts->ForEachEntityOnce([&](CEntityAttributes* e) {
+            handles.push_back(inserts->HandleOf(e));
+            if (e->State().IsSelected())
+                onceFiltered.emplace_back(e, handles.back());
+        });
+        EXPECT_EQ(selectedOnce, onceFiltered);
+        EXPECT_TRUE(std::is_sorted(handles.begin(), handles.end()) &&
+                    std::adjacent_find(handles.begin(), handles.end()) == handles.end());
     }
     // Two selections without a reset between: the second one's entity comes
     // first in the drawing.
