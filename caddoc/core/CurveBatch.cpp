@@ -108,6 +108,21 @@ void CCurveBatch::SampleWaiting(const std::function<bool(CEntityView&)>& pick)
     Sample(views, log_);
 }
 
+void CCurveBatch::SampleWaitingOf(std::vector<const CBatchSlot*> curveSlots)
+{
+    std::erase_if(curveSlots,
+                  [this](const CBatchSlot* s) { return !s || s->batch_ != this || s->index_ >= entries_.size(); });
+    std::sort(curveSlots.begin(), curveSlots.end(),
+              [](const CBatchSlot* a, const CBatchSlot* b) { return a->index_ < b->index_; });
+    curveSlots.erase(std::unique(curveSlots.begin(), curveSlots.end()), curveSlots.end());
+    std::vector<CEntityView*> views;
+    for (const CBatchSlot* s : curveSlots)
+        if (const Entry& e = entries_[s->index_];
+            e.view && e.slot == s && s->state_.load(std::memory_order_acquire) == CBatchSlot::kWaiting)
+            views.push_back(e.view);
+    Sample(views, log_);
+}
+
 void CCurveBatch::Sample(const std::vector<CEntityView*>& views, CLogSink* log)
 {
     if (views.empty())

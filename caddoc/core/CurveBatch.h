@@ -98,6 +98,11 @@ public:
     // Samples as one batch the waiting curves for which pick holds (every
     // waiting curve without one), reporting to the drawing's log.
     void SampleWaiting(const std::function<bool(CEntityView&)>& pick = nullptr);
+    // The same batch for the waiting curves among curveSlots (slots of other
+    // drawings are passed over), taken in the order of the drawing's curves
+    // as SampleWaiting takes them: for an asker that knows its curves
+    // without a walk over every curve of the drawing.
+    void SampleWaitingOf(std::vector<const CBatchSlot*> curveSlots);
     // Samples the views that still wait as one batch; what they log goes to
     // log in the order of the views. An exception of a sampling reaches the
     // caller after the messages of the views before it were logged.

@@ -23,6 +23,7 @@ class CEllipseEntity;
 
 class CEllipseView : public CEntityView {
 public:
+    const CBatchSlot* CurveSlot() const override { return &slot_; }
     CEllipseView(CEllipseEntity& prototype, CLogSink* log);
     // Entered into the drawing's curves: waiting, the contour is sampled
     // when it is first asked for; otherwise at once, reporting to log.

@@ -98,7 +98,10 @@ struct CEntityAccess {
     // Samples the drawing's waiting curves (those for which pick holds, all
     // without one) as one batch on the worker pool: what is about to ask
     // for many of them asks here first. An exception of a sampling reaches the caller.
-    void (*sampleCurves)(CDrawing& drawing, bool (*pick)(const CEntityAttributes& entity)) = nullptr;
+    // With among, every waiting curve for which pick holds is among those
+    // entities: only they are looked at.
+    void (*sampleCurves)(CDrawing& drawing, bool (*pick)(const CEntityAttributes& entity),
+                         const std::vector<CEntityAttributes*>* among) = nullptr;
     // Draws a top-level entity: pass -1 the normal drawing, 0 and 1 the two passes of selection marking.
     void (*draw)(CEntityAttributes& entity, CCadRenderer& renderer, int pass) = nullptr;
     // Selects a top-level entity when the pick hits it; true on a hit.

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+class CBatchSlot;
+
 class CBlock;
 class CCoordSystem;
 class CDxfEntity;
@@ -71,6 +73,8 @@ public:
     // ELLIPSE and SPLINE: samples the contour unless it is sampled (waiting
     // for a sampling another thread runs), reporting to log.
     virtual void SampleWaiting(CLogSink* log) { (void)log; }
+    // The curve's place in its drawing's batch of curves; null for other views.
+    virtual const CBatchSlot* CurveSlot() const { return nullptr; }
     // ELLIPSE and SPLINE: the contour is sampled again when it is next asked for.
     virtual void ForgetContour() {}
 

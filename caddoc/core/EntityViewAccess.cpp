@@ -64,11 +64,14 @@ void installEntityViews()
         if (auto* views = dynamic_cast<CViewDrawing*>(&drawing))
             views->EndLoad();
     };
-    access.sampleCurves = [](CDrawing& drawing, bool (*pick)(const CEntityAttributes&)) {
+    access.sampleCurves = [](CDrawing& drawing, bool (*pick)(const CEntityAttributes&),
+                             const std::vector<CEntityAttributes*>* among) {
         auto* views = dynamic_cast<CViewDrawing*>(&drawing);
         if (!views)
             return;
-        if (pick)
+        if (pick && among)
+            views->SampleCurvesAmong(*among, [pick](CEntityView& view) { return pick(view); });
+        else if (pick)
             views->SampleCurves([pick](CEntityView& view) { return pick(view); });
         else
             views->SampleCurves();

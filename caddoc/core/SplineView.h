@@ -18,6 +18,7 @@ class CSplineEntity;
 
 class CSplineView : public CEntityView {
 public:
+    const CBatchSlot* CurveSlot() const override { return &slot_; }
     // Both take the prototype's curve over and leave the prototype without one.
     CSplineView(CSplineEntity& prototype, CLogSink* log);
     // Entered into the drawing's curves: waiting, the contour is sampled

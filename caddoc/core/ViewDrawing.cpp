@@ -45,6 +45,18 @@ void CViewDrawing::EndLoad()
 
 void CViewDrawing::SampleCurves(const std::function<bool(CEntityView&)>& pick) { batch_.SampleWaiting(pick); }
 
+void CViewDrawing::SampleCurvesAmong(const std::vector<CEntityAttributes*>& entities,
+                                     const std::function<bool(CEntityView&)>& pick)
+{
+    std::vector<const CBatchSlot*> curveSlots;
+    for (CEntityAttributes* e : entities) {
+        CEntityView& view = static_cast<CEntityView&>(*e);
+        if (const CBatchSlot* slot = view.CurveSlot(); slot && pick(view))
+            curveSlots.push_back(slot);
+    }
+    batch_.SampleWaitingOf(std::move(curveSlots));
+}
+
 void CViewDrawing::SettleBox(CBoundingBox& box) { batch_.SettleBox(*this, box); }
 
 CEntityAttributes* CViewDrawing::CreateText(CTextEntity& p) { return NewEntity<CTextView>(p); }

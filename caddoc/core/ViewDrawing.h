@@ -31,6 +31,10 @@ public:
     // one batch on the worker pool; their messages go to the load's log in
     // file order. An exception of a sampling reaches the caller.
     void SampleCurves(const std::function<bool(CEntityView&)>& pick = nullptr);
+    // The same batch when every waiting curve for which pick holds is among
+    // entities: only those are looked at.
+    void SampleCurvesAmong(const std::vector<CEntityAttributes*>& entities,
+                           const std::function<bool(CEntityView&)>& pick);
     // Curves sampled in this drawing so far.
     std::size_t SampledCurves() const { return batch_.SampledCount(); }
 

@@ -371,8 +371,10 @@ void CCadDocument::ForEachEntity(F&& f) const
 
 void CCadDocument::SampleCurves(bool selectedOnly) const
 {
+    // The selected curves are all among the drawing's noted top-level
+    // selection when it has one: the waiting curves of the drawing need no walk.
     if (auto sample = entityAccess().sampleCurves; sample && drawing_)
-        sample(*drawing_, selectedOnly ? isSelected : nullptr);
+        sample(*drawing_, selectedOnly ? isSelected : nullptr, selectedOnly ? TopLevelSelection() : nullptr);
 }
 
 void CCadDocument::ResampleCurves(long entityType, com::IDispatch* log)

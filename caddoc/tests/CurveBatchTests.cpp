@@ -9,6 +9,8 @@
 #include "cad/CoordSystem.h"
 #include "cad/DxfReader.h"
 #include "cad/LineEntity.h"
+#include "cad/SelectState.h"
+#include "cad/Selector.h"
 #include "caddoc/ModuleSettings.h"
 #include "caddoc/core/CurveBatch.h"
 #include "caddoc/core/EllipseView.h"
@@ -223,6 +225,48 @@ TEST_F(CurveBatch, LoadSamplesOnlyWhatIsAskedFor)
     EXPECT_EQ(Contours(*b, &curvesLazy), expected);
     EXPECT_EQ(BoxBits(b->Box()), BoxBits(a->Box()));
     EXPECT_EQ(Lines(lazy), Lines(inLine));
+}
+
+// A selection's waiting curves found through the drawing's list of its
+// selected top-level entities instead of a walk over every curve: the same
+// curves sampled in the same order, their messages too, as the walk gives,
+// as one batch on the workers and as a small one in line; the rest waits.
+TEST_F(CurveBatch, SelectedCurvesFoundThroughTheSelectionListAreTheWalksBatch)
+{
+    const struct {
+        const char* criterion;
+        std::size_t curves;
+    } cases[] = {{"Spline,Ellipse,Layer.SPLINE,Layer.FALLING,Layer.NOTFLAT,Layer.ELLIPSE", 368},
+                 {"Spline,Layer.FALLING,Layer.NOTFLAT", 8}};
+    auto selected = [](CEntityView& v) { return v.State().IsSelected(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.criterion);
+        RecordingLog walkedLog, listedLog;
+        std::unique_ptr<CViewDrawing> walked = Read(Data("curve_batch.dxf"), walkedLog, true, CDxfReader::kOk, false);
+        std::unique_ptr<CViewDrawing> listed = Read(Data("curve_batch.dxf"), listedLog, true, CDxfReader::kOk, false);
+        const std::size_t before = listed->SampledCurves();
+        for (CViewDrawing* d : {walked.get(), listed.get()}) {
+            d->SetSelectionState(CSelectState::kCandidate);
+            CSelector selector;
+            selector.Init(c.criterion);
+            ASSERT_TRUE(d->Select(selector));
+        }
+        const std::vector<CEntityAttributes*>* top = listed->TopLevelSelection();
+        ASSERT_NE(top, nullptr);
+        walked->SampleCurves(selected);
+        listed->SampleCurvesAmong(*top, selected);
+        EXPECT_EQ(listed->SampledCurves() - before, c.curves);
+        EXPECT_EQ(listed->SampledCurves(), walked->SampledCurves());
+        std::size_t n = 0, m = 0;
+        EXPECT_EQ(Contours(*listed, &n), Contours(*walked, &m));
+        EXPECT_FALSE(listedLog.entries.empty());
+        EXPECT_EQ(Lines(listedLog), Lines(walkedLog));
+        for (CEntityView* v : TopLevelCurves(*listed))
+            if (!v->State().IsSelected())
+                EXPECT_TRUE(ContourOf(*v)->isEmpty());
+        listed->SampleCurvesAmong(*top, selected); // sampled once only
+        EXPECT_EQ(listed->SampledCurves() - before, c.curves);
+    }
 }
 
 // Two threads ask every curve at once, unplaced and placed at a scale: each
