@@ -31,6 +31,17 @@ bool SameFirst(char a, char b)
     const auto x = static_cast<unsigned char>(a), y = static_cast<unsigned char>(b);
     return (x | 0x20) == (y | 0x20) || x >= 0x80 || y >= 0x80;
 }
+// What an entry keeps of its tag's length.
+std::uint8_t KeptLength(std::size_t size) { return std::uint8_t(std::min<std::size_t>(size, 255)); }
+
+// False when the entry's tag cannot be the same tag (SameTag): its kept length or
+// first character already tell them apart.
+bool MayBeTag(const CParaBlock::Entry& e, const std::string& tag)
+{
+    return (e.flags & CParaBlock::kNamed) && e.tagLength == KeptLength(tag.size())
+           && SameFirst(e.tagFirst, tag.empty() ? '\0' : tag[0]);
+}
+
 bool SameTag(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && SameFirst(a[0], b[0]) && strcasecmp(a.c_str(), b.c_str()) == 0;
@@ -518,7 +529,7 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 {
     for (std::size_t i = 0; i < count_; ++i) {
         const Entry& e = entries_[i];
-        if ((e.flags & kNamed) && SameTag(e.Tag(), tag) && (!onlyEmpty || !e.value))
+        if (MayBeTag(e, tag) && SameTag(e.Tag(), tag) && (!onlyEmpty || !e.value))
             return std::uint16_t(i);
     }
     for (std::size_t i = 0; i < count_; ++i) {
@@ -528,6 +539,8 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
             if (!e.tag)
                 return Count();
             e.flags = kNamed;
+            e.tagLength = KeptLength(tag.size());
+            e.tagFirst = tag.empty() ? '\0' : tag[0];
             e.value = nullptr;
             return std::uint16_t(i);
         }
@@ -538,7 +551,7 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 bool CParaBlock::IndexOf(const std::string& tag, std::uint16_t& out) const
 {
     for (std::size_t i = 0; i < count_; ++i)
-        if ((entries_[i].flags & kNamed) && SameTag(entries_[i].Tag(), tag)) {
+        if (MayBeTag(entries_[i], tag) && SameTag(entries_[i].Tag(), tag)) {
             out = std::uint16_t(i);
             return true;
         }

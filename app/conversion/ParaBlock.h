@@ -26,8 +26,14 @@ public:
         // keeps an entry at 16 bytes (a run holds hundreds of thousands).
         std::uint32_t tag = 0; // 0 while unnamed
         std::uint16_t flags = 0; // kNamed: the entry has a tag; kFailed: its sources failed
+        // The tag's length (255 for any longer) and first character, in the
+        // room the entry has anyway: a search by tag passes most entries
+        // without reading their tag's text.
+        std::uint8_t tagLength = 0;
+        char tagFirst = 0;
         const std::string& Tag() const;
     };
+    static_assert(sizeof(Entry) == 16);
 
     // Storage for the entries that blocks take while it stands (one
     // conversion run on this thread): taken in slabs and given back all at

@@ -249,7 +249,14 @@ TEST(ParaBlockTags, FoundInAnyCaseOfLettersOnly)
         {"@A", "`A", false},    {"[A", "{A", false},  {"1X", "1x", true},    {"_t", "_T", true},
         {"\xc3\x84" "B", "\xc3\x84" "b", true}, {"\xc3\x84" "B", "\xc3\xa4" "B", false}, {"TNO", "TN", false},
     };
-    for (const Case& c : cases) {
+    // Tags longer than an entry keeps the length of: found in another case,
+    // other at another length beyond it.
+    const std::string long300(300, 'L'), lower300(300, 'l'), long301(301, 'L');
+    const Case longCases[] = {{long300.c_str(), lower300.c_str(), true}, {long300.c_str(), long301.c_str(), false},
+                              {long301.c_str(), long300.c_str(), false}};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(longCases), std::end(longCases));
+    for (const Case& c : all) {
         CParaBlock block;
         ASSERT_TRUE(block.Resize(2, false));
         ASSERT_EQ(block.Find("ZZ"), 0);
@@ -258,6 +265,9 @@ TEST(ParaBlockTags, FoundInAnyCaseOfLettersOnly)
         EXPECT_EQ(block.IndexOf(c.asked, at), c.found) << c.named << " asked as " << c.asked;
         if (c.found)
             EXPECT_EQ(at, 1);
+        // A copy of the block finds its tags alike.
+        const CParaBlock copy(block);
+        EXPECT_EQ(copy.IndexOf(c.asked, at), c.found) << c.named << " asked as " << c.asked << " in a copy";
         // Find names a free entry with a tag it does not find: none is left.
         EXPECT_EQ(block.Find(c.asked), c.found ? 1 : block.Count()) << c.named << " asked as " << c.asked;
     }
