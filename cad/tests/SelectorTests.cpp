@@ -91,6 +91,11 @@ TEST_F(Selection, CriteriaSelectExactlyTheirEntities)
         {"EED1070.SEL_APP", {8, 9}}, // without a value: the group must be there
         {"EED1071.SEL_APP=5", {}},
         {"Line, EED1070.SEL_APP=5", {8}},
+        // several insert or extended-data tokens: each must hold
+        {"EED1070.SEL_APP, EED1070.SEL_OTHER=5", {9}},
+        {"EED1070.SEL_APP=6, EED1070.SEL_OTHER", {9}},
+        {"Insert.DRILL*, Insert.!DRILL9", {5}},
+        {"Insert.B*, Insert.DRILL*", {}},
         {"Block.B1", {110}},
         {"Block.!B1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 100, 101}},
         {"Block.DRILL8, Red.ByBlock", {100}},
@@ -103,6 +108,15 @@ TEST_F(Selection, CriteriaSelectExactlyTheirEntities)
         EXPECT_EQ(Selected(), c.selected);
         EXPECT_EQ(drawing.SelectedCount(), c.selected.size());
         EXPECT_EQ(drawing.KnownSelectedCount(), std::optional<std::uint32_t>(std::uint32_t(c.selected.size())));
+    }
+    // One selector given criterion after criterion tests each entity by the criterion it holds now.
+    CSelector reused;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("reused: ") + c.criterion);
+        drawing.SetSelectionState(CSelectState::kCandidate);
+        reused.Init(c.criterion);
+        ASSERT_TRUE(drawing.Select(reused));
+        EXPECT_EQ(Selected(), c.selected);
     }
 }
 
