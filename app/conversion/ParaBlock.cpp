@@ -36,10 +36,10 @@ std::uint8_t KeptLength(std::size_t size) { return std::uint8_t(std::min<std::si
 
 // False when the entry's tag cannot be the same tag (SameTag): its kept length or
 // first character already tell them apart.
-bool MayBeTag(const CParaBlock::Entry& e, const std::string& tag)
+bool MayBeTag(const CParaBlock::Entry& e, std::string_view tag)
 {
     return (e.flags & CParaBlock::kNamed) && e.tagLength == KeptLength(tag.size())
-           && SameFirst(e.tagFirst, tag.empty() ? '\0' : tag[0]);
+           && (tag.empty() || SameFirst(e.tagFirst, tag[0]));
 }
 
 bool SameTag(const std::string& a, const std::string& b)
@@ -581,7 +581,7 @@ bool CParaBlock::ToolValue(std::uint16_t& index, std::int32_t macroNumber) const
             if (!(entries_[i].flags & kNamed))
                 continue;
             for (std::string_view t : tags)
-                if (SameTag(entries_[i].Tag(), t)) {
+                if (MayBeTag(entries_[i], t) && SameTag(entries_[i].Tag(), t)) {
                     index = std::uint16_t(i);
                     return true;
                 }

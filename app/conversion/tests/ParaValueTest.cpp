@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,6 +271,31 @@ TEST(ParaBlockTags, FoundInAnyCaseOfLettersOnly)
         EXPECT_EQ(copy.IndexOf(c.asked, at), c.found) << c.named << " asked as " << c.asked << " in a copy";
         // Find names a free entry with a tag it does not find: none is left.
         EXPECT_EQ(block.Find(c.asked), c.found ? 1 : block.Count()) << c.named << " asked as " << c.asked;
+    }
+}
+
+// The tool's entry is the last one named by the macro's tool tags, in any
+// case of letters; other tags of the same length or first letter are not it.
+TEST(ParaBlockTags, ToolValueIsTheLastToolTagInAnyCase)
+{
+    const struct {
+        std::vector<const char*> tags;
+        std::int32_t macro;
+        std::optional<std::uint16_t> tool;
+    } cases[] = {
+        {{"XA", "tno", "T_"}, 102, 1},     {{"XA", "tno", "T_"}, 103, 2}, {{"XA", "tno", "T_"}, 0, 2},
+        {{"Ag", "TNA", "T"}, 0, 0},        {{"TN", "TNOX", "WY"}, 0, std::nullopt},
+        {{"wz", "AG", "XA"}, 107, 1},      {{"wz", "AG", "XA"}, 102, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        CParaBlock block;
+        ASSERT_TRUE(block.Resize(std::uint16_t(c.tags.size()), false));
+        for (std::size_t i = 0; i < c.tags.size(); ++i)
+            ASSERT_EQ(block.Find(c.tags[i]), i);
+        std::uint16_t at = 0xFFFF;
+        const bool found = block.ToolValue(at, c.macro);
+        EXPECT_EQ(found ? std::optional<std::uint16_t>(at) : std::nullopt, c.tool)
+            << c.tags.front() << "... macro " << c.macro;
     }
 }
 
