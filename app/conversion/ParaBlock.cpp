@@ -7,6 +7,7 @@
 #include "app/res/Mox5Ids.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -95,6 +96,31 @@ TagTable& Tags()
 {
     static auto* tags = new TagTable;
     return *tags;
+}
+
+// The tag's number as Tags().Keep gives it. A thread remembers the numbers
+// of the tags it named last: a run names the same few tags for every macro,
+// and a number never changes once handed out, so that most tags need neither
+// the table's lock nor its search.
+std::uint32_t KeepTag(const std::string& tag)
+{
+    struct Recent {
+        std::string text;
+        std::uint32_t number = 0;
+    };
+    thread_local std::array<Recent, 32> recent;
+    const std::size_t slot = tag.empty() ? 0
+                                         : (tag.size() * 7 + static_cast<unsigned char>(tag.front()) * 3
+                                            + static_cast<unsigned char>(tag.back())) % recent.size();
+    Recent& r = recent[slot];
+    if (r.number && r.text == tag)
+        return r.number;
+    const std::uint32_t n = Tags().Keep(tag);
+    if (n) {
+        r.text = tag;
+        r.number = n;
+    }
+    return n;
 }
 
 std::vector<std::string> SplitList(const std::string& list)
@@ -535,7 +561,7 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
     for (std::size_t i = 0; i < count_; ++i) {
         Entry& e = entries_[i];
         if (!(e.flags & kNamed)) {
-            e.tag = Tags().Keep(tag);
+            e.tag = KeepTag(tag);
             if (!e.tag)
                 return Count();
             e.flags = kNamed;
