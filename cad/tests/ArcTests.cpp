@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 #include <limits>
 
 namespace {
@@ -177,6 +179,39 @@ TEST(Arc, ExtendBoxAddsQuadrantExtremesInTheSweep)
     EXPECT_NEAR(small.Max().y, 1, 1e-12);
     EXPECT_NEAR(small.Min().y, std::sqrt(0.5), 1e-12);
     EXPECT_NEAR(small.Max().x, std::sqrt(0.5), 1e-12);
+}
+
+// Arcs boxed under placements that turn, mirror and tilt them, asked for in
+// turn: each box reaches as far along each world axis as the placed arc's
+// points do, and no further.
+TEST(Arc, ExtendBoxUnderChangingPlacementsReachesTheArcsFurthestPoints)
+{
+    std::vector<CCoordSystem> systems(5);
+    systems[1].RotateZ(Pi() / 6);
+    systems[2].Scale(CPoint3D(-1, 1, 1));
+    systems[3].SetOcs(CPoint3D(0.3, -0.2, 1));
+    systems[4].RotateZ(HalfPi());
+    systems[4].SetOrigin(CPoint3D(5, -3, 1));
+    const CArc arcs[] = {CArc(1, QuarterPi(), 3 * QuarterPi()), CArc(2, ThreeHalfPi(), Pi()),
+                         CArc(0.5, 0.1, 0.2), CArc(3, 5.5, 0.4)};
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < systems.size() * std::size(arcs); ++k) {
+            // The first round takes the placements in turn, the second one after the other.
+            const CCoordSystem& system = systems[round == 0 ? k % systems.size() : k / std::size(arcs)];
+            const CArc& arc = arcs[round == 0 ? k / systems.size() : k % std::size(arcs)];
+            CBoundingBox box;
+            arc.ExtendBox(&box, &system);
+            CBoundingBox points;
+            const double sweep = arc.end > arc.start ? arc.end - arc.start : arc.end + TwoPi() - arc.start;
+            constexpr int kSteps = 200000;
+            for (int i = 0; i <= kSteps; ++i)
+                points.ExtendPoint(system.ToWorld(arc.PointAt(arc.start + sweep * i / kSteps)));
+            SCOPED_TRACE("round " + std::to_string(round) + ", case " + std::to_string(k));
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(box.Min().Coord(axis), points.Min().Coord(axis), 1e-6);
+                EXPECT_NEAR(box.Max().Coord(axis), points.Max().Coord(axis), 1e-6);
+            }
+        }
 }
 
 TEST(Arc, SamplingRange)
