@@ -23,7 +23,6 @@ class CEllipseEntity;
 
 class CEllipseView : public CEntityView {
 public:
-    const CBatchSlot* CurveSlot() const override { return &slot_; }
     CEllipseView(CEllipseEntity& prototype, CLogSink* log);
     // Entered into the drawing's curves: waiting, the contour is sampled
     // when it is first asked for; otherwise at once, reporting to log.
@@ -35,6 +34,7 @@ public:
     int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;
     void Resample(CLogSink* log) override;
     void SampleWaiting(CLogSink* log) override;
+    const CBatchSlot* CurveSlot() const override { return &slot_; }
     void ForgetContour() override;
 
     CVertexContour contour;

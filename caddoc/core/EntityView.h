@@ -23,7 +23,6 @@
 #include <vector>
 
 class CBatchSlot;
-
 class CBlock;
 class CCoordSystem;
 class CDxfEntity;

@@ -18,7 +18,6 @@ class CSplineEntity;
 
 class CSplineView : public CEntityView {
 public:
-    const CBatchSlot* CurveSlot() const override { return &slot_; }
     // Both take the prototype's curve over and leave the prototype without one.
     CSplineView(CSplineEntity& prototype, CLogSink* log);
     // Entered into the drawing's curves: waiting, the contour is sampled
@@ -33,6 +32,7 @@ public:
     int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;
     void Resample(CLogSink* log) override;
     void SampleWaiting(CLogSink* log) override;
+    const CBatchSlot* CurveSlot() const override { return &slot_; }
     void ForgetContour() override;
     bool ExtendPreviewBox(CBoundingBox* box, const CCoordSystem* system, int step, CSamplingContext* context) override;
     void DrawPreview(CCadRenderer& renderer, int step, CSamplingContext* context) override;
