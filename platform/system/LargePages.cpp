@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -53,7 +54,16 @@ void ReleaseUnused(void* from, void* end) noexcept
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
-CHeapLargePages::CHeapLargePages() noexcept : advised_(HeapEnd()) {}
+CHeapLargePages::CHeapLargePages() noexcept : advised_(HeapEnd())
+{
+    // The heap's top, which it has grown by but not handed out yet (a whole
+    // pad after a growth step), is filled by the phase first: advised too.
+    const std::size_t top = mallinfo2().keepcost;
+    if (top > 0 && top < reinterpret_cast<std::uintptr_t>(advised_)) {
+        advised_ -= top;
+        Advise();
+    }
+}
 
 char* CHeapLargePages::HeapEnd() noexcept { return static_cast<char*>(sbrk(0)); }
 

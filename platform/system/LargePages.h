@@ -22,8 +22,9 @@ void UnmapLargePages(void* p, std::size_t bytes) noexcept;
 // mapped and reads as zeros; a page touched again is made present then.
 void ReleaseUnused(void* from, void* end) noexcept;
 
-// While it lives, each stretch the heap has grown by is advised to be backed
-// by huge pages when Follow sees it: for a phase that fills much of the heap
+// While it lives, the heap's unused top when it starts and each stretch the
+// heap has grown by are advised to be backed by huge pages, the stretches
+// when Follow sees them: for a phase that fills much of the heap
 // and then walks it at random, where the small pages' faults and address
 // look-ups cost most. A huge page is only made present where the memory is
 // touched, and only where the heap's mapping holds its 2 MiB whole: it helps

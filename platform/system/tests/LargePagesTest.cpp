@@ -92,4 +92,38 @@ TEST(LargePages, HeapGrownWhileFollowedIsAdvisedForHugePages)
     EXPECT_EQ(FlagsOfMappingAt(after).find(" hg "), std::string::npos) << FlagsOfMappingAt(after);
 }
 
+TEST(LargePages, HeapTopUnusedWhenFollowingStartsIsAdvisedForHugePages)
+{
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+        GTEST_SKIP() << "the system has no huge pages for ordinary memory";
+    constexpr std::size_t kBlock = 16 * 1024, kPad = 8u << 20;
+    mallopt(M_TOP_PAD, int(kPad));
+    struct UsualPad {
+        ~UsualPad() { mallopt(M_TOP_PAD, 128 * 1024); }
+    } usualPad;
+    std::vector<std::unique_ptr<char[]>> held;
+    auto take = [&] {
+        held.emplace_back(new char[kBlock]);
+        held.back()[0] = 1;
+        return held.back().get();
+    };
+    // A block in fresh growth of the heap: the heap's top behind it is the
+    // rest of the pad, untouched and not advised by anyone.
+    const char* grown = static_cast<char*>(sbrk(0));
+    const char* last = nullptr;
+    for (std::size_t n = 0; n < (64u << 20) && (last = take()) < grown; n += kBlock) {
+    }
+    ASSERT_GE(last, grown);
+    const char* end = static_cast<char*>(sbrk(0));
+    ASSERT_GT(end - last, std::ptrdiff_t(3 * mox::sys::kLargePage)) << "the heap did not grow by its pad";
+    mox::sys::CHeapLargePages heap;
+    // Without any growth since, a block two huge pages into the old top lies
+    // in advised memory.
+    const char* inTop = nullptr;
+    while (static_cast<char*>(sbrk(0)) == end && (inTop = take()) < last + 2 * mox::sys::kLargePage) {
+    }
+    ASSERT_EQ(static_cast<char*>(sbrk(0)), end);
+    EXPECT_NE(FlagsOfMappingAt(inTop).find(" hg "), std::string::npos) << FlagsOfMappingAt(inTop);
+}
+
 } // namespace
