@@ -3,7 +3,6 @@
 #include "app/conversion/LinearProbing.h"
 #include "platform/system/LargePages.h"
 
-#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -21,22 +20,10 @@ std::uint64_t CCtrEndIndex::Hash(const CCtrCell& k)
 
 CCtrEndIndex::Slot* CCtrEndIndex::Allocate(std::size_t capacity)
 {
-    const std::size_t bytes = capacity * sizeof(Slot);
-    if (bytes < mox::sys::kLargePage)
-        return static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
-    return static_cast<Slot*>(mox::sys::MapLargePages(bytes));
+    return static_cast<Slot*>(mox::sys::AllocateTable(capacity * sizeof(Slot)));
 }
 
-void CCtrEndIndex::Release(Slot* slots, std::size_t capacity)
-{
-    if (!slots)
-        return;
-    const std::size_t bytes = capacity * sizeof(Slot);
-    if (bytes < mox::sys::kLargePage)
-        std::free(slots);
-    else
-        mox::sys::UnmapLargePages(slots, bytes);
-}
+void CCtrEndIndex::Release(Slot* slots, std::size_t capacity) { mox::sys::FreeTable(slots, capacity * sizeof(Slot)); }
 
 void CCtrEndIndex::Clear()
 {

@@ -1,6 +1,9 @@
 #include "app/conversion/CtrSpanIndex.h"
 
 #include "app/conversion/LinearProbing.h"
+#include "platform/system/LargePages.h"
+
+#include <new>
 
 std::size_t CCtrSpanIndex::Home(const CCtrItem* item) const
 {
@@ -21,20 +24,26 @@ std::size_t CCtrSpanIndex::Probe(const CCtrItem* item) const
 
 void CCtrSpanIndex::Grow()
 {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    slots_.resize(old.empty() ? 16 : old.size() * 2);
-    mask_ = slots_.size() - 1;
-    for (const Slot& s : old)
-        if (s.item)
-            slots_[Probe(s.item)] = s;
+    const std::size_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
+    auto* grown = static_cast<Slot*>(mox::sys::AllocateTable(capacity * sizeof(Slot)));
+    if (!grown)
+        throw std::bad_alloc();
+    Slot* old = slots_;
+    const std::size_t oldCapacity = capacity_;
+    slots_ = grown;
+    capacity_ = capacity;
+    mask_ = capacity - 1;
+    for (std::size_t k = 0; k < oldCapacity; ++k)
+        if (old[k].item)
+            slots_[Probe(old[k].item)] = old[k];
+    mox::sys::FreeTable(old, oldCapacity * sizeof(Slot));
 }
 
 bool CCtrSpanIndex::Insert(const CCtrItem* item, std::size_t place)
 {
     if (!item)
         return false;
-    if (2 * (size_ + 1) > slots_.size())
+    if (2 * (size_ + 1) > capacity_)
         Grow();
     const std::size_t i = Probe(item);
     if (slots_[i].item)
@@ -53,7 +62,7 @@ bool CCtrSpanIndex::Take(const CCtrItem* item, std::size_t& place)
         return false;
     place = slots_[gap].place;
     CloseProbeGap(
-        slots_.data(), mask_, gap, [](const Slot& s) { return s.item != nullptr; },
+        slots_, mask_, gap, [](const Slot& s) { return s.item != nullptr; },
         [this](const Slot& s) { return Home(s.item); });
     --size_;
     return true;
@@ -61,7 +70,9 @@ bool CCtrSpanIndex::Take(const CCtrItem* item, std::size_t& place)
 
 void CCtrSpanIndex::Clear()
 {
-    std::vector<Slot>().swap(slots_);
+    mox::sys::FreeTable(slots_, capacity_ * sizeof(Slot));
+    slots_ = nullptr;
+    capacity_ = 0;
     mask_ = 0;
     size_ = 0;
 }

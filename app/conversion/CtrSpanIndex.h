@@ -5,17 +5,23 @@
 // place) entries with open addressing and linear probing, grown when half
 // full; a taken entry closes its gap by moving the entries behind it back.
 // Where a node-based map followed a node and divided by the bucket count for
-// every question, this reads one or two neighbouring slots.
+// every question, this reads one or two neighbouring slots. A large table
+// lies in huge pages (it is filled at random).
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class CCtrItem;
 
 class CCtrSpanIndex {
 public:
-    // Notes the item's place; false (and nothing changes) when it has one already.
+    CCtrSpanIndex() = default;
+    ~CCtrSpanIndex() { Clear(); }
+    CCtrSpanIndex(const CCtrSpanIndex&) = delete;
+    CCtrSpanIndex& operator=(const CCtrSpanIndex&) = delete;
+
+    // Notes the item's place; false (and nothing changes) when it has one
+    // already; std::bad_alloc when the table cannot grow.
     bool Insert(const CCtrItem* item, std::size_t place);
     // The item's place, which is forgotten; false when it has none.
     bool Take(const CCtrItem* item, std::size_t& place);
@@ -32,7 +38,8 @@ private:
     std::size_t Probe(const CCtrItem* item) const;
     void Grow();
 
-    std::vector<Slot> slots_;
+    Slot* slots_ = nullptr;
+    std::size_t capacity_ = 0;
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
 };

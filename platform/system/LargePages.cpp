@@ -1,6 +1,7 @@
 #include "platform/system/LargePages.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -42,6 +43,23 @@ void UnmapLargePages(void* p, std::size_t bytes) noexcept
 {
     if (p && bytes)
         munmap(p, bytes);
+}
+
+void* AllocateTable(std::size_t bytes) noexcept
+{
+    if (bytes < kLargePage)
+        return std::calloc(1, bytes);
+    return MapLargePages(bytes);
+}
+
+void FreeTable(void* p, std::size_t bytes) noexcept
+{
+    if (!p)
+        return;
+    if (bytes < kLargePage)
+        std::free(p);
+    else
+        UnmapLargePages(p, bytes);
 }
 
 void ReleaseUnused(void* from, void* end) noexcept

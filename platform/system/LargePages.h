@@ -17,6 +17,12 @@ constexpr std::size_t kLargePage = std::size_t(2) << 20;
 // back with UnmapLargePages.
 void* MapLargePages(std::size_t bytes, bool prefault = false) noexcept;
 void UnmapLargePages(void* p, std::size_t bytes) noexcept;
+// Zeroed memory for a table that is filled at random (a hash table): from
+// the heap below a huge page, in huge pages from one up, where small pages
+// would each cost a fault. Null without memory; give it back with FreeTable
+// and the same size.
+void* AllocateTable(std::size_t bytes) noexcept;
+void FreeTable(void* p, std::size_t bytes) noexcept;
 // Gives the whole small pages inside [from, end) back to the system: memory
 // that is the caller's but not used yet (the rest of a block). It stays
 // mapped and reads as zeros; a page touched again is made present then.

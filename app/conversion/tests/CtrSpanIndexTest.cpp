@@ -32,6 +32,7 @@ TEST(CtrSpanIndex, AnswersAsAMapOfItemsToPlaces)
         {"few items, each noted and taken again and again", 5, 16, 2000},
         {"heap blocks one after the other, growth", 20000, 144, 60000},
         {"scattered addresses", 3000, 0, 20000},
+        {"growth past a huge page's table", 200000, 144, 400000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
