@@ -18,16 +18,9 @@ std::uint64_t CCtrEndIndex::Hash(const CCtrCell& k)
     return h;
 }
 
-CCtrEndIndex::Slot* CCtrEndIndex::Allocate(std::size_t capacity)
-{
-    return static_cast<Slot*>(mox::sys::AllocateTable(capacity * sizeof(Slot)));
-}
-
-void CCtrEndIndex::Release(Slot* slots, std::size_t capacity) { mox::sys::FreeTable(slots, capacity * sizeof(Slot)); }
-
 void CCtrEndIndex::Clear()
 {
-    Release(slots_, capacity_);
+    mox::sys::FreeTable(slots_, capacity_ * sizeof(Slot));
     slots_ = nullptr;
     capacity_ = 0;
     mask_ = 0;
@@ -36,25 +29,9 @@ void CCtrEndIndex::Clear()
 
 void CCtrEndIndex::Grow()
 {
-    const std::size_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
-    Slot* grown = Allocate(capacity);
-    if (!grown)
-        throw std::bad_alloc();
-    Slot* old = slots_;
-    const std::size_t oldCapacity = capacity_;
-    slots_ = grown;
-    capacity_ = capacity;
-    mask_ = capacity - 1;
-    for (std::size_t k = 0; k < oldCapacity; ++k) {
-        const Slot& s = old[k];
-        if (s.contour) {
-            std::size_t i = Hash(s.cell) & mask_;
-            while (slots_[i].contour)
-                i = (i + 1) & mask_;
-            slots_[i] = s;
-        }
-    }
-    Release(old, oldCapacity);
+    GrowProbingTable(
+        slots_, capacity_, mask_, 64, [](const Slot& s) { return s.contour != nullptr; },
+        [](const Slot& s, std::size_t mask) { return Hash(s.cell) & mask; });
 }
 
 void CCtrEndIndex::Add(const CCtrCell& cell, CCtrContour* contour)

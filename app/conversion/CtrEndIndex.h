@@ -74,9 +74,6 @@ private:
         CCtrContour* contour = nullptr; // null: free
     };
     void Grow();
-    // A table of free slots, and its release; null when there is no memory.
-    static Slot* Allocate(std::size_t capacity);
-    static void Release(Slot* slots, std::size_t capacity);
 
     Slot* slots_ = nullptr;
     std::size_t capacity_ = 0;

@@ -3,20 +3,18 @@
 #include "app/conversion/LinearProbing.h"
 #include "platform/system/LargePages.h"
 
-#include <new>
-
-std::size_t CCtrSpanIndex::Home(const CCtrItem* item) const
+std::size_t CCtrSpanIndex::HomeIn(const CCtrItem* item, std::size_t mask)
 {
     // Items are heap blocks: the low address bits say little, so the
     // product's high bits are mixed down before the mask.
     std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(item)) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
-    return std::size_t(h) & mask_;
+    return std::size_t(h) & mask;
 }
 
 std::size_t CCtrSpanIndex::Probe(const CCtrItem* item) const
 {
-    std::size_t i = Home(item);
+    std::size_t i = HomeIn(item, mask_);
     while (slots_[i].item && slots_[i].item != item)
         i = (i + 1) & mask_;
     return i;
@@ -24,19 +22,9 @@ std::size_t CCtrSpanIndex::Probe(const CCtrItem* item) const
 
 void CCtrSpanIndex::Grow()
 {
-    const std::size_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
-    auto* grown = static_cast<Slot*>(mox::sys::AllocateTable(capacity * sizeof(Slot)));
-    if (!grown)
-        throw std::bad_alloc();
-    Slot* old = slots_;
-    const std::size_t oldCapacity = capacity_;
-    slots_ = grown;
-    capacity_ = capacity;
-    mask_ = capacity - 1;
-    for (std::size_t k = 0; k < oldCapacity; ++k)
-        if (old[k].item)
-            slots_[Probe(old[k].item)] = old[k];
-    mox::sys::FreeTable(old, oldCapacity * sizeof(Slot));
+    GrowProbingTable(
+        slots_, capacity_, mask_, 16, [](const Slot& s) { return s.item != nullptr; },
+        [](const Slot& s, std::size_t mask) { return HomeIn(s.item, mask); });
 }
 
 bool CCtrSpanIndex::Insert(const CCtrItem* item, std::size_t place)
@@ -63,7 +51,7 @@ bool CCtrSpanIndex::Take(const CCtrItem* item, std::size_t& place)
     place = slots_[gap].place;
     CloseProbeGap(
         slots_, mask_, gap, [](const Slot& s) { return s.item != nullptr; },
-        [this](const Slot& s) { return Home(s.item); });
+        [this](const Slot& s) { return HomeIn(s.item, mask_); });
     --size_;
     return true;
 }

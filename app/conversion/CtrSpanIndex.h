@@ -33,7 +33,7 @@ private:
         const CCtrItem* item = nullptr; // null: free
         std::size_t place = 0;
     };
-    std::size_t Home(const CCtrItem* item) const;
+    static std::size_t HomeIn(const CCtrItem* item, std::size_t mask);
     // The item's slot, or the free slot where its probe run ends.
     std::size_t Probe(const CCtrItem* item) const;
     void Grow();

@@ -69,43 +69,58 @@ std::string FlagsOfMappingAt(const void* p)
     return {};
 }
 
+// Blocks a test holds from a heap that grows in large steps, as the
+// program's does; the heap's step is put back however the test ends.
+class HeapBlocks {
+public:
+    static constexpr std::size_t kBlock = 16 * 1024;
+    HeapBlocks() { mallopt(M_TOP_PAD, int(8u << 20)); }
+    ~HeapBlocks() { mallopt(M_TOP_PAD, 128 * 1024); }
+    HeapBlocks(const HeapBlocks&) = delete;
+    HeapBlocks& operator=(const HeapBlocks&) = delete;
+
+    const char* Take()
+    {
+        held_.emplace_back(new char[kBlock]);
+        held_.back()[0] = 1;
+        return held_.back().get();
+    }
+    // Blocks until one lies beyond `end`, in what the heap grew by: what
+    // earlier tests freed is used up first. Null if none does within 64 MiB.
+    const char* GrowPast(const char* end)
+    {
+        for (std::size_t n = 0; n < (64u << 20); n += kBlock)
+            if (const char* p = Take(); p >= end)
+                return p;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::unique_ptr<char[]>> held_;
+};
+
+const char* HeapEnd() { return static_cast<char*>(sbrk(0)); }
+
 TEST(LargePages, HeapGrownWhileFollowedIsAdvisedForHugePages)
 {
     if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "the system has no huge pages for ordinary memory";
-    // The heap grows in large steps, as the program has it.
-    constexpr std::size_t kBlock = 16 * 1024, kPad = 8u << 20;
-    mallopt(M_TOP_PAD, int(kPad));
-    struct UsualPad {
-        ~UsualPad() { mallopt(M_TOP_PAD, 128 * 1024); }
-    } usualPad;
-    std::vector<std::unique_ptr<char[]>> held;
-    // Blocks until one lies beyond `end`, in what the heap grew by: what
-    // earlier tests freed is used up first. Null if none does within 64 MiB.
-    auto growPast = [&](const char* end) -> const char* {
-        for (std::size_t n = 0; n < (64u << 20); n += kBlock) {
-            held.emplace_back(new char[kBlock]);
-            held.back()[0] = 1;
-            if (held.back().get() >= end)
-                return held.back().get();
-        }
-        return nullptr;
-    };
+    HeapBlocks blocks;
     const char* during = nullptr;
     const char* endAfterPhase = nullptr;
     {
         mox::sys::CHeapLargePages heap;
-        during = growPast(static_cast<char*>(sbrk(0)));
+        during = blocks.GrowPast(HeapEnd());
         ASSERT_NE(during, nullptr);
         heap.Follow();
         // The heap did not grow since: nothing more to advise.
         heap.Follow();
         EXPECT_NE(FlagsOfMappingAt(during).find(" hg "), std::string::npos) << FlagsOfMappingAt(during);
-        endAfterPhase = static_cast<char*>(sbrk(0));
+        endAfterPhase = HeapEnd();
     }
     // After the phase the heap grows without the advice once it has used up
     // what it had grown by; what was advised stays so.
-    const char* after = growPast(endAfterPhase);
+    const char* after = blocks.GrowPast(endAfterPhase);
     ASSERT_NE(after, nullptr);
     EXPECT_NE(FlagsOfMappingAt(during).find(" hg "), std::string::npos);
     EXPECT_EQ(FlagsOfMappingAt(after).find(" hg "), std::string::npos) << FlagsOfMappingAt(after);
@@ -115,33 +130,20 @@ TEST(LargePages, HeapTopUnusedWhenFollowingStartsIsAdvisedForHugePages)
 {
     if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "the system has no huge pages for ordinary memory";
-    constexpr std::size_t kBlock = 16 * 1024, kPad = 8u << 20;
-    mallopt(M_TOP_PAD, int(kPad));
-    struct UsualPad {
-        ~UsualPad() { mallopt(M_TOP_PAD, 128 * 1024); }
-    } usualPad;
-    std::vector<std::unique_ptr<char[]>> held;
-    auto take = [&] {
-        held.emplace_back(new char[kBlock]);
-        held.back()[0] = 1;
-        return held.back().get();
-    };
+    HeapBlocks blocks;
     // A block in fresh growth of the heap: the heap's top behind it is the
     // rest of the pad, untouched and not advised by anyone.
-    const char* grown = static_cast<char*>(sbrk(0));
-    const char* last = nullptr;
-    for (std::size_t n = 0; n < (64u << 20) && (last = take()) < grown; n += kBlock) {
-    }
-    ASSERT_GE(last, grown);
-    const char* end = static_cast<char*>(sbrk(0));
+    const char* last = blocks.GrowPast(HeapEnd());
+    ASSERT_NE(last, nullptr);
+    const char* end = HeapEnd();
     ASSERT_GT(end - last, std::ptrdiff_t(3 * mox::sys::kLargePage)) << "the heap did not grow by its pad";
     mox::sys::CHeapLargePages heap;
     // Without any growth since, a block two huge pages into the old top lies
     // in advised memory.
     const char* inTop = nullptr;
-    while (static_cast<char*>(sbrk(0)) == end && (inTop = take()) < last + 2 * mox::sys::kLargePage) {
+    while (HeapEnd() == end && (inTop = blocks.Take()) < last + 2 * mox::sys::kLargePage) {
     }
-    ASSERT_EQ(static_cast<char*>(sbrk(0)), end);
+    ASSERT_EQ(HeapEnd(), end);
     EXPECT_NE(FlagsOfMappingAt(inTop).find(" hg "), std::string::npos) << FlagsOfMappingAt(inTop);
 }
 
