@@ -594,16 +594,21 @@ struct DirectValueOf<Variant> {
 // What parameter P is on a direct call: a value as above; an out parameter
 // as a pointer to its automation type (null for none), which is what the
 // by-reference Variant of a dispatcher call holds; the retval of a property
-// get or methodRet as the Variant that receives it.
+// get or methodRet as a pointer to its automation type when that is a number
+// or a flag (the caller's own place, never null), otherwise as the Variant
+// that receives it.
 template <class P, bool Retval, class X = TravelOf<P>>
 struct DirectTypeOf {
     using type = typename DirectValueOf<X>::type;
 };
+template <class X>
+inline constexpr bool isScalarTravel = std::is_same_v<X, short> || std::is_same_v<X, std::int32_t>
+                                       || std::is_same_v<X, double> || std::is_same_v<X, bool>;
 template <class P, bool Retval, class X>
 requires(std::is_pointer_v<X>) struct DirectTypeOf<P, Retval, X> {
     using Pointee = std::remove_pointer_t<X>;
     using type = std::conditional_t<std::is_same_v<Pointee, IDispatch> || std::is_same_v<Pointee, IUnknown>, void,
-                                    std::conditional_t<Retval, Variant&, X>>;
+                                    std::conditional_t<Retval && !isScalarTravel<Pointee>, Variant&, X>>;
 };
 template <class P, bool Retval>
 using DirectType = typename DirectTypeOf<P, Retval>::type;
@@ -693,6 +698,16 @@ requires(std::is_pointer_v<D>) struct DirectParam<A, false, D> {
         if (h != S_OK)
             return h;
         *slot = std::move(out);
+        return S_OK;
+    }
+};
+template <class A, class D>
+requires(std::is_pointer_v<D>) struct DirectParam<A, true, D> : DirectParam<A, false, D> {
+    // A retval of a number or a flag: an out parameter that starts as T{},
+    // as Param<T*> starts from the empty Variant of a dispatcher call.
+    HRESULT load(D s)
+    {
+        this->slot = s;
         return S_OK;
     }
 };

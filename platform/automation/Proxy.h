@@ -305,11 +305,24 @@ HRESULT directCall(std::tuple<P...>*, const void* function, IDispatch* disp, A&&
         return [&]<std::size_t... I>(std::index_sequence<I...>)->HRESULT
         {
             using Params = std::tuple<P...>;
+            using Result = DirectType<std::tuple_element_t<n, Params>, true>;
             [[maybe_unused]] std::tuple<DirectArg<std::tuple_element_t<I, Params>>...> held(std::get<I>(all)...);
-            Variant r;
-            const HRESULT h = f(disp, std::get<I>(held).pass()..., r);
-            (std::get<I>(held).writeBack(), ...);
-            return failed(h) ? h : fromVariant(r, *out);
+            if constexpr (std::is_pointer_v<Result>) {
+                // A number or a flag arrives in its automation type and is
+                // written to the caller's place as fromVariant would, only
+                // when the call succeeds.
+                std::remove_pointer_t<Result> r{};
+                const HRESULT h = f(disp, std::get<I>(held).pass()..., &r);
+                (std::get<I>(held).writeBack(), ...);
+                if (!failed(h))
+                    *out = static_cast<std::remove_pointer_t<decltype(out)>>(r);
+                return h;
+            } else {
+                Variant r;
+                const HRESULT h = f(disp, std::get<I>(held).pass()..., r);
+                (std::get<I>(held).writeBack(), ...);
+                return failed(h) ? h : fromVariant(r, *out);
+            }
         }
         (std::make_index_sequence<n>{});
     }

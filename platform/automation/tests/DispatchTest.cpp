@@ -29,7 +29,9 @@ struct ISample {
         Level = 8,
         Handle = 9,
         Sum = 10,
-        Count = 11
+        Count = 11,
+        Flag = 12,
+        Small = 13
     };
     template <class T>
     static constexpr auto
@@ -38,7 +40,8 @@ struct ISample {
                                  method<&T::Ref>(Ref, "Ref"), method<&T::Objects>(Objects, "Objects"),
                                  method<&T::Nullable>(Nullable, "Nullable"), method<&T::Throws>(Throws, "Throws"),
                                  propGet<&T::GetLevel>(Level, "Level"), method<&T::Handle>(Handle, "Handle"),
-                                 methodRet<&T::Sum>(Sum, "Sum"), propGet<&T::GetCount>(Count, "Count"));
+                                 methodRet<&T::Sum>(Sum, "Sum"), propGet<&T::GetCount>(Count, "Count"),
+                                 propGet<&T::GetFlag>(Flag, "Flag"), propGet<&T::GetSmall>(Small, "Small"));
 };
 
 class Sample : public Object<Sample, Dispatch<Sample, ISample>> {
@@ -115,6 +118,17 @@ public:
         return S_OK;
     }
     HRESULT GetCount(long*) { return S_OK; } // leaves the value alone
+    // A flag for a positive number; a negative one fails after setting it.
+    HRESULT GetFlag(short which, bool* out)
+    {
+        *out = which != 0;
+        return which < 0 ? E_INVALIDARG : S_OK;
+    }
+    HRESULT GetSmall(short* out)
+    {
+        *out = -7;
+        return S_OK;
+    }
 
     // Calls that came through Invoke, not through an entry point.
     int invokes = 0;
@@ -373,6 +387,8 @@ public:
     HRESULT Handle(std::uint32_t, std::uint32_t*) { return S_OK; }
     HRESULT Sum(const Variant&, double*) { return S_OK; }
     HRESULT GetCount(long*) { return S_OK; }
+    HRESULT GetFlag(short, bool*) { return S_OK; }
+    HRESULT GetSmall(short*) { return S_OK; }
     HRESULT Twice(long l) { return last = 2 * l, S_OK; }
 };
 
@@ -487,6 +503,8 @@ public:
     HRESULT Handle(std::uint32_t h, std::uint32_t* next) const { return call<&SampleProxy::Handle>(h, next); }
     HRESULT Sum(const Variant& values, double* total) const { return call<&SampleProxy::Sum>(values, total); }
     HRESULT GetCount(std::int32_t* count) const { return call<&SampleProxy::GetCount>(count); }
+    HRESULT GetFlag(short which, bool* out) const { return call<&SampleProxy::GetFlag>(which, out); }
+    HRESULT GetSmall(short* out) const { return call<&SampleProxy::GetSmall>(out); }
 };
 
 // Proxies that went astray of the server: a member whose parameter travels as
@@ -609,7 +627,7 @@ private:
 TEST_F(DispatchTest, ProxyCallsThroughEntryPointsGiveWhatInvokeGives)
 {
     const std::span<const DirectEntry> entries = disp->DirectEntries(ISample::iid);
-    ASSERT_EQ(entries.size(), 12u);
+    ASSERT_EQ(entries.size(), 14u);
     for (std::size_t i = 0; i < entries.size(); ++i)
         EXPECT_EQ(entries[i].signature == 0, i == 5) << "line " << i; // Objects takes interface pointers
     EXPECT_TRUE(disp->DirectEntries(IDispatch::iid).empty());
@@ -674,6 +692,15 @@ TEST_F(DispatchTest, ProxyCallsThroughEntryPointsGiveWhatInvokeGives)
         Variant v(2.0);
         h = p.Ref(&v);
         note(h, v == Variant(std::vector<std::int32_t>{1, 2, 3}) ? "list" : "other");
+        bool flag = false;
+        h = p.GetFlag(1, &flag);
+        note(h, std::to_string(flag));
+        flag = false;
+        h = p.GetFlag(-1, &flag);
+        note(h, std::to_string(flag));
+        short small = 0;
+        h = p.GetSmall(&small);
+        note(h, std::to_string(small));
         return seen;
     };
     const std::vector<std::string> direct = calls({obj.get(), SampleProxy(disp)});
@@ -690,6 +717,9 @@ TEST_F(DispatchTest, ProxyCallsThroughEntryPointsGiveWhatInvokeGives)
               std::to_string(DISP_E_OVERFLOW) + " | 5");
     EXPECT_EQ(direct[16].substr(0, 5), "0 | 0"); // a get that sets nothing answers the empty value
     EXPECT_EQ(direct[17].substr(0, 8), "1 | list");
+    EXPECT_EQ(direct[18].substr(0, 5), "0 | 1"); // a flag
+    EXPECT_EQ(direct[19].substr(0, std::to_string(E_INVALIDARG).size() + 4), std::to_string(E_INVALIDARG) + " | 0");
+    EXPECT_EQ(direct[20].substr(0, 6), "0 | -7"); // a short
 }
 
 // An object with the same interface id whose line takes another type than
