@@ -650,6 +650,15 @@ constexpr std::uint64_t directSignature()
     return h ? h : 1;
 }
 
+// The signature of a line with declared parameters Args: its travel types and
+// the form of its entry point, so that a module built with another form of
+// the entry points is invoked instead of called directly.
+template <DispId Id, Kind K, class Args>
+constexpr std::uint64_t directSignatureOf()
+{
+    return directSignature<Id, K, std::tuple<typename TravelArgs<Args>::type, typename DirectForm<K, Args>::Function>>();
+}
+
 // One parameter of a direct call on the server's side, by its declared type
 // A, as the member gets it from the dispatcher.
 template <class A, bool Retval, class D = DirectType<A, Retval>>
@@ -777,7 +786,7 @@ constexpr DirectEntry directEntryOf()
         return {};
     } else {
         constexpr DispId id = Desc::template table<T>[J].id;
-        return {directSignature<id, kind, typename TravelArgs<Args>::type>(),
+        return {directSignatureOf<id, kind, Args>(),
                 &DirectThunk<T, Desc, member, kind, Args>::function};
     }
 }

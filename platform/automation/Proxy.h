@@ -359,7 +359,7 @@ protected:
         if constexpr (detail::HasIid<Desc> && detail::DirectFits<kind, Params, A...>::value) {
             if (disp_) {
                 constexpr std::uint64_t signature =
-                    detail::directSignature<id, kind, typename detail::TravelArgs<Params>::type>();
+                    detail::directSignatureOf<id, kind, Params>();
                 const std::span<const DirectEntry> entries = disp_->DirectEntries(Desc::iid);
                 if (i < entries.size() && entries[i].signature == signature)
                     return detail::directCall<kind>(static_cast<Params*>(nullptr), entries[i].function, disp_,
