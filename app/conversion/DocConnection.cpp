@@ -486,7 +486,8 @@ std::int32_t CDocConnection::ToolPriority(std::int32_t tool) const
     return priority;
 }
 
-bool CDocConnection::TemplateMacroParamIter(std::string& tag, std::int32_t& handle, const std::string& aliasList) const
+bool CDocConnection::TemplateMacroParamIter(std::string& tag, std::int32_t& handle,
+                                           const std::optional<std::string>& aliasList) const
 {
     if (!ruleQuery_)
         return false;

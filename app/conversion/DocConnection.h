@@ -92,7 +92,7 @@ public:
     bool SelectEntity(std::int32_t handle);
     std::int32_t RelationToEntity(const CPoint3D& p) const;
     std::int32_t ToolPriority(std::int32_t tool) const;
-    bool TemplateMacroParamIter(std::string& tag, std::int32_t& handle, const std::string& aliasList) const;
+    bool TemplateMacroParamIter(std::string& tag, std::int32_t& handle, const std::optional<std::string>& aliasList) const;
     bool TemplateContoureParamIter(std::string& tag, std::int32_t& handle) const;
 
     // --- Zero point (mode 0 lower left, 1 lower right, 2 upper left, 3 upper right)

@@ -720,11 +720,13 @@ bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasLis
     if (rq)
         QueryEntitiesProxy(rq).TemplateMacroParamAmount(&n);
     const std::vector<std::string>& fields = FieldsOf(fieldList);
+    // The alias list as the rule query takes it, made once for every question.
+    const std::optional<std::string> alias(aliasList);
     std::int32_t m = 0;
     for (const std::string& f : fields) {
         std::int32_t param = 0;
         if (rq)
-            QueryEntitiesProxy(rq).TemplateParamGet(aliasList, f, &param);
+            QueryEntitiesProxy(rq).TemplateParamGet(alias, f, &param);
         if (param == 0)
             ++m;
     }
@@ -739,7 +741,7 @@ bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasLis
             Find(f);
     std::string tag;
     std::int32_t handle = 0;
-    while (c.TemplateMacroParamIter(tag, handle, aliasList))
+    while (c.TemplateMacroParamIter(tag, handle, alias))
         if (!FillOne(tag, c, handle, true))
             return false;
     return true;
@@ -770,7 +772,8 @@ bool CParaBlock::AddFromTemplate(CDocConnection& c, const std::string& aliasList
     std::vector<std::string> missing;
     std::string tag;
     std::int32_t handle = 0;
-    while (c.TemplateMacroParamIter(tag, handle, aliasList)) {
+    const std::optional<std::string> alias(aliasList);
+    while (c.TemplateMacroParamIter(tag, handle, alias)) {
         std::uint16_t i = 0;
         bool seen = IndexOf(tag, i);
         for (const std::string& t : missing)
@@ -784,7 +787,7 @@ bool CParaBlock::AddFromTemplate(CDocConnection& c, const std::string& aliasList
         return false;
     }
     handle = 0;
-    while (c.TemplateMacroParamIter(tag, handle, aliasList))
+    while (c.TemplateMacroParamIter(tag, handle, alias))
         if (!FillOne(tag, c, handle, false))
             return false;
     return true;

@@ -700,14 +700,20 @@ requires(std::is_pointer_v<D>) struct DirectParam<A, false, D> {
     T* get() { return slot ? &value : nullptr; }
     HRESULT store()
     {
-        S out{};
         if (!slot)
             return S_OK;
-        const HRESULT h = narrow(value, out);
-        if (h != S_OK)
-            return h;
-        *slot = std::move(out);
-        return S_OK;
+        if constexpr (std::is_same_v<T, S> && !std::is_integral_v<T>) {
+            // Nothing to narrow (a text, a number, a Variant): handed over whole.
+            *slot = std::move(value);
+            return S_OK;
+        } else {
+            S out{};
+            const HRESULT h = narrow(value, out);
+            if (h != S_OK)
+                return h;
+            *slot = std::move(out);
+            return S_OK;
+        }
     }
 };
 template <class A, class D>
