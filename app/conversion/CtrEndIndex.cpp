@@ -3,9 +3,6 @@
 #include "app/conversion/LinearProbing.h"
 #include "platform/system/LargePages.h"
 
-#include <new>
-#include <utility>
-
 std::uint64_t CCtrEndIndex::Hash(const CCtrCell& k)
 {
     std::uint64_t h = 0;
