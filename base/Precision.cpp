@@ -32,15 +32,6 @@ std::int32_t CPrecision::decimalsFor(double tolerance)
 
 bool CPrecision::isZero(double x) const { return std::fabs(x) < tolerance_; }
 
-bool CPrecision::isEqual(double a, double b) const { return std::fabs(a - b) < tolerance_; }
-
-std::int32_t CPrecision::compare(double a, double b) const
-{
-    if (isEqual(a, b))
-        return 0;
-    return a < b ? -1 : 1;
-}
-
 double CPrecision::round(double x) const
 {
     const double scaled = x * scale_;

@@ -3,6 +3,7 @@
 // 10^n and a tolerance. Two values are equal when they differ by less than the
 // tolerance (strictly).
 
+#include <cmath>
 #include <cstdint>
 
 class CPrecision {
@@ -17,9 +18,10 @@ public:
     static std::int32_t decimalsFor(double tolerance);
 
     bool isZero(double x) const;
-    bool isEqual(double a, double b) const;
+    // Inline: the sorts of a run compare millions of values.
+    bool isEqual(double a, double b) const { return std::fabs(a - b) < tolerance_; }
     // 0 when equal, else -1 for a < b and 1 otherwise.
-    std::int32_t compare(double a, double b) const;
+    std::int32_t compare(double a, double b) const { return isEqual(a, b) ? 0 : a < b ? -1 : 1; }
     // x on the nearest multiple of 1 / scale, halves away from zero.
     double round(double x) const;
 

@@ -71,9 +71,12 @@ CPoint3D CBulgeVertex::PointAt(const CPoint3D& next, double t) const
 
 bool CBulgeVertex::ExtendBox(const CPoint3D& next, CBoundingBox* box, const CCoordSystem* system) const
 {
-    CArc arc;
-    if (arc.SetFromBulge(*this, next, true) != 0) {
-        return arc.ExtendBox(box, system);
+    // A straight segment (no bulge) is its two ends: no arc is worked out for
+    // it (most segments of a contour are straight).
+    if (bulge != 0.0) {
+        CArc arc;
+        if (arc.SetFromBulge(*this, next, true) != 0)
+            return arc.ExtendBox(box, system);
     }
     return box->Extend(ToWorldOrSelf(system, *this), ToWorldOrSelf(system, next));
 }

@@ -102,14 +102,17 @@ void AppendPadded(std::string& out, std::int32_t value, int width)
 void CMacro::Dump(CDocConnection& c, const std::string&) const
 {
     // "[PRIO%06d T%03d ID%03d]": one line per macro of a traced run.
-    std::string head = "[PRIO";
-    AppendPadded(head, priority_, 6);
-    head += " T";
-    AppendPadded(head, tool_, 3);
-    head += " ID";
-    AppendPadded(head, number_, 3);
-    head += ']';
-    CParaBlock::Dump(c, head);
+    std::string line;
+    line.reserve(32 + 32 * std::size_t(Count()));
+    line += "[PRIO";
+    AppendPadded(line, priority_, 6);
+    line += " T";
+    AppendPadded(line, tool_, 3);
+    line += " ID";
+    AppendPadded(line, number_, 3);
+    line += ']';
+    AppendDump(c, line);
+    c.Log().LogText(-1, line);
 }
 
 CMacroSubItem* CMacro::CreateSubItem(CMacro* macro, std::int32_t) { return new (std::nothrow) CMacroSubItem(macro); }
@@ -224,21 +227,6 @@ void CMacro::WriteRkText(const std::string& tag, std::string text, CMprFile& mpr
     }
     if (written)
         mpr.WriteText(tag, written, false, true);
-}
-
-int CMacro::CompareHead(const CMacro& n, const CMacroSortContext& ctx) const
-{
-    auto order = [](auto a, auto b) { return a < b ? -1 : a > b ? 1 : 0; };
-    if (ctx.criteria & CMacroSortContext::kNumber)
-        if (int r = order(number_, n.number_))
-            return r;
-    if (ctx.criteria & CMacroSortContext::kPriority)
-        if (int r = order(n.priority_, priority_))
-            return r;
-    if (ctx.criteria & CMacroSortContext::kTool)
-        if (int r = order(AbsTool(), n.AbsTool()))
-            return r;
-    return 0;
 }
 
 int CMacro::CompareEntry(std::uint16_t index, const CMacro& n, const CPrecision* precision) const

@@ -98,8 +98,22 @@ protected:
     void WriteRkText(const std::string& tag, std::string text, CMprFile& mpr, CDocConnection& c) const;
     // Whole macro equality with the other criteria of the context.
     int CompareCriteria(const CMacro& n, const CMacroSortContext& ctx) const;
-    // Its parts: number, priority and tool; then one parameter entry.
-    int CompareHead(const CMacro& n, const CMacroSortContext& ctx) const;
+    // Its parts: number, priority and tool (inline: every compare of a sort
+    // starts here); then one parameter entry.
+    int CompareHead(const CMacro& n, const CMacroSortContext& ctx) const
+    {
+        auto order = [](auto a, auto b) { return a < b ? -1 : a > b ? 1 : 0; };
+        if (ctx.criteria & CMacroSortContext::kNumber)
+            if (int r = order(number_, n.number_))
+                return r;
+        if (ctx.criteria & CMacroSortContext::kPriority)
+            if (int r = order(n.priority_, priority_))
+                return r;
+        if (ctx.criteria & CMacroSortContext::kTool)
+            if (int r = order(AbsTool(), n.AbsTool()))
+                return r;
+        return 0;
+    }
     int CompareEntry(std::uint16_t index, const CMacro& n, const CPrecision* precision) const;
     // The list compare (compare) with the given criteria, which must answer
     // as CompareCriteria does: an identical twin is looked for among the

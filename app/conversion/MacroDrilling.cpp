@@ -53,7 +53,9 @@ bool CMacroDrilling::KeyDouble(std::uint16_t index, bool keyed, double& out) con
     return v && v->AsDouble(out);
 }
 
-int CMacroDrilling::CompareKeyed(const CMacroDrilling& n, const CMacroSortContext& ctx) const
+// Inline in the list compare, the only caller: a sort runs it millions of times.
+[[gnu::always_inline]] inline int CMacroDrilling::CompareKeyed(const CMacroDrilling& n,
+                                                               const CMacroSortContext& ctx) const
 {
     if (int r = CompareHead(n, ctx))
         return r;

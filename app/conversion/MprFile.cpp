@@ -414,10 +414,12 @@ std::size_t CMprFile::FormatNumber(double value, const CPrecision& precision, ch
     return length;
 }
 
-std::string CMprFile::PlainDouble(double value)
+void CMprFile::AppendPlainDouble(std::string& out, double value)
 {
-    if (!std::isfinite(value))
-        return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+    if (!std::isfinite(value)) {
+        out += std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+        return;
+    }
     char buffer[400];
     // Most values have at most six decimals: their product with 10^6 is then
     // a whole number. Below 2^52 the exact product lies within a quarter of
@@ -427,18 +429,26 @@ std::string CMprFile::PlainDouble(double value)
     if (std::fabs(times) < kExactLimit && times == double(std::int64_t(times))) {
         const auto n = std::int64_t(times);
         const std::uint64_t magnitude = n < 0 ? std::uint64_t(0) - std::uint64_t(n) : std::uint64_t(n);
-        char* out = buffer;
+        char* end = buffer;
         if (std::signbit(value))
-            *out++ = '-';
-        out = std::to_chars(out, out + 24, magnitude / 1000000).ptr;
-        *out++ = '.';
+            *end++ = '-';
+        end = std::to_chars(end, end + 24, magnitude / 1000000).ptr;
+        *end++ = '.';
         std::uint64_t fraction = magnitude % 1000000;
         for (int i = 5; i >= 0; --i, fraction /= 10)
-            out[i] = char('0' + fraction % 10);
-        return std::string(buffer, std::size_t(out + 6 - buffer));
+            end[i] = char('0' + fraction % 10);
+        out.append(buffer, std::size_t(end + 6 - buffer));
+        return;
     }
     char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6).ptr;
-    return std::string(buffer, std::size_t(end - buffer));
+    out.append(buffer, std::size_t(end - buffer));
+}
+
+std::string CMprFile::PlainDouble(double value)
+{
+    std::string text;
+    AppendPlainDouble(text, value);
+    return text;
 }
 
 double CMprFile::WriteDouble(std::string_view name, double value, bool noAt, bool absolute, bool newline)

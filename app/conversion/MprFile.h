@@ -105,6 +105,8 @@ public:
     static bool NumberValue(double value, const CPrecision& precision, double& back);
     // "%f" without the locale (six decimals).
     static std::string PlainDouble(double value);
+    // The same text appended to out.
+    static void AppendPlainDouble(std::string& out, double value);
 
     // The collected text as the file's bytes: Windows-1252, CR LF.
     std::string FileBytes();

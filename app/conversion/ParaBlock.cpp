@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -302,14 +303,16 @@ bool ValueTextAs(const CParaValue& value, CDocConnection& c, std::string& out, b
             out += ']';
     };
     switch (value.Type()) {
-    case CParaValue::kLong:
+    case CParaValue::kLong: {
         open("");
-        out += std::to_string(value.integer);
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value.integer).ptr);
         close();
         return true;
+    }
     case CParaValue::kDouble:
         open("");
-        out += CMprFile::PlainDouble(value.real);
+        CMprFile::AppendPlainDouble(out, value.real);
         close();
         return true;
     case CParaValue::kBool:
@@ -376,8 +379,9 @@ bool ValueText(const CParaValue* value, CDocConnection& c, std::string& out, boo
     // The plain form is written for every text of an MPR file: no name to build.
     std::string name;
     if (dump) {
+        char digits[16];
         name += '#';
-        name += std::to_string(value->record);
+        name.append(digits, std::to_chars(digits, digits + sizeof digits, value->record).ptr);
     }
     return ValueTextAs(*value, c, out, dump, name);
 }
@@ -828,6 +832,12 @@ void CParaBlock::Dump(CDocConnection& c, const std::string& header) const
     std::string line;
     line.reserve(header.size() + 32 * std::size_t(count_));
     line += header;
+    AppendDump(c, line);
+    c.Log().LogText(-1, line);
+}
+
+void CParaBlock::AppendDump(CDocConnection& c, std::string& line) const
+{
     for (const Entry& e : Entries()) {
         if (!e.value)
             break;
@@ -835,7 +845,6 @@ void CParaBlock::Dump(CDocConnection& c, const std::string& header) const
         line += e.Tag();
         ValueText(e.value, c, line, true);
     }
-    c.Log().LogText(-1, line);
 }
 
 void CParaBlock::WriteEntry(std::uint16_t index, CDocConnection& c, CMprFile& mpr, bool absolute, bool newline) const

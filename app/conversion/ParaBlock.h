@@ -66,6 +66,8 @@ public:
     CParaBlock& operator=(const CParaBlock& other);
     virtual ~CParaBlock() { Release(); }
     virtual void Dump(CDocConnection& connection, const std::string& header) const;
+    // The entries as Dump logs them after its header, appended to line.
+    void AppendDump(CDocConnection& connection, std::string& line) const;
 
     bool Resize(std::uint16_t count, bool keep);
     std::uint16_t Count() const { return count_; }
