@@ -1,6 +1,7 @@
 #include "cad/CoordSystem.h"
 
 #include <cmath>
+#include <cstring>
 
 void CCoordSystem::Reset()
 {
@@ -130,4 +131,12 @@ bool CCoordSystem::IsEqual(const CCoordSystem& other, double tolerance) const
         return false;
     }
     return x_.IsEqual(other.x_, tolerance) && y_.IsEqual(other.y_, tolerance) && z_.IsEqual(other.z_, tolerance);
+}
+
+bool CCoordSystem::IsSame(const CCoordSystem& other) const
+{
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return ocs_ == other.ocs_ && same(origin_, other.origin_) && same(sx_, other.sx_) && same(sy_, other.sy_)
+           && same(sz_, other.sz_) && same(mean_, other.mean_) && same(x_, other.x_) && same(y_, other.y_)
+           && same(z_, other.z_) && same(ax_, other.ax_) && same(ay_, other.ay_) && same(az_, other.az_);
 }

@@ -29,6 +29,8 @@ public:
     CPoint3D DirToWorldXYZ(double x, double y, double z) const;
     CPoint3D DirToWorld(const CPoint3D& d) const { return DirToWorldXYZ(d.x, d.y, d.z); }
     bool IsEqual(const CCoordSystem& other, double tolerance) const;
+    // Every value the same to the bit (a copy of this system).
+    bool IsSame(const CCoordSystem& other) const;
 
     const CPoint3D& Origin() const { return origin_; }
     const CPoint3D& AxisX() const { return x_; }

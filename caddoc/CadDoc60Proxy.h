@@ -175,6 +175,11 @@ public:
     {
         return call<&CadDoc60Proxy::SelectEntity>(hEntity, lpbOk);
     }
+    com::HRESULT NoteSelectedBox() const { return call<&CadDoc60Proxy::NoteSelectedBox>(); }
+    com::HRESULT GetNotedBox(com::Variant* lpvarBox, std::int32_t* pVal) const
+    {
+        return call<&CadDoc60Proxy::GetNotedBox>(lpvarBox, pVal);
+    }
 };
 
 } // namespace mox::caddoc

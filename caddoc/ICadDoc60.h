@@ -59,6 +59,8 @@ struct ICadDoc60 {
         VtxCreateVisual = 46,
         SelectedGroupCodes = 47,
         SelectEntity = 48,
+        NoteSelectedBox = 49,
+        NotedBox = 50,
     };
 
     template <class T>
@@ -110,7 +112,9 @@ struct ICadDoc60 {
         com::propGet<&T::GetWidening>(Widening, "Widening"), com::propPut<&T::PutWidening>(Widening, "Widening"),
         com::propPut<&T::PutVtxCreateVisual>(VtxCreateVisual, "VtxCreateVisual"),
         com::method<&T::SelectedGroupCodes>(SelectedGroupCodes, "SelectedGroupCodes"),
-        com::method<&T::SelectEntity>(SelectEntity, "SelectEntity"));
+        com::method<&T::SelectEntity>(SelectEntity, "SelectEntity"),
+        com::method<&T::NoteSelectedBox>(NoteSelectedBox, "NoteSelectedBox"),
+        com::propGet<&T::GetNotedBox>(NotedBox, "NotedBox"));
 };
 
 struct ICadDoc60Events {

@@ -86,11 +86,12 @@ void CConversionRun::Passes(CMacroList& collection)
     connection_.Log().AddR(0, IDS_PASS_1);
     connection_.ResetIteration();
     while (connection_.IterateEntities()) {
-        connection_.ExtendBox();
+        connection_.NoteBox();
         if (CExpert* e = ExpertOf(connection_.SectionId()))
             e->Pass1(pending);
         heap.Follow();
     }
+    connection_.ExtendBoxByNoted();
     connection_.Log().AddR(0, IDS_PASS_2);
     connection_.ResetIteration();
     while (connection_.IterateEntities()) {

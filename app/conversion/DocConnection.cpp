@@ -8,6 +8,7 @@
 #include "platform/automation/Creation.h"
 
 #include <filesystem>
+#include <new>
 #include <time.h>
 
 using namespace mox;
@@ -311,11 +312,28 @@ bool CDocConnection::IterateFreeMacros(std::int32_t& a, std::int32_t& b)
     return rule_ != 0;
 }
 
-void CDocConnection::ExtendBox()
+void CDocConnection::NoteBox()
 {
+    if (cadDoc_)
+        CadDoc60Proxy(cadDoc_).NoteSelectedBox();
+}
+
+void CDocConnection::ExtendBoxByNoted()
+{
+    if (!cadDoc_)
+        return;
+    Variant v;
+    std::int32_t ok = 0;
+    // A box short of memory would move the zero point of every coordinate
+    // written: the run ends as any run without memory.
+    if (CadDoc60Proxy(cadDoc_).GetNotedBox(&v, &ok) == com::E_OUTOFMEMORY)
+        throw std::bad_alloc();
+    const std::vector<double>* d = v.deref().doubles();
+    if (!ok || !d || d->size() != 6)
+        return;
     CBoundingBox b;
-    if (SelectedBox(b))
-        box_.ExtendByBox(b);
+    b.SetValues(d->data());
+    box_.ExtendByBox(b);
 }
 
 bool CDocConnection::GetMprPath(std::string& out)

@@ -72,7 +72,11 @@ public:
     void ResetIteration();
     bool IterateEntities();
     bool IterateFreeMacros(std::int32_t& a, std::int32_t& b);
-    void ExtendBox();
+    // The drawing's box of the run: every entity the walk stands on is noted
+    // (NoteBox), and the box of all of them extends it at the end of the walk
+    // (ExtendBoxByNoted), as the box of each one by one would.
+    void NoteBox();
+    void ExtendBoxByNoted();
     bool GetMprPath(std::string& out);
     bool GetMelPath(std::string& name, short type);
     // Starts the CAM program after a run below level 3; at level 2 only after OK.

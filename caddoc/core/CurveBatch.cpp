@@ -137,44 +137,31 @@ void CCurveBatch::Sample(const std::vector<CEntityView*>& views, CLogSink* log)
         runs[r].begin = r * kRun;
         runs[r].end = std::min(views.size(), (r + 1) * kRun);
     }
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
-            CurveRun& run = runs[r];
-            // What the curves of the run log, by curve.
-            struct Recorder : CLogSink {
-                explicit Recorder(std::vector<Note>& notes) : notes(notes) {}
-                void LogText(int level, int id, const char* argument) override
-                {
-                    notes.push_back(Note{curve, level, id, argument != nullptr, argument ? argument : ""});
-                }
-                std::vector<Note>& notes;
-                std::size_t curve = 0;
-            } recorder(run.notes);
-            for (std::size_t i = run.begin; i < run.end; ++i) {
-                recorder.curve = i;
-                try {
-                    views[i]->SampleWaiting(&recorder);
-                } catch (...) {
-                    // The rest of the run waits for its next asker.
-                    run.failure = std::current_exception();
-                    run.failed = i;
-                    break;
-                }
+    // The asking thread samples with the workers.
+    mox::sys::ForEachShare(runs.size(), [&](std::size_t r) {
+        CurveRun& run = runs[r];
+        // What the curves of the run log, by curve.
+        struct Recorder : CLogSink {
+            explicit Recorder(std::vector<Note>& notes) : notes(notes) {}
+            void LogText(int level, int id, const char* argument) override
+            {
+                notes.push_back(Note{curve, level, id, argument != nullptr, argument ? argument : ""});
+            }
+            std::vector<Note>& notes;
+            std::size_t curve = 0;
+        } recorder(run.notes);
+        for (std::size_t i = run.begin; i < run.end; ++i) {
+            recorder.curve = i;
+            try {
+                views[i]->SampleWaiting(&recorder);
+            } catch (...) {
+                // The rest of the run waits for its next asker.
+                run.failure = std::current_exception();
+                run.failed = i;
+                break;
             }
         }
-    };
-    {
-        // The asking thread samples with the workers; a worker that gets no
-        // thread of the pool leaves its share to the others.
-        mox::sys::TaskGroup workers;
-        const unsigned wanted = std::min<std::size_t>(mox::sys::PoolThreads(), runs.size()) - 1;
-        for (unsigned w = 0; w < wanted; ++w)
-            if (!workers.TryStart(work))
-                break;
-        work();
-        workers.Wait();
-    }
+    });
     for (const CurveRun& run : runs) {
         if (log)
             for (const Note& n : run.notes)

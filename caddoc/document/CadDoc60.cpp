@@ -432,6 +432,45 @@ com::HRESULT CCadDoc60::GetSelectedValue(com::Variant* lpResult, short nId, long
     return com::S_OK;
 }
 
+com::HRESULT CCadDoc60::NoteSelectedBox()
+{
+    if (CEntityAttributes* entity = Current())
+        walkBoxes_.Note(*entity, walk_.coordSystem, BoxOf());
+    return com::S_OK;
+}
+
+com::HRESULT CCadDoc60::GetNotedBox(com::Variant* lpvarBox, long* pVal)
+{
+    CBoundingBox box;
+    const bool any = walkBoxes_.Take(box, BoxOf());
+    if (lpvarBox) {
+        if (any)
+            PutBox(*lpvarBox, box);
+        else
+            lpvarBox->clear();
+    }
+    if (pVal)
+        *pVal = any ? 1 : 0;
+    return com::S_OK;
+}
+
+CWalkBoxes::BoxOf CCadDoc60::BoxOf()
+{
+    // What SelectedValue 10012 gives at that placement; read only, so that
+    // several threads may ask at once.
+    return [this](CEntityAttributes& entity, const CCoordSystem& placement, CBoundingBox& box) {
+        com::Variant value;
+        if (!AnswerValue(&entity, &value, 10012, &placement))
+            return false;
+        const std::vector<double>* d = value.deref().doubles();
+        if (!d || d->size() != 6)
+            return false;
+        box.Reset();
+        box.SetValues(d->data());
+        return true;
+    };
+}
+
 com::HRESULT CCadDoc60::GetPureValue(com::Variant* lpResult, short nId, long hEntity, long* pVal)
 {
     CEntityAttributes* entity = hEntity == 0 ? Current() : CCadDocument::EntityFromHandle(asHandle(hEntity));

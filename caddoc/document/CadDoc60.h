@@ -10,6 +10,7 @@
 #include "caddoc/document/CadDocument.h"
 #include "caddoc/document/DocumentSource.h"
 #include "caddoc/document/TraceItem.h"
+#include "caddoc/document/WalkBoxes.h"
 #include "platform/automation/ConnectionPoint.h"
 #include "platform/automation/Object.h"
 
@@ -109,6 +110,14 @@ public:
     // names it was clicked): the view marks it, the information pane shows
     // it. A handle that names no live entity changes nothing (*lpbOk 0).
     com::HRESULT SelectEntity(long hEntity, long* lpbOk);
+    // Notes the walk's entity where it stands for the box of the walk (as
+    // SelectedValue 10012 would give it there).
+    com::HRESULT NoteSelectedBox();
+    // The box of every entity noted since the last call, joined in walk
+    // order (the boxes of most kinds worked out together on the worker
+    // pool): six values as SelectedValue 10012 gives them; *pVal 0 when none
+    // gave a box. The notes are forgotten.
+    com::HRESULT GetNotedBox(com::Variant* lpvarBox, long* pVal);
 
     // Scales the coordinate parts of a value result by the factor (nothing for exactly 1.0).
     static void Widen(com::Variant& value, short nId, double factor);
@@ -134,6 +143,8 @@ private:
     void WithInfo(F&& f);
     void DetachControls();
     bool AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, const CCoordSystem* system);
+    // The box of an entity at a placement for the walk's noted boxes.
+    CWalkBoxes::BoxOf BoxOf();
     // The entity a handle names; a walk of segments asks for the same handle
     // again and again: the last one found is kept while no handle is withdrawn.
     CEntityAttributes* EntityOf(long hEntity);
@@ -158,6 +169,7 @@ private:
     CCadDocument* walkDocument_ = nullptr;
     CWalkState walk_;
     std::vector<std::unique_ptr<CCadDocument>> documents_;
+    CWalkBoxes walkBoxes_;
     long source1_ = 0;
     long source2_ = 0;
     CDocumentSource renderSource_{documents_};

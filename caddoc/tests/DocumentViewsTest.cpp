@@ -11,6 +11,7 @@
 #include "caddoc/core/SamplingPrecision.h"
 #include "caddoc/core/ViewDrawing.h"
 #include "caddoc/document/CadDoc60.h"
+#include "caddoc/document/WalkBoxes.h"
 #include "controls/msglog/MsgLog.h"
 #include "controls/msglog/testing/RecordingList.h"
 #include "platform/automation/DispatchDriver.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <set>
 
 using namespace mox;
@@ -308,6 +311,61 @@ TEST_F(DocumentViews, CurvesLogTheirMessagesInReadOrderWhenSampled)
     com::invoke(d, ICadDoc60::Select, "Spline,Ellipse", &ok);
     EXPECT_EQ(list->messages.size(), expected.size() + 2);
     com::invoke(d, ICadDoc60::SetLedra60, static_cast<com::IDispatch*>(nullptr));
+}
+
+// The drawing's box of a run (walk_boxes.dxf, written with its extents by
+// tests/data/make_walk_boxes.py): every entity of a walk over the whole
+// drawing, blocks entered through turned, scaled and mirrored inserts, noted
+// where the walk stands, gives to the bit the box that joining the value
+// 10012 of each one by one gives, though its boxes are joined in chunks on
+// worker threads; that box is the one ezdxf gives. The notes are forgotten
+// once the box is taken.
+TEST_F(DocumentViews, NotedBoxesJoinAsTheBoxesOfTheWalkOneByOne)
+{
+    long h = 0;
+    com::invoke(d, ICadDoc60::DocumentLoad, &h, kData + "/walk_boxes.dxf");
+    ASSERT_NE(h, 0);
+    long ok = 0;
+    com::invoke(d, ICadDoc60::Select, "Layer.*", &ok);
+    ASSERT_EQ(ok, 1);
+    CBoundingBox oneByOne;
+    std::size_t walked = 0;
+    long more = 0;
+    for (com::getProperty(d, ICadDoc60::SelectedFirst, more); more; com::getProperty(d, ICadDoc60::SelectedNext, more)) {
+        com::Variant value;
+        long delivered = 0;
+        com::getProperty(d, ICadDoc60::SelectedValue, delivered, &value, short(10012));
+        ASSERT_TRUE(delivered && value.doubles() && value.doubles()->size() == 6);
+        CBoundingBox one;
+        one.SetValues(value.doubles()->data());
+        oneByOne.ExtendByBox(one);
+        com::invoke(d, ICadDoc60::NoteSelectedBox);
+        ++walked;
+    }
+    // More than the drawing's own 1353 entities: the inserts' block is entered.
+    EXPECT_GT(walked, 1353u);
+    ASSERT_GT(walked, 2 * CWalkBoxes::kChunk);
+
+    com::Variant noted;
+    long delivered = 0;
+    com::getProperty(d, ICadDoc60::NotedBox, delivered, &noted);
+    ASSERT_EQ(delivered, 1);
+    ASSERT_TRUE(noted.doubles() && noted.doubles()->size() == 6);
+    double expected[6];
+    oneByOne.GetValues(expected);
+    EXPECT_EQ(std::memcmp(expected, noted.doubles()->data(), sizeof expected), 0)
+        << noted.doubles()->at(0) << " " << noted.doubles()->at(1) << " " << noted.doubles()->at(3) << " "
+        << noted.doubles()->at(4);
+    std::ifstream extents(kData + "/walk_boxes.txt");
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(extents >> x0 >> y0 >> x1 >> y1);
+    EXPECT_NEAR(noted.doubles()->at(0), x0, 1e-3);
+    EXPECT_NEAR(noted.doubles()->at(1), y0, 1e-3);
+    EXPECT_NEAR(noted.doubles()->at(3), x1, 1e-3);
+    EXPECT_NEAR(noted.doubles()->at(4), y1, 1e-3);
+
+    com::getProperty(d, ICadDoc60::NotedBox, delivered, &noted);
+    EXPECT_EQ(delivered, 0);
 }
 
 } // namespace

@@ -12,7 +12,10 @@
 // created (memory or a thread limit running short) is the same answer: the
 // caller does the work, nothing is lost and nobody waits for ever.
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -58,5 +61,26 @@ private:
     unsigned running_ = 0;
     std::exception_ptr failure_;
 };
+
+// Calls share(i) once for every i below count: on the calling thread and on
+// the threads of the pool that are free now (at most PoolThreads() in all),
+// each taking the next share that nobody has taken. Returns when every share
+// is done; then throws what the first share that failed threw.
+template <class Share>
+void ForEachShare(std::size_t count, Share&& share)
+{
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+            share(i);
+    };
+    TaskGroup helpers;
+    const std::size_t wanted = std::min<std::size_t>(PoolThreads(), count);
+    for (std::size_t h = 1; h < wanted; ++h)
+        if (!helpers.TryStart(work))
+            break;
+    work();
+    helpers.Wait();
+}
 
 } // namespace mox::sys

@@ -1,0 +1,101 @@
+#include "caddoc/document/WalkBoxes.h"
+
+#include "cad/DxfEntity.h"
+#include "cad/EntityAttributes.h"
+#include "caddoc/document/CadDocument.h"
+#include "platform/threads/WorkerPool.h"
+
+#include <algorithm>
+
+namespace mox::caddoc {
+
+namespace {
+
+// Kinds whose box is its own geometry at the placement, read and never
+// changed by working it out.
+bool WorkedOutTogether(const CEntityAttributes& entity)
+{
+    switch (entity.Kind()) {
+    case CDxfEntity::kLine:
+    case CDxfEntity::kArc:
+    case CDxfEntity::kCircle:
+    case CDxfEntity::kPolyline:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void CWalkBoxes::Note(CEntityAttributes& entity, const CCoordSystem& placement, const BoxOf& boxOf)
+{
+    if (entries_.empty())
+        generation_ = CCadDocument::HandleGeneration();
+    if (!WorkedOutTogether(entity)) {
+        CBoundingBox box;
+        if (boxOf(entity, placement, box)) {
+            boxes_.push_back(box);
+            entries_.push_back({nullptr, std::uint32_t(boxes_.size() - 1)});
+        }
+        return;
+    }
+    // The entities of a walk mostly share their placement with the one before.
+    if (placements_.empty() || !placements_.back().IsSame(placement))
+        placements_.push_back(placement);
+    entries_.push_back({&entity, std::uint32_t(placements_.size() - 1)});
+}
+
+bool CWalkBoxes::Take(CBoundingBox& sum, const BoxOf& boxOf)
+{
+    sum.Reset();
+    if (entries_.empty() || generation_ != CCadDocument::HandleGeneration()) {
+        Clear();
+        return false;
+    }
+    struct Chunk {
+        CBoundingBox box;
+        bool any = false;
+    };
+    std::vector<Chunk> chunks((entries_.size() + kChunk - 1) / kChunk);
+    try {
+        mox::sys::ForEachShare(chunks.size(), [&](std::size_t c) {
+            Chunk& chunk = chunks[c];
+            chunk.box.Reset();
+            const std::size_t end = std::min(entries_.size(), (c + 1) * kChunk);
+            CBoundingBox one;
+            for (std::size_t i = c * kChunk; i < end; ++i) {
+                const Entry& e = entries_[i];
+                if (e.entity) {
+                    one.Reset();
+                    if (!boxOf(*e.entity, placements_[e.index], one))
+                        continue;
+                    chunk.box.ExtendByBox(one);
+                } else {
+                    chunk.box.ExtendByBox(boxes_[e.index]);
+                }
+                chunk.any = true;
+            }
+        });
+    } catch (...) {
+        Clear();
+        throw;
+    }
+    Clear();
+    bool any = false;
+    for (const Chunk& chunk : chunks)
+        if (chunk.any) {
+            sum.ExtendByBox(chunk.box);
+            any = true;
+        }
+    return any;
+}
+
+void CWalkBoxes::Clear()
+{
+    std::vector<Entry>().swap(entries_);
+    std::vector<CCoordSystem>().swap(placements_);
+    std::vector<CBoundingBox>().swap(boxes_);
+}
+
+} // namespace mox::caddoc
