@@ -76,7 +76,7 @@ bool CWalkBoxes::Take(CBoundingBox& sum, const BoxOf& boxOf)
                 }
                 chunk.any = true;
             }
-        });
+        }, kThreads);
     } catch (...) {
         Clear();
         throw;
@@ -93,9 +93,9 @@ bool CWalkBoxes::Take(CBoundingBox& sum, const BoxOf& boxOf)
 
 void CWalkBoxes::Clear()
 {
-    std::vector<Entry>().swap(entries_);
-    std::vector<CCoordSystem>().swap(placements_);
-    std::vector<CBoundingBox>().swap(boxes_);
+    entries_.clear();
+    placements_.clear();
+    boxes_.clear();
 }
 
 } // namespace mox::caddoc

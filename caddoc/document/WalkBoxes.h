@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CEntityAttributes;
@@ -27,6 +28,10 @@ public:
 
     // Entries noted per chunk that one thread joins.
     static constexpr std::size_t kChunk = 512;
+    // The most threads that join chunks: the boxes of a large drawing take
+    // some tens of milliseconds on one, a few ms on four, and each further
+    // thread raised the peak memory of a large run by about half a megabyte.
+    static constexpr std::size_t kThreads = 4;
 
     void Note(CEntityAttributes& entity, const CCoordSystem& placement, const BoxOf& boxOf);
     // The sum of the boxes of everything noted since the last Take (or
@@ -35,15 +40,43 @@ public:
     void Clear();
 
 private:
+    // Items in blocks of N that never move: the notes of a large drawing grow
+    // without copies and without one large block (which the heap would then
+    // hand out differently for the rest of the run).
+    template <class T, std::size_t N>
+    class Blocks {
+    public:
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        T& back() { return (*this)[size_ - 1]; }
+        T& operator[](std::size_t i) { return blocks_[i / N][i % N]; }
+        const T& operator[](std::size_t i) const { return blocks_[i / N][i % N]; }
+        void push_back(const T& item)
+        {
+            if (size_ % N == 0)
+                blocks_.push_back(std::make_unique<T[]>(N));
+            blocks_.back()[size_ % N] = item;
+            ++size_;
+        }
+        void clear()
+        {
+            std::vector<std::unique_ptr<T[]>>().swap(blocks_);
+            size_ = 0;
+        }
+
+    private:
+        std::vector<std::unique_ptr<T[]>> blocks_;
+        std::size_t size_ = 0;
+    };
     // An entity with the index of its placement, or (entity null) the index
     // of a box worked out when it was noted.
     struct Entry {
-        CEntityAttributes* entity;
-        std::uint32_t index;
+        CEntityAttributes* entity = nullptr;
+        std::uint32_t index = 0;
     };
-    std::vector<Entry> entries_;
-    std::vector<CCoordSystem> placements_;
-    std::vector<CBoundingBox> boxes_;
+    Blocks<Entry, kChunk> entries_;
+    Blocks<CCoordSystem, 64> placements_;
+    Blocks<CBoundingBox, kChunk> boxes_;
     // The entity handles' generation when the first entry was noted: a
     // drawing emptied since then leaves nothing to take.
     std::uint64_t generation_ = 0;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -63,11 +64,12 @@ private:
 };
 
 // Calls share(i) once for every i below count: on the calling thread and on
-// the threads of the pool that are free now (at most PoolThreads() in all),
-// each taking the next share that nobody has taken. Returns when every share
-// is done; then throws what the first share that failed threw.
+// the threads of the pool that are free now (at most PoolThreads() and at
+// most `most` threads in all), each taking the next share that nobody has
+// taken. Returns when every share is done; then throws what the first share
+// that failed threw.
 template <class Share>
-void ForEachShare(std::size_t count, Share&& share)
+void ForEachShare(std::size_t count, Share&& share, std::size_t most = SIZE_MAX)
 {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
@@ -75,7 +77,7 @@ void ForEachShare(std::size_t count, Share&& share)
             share(i);
     };
     TaskGroup helpers;
-    const std::size_t wanted = std::min<std::size_t>(PoolThreads(), count);
+    const std::size_t wanted = std::min<std::size_t>(std::min<std::size_t>(PoolThreads(), most), count);
     for (std::size_t h = 1; h < wanted; ++h)
         if (!helpers.TryStart(work))
             break;
