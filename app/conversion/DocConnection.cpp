@@ -200,6 +200,12 @@ bool CDocConnection::Begin()
     timeStamp_ = Now();
     pool_.Clear();
     box_.Reset();
+    if (cadDoc_) {
+        // Boxes noted by a run that ended inside its first pass do not count here.
+        Variant stale;
+        std::int32_t any = 0;
+        CadDoc60Proxy(cadDoc_).GetNotedBox(&stale, &any);
+    }
     if (com::failed(com::createInstance(kQueryEntitiesProgId, ruleQuery_))) {
         ruleQuery_.reset();
         log_.Log(4, IDS_RUN_NO_INTERFACE, {"QueryEntities", "MOXIF60.DLL"});
