@@ -29,8 +29,9 @@ public:
     // Entries noted per chunk that one thread joins.
     static constexpr std::size_t kChunk = 512;
     // The most threads that join chunks: the boxes of a large drawing take
-    // some tens of milliseconds on one, a few ms on four, and each further
-    // thread raised the peak memory of a large run by about half a megabyte.
+    // some tens of milliseconds on one and about a quarter of that on four;
+    // each further thread raised the peak memory of a large run by about half
+    // a megabyte.
     static constexpr std::size_t kThreads = 4;
 
     void Note(CEntityAttributes& entity, const CCoordSystem& placement, const BoxOf& boxOf);
@@ -41,8 +42,7 @@ public:
 
 private:
     // Items in blocks of N that never move: the notes of a large drawing grow
-    // without copies and without one large block (which the heap would then
-    // hand out differently for the rest of the run).
+    // without copying what they hold.
     template <class T, std::size_t N>
     class Blocks {
     public:
