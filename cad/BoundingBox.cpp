@@ -83,6 +83,14 @@ int CBoundingBox::SetValues(const double* v)
     return 6;
 }
 
+bool CBoundingBox::SetValues(const std::vector<double>* values)
+{
+    if (!values || values->size() != 6)
+        return false;
+    SetValues(values->data());
+    return true;
+}
+
 int CBoundingBox::GetValues(double* v) const
 {
     min_.GetCoords(v);

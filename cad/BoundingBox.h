@@ -4,6 +4,8 @@
 
 #include "cad/Point3D.h"
 
+#include <vector>
+
 class CCoordSystem;
 
 class CBoundingBox {
@@ -27,6 +29,9 @@ public:
     bool ExtendByBox(const CBoundingBox& other);
     void CopyExtents(const CBoundingBox& other);
     int SetValues(const double* v);
+    // The box of six values as GetValues writes them (a box as a value
+    // gives it); false, the box as it was, for none or another count.
+    bool SetValues(const std::vector<double>* values);
     int GetValues(double* v) const;
 
     // Corner 0..7 (bit 0: max x, bit 1: max y, bit 2: max z), any other index

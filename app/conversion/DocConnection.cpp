@@ -334,12 +334,9 @@ void CDocConnection::ExtendBoxByNoted()
     // written: the run ends as any run without memory.
     if (CadDoc60Proxy(cadDoc_).GetNotedBox(&v, &ok) == com::E_OUTOFMEMORY)
         throw std::bad_alloc();
-    const std::vector<double>* d = v.deref().doubles();
-    if (!ok || !d || d->size() != 6)
-        return;
     CBoundingBox b;
-    b.SetValues(d->data());
-    box_.ExtendByBox(b);
+    if (ok && b.SetValues(v.deref().doubles()))
+        box_.ExtendByBox(b);
 }
 
 bool CDocConnection::GetMprPath(std::string& out)
@@ -465,14 +462,7 @@ bool CDocConnection::EntityPoint(CPoint3D& out, short id, std::int32_t coordSyst
 bool CDocConnection::SelectedBox(CBoundingBox& out) const
 {
     Variant v;
-    if (!SelectedValue(v, 10012))
-        return false;
-    const std::vector<double>* d = v.deref().doubles();
-    if (!d || d->size() != 6)
-        return false;
-    out.Reset();
-    out.SetValues(d->data());
-    return true;
+    return SelectedValue(v, 10012) && out.SetValues(v.deref().doubles());
 }
 
 std::int32_t CDocConnection::SelectedHandle() const

@@ -34,12 +34,7 @@ bool IsStraightSegment(const Variant& v, CPoint3D& start, CPoint3D& direction)
 
 bool GetBoxFromVariant(const Variant& v, CBoundingBox& box)
 {
-    const std::vector<double>* d = Doubles(v);
-    if (!d || d->size() != 6)
-        return false;
-    box.Reset();
-    box.SetValues(d->data());
-    return box.IsValidXY();
+    return box.SetValues(Doubles(v)) && box.IsValidXY();
 }
 
 bool GetDoubleFromVariant(const Variant& v, double& out, std::uint32_t index)

@@ -460,14 +460,7 @@ CWalkBoxes::BoxOf CCadDoc60::BoxOf()
     // several threads may ask at once.
     return [this](CEntityAttributes& entity, const CCoordSystem& placement, CBoundingBox& box) {
         com::Variant value;
-        if (!AnswerValue(&entity, &value, 10012, &placement))
-            return false;
-        const std::vector<double>* d = value.deref().doubles();
-        if (!d || d->size() != 6)
-            return false;
-        box.Reset();
-        box.SetValues(d->data());
-        return true;
+        return AnswerValue(&entity, &value, 10012, &placement) && box.SetValues(value.deref().doubles());
     };
 }
 
