@@ -250,10 +250,17 @@ TEST_F(SharedMachine, WithoutAHomeNothingFallsBackToASharedFolder)
     const uid_t stranger = 54321;
     mox::testing::ScopedTempDir runtime("mox5-runtime");
     ASSERT_EQ(chown(runtime.str().c_str(), stranger, stranger), 0);
-    // The runtime folder given to the stranger is the one place their runs may use.
+    // The runtime folder given to the stranger is the one place their runs may
+    // use. Without XDG_RUNTIME_DIR the toolkit makes its own private runtime
+    // folder, /tmp/runtime-<user name> (no name here), while the application
+    // object is made, before a line of the program's own runs; it refuses one
+    // that is not the user's. It must be the stranger's, closed to others and
+    // empty: nothing of the program's lands there.
+    const fs::path toolkitRuntime = "/tmp/runtime-";
     auto trace = [&] {
         auto t = mox::testing::sharedFolderTrace(stranger);
         t.erase(runtime.str());
+        t.erase(toolkitRuntime.string());
         return t;
     };
     const auto before = trace();
@@ -278,6 +285,13 @@ TEST_F(SharedMachine, WithoutAHomeNothingFallsBackToASharedFolder)
     EXPECT_EQ(run({"XDG_RUNTIME_DIR=" + runtime.str()}), 3) << output_;
     EXPECT_NE(output_.find("no registry folder"), std::string::npos) << output_;
     EXPECT_EQ(trace(), before);
+    struct stat st {};
+    if (::lstat(toolkitRuntime.c_str(), &st) == 0 && st.st_uid == stranger) {
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        std::error_code ec;
+        EXPECT_TRUE(fs::is_empty(toolkitRuntime, ec)) << ec.message();
+    }
 }
 
 // Another user's lock file, or a link planted in the lock's place, is an
