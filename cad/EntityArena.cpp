@@ -19,7 +19,7 @@ void* CEntityArena::Allocate(std::size_t size, std::size_t align)
         const std::size_t blockSize = blocks_ ? mox::sys::kLargePage : kBlockSize;
         const std::size_t bytes = header + (size > blockSize - header ? size : blockSize - header);
         const bool large = blocks_ != nullptr;
-        auto* block = static_cast<Block*>(large ? large_.Take(bytes) : ::operator new(bytes, std::nothrow));
+        auto* block = static_cast<Block*>(large ? mox::sys::MapLargePages(bytes) : ::operator new(bytes, std::nothrow));
         if (!block)
             return nullptr;
         block->previous = blocks_;
@@ -45,12 +45,10 @@ void CEntityArena::Release()
         blocks_ = previous;
     }
     next_ = end_ = nullptr;
-    large_.Drop();
 }
 
 void CEntityArena::ReleaseUnusedRest()
 {
     if (blocks_ && blocks_->large)
         mox::sys::ReleaseUnused(next_, end_);
-    large_.Drop();
 }

@@ -5,8 +5,6 @@
 // instead of one heap allocation each. Nothing is freed singly; Release
 // frees every block at once, after the owner has destroyed the objects in it.
 
-#include "platform/system/LargePages.h"
-
 #include <cstddef>
 
 class CEntityArena {
@@ -21,9 +19,8 @@ public:
     void* Allocate(std::size_t size, std::size_t align);
     // Frees every block; what was placed in them must be destroyed already.
     void Release();
-    // Gives the unused rest of the newest block and the block made ready
-    // ahead back to the system (a block of a huge page is present whole);
-    // allocating there again is as before.
+    // Gives the unused rest of the newest block back to the system (a block
+    // of a huge page is present whole); allocating there again is as before.
     void ReleaseUnusedRest();
 
 private:
@@ -37,9 +34,6 @@ private:
     // take 512.
     static constexpr std::size_t kBlockSize = 256 * 1024;
 
-    // The next block of a huge page is made present while the current one
-    // fills.
-    mox::sys::CLargeBlocksAhead large_;
     Block* blocks_ = nullptr; // the newest first
     char* next_ = nullptr;
     char* end_ = nullptr;

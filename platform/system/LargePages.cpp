@@ -1,6 +1,5 @@
 #include "platform/system/LargePages.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,12 +12,6 @@
 #endif
 
 namespace mox::sys {
-
-namespace {
-// Threads that make a large table present together: more gain little, since
-// the system hands out fresh memory to few at a time.
-constexpr std::size_t kTableFillers = 4;
-} // namespace
 
 void* MapLargePages(std::size_t bytes, bool prefault) noexcept
 {
@@ -52,66 +45,11 @@ void UnmapLargePages(void* p, std::size_t bytes) noexcept
         munmap(p, bytes);
 }
 
-void* CLargeBlocksAhead::Take(std::size_t bytes) noexcept
-{
-    void* block = nullptr;
-    if (ahead_ && aheadBytes_ == bytes) {
-        block = ahead_;
-        ahead_ = nullptr;
-    } else {
-        block = MapLargePages(bytes);
-        if (!block)
-            return nullptr;
-    }
-    // The block handed out may still be being made present: its filling is
-    // waited for only before the block ahead is given back, since making a
-    // page present never changes what the caller wrote there.
-    if (!ahead_) {
-        ahead_ = MapLargePages(bytes);
-        aheadBytes_ = bytes;
-        if (ahead_) {
-            void* next = ahead_;
-            filling_.TryStart([next, bytes] { madvise(next, bytes, MADV_POPULATE_WRITE); });
-        }
-    }
-    return block;
-}
-
-void CLargeBlocksAhead::Drop() noexcept
-{
-    try {
-        filling_.Wait();
-    } catch (...) {
-        // The filling throws nothing; a pool that failed leaves the pages as they are.
-    }
-    UnmapLargePages(ahead_, aheadBytes_);
-    ahead_ = nullptr;
-    aheadBytes_ = 0;
-}
-
 void* AllocateTable(std::size_t bytes) noexcept
 {
     if (bytes < kLargePage)
         return std::calloc(1, bytes);
-    void* table = MapLargePages(bytes);
-    if (!table)
-        return nullptr;
-    // The table is filled at random at once: its pages are made present
-    // first, a huge page per share on the threads of the pool that are free,
-    // since the system clears each fresh page at its first touch.
-    const std::size_t shares = (bytes + kLargePage - 1) / kLargePage;
-    try {
-        ForEachShare(
-            shares,
-            [table, bytes](std::size_t i) {
-                const std::size_t from = i * kLargePage;
-                madvise(static_cast<char*>(table) + from, std::min(kLargePage, bytes - from), MADV_POPULATE_WRITE);
-            },
-            kTableFillers);
-    } catch (...) {
-        // Nothing here throws; a pool that fails leaves the pages to fault in on use.
-    }
-    return table;
+    return MapLargePages(bytes);
 }
 
 void FreeTable(void* p, std::size_t bytes) noexcept

@@ -4,8 +4,6 @@
 // huge page takes 512 of them in one. Without huge pages the memory is the
 // same, in small pages.
 
-#include "platform/threads/WorkerPool.h"
-
 #include <cstddef>
 
 namespace mox::sys {
@@ -29,31 +27,6 @@ void FreeTable(void* p, std::size_t bytes) noexcept;
 // that is the caller's but not used yet (the rest of a block). It stays
 // mapped and reads as zeros; a page touched again is made present then.
 void ReleaseUnused(void* from, void* end) noexcept;
-
-// Blocks of huge pages for an allocator that fills one block after the other
-// (the drawing's entity arena). The system clears each fresh page when it is
-// first touched, which costs about as much as filling it: when a block is
-// taken, the next one is mapped and made present on a thread of the pool, so
-// that the clearing runs beside the caller's work. Without a free thread the
-// next block is only mapped, and its pages fault in on use as before.
-class CLargeBlocksAhead {
-public:
-    CLargeBlocksAhead() = default;
-    ~CLargeBlocksAhead() { Drop(); }
-    CLargeBlocksAhead(const CLargeBlocksAhead&) = delete;
-    CLargeBlocksAhead& operator=(const CLargeBlocksAhead&) = delete;
-
-    // bytes as MapLargePages gives them (the block made ready ahead when it
-    // has that size); null without memory. Give it back with UnmapLargePages.
-    void* Take(std::size_t bytes) noexcept;
-    // Gives the block held ahead back, once its filling has ended.
-    void Drop() noexcept;
-
-private:
-    void* ahead_ = nullptr;
-    std::size_t aheadBytes_ = 0;
-    TaskGroup filling_;
-};
 
 // While it lives, the heap's unused top when it starts and each stretch the
 // heap has grown by are advised to be backed by huge pages, the stretches

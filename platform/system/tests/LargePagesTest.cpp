@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -49,66 +48,6 @@ TEST(LargePages, TablesAreZeroedAndLargeOnesStartOnAHugePage)
         mox::sys::FreeTable(p, bytes);
     }
     mox::sys::FreeTable(nullptr, 64);
-}
-
-// Whether every page of [p, p + bytes) is present, as mincore tells.
-bool AllPresent(const void* p, std::size_t bytes)
-{
-    std::vector<unsigned char> pages((bytes + 4095) / 4096);
-    if (mincore(const_cast<void*>(p), bytes, pages.data()) != 0)
-        return false;
-    for (unsigned char page : pages)
-        if (!(page & 1))
-            return false;
-    return true;
-}
-
-// Blocks taken one after the other are zeroed, writable, apart and on a huge
-// page each; the one taken after the first was made present ahead, before it
-// was touched, where the system and the pool allow it; an odd size is mapped
-// at once. Dropping gives the block ahead back and taking goes on after it.
-TEST(LargePages, BlocksTakenAfterTheFirstWereMadePresentAhead)
-{
-    const std::size_t bytes = mox::sys::kLargePage;
-    // Whether this system makes pages present on request at all.
-    void* probe = mox::sys::MapLargePages(4096);
-    ASSERT_NE(probe, nullptr);
-    const bool populates = madvise(probe, 4096, 23 /* MADV_POPULATE_WRITE */) == 0;
-    mox::sys::UnmapLargePages(probe, 4096);
-
-    mox::sys::CLargeBlocksAhead supply;
-    std::vector<unsigned char*> taken;
-    for (int round = 0; round < 2; ++round) {
-        for (int i = 0; i < 3; ++i) {
-            auto* p = static_cast<unsigned char*>(supply.Take(bytes));
-            ASSERT_NE(p, nullptr);
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % mox::sys::kLargePage, 0u);
-            if (i > 0 && populates && mox::sys::PoolThreads() > 1) {
-                // The filling may still run: it ends within moments.
-                bool present = false;
-                for (int wait = 0; wait < 400 && !(present = AllPresent(p, bytes)); ++wait)
-                    usleep(5000);
-                EXPECT_TRUE(present) << "round " << round << ", block " << i;
-            }
-            for (std::size_t k = 0; k < bytes; k += 4096) {
-                ASSERT_EQ(p[k], 0u) << k;
-                p[k] = 0x5A;
-            }
-            for (unsigned char* other : taken)
-                EXPECT_NE(other, p);
-            taken.push_back(p);
-        }
-        auto* odd = static_cast<unsigned char*>(supply.Take(3 * bytes));
-        ASSERT_NE(odd, nullptr);
-        EXPECT_EQ(odd[3 * bytes - 1], 0u);
-        odd[3 * bytes - 1] = 1;
-        mox::sys::UnmapLargePages(odd, 3 * bytes);
-        supply.Drop();
-    }
-    for (unsigned char* p : taken) {
-        EXPECT_EQ(p[0], 0x5A);
-        mox::sys::UnmapLargePages(p, bytes);
-    }
 }
 
 // The flags of the mapping that holds address p, as /proc/self/smaps lists them.
