@@ -320,8 +320,10 @@ bool CDocConnection::IterateFreeMacros(std::int32_t& a, std::int32_t& b)
 
 void CDocConnection::NoteBox()
 {
-    if (cadDoc_)
-        CadDoc60Proxy(cadDoc_).NoteSelectedBox();
+    // A note lost for want of memory would leave its entity out of the box
+    // taken after the pass: the run ends as any run without memory.
+    if (cadDoc_ && CadDoc60Proxy(cadDoc_).NoteSelectedBox() == com::E_OUTOFMEMORY)
+        throw std::bad_alloc();
 }
 
 void CDocConnection::ExtendBoxByNoted()

@@ -74,7 +74,8 @@ public:
     bool IterateFreeMacros(std::int32_t& a, std::int32_t& b);
     // The drawing's box of the run: every entity the walk stands on is noted
     // (NoteBox), and the box of all of them extends it at the end of the walk
-    // (ExtendBoxByNoted), as the box of each one by one would.
+    // (ExtendBoxByNoted), as the box of each one by one would. Both throw
+    // std::bad_alloc when the drawing document runs short of memory.
     void NoteBox();
     void ExtendBoxByNoted();
     bool GetMprPath(std::string& out);
