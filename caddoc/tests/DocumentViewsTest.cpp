@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -366,6 +367,52 @@ TEST_F(DocumentViews, NotedBoxesJoinAsTheBoxesOfTheWalkOneByOne)
 
     com::getProperty(d, ICadDoc60::NotedBox, delivered, &noted);
     EXPECT_EQ(delivered, 0);
+}
+
+// Notes of a drawing that was loaded again since are never taken: their
+// entities are gone (reading them would read freed memory). The box taken
+// then gives nothing, and the walk of the drawing loaded after it gives its
+// own box alone.
+TEST_F(DocumentViews, NotedBoxesOfADrawingLoadedAgainAreNeverTaken)
+{
+    // Notes every entity of the walk over all layers; the box of them one by one.
+    auto noteWalk = [&](std::size_t most) {
+        long ok = 0;
+        com::invoke(d, ICadDoc60::Select, "Layer.*", &ok);
+        CBoundingBox oneByOne;
+        long more = 0;
+        std::size_t walked = 0;
+        for (com::getProperty(d, ICadDoc60::SelectedFirst, more); more && walked < most;
+             com::getProperty(d, ICadDoc60::SelectedNext, more), ++walked) {
+            com::Variant value;
+            long delivered = 0;
+            com::getProperty(d, ICadDoc60::SelectedValue, delivered, &value, short(10012));
+            CBoundingBox one;
+            if (delivered && one.SetValues(value.doubles()))
+                oneByOne.ExtendByBox(one);
+            com::invoke(d, ICadDoc60::NoteSelectedBox);
+        }
+        EXPECT_GT(walked, 0u);
+        return oneByOne;
+    };
+    long h = 0;
+    com::invoke(d, ICadDoc60::DocumentLoad, &h, kData + "/walk_boxes.dxf");
+    ASSERT_NE(h, 0);
+    noteWalk(3 * CWalkBoxes::kChunk);
+    com::invoke(d, ICadDoc60::DocumentLoad, &h, kData + "/part.dxf");
+    ASSERT_NE(h, 0);
+    com::Variant noted;
+    long delivered = 1;
+    com::getProperty(d, ICadDoc60::NotedBox, delivered, &noted);
+    EXPECT_EQ(delivered, 0);
+
+    const CBoundingBox part = noteWalk(SIZE_MAX);
+    com::getProperty(d, ICadDoc60::NotedBox, delivered, &noted);
+    ASSERT_EQ(delivered, 1);
+    double expected[6];
+    part.GetValues(expected);
+    ASSERT_TRUE(noted.doubles() && noted.doubles()->size() == 6);
+    EXPECT_EQ(std::memcmp(expected, noted.doubles()->data(), sizeof expected), 0);
 }
 
 } // namespace
