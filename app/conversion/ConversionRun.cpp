@@ -31,6 +31,10 @@ constexpr SectionName kStatisticsOrder[] = {
     {4, IDS_EXPERT_SAW},       {5, IDS_EXPERT_CONTOURS},       {6, IDS_EXPERT_FREEMACROS},
 };
 
+// The sections whose experts finish after the passes, in the order they
+// finish and hand their macros over.
+constexpr std::int32_t kFinishOrder[] = {4, 3, 7, 6};
+
 // What runs that end their process leave behind. Kept reachable from here
 // for as long as the process lives, so that a leak checker sees it as held,
 // not as lost; null when there was no memory for it.
@@ -110,9 +114,9 @@ void CConversionRun::Passes(CMacroList& collection)
     collection.ResolvePending();
     workpiece_->SettleWorkpieceBox();
     connection_.ApplyZeroPoint();
-    for (std::int32_t section : {4, 3, 7, 6})
+    for (std::int32_t section : kFinishOrder)
         if (CExpert* e = ExpertOf(section))
-            e->Finish(collection);
+            e->Finish();
 
     std::string statistics = connection_.Log().Text(IDS_RUN_STATISTICS);
     for (const SectionName& s : kStatisticsOrder) {
@@ -125,13 +129,23 @@ void CConversionRun::Passes(CMacroList& collection)
 void CConversionRun::WriteFile(CMacroList& collection)
 {
     CMprFile mpr(2, &connection_.Log());
-    if (mpr.Open(connection_)) {
+    const bool open = mpr.Open(connection_);
+    CExpert* contours = ExpertOf(5);
+    if (open) {
         workpiece_->WriteMprHeader(mpr, inch_);
         workpiece_->WriteVariableSection(mpr);
-        if (CExpert* contours = ExpertOf(5)) {
+        if (contours)
             contours->WriteSection(mpr);
+    }
+    // Work of the finish that went on meanwhile ends here; the finished
+    // macros enter the collection in the experts' order, whether or not the
+    // file could be opened.
+    for (std::int32_t section : kFinishOrder)
+        if (CExpert* e = ExpertOf(section))
+            e->HandFinished(collection);
+    if (open) {
+        if (contours)
             contours->HandOver(collection);
-        }
         noEntity_->HandOver(collection);
         workpiece_->WriteWorkpieceAndComment(mpr);
         collection.Write(mpr);

@@ -89,7 +89,8 @@ void CExpert::Pass2(CNodeList& pending)
 }
 
 void CExpert::Collect(CNodeList&, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
-void CExpert::Finish(CMacroList&) {}
+void CExpert::Finish() {}
+void CExpert::HandFinished(CMacroList&) {}
 void CExpert::WriteSection(CMprFile&) {}
 void CExpert::HandOver(CMacroList&) {}
 void CExpert::AfterFile(bool) {}

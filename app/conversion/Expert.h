@@ -38,8 +38,14 @@ public:
     virtual bool PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro) = 0;
     virtual void Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks) = 0;
 
-    // Stages of the run after the passes (none by default).
-    virtual void Finish(CMacroList& collection);
+    // Stages of the run after the passes (none by default). Finish works on
+    // the expert's own macros (grouping, pairing) and logs what it finds; a
+    // part that logs nothing and needs nothing else of the run may go on on a
+    // pool thread. HandFinished waits for that part and puts the finished
+    // macros into the collection; the run calls it once the MPR file's
+    // contour section is written.
+    virtual void Finish();
+    virtual void HandFinished(CMacroList& collection);
     virtual void WriteSection(CMprFile& mpr);
     virtual void HandOver(CMacroList& collection);
     // After the MPR file: written tells whether it was put on disk.

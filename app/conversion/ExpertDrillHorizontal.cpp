@@ -746,7 +746,7 @@ void CExpertDrillHorizontal::GroupRowsIndexed()
     }
 }
 
-void CExpertDrillHorizontal::Finish(CMacroList& collection)
+void CExpertDrillHorizontal::Finish()
 {
     MirrorDirections(doubleRows_.getHead());
     MirrorDirections(doubleSingles_.getHead());
@@ -765,6 +765,10 @@ void CExpertDrillHorizontal::Finish(CMacroList& collection)
     }
     PrepareGrouping(Keys::X);
     GroupRowsIndexed();
+}
+
+void CExpertDrillHorizontal::HandFinished(CMacroList& collection)
+{
     collection.Merge(rows_);
     collection.Merge(singles_);
 }

@@ -48,8 +48,9 @@ public:
     void Clear() override;
     bool PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro) override;
     void Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks) override;
-    // Mirrors, pairs double lines, adjusts holes to the edges, groups rows once (X-sorted), hands over.
-    void Finish(CMacroList& collection) override;
+    // Mirrors, pairs double lines, adjusts holes to the edges, groups rows once (X-sorted); then hands over.
+    void Finish() override;
+    void HandFinished(CMacroList& collection) override;
 
     // The edge rules on one macro, the workpiece being (0, 0) to (lx, ly).
     void AdjustToEdge(CMacroDrillHorizontal& m, double lx, double ly);

@@ -122,9 +122,22 @@ void CExpertDrillVertical::Build(CNodeList& pending, std::int32_t macro, std::in
     InsertHole(m, (marks & 0x4) != 0);
 }
 
-void CExpertDrillVertical::Finish(CMacroList& collection)
+void CExpertDrillVertical::Finish()
 {
     const bool trace = connection_.Log().Logging("0600");
+    if (trace || !grouping_.TryStart([this] { Group(false); }))
+        Group(trace);
+}
+
+void CExpertDrillVertical::HandFinished(CMacroList& collection)
+{
+    grouping_.Wait();
+    collection.Merge(rows_);
+    collection.Merge(singles_);
+}
+
+void CExpertDrillVertical::Group(bool trace)
+{
     if (trace)
         TraceLists("Unsorted", true);
     std::int32_t nx = 0, ny = 0;
@@ -141,6 +154,4 @@ void CExpertDrillVertical::Finish(CMacroList& collection)
     PrepareGrouping(keys, Prepare::Nothing);
     std::int32_t n = 0;
     GroupRows(n, true);
-    collection.Merge(rows_);
-    collection.Merge(singles_);
 }

@@ -5,6 +5,7 @@
 // with the count (AN), the spacing (AB) and the direction (WI) of the row.
 
 #include "app/conversion/ExpertDrilling.h"
+#include "platform/threads/WorkerPool.h"
 
 class CMacroDrillVertical : public CMacroDrilling {
 public:
@@ -21,6 +22,17 @@ public:
     void Reset() override;
     bool PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro) override;
     void Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks) override;
-    // Groups along X and along Y, keeps the grouping with fewer groups (Y on a tie), hands rows and singles over.
-    void Finish(CMacroList& collection) override;
+    // Groups along X and along Y and keeps the grouping with fewer groups (Y
+    // on a tie). The grouping touches nothing but the holes: unless its lists
+    // are traced into the log, it runs on a pool thread while the run writes
+    // the head and the contour section of the MPR file.
+    void Finish() override;
+    // Waits for the grouping (rethrowing its failure), hands rows and singles over.
+    void HandFinished(CMacroList& collection) override;
+
+private:
+    void Group(bool trace);
+
+    // Last, so that it is the first member to go: it waits for the grouping.
+    mox::sys::TaskGroup grouping_;
 };

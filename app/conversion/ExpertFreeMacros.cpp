@@ -56,4 +56,4 @@ void CExpertFreeMacros::Build(CNodeList& pending, std::int32_t macro, std::int32
     m->AttachPending(connection_, pending, connection_.SelectedHandle());
 }
 
-void CExpertFreeMacros::Finish(CMacroList& collection) { collection.Merge(*this); }
+void CExpertFreeMacros::HandFinished(CMacroList& collection) { collection.Merge(*this); }

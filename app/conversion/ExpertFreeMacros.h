@@ -13,5 +13,5 @@ public:
 
     bool PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro) override;
     void Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks) override;
-    void Finish(CMacroList& collection) override;
+    void HandFinished(CMacroList& collection) override;
 };

@@ -259,9 +259,10 @@ void CExpertSaw::PairDoubleLines(CNodeList& target)
         Log(3, IDS_DBLLINE_LEFT);
 }
 
-void CExpertSaw::Finish(CMacroList& collection)
+void CExpertSaw::Finish() { PairDoubleLines(*this); }
+
+void CExpertSaw::HandFinished(CMacroList& collection)
 {
-    PairDoubleLines(*this);
     collection.Merge(*this);
     doubleLines_.deleteAll();
     cutsIndex_.reset();

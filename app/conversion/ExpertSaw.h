@@ -19,8 +19,9 @@ public:
     void Reset() override;
     bool PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro) override;
     void Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks) override;
-    // Pairs the double lines and hands every cut to the collection.
-    void Finish(CMacroList& collection) override;
+    // Pairs the double lines; then hands every cut to the collection.
+    void Finish() override;
+    void HandFinished(CMacroList& collection) override;
     void Clear() override;
 
     // Pairs the macros of the double-line list in list order: each with the

@@ -534,6 +534,36 @@ TEST_F(Conversion, VerticalDrillingHoleRows)
     }
 }
 
+// The grouping of the holes runs beside the writing of the file's head
+// unless its lists are traced: both ways give the same file, and the traced
+// lists stand in the log file where the grouping happens, before the
+// statistics and the file's own messages.
+TEST_F(Conversion, HoleRowsAreTheSameWhetherTheGroupingIsTracedOrNot)
+{
+    fs::copy_file(kData + "/holes.dxf", dir / "holes.dxf");
+    ProfileSpec p;
+    p.workpiece = {{"Layer.WST", "P.DI=19"}};
+    p.vertical = {{"Circle,Layer.BOHR", "Macro=102,P.TNO=1,P.TI=10"},
+                  {"Circle,Layer.TIEF", "Macro=102,P.TNO=1,P.TI=20"}};
+    LoadProfile(p);
+    EXPECT_LT(Convert("holes.dxf"), 3);
+    const std::string untraced = Mpr("holes.mpr");
+    ASSERT_NE(untraced.find("AN=\"4\""), std::string::npos) << untraced;
+    fs::remove(mprDir / "holes.mpr");
+
+    com::invoke(log, IMsgLog::File, (dir / "trace.log").string(), std::string("0600"));
+    EXPECT_LT(Convert("holes.dxf"), 3);
+    EXPECT_EQ(Mpr("holes.mpr"), untraced);
+    const std::string file = mox::testing::readFile(dir / "trace.log");
+    std::size_t at = 0;
+    for (const char* line : {"Vertikalbohrexperte Unsorted", "Vertikalbohrexperte X-Sorted",
+                             "Vertikalbohrexperte Y-Sorted", "Ausgewertete Zeichnungselemente", "MPR-Datei ["}) {
+        const std::size_t found = file.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << file;
+        at = found;
+    }
+}
+
 namespace {
 
 // A status display that keeps every range it was given with the positions

@@ -194,7 +194,8 @@ TEST_F(Drilling, FinishGroupsByThePositionsTheZeroPointGives)
     Insert(holes);
     connection.ApplyZeroPoint();
     CMacroList collection(connection);
-    expert.Finish(collection);
+    expert.Finish();
+    expert.HandFinished(collection);
     std::vector<Row> rows;
     for (CListNode* p = collection.getHead(); p; p = p->getNext()) {
         auto* m = static_cast<CMacroDrilling*>(p);
