@@ -120,8 +120,11 @@ void CCtrSectionText::Submit()
     }
     work_.notify_one();
     inFlight_.push_back(std::move(block));
-    // Two blocks per worker at most wait or are formatted: the memory stays small.
-    Deliver(2 * std::size_t(started_));
+    // Few blocks wait or are formatted at a time, however many workers there
+    // are: the reading of the elements is the slower part, and a worker that
+    // gets no time (a busy machine) holds back no more than these, so that
+    // the memory stays small when it matters most.
+    Deliver(std::min(2 * std::size_t(started_), kInFlight));
 }
 
 void CCtrSectionText::Flush()

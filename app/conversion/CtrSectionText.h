@@ -62,6 +62,8 @@ public:
 
     // Elements per block handed to a worker.
     static constexpr std::size_t kBlock = 4096;
+    // The most blocks handed on and not yet in the file.
+    static constexpr std::size_t kInFlight = 4;
 
 private:
     struct Block {
