@@ -150,6 +150,16 @@ ProfileSpec FullProfile()
     return p;
 }
 
+// Holes of two depths on two layers, drilled by one macro.
+ProfileSpec HoleRowsProfile()
+{
+    ProfileSpec p;
+    p.workpiece = {{"Layer.WST", "P.DI=19"}};
+    p.vertical = {{"Circle,Layer.BOHR", "Macro=102,P.TNO=1,P.TI=10"},
+                  {"Circle,Layer.TIEF", "Macro=102,P.TNO=1,P.TI=20"}};
+    return p;
+}
+
 // Header with the option string and the MAT=DORVAN rewrite, workpiece macro
 // from the box with DI from the rule, comment macro with its placeholders,
 // free macros (macro 139 from the geometry, IN the block name of the
@@ -475,12 +485,8 @@ struct Hole {
 // MINSERT array gives a hole for each of its copies.
 TEST_F(Conversion, VerticalDrillingHoleRows)
 {
-    fs::copy_file(kData + "/holes.dxf", dir / "holes.dxf");
-    ProfileSpec p;
-    p.workpiece = {{"Layer.WST", "P.DI=19"}};
-    p.vertical = {{"Circle,Layer.BOHR", "Macro=102,P.TNO=1,P.TI=10"},
-                  {"Circle,Layer.TIEF", "Macro=102,P.TNO=1,P.TI=20"}};
-    LoadProfile(p);
+    CopyDrawing("holes.dxf");
+    LoadProfile(HoleRowsProfile());
     EXPECT_LT(Convert("holes.dxf"), 3);
     const auto macros = MacrosOf(Mpr("holes.mpr"), "102");
     if (std::getenv("MOX_SHOW_LOG"))
@@ -540,12 +546,8 @@ TEST_F(Conversion, VerticalDrillingHoleRows)
 // statistics and the file's own messages.
 TEST_F(Conversion, HoleRowsAreTheSameWhetherTheGroupingIsTracedOrNot)
 {
-    fs::copy_file(kData + "/holes.dxf", dir / "holes.dxf");
-    ProfileSpec p;
-    p.workpiece = {{"Layer.WST", "P.DI=19"}};
-    p.vertical = {{"Circle,Layer.BOHR", "Macro=102,P.TNO=1,P.TI=10"},
-                  {"Circle,Layer.TIEF", "Macro=102,P.TNO=1,P.TI=20"}};
-    LoadProfile(p);
+    CopyDrawing("holes.dxf");
+    LoadProfile(HoleRowsProfile());
     EXPECT_LT(Convert("holes.dxf"), 3);
     const std::string untraced = Mpr("holes.mpr");
     ASSERT_NE(untraced.find("AN=\"4\""), std::string::npos) << untraced;
