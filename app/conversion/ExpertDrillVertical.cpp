@@ -125,7 +125,9 @@ void CExpertDrillVertical::Build(CNodeList& pending, std::int32_t macro, std::in
 void CExpertDrillVertical::Finish()
 {
     const bool trace = connection_.Log().Logging("0600");
-    if (trace || !grouping_.TryStart([this] { Group(false); }))
+    // A few holes are grouped here at once: a thread would cost more than it saves.
+    const bool few = rows_.getCount() + getCount() < holesForAThread;
+    if (trace || few || !grouping_.TryStart([this] { Group(false); }))
         Group(trace);
 }
 

@@ -30,6 +30,10 @@ public:
     // Waits for the grouping (rethrowing its failure), hands rows and singles over.
     void HandFinished(CMacroList& collection) override;
 
+    // From this many holes on the grouping runs on a thread of the pool;
+    // fewer are grouped at once, where a thread would cost more than it saves.
+    std::size_t holesForAThread = 1000;
+
 private:
     void Group(bool trace);
 

@@ -4,6 +4,7 @@
 // built here, and the MPR files compared byte for byte with expected files.
 
 #include "app/conversion/ConversionRun.h"
+#include "app/conversion/ExpertDrillVertical.h"
 #include "app/conversion/ExpertSaw.h"
 #include "app/conversion/tests/TestSupport.h"
 #include "platform/registry/Registry.h"
@@ -540,22 +541,33 @@ TEST_F(Conversion, VerticalDrillingHoleRows)
     }
 }
 
-// The grouping of the holes runs beside the writing of the file's head
-// unless its lists are traced: both ways give the same file, and the traced
-// lists stand in the log file where the grouping happens, before the
-// statistics and the file's own messages.
-TEST_F(Conversion, HoleRowsAreTheSameWhetherTheGroupingIsTracedOrNot)
+// Many holes are grouped beside the writing of the file's head, a few at
+// once, and traced lists always at once: every way gives the same file, and
+// the traced lists stand in the log file where the grouping happens, before
+// the statistics and the file's own messages.
+TEST_F(Conversion, HoleRowsAreTheSameWhereverTheyAreGrouped)
 {
     CopyDrawing("holes.dxf");
     LoadProfile(HoleRowsProfile());
     EXPECT_LT(Convert("holes.dxf"), 3);
-    const std::string untraced = Mpr("holes.mpr");
-    ASSERT_NE(untraced.find("AN=\"4\""), std::string::npos) << untraced;
+    const std::string atOnce = Mpr("holes.mpr");
+    ASSERT_NE(atOnce.find("AN=\"4\""), std::string::npos) << atOnce;
+    fs::remove(mprDir / "holes.mpr");
+
+    ASSERT_TRUE(connection->LoadDrawing((dir / "holes.dxf").string(), 2));
+    CConversionRun run(*connection, [](std::int32_t section, CDocConnection& c) {
+        std::unique_ptr<CExpert> e = CConversionRun::DefaultExpert(section, c);
+        if (auto* drilling = dynamic_cast<CExpertDrillVertical*>(e.get()))
+            drilling->holesForAThread = 0;
+        return e;
+    });
+    EXPECT_LT(run.Convert(), 3);
+    EXPECT_EQ(Mpr("holes.mpr"), atOnce);
     fs::remove(mprDir / "holes.mpr");
 
     com::invoke(log, IMsgLog::File, (dir / "trace.log").string(), std::string("0600"));
     EXPECT_LT(Convert("holes.dxf"), 3);
-    EXPECT_EQ(Mpr("holes.mpr"), untraced);
+    EXPECT_EQ(Mpr("holes.mpr"), atOnce);
     const std::string file = mox::testing::readFile(dir / "trace.log");
     std::size_t at = 0;
     for (const char* line : {"Vertikalbohrexperte Unsorted", "Vertikalbohrexperte X-Sorted",
