@@ -24,8 +24,8 @@ public:
     void Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks) override;
     // Groups along X and along Y and keeps the grouping with fewer groups (Y
     // on a tie). The grouping touches nothing but the holes: unless its lists
-    // are traced into the log, it runs on a pool thread while the run writes
-    // the head and the contour section of the MPR file.
+    // are traced into the log or the holes are few, it runs on a pool thread
+    // while the run writes the head and the contour section of the MPR file.
     void Finish() override;
     // Waits for the grouping (rethrowing its failure), hands rows and singles over.
     void HandFinished(CMacroList& collection) override;
