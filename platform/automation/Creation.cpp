@@ -178,6 +178,21 @@ HRESULT createInstance(std::string_view progIdOrClsid, const Guid& iid, void** o
     return createInstance(clsid, iid, object);
 }
 
+HRESULT loadServerOf(std::string_view progIdOrClsid)
+{
+    Guid clsid;
+    std::string path;
+    HRESULT h = clsidFromString(progIdOrClsid, clsid);
+    if (succeeded(h))
+        h = serverPathOfClass(clsid, path);
+    LoadedModule m;
+    if (succeeded(h))
+        h = loadModule(path, m);
+    if (succeeded(h))
+        tLastError.clear();
+    return h;
+}
+
 HRESULT registerModule(const std::string& path, bool unregister)
 {
     // dlopen searches the library path for a bare name; a module is named by its file.

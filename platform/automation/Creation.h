@@ -48,6 +48,13 @@ HRESULT createInstance(std::string_view progIdOrClsid, ComPtr<I>& out)
     return createInstance(progIdOrClsid, I::iid, out.putVoid());
 }
 
+// Loads the module that serves a class (by ProgID or CLSID) as creating one
+// of its objects would, and keeps it loaded, without creating anything: a
+// later creation finds it loaded. Meant for loading the modules that a start
+// needs on a thread beside it; a failure is only returned, and the creation
+// that needs the module tries again and tells why.
+HRESULT loadServerOf(std::string_view progIdOrClsid);
+
 // Loads the module file (an absolute or relative path), calls its
 // DllRegisterServer (DllUnregisterServer with `unregister`) and unloads it
 // again: what regsvr and the installation checker do. CO_E_DLLNOTFOUND when

@@ -21,6 +21,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 using namespace mox::com;
@@ -219,6 +220,40 @@ TEST_F(CreationTest, FailuresGiveResultAndText)
     ComPtr<IDispatch> ok;
     EXPECT_EQ(createInstance(kProbeProgId, ok), S_OK);
     EXPECT_EQ(lastErrorText(), "");
+}
+
+// A start loads the modules it will need on another thread while it goes on:
+// the module is loaded once, nothing is created until asked, and a module
+// that cannot be loaded fails again, with its reason, where it is created.
+TEST_F(CreationTest, ModulesLoadedAheadAreLoadedOnceAndFailuresComeAgain)
+{
+    ASSERT_EQ(mox::testing::runProgram({regsvr, module}), 0);
+    registerByHand(Guid{"{5D5C4A1E-0001-41E4-B01A-8ACB8E27052C}"}, "Test.MissingFile", "/nonexistent/Missing.so");
+    const int loaded = loadedLibraryCount();
+
+    EXPECT_EQ(loadServerOf("Test.MissingFile"), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(loadServerOf("No.Such.ProgId"), CO_E_CLASSSTRING);
+    EXPECT_EQ(loadedLibraryCount(), loaded);
+    ComPtr<IDispatch> missing;
+    EXPECT_EQ(createInstance("Test.MissingFile", missing), CO_E_DLLNOTFOUND);
+    EXPECT_NE(lastErrorText().find("/nonexistent/Missing.so"), std::string::npos) << lastErrorText();
+
+    // Loaded ahead on one thread while the same class is created on this one.
+    HRESULT ahead = E_FAIL;
+    std::thread loader([&] { ahead = loadServerOf(kProbeViProgId); });
+    ComPtr<IDispatch> probe;
+    EXPECT_EQ(createInstance(kProbeProgId, probe), S_OK) << lastErrorText();
+    loader.join();
+    EXPECT_EQ(ahead, S_OK);
+    EXPECT_EQ(loadedLibraryCount(), loaded + 1);
+    EXPECT_EQ(canUnloadNow(module), S_FALSE);
+    probe.reset();
+
+    // Loading ahead creates nothing: the module could go at once.
+    EXPECT_EQ(loadServerOf(kProbeProgId), S_OK);
+    EXPECT_EQ(lastErrorText(), "");
+    EXPECT_EQ(canUnloadNow(module), S_OK);
+    EXPECT_EQ(loadedLibraryCount(), loaded + 1);
 }
 
 TEST_F(CreationTest, RegsvrExitCodes)
