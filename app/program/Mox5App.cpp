@@ -20,6 +20,7 @@
 #include "modkit/NlsSupportProxy.h"
 #include "platform/automation/Creation.h"
 #include "platform/ui/ClassicLook.h"
+#include "platform/ui/Font.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -153,6 +154,7 @@ bool CMox5App::InitInstance()
         return false;
     }
     ListenForRaise();
+    PrepareFrameAhead();
 
     // Qt's stock buttons and file dialogs speak the language of the setting,
     // also with "NoNLS", where the program keeps its built-in German texts.
@@ -175,6 +177,7 @@ bool CMox5App::InitInstance()
         earlyExit_ = 4;
         return false;
     }
+    ahead_.Wait();
     msglog::MsgLogProxy(MsgLog()).File(commandLine.LogfileValue(), commandLine.LogitemsValue());
     return frame_->StartUpSequence();
 }
@@ -207,6 +210,26 @@ void CMox5App::SetUpLanguage()
     } catch (...) {
         // The program runs on its own resources.
     }
+}
+
+void CMox5App::PrepareFrameAhead()
+{
+    // Loading a module is mostly the loader's relocations, and the font
+    // database's set-up parses the system's font configuration: together
+    // about half the start of a small drawing's unattended run. Neither needs
+    // the GUI thread. One thread does both, modules first, as the start needs
+    // them: every thread takes its own heap arena's address space. What fails
+    // here (a module that cannot be loaded, no memory) is done again where it
+    // is needed, which tells why; without a free pool thread the work is done
+    // there, as it always was.
+    ahead_.TryStart([] {
+        try {
+            ui::setUpFontDatabase();
+            for (const char* progId : {kCadNlsProgId, kMoxIfNlsProgId, kMsgLogProgId, kArborProgId})
+                (void)com::loadServerOf(progId);
+        } catch (...) {
+        }
+    });
 }
 
 void CMox5App::ActivateServerLanguages(long on)

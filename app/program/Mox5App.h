@@ -10,6 +10,7 @@
 #include "app/program/Mox5CommandLineInfo.h"
 #include "platform/automation/Unknown.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <QString>
 
@@ -89,6 +90,9 @@ private:
     void SetUpLanguage();
     void ActivateServerLanguages(long on);
     void ListenForRaise(bool again = false);
+    // Loads the modules whose objects the frame creates and sets the font
+    // database up on pool threads while the languages are set up.
+    void PrepareFrameAhead();
     // 0, or the highest message level of the run when it is 2 or more.
     static int RunLevelStatus();
 
@@ -100,6 +104,9 @@ private:
     bool languageManager_ = false;
     int earlyExit_ = 0;
     int exitStatus_ = 0;
+    // The work of PrepareFrameAhead; waited for once the frame stands (or
+    // when the application object goes).
+    sys::TaskGroup ahead_;
 };
 
 } // namespace mox::app

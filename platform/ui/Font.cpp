@@ -1,6 +1,8 @@
 #include "platform/ui/Font.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -61,5 +63,7 @@ TextMetrics Font::metrics() const
     m.maxCharWidth = fm.maxWidth();
     return m;
 }
+
+void setUpFontDatabase() { (void)QFontDatabase::families(); }
 
 } // namespace mox::ui

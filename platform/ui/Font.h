@@ -34,4 +34,11 @@ private:
     QFont font_;
 };
 
+// Sets the system's font database up: its configuration files parsed, every
+// font listed. Done anyway by the first text measurement; a program calls it
+// on a thread beside its start so that the measurement finds it ready. Every
+// function of the database takes its lock, so a measurement meanwhile waits
+// until the listing is complete. Needs the application object.
+void setUpFontDatabase();
+
 } // namespace mox::ui

@@ -263,7 +263,7 @@ TEST_F(HostileInput, ShortOfMemoryEveryRunEndsThroughItsOwnEnd)
                              {drawing, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, true, 60);
         const std::string written = readFile(target);
         if (run.status == 4) {
-            EXPECT_NE(run.log.find(shortage), std::string::npos) << run.log;
+            EXPECT_NE(run.log.find(shortage), std::string::npos) << run.log << "\n---- output:\n" << run.output;
             EXPECT_NE(run.output.find(shortage), std::string::npos) << run.output;
             EXPECT_EQ(written, oldMpr);
         } else {
