@@ -36,6 +36,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include <sys/resource.h>
+
 namespace mox::app {
 namespace {
 
@@ -217,16 +219,29 @@ void CMox5App::PrepareFrameAhead()
     // Loading a module is mostly the loader's relocations, and the font
     // database's set-up parses the system's font configuration: together
     // about half the start of a small drawing's unattended run. Neither needs
-    // the GUI thread. One thread does both, modules first, as the start needs
-    // them: every thread takes its own heap arena's address space. What fails
-    // here (a module that cannot be loaded, no memory) is done again where it
-    // is needed, which tells why; without a free pool thread the work is done
-    // there, as it always was.
+    // the GUI thread, so two pool threads do them while the languages are set
+    // up: the modules in the order the start needs them, and the fonts for
+    // the status bar's first measurement. What fails there (a module that
+    // cannot be loaded, no memory) is done again where it is needed, which
+    // tells why; without a free pool thread the work is done there, as it
+    // always was.
+    //
+    // Every thread takes a heap arena of its own, 64 MiB of address space.
+    // Where the process's address space is limited, the start keeps it for
+    // the drawing and does the work itself.
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY)
+        return;
+    ahead_.TryStart([] {
+        try {
+            for (const char* progId : {kCadNlsProgId, kMoxIfNlsProgId, kMsgLogProgId, kArborProgId})
+                (void)com::loadServerOf(progId);
+        } catch (...) {
+        }
+    });
     ahead_.TryStart([] {
         try {
             ui::setUpFontDatabase();
-            for (const char* progId : {kCadNlsProgId, kMoxIfNlsProgId, kMsgLogProgId, kArborProgId})
-                (void)com::loadServerOf(progId);
         } catch (...) {
         }
     });
