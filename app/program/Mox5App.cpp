@@ -218,7 +218,7 @@ void CMox5App::PrepareFrameAhead()
 {
     // Loading a module is mostly the loader's relocations, and the font
     // database's set-up parses the system's font configuration: together
-    // about half the start of a small drawing's unattended run. Neither needs
+    // about 40 % of a small drawing's unattended run after main. Neither needs
     // the GUI thread, so two pool threads do them while the languages are set
     // up: the modules in the order the start needs them, and the fonts for
     // the status bar's first measurement. What fails there (a module that
