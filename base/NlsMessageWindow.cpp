@@ -50,10 +50,14 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
     if (m_stopFd < 0)
         return false;
 
-    std::promise<std::string> bound;
-    std::future<std::string> name = bound.get_future();
+    // The name carries the listening thread's id, so the thread binds its own
+    // socket. The starting thread does not wait for it to be scheduled: every
+    // module of the program starts one such thread on the user-interface
+    // thread while the program starts.
+    m_bound = std::promise<std::string>();
+    m_className = m_bound.get_future().share();
     try {
-        m_thread = std::thread([this, &bound] {
+        m_thread = std::thread([this] {
             const std::string className = std::string(ClassPrefix) + std::to_string(::getpid()) + "_"
                                           + std::to_string(static_cast<long>(::syscall(SYS_gettid)));
             const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -64,21 +68,15 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
                 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
                 if (fd >= 0)
                     ::close(fd);
-                bound.set_value(std::string());
+                m_bound.set_value(std::string());
                 return;
             }
             m_socketFd = fd;
-            bound.set_value(className);
+            m_bound.set_value(className);
             run(fd, m_stopFd);
         });
     } catch (...) {
-        ::close(m_stopFd);
-        m_stopFd = -1;
-        return false;
-    }
-    m_className = name.get();
-    if (m_className.empty()) {
-        m_thread.join();
+        m_className = std::shared_future<std::string>();
         ::close(m_stopFd);
         m_stopFd = -1;
         return false;
@@ -100,7 +98,7 @@ void vCNlsMessageWindow::stop()
         ::close(m_stopFd);
     m_socketFd = -1;
     m_stopFd = -1;
-    m_className.clear();
+    m_className = std::shared_future<std::string>();
 }
 
 void vCNlsMessageWindow::run(int socketFd, int stopFd)

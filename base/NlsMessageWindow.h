@@ -10,6 +10,7 @@
 // namespace is visible to every local user.
 
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,14 +29,17 @@ public:
 
     // Starts the thread; it binds its socket and calls onChangeLanguage (on
     // the listening thread) for each "CHANGE_LANGUAGE" received. Returns
-    // false when the thread or the socket cannot be made.
+    // false when the thread cannot be made. The caller does not wait for the
+    // thread to run: the socket is bound, or found unusable, shortly after
+    // (className() tells which).
     bool start(std::function<void()> onChangeLanguage);
     // Ends the thread and closes the socket (safe to call when not started).
     void stop();
     bool isRunning() const { return m_thread.joinable(); }
 
-    // "vCNls<pid>_<tid>" of the listening thread; empty while not running.
-    std::string className() const { return m_className; }
+    // "vCNls<pid>_<tid>" of the listening thread; empty while not running or
+    // when its socket could not be bound. Waits until the thread has bound it.
+    std::string className() const { return m_className.valid() ? m_className.get() : std::string(); }
 
     // Sends "CHANGE_LANGUAGE" to every language window of process pid (one
     // per module that runs the language support). Returns how many windows
@@ -50,8 +54,9 @@ private:
 
     std::thread m_thread;
     std::function<void()> m_handler;
-    std::string m_className;
-    int m_socketFd = -1;
+    std::promise<std::string> m_bound; // set by the thread once its socket is bound (or cannot be)
+    std::shared_future<std::string> m_className;
+    int m_socketFd = -1; // written by the thread before m_bound is set
     int m_stopFd = -1; // eventfd that wakes the thread to end it
 };
 

@@ -118,6 +118,8 @@ TEST(NlsChild, FollowsLanguageChanges)
     HINSTANCE none = nullptr;
     vCNlsText* texts = nls->addResource(basePath("NlsTest"), none);
     nls->registerListener(&listener);
+    // Ready once the language window listens (its thread binds it shortly after the start).
+    ASSERT_NE(vCNls::languageWindowName(), "");
     std::printf("NLS ready %s\n", text6(nls, texts).c_str());
     std::fflush(stdout);
 
@@ -246,6 +248,7 @@ TEST(NlsChangeLanguage, MessagesOfAnotherUserAreIgnored)
     std::atomic<int> changes{0};
     vCNlsMessageWindow window;
     ASSERT_TRUE(window.start([&] { ++changes; }));
+    ASSERT_NE(window.className(), ""); // bound: the messages below reach it
     const pid_t self = ::getpid();
     const pid_t stranger = ::fork();
     if (stranger == 0) {

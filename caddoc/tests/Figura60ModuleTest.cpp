@@ -4,6 +4,7 @@
 // language support is active.
 
 #include "base/NlsMessageWindow.h"
+#include "base/tests/LanguageWindows.h"
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/ICadDoc60.h"
 #include "caddoc/INlsSupport.h"
@@ -223,6 +224,7 @@ TEST_F(Figura60Module, LanguageChangeRunsOnTheActivatingThread)
     EXPECT_EQ(emptyLoadText(), "Kein Zeichnungsname (Sprachbibliothek)");
 
     ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, "Software\\Quorin", "Language", "ENG"));
+    ASSERT_TRUE(nlstest::waitForLanguageWindows(getpid()));
     ASSERT_EQ(Quorin::vCNlsMessageWindow::sendChangeLanguage(getpid()), 1);
     // Nothing changes until the activating thread's event loop runs.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

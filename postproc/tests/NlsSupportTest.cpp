@@ -6,6 +6,7 @@
 
 #include "base/Nls.h"
 #include "base/NlsMessageWindow.h"
+#include "base/tests/LanguageWindows.h"
 #include "platform/registry/Registry.h"
 #include "postproc/NlsClient.h"
 
@@ -121,6 +122,7 @@ TEST_F(NlsSupportTest, ChangeLanguageMessageSwitchesOnTheActivatingThread)
     ASSERT_EQ(text118(), "MPR - Kopfoptionen");
 
     ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, "Software\\Quorin", "Language", "ENG"));
+    ASSERT_TRUE(nlstest::waitForLanguageWindows(getpid()));
     ASSERT_EQ(Quorin::vCNlsMessageWindow::sendChangeLanguage(getpid()), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(text118(), "MPR - Kopfoptionen"); // not before the event loop runs

@@ -6,6 +6,7 @@
 
 #include "app/program/Mox5Ids.h"
 #include "base/NlsMessageWindow.h"
+#include "base/tests/LanguageWindows.h"
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/ICadDoc60.h"
 #include "caddoc/INlsSupport.h"
@@ -152,6 +153,7 @@ TEST(Glossa60EndToEnd, AnEnglishLibraryMadeByTheToolReachesTheRunningDrawingModu
 
     // Switch the language and tell the running module.
     ASSERT_TRUE(reg::regSetString(reg::HKEY_CLASSES_ROOT, "Software\\Quorin", "Language", "ENG"));
+    ASSERT_TRUE(nlstest::waitForLanguageWindows(getpid()));
     ASSERT_EQ(Quorin::vCNlsMessageWindow::sendChangeLanguage(getpid()), 1);
     const std::vector<std::string> expected = {"Loading file:  ...", "No drawing name given !", "1 errors 0 warnings"};
     std::vector<std::string> got;
