@@ -53,9 +53,13 @@ bool versionInfoOfFile(const std::string& path, VersionInfo& out, ResourceError*
 
 std::string modulePathOf(const void* address)
 {
-    Dl_info info{};
+    // Found without the loader's lock, which a module being loaded on another
+    // thread holds until its load is done; dladdr takes it.
     link_map* map = nullptr;
-    if (dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0)
+    if (dl_find_object found{}; _dl_find_object(const_cast<void*>(address), &found) == 0)
+        map = found.dlfo_link_map;
+    Dl_info info{};
+    if (!map && dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0)
         return {};
     // The main program's link map has an empty name; its file is /proc/self/exe.
     std::string path = (map && map->l_name && map->l_name[0]) ? map->l_name : "";
