@@ -220,11 +220,14 @@ void CMox5App::PrepareFrameAhead()
     // database's set-up parses the system's font configuration: together
     // about 40 % of a small drawing's unattended run after main. Neither needs
     // the GUI thread, so two pool threads do them while the languages are set
-    // up: the modules in the order the start needs them, and the fonts for
-    // the status bar's first measurement. What fails there (a module that
-    // cannot be loaded, no memory) is done again where it is needed, which
-    // tells why; without a free pool thread the work is done there, as it
-    // always was.
+    // up: one loads the modules whose language support is activated next; the
+    // other sets the fonts up for the status bar's first measurement and then
+    // loads the modules of the message log and the views. (While a module
+    // loads, a thread that the languages start waits for the loader: the
+    // later modules wait until the languages are further on.) What fails
+    // there (a module that cannot be loaded, no memory) is done again where
+    // it is needed, which tells why; without a free pool thread the work is
+    // done there, as it always was.
     //
     // Every thread takes a heap arena of its own, 64 MiB of address space.
     // Where the process's address space is limited, the start keeps it for
@@ -234,7 +237,7 @@ void CMox5App::PrepareFrameAhead()
         return;
     ahead_.TryStart([] {
         try {
-            for (const char* progId : {kCadNlsProgId, kMoxIfNlsProgId, kMsgLogProgId, kArborProgId})
+            for (const char* progId : {kCadNlsProgId, kMoxIfNlsProgId})
                 (void)com::loadServerOf(progId);
         } catch (...) {
         }
@@ -242,6 +245,8 @@ void CMox5App::PrepareFrameAhead()
     ahead_.TryStart([] {
         try {
             ui::setUpFontDatabase();
+            for (const char* progId : {kMsgLogProgId, kArborProgId})
+                (void)com::loadServerOf(progId);
         } catch (...) {
         }
     });
