@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <string_view>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -18,7 +20,7 @@ namespace {
 
 // Abstract socket address of a language window: a leading zero byte, then the
 // class name without terminator.
-socklen_t abstractAddress(const std::string& name, sockaddr_un& address)
+socklen_t abstractAddress(std::string_view name, sockaddr_un& address)
 {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
@@ -53,30 +55,32 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
     // The name carries the listening thread's id, so the thread binds its own
     // socket. The starting thread does not wait for it to be scheduled: every
     // module of the program starts one such thread on the user-interface
-    // thread while the program starts.
-    m_bound = std::promise<std::string>();
-    m_className = m_bound.get_future().share();
+    // thread while the program starts. Until a message arrives the thread
+    // allocates nothing, so it never sets up a heap arena of its own.
+    m_bound = std::promise<long>();
+    m_listener = m_bound.get_future().share();
     try {
         m_thread = std::thread([this] {
-            const std::string className = std::string(ClassPrefix) + std::to_string(::getpid()) + "_"
-                                          + std::to_string(static_cast<long>(::syscall(SYS_gettid)));
+            const long tid = static_cast<long>(::syscall(SYS_gettid));
+            char name[64];
+            const int length = std::snprintf(name, sizeof name, "%s%ld_%ld", ClassPrefix, static_cast<long>(::getpid()), tid);
             const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
             sockaddr_un address;
-            const socklen_t length = abstractAddress(className, address);
+            const socklen_t addressLength = abstractAddress(std::string_view(name, std::size_t(length)), address);
             const int on = 1;
             if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0
-                || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+                || ::bind(fd, reinterpret_cast<sockaddr*>(&address), addressLength) != 0) {
                 if (fd >= 0)
                     ::close(fd);
-                m_bound.set_value(std::string());
+                m_bound.set_value(0);
                 return;
             }
             m_socketFd = fd;
-            m_bound.set_value(className);
+            m_bound.set_value(tid);
             run(fd, m_stopFd);
         });
     } catch (...) {
-        m_className = std::shared_future<std::string>();
+        m_listener = std::shared_future<long>();
         ::close(m_stopFd);
         m_stopFd = -1;
         return false;
@@ -98,7 +102,15 @@ void vCNlsMessageWindow::stop()
         ::close(m_stopFd);
     m_socketFd = -1;
     m_stopFd = -1;
-    m_className = std::shared_future<std::string>();
+    m_listener = std::shared_future<long>();
+}
+
+std::string vCNlsMessageWindow::className() const
+{
+    const long tid = m_listener.valid() ? m_listener.get() : 0;
+    if (tid == 0)
+        return std::string();
+    return std::string(ClassPrefix) + std::to_string(::getpid()) + "_" + std::to_string(tid);
 }
 
 void vCNlsMessageWindow::run(int socketFd, int stopFd)

@@ -39,7 +39,7 @@ public:
 
     // "vCNls<pid>_<tid>" of the listening thread; empty while not running or
     // when its socket could not be bound. Waits until the thread has bound it.
-    std::string className() const { return m_className.valid() ? m_className.get() : std::string(); }
+    std::string className() const;
 
     // Sends "CHANGE_LANGUAGE" to every language window of process pid (one
     // per module that runs the language support). Returns how many windows
@@ -54,8 +54,8 @@ private:
 
     std::thread m_thread;
     std::function<void()> m_handler;
-    std::promise<std::string> m_bound; // set by the thread once its socket is bound (or cannot be)
-    std::shared_future<std::string> m_className;
+    std::promise<long> m_bound; // the thread's id once its socket is bound, 0 when it cannot be
+    std::shared_future<long> m_listener;
     int m_socketFd = -1; // written by the thread before m_bound is set
     int m_stopFd = -1; // eventfd that wakes the thread to end it
 };
