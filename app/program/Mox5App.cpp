@@ -156,6 +156,8 @@ bool CMox5App::InitInstance()
         return false;
     }
     ListenForRaise();
+    if (!commandLine.IsSet(CMox5CommandLineInfo::NoNLS))
+        StartLanguageManager();
     PrepareFrameAhead();
 
     // Qt's stock buttons and file dialogs speak the language of the setting,
@@ -182,6 +184,17 @@ bool CMox5App::InitInstance()
     ahead_.Wait();
     msglog::MsgLogProxy(MsgLog()).File(commandLine.LogfileValue(), commandLine.LogitemsValue());
     return frame_->StartUpSequence();
+}
+
+void CMox5App::StartLanguageManager()
+{
+    // Its language thread starts before the modules load on the pool: a
+    // thread's start waits while a module loads.
+    try {
+        (void)Quorin::vCNls::Instance(true);
+    } catch (...) {
+        // SetUpLanguage tries again and tells why.
+    }
 }
 
 void CMox5App::SetUpLanguage()

@@ -87,6 +87,7 @@ public:
     [[noreturn]] void EndShortOfMemory() noexcept;
 
 private:
+    void StartLanguageManager();
     void SetUpLanguage();
     void ActivateServerLanguages(long on);
     void ListenForRaise(bool again = false);
