@@ -1,13 +1,14 @@
 #include "base/NlsMessageWindow.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <future>
-#include <string_view>
 #include <poll.h>
+#include <string_view>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -27,6 +28,15 @@ socklen_t abstractAddress(std::string_view name, sockaddr_un& address)
     const std::size_t length = std::min(name.size(), sizeof address.sun_path - 1);
     std::memcpy(address.sun_path + 1, name.data(), length);
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+}
+
+// The class name "vCNls<pid>_<tid>" of a language window, written into buffer
+// without allocating, so that the language thread never sets up a heap arena
+// of its own.
+std::string_view windowName(char (&buffer)[64], long pid, long tid)
+{
+    const int length = std::snprintf(buffer, sizeof buffer, "%s%ld_%ld", vCNlsMessageWindow::ClassPrefix, pid, tid);
+    return std::string_view(buffer, std::size_t(std::max(length, 0)));
 }
 
 bool allDigits(const std::string& text)
@@ -63,10 +73,9 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
         m_thread = std::thread([this] {
             const long tid = static_cast<long>(::syscall(SYS_gettid));
             char name[64];
-            const int length = std::snprintf(name, sizeof name, "%s%ld_%ld", ClassPrefix, static_cast<long>(::getpid()), tid);
             const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
             sockaddr_un address;
-            const socklen_t addressLength = abstractAddress(std::string_view(name, std::size_t(length)), address);
+            const socklen_t addressLength = abstractAddress(windowName(name, ::getpid(), tid), address);
             const int on = 1;
             if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0
                 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), addressLength) != 0) {
@@ -110,7 +119,8 @@ std::string vCNlsMessageWindow::className() const
     const long tid = m_listener.valid() ? m_listener.get() : 0;
     if (tid == 0)
         return std::string();
-    return std::string(ClassPrefix) + std::to_string(::getpid()) + "_" + std::to_string(tid);
+    char name[64];
+    return std::string(windowName(name, ::getpid(), tid));
 }
 
 void vCNlsMessageWindow::run(int socketFd, int stopFd)
