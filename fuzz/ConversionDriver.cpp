@@ -3,7 +3,11 @@
 // profile, and mutations of the start drawings
 // that also insert the DXF dictionary's group codes and names.
 //
-//   conversion_fuzz [count] [start dir...]
+//   conversion_fuzz [count] [--shard=K/N] [start dir...]
+//
+// With --shard=K/N the program runs every N-th input from the K-th on (K from
+// 0): N programs with K = 0..N-1 together run the same inputs as one without
+// it, each generated the same way, so that they can run side by side.
 
 #include "fuzz/ConversionFuzz.h"
 #include "fuzz/DriverInputs.h"
@@ -23,9 +27,18 @@ using mox::fuzz::Rng;
 int main(int argc, char** argv)
 {
     const long count = mox::fuzz::InputCount(argc, argv, 2000);
+    long shard = 0, shards = 1;
     std::vector<std::filesystem::path> dirs;
-    for (int i = 2; i < argc; ++i)
+    for (int i = 2; i < argc; ++i) {
+        if (std::sscanf(argv[i], "--shard=%ld/%ld", &shard, &shards) == 2) {
+            if (shards < 1 || shard < 0 || shard >= shards) {
+                std::fprintf(stderr, "conversion fuzz: --shard=K/N needs 0 <= K < N\n");
+                return 2;
+            }
+            continue;
+        }
         dirs.emplace_back(argv[i]);
+    }
     if (dirs.empty())
         dirs = {MOX_CONVERSION_START, MOX_DXF_START};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -40,8 +53,10 @@ int main(int argc, char** argv)
     if (!fuzz.Ready())
         return 1;
     Rng rng{0x9E3779B97F4A7C15ull};
-    long runs = 0;
+    long runs = 0, index = 0;
     auto run = [&](int profile, const std::vector<std::uint8_t>& drawing) {
+        if (index++ % shards != shard)
+            return;
         std::vector<std::uint8_t> input(1, std::uint8_t(profile));
         input.insert(input.end(), drawing.begin(), drawing.end());
         fuzz.Run(input.data(), input.size());
