@@ -12,6 +12,7 @@ function(mox_gtest_pch_target)
   target_link_libraries(mox_gtest_pch PRIVATE GTest::gtest)
   target_compile_options(mox_gtest_pch PRIVATE ${MOX_GTEST_PCH_OPTIONS})
   target_precompile_headers(mox_gtest_pch PRIVATE <gtest/gtest.h>)
+  set_target_properties(mox_gtest_pch PROPERTIES UNITY_BUILD OFF)
 endfunction()
 
 # mox_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
@@ -34,7 +35,9 @@ function(mox_add_gtest name)
   # -Winvalid-pch: a precompiled header that does not fit the flags would be
   # parsed as text again without a word; say so instead.
   target_compile_options(${name} PRIVATE ${MOX_GTEST_PCH_OPTIONS})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Test programs share the precompiled GoogleTest header instead of being
+  # built as one unit.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests UNITY_BUILD OFF)
   target_compile_definitions(${name} PRIVATE
     MOX_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     MOX_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/tests"
