@@ -57,6 +57,43 @@ QImage readXwd(const std::string& bytes)
     return image;
 }
 
+// Pixels of a scroll bar's trough in the rectangle: the classic look fills
+// it with a checkerboard of white and button-face grey.
+int troughPixels(const QImage& image, const QRect& rect)
+{
+    const QRgb grey = qRgb(0xc0, 0xc0, 0xc0), white = qRgb(0xff, 0xff, 0xff);
+    const QRect r = rect.intersected(image.rect().adjusted(0, 0, -1, -1));
+    int n = 0;
+    for (int y = r.top(); y < r.bottom(); ++y)
+        for (int x = r.left(); x < r.right(); ++x)
+            n += image.pixel(x, y) == grey && image.pixel(x + 1, y) == white && image.pixel(x, y + 1) == white
+                         && image.pixel(x + 1, y + 1) == grey
+                     ? 1
+                     : 0;
+    return n;
+}
+
+// The rows of the rectangle in which the two images differ.
+std::vector<int> differingRows(const QImage& a, const QImage& b, const QRect& rect)
+{
+    std::vector<int> rows;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+// Regions of the 1024 x 720 window with the default layout: the profile
+// editor's tree and its status line at the bottom, the information pane at
+// the left when it is open, the drawing view above the editor.
+QRect editorTree(const QImage& w) { return {0, w.height() - 245, w.width(), 180}; }
+QRect editorBar(const QImage& w) { return {w.width() - 40, w.height() - 245, 40, 180}; }
+QRect statusLine(const QImage& w) { return {0, w.height() - 64, w.width() / 2, 14}; }
+QRect drawingView(const QImage& w) { return {w.width() / 2, 30, w.width() / 2 - 10, w.height() / 2}; }
+
 // One X server with its window manager serves every test of the suite; each
 // test starts its own Mox5 on it.
 class XSession : public mox::testing::SampleRunFixture {
@@ -194,6 +231,27 @@ protected:
         xdo({"key", "Down", "Return"});
         return window;
     }
+    // Waits until the profile editor shows its scroll bar (it shows the
+    // sample profile); the window's image then, empty when it does not.
+    QImage waitForEditorBar(const std::string& window)
+    {
+        QImage image;
+        return waitUntil([&] {
+            image = grab(window);
+            return troughPixels(image, editorBar(image)) > 40;
+        })
+                   ? image
+                   : QImage();
+    }
+    // Chooses the workpiece section's rule, the sample profile's fifth row,
+    // with the keyboard and types a new selection text into its editor.
+    void retypeWorkpieceRule(const std::string& window, const QImage& shown, const std::string& text)
+    {
+        xdo({"mousemove", "--window", window, "600", std::to_string(editorTree(shown).y() + 10), "click", "1"});
+        xdo({"key", "Home", "Down", "Down", "Down", "Down", "F2", "End"});
+        xdo({"key", "--repeat", "30", "BackSpace"});
+        xdo({"type", text});
+    }
     // The window's client area as the screen shows it.
     QImage grab(const std::string& window)
     {
@@ -245,43 +303,6 @@ int textLines(const QImage& image)
     }
     return lines;
 }
-
-// Pixels of a scroll bar's trough in the rectangle: the classic look fills
-// it with a checkerboard of white and button-face grey.
-int troughPixels(const QImage& image, const QRect& rect)
-{
-    const QRgb grey = qRgb(0xc0, 0xc0, 0xc0), white = qRgb(0xff, 0xff, 0xff);
-    const QRect r = rect.intersected(image.rect().adjusted(0, 0, -1, -1));
-    int n = 0;
-    for (int y = r.top(); y < r.bottom(); ++y)
-        for (int x = r.left(); x < r.right(); ++x)
-            n += image.pixel(x, y) == grey && image.pixel(x + 1, y) == white && image.pixel(x, y + 1) == white
-                         && image.pixel(x + 1, y + 1) == grey
-                     ? 1
-                     : 0;
-    return n;
-}
-
-// The rows of the rectangle in which the two images differ.
-std::vector<int> differingRows(const QImage& a, const QImage& b, const QRect& rect)
-{
-    std::vector<int> rows;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                rows.push_back(y);
-                break;
-            }
-    return rows;
-}
-
-// Regions of the 1024 x 720 window with the default layout: the profile
-// editor's tree and its status line at the bottom, the information pane at
-// the left when it is open, the drawing view above the editor.
-QRect editorTree(const QImage& w) { return {0, w.height() - 245, w.width(), 180}; }
-QRect editorBar(const QImage& w) { return {w.width() - 40, w.height() - 245, 40, 180}; }
-QRect statusLine(const QImage& w) { return {0, w.height() - 64, w.width() / 2, 14}; }
-QRect drawingView(const QImage& w) { return {w.width() / 2, 30, w.width() / 2 - 10, w.height() / 2}; }
 
 } // namespace
 
@@ -384,23 +405,23 @@ TEST_F(XSession, TreesShowTheirScrollBarsAndFollowTheWheel)
     xdo({"type", profile_});
     xdo({"key", "Return"});
     ASSERT_TRUE(waitUntilGone("^Öffnen$"));
-    QImage shown;
-    EXPECT_TRUE(waitUntil([&] {
+    QImage shown = waitForEditorBar(window);
+    EXPECT_FALSE(shown.isNull()) << "the profile editor shows no scroll bar";
+    if (shown.isNull())
         shown = grab(window);
-        return troughPixels(shown, editorBar(shown)) > 40;
-    })) << "the profile editor shows no scroll bar";
 
     // The last rule, the saw cuts', selects 200 lines: the information pane lists them.
     const QRect info{0, 30, 300, shown.height() - 90};
     const int infoBefore = troughPixels(shown, info);
-    xdo({"mousemove", "--window", window, "600", std::to_string(shown.height() - 235), "click", "1"});
+    xdo({"mousemove", "--window", window, "600", std::to_string(editorTree(shown).y() + 10), "click", "1"});
     xdo({"key", "End"});
     EXPECT_TRUE(waitUntil([&] {
         shown = grab(window);
         return troughPixels(shown, info) > infoBefore + 40;
     })) << "the information pane shows no scroll bar";
 
-    // The wheel over each tree scrolls it.
+    // The wheel over each tree scrolls it: the editor shows its last rows
+    // after End and goes up, the pane shows its first rows and goes down.
     for (const QRect& tree : {editorTree(shown), info}) {
         const QImage before = grab(window);
         xdo({"mousemove", "--window", window, std::to_string(tree.center().x()), std::to_string(tree.center().y()),
@@ -416,16 +437,9 @@ TEST_F(XSession, TabToTheResultKeepsTheTypedSelectionShown)
 {
     const std::string window = startWithEditorPage({kSample, "/Profile=" + profile_, "/Context=Test"});
     ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
-    QImage shown;
-    ASSERT_TRUE(waitUntil([&] {
-        shown = grab(window);
-        return troughPixels(shown, editorBar(shown)) > 40;
-    })) << "the editor page is not in front";
-    // The workpiece section's rule: the fifth row.
-    xdo({"mousemove", "--window", window, "600", std::to_string(shown.height() - 235), "click", "1"});
-    xdo({"key", "Home", "Down", "Down", "Down", "Down", "F2", "End"});
-    xdo({"key", "--repeat", "30", "BackSpace"});
-    xdo({"type", "Line,Layer.SAEGE"});
+    const QImage shown = waitForEditorBar(window);
+    ASSERT_FALSE(shown.isNull()) << "the editor page is not in front";
+    retypeWorkpieceRule(window, shown, "Line,Layer.SAEGE");
     const QImage typing = grab(window);
     xdo({"key", "Tab"});
     // The result's editor is open once the tree has changed and settled.
@@ -454,18 +468,12 @@ TEST_F(XSession, AFaultyRuleChosenWithTheMouseKeepsItsErrorShown)
 {
     const std::string window = startWithEditorPage({kSample, "/Profile=" + profile_, "/Context=Test"});
     ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
-    QImage plain; // "Ok ...", nothing selected in the drawing
-    ASSERT_TRUE(waitUntil([&] {
-        plain = grab(window);
-        return troughPixels(plain, editorBar(plain)) > 40;
-    })) << "the editor page is not in front";
+    const QImage plain = waitForEditorBar(window); // "Ok ...", nothing selected in the drawing
+    ASSERT_FALSE(plain.isNull()) << "the editor page is not in front";
     const int ruleY = plain.height() - 115; // the workpiece rule's selection line
-    const QRect topRow{0, plain.height() - 243, 400, 14};
-    // The workpiece section's rule (the fifth row) gets a faulty selection.
-    xdo({"mousemove", "--window", window, "600", std::to_string(plain.height() - 235), "click", "1"});
-    xdo({"key", "Home", "Down", "Down", "Down", "Down", "F2", "End"});
-    xdo({"key", "--repeat", "30", "BackSpace"});
-    xdo({"type", "Line,Farbe=="});
+    const QRect topRow{0, editorTree(plain).y() + 2, 400, 14};
+    // The workpiece section's rule gets a faulty selection.
+    retypeWorkpieceRule(window, plain, "Line,Farbe==");
     xdo({"key", "Return"});
     QImage error;
     ASSERT_TRUE(waitUntil([&] {
