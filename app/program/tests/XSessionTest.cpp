@@ -1,7 +1,9 @@
 // The main window on a real X display: Xvfb with a window manager (openbox),
-// Mox5 on the xcb platform, resized through the window manager by xdotool and
-// grabbed with xwd, as a user sees it. Only a window manager shows what
-// configure requests and their many intermediate sizes do to the panes.
+// Mox5 on the xcb platform, driven with the keys and mouse actions of
+// xdotool and grabbed with xwd, as a user sees it. Only a window manager
+// shows what configure requests and their many intermediate sizes do to the
+// panes, and only a real X server delivers keys and focus to the widget that
+// holds the focus, as the context dialog and the profile editor meet them.
 
 #include "app/program/FrameLayout.h"
 #include "app/program/tests/SampleRunFixture.h"
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using mox::testing::readFile;
@@ -73,9 +76,12 @@ int troughPixels(const QImage& image, const QRect& rect)
     return n;
 }
 
-// The rows of the rectangle in which the two images differ.
+// The rows of the rectangle in which the two images differ (images of
+// different sizes differ in its first row).
 std::vector<int> differingRows(const QImage& a, const QImage& b, const QRect& rect)
 {
+    if (a.size() != b.size() || !a.rect().contains(rect))
+        return {rect.top()};
     std::vector<int> rows;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
@@ -87,8 +93,8 @@ std::vector<int> differingRows(const QImage& a, const QImage& b, const QRect& re
 }
 
 // Regions of the 1024 x 720 window with the default layout: the profile
-// editor's tree and its status line at the bottom, the information pane at
-// the left when it is open, the drawing view above the editor.
+// editor's tree, its scroll bar and its status line at the bottom, the
+// drawing view above the editor.
 QRect editorTree(const QImage& w) { return {0, w.height() - 245, w.width(), 180}; }
 QRect editorBar(const QImage& w) { return {w.width() - 40, w.height() - 245, 40, 180}; }
 QRect statusLine(const QImage& w) { return {0, w.height() - 64, w.width() / 2, 14}; }
