@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,8 +140,12 @@ void CEdContextCtl::initialise()
             layout();
             return false;
         }
-        if (watched == box->lineEdit()) {
-            if (event->type() == QEvent::FocusOut) {
+        // The combo box has the focus and gets the keys: its line edit has
+        // the combo box as focus proxy and sees the keys only through it.
+        if (watched == box) {
+            // Opening the drop-down list takes the focus for a moment only.
+            if (event->type() == QEvent::FocusOut
+                && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
                 takeTypedName();
                 return false;
             }
@@ -184,7 +189,7 @@ void CEdContextCtl::initialise()
         return false;
     };
     m_dialog->installEventFilter(m_filter.get());
-    box->lineEdit()->installEventFilter(m_filter.get());
+    box->installEventFilter(m_filter.get());
     items->installEventFilter(m_filter.get());
 
     fillCombo();

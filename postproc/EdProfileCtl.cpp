@@ -560,7 +560,10 @@ EditCommit CEdProfileCtl::CommitEdit(Handle item, int field, com::Variant& value
     const long newestBefore = NewestLogMessage();
     const EditResult r =
         items::InplaceEditChanged(*object, field, value, m_document.Dispatch() ? &m_document : nullptr, parser.get());
-    commit.repaint = r.repaint;
+    // The item shows the value it took: the in-place editor may go on to
+    // another field of the item and uncover this one. A refused value with
+    // its reason leaves the item as it was.
+    commit.repaint = r.repaint || r.error.empty();
     if (const auto* rule = dynamic_cast<const CRule*>(object); rule && field == 0) {
         // The check's message is the rule's error text while its text stays.
         if ((rule->Flags() & CRule::kSelectMarks) && NewestLogMessage() != newestBefore)

@@ -1,8 +1,8 @@
 #include "postproc/EdProfileView.h"
 
 #include "caddoc/ICadDoc60.h"
-#include "modkit/IMsgLog.h"
 #include "controls/tree/FrameStyle.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/WidgetControl.h"
@@ -206,6 +206,10 @@ void EdProfileView::LayoutControls(int width, int height)
 
 void EdProfileView::StatusChanged()
 {
+    // What the editor shows while the mouse rests on a faulty rule (the
+    // selected rule's error, a commit's message) stays once the mouse leaves.
+    if (m_hovered && !m_showingHover)
+        m_statusBeforeHover = m_editor.StatusText();
     if (m_status)
         m_status->setText(QString::fromStdString(m_editor.StatusText()));
 }
@@ -316,7 +320,9 @@ std::string EdProfileView::HoverAt(QPoint pos)
         if (!m_hovered)
             m_statusBeforeHover = m_editor.StatusText();
         m_hovered = hovered;
+        m_showingHover = true;
         m_editor.SetStatusText(hovered ? error : m_statusBeforeHover);
+        m_showingHover = false;
     }
     return error;
 }

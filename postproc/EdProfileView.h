@@ -127,7 +127,9 @@ private:
     std::unordered_map<Handle, Drawn> m_drawn;
     unsigned m_paintCount = 0;
     Handle m_hovered = 0;
+    // What the status line shows once the mouse leaves the hovered rule.
     std::optional<std::string> m_statusBeforeHover;
+    bool m_showingHover = false;
     com::EventConnection<EdProfileView, tree::DArbor60Events> m_events;
 };
 

@@ -26,9 +26,12 @@ protected:
     void onSize(int clientWidth, int clientHeight) override;
     void onVScroll(int code, int thumbPos) override;
     void onHScroll(int pos) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     CArbor60Ctrl* control_;
+    // Wheel turns not yet worth a line (high-resolution wheels and touch pads).
+    int wheelRest_ = 0;
 };
 
 } // namespace mox::tree

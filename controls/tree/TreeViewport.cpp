@@ -335,14 +335,21 @@ void CTreeViewport::OnItemInserted(TreeItem* item, unsigned insertFlags)
         item->expandAncestors();
         ++info_.max;
     }
+    // A row below the view raises the maximum: the scroll bar shows it at
+    // once, so that a tree filled while it is on the screen has its bar as
+    // soon as its rows do not fit.
     switch (Locate(item) & 3) {
     case 0:
         if (insertFlags & 0x08)
             Center(item);
+        else
+            Apply();
         break;
     case kLocatedPartly:
         if (insertFlags & 0x08)
             ScrollToBottomItem(item);
+        else
+            Apply();
         break;
     default:
         ComputePage();

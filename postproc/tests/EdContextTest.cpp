@@ -305,6 +305,8 @@ protected:
         combo()->setCurrentIndex(index);
         emit combo()->activated(index);
     }
+    // The key goes to the combo box, which has the focus: its line edit has
+    // the combo box as focus proxy.
     void type(const QString& text, Qt::Key key = Qt::Key_Return, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QLineEdit* edit = combo()->lineEdit();
@@ -313,7 +315,7 @@ protected:
             emit edit->textEdited(text);
         }
         QKeyEvent press(QEvent::KeyPress, key, mods);
-        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(combo(), &press);
     }
     void space()
     {
@@ -418,6 +420,23 @@ TEST_F(EdContextTest, TypedNamesSelectOrCreateAContext)
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_NE(answers.asked[0].first.find("Ungültiger Kontextname [x\\y]"), std::string::npos);
     EXPECT_EQ(combo()->count(), 4);
+}
+
+// Leaving the combo box takes a typed name; opening its drop-down list does not.
+TEST_F(EdContextTest, LeavingTheComboTakesTheTypedName)
+{
+    open();
+    answers.answer = ui::IDNO;
+    combo()->lineEdit()->setText("Halle");
+    emit combo()->lineEdit()->textEdited("Halle");
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(combo(), &popup);
+    EXPECT_TRUE(answers.asked.empty());
+    QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(combo(), &tab);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0].second, "Halle");
+    EXPECT_EQ(combo()->currentText(), "Default Verhalten");
 }
 
 TEST_F(EdContextTest, CtrlDeleteAsksAndDeletesWhereTheContextLives)

@@ -1,7 +1,9 @@
 // The main window on a real X display: Xvfb with a window manager (openbox),
-// Mox5 on the xcb platform, resized through the window manager by xdotool and
-// grabbed with xwd, as a user sees it. Only a window manager shows what
-// configure requests and their many intermediate sizes do to the panes.
+// Mox5 on the xcb platform, driven with the keys and mouse actions of
+// xdotool and grabbed with xwd, as a user sees it. Only a window manager
+// shows what configure requests and their many intermediate sizes do to the
+// panes, and only a real X server delivers keys and focus to the widget that
+// holds the focus, as the context dialog and the profile editor meet them.
 
 #include "app/program/FrameLayout.h"
 #include "app/program/tests/SampleRunFixture.h"
@@ -11,6 +13,9 @@
 
 #include <QImage>
 
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using mox::testing::readFile;
@@ -54,52 +60,158 @@ QImage readXwd(const std::string& bytes)
     return image;
 }
 
+// Pixels of a scroll bar's trough in the rectangle: the classic look fills
+// it with a checkerboard of white and button-face grey.
+int troughPixels(const QImage& image, const QRect& rect)
+{
+    const QRgb grey = qRgb(0xc0, 0xc0, 0xc0), white = qRgb(0xff, 0xff, 0xff);
+    const QRect r = rect.intersected(image.rect().adjusted(0, 0, -1, -1));
+    int n = 0;
+    for (int y = r.top(); y < r.bottom(); ++y)
+        for (int x = r.left(); x < r.right(); ++x)
+            n += image.pixel(x, y) == grey && image.pixel(x + 1, y) == white && image.pixel(x, y + 1) == white
+                         && image.pixel(x + 1, y + 1) == grey
+                     ? 1
+                     : 0;
+    return n;
+}
+
+// The rows of the rectangle in which the two images differ (images of
+// different sizes differ in its first row).
+std::vector<int> differingRows(const QImage& a, const QImage& b, const QRect& rect)
+{
+    if (a.size() != b.size() || !a.rect().contains(rect))
+        return {rect.top()};
+    std::vector<int> rows;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+// Regions of the 1024 x 720 window with the default layout: the profile
+// editor's tree, its scroll bar and its status line at the bottom, the
+// drawing view above the editor.
+QRect editorTree(const QImage& w) { return {0, w.height() - 245, w.width(), 180}; }
+QRect editorBar(const QImage& w) { return {w.width() - 40, w.height() - 245, 40, 180}; }
+QRect statusLine(const QImage& w) { return {0, w.height() - 64, w.width() / 2, 14}; }
+QRect drawingView(const QImage& w) { return {w.width() / 2, 30, w.width() / 2 - 10, w.height() / 2}; }
+
+// One X server with its window manager serves every test of the suite; each
+// test starts its own Mox5 on it.
 class XSession : public mox::testing::SampleRunFixture {
 protected:
     XSession() : SampleRunFixture("mox5-xsession") {}
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         for (const char* tool :
              {"/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xwd", "/usr/bin/xprop"})
-            if (!fs::exists(tool))
-                GTEST_SKIP() << tool << " is missing (scripts/setup.sh installs it)";
-        SampleRunFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-
+            if (!fs::exists(tool)) {
+                skipReason_ = std::string(tool) + " is missing (scripts/setup.sh installs it)";
+                return;
+            }
         // A display number that no other server holds.
         int number = 300 + getpid() % 500;
         while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
             ++number;
         display_ = ":" + std::to_string(number);
-        server_.pid =
+        server_ =
             mox::testing::startProgram({"/usr/bin/Xvfb", display_, "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
-        ASSERT_GT(server_.pid, 0);
         const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        for (int i = 0; i < 400 && !fs::exists(socket); ++i)
-            std::this_thread::sleep_for(25ms);
-        ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
-        setenv("DISPLAY", display_.c_str(), 1);
-        manager_.pid = mox::testing::startProgram({"/usr/bin/openbox"});
-        ASSERT_GT(manager_.pid, 0);
-        // The window manager has taken over once it names its check window.
-        bool managed = false;
-        for (int i = 0; i < 200 && !managed; ++i) {
-            managed =
-                run({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-            if (!managed)
-                std::this_thread::sleep_for(50ms);
+        if (server_ <= 0 || !waitUntil([&] { return fs::exists(socket); }, 10s)) {
+            skipReason_ = "Xvfb did not start";
+            return;
         }
-        ASSERT_TRUE(managed) << "openbox did not start";
+        setenv("DISPLAY", display_.c_str(), 1);
+        manager_ = mox::testing::startProgram({"/usr/bin/openbox"});
+        // The window manager has taken over once it names its check window.
+        if (manager_ <= 0 || !waitUntil([] {
+                return tool({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id")
+                       != std::string::npos;
+            }))
+            skipReason_ = "openbox did not start";
     }
-    void TearDown() override { unsetenv("DISPLAY"); }
-
-    // Runs a tool; its standard output.
-    std::string run(std::vector<std::string> argv)
+    static void TearDownTestSuite()
     {
-        const std::string out = (dir_ / "tool-output.txt").string();
-        mox::testing::runProgram(std::move(argv), out);
-        return readFile(out);
+        for (pid_t* pid : {&manager_, &server_})
+            if (*pid > 0) {
+                kill(*pid, SIGTERM);
+                waitpid(*pid, nullptr, 0);
+                *pid = -1;
+            }
+        unsetenv("DISPLAY");
+    }
+    void SetUp() override
+    {
+        if (!skipReason_.empty())
+            GTEST_SKIP() << skipReason_;
+        SampleRunFixture::SetUp();
+    }
+
+    // Polls the condition until it holds or the time is up.
+    template <class Condition>
+    static bool waitUntil(Condition condition, std::chrono::milliseconds limit = 8s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(40ms);
+        }
+        return true;
+    }
+    // Runs a tool; its standard output.
+    static std::string tool(std::vector<std::string> argv)
+    {
+        char name[] = "/tmp/mox5-xsession-tool-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0)
+            return {};
+        close(fd);
+        mox::testing::runProgram(std::move(argv), name);
+        std::string out = readFile(name);
+        fs::remove(name);
+        return out;
+    }
+    std::string run(std::vector<std::string> argv) { return tool(std::move(argv)); }
+    // Keys, text and mouse actions through xdotool, as the X server delivers them.
+    void xdo(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "/usr/bin/xdotool");
+        run(std::move(args));
+    }
+    // The first visible window whose name matches, empty for none.
+    std::string findWindow(const std::string& name)
+    {
+        const std::string id = run({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", name});
+        return id.substr(0, id.find('\n'));
+    }
+    // Waits for a window of that name that has painted itself (it is no
+    // longer mostly black, as a window is before its first paint).
+    std::string waitForWindow(const std::string& name)
+    {
+        std::string id;
+        waitUntil([&] {
+            id = findWindow(name);
+            if (id.empty())
+                return false;
+            const QImage image = grab(id);
+            if (image.isNull())
+                return false;
+            int black = 0;
+            for (int y = 0; y < image.height(); y += 4)
+                for (int x = 0; x < image.width(); x += 4)
+                    black += image.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+            return black * 2 < (image.width() / 4) * (image.height() / 4);
+        });
+        return id;
+    }
+    bool waitUntilGone(const std::string& name)
+    {
+        return waitUntil([&] { return findWindow(name).empty(); });
     }
     // Starts Mox5 on the xcb platform and waits for its window; the window id.
     std::string startMox5(const std::vector<std::string>& args)
@@ -107,13 +219,44 @@ protected:
         std::vector<std::string> argv = {"/usr/bin/env", "QT_QPA_PLATFORM=xcb", kBin + "/Mox5"};
         argv.insert(argv.end(), args.begin(), args.end());
         program_.pid = mox::testing::startProgram(argv, (dir_ / "Mox5-output.txt").string());
-        for (int i = 0; i < 300; ++i) {
-            const std::string id = run({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Mox5$"});
-            if (!id.empty())
-                return id.substr(0, id.find('\n'));
-            std::this_thread::sleep_for(100ms);
-        }
-        return {};
+        std::string id;
+        waitUntil([&] { return !(id = findWindow("^Mox5$")).empty(); }, 30s);
+        return id;
+    }
+    // Mox5 in a window of 1024 x 720 with the profile editor's page in front.
+    std::string startWithEditorPage(const std::vector<std::string>& args)
+    {
+        const std::string window = startMox5(args);
+        if (window.empty())
+            return {};
+        run({"/usr/bin/xdotool", "windowsize", window, "1024", "720"});
+        if (!waitUntil([&] { return grab(window).size() == QSize(1024, 720); }))
+            return {};
+        // "Einstellungen", "Profil ändern".
+        xdo({"key", "alt+e"});
+        xdo({"key", "Down", "Return"});
+        return window;
+    }
+    // Waits until the profile editor shows its scroll bar (it shows the
+    // sample profile); the window's image then, empty when it does not.
+    QImage waitForEditorBar(const std::string& window)
+    {
+        QImage image;
+        return waitUntil([&] {
+            image = grab(window);
+            return troughPixels(image, editorBar(image)) > 40;
+        })
+                   ? image
+                   : QImage();
+    }
+    // Chooses the workpiece section's rule, the sample profile's fifth row,
+    // with the keyboard and types a new selection text into its editor.
+    void retypeWorkpieceRule(const std::string& window, const QImage& shown, const std::string& text)
+    {
+        xdo({"mousemove", "--window", window, "600", std::to_string(editorTree(shown).y() + 10), "click", "1"});
+        xdo({"key", "Home", "Down", "Down", "Down", "Down", "F2", "End"});
+        xdo({"key", "--repeat", "30", "BackSpace"});
+        xdo({"type", text});
     }
     // The window's client area as the screen shows it.
     QImage grab(const std::string& window)
@@ -135,8 +278,9 @@ protected:
         std::this_thread::sleep_for(1500ms);
     }
 
-    std::string display_;
-    mox::testing::EndsWithTheTest server_, manager_, program_;
+    static inline std::string skipReason_, display_;
+    static inline pid_t server_ = -1, manager_ = -1;
+    mox::testing::EndsWithTheTest program_;
 };
 
 // The rows of the image whose pixel at x is pure black: the drawing view's
@@ -197,4 +341,182 @@ TEST_F(XSession, PanesKeepTheirContentThroughShrinkingAndGrowing)
 
     EXPECT_EQ(textLines(after), linesBefore) << "the information pane lost its tree";
     EXPECT_GT(blackRows(after, after.width() - 30), viewBefore * 9 / 10) << "the drawing view kept a small height";
+}
+
+// "Kontext bearbeiten" with the keys of the X server: a name typed into the
+// combo box and taken with Tab or Enter brings the question whether the
+// context is to be made; yes makes it, no leaves it. CTRL+DEL on the chosen
+// context asks and deletes it.
+TEST_F(XSession, ContextsAreMadeAndDeletedWithTheKeyboard)
+{
+    const std::string window = startMox5({kSample, "/Profile=" + profile_, "/Context=Test"});
+    ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
+    // "Einstellungen", "Kontext".
+    xdo({"key", "alt+e"});
+    xdo({"key", "Return"});
+    const std::string dialog = waitForWindow("^Kontext bearbeiten$");
+    ASSERT_FALSE(dialog.empty()) << "the context dialog did not open";
+    // The combo box's field: the first white pixels from the top in the middle.
+    const QImage image = grab(dialog);
+    int fieldTop = 0;
+    while (fieldTop < image.height() && image.pixel(image.width() / 2, fieldTop) != qRgb(255, 255, 255))
+        ++fieldTop;
+    ASSERT_LT(fieldTop, image.height() / 2);
+    auto typeIntoCombo = [&](const std::string& name, const std::string& key) {
+        xdo({"mousemove", "--window", dialog, std::to_string(image.width() / 2), std::to_string(fieldTop + 5), "click",
+             "1"});
+        xdo({"key", "ctrl+a"});
+        xdo({"type", name});
+        xdo({"key", key});
+    };
+    auto exists = [](const std::string& name) {
+        return mox::reg::regKeyExists(mox::reg::HKEY_CURRENT_USER, "Software\\Dorvan\\Mox\\Context\\" + name);
+    };
+
+    // Tab takes the name; the question is answered no.
+    typeIntoCombo("Halle", "Tab");
+    ASSERT_FALSE(waitForWindow("^Halle$").empty()) << "no question for the typed name";
+    xdo({"key", "Escape"});
+    ASSERT_TRUE(waitUntilGone("^Halle$"));
+    EXPECT_FALSE(exists("Halle"));
+
+    // Enter takes the name; the question is answered yes.
+    typeIntoCombo("Werkstatt", "Return");
+    ASSERT_FALSE(waitForWindow("^Werkstatt$").empty()) << "no question for the typed name";
+    xdo({"key", "Return"});
+    ASSERT_TRUE(waitUntilGone("^Werkstatt$"));
+    EXPECT_TRUE(waitUntil([&] { return exists("Werkstatt"); })) << "the context was not made";
+
+    // CTRL+DEL on the context just made and chosen.
+    xdo({"key", "ctrl+Delete"});
+    ASSERT_FALSE(waitForWindow("^Werkstatt$").empty()) << "no question before deleting";
+    xdo({"key", "Return"});
+    ASSERT_TRUE(waitUntilGone("^Werkstatt$"));
+    EXPECT_TRUE(waitUntil([&] { return !exists("Werkstatt"); })) << "the context was not deleted";
+    EXPECT_TRUE(exists("Test"));
+}
+
+// The profile editor's tree filled while it is on the screen, and the
+// information pane listing more selected entities than it has rows: both
+// show their scroll bars at once, and the wheel scrolls them.
+TEST_F(XSession, TreesShowTheirScrollBarsAndFollowTheWheel)
+{
+    ASSERT_TRUE(mox::app::CFrameLayout(-1).WritePanes({{774, 460}, {774, 230}, {250, 690}}));
+    const std::string drawing = std::string(MOX_TEST_DATA_DIR) + "/VieleSaegeschnitte.dxf";
+    const std::string window = startWithEditorPage({drawing, "/Context=Test"});
+    ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
+    // "Profil Öffnen" with the sample profile, while the editor is in front.
+    xdo({"key", "ctrl+p"});
+    ASSERT_FALSE(waitForWindow("^Öffnen$").empty()) << "no file dialog";
+    xdo({"type", profile_});
+    xdo({"key", "Return"});
+    ASSERT_TRUE(waitUntilGone("^Öffnen$"));
+    QImage shown = waitForEditorBar(window);
+    EXPECT_FALSE(shown.isNull()) << "the profile editor shows no scroll bar";
+    if (shown.isNull())
+        shown = grab(window);
+
+    // The last rule, the saw cuts', selects 200 lines: the information pane lists them.
+    const QRect info{0, 30, 300, shown.height() - 90};
+    const int infoBefore = troughPixels(shown, info);
+    xdo({"mousemove", "--window", window, "600", std::to_string(editorTree(shown).y() + 10), "click", "1"});
+    xdo({"key", "End"});
+    EXPECT_TRUE(waitUntil([&] {
+        shown = grab(window);
+        return troughPixels(shown, info) > infoBefore + 40;
+    })) << "the information pane shows no scroll bar";
+
+    // The wheel over each tree scrolls it: the editor shows its last rows
+    // after End and goes up, the pane shows its first rows and goes down.
+    for (const QRect& tree : {editorTree(shown), info}) {
+        const QImage before = grab(window);
+        xdo({"mousemove", "--window", window, std::to_string(tree.center().x()), std::to_string(tree.center().y()),
+             "click", tree == info ? "5" : "4"});
+        EXPECT_TRUE(waitUntil([&] { return !differingRows(before, grab(window), tree).empty(); }))
+            << "the wheel did not scroll the tree at " << tree.x();
+    }
+}
+
+// A rule's selection text typed and Tab to its result: the row shows the
+// typed selection while the result is edited, as it does after Enter.
+TEST_F(XSession, TabToTheResultKeepsTheTypedSelectionShown)
+{
+    const std::string window = startWithEditorPage({kSample, "/Profile=" + profile_, "/Context=Test"});
+    ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
+    const QImage shown = waitForEditorBar(window);
+    ASSERT_FALSE(shown.isNull()) << "the editor page is not in front";
+    retypeWorkpieceRule(window, shown, "Line,Layer.SAEGE");
+    const QImage typing = grab(window);
+    xdo({"key", "Tab"});
+    // The result's editor is open once the tree has changed and settled.
+    QImage editing = typing, previous;
+    ASSERT_TRUE(waitUntil([&] {
+        previous = editing;
+        editing = grab(window);
+        return !differingRows(typing, editing, editorTree(editing)).empty()
+               && differingRows(previous, editing, editorTree(editing)).empty();
+    }));
+    xdo({"key", "Escape"});
+    QImage closed;
+    ASSERT_TRUE(waitUntil([&] {
+        closed = grab(window);
+        return !differingRows(editing, closed, editorTree(closed)).empty();
+    }));
+    // Only the result's line differs: the editor's frame around it.
+    const std::vector<int> rows = differingRows(editing, closed, editorTree(closed));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LT(rows.back() - rows.front(), 24) << "rows " << rows.front() << " to " << rows.back();
+}
+
+// A faulty rule chosen with the mouse: its error stays in the status line
+// once the mouse leaves the tree, as it does when chosen with the keyboard.
+TEST_F(XSession, AFaultyRuleChosenWithTheMouseKeepsItsErrorShown)
+{
+    const std::string window = startWithEditorPage({kSample, "/Profile=" + profile_, "/Context=Test"});
+    ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
+    const QImage plain = waitForEditorBar(window); // "Ok ...", nothing selected in the drawing
+    ASSERT_FALSE(plain.isNull()) << "the editor page is not in front";
+    const int ruleY = plain.height() - 115; // the workpiece rule's selection line
+    const QRect topRow{0, editorTree(plain).y() + 2, 400, 14};
+    // The workpiece section's rule gets a faulty selection.
+    retypeWorkpieceRule(window, plain, "Line,Farbe==");
+    xdo({"key", "Return"});
+    QImage error;
+    ASSERT_TRUE(waitUntil([&] {
+        error = grab(window);
+        return !differingRows(plain, error, statusLine(error)).empty();
+    })) << "the status line shows no error";
+
+    // The contour rule further down, chosen with the keyboard, is fine: its
+    // preview shows "Ok ..." and selects the contour in the drawing.
+    xdo({"key", "Down", "Down"});
+    QImage ok;
+    ASSERT_TRUE(waitUntil([&] {
+        ok = grab(window);
+        return differingRows(plain, ok, statusLine(ok)).empty() && !differingRows(plain, ok, drawingView(ok)).empty();
+    })) << "the contour rule's preview did not come";
+    // The wheel scrolls the faulty rule back to its place; the mouse goes
+    // onto it and clicks.
+    xdo({"mousemove", "--window", window, "600", std::to_string(ruleY), "click", "4", "click", "4", "click", "4"});
+    ASSERT_TRUE(waitUntil([&] { return differingRows(error, grab(window), topRow).empty(); }));
+    xdo({"mousemove", "--window", window, "601", std::to_string(ruleY), "click", "1"});
+    // Its preview takes the contour's selection back in the drawing.
+    QImage chosen;
+    ASSERT_TRUE(waitUntil([&] {
+        chosen = grab(window);
+        return !differingRows(ok, chosen, drawingView(chosen)).empty();
+    })) << "the faulty rule's preview did not come";
+    EXPECT_TRUE(differingRows(error, chosen, statusLine(chosen)).empty()) << "its error is not shown";
+
+    // The mouse leaves the tree for the drawing; the menu "Ansicht" opened
+    // after that tells when the program has seen it go.
+    xdo({"mousemove", "--window", window, "600", "200"});
+    xdo({"key", "alt+a"});
+    QImage left;
+    ASSERT_TRUE(waitUntil([&] {
+        left = grab(window);
+        return !differingRows(chosen, left, {0, 0, left.width(), 18}).empty();
+    }));
+    xdo({"key", "Escape", "Escape"});
+    EXPECT_TRUE(differingRows(error, left, statusLine(left)).empty()) << "the error gave way to \"Ok ...\"";
 }

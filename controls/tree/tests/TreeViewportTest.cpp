@@ -183,6 +183,19 @@ TEST_F(Viewport, InsertedItemsRaiseTheRangeAndScrollIntoViewWhenAsked)
     EXPECT_EQ(view.top(), oldTop);
 }
 
+// A tree filled while its window is on the screen: the rows that go below
+// the view show the bar at once, with the range they make.
+TEST_F(Viewport, RowsInsertedBelowTheViewShowTheBarAtOnce)
+{
+    view.Resize(50); // 3 whole rows of 16
+    for (int i = 0; i < 5; ++i) {
+        rows.push_back(add());
+        view.OnItemInserted(rows.back(), 0);
+    }
+    EXPECT_TRUE(host.shown);
+    EXPECT_EQ(host.last, (TreeScrollInfo{0, 4, 3, 0}));
+}
+
 TEST_F(Viewport, RemovedTopIsReplaced)
 {
     flat(10, 50);

@@ -24,4 +24,20 @@ def without_contour():
     doc.saveas(os.path.join(out, "OhneKontur.dxf"))
 
 
+def many_saw_cuts():
+    # The sample profile's contour and 200 saw cuts: selecting the saw-cut
+    # rule lists more entities in the information pane than fit into it.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for name in ("KONTUR", "SAEGE"):
+        doc.layers.add(name)
+    msp.add_lwpolyline([(0, 0), (600, 0), (600, 400), (0, 400)], close=True, dxfattribs={"layer": "KONTUR"})
+    for i in range(200):
+        x = 1.5 * (i + 1)
+        msp.add_line((x, 0), (x, 400), dxfattribs={"layer": "SAEGE"})
+    doc.header["$HANDSEED"] = "FFFF"
+    doc.saveas(os.path.join(out, "VieleSaegeschnitte.dxf"))
+
+
 without_contour()
+many_saw_cuts()
