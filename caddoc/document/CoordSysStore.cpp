@@ -6,23 +6,28 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace mox::caddoc::CoordSysStore {
 
 namespace {
 
+// The cells of one unit that a record's origin lies in, X first.
+using Cell = std::pair<std::int64_t, std::int64_t>;
+
 struct Record {
     int references = 0;
     std::uint64_t sequence = 0; // store order: the first equal record is shared
-    std::int64_t cell = 0;
+    Cell cell{};
     Handle32 handle = 0;
     CCoordSystem system;
 };
 
-// Records are found through the X of their origin in cells of one unit: an
-// equal system's origin lies within the tolerance, so only the cells that
-// the tolerance reaches are looked at, never every record.
+// Records are found through the X and Y of their origin in cells of one unit:
+// an equal system's origin lies within the tolerance, so only the cells that
+// the tolerance reaches are looked at, never every record (also where many
+// systems share one X, as the rows of an array insert do).
 constexpr double kCell = 1.0;
 constexpr std::int64_t kNoCell = INT64_MIN;
 // A tolerance wider than this many cells is looked up by walking all records.
@@ -36,7 +41,7 @@ std::int64_t CellOf(double x)
 }
 
 struct Store_ {
-    std::multimap<std::int64_t, std::unique_ptr<Record>> byCell;
+    std::multimap<Cell, std::unique_ptr<Record>> byCell;
     HandleTable<Record> handles;
     std::uint64_t sequence = 0;
     // The record found last: a contour's segments are read one after the
@@ -56,17 +61,22 @@ Store_& store()
 std::uint32_t Store(const CCoordSystem& system, double tolerance)
 {
     Store_& s = store();
-    const double x = system.Origin().x;
+    const double x = system.Origin().x, y = system.Origin().y;
     const double reach = std::fabs(tolerance);
     Record* best = nullptr;
     auto consider = [&](Record* r) {
         if ((!best || r->sequence < best->sequence) && r->system.IsEqual(system, tolerance))
             best = r;
     };
-    const std::int64_t from = CellOf(x - reach), to = CellOf(x + reach);
-    if (from != kNoCell && to != kNoCell && double(to - from) <= kMaxCells) {
-        for (auto it = s.byCell.lower_bound(from); it != s.byCell.end() && it->first <= to; ++it)
-            consider(it->second.get());
+    const std::int64_t fromX = CellOf(x - reach), toX = CellOf(x + reach);
+    const std::int64_t fromY = CellOf(y - reach), toY = CellOf(y + reach);
+    const auto fits = [](std::int64_t from, std::int64_t to) {
+        return from != kNoCell && to != kNoCell && double(to - from) <= kMaxCells;
+    };
+    if (fits(fromX, toX) && fits(fromY, toY)) {
+        for (std::int64_t cx = fromX; cx <= toX; ++cx)
+            for (auto it = s.byCell.lower_bound({cx, fromY}); it != s.byCell.end() && it->first <= Cell{cx, toY}; ++it)
+                consider(it->second.get());
     } else {
         for (auto& [cell, r] : s.byCell)
             consider(r.get());
@@ -78,7 +88,7 @@ std::uint32_t Store(const CCoordSystem& system, double tolerance)
     auto record = std::make_unique<Record>();
     record->references = 1;
     record->sequence = ++s.sequence;
-    record->cell = CellOf(x);
+    record->cell = {CellOf(x), CellOf(y)};
     record->system = system;
     record->handle = s.handles.add(record.get());
     const Handle32 h = record->handle;

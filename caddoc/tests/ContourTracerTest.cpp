@@ -285,4 +285,27 @@ TEST(CoordSysStore, EqualSystemsShareOneRecordUntilTheLastRemove)
     EXPECT_EQ(CoordSysStore::Store(s, 0.0001) == h, false); // never handed out again
 }
 
+// Systems are looked up by the cells of their origin's X and Y: one equal
+// within the tolerance across a cell's edge is still shared, one a row
+// further along Y on the same X is not.
+TEST(CoordSysStore, EqualAcrossACellsEdgeSharesAndTheNextRowDoesNot)
+{
+    const auto at = [](double x, double y) {
+        CCoordSystem s;
+        s.SetOrigin(CPoint3D{x, y, 0});
+        return s;
+    };
+    const std::uint32_t h = CoordSysStore::Store(at(5, 2.99996), 0.0001);
+    EXPECT_EQ(CoordSysStore::Store(at(5.00003, 3.00004), 0.0001), h);
+    EXPECT_EQ(CoordSysStore::Store(at(4.99997, 2.99993), 0.0001), h);
+    const std::uint32_t next = CoordSysStore::Store(at(5, 13), 0.0001);
+    EXPECT_NE(next, h);
+    EXPECT_EQ(CoordSysStore::References(h), 3);
+    EXPECT_EQ(CoordSysStore::References(next), 1);
+    for (int i = 0; i < 3; ++i)
+        CoordSysStore::Remove(h);
+    CoordSysStore::Remove(next);
+    EXPECT_EQ(CoordSysStore::Find(h), nullptr);
+}
+
 } // namespace
