@@ -639,14 +639,15 @@ com::HRESULT CCadDoc60::DocumentLoad(long* lphDocument, const std::optional<std:
 {
     long requested = lphDocument ? *lphDocument : -1;
     Perform(1, kViewLoading);
-    // With several documents allowed, -1 names no document: the file is added
-    // and no drawing that is still open is replaced. In single-document mode
-    // every document is closed first.
-    if (!(multiple_ && requested == -1))
-        DocumentClose(requested);
     auto doc = CCadDocument::Create(log_, bstrFile.value_or(""));
     long number = 0;
     if (doc) {
+        // With several documents allowed, -1 names no document: the file is
+        // added and no drawing that is still open is replaced. In
+        // single-document mode every document is closed, once the new one
+        // has been read: a file that cannot be read leaves the drawing shown.
+        if (!(multiple_ && requested == -1))
+            DocumentClose(requested);
         number = asLong(doc->Number());
         documents_.push_back(std::move(doc));
     }
@@ -656,7 +657,9 @@ com::HRESULT CCadDoc60::DocumentLoad(long* lphDocument, const std::optional<std:
     if (number && documents_.size() == 1)
         Perform(0, kViewFit);
     Perform(0, kViewNormalDrawing);
-    Perform(0, kViewFit);
+    // The drawing kept after a failed read keeps its zoom.
+    if (number)
+        Perform(0, kViewFit);
     Perform(1, kViewNormal);
     WithInfo([](CCadInfoLink& c) { c.RebuildTree(); });
     return com::S_OK;
