@@ -798,14 +798,20 @@ TEST_F(MainWindow, AfterAConversionTheListShowsLoadsAndProfileErrors)
     };
 
     QImage kept;
-    {
-        SCOPED_TRACE("a damaged drawing");
+    // Through the drawing's file dialog, and as the open command and the
+    // recent files load a drawing.
+    for (const bool dialog : {true, false}) {
+        SCOPED_TRACE(dialog ? "a damaged drawing from the file dialog" : "a damaged drawing opened");
         work->ShowEditorPage();
         const std::size_t before = listedTexts().size();
-        ModalAnswers answers;
-        answers.path = broken.string();
-        frame->OnCommand(ID_CAD_FILES);
-        ASSERT_EQ(answers.files.size(), 1u);
+        if (dialog) {
+            ModalAnswers answers;
+            answers.path = broken.string();
+            frame->OnCommand(ID_CAD_FILES);
+            ASSERT_EQ(answers.files.size(), 1u);
+        } else {
+            frame->OpenDrawing(broken.string());
+        }
         const std::vector<std::string> load = newTexts(before);
         ASSERT_GE(load.size(), 3u) << ::testing::PrintToString(load);
         EXPECT_EQ(load.front(), "Lade Datei: " + broken.string() + " ...");
