@@ -260,10 +260,18 @@ bool CEdProfileCtl::saveAsProfile()
     const std::optional<std::string> path = profileFileDialog(-1, directory, name);
     if (!path)
         return false;
+    std::string former = m_model.Tree().Path();
     m_model.Tree().SetPath(*path);
-    if (m_view)
-        m_view->TitleChanged();
-    return m_file.WriteProfileFile();
+    if (m_file.WriteProfileFile()) {
+        if (m_view)
+            m_view->TitleChanged();
+        return true;
+    }
+    // Not written (the reason is logged, or the user kept a write-protected
+    // file): the profile keeps its former file and name, so that nothing
+    // shows it as saved under the new one.
+    m_model.Tree().SetPath(std::move(former));
+    return false;
 }
 
 com::HRESULT CEdProfileCtl::SaveProfile()

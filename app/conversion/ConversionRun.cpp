@@ -180,6 +180,15 @@ bool CConversionRun::LeaveToSystem(CMacroList& collection)
     return true;
 }
 
+void CConversionRun::RestoreListOutput()
+{
+    // The list output stays on after the run: what is logged between runs
+    // (a drawing's load and why it failed, a profile that cannot be written)
+    // must reach the message list as it does before the first run.
+    if (com::IDispatch* log = connection_.MsgLog())
+        MsgLogProxy(log).ListEnable(1L);
+}
+
 short CConversionRun::Convert()
 {
     mprWritten_ = false;
@@ -197,8 +206,7 @@ short CConversionRun::Convert()
     }
     if (!connection_.Begin()) {
         CRunLog::Statistics s = connection_.Log().GetStatistics();
-        if (log)
-            MsgLogProxy(log).ListEnable(0L);
+        RestoreListOutput();
         connection_.End();
         return s.level;
     }
@@ -245,8 +253,7 @@ short CConversionRun::Convert()
                 if (e)
                     e->Clear();
         }
-        if (log)
-            MsgLogProxy(log).ListEnable(0L);
+        RestoreListOutput();
         connection_.End();
         connection_.Launch(s.level, inch_);
         return s.level;

@@ -58,6 +58,8 @@ public:
     CExpert* ExpertOf(std::int32_t sectionId) const;
 
 private:
+    // The message list's output on again at the run's end, however it ends.
+    void RestoreListOutput();
     void Passes(CMacroList& collection);
     void WriteFile(CMacroList& collection);
     // Hands the collection's macros and the experts to what the process

@@ -92,6 +92,11 @@ void CDocConnection::AddRecentFiles()
 
 bool CDocConnection::LoadDrawing(const std::string& path, short missingLevel)
 {
+    return LoadDrawing(path, missingLevel, IDS_DRAWING_MISSING);
+}
+
+bool CDocConnection::LoadDrawing(const std::string& path, short missingLevel, std::uint32_t missingText)
+{
     if (path.empty())
         return true;
     if (!cadDoc_)
@@ -112,15 +117,14 @@ bool CDocConnection::LoadDrawing(const std::string& path, short missingLevel)
     if (!file.empty())
         CadDoc60Proxy(cadDoc_).DocumentLoad(&handle, file);
     if (handle == -1) {
-        log_.Log(missingLevel, IDS_DRAWING_NOT_FOUND, {path});
+        log_.Log(missingLevel, missingText, {path});
         return false;
     }
-    // Handle 0: the file exists but could not be read (the drawing document
-    // has logged why); that is a failed load, not a loaded drawing.
-    if (handle == 0) {
-        log_.Log(missingLevel, IDS_DRAWING_UNREADABLE, {file});
+    // Handle 0: the file exists but could not be read. That is a failed load,
+    // not a loaded drawing; the drawing document has logged why and closed
+    // the load's messages with their count, which nothing follows.
+    if (handle == 0)
         return false;
-    }
     AddRecentFiles();
     return true;
 }
@@ -137,7 +141,7 @@ bool CDocConnection::LoadFromCommandLine(const std::optional<std::string>& conte
         ContextProxy(context_).SetName(&ok1, context);
     if (cadDoc_)
         CadDoc60Proxy(cadDoc_).PutVtxCreateVisual(vcv ? 1 : 0);
-    const bool drawingOk = LoadDrawing(drawing, missingLevel);
+    const bool drawingOk = LoadDrawing(drawing, missingLevel, IDS_DRAWING_NOT_FOUND);
     if (profileEditor_)
         EdProfileProxy(profileEditor_).LoadProfile(profile, &ok2);
     return drawingOk && ok1 && ok2;

@@ -53,6 +53,8 @@ public:
     long Connect(mox::com::IDispatch* profileEditor, mox::com::IUnknown* drawingView = nullptr,
                  mox::com::IUnknown* drawingInfo = nullptr);
     void Disconnect();
+    // A drawing opened in the window (not named on the command line); a
+    // file that does not exist is reported at missingLevel.
     bool LoadDrawing(const std::string& path, short missingLevel);
     // The command line's context, drawing, VCV switch and profile.
     bool LoadFromCommandLine(const std::optional<std::string>& context, const std::string& drawing, bool vcv,
@@ -143,6 +145,8 @@ private:
     // stands at the first of; the walk is left there.
     std::int32_t CountRuleSteps();
     void AddRecentFiles();
+    // missingText: the message for a file that does not exist.
+    bool LoadDrawing(const std::string& path, short missingLevel, std::uint32_t missingText);
 
     CBoundingBox box_;
     CProgressHandle progress_;

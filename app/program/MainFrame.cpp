@@ -249,6 +249,32 @@ void CMainFrame::ShowLoadMessages()
     repaint();
 }
 
+void CMainFrame::OpenDrawing(const std::string& path)
+{
+    if (document_)
+        document_->LoadDrawing(path);
+    ShowLoadMessages();
+}
+
+void CMainFrame::ProfileCommand(const std::function<void()>& command)
+{
+    auto errors = [] {
+        short level = 0;
+        long count = 0, warnings = 0;
+        msglog::MsgLogProxy(MsgLog()).RunStatistics(&level, &count, &warnings);
+        return count;
+    };
+    const long before = errors();
+    command();
+    // An error of the command (a profile that cannot be written or read) is
+    // shown where the user is: the message list comes to the front, as after
+    // a drawing's load. The panes name the profile the editor now holds,
+    // which a failed save leaves as it was.
+    if (work_ && errors() != before)
+        work_->ShowLogPage();
+    UpdateStatusPanes();
+}
+
 PaneSizes CMainFrame::CurrentPaneSizes() const
 {
     PaneSizes panes;
@@ -410,21 +436,22 @@ bool CMainFrame::OnCommand(int id)
         repaint();
         return true;
     case ID_PROFILE_NEW:
-        if (work_)
-            work_->NewProfile();
-        UpdateStatusPanes();
+        ProfileCommand([this] {
+            if (work_)
+                work_->NewProfile();
+        });
         return true;
     case ID_PROFILE_OPEN:
-        if (work_)
-            work_->OpenProfile();
-        UpdateStatusPanes();
+        ProfileCommand([this] {
+            if (work_)
+                work_->OpenProfile();
+        });
         return true;
     case ID_PROFILE_SAVE:
-        postproc::EdProfileProxy(editorDisp).SaveProfile();
+        ProfileCommand([editorDisp] { postproc::EdProfileProxy(editorDisp).SaveProfile(); });
         return true;
     case ID_PROFILE_SAVE_AS:
-        postproc::EdProfileProxy(editorDisp).SaveAsProfile();
-        UpdateStatusPanes();
+        ProfileCommand([editorDisp] { postproc::EdProfileProxy(editorDisp).SaveAsProfile(); });
         return true;
     case ID_CONVERT:
         if (work_ && work_->Convert() >= 0)
@@ -448,7 +475,8 @@ bool CMainFrame::OnCommand(int id)
             work_->ShowEditorPage();
         return true;
     case ID_DEFAULT_PROFILE_CURRENT:
-        postproc::EdProfileProxy(editorDisp).SetDefaultProfile(long(1));
+        // A profile without a file is saved first.
+        ProfileCommand([editorDisp] { postproc::EdProfileProxy(editorDisp).SetDefaultProfile(long(1)); });
         return true;
     case ID_DEFAULT_PROFILE_SELECT:
         postproc::EdProfileProxy(editorDisp).SetDefaultProfile(long(2));

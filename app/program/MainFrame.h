@@ -10,8 +10,10 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QLabel;
 class QSplitter;
@@ -48,6 +50,9 @@ public:
     // After a drawing was opened from the window: the message list with the
     // load's messages is shown.
     void ShowLoadMessages();
+    // A drawing opened from the window (the open dialog, a recent file):
+    // loaded into the document, its load's messages shown.
+    void OpenDrawing(const std::string& path);
     // A menu or accelerator command; false when nothing handles it.
     bool OnCommand(int id);
 
@@ -83,6 +88,9 @@ private:
     void CreateMessageLog();
     bool OnCreateClient();
     void Destroy();
+    // Runs a command on the profile; an error it logs brings the message
+    // list to the front. The status panes follow the editor's profile.
+    void ProfileCommand(const std::function<void()>& command);
 
     const CMox5CommandLineInfo& commandLine_;
     CFrameLayout layout_;

@@ -406,8 +406,7 @@ CFrameDocument* CMox5App::OpenDocumentFile(const std::string& path)
 {
     if (!frame_ || !frame_->Document())
         return nullptr;
-    frame_->Document()->LoadDrawing(path);
-    frame_->ShowLoadMessages();
+    frame_->OpenDrawing(path);
     return frame_->Document();
 }
 

@@ -58,7 +58,8 @@
 #define IDS_MPR_CHAR_REPLACED 61281
 #define IDS_MPR_TEXT_CLEANED 61282
 #define IDS_MPR_BAD_NUMBER 61283
-#define IDS_DRAWING_UNREADABLE 61284
+// A drawing opened in the window that does not exist.
+#define IDS_DRAWING_MISSING 61287
 // Polygon files: two groups of one run naming the same file.
 #define IDS_POLYGON_SAME_FILE 61290
 // A contour item of which no element could be written.

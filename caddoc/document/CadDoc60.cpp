@@ -640,13 +640,18 @@ com::HRESULT CCadDoc60::DocumentLoad(long* lphDocument, const std::optional<std:
     long requested = lphDocument ? *lphDocument : -1;
     Perform(1, kViewLoading);
     // With several documents allowed, -1 names no document: the file is added
-    // and no drawing that is still open is replaced. In single-document mode
-    // every document is closed first.
-    if (!(multiple_ && requested == -1))
+    // and no drawing that is still open is replaced; another number names the
+    // drawing the file replaces. In single-document mode every document is
+    // closed, once the new one has been read: a file that cannot be read
+    // leaves the drawing shown.
+    const bool closedBefore = multiple_ && requested != -1;
+    if (closedBefore)
         DocumentClose(requested);
     auto doc = CCadDocument::Create(log_, bstrFile.value_or(""));
     long number = 0;
     if (doc) {
+        if (!multiple_)
+            DocumentClose(requested);
         number = asLong(doc->Number());
         documents_.push_back(std::move(doc));
     }
@@ -656,7 +661,9 @@ com::HRESULT CCadDoc60::DocumentLoad(long* lphDocument, const std::optional<std:
     if (number && documents_.size() == 1)
         Perform(0, kViewFit);
     Perform(0, kViewNormalDrawing);
-    Perform(0, kViewFit);
+    // The drawings kept after a failed read keep their zoom.
+    if (number || closedBefore)
+        Perform(0, kViewFit);
     Perform(1, kViewNormal);
     WithInfo([](CCadInfoLink& c) { c.RebuildTree(); });
     return com::S_OK;

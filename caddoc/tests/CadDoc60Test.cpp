@@ -234,14 +234,21 @@ TEST_F(CadDoc, LoadIntoMinusOneKeepsOpenDrawingsWhenSeveralAreAllowed)
     EXPECT_EQ(file, kPart);
     // Single-document mode: -1 replaces whatever is open.
     com::putProperty(d, ICadDoc60::DocumentMultiple, 0L);
-    EXPECT_EQ(load(kSecond, -1), 1);
+    const long replaced = load(kSecond, -1);
+    EXPECT_NE(replaced, 0);
     long ok = 0;
     com::getProperty(d, ICadDoc60::DocumentNrFile, ok, 1L, &file);
     EXPECT_EQ(ok, 0);
-    // A failed load leaves no document behind.
+    // A failed load leaves no document of its own behind and keeps the
+    // drawing that was open, under its number.
     EXPECT_EQ(load(kData + "/missing.dxf", -1), 0);
     com::getProperty(d, ICadDoc60::DocumentNrFile, ok, 0L, &file);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(file, kSecond);
+    com::getProperty(d, ICadDoc60::DocumentNrFile, ok, 1L, &file);
     EXPECT_EQ(ok, 0);
+    com::getProperty(d, ICadDoc60::DocumentFile, file, replaced);
+    EXPECT_EQ(file, kSecond);
 }
 
 TEST_F(CadDoc, SelectionsAccumulateUntilReset)

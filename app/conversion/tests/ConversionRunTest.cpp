@@ -375,8 +375,15 @@ TEST_F(Conversion, BadInputGivesMessagesNotCrashes)
     EXPECT_TRUE(list->Has("nicht gefunden"));
     // A file the drawing document cannot read is a failed load, not a loaded drawing.
     std::ofstream(dir / "kaputt.dxf") << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nabc\n";
+    list->messages.clear();
     EXPECT_FALSE(connection->LoadDrawing((dir / "kaputt.dxf").string(), 3));
-    EXPECT_TRUE(list->Has("konnte nicht gelesen werden"));
+    // The drawing document's reason, and its count of the load's messages
+    // as the last of them: nothing follows that the count leaves out.
+    EXPECT_TRUE(list->Has("kann nicht geladen werden da"));
+    ASSERT_FALSE(list->messages.empty());
+    EXPECT_EQ(list->messages.back().text, "1 Fehler 0 Warnungen") << ::testing::PrintToString(list->messages);
+    EXPECT_EQ(list->At(3).size(), 1u);
+    EXPECT_TRUE(list->At(2).empty());
 
     ProfileSpec p;
     p.workpiece = {{"Layer.WST", ""}};
@@ -390,6 +397,26 @@ TEST_F(Conversion, BadInputGivesMessagesNotCrashes)
     ASSERT_TRUE(connection->SelectContext("Test"));
     EXPECT_GE(Convert(), 3);
     EXPECT_TRUE(list->Has("Fehler gefunden !!!"));
+}
+
+// After a run the message list takes what is logged until the next run: a
+// drawing that cannot be found or read, named with the text for a drawing
+// opened in the window (not the command line's).
+TEST_F(Conversion, MessagesAfterARunReachTheList)
+{
+    ProfileSpec p;
+    p.workpiece = {{"Layer.WST", "P.DI=19"}};
+    LoadProfile(p);
+    EXPECT_LT(Convert(), 3);
+    EXPECT_TRUE(list->Has("Konvertierung erfolgreich"));
+    list->messages.clear();
+    const std::string missing = (dir / "fehlt.dxf").string();
+    EXPECT_FALSE(connection->LoadDrawing(missing, 2));
+    EXPECT_EQ(list->At(2), std::vector<std::string>{"Zeichnung\n[" + missing + "]\nnicht gefunden"});
+    std::ofstream(dir / "kaputt.dxf") << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nabc\n";
+    EXPECT_FALSE(connection->LoadDrawing((dir / "kaputt.dxf").string(), 2));
+    EXPECT_TRUE(list->Has("Lade Datei: " + (dir / "kaputt.dxf").string()));
+    EXPECT_TRUE(list->Has("kann nicht geladen werden da"));
 }
 
 // A parameter whose source an entity lacks (group 40 of a line) is reported

@@ -52,6 +52,8 @@
 #include <map>
 #include <optional>
 
+#include <unistd.h>
+
 using namespace mox::app;
 
 namespace {
@@ -709,6 +711,168 @@ TEST_F(MainWindow, DrawingsOpenedFromTheWindowLogTheirLoad)
         }
         EXPECT_EQ(frame->GetWorkView()->Page(), 0) << "the message list is shown";
     }
+    frame->close();
+}
+
+namespace {
+
+// The texts of the message list's entries, read back through the message log
+// from the real list control, oldest first.
+std::vector<std::string> listedTexts()
+{
+    std::vector<std::string> texts;
+    for (long i = 0;; ++i) {
+        long record = 0;
+        mox::com::invoke(MsgLog(), mox::msglog::IMsgLog::GetMsg60, i, &record);
+        if (!record)
+            return texts;
+        short level = 0, character = 0;
+        std::string text, marked;
+        mox::com::invoke(MsgLog(), mox::msglog::IMsgLog::GetSplitted, record, &level, &text, &marked, &character);
+        texts.push_back(text + marked);
+    }
+}
+
+// The drawing view as painted now, and how many of its pixels differ from
+// its background.
+QImage drawingView(CMainFrame& frame)
+{
+    QApplication::processEvents();
+    return frame.GetDrawingView()->Control().Widget()->grab().toImage();
+}
+int drawnPixels(const QImage& image)
+{
+    const QRgb background = image.pixel(image.width() - 1, 0);
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += image.pixel(x, y) != background ? 1 : 0;
+    return drawn;
+}
+
+} // namespace
+
+// After a conversion the message list goes on taking what the window logs:
+// a drawing that cannot be read (its reason, its count of the load's messages
+// as the last line), a drawing that is gone (without the command line's
+// text), a good drawing, and a profile that cannot be saved, which brings the
+// list to the front and leaves the profile's name in the status bar as it
+// was. The drawing shown before stays when the new one cannot be read.
+TEST_F(MainWindow, AfterAConversionTheListShowsLoadsAndProfileErrors)
+{
+    namespace fs = std::filesystem;
+    mox::testing::ScopedTempDir dir("mox-after-run");
+    const fs::path drawing = dir / "Werkstueck.dxf";
+    fs::copy_file(kSample, drawing);
+    std::string damaged = mox::testing::readFile(kSample);
+    const std::size_t number = damaged.find(" 10\n600.0\n", damaged.find("ENTITIES"));
+    ASSERT_NE(number, std::string::npos);
+    damaged.replace(number, 10, " 10\n3x7,0");
+    const fs::path broken = dir / "Beschaedigt.dxf";
+    std::ofstream(broken, std::ios::binary) << damaged;
+    const std::string profile = (dir / "Werkstueck.ini").string();
+    ASSERT_EQ(mox::testing::runProgram({std::string(MOX_BIN_DIR) + "/mox-sample", "profile", profile}), 0);
+    ASSERT_EQ(
+        mox::testing::runProgram({std::string(MOX_BIN_DIR) + "/mox-sample", "context", "Test", dir.str(), profile}), 0);
+
+    auto frame = start({"-NoNLS", "/Profile=" + profile, "/Context=Test", drawing.string()});
+    frame->resize(1000, 700);
+    CFormWork* work = frame->GetWorkView();
+    ASSERT_TRUE(frame->OnCommand(ID_CONVERT));
+    ASSERT_FALSE(listedTexts().empty());
+    ASSERT_NE(listedTexts().back().find("Konvertierung erfolgreich"), std::string::npos) << listedTexts().back();
+    ASSERT_GT(drawnPixels(drawingView(*frame)), 50);
+    auto* document = dynamic_cast<CMox5Doc*>(frame->Document());
+    ASSERT_NE(document, nullptr);
+    const mox::caddoc::CadDoc60Proxy doc(document->Connection().CadDoc());
+    auto loadedFile = [&] {
+        std::string file;
+        std::int32_t ok = 0;
+        doc.GetDocumentNrFile(0, &file, &ok);
+        return ok ? file : std::string("<none>");
+    };
+    // The messages the list took since `from`.
+    auto newTexts = [](std::size_t from) {
+        const std::vector<std::string> all = listedTexts();
+        return std::vector<std::string>(all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end());
+    };
+
+    QImage kept;
+    // Through the drawing's file dialog, and as the open command and the
+    // recent files load a drawing.
+    for (const bool dialog : {true, false}) {
+        SCOPED_TRACE(dialog ? "a damaged drawing from the file dialog" : "a damaged drawing opened");
+        work->ShowEditorPage();
+        const std::size_t before = listedTexts().size();
+        if (dialog) {
+            ModalAnswers answers;
+            answers.path = broken.string();
+            frame->OnCommand(ID_CAD_FILES);
+            ASSERT_EQ(answers.files.size(), 1u);
+        } else {
+            frame->OpenDrawing(broken.string());
+        }
+        const std::vector<std::string> load = newTexts(before);
+        ASSERT_GE(load.size(), 3u) << ::testing::PrintToString(load);
+        EXPECT_EQ(load.front(), "Lade Datei: " + broken.string() + " ...");
+        EXPECT_NE(load[1].find("kann nicht geladen werden da"), std::string::npos) << load[1];
+        EXPECT_EQ(load.back(), "1 Fehler 0 Warnungen")
+            << "the count closes the load: " << ::testing::PrintToString(load);
+        EXPECT_EQ(work->Page(), 0);
+        EXPECT_EQ(loadedFile(), drawing.string()) << "the drawing shown before stays";
+        kept = drawingView(*frame);
+        EXPECT_GT(drawnPixels(kept), 50);
+    }
+    {
+        SCOPED_TRACE("a recent file that is gone");
+        const std::string gone = (dir / "Weg.dxf").string();
+        const std::size_t before = listedTexts().size();
+        frame->OpenDrawing(gone);
+        EXPECT_EQ(newTexts(before), std::vector<std::string>{"Zeichnung\n[" + gone + "]\nnicht gefunden"});
+        EXPECT_EQ(loadedFile(), drawing.string());
+    }
+    {
+        SCOPED_TRACE("a good drawing");
+        const std::size_t before = listedTexts().size();
+        ModalAnswers answers;
+        answers.path = drawing.string();
+        frame->OnCommand(ID_CAD_FILES);
+        EXPECT_EQ(newTexts(before), (std::vector<std::string>{"Lade Datei: " + drawing.string() + " ...", "ok."}));
+        EXPECT_EQ(loadedFile(), drawing.string());
+        EXPECT_TRUE(drawingView(*frame) == kept) << "the kept drawing was shown as the drawing itself is";
+    }
+
+    // A place no profile can be written to, whoever runs the test: below a file.
+    std::ofstream(dir / "Datei") << "x";
+    std::vector<fs::path> unwritable = {dir / "Datei" / "Neu2.ini"};
+    if (::geteuid() != 0) {
+        fs::create_directory(dir / "Schreibgeschuetzt");
+        fs::permissions(dir / "Schreibgeschuetzt", fs::perms::owner_read | fs::perms::owner_exec);
+        unwritable.push_back(dir / "Schreibgeschuetzt" / "Neu2.ini");
+    }
+    mox::com::IDispatch* editor = work->ProfileEditor().Dispatch();
+    for (const fs::path& target : unwritable) {
+        SCOPED_TRACE(target.string());
+        work->ShowEditorPage();
+        const QString pane = frame->StatusPaneText(5);
+        ASSERT_EQ(pane.toStdString(), "P:Werkstueck");
+        const std::size_t before = listedTexts().size();
+        ModalAnswers answers;
+        answers.path = target.string();
+        frame->OnCommand(ID_PROFILE_SAVE_AS);
+        ASSERT_EQ(answers.files.size(), 1u) << "the profile's save dialog";
+        EXPECT_FALSE(fs::exists(target));
+        const std::vector<std::string> logged = newTexts(before);
+        ASSERT_EQ(logged.size(), 1u) << ::testing::PrintToString(logged);
+        EXPECT_EQ(logged[0].rfind("Fehler beim Dateizugriff:\nDatei [", 0), 0u) << logged[0];
+        EXPECT_EQ(work->Page(), 0) << "the error is shown where the user is";
+        EXPECT_EQ(frame->StatusPaneText(5), pane);
+        std::string file;
+        mox::com::invoke(editor, mox::postproc::IEdProfile::GetFile, &file);
+        EXPECT_EQ(file, profile) << "the profile keeps its file";
+    }
+    std::error_code ignored; // the folder was made only when the test is not run by root
+    fs::permissions(dir / "Schreibgeschuetzt", fs::perms::owner_all, ignored);
     frame->close();
 }
 
