@@ -38,7 +38,6 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -70,7 +69,12 @@ enum class ToolkitRoute { undecided, log, toolkit };
 std::atomic<ToolkitRoute> g_toolkitRoute{ToolkitRoute::undecided};
 QtMessageHandler g_toolkitOutput = nullptr;
 std::mutex g_toolkitLock;
-std::vector<std::pair<QtMsgType, QString>> g_toolkitHeld;
+struct HeldToolkitMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldToolkitMessage> g_toolkitHeld;
 std::thread::id g_uiThread;
 constexpr std::size_t kToolkitHeldMost = 200;
 
@@ -90,14 +94,17 @@ void LogToolkitMessages()
     if (logging || std::this_thread::get_id() != g_uiThread || !MsgLog())
         return;
     logging = true;
-    std::vector<std::pair<QtMsgType, QString>> held;
+    std::vector<HeldToolkitMessage> held;
     {
         const std::lock_guard<std::mutex> lock(g_toolkitLock);
         held.swap(g_toolkitHeld);
     }
-    for (const auto& [type, text] : held)
-        if (!IsPlatformNote(text))
-            msglog::MsgLogProxy(MsgLog()).AddT(short(msglog::kLevelTrace), "Qt: " + text.toStdString());
+    for (const HeldToolkitMessage& m : held) {
+        if (IsPlatformNote(m.text))
+            continue;
+        const std::string category = m.category == "default" ? std::string() : m.category.toStdString() + ": ";
+        msglog::MsgLogProxy(MsgLog()).AddT(short(msglog::kLevelTrace), "Qt: " + category + m.text.toStdString());
+    }
     logging = false;
 }
 
@@ -111,7 +118,7 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
     {
         const std::lock_guard<std::mutex> lock(g_toolkitLock);
         if (g_toolkitHeld.size() < kToolkitHeldMost)
-            g_toolkitHeld.emplace_back(type, text);
+            g_toolkitHeld.push_back({type, QByteArray(context.category ? context.category : "default"), text});
     }
     if (route == ToolkitRoute::log)
         LogToolkitMessages();
@@ -125,13 +132,13 @@ void DecideToolkitRoute(bool unattended)
     }
     qInstallMessageHandler(g_toolkitOutput);
     g_toolkitRoute = ToolkitRoute::toolkit;
-    std::vector<std::pair<QtMsgType, QString>> held;
+    std::vector<HeldToolkitMessage> held;
     {
         const std::lock_guard<std::mutex> lock(g_toolkitLock);
         held.swap(g_toolkitHeld);
     }
-    for (const auto& [type, text] : held)
-        ToToolkitOutput(type, QMessageLogContext(), text);
+    for (const HeldToolkitMessage& m : held)
+        ToToolkitOutput(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
 }
 
 } // namespace
