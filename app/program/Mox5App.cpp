@@ -270,9 +270,17 @@ bool CMox5App::InitInstance()
         return false;
     }
     ahead_.Wait();
+    OpenLogFile();
+    return frame_->StartUpSequence();
+}
+
+void CMox5App::OpenLogFile()
+{
+    // The log file of "Logfile=" and "Logitems=" (none without them); the
+    // toolkit messages held until now go into it.
+    const CMox5CommandLineInfo& commandLine = CommandLine();
     msglog::MsgLogProxy(MsgLog()).File(commandLine.LogfileValue(), commandLine.LogitemsValue());
     LogToolkitMessages();
-    return frame_->StartUpSequence();
 }
 
 void CMox5App::RefuseSecondConversion()
@@ -283,12 +291,10 @@ void CMox5App::RefuseSecondConversion()
     // instance keeps its own log file: a log file in use is not opened.)
     const std::string text = LoadText(IDS_SECOND_INSTANCE);
     std::cerr << "Mox5: " << text << '\n';
-    const CMox5CommandLineInfo& commandLine = CommandLine();
-    if (commandLine.IsSet(CMox5CommandLineInfo::Logfile)
+    if (CommandLine().IsSet(CMox5CommandLineInfo::Logfile)
         && com::succeeded(com::createInstance(kMsgLogProgId, MsgLog()))) {
-        const msglog::MsgLogProxy log(MsgLog());
-        log.File(commandLine.LogfileValue(), commandLine.LogitemsValue());
-        log.AddT(short(msglog::kLevelError), text);
+        OpenLogFile();
+        msglog::MsgLogProxy(MsgLog()).AddT(short(msglog::kLevelError), text);
     }
     earlyExit_ = int(msglog::kLevelError);
 }
