@@ -12,6 +12,7 @@
 #include "postproc/ToolPrio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace mox::postproc {
@@ -509,6 +510,12 @@ EditResult InplaceEditChanged(CTreeObject& object, int field, com::Variant& valu
             double d = 0.0;
             if (com::failed(value.toDouble(d))) {
                 r.error = "Ungültige Zahl [" + *t + "]";
+                return r;
+            }
+            // The scale of the MPR coordinates: 0 puts every coordinate on 0,
+            // a negative one mirrors the part.
+            if (id == 9 && (!(d > 0.0) || !std::isfinite(d))) {
+                r.error = "Ungültiger Faktor [" + *t + "]: erlaubt sind Zahlen größer als 0";
                 return r;
             }
             t = ShortDouble(d);

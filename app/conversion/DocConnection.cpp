@@ -7,6 +7,8 @@
 #include "modkit/LogFormat.h"
 #include "platform/automation/Creation.h"
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <time.h>
@@ -137,8 +139,16 @@ bool CDocConnection::LoadFromCommandLine(const std::optional<std::string>& conte
     // convert, and the user is told why.
     if (context && context->empty())
         log_.Log(3, IDS_CONTEXT_EMPTY);
-    if (context_)
+    if (context_) {
         ContextProxy(context_).SetName(&ok1, context);
+        // No context named and none set as the default: the context keeps its
+        // default settings without a word, and a run converts with them as
+        // the window does. (A context named or set as the default that
+        // cannot be loaded has logged its error.)
+        std::string name;
+        if (!ok1 && !context && com::succeeded(ContextProxy(context_).GetName(&name)) && name.empty())
+            ok1 = 1;
+    }
     if (cadDoc_)
         CadDoc60Proxy(cadDoc_).PutVtxCreateVisual(vcv ? 1 : 0);
     const bool drawingOk = LoadDrawing(drawing, missingLevel, IDS_DRAWING_NOT_FOUND);
@@ -240,8 +250,19 @@ bool CDocConnection::Begin()
     double d = 0;
     if (GetOption(6, v) && v.toDouble(d) == com::S_OK)
         SetJoinTolerance(d);
-    if (GetOption(9, v) && v.toDouble(d) == com::S_OK && cadDoc_)
-        CadDoc60Proxy(cadDoc_).PutWidening(d);
+    if (GetOption(9, v) && v.toDouble(d) == com::S_OK) {
+        // MPR units per drawing unit: 0 or below would put every coordinate
+        // on 0 or mirror the part. The editor refuses such a value; one
+        // stored by hand or by an older editor is an error, and the run
+        // converts nothing (the log's error skips the passes).
+        if (!(d > 0.0) || !std::isfinite(d)) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%g", d);
+            log_.Log(3, IDS_RUN_BAD_SCALE, {std::string(number)});
+        } else if (cadDoc_) {
+            CadDoc60Proxy(cadDoc_).PutWidening(d);
+        }
+    }
     if (GetOption(10, v) && v.text() && !v.text()->empty() && cadDoc_)
         CadDoc60Proxy(cadDoc_).PutLayerStatus(*v.text(), -1, 8, 0);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -42,12 +43,21 @@ bool CMprFile::OpenFile(const std::string& path)
     // directory can take it.
     const fs::path dir = fs::path(path).parent_path();
     const std::string dirName = dir.empty() ? std::string(".") : dir.string();
-    std::error_code ec;
-    const bool dirOk =
-        fs::is_directory(dirName, ec) && ::access(dirName.c_str(), W_OK | X_OK) == 0 && !fs::is_directory(path, ec);
-    if (!dirOk) {
+    // Why not, as the system says it (a missing folder, no permission, a
+    // read-only file system, a folder in the file's place).
+    int refusal = 0;
+    struct stat st {};
+    if (::stat(dirName.c_str(), &st) != 0)
+        refusal = errno;
+    else if (!S_ISDIR(st.st_mode))
+        refusal = ENOTDIR;
+    else if (::access(dirName.c_str(), W_OK | X_OK) != 0)
+        refusal = errno;
+    else if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        refusal = EISDIR;
+    if (refusal != 0) {
         if (log_)
-            log_->Log(3, IDS_MPR_CANNOT_OPEN, {path});
+            log_->Log(3, IDS_MPR_CANNOT_OPEN_REASON, {path, std::strerror(refusal)});
         return false;
     }
     WarnOfOpenFolder(dirName);

@@ -35,8 +35,9 @@ public:
 
     // Asks the connection for the path; logs 61211 or 61210.
     bool Open(CDocConnection& connection);
-    // Opens for the path (logs 61211, or 61210 when its directory cannot take
-    // it; a directory that another user owns or may write in is a warning).
+    // Opens for the path (logs 61211, or 61210 with the system's reason when
+    // its directory cannot take it; a directory that another user owns or
+    // may write in is a warning).
     bool OpenFile(const std::string& path);
     // Collects into memory only (tests, and what is to be written elsewhere).
     void OpenInMemory(std::uint32_t decimals);

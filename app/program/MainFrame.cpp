@@ -41,6 +41,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 namespace mox::app {
 namespace {
@@ -303,14 +304,26 @@ bool CMainFrame::StartUpSequence()
     const int mode = commandLine_.GetConvertMode();
     short startLevel = 0;
     if (mode == 1) {
+        short runLevel = 0;
+        long errorsBefore = 0, errors = 0, warnings = 0;
+        msglog::MsgLogProxy(log).RunStatistics(&runLevel, &errorsBefore, &warnings);
         const bool loaded = document_ && document_->LoadFromCommandLine(commandLine_, 3);
-        long errors = 0, warnings = 0;
         msglog::MsgLogProxy(log).Statistics(&startLevel, &errors, &warnings);
         // Loading the drawing resets the log's statistics, which hides an error
-        // logged before it (a context that cannot be selected): a failed step
+        // logged before it (a context that cannot be selected): such an error
         // still keeps the run from converting into some other directory.
-        if (!loaded && startLevel < 2)
+        msglog::MsgLogProxy(log).RunStatistics(&runLevel, &errors, &warnings);
+        if (errors > errorsBefore && startLevel < 3)
             startLevel = 3;
+        // A step that failed without an error of its own (no profile named
+        // and none set for the start) is said: a run that converts nothing
+        // never ends as a success.
+        if (!loaded && startLevel < 2) {
+            const std::string text = LoadText(IDS_START_NOT_LOADED);
+            msglog::MsgLogProxy(log).AddT(short(msglog::kLevelError), text);
+            std::cerr << "Mox5: " << text << '\n';
+            startLevel = 3;
+        }
         // Only the work view is seen.
         if (outer_ && inner_) {
             outer_->setSizes({0, outer_->width()});

@@ -30,11 +30,15 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -49,6 +53,93 @@ std::optional<bool> g_headlessOverride;
 // written and closed. Never touched, it costs no memory, only room.
 constexpr std::size_t kReserveBytes = 16u << 20;
 void* g_reserve = nullptr;
+
+// Toolkit messages. In an unattended run standard error carries only the
+// program's own lines, which a shop's script reads: a platform's note that
+// it lacks a window-system feature (the offscreen platform says so for every
+// shown window) is dropped, and every other toolkit message goes into the log
+// file as a trace line (no level, so it neither reaches the list nor changes
+// the exit status). A fatal message still ends on standard error: it ends
+// the process. Messages wait until the command line tells whether the run is
+// unattended, and, in one, until the log is there and the user-interface
+// thread (the only one that may call the log) takes them; what a run never
+// gets to log is dropped. Every other start hands them to the toolkit's own
+// output as before.
+enum class ToolkitRoute { undecided, log, toolkit };
+std::atomic<ToolkitRoute> g_toolkitRoute{ToolkitRoute::undecided};
+QtMessageHandler g_toolkitOutput = nullptr;
+std::mutex g_toolkitLock;
+struct HeldToolkitMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldToolkitMessage> g_toolkitHeld;
+std::thread::id g_uiThread;
+constexpr std::size_t kToolkitHeldMost = 200;
+
+bool IsPlatformNote(const QString& text) { return text.startsWith(QLatin1String("This plugin does not support")); }
+
+void ToToolkitOutput(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (g_toolkitOutput)
+        g_toolkitOutput(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+void LogToolkitMessages()
+{
+    thread_local bool logging = false;
+    if (logging || std::this_thread::get_id() != g_uiThread || !MsgLog())
+        return;
+    logging = true;
+    std::vector<HeldToolkitMessage> held;
+    {
+        const std::lock_guard<std::mutex> lock(g_toolkitLock);
+        held.swap(g_toolkitHeld);
+    }
+    for (const HeldToolkitMessage& m : held) {
+        if (IsPlatformNote(m.text))
+            continue;
+        const std::string category = m.category == "default" ? std::string() : m.category.toStdString() + ": ";
+        msglog::MsgLogProxy(MsgLog()).AddT(short(msglog::kLevelTrace), "Qt: " + category + m.text.toStdString());
+    }
+    logging = false;
+}
+
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    const ToolkitRoute route = g_toolkitRoute.load();
+    if (route == ToolkitRoute::toolkit || type == QtFatalMsg) {
+        ToToolkitOutput(type, context, text);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(g_toolkitLock);
+        if (g_toolkitHeld.size() < kToolkitHeldMost)
+            g_toolkitHeld.push_back({type, QByteArray(context.category ? context.category : "default"), text});
+    }
+    if (route == ToolkitRoute::log)
+        LogToolkitMessages();
+}
+
+void DecideToolkitRoute(bool unattended)
+{
+    if (unattended) {
+        g_toolkitRoute = ToolkitRoute::log;
+        return;
+    }
+    qInstallMessageHandler(g_toolkitOutput);
+    g_toolkitRoute = ToolkitRoute::toolkit;
+    std::vector<HeldToolkitMessage> held;
+    {
+        const std::lock_guard<std::mutex> lock(g_toolkitLock);
+        held.swap(g_toolkitHeld);
+    }
+    for (const HeldToolkitMessage& m : held)
+        ToToolkitOutput(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
+}
 
 } // namespace
 
@@ -141,11 +232,8 @@ bool CMox5App::InitInstance()
     }
     if (IsAlreadyRunning()) {
         sys::requestRaise(sys::instanceSocketPath(lockPath_));
-        if (commandLine.IsSet(CMox5CommandLineInfo::Convert)) {
-            // A script must not take a second start for a finished conversion.
-            std::cerr << "Mox5: another instance is running; nothing was converted\n";
-            earlyExit_ = 1;
-        }
+        if (commandLine.IsSet(CMox5CommandLineInfo::Convert))
+            RefuseSecondConversion();
         return false;
     }
     if (!lock_.held()) {
@@ -182,8 +270,33 @@ bool CMox5App::InitInstance()
         return false;
     }
     ahead_.Wait();
-    msglog::MsgLogProxy(MsgLog()).File(commandLine.LogfileValue(), commandLine.LogitemsValue());
+    OpenLogFile();
     return frame_->StartUpSequence();
+}
+
+void CMox5App::OpenLogFile()
+{
+    // The log file of "Logfile=" and "Logitems=" (none without them); the
+    // toolkit messages held until now go into it.
+    const CMox5CommandLineInfo& commandLine = CommandLine();
+    msglog::MsgLogProxy(MsgLog()).File(commandLine.LogfileValue(), commandLine.LogitemsValue());
+    LogToolkitMessages();
+}
+
+void CMox5App::RefuseSecondConversion()
+{
+    // A script must not take a second start for a finished conversion: the
+    // refusal is an error, said on standard error and in the run's log file,
+    // where the script looks for the outcome of each drawing. (The running
+    // instance keeps its own log file: a log file in use is not opened.)
+    const std::string text = LoadText(IDS_SECOND_INSTANCE);
+    std::cerr << "Mox5: " << text << '\n';
+    if (CommandLine().IsSet(CMox5CommandLineInfo::Logfile)
+        && com::succeeded(com::createInstance(kMsgLogProgId, MsgLog()))) {
+        OpenLogFile();
+        msglog::MsgLogProxy(MsgLog()).AddT(short(msglog::kLevelError), text);
+    }
+    earlyExit_ = int(msglog::kLevelError);
 }
 
 void CMox5App::StartLanguageManager()
@@ -366,6 +479,7 @@ int CMox5App::ExitInstance()
     frame_ = nullptr;
     if (started && !RecentFiles().WriteList())
         std::cerr << "Mox5: the recent-file list could not be stored\n";
+    LogToolkitMessages();
     com::ComPtr<com::IDispatch>& log = MsgLog();
     msglog::MsgLogProxy(log).File(std::nullopt, std::nullopt);
     msglog::MsgLogProxy(log).DetachList();
@@ -393,6 +507,7 @@ void CMox5App::EndUnattended()
         if (!RecentFiles().WriteList())
             std::cerr << "Mox5: the recent-file list could not be stored\n";
     }
+    LogToolkitMessages();
     msglog::MsgLogProxy(MsgLog()).File(std::nullopt, std::nullopt);
     raiseListener_.close();
     lock_.release();
@@ -422,6 +537,8 @@ int CMox5App::Run(int argc, char** argv)
     // Without any display the program can still convert unattended. The
     // platform is named on Qt's command line, not in the environment, which
     // every program the run starts would inherit.
+    g_uiThread = std::this_thread::get_id();
+    g_toolkitOutput = qInstallMessageHandler(OnToolkitMessage);
     std::vector<char*> qtArgv(argv, argv + argc);
     static char platformOption[] = "-platform";
     static char offscreen[] = "offscreen";
@@ -439,6 +556,7 @@ int CMox5App::Run(int argc, char** argv)
     std::vector<std::string> args(qtArgv.begin() + (qtArgc > 0 ? 1 : 0), qtArgv.begin() + qtArgc);
     CMox5CommandLineInfo::SetTextLoader([](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
     CommandLine().Parse(args);
+    DecideToolkitRoute(CommandLine().GetConvertMode() == 1);
 
     g_reserve = std::malloc(kReserveBytes);
     CMox5App app;

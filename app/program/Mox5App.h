@@ -87,6 +87,11 @@ public:
     [[noreturn]] void EndShortOfMemory() noexcept;
 
 private:
+    // A conversion asked of a second start: nothing is converted; the reason
+    // goes to standard error and the log file, and the start ends with status 3.
+    void RefuseSecondConversion();
+    // Opens the run's log file, the one place where a start opens it.
+    void OpenLogFile();
     void StartLanguageManager();
     void SetUpLanguage();
     void ActivateServerLanguages(long on);

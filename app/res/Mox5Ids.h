@@ -66,6 +66,13 @@
 #define IDS_CONTOUR_ITEM_EMPTY 61291
 // The command line's "Context=" without a name.
 #define IDS_CONTEXT_EMPTY 61310
+// An unattended start that does not convert: another instance runs, or the
+// command line's context, drawing or profile was not loaded.
+#define IDS_SECOND_INSTANCE 61311
+#define IDS_START_NOT_LOADED 61312
+// A scale of the MPR coordinates of 0 or below; an MPR folder that cannot take the file, with the reason.
+#define IDS_RUN_BAD_SCALE 61313
+#define IDS_MPR_CANNOT_OPEN_REASON 61314
 // The MPR file's folder open to another user; the run out of memory.
 #define IDS_MPR_FOLDER_FOREIGN 61320
 #define IDS_MPR_FOLDER_OPEN 61321

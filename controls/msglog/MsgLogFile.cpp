@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,11 @@ int openLogFile(const std::string& path, std::string& error)
     // have that file truncated.
     else if (st.st_nlink > 1)
         error = "the file has " + std::to_string(st.st_nlink) + " names (hard links); it could be another file's";
+    // A log file that a running program writes (a refused second start
+    // naming the window's log file) is not truncated under it; the lock goes
+    // with the descriptor.
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        error = "another running program writes the file";
     else if (::ftruncate(fd, 0) != 0)
         error = std::strerror(errno);
     else

@@ -448,6 +448,26 @@ TEST_F(EdProfileControl, RefusedSelectionShowsTheLogTextAfterItsFirstLineBreak)
     EXPECT_NE(log->texts.back().find("Eingabe abgelehnt"), std::string::npos);
 }
 
+// The scale of the MPR coordinates takes numbers above 0 only: 0 would put
+// every coordinate on 0, a negative one mirror the part.
+TEST_F(EdProfileControl, AScaleOfZeroOrBelowIsRefusedWithItsReason)
+{
+    const Handle scale = model().AddOption(9, nullptr);
+    const std::string before = model().Tree().FindOption(9)->Value();
+    for (const char* text : {"0", "-0", "-2.5", "0.0"}) {
+        SCOPED_TRACE(text);
+        com::Variant v(text);
+        EXPECT_FALSE(editor->CommitEdit(scale, 0, v).accepted);
+        EXPECT_EQ(model().Tree().FindOption(9)->Value(), before);
+        const std::string reason = std::string("Ungültiger Faktor [") + text + "]: erlaubt sind Zahlen größer als 0";
+        EXPECT_EQ(editor->StatusText(), reason);
+        EXPECT_NE(log->texts.back().find("Eingabe abgelehnt:\n" + reason), std::string::npos) << log->texts.back();
+    }
+    com::Variant half("0.5");
+    EXPECT_TRUE(editor->CommitEdit(scale, 0, half).accepted);
+    EXPECT_EQ(model().Tree().FindOption(9)->Value(), "0.5");
+}
+
 TEST_F(EdProfileControl, SectionTakesItsNewPlaceAfterItsBasePriorityWasEdited)
 {
     editor->RunCommand(IDS_SECTION_SAW, work()); // 9000

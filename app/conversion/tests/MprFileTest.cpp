@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -489,13 +490,29 @@ TEST_F(MprWriting, CompleteFileReplacesTheOldOne)
     EXPECT_TRUE(list->Has("wird erzeugt"));
 }
 
-TEST_F(MprWriting, DirectoryThatCannotTakeTheFileFailsAtOpen)
+TEST_F(MprWriting, DirectoryThatCannotTakeTheFileFailsAtOpenWithTheReason)
 {
-    CMprFile mpr(2, runLog.get());
-    EXPECT_FALSE(mpr.OpenFile("/nonexistent-dir/a.mpr"));
-    EXPECT_FALSE(mpr.IsOpen());
-    ASSERT_EQ(list->At(3).size(), 1u);
-    EXPECT_TRUE(list->Has("kann nicht geöffnet werden"));
+    mox::testing::ScopedTempDir dir("mpr");
+    std::ofstream((dir / "datei").string()) << "no folder\n";
+    fs::create_directory(dir / "ordner.mpr");
+    const struct {
+        std::string path;
+        int reason;
+    } cases[] = {
+        {"/nonexistent-dir/a.mpr", ENOENT},
+        {(dir / "datei" / "a.mpr").string(), ENOTDIR},
+        {(dir / "ordner.mpr").string(), EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        list->messages.clear();
+        CMprFile mpr(2, runLog.get());
+        EXPECT_FALSE(mpr.OpenFile(c.path));
+        EXPECT_FALSE(mpr.IsOpen());
+        ASSERT_EQ(list->At(3).size(), 1u);
+        EXPECT_EQ(list->At(3)[0],
+                  "MPR-Datei [" + c.path + "] kann nicht geöffnet werden: " + std::string(std::strerror(c.reason)));
+    }
 }
 
 } // namespace

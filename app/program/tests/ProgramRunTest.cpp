@@ -1,5 +1,6 @@
 // Mox5 as a process: the unattended run, its exit status and the single instance.
 #include "app/program/tests/SampleRunFixture.h"
+#include "modkit/MsgLogProxy.h"
 #include "platform/automation/Creation.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/SingleInstance.h"
@@ -7,6 +8,9 @@
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
+#include "postproc/Option.h"
+#include "postproc/ProfileFile.h"
+#include "postproc/ProfileTree.h"
 
 #include <gtest/gtest.h>
 
@@ -128,12 +132,107 @@ TEST_F(ProgramRun, WithoutDisplayOnlyTheUnattendedRunStarts)
     EXPECT_EQ(mox5({"/Unbekannt=1", "-x"}), 1);
 }
 
+// A conversion asked of a second start is an error (status 3), said in German
+// on standard error and in its own log file; a log file that the running
+// instance writes is left to it.
 TEST_F(ProgramRun, SecondStartWithConvertIsRefused)
 {
+    const std::string refused = "Ein anderes Mox5 läuft bereits; es wurde nichts konvertiert";
     mox::sys::InstanceLock first;
     ASSERT_EQ(first.acquire(mox::sys::instanceLockPath("Mox5")), mox::sys::InstanceLock::Result::acquired);
-    EXPECT_EQ(mox5({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}), 1);
+    const Run run = mox5Logged({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.output, "Mox5: " + refused + "\n");
+    EXPECT_NE(run.log.find("\n" + refused + "\nclosed: "), std::string::npos) << run.log;
     EXPECT_FALSE(fs::exists(mpr("Werkstueck.mpr")));
+
+    mox::com::ComPtr<mox::com::IDispatch> running;
+    ASSERT_TRUE(mox::com::succeeded(mox::com::createInstance("Ledra60.MsgLog", running)));
+    const std::string shared = (dir_ / "Fenster.log").string(), output = (dir_ / "Mox5.out").string();
+    mox::msglog::MsgLogProxy(running).File(shared, std::nullopt);
+    mox::msglog::MsgLogProxy(running).AddT(1, "im Fenster geladen");
+    EXPECT_EQ(mox::testing::runProgram({kBin + "/Mox5", kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1",
+                                        "/Logfile=" + shared},
+                                       output),
+              3);
+    mox::msglog::MsgLogProxy(running).AddT(1, "weiter im Fenster");
+    mox::msglog::MsgLogProxy(running).File(std::nullopt, std::nullopt);
+    const std::string kept = mox::testing::readFile(shared);
+    EXPECT_NE(kept.find("\nim Fenster geladen\nweiter im Fenster\nclosed: "), std::string::npos) << kept;
+    EXPECT_EQ(kept.find(refused), std::string::npos);
+    const std::string said = mox::testing::readFile(output);
+    EXPECT_NE(said.find("Mox5: " + refused), std::string::npos) << said;
+    EXPECT_NE(said.find("Logfile [" + shared + "] kann nicht geöffnet werden."), std::string::npos) << said;
+}
+
+// Without "Context=" and without a default context the run converts with the
+// context's default settings, as the window does: the MPR file lands in the
+// current folder. A start that converts nothing says why and never ends as a
+// success: without a profile named or set for the start.
+TEST_F(ProgramRun, WithoutAContextTheRunConvertsAsTheWindowDoes)
+{
+    const std::string notLoaded =
+        "Es wird nicht konvertiert: Kontext, Zeichnung oder Profil der Kommandozeile wurden nicht geladen";
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_.path());
+    const Run run = mox5Logged({kSample, "/Profile=" + profile_, "/Convert=1"});
+    const Run withoutProfile = mox5Logged({kSample, "/Context=Test", "/Convert=1"});
+    fs::current_path(cwd);
+
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(run.log.find("Konvertierung erfolgreich\n0 Fehler; 0 Warnung(en)"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Kontext []\n"), std::string::npos) << run.log;
+    EXPECT_EQ(mox::testing::readFile((dir_ / "Werkstueck.mpr").string()).rfind("[H\r\n", 0), 0u);
+
+    EXPECT_EQ(withoutProfile.status, 3);
+    EXPECT_NE(withoutProfile.log.find(notLoaded), std::string::npos) << withoutProfile.log;
+    EXPECT_NE(withoutProfile.output.find("Mox5: " + notLoaded + "\n"), std::string::npos) << withoutProfile.output;
+    EXPECT_TRUE(fs::is_empty(dir_ / "mpr"));
+}
+
+// A scale of the MPR coordinates of 0 or below, stored in a profile, is an
+// error with its reason: nothing is converted.
+TEST_F(ProgramRun, AStoredScaleOfZeroOrBelowIsAnError)
+{
+    const std::string sample = mox::testing::readFile(profile_);
+    for (const char* scale : {"0", "-2.5"}) {
+        SCOPED_TRACE(scale);
+        mox::postproc::ProfileTree tree;
+        mox::postproc::ProfileFile::LoadTree(std::vector<std::uint8_t>(sample.begin(), sample.end()), tree);
+        tree.AddOption(9, nullptr)->SetValue(scale);
+        const std::vector<std::uint8_t> bytes = mox::postproc::ProfileFile::StoreTree(tree);
+        const std::string profile = (dir_ / "Massstab.ini").string();
+        std::ofstream(profile, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const Run run = mox5Logged({kSample, "/Profile=" + profile, "/Context=Test", "/Convert=1"});
+        EXPECT_EQ(run.status, 3);
+        EXPECT_NE(run.log.find("Option \"MPR-Koordinaten = 'n' * DXF-Koordinaten\" ist " + std::string(scale)
+                               + "; n muss größer als 0 sein"),
+                  std::string::npos)
+            << run.log;
+        EXPECT_NE(run.log.find("Fehler gefunden !!!\n1 Fehler; 0 Warnung(en)"), std::string::npos) << run.log;
+        EXPECT_TRUE(fs::is_empty(dir_ / "mpr"));
+    }
+}
+
+// Toolkit messages of an unattended run stay off standard error, which holds
+// the program's own lines only: a platform's note on a feature it lacks is
+// dropped, any other message goes into the log file. A start with its window
+// leaves them to the toolkit.
+TEST_F(ProgramRun, ToolkitMessagesOfAnUnattendedRunGoToTheLog)
+{
+    setenv("QT_SCALE_FACTOR_ROUNDING_POLICY", "Falsch", 1);
+    const Run run = mox5Logged({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"});
+    const Run window = mox5Logged({kSample});
+    unsetenv("QT_SCALE_FACTOR_ROUNDING_POLICY");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(run.log.find("\nQt: Unknown scale factor rounding policy: Falsch."), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("propagateSizeHints"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Konvertierung erfolgreich"), std::string::npos) << run.log;
+    EXPECT_EQ(window.status, 1);
+    EXPECT_NE(window.output.find("Unknown scale factor rounding policy: Falsch."), std::string::npos) << window.output;
 }
 
 // Scripts judge an unattended run by its exit status (0 success, 2 warning,

@@ -303,6 +303,7 @@ TEST_F(SharedMachine, AnUnfitLockIsAnErrorNotASecondInstance)
     EXPECT_EQ(convert(kSample), 3) << output_;
     EXPECT_NE(output_.find("is a symbolic link"), std::string::npos) << output_;
     EXPECT_EQ(output_.find("another instance"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("läuft bereits"), std::string::npos) << output_;
     EXPECT_FALSE(fs::exists(victim_ / "made-through-link"));
     EXPECT_FALSE(fs::exists(mpr("Werkstueck.mpr")));
     fs::remove(lock);

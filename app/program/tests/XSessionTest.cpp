@@ -520,3 +520,29 @@ TEST_F(XSession, AFaultyRuleChosenWithTheMouseKeepsItsErrorShown)
     xdo({"key", "Escape", "Escape"});
     EXPECT_TRUE(differingRows(error, left, statusLine(left)).empty()) << "the error gave way to \"Ok ...\"";
 }
+
+// With a display, an unattended run without "Context=" and without a default
+// context converts as the window does and ends by itself: it never waits with
+// its window open for a user to close it.
+TEST_F(XSession, AnUnattendedRunWithoutAContextConvertsAndEnds)
+{
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_.path());
+    program_.pid = mox::testing::startProgram(
+        {"/usr/bin/env", "QT_QPA_PLATFORM=xcb", kBin + "/Mox5", kSample, "/Profile=" + profile_, "/Convert=1"},
+        (dir_ / "Mox5-output.txt").string());
+    fs::current_path(cwd);
+    ASSERT_GT(program_.pid, 0);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < mox::testing::kHangSeconds * 20 && !ended; ++i) {
+        ended = waitpid(program_.pid, &status, WNOHANG) == program_.pid;
+        if (!ended)
+            std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(ended) << "the run waits with its window open\n" << readFile(dir_ / "Mox5-output.txt");
+    program_.pid = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(dir_ / "Mox5-output.txt");
+    EXPECT_EQ(readFile(dir_ / "Werkstueck.mpr").rfind("[H\r\n", 0), 0u);
+}
