@@ -15,8 +15,9 @@
 // hold, 7 an INSERT that nests blocks deeper than CBlockNesting::kMaxDepth
 // levels, 8 an INSERT (or the drawing's inserts together) placing more than
 // CBlockNesting::kMaxCopies entity copies, 9 a SPLINE while the NURBS kernel
-// library cannot be loaded (it is loaded on the first spline). ErrorLine names the line,
-// ErrorName the inserted block; OpenError tells why result 1 came.
+// library cannot be loaded (it is loaded on the first spline). ErrorLine
+// names the line, ErrorName the inserted block; OpenError tells why result 1
+// came.
 //
 // Warnings do not stop a read: they are collected (Warnings) for the caller
 // to report.
