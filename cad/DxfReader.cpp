@@ -440,11 +440,16 @@ void CDxfReader::DeliverEntity(IDxfBuilder& builder)
         else if (p == &polyline_)
             entity = builder.CreatePolyline(polyline_);
         else if (p == &spline_) {
-            // A spline needs the NURBS kernel library; without it the drawing
-            // cannot be read whole. It is loaded when a curve is first evaluated.
-            if (!NurbsKernelFound())
-                SetError(kNoKernel, entityLine_);
-            entity = builder.CreateSpline(spline_);
+            if (spline_.HasUnfitWeight()) {
+                // No curve has such a weight: the spline is left out, the rest is read.
+                warnings_.push_back(Warning{Warning::kSplineWeight, entityLine_, spline_.Handle()});
+            } else {
+                // A spline needs the NURBS kernel library; without it (or when
+                // the loader refuses it) the drawing cannot be read whole.
+                if (!NurbsKernel())
+                    SetError(kNoKernel, entityLine_);
+                entity = builder.CreateSpline(spline_);
+            }
         } else if (p == &insert_)
             entity = builder.CreateInsert(insert_);
         else if (p == &dimension_)

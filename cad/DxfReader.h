@@ -15,8 +15,9 @@
 // hold, 7 an INSERT that nests blocks deeper than CBlockNesting::kMaxDepth
 // levels, 8 an INSERT (or the drawing's inserts together) placing more than
 // CBlockNesting::kMaxCopies entity copies, 9 a SPLINE while the NURBS kernel
-// library cannot be loaded. ErrorLine names the line,
-// ErrorName the inserted block; OpenError tells why result 1 came.
+// library cannot be loaded (it is loaded on the first spline). ErrorLine
+// names the line, ErrorName the inserted block; OpenError tells why result 1
+// came.
 //
 // Warnings do not stop a read: they are collected (Warnings) for the caller
 // to report.
@@ -63,9 +64,11 @@ public:
     };
     // What a read noted without failing: a block that inserts itself or a
     // block that inserts it (name), an LWPOLYLINE whose vertex count (group
-    // 90) differs from the vertices it holds (line, declared, held).
+    // 90) differs from the vertices it holds (line, declared, held), a
+    // rational SPLINE with a weight that is not positive, left out (line,
+    // handle as name).
     struct Warning {
-        enum Kind { kBlockCycle, kVertexCount } kind;
+        enum Kind { kBlockCycle, kVertexCount, kSplineWeight } kind;
         int line;
         std::string name;
         long long declared = 0;

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,25 +18,57 @@ struct Loaded {
     std::string error;
 };
 
-// The folder of the file (module or program) that holds this code.
-std::string OwnFolder()
+// The library beside the file (module or program) that holds this code, by
+// the loader's absolute path of that file; empty when the loader cannot tell
+// (never a name relative to the working folder).
+std::string KernelPath()
 {
     const std::string path = mox::sys::OwnModulePath();
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash) + "/" + kMoxNurbsKernelFile;
 }
 
-std::string KernelPath() { return OwnFolder() + "/" + kMoxNurbsKernelFile; }
+// The error of the check, empty when the kernel was found: a regular file
+// (a FIFO or a device would block or never end the read) with the kernel
+// mark of this build.
+std::string Check(const std::string& path)
+{
+    if (path.empty())
+        return std::string(kMoxNurbsKernelFile) + ": the folder of the running module is unknown";
+    // In the loader's words, so that a missing library reads the same either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return path + ": cannot open shared object file: " + std::strerror(errno);
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular)
+        return path + ": not a regular file";
+    std::vector<std::uint8_t> mark;
+    const std::string_view expected = kMoxNurbsKernelMark;
+    if (!mox::res::readElfSection(path, kMoxNurbsKernelMarkSection, mark)
+        || std::string_view(reinterpret_cast<const char*>(mark.data()), mark.size()) != expected)
+        return path + ": not the kernel library of this build";
+    return {};
+}
 
 Loaded Load()
 {
     Loaded out;
     const std::string path = KernelPath();
+    out.error = Check(path);
+    if (!out.error.empty())
+        return out;
     // Never unloaded: curves made by it may live until the process ends.
+    dlerror();
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
+        // The loader names the library when the file itself is refused, and
+        // only the missing one when a library it needs is missing.
         const char* why = dlerror();
-        out.error = why ? why : path;
+        out.error = why ? std::string(why) : "cannot be loaded";
+        if (out.error.rfind(path + ":", 0) != 0)
+            out.error = path + ": " + out.error;
         return out;
     }
     using Entry = const MoxNurbsKernelTable* (*)();
@@ -57,33 +90,8 @@ const Loaded& Kernel()
     return loaded;
 }
 
-// The error of the check, empty when the kernel was found.
-std::string Check()
-{
-    const std::string path = KernelPath();
-    // In the loader's words, so that a missing library reads the same either way.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return path + ": cannot open shared object file: " + std::strerror(errno);
-    ::close(fd);
-    std::vector<std::uint8_t> mark;
-    const std::string_view expected = kMoxNurbsKernelMark;
-    if (!mox::res::readElfSection(path, kMoxNurbsKernelMarkSection, mark)
-        || std::string_view(reinterpret_cast<const char*>(mark.data()), mark.size()) != expected)
-        return path + ": not the kernel library of this build";
-    return {};
-}
-
-const std::string& Found()
-{
-    static const std::string error = Check();
-    return error;
-}
-
 } // namespace
 
 const MoxNurbsKernelTable* NurbsKernel() { return Kernel().table; }
 
-bool NurbsKernelFound() { return Found().empty(); }
-
-std::string NurbsKernelError() { return Found().empty() ? Kernel().error : Found(); }
+std::string NurbsKernelError() { return Kernel().error; }

@@ -2,6 +2,9 @@
 
 #include "cad/DxfGroupReader.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int kMinGroupBytes = 4;
@@ -25,6 +28,15 @@ void CSplineEntity::Reset()
     fitPendingSet_ = 0;
     tangents_[0] = tangents_[1] = CPoint3D();
     tangentSet_[0] = tangentSet_[1] = false;
+    handle_.clear();
+}
+
+bool CSplineEntity::HasUnfitWeight() const
+{
+    // Only a rational curve takes the weights; one of its points beyond the
+    // weights read has weight 1.
+    return (flags_ & kRational) != 0
+           && std::any_of(weights_.begin(), weights_.end(), [](double w) { return !(w > 0 && std::isfinite(w)); });
 }
 
 void CSplineEntity::StoreFitPending()
@@ -70,6 +82,9 @@ void CSplineEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
     if (code == 0)
         return;
     switch (code) {
+    case 5:
+        handle_ = group.Text();
+        return;
     case 12:
     case 22:
     case 32:

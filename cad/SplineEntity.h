@@ -8,6 +8,7 @@
 #include "cad/SplineCurve.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CSplineEntity : public CDxfEntity {
@@ -26,6 +27,11 @@ public:
     std::uint32_t Flags() const { return flags_; }
     // Control points stored so far.
     int ControlPointsRead() const { return controlIndex_; }
+    // The entity's handle (group 5), empty when it has none.
+    const std::string& Handle() const { return handle_; }
+    // Whether a rational spline has a weight that is not a positive number:
+    // no curve has such a weight.
+    bool HasUnfitWeight() const;
     CSplineCurve& Curve() { return curve_; }
 
 private:
@@ -52,5 +58,6 @@ private:
     unsigned fitPendingSet_ = 0; // bits 1, 2, 4: x, y, z
     CPoint3D tangents_[2]; // start (12/22/32) and end (13/23/33)
     bool tangentSet_[2] = {false, false};
+    std::string handle_;
     CSplineCurve curve_;
 };

@@ -45,9 +45,11 @@
 #define IDS_LOAD_WHY_DEPTH 290
 #define IDS_LOAD_WHY_COPIES 291
 // Warnings of a read that goes on: a block on a cycle of inserts, an
-// LWPOLYLINE whose vertex count differs from its vertices.
+// LWPOLYLINE whose vertex count differs from its vertices, a SPLINE left out
+// for a weight that is not positive.
 #define IDS_LOAD_BLOCK_CYCLE 292
 #define IDS_LOAD_VERTEX_COUNT 293
+#define IDS_LOAD_SPLINE_WEIGHT 296
 // Curve sampling and the SPLINE view (caddoc/LogSink.h uses the same numbers).
 #define IDS_CURVE_NOT_PLANAR 229
 #define IDS_CURVE_NO_DOMAIN 230

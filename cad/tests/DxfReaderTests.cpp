@@ -639,11 +639,30 @@ TEST(DxfReader, BadInputGivesItsCodeAndLine)
     EXPECT_EQ(Load(d, "/nonexistent/dir/file.dxf").code, CDxfReader::kCannotOpen);
 }
 
+namespace {
+
+// Reads an ENTITIES section that holds the entity's groups between two good
+// lines: the entity's group 0 is line 17 (the section's four lines and the
+// first line's twelve come before it).
+int ReadBetweenTwoLines(const std::vector<std::string>& entity, CPlainDrawing& d, CDxfReader& reader)
+{
+    const std::vector<std::string> good = {"0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1", "21", "0"};
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (const std::vector<std::string>* part : {&good, &entity, &good})
+        for (const std::string& g : *part)
+            text += g + "\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    TempFile file(text);
+    reader.SetPath(file.Path().c_str());
+    return reader.Read(d);
+}
+
+} // namespace
+
 TEST(DxfReader, EntitiesWithValuesBeyondTheBoundAreSkippedAndListed)
 {
     // Each drawing: one entity whose values reach past 1e9 drawing units
     // between two good lines; the bad one is skipped, named by type and line.
-    const std::vector<std::string> good = {"0", "LINE", "8", "0", "10", "0", "20", "0", "11", "1", "21", "0"};
     struct Case {
         const char* name;
         std::vector<std::string> groups;
@@ -667,18 +686,9 @@ TEST(DxfReader, EntitiesWithValuesBeyondTheBoundAreSkippedAndListed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> groups = good;
-        groups.insert(groups.end(), c.groups.begin(), c.groups.end());
-        groups.insert(groups.end(), good.begin(), good.end());
-        std::string text = "0\nSECTION\n2\nENTITIES\n";
-        for (const std::string& g : groups)
-            text += g + "\n";
-        text += "0\nENDSEC\n0\nEOF\n";
-        TempFile file(text);
         CPlainDrawing d;
         CDxfReader reader;
-        reader.SetPath(file.Path().c_str());
-        ASSERT_EQ(reader.Read(d), CDxfReader::kOk);
+        ASSERT_EQ(ReadBetweenTwoLines(c.groups, d, reader), CDxfReader::kOk);
         EXPECT_EQ(::dxftest::Entities(d, kLine).size(), 2u);
         if (!c.type) {
             EXPECT_TRUE(reader.Skipped().empty());
@@ -688,6 +698,46 @@ TEST(DxfReader, EntitiesWithValuesBeyondTheBoundAreSkippedAndListed)
         EXPECT_EQ(reader.Skipped()[0].type, c.type);
         // The section's four lines and the good line's twelve come before it.
         EXPECT_EQ(reader.Skipped()[0].line, 17);
+    }
+}
+
+TEST(DxfReader, RationalSplinesWithAWeightThatIsNotPositiveAreLeftOutAndNamed)
+{
+    // A rational line of two points between two good lines; a weight of 0 or
+    // below (on either point) gives no curve: the spline is left out and
+    // named by its handle and line. A plain spline does not use its weights.
+    struct Case {
+        const char* name;
+        const char* flags;
+        const char* first;
+        const char* second;
+        bool kept;
+    } cases[] = {
+        {"weight 0", "12", "1", "0", false},
+        {"weight -1", "12", "-1", "1", false},
+        {"weights above 0", "12", "0.5", "2", true},
+        {"a plain spline's weight 0", "8", "0", "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> spline = {"0",     "SPLINE", "5",  "2F", "8",  "0",  "70",    c.flags, "71",
+                                                 "1",     "72",     "4",  "73", "2",  "40", "0",     "40",    "0",
+                                                 "40",    "1",      "40", "1",  "10", "5",  "20",    "6",     "41",
+                                                 c.first, "10",     "7",  "20", "8",  "41", c.second};
+        CPlainDrawing d;
+        CDxfReader reader;
+        ASSERT_EQ(ReadBetweenTwoLines(spline, d, reader), CDxfReader::kOk);
+        EXPECT_EQ(::dxftest::Entities(d, kLine).size(), 2u);
+        EXPECT_EQ(::dxftest::Entities(d, kSpline).size(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_TRUE(reader.Warnings().empty());
+            continue;
+        }
+        ASSERT_EQ(reader.Warnings().size(), 1u);
+        EXPECT_EQ(reader.Warnings()[0].kind, CDxfReader::Warning::kSplineWeight);
+        EXPECT_EQ(reader.Warnings()[0].name, "2F");
+        // The section's four lines and the good line's twelve come before it.
+        EXPECT_EQ(reader.Warnings()[0].line, 17);
     }
 }
 

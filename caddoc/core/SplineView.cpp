@@ -18,9 +18,10 @@
 
 namespace {
 
-// Reports a spline that cannot be evaluated because the kernel library, found
-// when the drawing was read, did not load: the first report of the process
-// names the loader's reason, the others the entity alone.
+// Reports a spline that cannot be evaluated because the kernel library did
+// not load (a drawing read with a spline has it loaded; this is a spline made
+// otherwise): the first report of the process names the reason, the others
+// the entity alone.
 void LogKernelMissing(CLogSink* log)
 {
     static std::atomic<bool> reasonGiven{false};

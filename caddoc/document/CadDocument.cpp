@@ -288,6 +288,9 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
         for (const CDxfReader::Warning& w : reader.Warnings()) {
             if (w.kind == CDxfReader::Warning::kBlockCycle)
                 LogText(log, 2, IDS_LOAD_BLOCK_CYCLE, w.name);
+            else if (w.kind == CDxfReader::Warning::kSplineWeight)
+                LogText(log, 2, IDS_LOAD_SPLINE_WEIGHT, w.name.empty() ? std::string("SPLINE") : "SPLINE " + w.name,
+                        w.line);
             else
                 LogText(log, 2, IDS_LOAD_VERTEX_COUNT, w.name, w.line, static_cast<long>(w.declared),
                         static_cast<long>(w.held));

@@ -5,6 +5,7 @@
 
 #include "base/NlsMessageWindow.h"
 #include "base/tests/LanguageWindows.h"
+#include "cad/testing/UnloadableKernel.h"
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/ICadDoc60.h"
 #include "caddoc/INlsSupport.h"
@@ -313,14 +314,14 @@ protected:
     }
 };
 
-// The curve library is looked for in the module's own folder on the first
-// SPLINE (and loaded when a curve is first evaluated). Missing there, or no
-// curve library of this build, a drawing with a SPLINE is not loaded and the
-// reason names its line and the library; a drawing without one loads as before.
+// The curve library is loaded from the module's own folder on the first
+// SPLINE. Missing there, no curve library of this build, or one that the
+// loader refuses, a drawing with a SPLINE is not loaded and the reason names
+// its line, the library and why; a drawing without one loads as before.
 struct KernelCase {
     const char* name;
-    const char* replacement; // a file of the build folder in its place, null: none
-    const char* why; // after the library's path
+    // Puts what stands in the library's place; gives the reason after its path.
+    std::string (*make)(const fs::path& kernel);
 };
 class Figura60WithoutKernel : public Figura60Drawings, public ::testing::WithParamInterface<KernelCase> {};
 void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
@@ -329,50 +330,53 @@ TEST_P(Figura60WithoutKernel, ASplineIsAReadErrorWithTheReason)
 {
     const fs::path kernel = dir / "MoxNurbs.so";
     fs::remove(kernel);
-    if (GetParam().replacement)
-        fs::copy_file(kBin + "/" + GetParam().replacement, kernel);
+    const std::string why = GetParam().make(kernel);
+    ASSERT_FALSE(why.empty());
     EXPECT_EQ(load(kData + "/views.dxf"), 0);
     EXPECT_EQ(list->At(3), std::vector<std::string>{"[" + kData
                                                     + "/views.dxf]\nkann nicht geladen werden da\n"
                                                       "der SPLINE in Zeile 2999 die Kurvenbibliothek braucht, die "
                                                       "nicht geladen werden kann: "
-                                                    + kernel.string() + GetParam().why + " (Ergebnis 9)."});
+                                                    + kernel.string() + why + " (Ergebnis 9)."});
     EXPECT_EQ(load(kData + "/part.dxf"), 1);
-}
-
-// A curve library that is there and marked as this build's, but that the
-// loader refuses (here: made for another machine), lets the drawing load; the
-// first spline asked for its geometry has none, and the log says why once.
-TEST_F(Figura60Drawings, AKernelThatDoesNotLoadLeavesItsSplinesWithoutGeometry)
-{
-    const fs::path kernel = dir / "MoxNurbs.so";
-    fs::remove(kernel);
-    fs::copy_file(kBin + "/MoxNurbs.so", kernel);
-    {
-        std::fstream f(kernel, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(18); // e_machine
-        f.put(char(0x28)).put(char(0));
-    }
-    ASSERT_NE(load(kData + "/views.dxf"), 0);
-    EXPECT_TRUE(list->At(3).empty());
-    ASSERT_EQ(select("Layer.SPLINE"), 1);
-    ASSERT_EQ(get(ICadDoc60::SelectedFirst), 1);
-    const long entity = get(ICadDoc60::SelectedHandle);
-    long system = 0, ok = -1;
-    com::invoke(doc, ICadDoc60::CoorSysSelectedStore, &system);
-    com::Variant v;
-    com::getProperty(doc, ICadDoc60::EntityValue, ok, &v, short(10015), system, entity);
-    EXPECT_EQ(ok, 0);
-    const std::vector<std::string> warnings = list->At(2);
-    ASSERT_FALSE(warnings.empty());
-    EXPECT_EQ(warnings.front().rfind("[Spline: " + kernel.string() + ": ", 0), 0u) << warnings.front();
-    EXPECT_NE(warnings.front().find("] Kurve ist nicht initialisiert"), std::string::npos) << warnings.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kernel, Figura60WithoutKernel,
-    ::testing::Values(KernelCase{"Missing", nullptr, ": cannot open shared object file: No such file or directory"},
-                      KernelCase{"AnotherLibrary", "Inrig60.so", ": not the kernel library of this build"}),
+    ::testing::Values(KernelCase{"Missing",
+                                 [](const fs::path&) -> std::string {
+                                     return ": cannot open shared object file: No such file or directory";
+                                 }},
+                      KernelCase{"AnotherLibrary",
+                                 [](const fs::path& kernel) -> std::string {
+                                     fs::copy_file(kBin + "/Inrig60.so", kernel);
+                                     return ": not the kernel library of this build";
+                                 }},
+                      KernelCase{"NotAnElfFile",
+                                 [](const fs::path& kernel) -> std::string {
+                                     std::ofstream(kernel) << "MoxNurbsKernel\n";
+                                     return ": not the kernel library of this build";
+                                 }},
+                      KernelCase{"NeedsAMissingLibrary",
+                                 [](const fs::path& kernel) -> std::string {
+                                     const std::string missing =
+                                         mox::testing::CopyKernelNeedingAMissingLibrary(kBin + "/MoxNurbs.so", kernel);
+                                     return missing.empty()
+                                                ? missing
+                                                : ": " + missing
+                                                      + ": cannot open shared object file: No such file or directory";
+                                 }},
+                      // The loader's own words, which name the file itself as not found.
+                      KernelCase{"ForAnotherMachine",
+                                 [](const fs::path& kernel) -> std::string {
+                                     mox::testing::CopyKernelForAnotherMachine(kBin + "/MoxNurbs.so", kernel);
+                                     return ": cannot open shared object file: No such file or directory";
+                                 }},
+                      // Opened, a FIFO would wait for a writer that never comes.
+                      KernelCase{"Fifo",
+                                 [](const fs::path& kernel) -> std::string {
+                                     return mox::testing::MakeKernelFifo(kernel) ? ": not a regular file" : "";
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Figura60Drawings, WalksSelectionsThroughBlocksOfBothDrawings)

@@ -2,12 +2,7 @@
 
 #include "platform/resources/ElfSection.h"
 #include "platform/resources/StringTable.h"
-
-#include <climits>
-#include <cstdlib>
-#include <dlfcn.h>
-#include <link.h>
-#include <unistd.h>
+#include "platform/system/OwnModule.h"
 
 namespace mox::res {
 
@@ -51,37 +46,7 @@ bool versionInfoOfFile(const std::string& path, VersionInfo& out, ResourceError*
     return fail(error, path + " has no version information");
 }
 
-std::string modulePathOf(const void* address)
-{
-    // Found without the loader's lock, which a module being loaded on another
-    // thread holds until its load is done; dladdr takes it.
-    link_map* map = nullptr;
-    if (dl_find_object found{}; _dl_find_object(const_cast<void*>(address), &found) == 0)
-        map = found.dlfo_link_map;
-    Dl_info info{};
-    if (!map && dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0)
-        return {};
-    // The main program's link map has an empty name; its file is /proc/self/exe.
-    std::string path = (map && map->l_name && map->l_name[0]) ? map->l_name : "";
-    if (path.empty()) {
-        char buf[PATH_MAX];
-        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n <= 0)
-            return {};
-        return std::string(buf, static_cast<std::size_t>(n));
-    }
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
-    }
-    return path;
-}
-
-std::string ownModulePath()
-{
-    static const char anchor = 0;
-    return modulePathOf(&anchor);
-}
+std::string ownModulePath() { return sys::OwnModulePath(); }
 
 bool loadOwnModuleResources(ResourceFile& out, ResourceError* error)
 {

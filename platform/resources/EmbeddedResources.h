@@ -24,10 +24,6 @@ bool loadResourcesOfFile(const std::string& path, ResourceFile& out, ResourceErr
 // loadResourcesOfFile reads it. Fails when the file has none.
 bool versionInfoOfFile(const std::string& path, VersionInfo& out, ResourceError* error = nullptr);
 
-// Absolute path of the loaded module (executable or shared object) that
-// contains `address`; "" when none does.
-std::string modulePathOf(const void* address);
-
 // Absolute path of the module this library is linked into. Each module links
 // its own copy of the library (hidden symbols), so this is the calling
 // module's own file.

@@ -4,18 +4,45 @@
 #include <cstdlib>
 
 #include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 
 namespace mox::sys {
 
+namespace {
+
+// An address inside this copy of the system library: hidden, so it is never
+// taken from another module.
+const char kAnchor = 0;
+
+} // namespace
+
 std::string OwnModulePath()
 {
+    // Found without the loader's lock, which a module being loaded on another
+    // thread holds until its load is done; dladdr takes it.
+    link_map* map = nullptr;
+    if (dl_find_object found{}; _dl_find_object(const_cast<char*>(&kAnchor), &found) == 0)
+        map = found.dlfo_link_map;
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&OwnModulePath), &info) || !info.dli_fname)
+    if (!map && dladdr1(&kAnchor, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0)
         return {};
+    // The program's link map has an empty name (the loader would answer with
+    // argv[0], a name that may be relative to the working folder or found
+    // through PATH); its file is the kernel's absolute /proc/self/exe.
+    if (!map || !map->l_name || !map->l_name[0]) {
+        char buf[PATH_MAX];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n <= 0)
+            return {};
+        return std::string(buf, static_cast<std::size_t>(n));
+    }
+    // A module's name is the path it was loaded by, absolute for every
+    // module the system loads; links are resolved.
     char resolved[PATH_MAX];
-    if (realpath(info.dli_fname, resolved))
+    if (realpath(map->l_name, resolved))
         return resolved;
-    return info.dli_fname;
+    return map->l_name;
 }
 
 } // namespace mox::sys

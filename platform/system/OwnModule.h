@@ -8,7 +8,9 @@
 namespace mox::sys {
 
 // The absolute path of the shared object or program that holds this copy of
-// the system library, links resolved; empty when the loader cannot tell.
+// the system library, links resolved, as the loader and the kernel know it
+// (never a name taken from the command line or the working folder); empty
+// when they cannot tell.
 std::string OwnModulePath();
 
 } // namespace mox::sys

@@ -5,6 +5,8 @@
 // bound is killed and fails) with its status and its message, and a run
 // that fails keeps the MPR file of an earlier run byte for byte.
 #include "app/program/tests/SampleRunFixture.h"
+#include "app/program/tools/SampleProfile.h"
+#include "cad/testing/UnloadableKernel.h"
 #include "platform/testing/ReadFile.h"
 #include "platform/testing/RunProgram.h"
 
@@ -64,6 +66,22 @@ public:
             group(10, corner[0]).group(20, corner[1]);
         return *this;
     }
+    // A cubic SPLINE on KONTUR inside the workpiece, a loop that ends where it
+    // starts; rational when weights are given (one for each control point).
+    DxfText& spline(const std::string& handle, const std::vector<double>& weights = {})
+    {
+        const double points[7][2] = {{100, 100}, {300, 50}, {500, 100}, {550, 200}, {500, 300}, {100, 300}, {100, 100}};
+        group(0, "SPLINE").group(5, handle).group(8, "KONTUR").group(70, weights.empty() ? "8" : "12");
+        group(71, "3").group(72, "11").group(73, "7");
+        for (double knot : {0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4})
+            group(40, knot);
+        for (std::size_t i = 0; i < 7; ++i) {
+            group(10, points[i][0]).group(20, points[i][1]).group(30, 0.0);
+            if (i < weights.size())
+                group(41, weights[i]);
+        }
+        return *this;
+    }
     void write(const fs::path& path) const { std::ofstream(path, std::ios::binary) << text_ << "0\nEOF\n"; }
 
 private:
@@ -79,26 +97,44 @@ protected:
         int status; // -1: killed after the bound
         std::string log;
     };
-    // Mox5 converting the drawing with its log file, killed when it has not
-    // ended after the bound (a hang, not a measurement).
-    Run convert(const fs::path& drawing)
+    // Mox5 (of the program folder bin) converting the drawing with its log
+    // file, killed when it has not ended after the bound (a hang, not a
+    // measurement); the sample profile unless another is given.
+    Run convert(const fs::path& drawing, const std::string& profile = {}, const std::string& bin = kBin)
     {
         const std::string log = (dir_ / "Mox5.log").string();
         fs::remove(log);
         mox::testing::EndsWithTheTest process;
-        process.pid = mox::testing::startProgram({kBin + "/Mox5", drawing.string(), "/Profile=" + profile_,
-                                                  "/Context=Test", "/Convert=1", "/Logfile=" + log});
+        process.pid = mox::testing::startProgram({bin + "/Mox5", drawing.string(),
+                                                  "/Profile=" + (profile.empty() ? profile_ : profile), "/Context=Test",
+                                                  "/Convert=1", "/Logfile=" + log});
         if (process.pid <= 0)
             return {-2, ""};
+        const int status = endWithinTheBound(process);
+        return {status, mox::testing::readFile(log)};
+    }
+    // The exit status of the started process; -1 when it has not ended after
+    // the bound (it is then killed with the test).
+    static int endWithinTheBound(mox::testing::EndsWithTheTest& process)
+    {
         const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(mox::testing::kHangSeconds);
         int status = 0;
         while (waitpid(process.pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > bound)
-                return {-1, mox::testing::readFile(log)};
+                return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         process.pid = -1;
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, mox::testing::readFile(log)};
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The sample profile with the contour's splines routed as well.
+    std::string splineProfile()
+    {
+        const fs::path path = dir_ / "Kurven.ini";
+        const std::vector<std::uint8_t> bytes = mox::sample::sampleProfile({.routed = "Polyline,Spline,Layer.KONTUR"});
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path.string();
     }
 };
 
@@ -250,4 +286,131 @@ TEST_F(HostileDrawing, EveryRunEndsWithItsStatusAndMessageAndKeepsTheOldProgramO
         else
             EXPECT_NE(mox::testing::readFile(target), good);
     }
+}
+
+// A copy of the program folder whose curve library is there but cannot be
+// loaded: the drawing with a spline is not read (status 3), the log names the
+// library and the loader's reason, and the MPR file of an earlier run stays
+// byte for byte. A FIFO in the library's place is refused, not waited on.
+TEST_F(HostileDrawing, ACurveLibraryThatCannotLoadIsAReadErrorAndKeepsTheOldProgram)
+{
+    const fs::path bin = dir_ / "programm";
+    fs::create_directories(bin);
+    for (const auto& entry : fs::directory_iterator(kBin)) {
+        const fs::path name = entry.path().filename();
+        if (name == "Mox5" || name.extension() == ".so" || name.extension() == ".res")
+            fs::copy_file(entry.path(), bin / name);
+    }
+    for (const char* m : {"Ledra60.so", "Figura60.so", "Arbor60.so", "MoxIf60.so"})
+        ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", (bin / m).string()}), 0) << m;
+    const std::string profile = splineProfile();
+    DxfText dxf;
+    dxf.section("ENTITIES").workpiece();
+    const int line = dxf.nextLine();
+    dxf.spline("2F").end().write(dir_ / "kurve.dxf");
+
+    // With the library as built, the spline is routed.
+    const Run first = convert(dir_ / "kurve.dxf", profile, bin.string());
+    ASSERT_EQ(first.status, 0) << first.log;
+    const std::string good = mox::testing::readFile(mpr("kurve.mpr"));
+    DxfText().section("ENTITIES").workpiece().end().write(dir_ / "ohne.dxf");
+    ASSERT_EQ(convert(dir_ / "ohne.dxf", profile, bin.string()).status, 0);
+    ASSERT_GT(good.size(), mox::testing::readFile(mpr("ohne.mpr")).size());
+
+    const fs::path kernel = bin / "MoxNurbs.so";
+    const fs::path built = dir_ / "MoxNurbs.so";
+    fs::rename(kernel, built);
+    struct Case {
+        const char* name;
+        std::string why; // after the library's path
+    };
+    const std::string missing = mox::testing::CopyKernelNeedingAMissingLibrary(built, kernel);
+    ASSERT_FALSE(missing.empty());
+    for (const Case& c : {Case{"needs a missing library",
+                               ": " + missing + ": cannot open shared object file: No such file or directory"},
+                          Case{"a FIFO", ": not a regular file"}}) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "a FIFO") {
+            fs::remove(kernel);
+            ASSERT_TRUE(mox::testing::MakeKernelFifo(kernel));
+        }
+        const Run run = convert(dir_ / "kurve.dxf", profile, bin.string());
+        ASSERT_NE(run.status, -1) << "did not end within the bound";
+        EXPECT_EQ(run.status, 3) << run.log;
+        const std::string message = "[" + (dir_ / "kurve.dxf").string()
+                                    + "]\nkann nicht geladen werden da\nder SPLINE in Zeile " + std::to_string(line)
+                                    + " die Kurvenbibliothek braucht, die nicht geladen werden kann: " + kernel.string()
+                                    + c.why + " (Ergebnis 9).";
+        EXPECT_NE(run.log.find(message), std::string::npos) << message << "\n---- log:\n" << run.log;
+        EXPECT_EQ(run.log.find("Konvertierung erfolgreich"), std::string::npos) << run.log;
+        EXPECT_EQ(mox::testing::readFile(mpr("kurve.mpr")), good);
+    }
+}
+
+// A rational spline with a weight of 0 or below describes no curve: each is
+// named by its handle in a warning and left out (status 2), and the rest of
+// the drawing converts as it does without them.
+TEST_F(HostileDrawing, ASplineWithAWeightThatIsNotPositiveIsLeftOutWithAWarning)
+{
+    const std::string profile = splineProfile();
+    DxfText().section("ENTITIES").workpiece().end().write(dir_ / "ohne.dxf");
+    ASSERT_EQ(convert(dir_ / "ohne.dxf", profile).status, 0);
+    const std::string without = mox::testing::readFile(mpr("ohne.mpr"));
+    ASSERT_FALSE(without.empty());
+
+    DxfText dxf;
+    dxf.section("ENTITIES").workpiece();
+    const int zero = dxf.nextLine();
+    dxf.spline("2F", {1, 1, 0, 1, 1, 1, 1});
+    const int negative = dxf.nextLine();
+    dxf.spline("30", {1, 1, 1, -1, 1, 1, 1});
+    dxf.end().write(dir_ / "gewichte.dxf");
+    const Run run = convert(dir_ / "gewichte.dxf", profile);
+    EXPECT_EQ(run.status, 2) << run.log;
+    for (const auto& [handle, line] : {std::pair{"2F", zero}, std::pair{"30", negative}}) {
+        const std::string message = std::string("[SPLINE ") + handle + "] in Zeile " + std::to_string(line)
+                                    + " hat ein Gewicht, das nicht größer als 0 ist; das Element wird übergangen";
+        EXPECT_NE(run.log.find(message), std::string::npos) << message << "\n---- log:\n" << run.log;
+    }
+    EXPECT_NE(run.log.find("0 Fehler; 2 Warnung(en)"), std::string::npos) << run.log;
+    EXPECT_EQ(mox::testing::readFile(mpr("gewichte.mpr")), without);
+}
+
+// A tool started through PATH from a folder that holds a MoxNurbs.so takes
+// the curve library beside its own program file, never the one in the
+// working folder (whose loading would leave a file there).
+TEST_F(HostileDrawing, AToolStartedThroughPathNeverLoadsACurveLibraryFromTheWorkingFolder)
+{
+    const fs::path job = dir_ / "auftrag";
+    fs::create_directories(job);
+    fs::copy_file(fs::path(MOX_TEST_BIN_DIR) / "mox_planted_kernel.so", job / "MoxNurbs.so");
+    DxfText().section("ENTITIES").workpiece().spline("2F").end().write(job / "kurve.dxf");
+    const fs::path out = dir_ / "bilder";
+    fs::create_directories(out);
+
+    std::vector<std::string> argv{"mox-control-pictures", out.string(), "kurve.dxf"};
+    std::vector<char*> args;
+    for (std::string& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    // The search for the program goes by this process's PATH, which the tool inherits.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (kBin + ":" + path).c_str(), 1);
+    const std::string output = (dir_ / "ausgabe.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, job.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    mox::testing::EndsWithTheTest process;
+    const int rc = posix_spawnp(&process.pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(rc, 0);
+    ASSERT_NE(endWithinTheBound(process), -1) << "did not end within the bound";
+
+    EXPECT_FALSE(fs::exists(job / "planted-kernel-loaded"));
+    const std::string said = mox::testing::readFile(output);
+    EXPECT_NE(said.find("wrote " + (out / "drawing.png").string()), std::string::npos) << said;
+    EXPECT_EQ(said.find("cannot read"), std::string::npos) << said;
 }
