@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-asan -G Ninja -DMOX_SANITIZE=ON -DMOX_BUILD_BENCH=OFF "$@" >/dev/null
 cmake --build build-asan -j"$(nproc)" --target conversion_tests conversion_run_tests contour_expert_tests hostile_input_tests hostile_run_tests conversion_fuzz
+echo "asan.sh: the sanitizer build took $SECONDS s"
 # Any report of the sanitizers ends the program with a failure. Leaks are not
 # checked: the Qt and system libraries keep memory until the process ends.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=0}"
