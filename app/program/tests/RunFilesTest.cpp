@@ -54,7 +54,7 @@ TEST_F(RunFiles, BehindTheEndOfOptionsStandsTheDrawing)
     for (const char* name : {"Werkstueck.dxf", "-Logfile=Werkstueck.dxf"})
         fs::copy_file(kSample, folder_ / name);
     EXPECT_EQ(convert(folder_.path(), {"--", "-Logfile=Werkstueck.dxf"}), 0) << output_;
-    EXPECT_EQ(readFile(folder_ / "Werkstueck.dxf"), sample);
+    EXPECT_TRUE(readFile(folder_ / "Werkstueck.dxf") == sample) << "the user's drawing changed";
     EXPECT_EQ(readFile(mpr("-Logfile=Werkstueck.mpr")).rfind("[H\r\n", 0), 0u) << output_;
     EXPECT_FALSE(fs::exists(mpr("Werkstueck.mpr")));
 }
@@ -66,7 +66,6 @@ TEST_F(RunFiles, BehindTheEndOfOptionsStandsTheDrawing)
 TEST_F(RunFiles, ALogFileThatIsOneOfTheRunsFilesIsRefused)
 {
     const fs::path drawing = folder_ / "Teil.dxf";
-    fs::copy_file(kSample, drawing);
     const std::string sample = readFile(kSample);
     const std::string profile = readFile(profile_);
     const std::string oldMpr = "[H\r\n<100 \\WerkStck\\\r\n!\r\n";
@@ -84,14 +83,15 @@ TEST_F(RunFiles, ALogFileThatIsOneOfTheRunsFilesIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        fs::copy_file(kSample, drawing, fs::copy_options::overwrite_existing);
         std::ofstream(mpr("Teil.mpr"), std::ios::binary | std::ios::trunc) << oldMpr;
         EXPECT_EQ(convert(folder_.path(), {"/Logfile=" + c.log, "--", drawing.string()}), 2) << output_;
         EXPECT_NE(output_.find("Logfile [" + c.log + "] wird nicht geschrieben: es ist dieselbe Datei wie " + c.what
                                + " [" + c.file + "]"),
                   std::string::npos)
             << output_;
-        EXPECT_EQ(readFile(drawing), sample);
-        EXPECT_EQ(readFile(profile_), profile);
+        EXPECT_TRUE(readFile(drawing) == sample) << "the drawing changed";
+        EXPECT_TRUE(readFile(profile_) == profile) << "the profile changed";
         const std::string written = readFile(mpr("Teil.mpr"));
         EXPECT_EQ(written.rfind("[H\r\n", 0), 0u);
         EXPECT_NE(written, oldMpr);
