@@ -118,17 +118,16 @@ bool CDxfReader::Open()
     return lines_.Open(path.c_str());
 }
 
-bool CDxfReader::IsBinaryFile()
+bool CDxfReader::IsBinaryFile(std::string_view start)
 {
     // "AutoCAD Binary DXF" CR LF SUB NUL opens every binary DXF file.
-    return lines_.FirstBlock().starts_with("AutoCAD Binary DXF");
+    return start.starts_with("AutoCAD Binary DXF");
 }
 
-bool CDxfReader::StartsAsText()
+bool CDxfReader::StartsAsText(std::string_view start)
 {
     // A file of zero bytes (or any binary data) would otherwise be walked
     // whole, line by line, before its missing sections are told.
-    const std::string_view start = lines_.FirstBlock();
     if (const std::size_t nul = start.find('\0'); nul != std::string_view::npos) {
         // Its line: one more than the line ends before it, a CR LF or LF CR
         // counting once.
@@ -231,11 +230,12 @@ int CDxfReader::ReadSections(IDxfBuilder& builder)
     if (!lines_.IsOpen() && !Open())
         return kCannotOpen;
     nesting_ = CBlockNesting(std::uint64_t(std::max(lines_.FileSize(), 0L)));
-    if (IsBinaryFile()) {
+    const std::string_view start = lines_.FirstBlock();
+    if (IsBinaryFile(start)) {
         SetError(kBinary, 1);
         return ErrorCode();
     }
-    if (!StartsAsText())
+    if (!StartsAsText(start))
         return ErrorCode();
     if (SeekSection(kHeader))
         ReadHeader(builder);

@@ -45,6 +45,7 @@
 #include "cad/TextEntity.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IDxfBuilder;
@@ -135,9 +136,11 @@ private:
     bool SeekSection(int section);
     // Scans on from the current position to the next ENTITIES section.
     bool SeekNextEntitiesSection();
-    bool IsBinaryFile();
+    // Both look at the file's first block (start) and leave the file at its
+    // start.
+    static bool IsBinaryFile(std::string_view start);
     // False (and result 10) for a file that does not start as a DXF text.
-    bool StartsAsText();
+    bool StartsAsText(std::string_view start);
     int ReadSections(IDxfBuilder& builder);
     void ReadHeader(IDxfBuilder& builder);
     void ReadTables(IDxfBuilder& builder);
