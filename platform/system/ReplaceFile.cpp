@@ -107,8 +107,8 @@ std::atomic<FileReplacement::BeforeRename> g_beforeRename{nullptr};
 // Whether the name is (still) the open file fd.
 bool nameIsFile(const std::string& name, int fd)
 {
-    struct stat atName {
-    }, own{};
+    struct stat atName {};
+    struct stat own {};
     return ::lstat(name.c_str(), &atName) == 0 && ::fstat(fd, &own) == 0 && atName.st_dev == own.st_dev
            && atName.st_ino == own.st_ino;
 }
@@ -308,12 +308,14 @@ bool FileReplacement::commit(ReplaceFileError* error, mode_t addMode, mode_t new
         return fail(error, ReplaceFileError::write, code);
     if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
         return fail(error, ReplaceFileError::write, errno);
-    // Renaming over a large file frees that file's blocks, which takes a while;
-    // a reference held across the rename lets a thread of its own free them.
+    // Another user who may write in the folder could have put a file of
+    // theirs at the temporary file's name: it is never put in place.
     if (!nameIsFile(temporary_, fd_))
         return fail(error, ReplaceFileError::swapped, EEXIST);
     if (const BeforeRename hook = g_beforeRename.load())
         hook(temporary_);
+    // Renaming over a large file frees that file's blocks, which takes a while;
+    // a reference held across the rename lets a thread of its own free them.
     const int replaced = st.st_size >= off_t(kWritebackStep) && S_ISREG(st.st_mode) ? openReplaced(path_, st) : -1;
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
         const int code = errno;
