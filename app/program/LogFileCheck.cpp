@@ -50,6 +50,11 @@ std::optional<std::string> LogFileRefusal(const CMox5CommandLineInfo& commandLin
         return FormatText(IDS_LOGFILE_IS_DRAWING, {*log, commandLine.FileName()});
     if (commandLine.ProfileValue() && sameFile(file, *commandLine.ProfileValue()))
         return FormatText(IDS_LOGFILE_IS_PROFILE, {*log, *commandLine.ProfileValue()});
+    // The log opens only a file of one name and never through a link: such a
+    // file is the MPR file only under the MPR file's own name, which ends in
+    // ".mpr". Any other log file needs no context to be asked.
+    if (!log->ends_with(".mpr"))
+        return std::nullopt;
     if (const std::string mpr = mprPathOf(commandLine); sameFile(file, mpr))
         return FormatText(IDS_LOGFILE_IS_MPR, {*log, mpr});
     return std::nullopt;
