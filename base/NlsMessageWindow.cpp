@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <future>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -37,6 +42,108 @@ std::string_view windowName(char (&buffer)[64], long pid, long tid)
 {
     const int length = std::snprintf(buffer, sizeof buffer, "%s%ld_%ld", vCNlsMessageWindow::ClassPrefix, pid, tid);
     return std::string_view(buffer, std::size_t(std::max(length, 0)));
+}
+
+// Tells on standard error that the language window has no socket: the name
+// taken first by another socket (any local user can bind a name of the
+// abstract namespace), or the reason. Written at once, without the stream
+// library's buffers.
+void tellUnbound(const char* name, int code)
+{
+    char line[256];
+    const int length =
+        code == EADDRINUSE
+            ? std::snprintf(line, sizeof line,
+                            "vCNls: the language window's name %s is taken by another socket: this module does not "
+                            "follow language changes\n",
+                            name)
+            : std::snprintf(line, sizeof line,
+                            "vCNls: the language window %s cannot listen (%s): this module does not follow language "
+                            "changes\n",
+                            name, std::strerror(code));
+    if (length > 0) {
+        [[maybe_unused]] const ssize_t written =
+            ::write(STDERR_FILENO, line, std::min(std::size_t(length), sizeof line - 1));
+    }
+}
+
+// A local socket as the kernel's socket table lists it: its name (an
+// abstract one with its leading zero byte) and the user who owns it.
+struct LocalSocket {
+    std::string name;
+    bool owned = false; // false where the kernel tells no owner
+    uid_t owner = 0;
+};
+
+// Every named local socket, through the kernel's socket diagnostics; false
+// when they cannot be asked.
+bool localSockets(std::vector<LocalSocket>& sockets)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return false;
+    struct {
+        nlmsghdr header;
+        unix_diag_req request;
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.request.sdiag_family = AF_UNIX;
+    ask.request.udiag_states = ~0u;
+    ask.request.udiag_show = UDIAG_SHOW_NAME | UDIAG_SHOW_UID;
+    if (::send(fd, &ask, sizeof ask, 0) != static_cast<ssize_t>(sizeof ask)) {
+        ::close(fd);
+        return false;
+    }
+    alignas(nlmsghdr) char buffer[32768];
+    for (;;) {
+        const ssize_t received = ::recv(fd, buffer, sizeof buffer, 0);
+        if (received < 0 && errno == EINTR)
+            continue;
+        if (received <= 0) {
+            ::close(fd);
+            return false;
+        }
+        int left = static_cast<int>(received);
+        for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+            if (h->nlmsg_type == NLMSG_DONE) {
+                ::close(fd);
+                return true;
+            }
+            if (h->nlmsg_type == NLMSG_ERROR || h->nlmsg_len < NLMSG_LENGTH(sizeof(unix_diag_msg))) {
+                ::close(fd);
+                return false;
+            }
+            const auto* message = static_cast<const unix_diag_msg*>(NLMSG_DATA(h));
+            int attributesLeft = static_cast<int>(h->nlmsg_len - NLMSG_LENGTH(sizeof *message));
+            LocalSocket socket;
+            for (auto* a = reinterpret_cast<rtattr*>(const_cast<unix_diag_msg*>(message) + 1);
+                 RTA_OK(a, attributesLeft); a = RTA_NEXT(a, attributesLeft)) {
+                if (a->rta_type == UNIX_DIAG_NAME) {
+                    socket.name.assign(static_cast<const char*>(RTA_DATA(a)), RTA_PAYLOAD(a));
+                } else if (a->rta_type == UNIX_DIAG_UID && RTA_PAYLOAD(a) >= sizeof(std::uint32_t)) {
+                    std::uint32_t uid = 0;
+                    std::memcpy(&uid, RTA_DATA(a), sizeof uid);
+                    socket.owner = uid;
+                    socket.owned = true;
+                }
+            }
+            if (!socket.name.empty())
+                sockets.push_back(std::move(socket));
+        }
+    }
+}
+
+// The user whose language windows a sender counts: its own; for root, the
+// user of the process (root may send to every user's windows).
+uid_t windowsUser(int pid)
+{
+    const uid_t self = ::geteuid();
+    struct stat process {};
+    if (self != 0 || ::stat(("/proc/" + std::to_string(pid)).c_str(), &process) != 0)
+        return self;
+    return process.st_uid;
 }
 
 bool allDigits(const std::string& text)
@@ -79,6 +186,7 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
             const int on = 1;
             if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0
                 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), addressLength) != 0) {
+                tellUnbound(name, errno);
                 if (fd >= 0)
                     ::close(fd);
                 m_bound.set_value(0);
@@ -176,32 +284,38 @@ void vCNlsMessageWindow::run(int socketFd, int stopFd)
     }
 }
 
-std::vector<std::string> vCNlsMessageWindow::windowsOfProcess(int pid)
+std::vector<std::string> vCNlsMessageWindow::windowsOfProcess(int pid, int* passedOver)
 {
     std::vector<std::string> names;
-    std::ifstream table("/proc/net/unix");
-    const std::string prefix = "@" + std::string(ClassPrefix) + std::to_string(pid) + "_";
-    std::string line;
-    std::getline(table, line); // header
-    while (std::getline(table, line)) {
-        const std::size_t blank = line.rfind(' ');
-        if (blank == std::string::npos)
-            continue;
-        const std::string path = line.substr(blank + 1);
-        if (path.compare(0, prefix.size(), prefix) == 0 && allDigits(path.substr(prefix.size())))
-            names.push_back(path.substr(1));
+    int foreign = 0;
+    std::vector<LocalSocket> sockets;
+    if (localSockets(sockets)) {
+        const std::string prefix = std::string(1, '\0') + ClassPrefix + std::to_string(pid) + "_";
+        const uid_t user = windowsUser(pid);
+        for (const LocalSocket& socket : sockets) {
+            if (socket.name.compare(0, prefix.size(), prefix) != 0 || !allDigits(socket.name.substr(prefix.size())))
+                continue;
+            // A name bound by another user is none of the process's windows.
+            if (socket.owned && socket.owner == user)
+                names.push_back(socket.name.substr(1));
+            else
+                ++foreign;
+        }
     }
+    if (passedOver)
+        *passedOver = foreign;
     return names;
 }
 
-int vCNlsMessageWindow::sendChangeLanguage(int pid)
+int vCNlsMessageWindow::sendChangeLanguage(int pid, int* passedOver)
 {
+    const std::vector<std::string> windows = windowsOfProcess(pid, passedOver);
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
     int sent = 0;
     const std::string message(ChangeLanguageMessage);
-    for (const std::string& name : windowsOfProcess(pid)) {
+    for (const std::string& name : windows) {
         sockaddr_un address;
         const socklen_t length = abstractAddress(name, address);
         if (::sendto(fd, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&address), length)

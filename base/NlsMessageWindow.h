@@ -7,7 +7,10 @@
 // that owns the manager.
 //
 // Only datagrams from a process of the same user (or root) count: the abstract
-// namespace is visible to every local user.
+// namespace is visible to every local user. For the same reason another user
+// can bind a window's name first: the thread then tells so on standard error
+// and the module runs without language changes; a sender counts only the
+// sockets of the process's user (the owner the kernel keeps for each socket).
 
 #include <functional>
 #include <future>
@@ -43,11 +46,13 @@ public:
 
     // Sends "CHANGE_LANGUAGE" to every language window of process pid (one
     // per module that runs the language support). Returns how many windows
-    // received it; 0 when the process has none.
-    static int sendChangeLanguage(int pid);
+    // received it; 0 when the process has none. passedOver (when given) gets
+    // the number of sockets of such a name that belong to another user.
+    static int sendChangeLanguage(int pid, int* passedOver = nullptr);
     // The class names of the language windows of process pid, read from the
-    // kernel's table of local sockets.
-    static std::vector<std::string> windowsOfProcess(int pid);
+    // kernel's table of local sockets: only sockets of the sender's user
+    // (for root: of the process's user) count; passedOver as above.
+    static std::vector<std::string> windowsOfProcess(int pid, int* passedOver = nullptr);
 
 private:
     void run(int socketFd, int stopFd);

@@ -76,6 +76,14 @@ void CDxfGroupReader::Init()
     decoded_ = false;
 }
 
+bool CDxfGroupReader::IsCodeLine(const char* line, bool fileStart)
+{
+    if (fileStart && std::strncmp(line, "\xEF\xBB\xBF", 3) == 0)
+        line += 3;
+    int code;
+    return ParseCode(line, &code);
+}
+
 bool CDxfGroupReader::Next(Mode mode)
 {
     code_ = -1;

@@ -31,6 +31,9 @@ public:
     // (the section index, listing groups again) only walks the groups.
     enum Mode { kRead, kScan };
     bool Next(Mode mode = kRead);
+    // Whether Next takes the line for a code line (fileStart: the file's
+    // first line, which may start with a byte-order mark).
+    static bool IsCodeLine(const char* line, bool fileStart);
 
     std::int16_t Code() const { return std::int16_t(code_); }
     int FullCode() const { return code_; }

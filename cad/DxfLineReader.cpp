@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,6 +60,7 @@ void CDxfLineReader::Close()
     length_ = start_ = 0;
     ending_ = 0;
     lineNumber_ = 0;
+    longLine_ = 0;
 }
 
 bool CDxfLineReader::Seek(long offset)
@@ -99,9 +99,11 @@ bool CDxfLineReader::Fill()
         end_ -= begin_;
         begin_ = 0;
     }
-    // A line longer than half the buffer: grow it.
+    // A line longer than half the buffer: grow it, up to the longest line
+    // a DXF text can have.
     if (end_ > (buffer_.size() - kPad) / 2) {
-        if (buffer_.size() > size_t(INT_MAX)) { // no line of 2 GB is text
+        if (end_ > kMaxLine) {
+            longLine_ = lineNumber_ + 1;
             eof_ = true;
             return false;
         }
@@ -123,9 +125,17 @@ bool CDxfLineReader::Fill()
     }
 }
 
+std::string_view CDxfLineReader::FirstBlock()
+{
+    if (!Rewind())
+        return {};
+    Fill();
+    return std::string_view(data_, end_);
+}
+
 bool CDxfLineReader::ReadLineSlow()
 {
-    if (fd_ < 0)
+    if (fd_ < 0 || longLine_)
         return false;
     for (;;) {
         char* b = data_ + begin_;
@@ -137,6 +147,8 @@ bool CDxfLineReader::ReadLineSlow()
         // The ending's partner (CR LF, LF CR) may lie in the next block.
         if (stop + 1 >= e && !eof_) {
             Fill(); // moves the buffer: look again
+            if (longLine_)
+                return false;
             continue;
         }
         if (stop == e) {

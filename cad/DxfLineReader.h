@@ -4,11 +4,17 @@
 // so a line costs a memchr instead of a library call per character. Lines
 // end at LF, CR, CR LF or LF CR, as in every text file of the system; the
 // byte offset of each line is kept so the reader can seek back to it.
+//
+// The buffer holds the longest line read, up to kMaxLine bytes: a longer one
+// is no line of a DXF text (a file of zero bytes, say), so reading stops
+// there (LongLine tells which), and what the reader takes stays bounded by
+// that, not by the size of the file.
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDxfLineReader {
@@ -25,7 +31,8 @@ public:
     // ...); 0 after a successful one.
     int OpenError() const { return openError_; }
 
-    // The next line; false at the end of the file (or on a read error).
+    // The next line; false at the end of the file (or on a read error, or
+    // at a line longer than kMaxLine).
     bool ReadLine()
     {
         // Fast path, inline: a whole line and its ending inside the block.
@@ -58,6 +65,15 @@ public:
     // (the caller restores it).
     bool Seek(long offset);
     bool Rewind();
+
+    static constexpr std::size_t kMaxLine = std::size_t(16) << 20;
+    // The number of the line longer than kMaxLine at which reading stopped;
+    // 0 while none was met since the file was opened.
+    int LongLine() const { return longLine_; }
+    // The file's first block (what one read from its start gives), to look
+    // at how the file starts; valid until the next line is read, which is the
+    // file's first.
+    std::string_view FirstBlock();
 
     // Bytes kept free behind the data: the line's zero, the sentinel and room
     // for reading a whole word past the sentinel.
@@ -117,4 +133,5 @@ private:
     long start_ = 0;
     int ending_ = 0;
     int lineNumber_ = 0;
+    int longLine_ = 0;
 };

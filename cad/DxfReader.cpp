@@ -118,14 +118,45 @@ bool CDxfReader::Open()
     return lines_.Open(path.c_str());
 }
 
-bool CDxfReader::IsBinaryFile()
+bool CDxfReader::IsBinaryFile(std::string_view start)
 {
     // "AutoCAD Binary DXF" CR LF SUB NUL opens every binary DXF file.
-    if (!lines_.Rewind() || !lines_.ReadLine())
+    return start.starts_with("AutoCAD Binary DXF");
+}
+
+bool CDxfReader::StartsAsText(std::string_view start)
+{
+    // A file of zero bytes (or any binary data) would otherwise be walked
+    // whole, line by line, before its missing sections are told.
+    if (const std::size_t nul = start.find('\0'); nul != std::string_view::npos) {
+        // Its line: one more than the line ends before it, a CR LF or LF CR
+        // counting once.
+        int line = 1;
+        for (std::size_t i = 0; i < nul; ++i)
+            if (start[i] == '\n' || start[i] == '\r') {
+                ++line;
+                if (i + 1 < nul && (start[i + 1] == '\n' || start[i + 1] == '\r') && start[i + 1] != start[i])
+                    ++i;
+            }
+        notText_ = kNulByte;
+        SetError(kNotText, line);
         return false;
-    const bool binary = std::strncmp(lines_.Text(), "AutoCAD Binary DXF", 18) == 0;
+    }
+    int read = 0;
+    bool code = false;
+    while (read < kStartLines && !code && lines_.NextLinePosition() < kStartBytes && lines_.ReadLine()) {
+        code = CDxfGroupReader::IsCodeLine(lines_.Text(), lines_.LineStart() == 0);
+        ++read;
+    }
     lines_.Rewind();
-    return binary;
+    if (lines_.LongLine())
+        return false; // told as that line's error
+    // An empty file keeps its result: no ENTITIES section.
+    if (code || read == 0)
+        return true;
+    notText_ = kNoCodeLine;
+    SetError(kNotText, read);
+    return false;
 }
 
 bool CDxfReader::IndexSections(int wanted)
@@ -199,10 +230,13 @@ int CDxfReader::ReadSections(IDxfBuilder& builder)
     if (!lines_.IsOpen() && !Open())
         return kCannotOpen;
     nesting_ = CBlockNesting(std::uint64_t(std::max(lines_.FileSize(), 0L)));
-    if (IsBinaryFile()) {
+    const std::string_view start = lines_.FirstBlock();
+    if (IsBinaryFile(start)) {
         SetError(kBinary, 1);
         return ErrorCode();
     }
+    if (!StartsAsText(start))
+        return ErrorCode();
     if (SeekSection(kHeader))
         ReadHeader(builder);
     if (!Failed() && SeekSection(kTables))

@@ -15,9 +15,11 @@
 // hold, 7 an INSERT that nests blocks deeper than CBlockNesting::kMaxDepth
 // levels, 8 an INSERT (or the drawing's inserts together) placing more than
 // CBlockNesting::kMaxCopies entity copies, 9 a SPLINE while the NURBS kernel
-// library cannot be loaded (it is loaded on the first spline). ErrorLine
-// names the line, ErrorName the inserted block; OpenError tells why result 1
-// came.
+// library cannot be loaded (it is loaded on the first spline), 10 a file that
+// is no DXF text (NotText tells why: a zero byte in its first block, no code
+// line among its first lines, or a line longer than CDxfLineReader::kMaxLine).
+// ErrorLine names the line, ErrorName the inserted block; OpenError tells why
+// result 1 came.
 //
 // Warnings do not stop a read: they are collected (Warnings) for the caller
 // to report.
@@ -44,6 +46,7 @@
 #include "cad/TextEntity.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IDxfBuilder;
@@ -60,8 +63,15 @@ public:
         kBadCount = CDxfGroupReader::kBadCount,
         kTooDeep = 7,
         kTooManyCopies = 8,
-        kNoKernel = 9
+        kNoKernel = 9,
+        kNotText = 10
     };
+    // Why a file is no DXF text (result 10).
+    enum NotText { kNulByte, kNoCodeLine, kLongLine };
+    // The first code line must stand among this many first lines, and begin
+    // within this many first bytes.
+    static constexpr int kStartLines = 100;
+    static constexpr long kStartBytes = 64 * 1024;
     // What a read noted without failing: a block that inserts itself or a
     // block that inserts it (name), an LWPOLYLINE whose vertex count (group
     // 90) differs from the vertices it holds (line, declared, held), a
@@ -103,8 +113,14 @@ public:
     // Why the file could not be opened (result 1): errno of the attempt.
     int OpenError() const { return lines_.OpenError(); }
     // The first error of the read, the reader's own or one of a group's value.
-    int ErrorCode() const { return error_ != kOk ? error_ : int(group_.ErrorCode()); }
-    int ErrorLine() const { return error_ != kOk ? errorLine_ : group_.ErrorLine(); }
+    // A line too long to be read stops the read: it is the error, whatever
+    // the end it made of a group or section looks like.
+    int ErrorCode() const { return error_ != kOk ? error_ : lines_.LongLine() ? kNotText : int(group_.ErrorCode()); }
+    int ErrorLine() const
+    {
+        return error_ != kOk ? errorLine_ : lines_.LongLine() ? lines_.LongLine() : group_.ErrorLine();
+    }
+    NotText NotTextReason() const { return error_ != kOk ? notText_ : kLongLine; }
     // The block the refused INSERT names (results 7 and 8).
     const std::string& ErrorName() const { return errorName_; }
     const std::vector<Warning>& Warnings() const { return warnings_; }
@@ -123,7 +139,11 @@ private:
     bool SeekSection(int section);
     // Scans on from the current position to the next ENTITIES section.
     bool SeekNextEntitiesSection();
-    bool IsBinaryFile();
+    // Both look at the file's first block (start) and leave the file at its
+    // start.
+    static bool IsBinaryFile(std::string_view start);
+    // False (and result 10) for a file that does not start as a DXF text.
+    bool StartsAsText(std::string_view start);
     int ReadSections(IDxfBuilder& builder);
     void ReadHeader(IDxfBuilder& builder);
     void ReadTables(IDxfBuilder& builder);
@@ -133,7 +153,10 @@ private:
     void BeginEntity(IDxfBuilder& builder, const char* name);
     CDxfEntity* IdentifyEntity(const char* name);
     void DeliverEntity(IDxfBuilder& builder);
-    bool Failed() const { return error_ != kOk || group_.ErrorCode() != CDxfGroupReader::kNoError; }
+    bool Failed() const
+    {
+        return error_ != kOk || group_.ErrorCode() != CDxfGroupReader::kNoError || lines_.LongLine() != 0;
+    }
     void Refuse(const CBlockNesting::Refusal& refusal);
 
     CDxfLineReader lines_;
@@ -167,6 +190,7 @@ private:
     bool indexComplete_ = false;
     int error_ = kOk;
     int errorLine_ = 0;
+    NotText notText_ = kNulByte;
     int entitySections_ = 0;
     std::string errorName_;
     CBlockNesting nesting_;

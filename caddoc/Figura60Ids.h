@@ -44,6 +44,11 @@
 #define IDS_LOAD_SECTIONS_JOINED 275
 #define IDS_LOAD_WHY_DEPTH 290
 #define IDS_LOAD_WHY_COPIES 291
+// A file that is no DXF text: a zero byte, no code line at its start, a line
+// too long for one (result 10).
+#define IDS_LOAD_WHY_NUL 310
+#define IDS_LOAD_WHY_NO_CODE 311
+#define IDS_LOAD_WHY_LONG_LINE 312
 // Warnings of a read that goes on: a block on a cycle of inserts, an
 // LWPOLYLINE whose vertex count differs from its vertices, a SPLINE left out
 // for a weight that is not positive.

@@ -113,7 +113,7 @@ void RunDxfInput(const std::uint8_t* data, std::size_t size)
         CDxfReader reader;
         reader.SetPath(path.c_str());
         const int rc = reader.Read(drawing);
-        if (rc < CDxfReader::kOk || rc > CDxfReader::kNoKernel)
+        if (rc < CDxfReader::kOk || rc > CDxfReader::kNotText)
             fail("a result code outside the reader's codes");
         if (rc != CDxfReader::kOk && rc != CDxfReader::kCannotOpen && reader.ErrorLine() < 0)
             fail("a read error without its line");

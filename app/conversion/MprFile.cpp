@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,11 +73,33 @@ bool CMprFile::OpenFile(const std::string& path)
     return true;
 }
 
+namespace {
+
+// The user's own group of the usual Linux scheme: the user's primary group,
+// named as the user, with no further members. Its members are the user alone.
+bool IsPrivateGroup(gid_t gid)
+{
+    const uid_t self = ::geteuid();
+    char buffer[16384];
+    passwd user{};
+    passwd* foundUser = nullptr;
+    group entry{};
+    group* foundGroup = nullptr;
+    if (::getpwuid_r(self, &user, buffer, sizeof buffer / 2, &foundUser) != 0 || !foundUser || user.pw_gid != gid)
+        return false;
+    if (::getgrgid_r(gid, &entry, buffer + sizeof buffer / 2, sizeof buffer / 2, &foundGroup) != 0 || !foundGroup)
+        return false;
+    return std::strcmp(entry.gr_name, user.pw_name) == 0 && (!entry.gr_mem || !entry.gr_mem[0]);
+}
+
+} // namespace
+
 void CMprFile::WarnOfOpenFolder(const std::string& dir) const
 {
     // As with the lock's folder: a folder that another user owns or may write
-    // in lets them swap the finished file for their own. The file is still
-    // written (the folder may be shared on purpose), but the user is told.
+    // in (everybody, or the members of its group) lets them swap the finished
+    // file for their own. The file is still written (the folder may be shared
+    // on purpose), but the user is told.
     if (!log_)
         return;
     struct stat link {}, st {};
@@ -88,6 +112,8 @@ void CMprFile::WarnOfOpenFolder(const std::string& dir) const
         log_->Log(2, IDS_MPR_FOLDER_FOREIGN, {dir, long(st.st_uid)});
     else if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))
         log_->Log(2, IDS_MPR_FOLDER_OPEN, {dir});
+    else if ((st.st_mode & S_IWGRP) && !(st.st_mode & S_ISVTX) && !IsPrivateGroup(st.st_gid))
+        log_->Log(2, IDS_MPR_FOLDER_GROUP, {dir, long(st.st_gid)});
 }
 
 void CMprFile::OpenInMemory(std::uint32_t decimals)
@@ -113,7 +139,9 @@ bool CMprFile::Close()
         fileFailed_ = true;
     if (fileFailed_) {
         file_.discard();
-        if (log_)
+        if (log_ && fileError_.stage == mox::sys::ReplaceFileError::swapped)
+            log_->Log(3, IDS_MPR_SWAPPED, {path_});
+        else if (log_)
             log_->Log(3, IDS_MPR_CANNOT_WRITE, {path_, std::strerror(fileError_.code)});
         return false;
     }

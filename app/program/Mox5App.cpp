@@ -2,6 +2,7 @@
 
 #include "app/program/AboutDlg.h"
 #include "app/program/CommandLineDlg.h"
+#include "app/program/LogFileCheck.h"
 #include "app/program/MainFrame.h"
 #include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
@@ -34,6 +35,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -279,7 +281,16 @@ void CMox5App::OpenLogFile()
     // The log file of "Logfile=" and "Logitems=" (none without them); the
     // toolkit messages held until now go into it.
     const CMox5CommandLineInfo& commandLine = CommandLine();
-    msglog::MsgLogProxy(MsgLog()).File(commandLine.LogfileValue(), commandLine.LogitemsValue());
+    // A log file that is one of the run's files is not opened (it would be
+    // truncated): told like a log file that cannot be opened, and the run
+    // goes on without it.
+    const std::optional<std::string> logRefused = LogFileRefusal(commandLine);
+    msglog::MsgLogProxy(MsgLog()).File(logRefused ? std::nullopt : commandLine.LogfileValue(),
+                                       commandLine.LogitemsValue());
+    if (logRefused) {
+        std::cerr << "Mox5: " << *logRefused << "\n";
+        msglog::MsgLogProxy(MsgLog()).AddT(short(msglog::kLevelWarning), *logRefused);
+    }
     LogToolkitMessages();
 }
 
@@ -536,10 +547,13 @@ int CMox5App::Run(int argc, char** argv)
 {
     // Without any display the program can still convert unattended. The
     // platform is named on Qt's command line, not in the environment, which
-    // every program the run starts would inherit.
+    // every program the run starts would inherit. Qt takes its own options
+    // only from before "--": behind it stands the drawing.
     g_uiThread = std::this_thread::get_id();
     g_toolkitOutput = qInstallMessageHandler(OnToolkitMessage);
-    std::vector<char*> qtArgv(argv, argv + argc);
+    char** const optionsEnd = std::find_if(argv + std::min(argc, 1), argv + argc,
+                                           [](const char* arg) { return std::strcmp(arg, "--") == 0; });
+    std::vector<char*> qtArgv(argv, optionsEnd);
     static char platformOption[] = "-platform";
     static char offscreen[] = "offscreen";
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -554,6 +568,7 @@ int CMox5App::Run(int argc, char** argv)
     mox::ui::ensureClassicLook();
     // Qt took its own options out.
     std::vector<std::string> args(qtArgv.begin() + (qtArgc > 0 ? 1 : 0), qtArgv.begin() + qtArgc);
+    args.insert(args.end(), optionsEnd, argv + argc);
     CMox5CommandLineInfo::SetTextLoader([](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
     CommandLine().Parse(args);
     DecideToolkitRoute(CommandLine().GetConvertMode() == 1);

@@ -63,11 +63,24 @@ void CMox5CommandLineInfo::SetTextLoader(std::function<std::optional<std::string
 void CMox5CommandLineInfo::Parse(const std::vector<std::string>& args)
 {
     raw_.clear();
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (i)
             raw_ += ' ';
         raw_ += quoteIfNeeded(arg);
+        // Behind "--" stands the drawing, whatever its name looks like: a
+        // script that converts every file of a folder cannot be told an
+        // option by a file named "-Logfile=...".
+        if (optionsEnded) {
+            if (fileName_.empty())
+                fileName_ = arg;
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
         const bool last = i + 1 == args.size();
         const bool flagChar = !arg.empty() && (arg[0] == '/' || arg[0] == '-');
         if (!flagChar) {

@@ -7,7 +7,8 @@
 // in any case of letters; the option words are prefixes ("Profile=" followed
 // by anything). A repeated option replaces the earlier value. On Linux "/" also
 // begins every absolute path: an argument that starts with "/", holds a further
-// "/" and is none of the options is a path (the drawing), not a flag.
+// "/" and is none of the options is a path (the drawing), not a flag. "--"
+// ends the options: the argument behind it is the drawing.
 
 #include <cstdint>
 #include <functional>

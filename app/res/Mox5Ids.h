@@ -79,3 +79,10 @@
 #define IDS_RUN_NO_MEMORY 61322
 // The entity a message belongs to, added to its text (a click on the message selects it).
 #define IDS_ENTITY_NAMED 61330
+// A log file that is the drawing, the profile or the MPR file of the run; an
+// MPR folder that a group may write in; an MPR file swapped while written.
+#define IDS_LOGFILE_IS_DRAWING 61340
+#define IDS_LOGFILE_IS_PROFILE 61341
+#define IDS_LOGFILE_IS_MPR 61342
+#define IDS_MPR_FOLDER_GROUP 61343
+#define IDS_MPR_SWAPPED 61344

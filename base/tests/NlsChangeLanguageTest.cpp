@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -44,9 +45,11 @@ std::string selfPath()
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
-// Starts a program with an argument vector; its standard output goes to
-// *outFd (when given). Returns the process id, or -1.
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int* outFd)
+// Starts a program with an argument vector; its standard output (and with
+// withErrors its standard error) goes to *outFd (when given). Returns the
+// process id, or -1.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int* outFd,
+            bool withErrors = false)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -67,6 +70,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
         if (::pipe2(pipeFds, O_CLOEXEC) != 0)
             return -1;
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        if (withErrors)
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     }
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
@@ -77,6 +82,43 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
         *outFd = pipeFds[0];
     }
     return pid;
+}
+
+// Sends a datagram to the language window of that name.
+void sendDatagram(const std::string& name, const char* message)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    ::sendto(fd, message, std::strlen(message), 0, reinterpret_cast<sockaddr*>(&address), length);
+    ::close(fd);
+}
+
+// A socket bound to the abstract name, or -1.
+int bindName(const std::string& name)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// All a descriptor gives until its end.
+std::string readAll(int fd)
+{
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    return text;
 }
 
 // The next line of the child that starts with "NLS ", or "" after the timeout.
@@ -192,17 +234,8 @@ TEST(NlsChangeLanguage, DispatcherRunsTheChangeOnTheOwningThread)
     setRegistryLanguage("ENG");
 
     // Another registered message on the same socket is not a language change.
-    {
-        const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string name = vCNls::languageWindowName();
-        std::memcpy(address.sun_path + 1, name.data(), name.size());
-        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-        for (const char* message : {"CHANGE_USER_LEVEL", "CHANGE_LANGUAGEX"})
-            ::sendto(fd, message, std::strlen(message), 0, reinterpret_cast<sockaddr*>(&address), length);
-        ::close(fd);
-    }
+    for (const char* message : {"CHANGE_USER_LEVEL", "CHANGE_LANGUAGEX"})
+        sendDatagram(vCNls::languageWindowName(), message);
     ASSERT_EQ(vCNlsMessageWindow::sendChangeLanguage(getpid()), 1);
     {
         std::unique_lock<std::mutex> guard(mutex);
@@ -250,11 +283,14 @@ TEST(NlsChangeLanguage, MessagesOfAnotherUserAreIgnored)
     ASSERT_TRUE(window.start([&] { ++changes; }));
     ASSERT_NE(window.className(), ""); // bound: the messages below reach it
     const pid_t self = ::getpid();
+    const std::string name = window.className();
     const pid_t stranger = ::fork();
     if (stranger == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(10);
-        ::_exit(vCNlsMessageWindow::sendChangeLanguage(self) == 1 ? 0 : 11);
+        // Straight to the socket: the sender counts only its own user's windows.
+        sendDatagram(name, vCNlsMessageWindow::ChangeLanguageMessage);
+        ::_exit(0);
     }
     int status = -1;
     ASSERT_EQ(::waitpid(stranger, &status, 0), stranger);
@@ -266,5 +302,124 @@ TEST(NlsChangeLanguage, MessagesOfAnotherUserAreIgnored)
     for (int i = 0; i < 400 && changes.load() == 0; ++i)
         std::this_thread::sleep_for(5ms);
     EXPECT_EQ(changes.load(), 1);
+    window.stop();
+}
+
+// Any local user can bind a name of the abstract namespace, the names of the
+// next threads of a process included: the window whose name is taken tells
+// so on standard error. The test takes the names of the next thread ids
+// itself, for as long as its window's thread gets one of them.
+TEST(NlsChangeLanguage, AWindowWhoseNameIsTakenTellsSo)
+{
+    const auto lastPid = [] {
+        long last = -1;
+        std::ifstream("/proc/sys/kernel/ns_last_pid") >> last;
+        return last;
+    };
+    if (lastPid() < 0)
+        GTEST_SKIP() << "the kernel does not tell the last process id";
+    char errorsPath[] = "/tmp/mox_nls_errors_XXXXXX";
+    const int errors = ::mkstemp(errorsPath);
+    ASSERT_GE(errors, 0);
+    ::unlink(errorsPath);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::vector<int> taken;
+        const long last = lastPid();
+        for (long tid = last + 1; tid <= last + 200; ++tid)
+            if (const int fd = bindName(std::string(vCNlsMessageWindow::ClassPrefix) + std::to_string(::getpid()) + "_"
+                                        + std::to_string(tid));
+                fd >= 0)
+                taken.push_back(fd);
+        std::fflush(stderr);
+        const int savedErrors = ::dup(STDERR_FILENO);
+        ::dup2(errors, STDERR_FILENO);
+        std::string name;
+        {
+            vCNlsMessageWindow window;
+            EXPECT_TRUE(window.start([] {}));
+            name = window.className(); // waits for the thread's bind
+        }
+        ::dup2(savedErrors, STDERR_FILENO);
+        ::close(savedErrors);
+        for (int fd : taken)
+            ::close(fd);
+        if (!name.empty())
+            continue; // the thread's id lay beyond the names taken
+        ::lseek(errors, 0, SEEK_SET);
+        const std::string told = readAll(errors);
+        ::close(errors);
+        const std::string prefix = "vCNls: the language window's name " + std::string(vCNlsMessageWindow::ClassPrefix)
+                                   + std::to_string(::getpid()) + "_";
+        EXPECT_NE(told.find(prefix), std::string::npos) << told;
+        EXPECT_NE(told.find(" is taken by another socket: this module does not follow language changes"),
+                  std::string::npos)
+            << told;
+        return;
+    }
+    ::close(errors);
+    GTEST_SKIP() << "the process ids moved on faster than the test took their names";
+}
+
+// Another user who binds names of the windows of a process gets no message,
+// and the sender counts only the windows of the process's user and tells the
+// others.
+TEST(NlsChangeLanguage, TheSenderCountsOnlyTheWindowsOfTheUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to bind names as another user";
+    vCNlsMessageWindow window;
+    ASSERT_TRUE(window.start([] {}));
+    ASSERT_NE(window.className(), "");
+    const pid_t self = ::getpid();
+    int ready[2], hold[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+    const pid_t neighbour = ::fork();
+    if (neighbour == 0) {
+        ::close(hold[1]);
+        ::close(ready[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        for (int tid = 900000001; tid <= 900000003; ++tid)
+            if (bindName(std::string(vCNlsMessageWindow::ClassPrefix) + std::to_string(self) + "_"
+                         + std::to_string(tid))
+                < 0)
+                ::_exit(11);
+        char c = 'x';
+        if (::write(ready[1], &c, 1) != 1)
+            ::_exit(12);
+        [[maybe_unused]] const ssize_t held = ::read(hold[0], &c, 1); // until the test closes its end
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char c = 0;
+    const bool bound = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    std::string told;
+    if (bound) {
+        EXPECT_EQ(vCNlsMessageWindow::windowsOfProcess(self), std::vector<std::string>{window.className()});
+        EXPECT_EQ(vCNlsMessageWindow::sendChangeLanguage(self), 1);
+        int out = -1;
+        const pid_t tool =
+            spawn({std::string(MOX_BIN_DIR) + "/mox-change-language", std::to_string(self)}, {}, &out, true);
+        if (tool > 0) {
+            told = readAll(out);
+            ::waitpid(tool, nullptr, 0);
+        }
+        ::close(out);
+    }
+    ::close(hold[1]);
+    int status = -1;
+    ::waitpid(neighbour, &status, 0);
+    ASSERT_TRUE(bound) << "the neighbour could not bind the names (" << status << ")";
+    EXPECT_NE(told.find("CHANGE_LANGUAGE sent to 1 language window(s) of process " + std::to_string(self)
+                        + " (only windows of this user count)"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("3 socket(s) named as a language window of process " + std::to_string(self)
+                        + " belong to another user: passed over"),
+              std::string::npos)
+        << told;
     window.stop();
 }

@@ -1,6 +1,6 @@
 // Drawings made to exhaust the reader: declared counts far beyond the data,
-// and many distinct layers, blocks, extrusion directions and application
-// names. Each read ends with the right model or a read error with its line,
+// many distinct layers, blocks, extrusion directions and application names,
+// and files that are no DXF text at all. Each read ends with the right model or a read error with its line,
 // and whatever the file registered leaves with the drawing.
 
 #include "DxfTestSupport.h"
@@ -15,6 +15,8 @@
 #endif
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -354,4 +356,103 @@ TEST(DxfHostileInput, CyclesOfBlocksAndVertexCountsThatLieAreWarnings)
     EXPECT_EQ(d.FindBlock("A")->CycleGroup(), d.FindBlock("B")->CycleGroup());
     EXPECT_NE(d.FindBlock("A")->CycleGroup(), d.FindBlock("S")->CycleGroup());
     EXPECT_EQ(d.FindBlock("C")->CycleGroup(), 0);
+}
+
+namespace {
+
+// Bytes this process has read through read(2) so far (the kernel's count of
+// the process's I/O); -1 where the kernel does not count them.
+long long BytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = -1;
+    while (io >> name >> value)
+        if (name == "rchar:")
+            return value;
+    return -1;
+}
+
+struct NoTextRead {
+    int code;
+    int line;
+    CDxfReader::NotText reason;
+    std::size_t heap; // what the reader holds after the read, file open
+    long long bytes; // read from the file (-1: not counted)
+};
+
+// Reads the file as a drawing, noting what the reader holds and has read.
+NoTextRead ReadNoText(const std::string& path)
+{
+    CPlainDrawing d;
+    CDxfReader reader;
+    reader.SetPath(path.c_str());
+    const std::size_t heapBefore = HeapInUse();
+    const long long bytesBefore = BytesRead();
+    const int code = reader.Read(d);
+    const long long bytesAfter = BytesRead();
+    return {code, reader.ErrorLine(), reader.NotTextReason(), HeapInUse() - heapBefore,
+            bytesBefore < 0 || bytesAfter < 0 ? -1 : bytesAfter - bytesBefore};
+}
+
+} // namespace
+
+// A file of zero bytes, one whose first lines hold no code line, or one that
+// grows a line without end is no DXF text: it is refused with its reason and
+// line, at once, and the reader's memory stays within one line's bound,
+// however large the file (sparse files: no disk space is used).
+TEST(DxfHostileInput, AFileThatIsNoDxfTextIsRefusedAtOnce)
+{
+    const std::string drawing =
+        Lines({"999", "von Hand", "0", "SECTION", "2", "ENTITIES", "0", "LINE", "8",      "0", "10",
+               "0",   "20",       "0", "11",      "1", "21",       "1", "0",    "ENDSEC", "0", "EOF"});
+    // A drawing that runs into a region of zero bytes beyond its first block.
+    std::string head = Lines({"0", "SECTION", "2", "ENTITIES"});
+    int headLines = 4;
+    for (; head.size() < (std::size_t(1) << 19); headLines += 2)
+        head += Lines({"999", "Kommentarzeile einer langen Zeichnung"});
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uintmax_t size; // made sparse up to this size (0: as it stands)
+        int code;
+        int line;
+        CDxfReader::NotText reason;
+        long long mostRead; // bytes
+    };
+    const long long kMiB = 1 << 20;
+    const Case cases[] = {
+        {"zero bytes, 64 MiB", "", std::uintmax_t(64) << 20, CDxfReader::kNotText, 1, CDxfReader::kNulByte, kMiB},
+        {"zero bytes, 4 GiB", "", std::uintmax_t(4) << 30, CDxfReader::kNotText, 1, CDxfReader::kNulByte, kMiB},
+        {"a zero byte in line 3 (CR LF)", std::string("0\r\nSECTION\r\n2\0ENTITIES\r\n", 24), 0, CDxfReader::kNotText, 3,
+         CDxfReader::kNulByte, kMiB},
+        {"no code line in the first lines", std::string(5000, '\n') + drawing, 0, CDxfReader::kNotText,
+         CDxfReader::kStartLines, CDxfReader::kNoCodeLine, kMiB},
+        {"the first code line beyond 64 KiB", std::string(70000, 'x') + "\n" + drawing, 0, CDxfReader::kNotText, 1,
+         CDxfReader::kNoCodeLine, kMiB},
+        {"a text of a few lines", "Hallo\nWelt\n", 0, CDxfReader::kNotText, 2, CDxfReader::kNoCodeLine, kMiB},
+        {"a line without end, 256 MiB", head, std::uintmax_t(256) << 20, CDxfReader::kNotText, headLines + 1,
+         CDxfReader::kLongLine, 24 * kMiB},
+        {"a line without end, 4 GiB", head, std::uintmax_t(4) << 30, CDxfReader::kNotText, headLines + 1,
+         CDxfReader::kLongLine, 24 * kMiB},
+        // Drawings as they were: comments first, a byte-order mark, nothing.
+        {"a comment first", drawing, 0, CDxfReader::kOk, 0, CDxfReader::kNulByte, kMiB},
+        {"a byte-order mark", "\xEF\xBB\xBF" + drawing, 0, CDxfReader::kOk, 0, CDxfReader::kNulByte, kMiB},
+        {"an empty file", "", 0, CDxfReader::kNoEntities, 0, CDxfReader::kNulByte, kMiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFile file(c.text);
+        if (c.size)
+            std::filesystem::resize_file(file.Path(), c.size);
+        const NoTextRead r = ReadNoText(file.Path());
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.line, c.line);
+        if (c.code == CDxfReader::kNotText)
+            EXPECT_EQ(r.reason, c.reason);
+        // Bounded by the longest line the reader keeps, not by the file.
+        EXPECT_LT(r.heap, std::size_t(2 * CDxfLineReader::kMaxLine + kMiB));
+        if (r.bytes >= 0)
+            EXPECT_LT(r.bytes, c.mostRead);
+    }
 }

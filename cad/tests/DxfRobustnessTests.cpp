@@ -30,7 +30,7 @@ void ExpectSaneRead(const std::string& text, const std::string& what)
     reader.SetPath(f.Path().c_str());
     const int code = reader.Read(d);
     EXPECT_GE(code, CDxfReader::kOk) << what;
-    EXPECT_LE(code, CDxfReader::kBadCount) << what;
+    EXPECT_LE(code, CDxfReader::kNotText) << what;
     if (code != CDxfReader::kOk && code != CDxfReader::kCannotOpen) {
         EXPECT_GE(reader.ErrorLine(), 0) << what;
     }

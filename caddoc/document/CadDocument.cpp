@@ -230,6 +230,16 @@ std::string LoadFailureReason(com::IDispatch* log, int result, const CDxfReader&
                                static_cast<long>(CBlockNesting::kMaxCopies));
     case CDxfReader::kNoKernel:
         return kit::FormatText(log, IDS_LOAD_WHY_KERNEL, line, NurbsKernelError());
+    case CDxfReader::kNotText:
+        switch (reader.NotTextReason()) {
+        case CDxfReader::kNulByte:
+            return kit::FormatText(log, IDS_LOAD_WHY_NUL, line);
+        case CDxfReader::kNoCodeLine:
+            return kit::FormatText(log, IDS_LOAD_WHY_NO_CODE, line);
+        case CDxfReader::kLongLine:
+            break;
+        }
+        return kit::FormatText(log, IDS_LOAD_WHY_LONG_LINE, line, int(CDxfLineReader::kMaxLine >> 20));
     default:
         return kit::FormatText(log, IDS_LOAD_WHY_RESULT, result);
     }

@@ -217,6 +217,8 @@ bool ResourceFile::save(const std::string& path, ResourceError* error) const
         return fail(error, "cannot write " + path + ": " + reason);
     case sys::ReplaceFileError::rename:
         break;
+    case sys::ReplaceFileError::swapped:
+        return fail(error, "another file took the place of " + path + " while it was written");
     }
     return fail(error, "cannot replace " + path + ": " + reason);
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +102,20 @@ void removeLeftovers(const std::string& dir, const std::string& prefix)
     }
 }
 
+std::atomic<FileReplacement::BeforeRename> g_beforeRename{nullptr};
+
+// Whether the name is (still) the open file fd.
+bool nameIsFile(const std::string& name, int fd)
+{
+    struct stat atName {};
+    struct stat own {};
+    return ::lstat(name.c_str(), &atName) == 0 && ::fstat(fd, &own) == 0 && atName.st_dev == own.st_dev
+           && atName.st_ino == own.st_ino;
+}
+
 } // namespace
+
+void FileReplacement::setBeforeRenameForTesting(BeforeRename hook) { g_beforeRename.store(hook); }
 
 mode_t currentUmask()
 {
@@ -294,6 +308,12 @@ bool FileReplacement::commit(ReplaceFileError* error, mode_t addMode, mode_t new
         return fail(error, ReplaceFileError::write, code);
     if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0)
         return fail(error, ReplaceFileError::write, errno);
+    // Another user who may write in the folder could have put a file of
+    // theirs at the temporary file's name: it is never put in place.
+    if (!nameIsFile(temporary_, fd_))
+        return fail(error, ReplaceFileError::swapped, EEXIST);
+    if (const BeforeRename hook = g_beforeRename.load())
+        hook(temporary_);
     // Renaming over a large file frees that file's blocks, which takes a while;
     // a reference held across the rename lets a thread of its own free them.
     const int replaced = st.st_size >= off_t(kWritebackStep) && S_ISREG(st.st_mode) ? openReplaced(path_, st) : -1;
@@ -305,6 +325,13 @@ bool FileReplacement::commit(ReplaceFileError* error, mode_t addMode, mode_t new
     }
     if (replaced >= 0)
         closeAside(replaced);
+    if (!nameIsFile(path_, fd_)) {
+        // Not the file written: what the rename put in place stays (it may be
+        // a file of the user's own that was moved), the failure is told.
+        ::close(fd_);
+        fd_ = -1;
+        return failed(error, ReplaceFileError::swapped, EEXIST);
+    }
     ::close(fd_); // the data is on disk already; closing drops the lock
     fd_ = -1;
     // Make the rename itself durable.

@@ -13,7 +13,10 @@
 namespace mox::sys {
 
 struct ReplaceFileError {
-    enum Stage { createTemporary, write, rename };
+    // swapped: the file at the temporary file's name, or the one that the
+    // rename put in place, is not the file written (another user who may
+    // write in the folder put one of theirs there; code EEXIST).
+    enum Stage { createTemporary, write, rename, swapped };
     Stage stage = write;
     int code = 0; // errno
 };
@@ -25,6 +28,12 @@ struct ReplaceFileError {
 // 0666, plus addMode; any other file (another user's, a link, none) gives
 // newMode less the umask. False (and the temporary file removed) when any
 // step fails.
+//
+// The file renamed is checked to be the one written (the same inode), before
+// the rename and after it: in a folder that others may write in, one of them
+// could rename a file of their own over the temporary file meanwhile. Before
+// the rename that fails and keeps the former file; after it, the file in
+// place is not the one written, and the replacement fails all the same.
 //
 // The writer holds an advisory lock (flock) on its temporary file until the
 // rename. Temporary files of the same target that a killed writer left behind
@@ -49,6 +58,11 @@ public:
     bool commit(ReplaceFileError* error = nullptr, mode_t addMode = 0, mode_t newMode = 0666);
     void discard();
     bool isOpen() const { return fd_ >= 0; }
+
+    // For tests: called by commit() between the check of the temporary file
+    // and its rename, with the temporary file's path (null: none).
+    using BeforeRename = void (*)(const std::string& temporary);
+    static void setBeforeRenameForTesting(BeforeRename hook);
 
 private:
     class Syncer;

@@ -20,8 +20,13 @@
 #include <fstream>
 #include <cstdio>
 #include <cstring>
+#include <grp.h>
 #include <limits>
+#include <optional>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -513,6 +518,106 @@ TEST_F(MprWriting, DirectoryThatCannotTakeTheFileFailsAtOpenWithTheReason)
         EXPECT_EQ(list->At(3)[0],
                   "MPR-Datei [" + c.path + "] kann nicht geöffnet werden: " + std::string(std::strerror(c.reason)));
     }
+}
+
+// In a folder that others may write in, one of them can rename a file of
+// their own over the temporary file while the program is written: the run
+// never ends with that file as its MPR file and a good word. Renamed before
+// the file is put in place, the former file stays; renamed in the moment
+// between the check and the rename, the file in place is not the one
+// written, and that is the error.
+std::string g_neighbours;
+void RenameNeighboursOver(const std::string& temporary)
+{
+    ASSERT_EQ(std::rename(g_neighbours.c_str(), temporary.c_str()), 0) << std::strerror(errno);
+}
+
+TEST_F(MprWriting, AFileSwappedInWhileWrittenIsAnError)
+{
+    mox::testing::ScopedTempDir dir("mpr");
+    const std::string path = OldProgramIn(dir);
+    g_neighbours = (dir / "nachbar.mpr").string();
+    const std::string neighboursProgram = "[H\r\n<100 \\WerkStck\\\r\n!\r\n";
+
+    // While blocks go to the temporary file.
+    {
+        CMprFile mpr(2, runLog.get());
+        ASSERT_TRUE(mpr.OpenFile(path));
+        for (int i = 0; i < 100000; ++i)
+            mpr.WriteText("KM", "a line long enough to fill blocks", false, true);
+        std::string temporary;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path().filename().string().starts_with(".a.mpr."))
+                temporary = entry.path().string();
+        ASSERT_FALSE(temporary.empty());
+        std::ofstream(g_neighbours, std::ios::binary) << neighboursProgram;
+        RenameNeighboursOver(temporary);
+        EXPECT_FALSE(mpr.Close());
+    }
+    EXPECT_EQ(mox::testing::readFile(path), "old program\r\n");
+    EXPECT_EQ(EntriesOf(dir), 1);
+    ASSERT_EQ(list->At(3).size(), 1u);
+    EXPECT_NE(list->At(3)[0].find("[" + path + "]: an ihrer Stelle steht eine andere Datei als die geschriebene"),
+              std::string::npos)
+        << list->At(3)[0];
+
+    // Between the check and the rename.
+    std::ofstream(g_neighbours, std::ios::binary) << neighboursProgram;
+    mox::sys::FileReplacement::setBeforeRenameForTesting(RenameNeighboursOver);
+    CMprFile mpr(2, runLog.get());
+    ASSERT_TRUE(mpr.OpenFile(path));
+    mpr.WriteRaw("[H", true);
+    const bool closed = mpr.Close();
+    mox::sys::FileReplacement::setBeforeRenameForTesting(nullptr);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(list->At(3).size(), 2u);
+    EXPECT_EQ(mox::testing::readFile(path), neighboursProgram) << "the rename put the neighbour's file in place";
+}
+
+// A folder that the members of a group may write in (without the sticky bit)
+// is told as one that everybody may write in; the user's own group of the
+// usual scheme (named as the user, no further members) is the user alone.
+TEST_F(MprWriting, AFolderThatAGroupMayWriteInIsAWarning)
+{
+    mox::testing::ScopedTempDir dir("mpr");
+    const std::string path = (dir / "a.mpr").string();
+    const auto warningsFor = [&](gid_t group, mode_t mode) {
+        list->messages.clear();
+        EXPECT_EQ(::chown(dir.str().c_str(), ::geteuid(), group), 0) << std::strerror(errno);
+        EXPECT_EQ(::chmod(dir.str().c_str(), mode), 0);
+        CMprFile mpr(2, runLog.get());
+        EXPECT_TRUE(mpr.OpenFile(path));
+        mpr.WriteRaw("[H", true);
+        EXPECT_TRUE(mpr.Close());
+        return list->At(2);
+    };
+    // A group of the user's that is not the user's own: root may take any.
+    std::vector<gid_t> groups(std::size_t(::getgroups(0, nullptr)) + 1);
+    groups.resize(std::size_t(::getgroups(int(groups.size()), groups.data())));
+    if (::geteuid() == 0)
+        groups.push_back(100);
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const gid_t own = user->pw_gid;
+    const std::string ownName = user->pw_name;
+    std::optional<gid_t> shared;
+    for (gid_t g : groups) {
+        const group* entry = ::getgrgid(g);
+        if (g != own || !entry || entry->gr_name != ownName)
+            shared = g;
+    }
+    const group* ownEntry = ::getgrgid(own);
+    if (ownEntry && ownEntry->gr_name == ownName && (!ownEntry->gr_mem || !ownEntry->gr_mem[0]))
+        EXPECT_TRUE(warningsFor(own, 02775).empty()) << "the user's own group";
+    if (!shared)
+        GTEST_SKIP() << "the user is in no group besides their own";
+    const std::vector<std::string> warnings = warningsFor(*shared, 02775);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "In den Ordner [" + dir.str() + "] der MPR-Datei dürfen die Mitglieder der Gruppe "
+                               + std::to_string(*shared)
+                               + " schreiben (ohne Sticky-Bit); ein anderer könnte die Datei austauschen");
+    EXPECT_TRUE(warningsFor(*shared, 03775).empty()) << "with the sticky bit";
+    EXPECT_TRUE(warningsFor(*shared, 02755).empty()) << "the group may only read";
 }
 
 } // namespace

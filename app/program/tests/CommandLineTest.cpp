@@ -72,6 +72,23 @@ const Case kCases[] = {
      false},
     {"a single slash word stays a flag", {"/hilfe"}, "", std::nullopt, -1, true, false},
     {"a dash path is a flag, not a drawing", {"-x/y.dxf"}, "", std::nullopt, -1, false, false},
+    // "--" ends the options: what follows is the drawing, whatever it looks like.
+    {"a drawing named like an option behind --",
+     {"/Profile=p.ini", "--", "-Logfile=Werkstueck.dxf"},
+     "-Logfile=Werkstueck.dxf",
+     "p.ini",
+     -1,
+     false,
+     false},
+    {"no option behind --",
+     {"--", "Profile=x.ini", "-Convert=1", "/h"},
+     "Profile=x.ini",
+     std::nullopt,
+     -1,
+     false,
+     false},
+    {"a second -- is the drawing", {"--", "--"}, "--", std::nullopt, -1, false, false},
+    {"-- without a drawing", {"-Convert=1", "--"}, "", std::nullopt, 1, false, false},
 };
 
 } // namespace
