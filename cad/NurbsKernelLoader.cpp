@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -32,10 +33,18 @@ Loaded Load()
     Loaded out;
     const std::string path = KernelPath();
     // Never unloaded: curves made by it may live until the process ends.
+    errno = 0;
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
+        const int code = errno;
         const char* why = dlerror();
-        out.error = why ? why : path;
+        // A library that cannot be mapped for want of address space or
+        // memory is no missing kernel: the process is short of memory, and
+        // the next asker loads it again.
+        if (code == ENOMEM || !why || std::strstr(why, "failed to map segment")
+            || std::strstr(why, "annot allocate memory") || std::strstr(why, "out of memory"))
+            throw std::bad_alloc();
+        out.error = why;
         return out;
     }
     using Entry = const MoxNurbsKernelTable* (*)();
@@ -52,7 +61,8 @@ Loaded Load()
 
 const Loaded& Kernel()
 {
-    // Every evaluation of a curve comes here, on many threads: nothing shared is written.
+    // Every evaluation of a curve comes here, on many threads: nothing shared
+    // is written. A load that ran short of memory throws and is tried again.
     static const Loaded loaded = Load();
     return loaded;
 }
