@@ -111,12 +111,15 @@ Pool& Shared()
         flockfile(stderr);
         Pool* found = nullptr;
         try {
+            // Past the end of Qt's objects (a test's application gone) there
+            // is no anchor: this copy keeps a pool of its own.
             QThreadPool* anchor = QThreadPool::globalInstance();
-            found = static_cast<Pool*>(anchor->property(kKey).value<void*>());
+            found = anchor ? static_cast<Pool*>(anchor->property(kKey).value<void*>()) : nullptr;
             if (!found) {
                 auto made = std::make_unique<Pool>(UsableCpus()); // lives as long as the process
                 made->entry = &Loop;
-                anchor->setProperty(kKey, QVariant::fromValue(static_cast<void*>(made.get())));
+                if (anchor)
+                    anchor->setProperty(kKey, QVariant::fromValue(static_cast<void*>(made.get())));
                 found = made.release();
                 KeepLoaded();
             }
