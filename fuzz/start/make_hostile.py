@@ -54,5 +54,5 @@ def spline(x, y, layer="KONTUR"):
     return text + "".join(groups((10, x + j), (20, y + (j % 2) * 3), (30, 0)) for j in range(8))
 
 
-# Enough curves that their sampling is shared out among the worker threads.
-drawing("curves_batch.dxf", "", "".join(spline((i % 20) * 10, (i // 20) * 10) for i in range(300)))
+# Enough cubic splines that their sampling is shared out among the worker threads.
+drawing("splines_cubic.dxf", "", "".join(spline((i % 20) * 10, (i // 20) * 10) for i in range(300)))
