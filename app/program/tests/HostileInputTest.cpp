@@ -91,6 +91,15 @@ protected:
         }
         return {status, readFile(log), readFile(output)};
     }
+    // A run that ended short of memory (status 4): the shortage in the log
+    // and on standard error, and the former MPR file as it was.
+    static void expectShortageTold(const Run& run, const std::string& written, const std::string& oldMpr)
+    {
+        const std::string shortage = "Speicher";
+        EXPECT_NE(run.log.find(shortage), std::string::npos) << run.log << "\n---- output:\n" << run.output;
+        EXPECT_NE(run.output.find(shortage), std::string::npos) << run.output;
+        EXPECT_EQ(written, oldMpr);
+    }
     mox::testing::ScopedTempDir out_{"mox5-hostile-out"};
     mox::testing::ScopedTempDir shared_{"s"};
 };
@@ -255,7 +264,6 @@ TEST_F(HostileInput, ShortOfMemoryEveryRunEndsThroughItsOwnEnd)
         polyline.insert(polyline.end(), {"10", std::to_string(i % 1000), "20", std::to_string(i / 1000)});
     std::ofstream(drawing, std::ios::binary | std::ios::trunc) << sampleWith(polyline);
     const fs::path target = mpr("Werkstueck.mpr");
-    const std::string shortage = "Speicher";
     for (const int mib : {200, 250, 300, 360, 450}) {
         SCOPED_TRACE(std::to_string(mib) + " MiB");
         std::ofstream(target, std::ios::binary | std::ios::trunc) << oldMpr;
@@ -265,9 +273,7 @@ TEST_F(HostileInput, ShortOfMemoryEveryRunEndsThroughItsOwnEnd)
                              {drawing, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, true, 60);
         const std::string written = readFile(target);
         if (run.status == 4) {
-            EXPECT_NE(run.log.find(shortage), std::string::npos) << run.log << "\n---- output:\n" << run.output;
-            EXPECT_NE(run.output.find(shortage), std::string::npos) << run.output;
-            EXPECT_EQ(written, oldMpr);
+            expectShortageTold(run, written, oldMpr);
         } else {
             EXPECT_EQ(run.status, 0) << run.output << "\n---- log:\n" << run.log;
             EXPECT_EQ(written.rfind("[H\r\n", 0), 0u);
@@ -334,7 +340,6 @@ TEST_F(HostileInput, ShortOfMemoryWhileCurvesAreSampledEveryRunEndsWholeOrWithIt
         ++contours;
     ASSERT_GE(contours, std::size_t(kSplines + 1)) << free.log;
 
-    const std::string shortage = "Speicher";
     for (const int mib : {180, 200, 220, 240, 270, 320}) {
         SCOPED_TRACE(std::to_string(mib) + " MiB");
         std::ofstream(target, std::ios::binary | std::ios::trunc) << oldMpr;
@@ -345,9 +350,7 @@ TEST_F(HostileInput, ShortOfMemoryWhileCurvesAreSampledEveryRunEndsWholeOrWithIt
         for (const char* geometry : {"XY-Ebene", "nicht initialisiert"})
             EXPECT_EQ(run.log.find(geometry), std::string::npos) << run.log;
         if (run.status == 4) {
-            EXPECT_NE(run.log.find(shortage), std::string::npos) << run.log << "\n---- output:\n" << run.output;
-            EXPECT_NE(run.output.find(shortage), std::string::npos) << run.output;
-            EXPECT_EQ(written, oldMpr);
+            expectShortageTold(run, written, oldMpr);
         } else {
             EXPECT_EQ(run.status, 0) << run.output << "\n---- log:\n" << run.log;
             EXPECT_TRUE(written == whole)
