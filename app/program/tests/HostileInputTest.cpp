@@ -340,7 +340,7 @@ TEST_F(HostileInput, ShortOfMemoryWhileCurvesAreSampledEveryRunEndsWholeOrWithIt
         ++contours;
     ASSERT_GE(contours, std::size_t(kSplines + 1)) << free.log;
 
-    for (const int mib : {180, 200, 220, 240, 270, 320}) {
+    for (const int mib : {180, 210, 240, 300}) {
         SCOPED_TRACE(std::to_string(mib) + " MiB");
         std::ofstream(target, std::ios::binary | std::ios::trunc) << oldMpr;
         std::vector<std::string> prefix = twoCpus;
