@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -61,12 +62,20 @@ Loaded Load()
         return out;
     // Never unloaded: curves made by it may live until the process ends.
     dlerror();
+    errno = 0;
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
+        const int code = errno;
+        const char* why = dlerror();
+        // A library that cannot be mapped for want of address space or
+        // memory is no missing kernel: the process is short of memory, and
+        // the next asker loads it again.
+        if (code == ENOMEM || !why || std::strstr(why, "failed to map segment")
+            || std::strstr(why, "annot allocate memory") || std::strstr(why, "out of memory"))
+            throw std::bad_alloc();
         // The loader names the library when the file itself is refused, and
         // only the missing one when a library it needs is missing.
-        const char* why = dlerror();
-        out.error = why ? std::string(why) : "cannot be loaded";
+        out.error = why;
         if (out.error.rfind(path + ":", 0) != 0)
             out.error = path + ": " + out.error;
         return out;
@@ -85,7 +94,8 @@ Loaded Load()
 
 const Loaded& Kernel()
 {
-    // Every evaluation of a curve comes here, on many threads: nothing shared is written.
+    // Every evaluation of a curve comes here, on many threads: nothing shared
+    // is written. A load that ran short of memory throws and is tried again.
     static const Loaded loaded = Load();
     return loaded;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -231,19 +232,20 @@ bool CSplineCurve::Data::Build() const
     const MoxNurbsKernelTable* kernel = NurbsKernel();
     if (!kernel)
         return false;
-    try {
-        std::vector<double> poles(size_t(count) * 3);
-        for (int i = 0; i < count; ++i) {
-            poles[3 * i] = cvs[i].x;
-            poles[3 * i + 1] = cvs[i].y;
-            poles[3 * i + 2] = cvs[i].z;
-        }
-        curve = Own(kernel, kernel->build(count, poles.data(), rational ? weights.data() : nullptr, int(distinct.size()),
-                                          distinct.data(), mults.data(), degree));
-        return curve != nullptr;
-    } catch (const std::bad_alloc&) {
-        return false;
+    std::vector<double> poles(size_t(count) * 3);
+    for (int i = 0; i < count; ++i) {
+        poles[3 * i] = cvs[i].x;
+        poles[3 * i + 1] = cvs[i].y;
+        poles[3 * i + 2] = cvs[i].z;
     }
+    // A kernel that ran short of memory says so in errno: that is no refusal
+    // of the data, and no curve is kept for it.
+    errno = 0;
+    curve = Own(kernel, kernel->build(count, poles.data(), rational ? weights.data() : nullptr, int(distinct.size()),
+                                      distinct.data(), mults.data(), degree));
+    if (!curve && errno == ENOMEM)
+        throw std::bad_alloc();
+    return curve != nullptr;
 }
 
 const MoxNurbsCurve* CSplineCurve::Data::Curve() const
@@ -256,8 +258,13 @@ const MoxNurbsCurve* CSplineCurve::Data::Curve() const
             bool made = false;
             try {
                 made = Build();
-            } catch (const std::bad_alloc&) {
-                made = false;
+            } catch (...) {
+                // Short of memory: nothing is decided about the curve, the
+                // next asker builds it again.
+                curve.reset();
+                state.store(BuildState::kNone, std::memory_order_release);
+                state.notify_all();
+                throw;
             }
             if (!made)
                 curve.reset();
@@ -265,8 +272,11 @@ const MoxNurbsCurve* CSplineCurve::Data::Curve() const
             state.notify_all();
         } else {
             // Another thread builds it: its curve, once made, is the same.
-            while ((now = state.load(std::memory_order_acquire)) != BuildState::kBuilt)
+            // When that thread ran short of memory, this one builds it.
+            while ((now = state.load(std::memory_order_acquire)) == BuildState::kBuilding)
                 state.wait(now, std::memory_order_acquire);
+            if (now != BuildState::kBuilt)
+                return Curve();
         }
     }
     return curve.get();

@@ -12,6 +12,7 @@
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
 #include "platform/system/LargePages.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <new>
 #include <vector>
@@ -149,6 +150,9 @@ void CConversionRun::WriteFile(CMacroList& collection)
         noEntity_->HandOver(collection);
         workpiece_->WriteWorkpieceAndComment(mpr);
         collection.Write(mpr);
+        // A program made while memory ran short somewhere may lack what a
+        // module could not give: it never replaces the former file.
+        connection_.EndIfShortOfMemory();
         mprWritten_ = mpr.Close();
     }
     // The MPR file and its polygon files are one result: the experts learn
@@ -204,6 +208,8 @@ short CConversionRun::Convert()
         MsgLogProxy(log).ListReset();
         MsgLogProxy(log).StatisticReset();
     }
+    const std::uint64_t shortages = mox::sys::ShortagesOfMemory();
+    connection_.CountShortagesFrom(endsProcess_ ? 0 : shortages);
     if (!connection_.Begin()) {
         CRunLog::Statistics s = connection_.Log().GetStatistics();
         RestoreListOutput();

@@ -6,6 +6,7 @@
 #include "base/LocalTime.h"
 #include "modkit/LogFormat.h"
 #include "platform/automation/Creation.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <cmath>
 #include <cstdio>
@@ -209,6 +210,12 @@ bool CDocConnection::GetOption(long id, Variant& value, std::optional<short> ele
 
 // --- One conversion -----------------------------------------------------------
 
+void CDocConnection::EndIfShortOfMemory() const
+{
+    if (mox::sys::ShortagesOfMemory() != shortagesBefore_)
+        throw std::bad_alloc();
+}
+
 bool CDocConnection::Begin()
 {
     timeStamp_ = Now();
@@ -298,6 +305,7 @@ bool CDocConnection::IterateEntities()
 {
     if (!ruleQuery_)
         return false;
+    EndIfShortOfMemory();
     const std::int32_t previous = rule_;
     std::int32_t entityNr = progress_.Position();
     std::int32_t entities = 0;

@@ -69,6 +69,13 @@ public:
     bool GetOption(long id, mox::com::Variant& value, std::optional<short> element = {}) const;
 
     // --- One conversion
+    // A run counts the shortages of memory met in the process (by any module,
+    // on any thread) from this count on: 0 for a run that is the whole
+    // process, the count at its start for a run in the window.
+    void CountShortagesFrom(std::uint64_t noted) { shortagesBefore_ = noted; }
+    // Throws std::bad_alloc when memory ran short since then: a value or a
+    // selection that a module could not give may be missing from the run.
+    void EndIfShortOfMemory() const;
     bool Begin();
     void End();
     void ResetIteration();
@@ -149,6 +156,7 @@ private:
     bool LoadDrawing(const std::string& path, short missingLevel, std::uint32_t missingText);
 
     CBoundingBox box_;
+    std::uint64_t shortagesBefore_ = 0;
     CProgressHandle progress_;
     std::int32_t rule_ = 0;
     std::int32_t sectionId_ = -1;

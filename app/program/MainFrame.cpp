@@ -290,8 +290,14 @@ bool CMainFrame::StartUpSequence()
 {
     com::ComPtr<com::IDispatch>& log = MsgLog();
     CHostedControl* editor = work_ ? &work_->ProfileEditor() : nullptr;
+    const int mode = commandLine_.GetConvertMode();
+    // Without a display nobody sees the window of an unattended run: its
+    // message list is attached to the log after the run, so that no list is
+    // updated for each message of the run (the log file has them all).
+    const bool unseen = mode == 1 && IsHeadless();
     if (work_) {
-        msglog::MsgLogProxy(log).AttachList(work_->MessageList().Unknown());
+        if (!unseen)
+            msglog::MsgLogProxy(log).AttachList(work_->MessageList().Unknown());
         postproc::EdProfileProxy(editor->Dispatch()).Setup(log.get());
     }
     if (document_) {
@@ -301,7 +307,6 @@ bool CMainFrame::StartUpSequence()
     }
     TrimMenu();
 
-    const int mode = commandLine_.GetConvertMode();
     short startLevel = 0;
     if (mode == 1) {
         short runLevel = 0;
@@ -339,10 +344,9 @@ bool CMainFrame::StartUpSequence()
     }
     UpdateStatusPanes();
 
-    // Without a display nobody sees the window of an unattended run: it is
-    // shown once the conversion is done, so that the views do not paint every
-    // message of the run into an image that no one looks at.
-    const bool unseen = mode == 1 && IsHeadless();
+    // The window of an unseen run is shown once the conversion is done, so
+    // that the views do not paint every message of the run into an image
+    // that no one looks at.
     if (!unseen)
         ShowStored();
     if (mode == 1) {
@@ -355,8 +359,11 @@ bool CMainFrame::StartUpSequence()
             batchResult_ = work_->Convert();
         }
     }
-    if (unseen)
+    if (unseen) {
+        if (work_)
+            msglog::MsgLogProxy(log).AttachList(work_->MessageList().Unknown());
         ShowStored();
+    }
     return true;
 }
 

@@ -5,12 +5,14 @@
 #include <GeomAPI_Interpolate.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_OutOfMemory.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -22,6 +24,13 @@ struct MoxNurbsCurve {
 };
 
 namespace {
+
+// No curve because memory ran short: the caller tells that from a refusal.
+MoxNurbsCurve* ShortOfMemory()
+{
+    errno = ENOMEM;
+    return nullptr;
+}
 
 MoxNurbsCurve* Wrap(const Handle(Geom_BSplineCurve)& c)
 {
@@ -52,10 +61,12 @@ MoxNurbsCurve* Build(int count, const double* poles, const double* weights, int 
         Handle(Geom_BSplineCurve) c = weights ? new Geom_BSplineCurve(poleArray, weightArray, knotArray, multArray, degree)
                                               : new Geom_BSplineCurve(poleArray, knotArray, multArray, degree);
         return Wrap(c);
+    } catch (const Standard_OutOfMemory&) {
+        return ShortOfMemory();
     } catch (const Standard_Failure&) {
         return nullptr; // the kernel refused the knot vector or the weights
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return ShortOfMemory();
     }
 }
 
@@ -86,10 +97,12 @@ MoxNurbsCurve* Interpolate(int count, const double* points, const double* parame
         if (c->IsPeriodic())
             c->SetNotPeriodic();
         return Wrap(c);
+    } catch (const Standard_OutOfMemory&) {
+        return ShortOfMemory();
     } catch (const Standard_Failure&) {
         return nullptr;
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return ShortOfMemory();
     }
 }
 

@@ -16,12 +16,14 @@ struct MoxNurbsKernelTable {
     int version;
     // A curve of the given degree over count poles (x, y, z each) with their
     // weights (null: a polynomial curve), knots distinct with multiplicities.
-    // Null when the kernel refuses the data or its domain has no length.
+    // Null when the kernel refuses the data or its domain has no length, or
+    // when memory ran short (then with errno ENOMEM).
     MoxNurbsCurve* (*build)(int count, const double* poles, const double* weights, int knotCount,
                             const double* knots, const int* multiplicities, int degree);
     // The cubic through count points (x, y, z each): periodic when parameters
     // is null, else at those parameters with the end derivatives in tangents
-    // (start x, y, z, end x, y, z). Kept clamped. Null when refused.
+    // (start x, y, z, end x, y, z). Kept clamped. Null when refused (errno
+    // ENOMEM: memory ran short).
     MoxNurbsCurve* (*interpolate)(int count, const double* points, const double* parameters,
                                   const double* tangents, double tolerance);
     void (*release)(MoxNurbsCurve* curve);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <new>
 #include <string>
 
 namespace {
@@ -47,8 +48,11 @@ struct CurveRun {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::vector<Note> notes;
-    std::exception_ptr failure; // what the sampling of curve `failed` threw
-    std::size_t failed = 0;
+    // The run stopped short of memory: a flag, not the exception, so that
+    // the threads keep no exception objects alive when memory is short (the
+    // runtime has little room for them then).
+    bool shortOfMemory = false;
+    std::exception_ptr failure; // what else a sampling threw
 };
 
 } // namespace
@@ -137,9 +141,13 @@ void CCurveBatch::Sample(const std::vector<CEntityView*>& views, CLogSink* log)
         runs[r].begin = r * kRun;
         runs[r].end = std::min(views.size(), (r + 1) * kRun);
     }
-    // The asking thread samples with the workers.
+    // The asking thread samples with the workers. Once a sampling failed,
+    // the runs not yet begun are left waiting for their next asker.
+    std::atomic<bool> stop{false};
     mox::sys::ForEachShare(runs.size(), [&](std::size_t r) {
         CurveRun& run = runs[r];
+        if (stop.load(std::memory_order_relaxed))
+            return;
         // What the curves of the run log, by curve.
         struct Recorder : CLogSink {
             explicit Recorder(std::vector<Note>& notes) : notes(notes) {}
@@ -150,22 +158,30 @@ void CCurveBatch::Sample(const std::vector<CEntityView*>& views, CLogSink* log)
             std::vector<Note>& notes;
             std::size_t curve = 0;
         } recorder(run.notes);
-        for (std::size_t i = run.begin; i < run.end; ++i) {
-            recorder.curve = i;
-            try {
+        // The rest of a run that fails waits for its next asker.
+        try {
+            for (std::size_t i = run.begin; i < run.end; ++i) {
+                recorder.curve = i;
                 views[i]->SampleWaiting(&recorder);
-            } catch (...) {
-                // The rest of the run waits for its next asker.
-                run.failure = std::current_exception();
-                run.failed = i;
-                break;
             }
+        } catch (const std::bad_alloc&) {
+            run.shortOfMemory = true;
+            stop.store(true, std::memory_order_relaxed);
+        } catch (...) {
+            run.failure = std::current_exception();
+            stop.store(true, std::memory_order_relaxed);
         }
     });
-    for (const CurveRun& run : runs) {
-        if (log)
+    // The messages of every curve sampled, in file order; then what stopped
+    // the batch (the first failure in file order), a shortage of memory as a
+    // fresh std::bad_alloc.
+    if (log)
+        for (const CurveRun& run : runs)
             for (const Note& n : run.notes)
                 log->LogText(n.level, n.id, n.hasArgument ? n.argument.c_str() : nullptr);
+    for (const CurveRun& run : runs) {
+        if (run.shortOfMemory)
+            throw std::bad_alloc();
         if (run.failure)
             std::rethrow_exception(run.failure);
     }

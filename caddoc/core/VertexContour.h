@@ -65,7 +65,9 @@ public:
     // 10001 head, 10003 tail, 10004 another vertex, 0 none; the tail is tried first.
     int HitVertex(const CPoint3D& point, const CCoordSystem* system, double tolerance) const;
 
-    // Curve sampling (VertexContourSampling.cpp).
+    // Curve sampling (VertexContourSampling.cpp). A sampling that runs short
+    // of memory throws std::bad_alloc with the contour empty: the curve is
+    // not judged by a part of its contour.
     bool Sample(CCurve& curve, CSamplingContext& context);
     void DrawStep(CCadRenderer& renderer, int step, const CSamplingContext& context, CCurve& curve) const;
     bool StepExtents(CBoundingBox* box, const CCoordSystem* system, int step, const CSamplingContext& context,
@@ -84,6 +86,8 @@ private:
     bool ForEachSegment(F&& f) const;
 
     // Sampling steps.
+    // Drops what was sampled and throws std::bad_alloc.
+    [[noreturn]] void ShortOfMemory();
     int FitSection(CCurve& curve, CSamplingContext& c);
     int CheckSection(CCurve& curve, CSamplingContext& c);
     // pa and pb: the curve's points at a and b when the caller has them (the

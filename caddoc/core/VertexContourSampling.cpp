@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace {
@@ -78,6 +79,12 @@ double SectionDeviation(const CCurve& curve, const CSamplingContext& c)
 
 } // namespace
 
+void CVertexContour::ShortOfMemory()
+{
+    ReleaseVertices();
+    throw std::bad_alloc();
+}
+
 bool CVertexContour::Sample(CCurve& curve, CSamplingContext& c)
 {
     ReleaseVertices();
@@ -99,10 +106,8 @@ bool CVertexContour::Sample(CCurve& curve, CSamplingContext& c)
         c.general = c.minimum;
     }
     if (curve.IsLinear(c.tolerance)) {
-        if (!AddSegment(curve.PointAt(t0), curve.PointAt(t1))) {
-            Log(c, 3, kMsgNoMemory, nullptr);
-            return false;
-        }
+        if (!AddSegment(curve.PointAt(t0), curve.PointAt(t1)))
+            ShortOfMemory();
         return true;
     }
     c.deviation = 0.0;
@@ -179,11 +184,8 @@ bool CVertexContour::Sample(CCurve& curve, CSamplingContext& c)
                 // A section that no halving makes fit (a curve without finite
                 // points, or the work budget spent): one straight segment to
                 // the section's end keeps the sampling finite.
-                if (!AddVertex(c.B.point, 0.0)) {
-                    Log(c, 3, kMsgNoMemory, nullptr);
-                    Log(c, 3, kMsgInterpolationError, nullptr);
-                    return false;
-                }
+                if (!AddVertex(c.B.point, 0.0))
+                    ShortOfMemory();
                 c.B = c.A;
                 c.C = c.A;
                 halvings = 0;
@@ -206,11 +208,12 @@ bool CVertexContour::Sample(CCurve& curve, CSamplingContext& c)
         if (tail != Head() && !((tail->Point() - end).Length() > c.general)) {
             static_cast<CPoint3D&>(*tail) = end;
         } else if (!AddVertex(end, 0.0)) {
-            Log(c, 3, kMsgNoMemory, nullptr);
-            return false;
+            ShortOfMemory();
         }
     }
-    return CloseIfNeeded();
+    if (!CloseIfNeeded())
+        ShortOfMemory();
+    return true;
 }
 
 int CVertexContour::FitSection(CCurve& curve, CSamplingContext& c)
@@ -383,10 +386,9 @@ int CVertexContour::AddFittedSection(CCurve& curve, CSamplingContext& c)
         if (ok && c.B.t < c.tJunction && c.tJunction < c.C.t)
             ok = AddVertex(c.J, c.bulge2) != nullptr;
     }
-    if (ok)
-        return kAccepted;
-    Log(c, 3, kMsgNoMemory, nullptr);
-    return kFailed;
+    if (!ok)
+        ShortOfMemory();
+    return kAccepted;
 }
 
 void CVertexContour::DrawStepCurve(CCadRenderer& renderer, CCurve& curve, double a, double b) const

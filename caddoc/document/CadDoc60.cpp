@@ -19,6 +19,7 @@
 #include "modkit/ModuleResources.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/handles/HandleTable.h"
+#include "platform/threads/WorkerPool.h"
 #include "platform/ui/CommonDialogs.h"
 
 #include <algorithm>
@@ -841,6 +842,7 @@ com::HRESULT CCadDoc60::CtrTraceAddSelected(long hTracer, long lProperties, long
             item = tracer->AddSelected(*this, walkDocument_->HandleOf(entity), walk_.coordSystem, lProperties,
                                        bDoubles != 0, lSearch, hExtData);
         } catch (const std::bad_alloc&) {
+            mox::sys::NoteShortOfMemory();
             item = 0;
         }
         if (!item)

@@ -45,3 +45,14 @@ drawing("insert_doubling.dxf", chain(41, 2), insert("B0"))
 drawing("insert_self.dxf", block("S", circle(5, 5, 4) + insert("S")) + block("A", insert("B"))
         + block("B", circle(9, 9, 4) + insert("A")), insert("S") + insert("A"))
 drawing("minsert_huge.dxf", block("K", circle(0, 0, 4)), insert("K", 100000, 100000))
+
+
+def spline(x, y, layer="KONTUR"):
+    # Cubic, eight control points, clamped knots 0,0,0,0,1,2,3,4,5,5,5,5, in the plane z = 0.
+    text = groups((0, "SPLINE"), (8, layer), (70, 8), (71, 3), (72, 12), (73, 8), (74, 0))
+    text += "".join(groups((40, k)) for k in (0, 0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 5))
+    return text + "".join(groups((10, x + j), (20, y + (j % 2) * 3), (30, 0)) for j in range(8))
+
+
+# Enough cubic splines that their sampling is shared out among the worker threads.
+drawing("splines_cubic.dxf", "", "".join(spline((i % 20) * 10, (i // 20) * 10) for i in range(300)))

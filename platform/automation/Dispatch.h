@@ -38,10 +38,12 @@
 // (the retval); methodRet: likewise for a method that answers a value;
 // propPut: the last parameter is the new value.
 // A member returns HRESULT (or void for S_OK). Exceptions never leave Invoke:
-// std::bad_alloc gives E_OUTOFMEMORY, any other DISP_E_EXCEPTION.
+// std::bad_alloc gives E_OUTOFMEMORY (noted in the process's record of
+// shortages, sys::NoteShortOfMemory), any other DISP_E_EXCEPTION.
 
 #include "platform/automation/Unknown.h"
 #include "platform/automation/Variant.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <array>
 #include <cstdint>
@@ -499,6 +501,7 @@ HRESULT invokeTable(const std::array<DispMember<T>, N>& table, const std::array<
     try {
         return found->call(object, args, result);
     } catch (const std::bad_alloc&) {
+        sys::NoteShortOfMemory();
         return E_OUTOFMEMORY;
     } catch (...) {
         return DISP_E_EXCEPTION;
@@ -770,6 +773,7 @@ struct DirectThunk<T, Desc, F, K, std::tuple<A...>, std::index_sequence<I...>> {
             ((h == S_OK ? (h = std::get<I>(params).store()) : h), ...);
             return h != S_OK ? h : call;
         } catch (const std::bad_alloc&) {
+            sys::NoteShortOfMemory();
             return E_OUTOFMEMORY;
         } catch (...) {
             return DISP_E_EXCEPTION;
@@ -854,6 +858,9 @@ public:
     }
 
 protected:
+    // The module's code finds the record of shortages with its first object,
+    // while memory is there.
+    Dispatch() { sys::FindShortageRecord(); }
     ~Dispatch() = default;
 };
 

@@ -61,6 +61,9 @@ struct Pool {
     unsigned threads = 0; // threads alive
     unsigned idle = 0;    // threads waiting for work
     std::deque<Task> handed; // tasks for waiting threads, never more than idle
+    // Shortages of memory that code of any module met and answered for
+    // (NoteShortOfMemory): kept here, the one record of the process.
+    std::atomic<std::uint64_t> shortages{0};
 };
 
 struct Start {
@@ -106,13 +109,24 @@ Pool& Shared()
         // stderr's lock is process-wide: two modules asking first at the same
         // time still make one pool.
         flockfile(stderr);
-        QThreadPool* anchor = QThreadPool::globalInstance();
-        Pool* found = static_cast<Pool*>(anchor->property(kKey).value<void*>());
-        if (!found) {
-            found = new Pool(UsableCpus()); // lives as long as the process
-            found->entry = &Loop;
-            KeepLoaded();
-            anchor->setProperty(kKey, QVariant::fromValue(static_cast<void*>(found)));
+        Pool* found = nullptr;
+        try {
+            // Past the end of Qt's objects (a test's application gone) there
+            // is no anchor: this copy keeps a pool of its own.
+            QThreadPool* anchor = QThreadPool::globalInstance();
+            found = anchor ? static_cast<Pool*>(anchor->property(kKey).value<void*>()) : nullptr;
+            if (!found) {
+                auto made = std::make_unique<Pool>(UsableCpus()); // lives as long as the process
+                made->entry = &Loop;
+                if (anchor)
+                    anchor->setProperty(kKey, QVariant::fromValue(static_cast<void*>(made.get())));
+                found = made.release();
+                KeepLoaded();
+            }
+        } catch (...) {
+            // No memory: the next caller looks again.
+            funlockfile(stderr);
+            throw;
         }
         funlockfile(stderr);
         return found;
@@ -124,7 +138,13 @@ Pool& Shared()
 // when all threads are busy or none could be made.
 bool Run(Task& task) noexcept
 {
-    Pool& pool = Shared();
+    Pool* found = nullptr;
+    try {
+        found = &Shared();
+    } catch (...) {
+        return false; // no memory to find the pool
+    }
+    Pool& pool = *found;
     std::unique_lock<std::mutex> guard(pool.lock);
     try {
         if (pool.idle > pool.handed.size()) {
@@ -152,7 +172,45 @@ bool Run(Task& task) noexcept
 
 unsigned PoolThreads() noexcept
 {
-    return Shared().limit;
+    try {
+        return Shared().limit;
+    } catch (...) {
+        return 1; // no memory to find the pool: the caller works alone
+    }
+}
+
+namespace {
+
+// Counts the shortages met before this copy of the code found the process's
+// record (memory ran short the first time it looked).
+std::atomic<std::uint64_t> g_shortagesHere{0};
+
+std::atomic<std::uint64_t>& ShortageRecord() noexcept
+{
+    try {
+        return Shared().shortages;
+    } catch (...) {
+        return g_shortagesHere;
+    }
+}
+
+} // namespace
+
+void NoteShortOfMemory() noexcept
+{
+    ShortageRecord().fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t ShortagesOfMemory() noexcept
+{
+    std::atomic<std::uint64_t>& record = ShortageRecord();
+    const std::uint64_t here = g_shortagesHere.load(std::memory_order_relaxed);
+    return &record == &g_shortagesHere ? here : record.load(std::memory_order_relaxed) + here;
+}
+
+void FindShortageRecord() noexcept
+{
+    (void)ShortageRecord();
 }
 
 bool TryStartDetached(std::function<void()> task)

@@ -31,6 +31,18 @@ unsigned UsableCpus() noexcept;
 // first asked.
 unsigned PoolThreads() noexcept;
 
+// A shortage of memory that was met and turned into an answer (a module's
+// E_OUTOFMEMORY, a worker's failure carried to its caller) is counted in one
+// record for the whole process, kept with the pool: a caller that went on
+// with an answer it did not check (a call made by another module for it)
+// still learns that memory ran short meanwhile. Noting needs no memory once
+// the module's code found the record (FindShortageRecord, done while memory
+// is there).
+void NoteShortOfMemory() noexcept;
+// The shortages noted in the process so far.
+std::uint64_t ShortagesOfMemory() noexcept;
+void FindShortageRecord() noexcept;
+
 // Runs task on a thread of the pool that is free now, for work nobody waits
 // for; false (task not run) when none is free. The task must not throw. A
 // task still running at exit is cut short with the process.
@@ -67,14 +79,20 @@ private:
 // the threads of the pool that are free now (at most PoolThreads() and at
 // most `most` threads in all), each taking the next share that nobody has
 // taken. Returns when every share is done; then throws what the first share
-// that failed threw.
+// that failed threw. Once a share failed, no thread takes another.
 template <class Share>
 void ForEachShare(std::size_t count, Share&& share, std::size_t most = SIZE_MAX)
 {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
-            share(i);
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+            try {
+                share(i);
+            } catch (...) {
+                next.store(count, std::memory_order_relaxed);
+                throw;
+            }
+        }
     };
     TaskGroup helpers;
     const std::size_t wanted = std::min<std::size_t>(std::min<std::size_t>(PoolThreads(), most), count);

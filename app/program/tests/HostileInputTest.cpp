@@ -6,11 +6,13 @@
 // that names the cause; a run that fails (status 3 or more) leaves the MPR
 // file of an earlier run as it was, byte for byte.
 #include "app/program/tests/SampleRunFixture.h"
+#include "app/program/tools/SampleProfile.h"
 #include "platform/testing/ReadFile.h"
 #include "platform/testing/RunProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +90,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return {status, readFile(log), readFile(output)};
+    }
+    // A run that ended short of memory (status 4): the shortage in the log
+    // and on standard error, and the former MPR file as it was.
+    static void expectShortageTold(const Run& run, const std::string& written, const std::string& oldMpr)
+    {
+        const std::string shortage = "Speicher";
+        EXPECT_NE(run.log.find(shortage), std::string::npos) << run.log << "\n---- output:\n" << run.output;
+        EXPECT_NE(run.output.find(shortage), std::string::npos) << run.output;
+        EXPECT_EQ(written, oldMpr);
     }
     mox::testing::ScopedTempDir out_{"mox5-hostile-out"};
     mox::testing::ScopedTempDir shared_{"s"};
@@ -253,7 +264,6 @@ TEST_F(HostileInput, ShortOfMemoryEveryRunEndsThroughItsOwnEnd)
         polyline.insert(polyline.end(), {"10", std::to_string(i % 1000), "20", std::to_string(i / 1000)});
     std::ofstream(drawing, std::ios::binary | std::ios::trunc) << sampleWith(polyline);
     const fs::path target = mpr("Werkstueck.mpr");
-    const std::string shortage = "Speicher";
     for (const int mib : {200, 250, 300, 360, 450}) {
         SCOPED_TRACE(std::to_string(mib) + " MiB");
         std::ofstream(target, std::ios::binary | std::ios::trunc) << oldMpr;
@@ -263,9 +273,7 @@ TEST_F(HostileInput, ShortOfMemoryEveryRunEndsThroughItsOwnEnd)
                              {drawing, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, true, 60);
         const std::string written = readFile(target);
         if (run.status == 4) {
-            EXPECT_NE(run.log.find(shortage), std::string::npos) << run.log << "\n---- output:\n" << run.output;
-            EXPECT_NE(run.output.find(shortage), std::string::npos) << run.output;
-            EXPECT_EQ(written, oldMpr);
+            expectShortageTold(run, written, oldMpr);
         } else {
             EXPECT_EQ(run.status, 0) << run.output << "\n---- log:\n" << run.log;
             EXPECT_EQ(written.rfind("[H\r\n", 0), 0u);
@@ -275,5 +283,81 @@ TEST_F(HostileInput, ShortOfMemoryEveryRunEndsThroughItsOwnEnd)
         }
         if (mib == 200)
             EXPECT_EQ(run.status, 4) << "200 MiB do not hold the drawing and its conversion";
+    }
+}
+
+// Curves sampled on the worker threads in too little address space: the
+// sample with 3,000 cubic splines on KONTUR, which the contour rule routes.
+// Every run ends either with the whole program of a run without a limit
+// (status 0) or with the shortage in the log and on standard error, status 4
+// and the former MPR file byte for byte; a sampling short of memory is never
+// told as a curve out of the plane or one without a domain. The runs take two
+// CPUs (the pool's threads, each with its own heap and stack, are the larger
+// part of the address space), so that the limits mean the same on every
+// machine; the smallest limit must run short.
+TEST_F(HostileInput, ShortOfMemoryWhileCurvesAreSampledEveryRunEndsWholeOrWithItsShortage)
+{
+    if (kSanitized || !fs::exists("/usr/bin/prlimit"))
+        GTEST_SKIP() << "needs prlimit and a build without the sanitizers' shadow memory";
+    const std::string drawing = (dir_ / "dxf" / "Werkstueck.dxf").string();
+    const std::string oldMpr = "[H\r\nVERSION=\"4.0 Alpha\"\r\n<100 \\WerkStck\\\r\nLA=\"600\"\r\n!\r\n";
+    constexpr int kSplines = 3000;
+    std::vector<std::string> splines;
+    for (int i = 0; i < kSplines; ++i) {
+        const int x = (i % 100) * 10, y = 500 + (i / 100) * 10;
+        splines.insert(splines.end(),
+                       {"0", "SPLINE", "8", "KONTUR", "70", "8", "71", "3", "72", "12", "73", "8", "74", "0"});
+        for (const char* knot : {"0", "0", "0", "0", "1", "2", "3", "4", "5", "5", "5", "5"})
+            splines.insert(splines.end(), {"40", knot});
+        for (int j = 0; j < 8; ++j)
+            splines.insert(splines.end(),
+                           {"10", std::to_string(x + j), "20", std::to_string(y + (j % 2) * 3), "30", "0"});
+    }
+    std::ofstream(drawing, std::ios::binary | std::ios::trunc) << sampleWith(splines);
+    const std::string profile = (dir_ / "Kurven.ini").string();
+    const std::vector<std::uint8_t> bytes = mox::sample::sampleProfile({.routed = "Polyline,Spline,Layer.KONTUR"});
+    std::ofstream(profile, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::vector<std::string> twoCpus;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (fs::exists("/usr/bin/taskset") && ::sched_getaffinity(0, sizeof set, &set) == 0) {
+        std::string cpus;
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                cpus += (taken++ ? "," : "") + std::to_string(cpu);
+        twoCpus = {"/usr/bin/taskset", "-c", cpus};
+    }
+    const std::vector<std::string> args = {drawing, "/Profile=" + profile, "/Context=Test", "/Convert=1"};
+    const fs::path target = mpr("Werkstueck.mpr");
+
+    const Run free = mox5(twoCpus, args, true, 60);
+    ASSERT_EQ(free.status, 0) << free.output << "\n---- log:\n" << free.log;
+    const std::string whole = readFile(target);
+    // Every spline is a contour of its own, beside the sample's one.
+    std::size_t contours = 0;
+    for (std::size_t at = 0; (at = whole.find("\r\n]", at)) != std::string::npos; ++at)
+        ++contours;
+    ASSERT_GE(contours, std::size_t(kSplines + 1)) << free.log;
+
+    for (const int mib : {180, 210, 240, 300}) {
+        SCOPED_TRACE(std::to_string(mib) + " MiB");
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << oldMpr;
+        std::vector<std::string> prefix = twoCpus;
+        prefix.insert(prefix.end(), {"/usr/bin/prlimit", "--as=" + std::to_string(std::uint64_t(mib) << 20), "--"});
+        const Run run = mox5(prefix, args, true, 60);
+        const std::string written = readFile(target);
+        for (const char* geometry : {"XY-Ebene", "nicht initialisiert"})
+            EXPECT_EQ(run.log.find(geometry), std::string::npos) << run.log;
+        if (run.status == 4) {
+            expectShortageTold(run, written, oldMpr);
+        } else {
+            EXPECT_EQ(run.status, 0) << run.output << "\n---- log:\n" << run.log;
+            EXPECT_TRUE(written == whole)
+                << written.size() << " bytes written, " << whole.size() << " in the whole program\n"
+                << run.log;
+        }
+        if (mib == 180)
+            EXPECT_EQ(run.status, 4) << "180 MiB do not hold the drawing, its curves and its conversion";
     }
 }
