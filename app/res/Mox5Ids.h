@@ -71,3 +71,5 @@
 #define IDS_RUN_NO_MEMORY 61322
 // The entity a message belongs to, added to its text (a click on the message selects it).
 #define IDS_ENTITY_NAMED 61330
+// An unattended run without a display that ends unconverted because loading warned.
+#define IDS_RUN_NOT_STARTED 61340
