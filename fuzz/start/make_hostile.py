@@ -2,8 +2,11 @@
 # Writes the conversion fuzz driver's start drawings of nested and repeated
 # inserts: a chain deeper than the nesting limit, a block inserting itself,
 # a chain of blocks each inserting the next twice, and a MINSERT of more
-# copies than the limit. Plain group text, so that the drawings stay small.
+# copies than the limit; and a closed periodic spline of Bezier pieces whose
+# consecutive control points repeat. Plain group text, so that the drawings
+# stay small.
 # Usage: /usr/bin/python3 make_hostile.py [output directory]
+import math
 import os
 import sys
 
@@ -45,3 +48,28 @@ drawing("insert_doubling.dxf", chain(41, 2), insert("B0"))
 drawing("insert_self.dxf", block("S", circle(5, 5, 4) + insert("S")) + block("A", insert("B"))
         + block("B", circle(9, 9, 4) + insert("A")), insert("S") + insert("A"))
 drawing("minsert_huge.dxf", block("K", circle(0, 0, 4)), insert("K", 100000, 100000))
+
+
+def bezier_spline():
+    # Seven cubic Bezier pieces around (100, 80) as one closed periodic SPLINE
+    # (flags 11) on KONTUR: 28 control points at z = 0, each piece's last one
+    # repeated as the next piece's first, every inner knot four-fold.
+    n = 7
+    anchors, tangents = [], []
+    for k in range(n):
+        a = math.tau * k / n
+        r = 40 + 8 * math.cos(3 * a)
+        anchors.append((100 + r * math.cos(a), 80 + r * math.sin(a)))
+        tangents.append((-math.sin(a), math.cos(a)))
+    cvs = []
+    for k in range(n):
+        (ax, ay), (bx, by) = anchors[k], anchors[(k + 1) % n]
+        (tx, ty), (ux, uy) = tangents[k], tangents[(k + 1) % n]
+        cvs += [(ax, ay), (ax + 12 * tx, ay + 12 * ty), (bx - 12 * ux, by - 12 * uy), (bx, by)]
+    text = groups((0, "SPLINE"), (8, "KONTUR"), (70, 11), (71, 3), (72, 4 * (n + 1)), (73, len(cvs)), (74, 0))
+    text += "".join(groups((40, k)) for k in range(n + 1) for _ in range(4))
+    text += "".join(groups((10, f"{x:.6f}"), (20, f"{y:.6f}"), (30, 0)) for x, y in cvs)
+    return text
+
+
+drawing("spline_bezier_pieces.dxf", "", bezier_spline())
