@@ -72,7 +72,7 @@ double SectionDeviation(const CCurve& curve, const CSamplingContext& c, double l
         const CPoint3D p = curve.PointAt(t);
         return biarc ? std::min(first.Distance(p), second.Distance(p)) : first.Distance(p);
     };
-    constexpr int kSteps = 16;
+    constexpr int kSteps = 8;
     const double step = (c.C.t - c.B.t) / kSteps;
     // The section begins and ends on the curve.
     double d[kSteps + 1] = {};
@@ -84,10 +84,11 @@ double SectionDeviation(const CCurve& curve, const CSamplingContext& c, double l
         if (!(worst < limit))
             return worst;
     }
-    // Rises whose samples stay below a third of the limit cannot reach it
-    // between two samples: the distance changes too slowly for that.
+    // A rise that reaches the limit between two samples has one above a
+    // third of it (the rises of a fitted section span two steps or more):
+    // lower ones are not followed.
     constexpr double kGolden = 0.6180339887498949;
-    constexpr int kSearchSteps = 12; // the interval shrinks to 0.3 % of two steps
+    constexpr int kSearchSteps = 8; // the interval shrinks to 2 % of two steps
     for (int i = 1; i < kSteps; ++i) {
         if (!(d[i] >= d[i - 1] && d[i] >= d[i + 1] && d[i] > limit / 3))
             continue;
