@@ -525,34 +525,39 @@ TEST_F(WorldGeometry, EveryPointOfAFittedElementKeepsTheTolerance)
 
 // A closed periodic cubic spline of seven Bezier pieces, the drawing's only
 // entity: all its control points at z = 0, each piece's last one repeated as
-// the next piece's first, every inner knot four-fold. It is planar: the
+// the next piece's first, every inner knot four-fold; plain, and rational
+// with weights that differ at the repeated points. It is planar: the
 // workpiece takes its box, and its contour runs along ezdxf's curve from its
 // start back to it.
 TEST_F(WorldGeometry, ASplineOfRepeatedControlPointsIsPlanar)
 {
-    const std::vector<Case> cases = ReadCases("spline_bezier.txt");
-    ASSERT_EQ(cases.size(), 1u);
-    const Case& k = cases[0];
-    const std::vector<Pt>& curve = k.parts.at(0).points;
     LoadProfile({"Layer.KONTUR"}, {"Layer.KONTUR"});
-    EXPECT_LT(Convert("spline_bezier.dxf"), 2);
-    EXPECT_FALSE(list->Has("nicht komplett in der XY-Ebene"));
-    const std::string mpr = Mpr("spline_bezier.dxf");
-    auto [xs, xe] = std::minmax_element(curve.begin(), curve.end(), [](Pt a, Pt b) { return a.x < b.x; });
-    auto [ys, ye] = std::minmax_element(curve.begin(), curve.end(), [](Pt a, Pt b) { return a.y < b.y; });
-    EXPECT_NEAR(Number(mpr, "LA"), xe->x - xs->x, 0.01) << mpr;
-    EXPECT_NEAR(Number(mpr, "BR"), ye->y - ys->y, 0.01) << mpr;
-    const auto from = mpr.find("]1\n");
-    ASSERT_NE(from, std::string::npos) << mpr;
-    // The workpiece's zero point is the corner of its own box: the contour
-    // is placed in the world by its first point, the curve's start.
-    const std::vector<Contour> placed = ReadContours(mpr.substr(from), {0, 0});
-    ASSERT_EQ(placed.size(), 1u) << mpr;
-    const std::vector<Contour> contours =
-        ReadContours(mpr.substr(from), {k.first.x - placed[0].first.x, k.first.y - placed[0].first.y});
-    ExpectMatches(contours[0], k);
-    ASSERT_FALSE(contours[0].elements.empty());
-    EXPECT_LT(Dist(contours[0].elements.back().end, k.first), kWritten);
+    for (const std::string name : {"spline_bezier", "spline_bezier_rational"}) {
+        SCOPED_TRACE(name);
+        const std::vector<Case> cases = ReadCases(name + ".txt");
+        ASSERT_EQ(cases.size(), 1u);
+        const Case& k = cases[0];
+        const std::vector<Pt>& curve = k.parts.at(0).points;
+        list->messages.clear();
+        EXPECT_LT(Convert(name + ".dxf"), 2);
+        EXPECT_FALSE(list->Has("nicht komplett in der XY-Ebene"));
+        const std::string mpr = Mpr(name + ".dxf");
+        auto [xs, xe] = std::minmax_element(curve.begin(), curve.end(), [](Pt a, Pt b) { return a.x < b.x; });
+        auto [ys, ye] = std::minmax_element(curve.begin(), curve.end(), [](Pt a, Pt b) { return a.y < b.y; });
+        EXPECT_NEAR(Number(mpr, "LA"), xe->x - xs->x, 0.01) << mpr;
+        EXPECT_NEAR(Number(mpr, "BR"), ye->y - ys->y, 0.01) << mpr;
+        const auto from = mpr.find("]1\n");
+        ASSERT_NE(from, std::string::npos) << mpr;
+        // The workpiece's zero point is the corner of its own box: the
+        // contour is placed in the world by its first point, the curve's start.
+        const std::vector<Contour> placed = ReadContours(mpr.substr(from), {0, 0});
+        ASSERT_EQ(placed.size(), 1u) << mpr;
+        const std::vector<Contour> contours =
+            ReadContours(mpr.substr(from), {k.first.x - placed[0].first.x, k.first.y - placed[0].first.y});
+        ExpectMatches(contours[0], k);
+        ASSERT_FALSE(contours[0].elements.empty());
+        EXPECT_LT(Dist(contours[0].elements.back().end, k.first), kWritten);
+    }
 }
 
 // Lines in three ENTITIES sections (10, 8 and 7 lines, 0 to 240 apart) are

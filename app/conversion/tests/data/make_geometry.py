@@ -16,10 +16,12 @@
 #   ellipse_fit.dxf/.txt ellipses and elliptic arcs near a circle in model
 #                        space and in blocks inserted at the scales 2 and
 #                        13.39, their points by a flattening at 0.0002
-#   spline_bezier.dxf/.txt  a closed periodic cubic spline of Bezier pieces
+#   spline_bezier.dxf/.txt, spline_bezier_rational.dxf/.txt
+#                        a closed periodic cubic spline of Bezier pieces
 #                        (each piece's last control point repeated as the
 #                        next one's first, every inner knot four-fold), the
-#                        drawing's only entity; the case's cell holds it
+#                        drawing's only entity, plain and rational; the
+#                        case's cell holds it
 #
 # The .txt files hold lines of these forms (world coordinates):
 #   BOX layer xmin ymin xmax ymax   extents of the layer's entity and ANCHOR
@@ -202,7 +204,7 @@ def records(e, distance=0.0005):
         ccw = 1 if e.dxf.extrusion.z > 0 else 0
         return ["CURVE %d" % ccw] + ["P %.4f %.4f" % (p.x, p.y) for p in pts], pts[0]
     if kind == "SPLINE":
-        pts = [Vec3(p) for p in path.make_path(e).flattening(min(distance * 2, 0.001), segments=4)]
+        pts = [Vec3(p) for p in path.make_path(e).flattening(0.001, segments=4)]
         return ["CURVE -1"] + ["P %.4f %.4f" % (p.x, p.y) for p in pts], pts[0]
     raise ValueError(kind)
 
@@ -353,10 +355,9 @@ def spline_bezier():
     # Seven cubic Bezier pieces around (100, 80), tangent to each other, as
     # one closed periodic SPLINE (flags 11) on KONTUR: 28 control points, all
     # at z = 0, of which each piece's last and the next one's first are the
-    # same point; knots 0 0 0 0 1 1 1 1 ... 7 7 7 7.
-    doc = ezdxf.new("R2000")
-    msp = doc.modelspace()
-    doc.layers.add("KONTUR")
+    # same point; knots 0 0 0 0 1 1 1 1 ... 7 7 7 7. The rational one (flags
+    # 15) weighs piece k's control points (1, 0.6, 1.5, 1) times 1 + 0.3 k, so
+    # that the weights of a repeated point differ.
     n = 7
     anchors, tangents = [], []
     for k in range(n):
@@ -364,16 +365,27 @@ def spline_bezier():
         r = 40 + 8 * math.cos(3 * a)
         anchors.append(Vec3(100 + r * math.cos(a), 80 + r * math.sin(a)))
         tangents.append(Vec3(-math.sin(a), math.cos(a)))
-    cvs = []
+    cvs, weights = [], []
     for k in range(n):
         a, b = anchors[k], anchors[(k + 1) % n]
         cvs += [a, a + tangents[k] * 12, b - tangents[(k + 1) % n] * 12, b]
-    e = msp.add_spline(dxfattribs={"layer": "KONTUR", "flags": 11, "degree": 3})
-    e.control_points = cvs
-    e.knots = [float(k) for k in range(n + 1) for _ in range(4)]
-    save(doc, "spline_bezier.dxf")
-    with open(os.path.join(out, "spline_bezier.txt"), "w") as f:
-        write_case(f, "BEZIER", (0, 0, 200, 200), e, distance=0.00025)
+        weights += [w * (1 + 0.3 * k) for w in (1, 0.6, 1.5, 1)]
+    for name, rational in (("spline_bezier", False), ("spline_bezier_rational", True)):
+        doc = ezdxf.new("R2000")
+        doc.layers.add("KONTUR")
+        e = doc.modelspace().add_spline(dxfattribs={"layer": "KONTUR", "flags": 15 if rational else 11, "degree": 3})
+        e.control_points = cvs
+        e.knots = [float(k) for k in range(n + 1) for _ in range(4)]
+        if rational:
+            e.weights = weights
+        save(doc, name + ".dxf")
+        # The curve's own points (a path would stand in cubic pieces for the
+        # rational one).
+        pts = [Vec3(p) for p in e.construction_tool().flattening(0.00025, segments=4)]
+        with open(os.path.join(out, name + ".txt"), "w") as f:
+            f.write("CASE BEZIER 0.0 0.0 200.0 200.0 %.6f %.6f\nCURVE -1\n" % (pts[0].x, pts[0].y))
+            for p in pts:
+                f.write("P %.4f %.4f\n" % (p.x, p.y))
 
 
 extrusion()
