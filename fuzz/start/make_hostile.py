@@ -2,11 +2,10 @@
 # Writes the conversion fuzz driver's start drawings of nested and repeated
 # inserts: a chain deeper than the nesting limit, a block inserting itself,
 # a chain of blocks each inserting the next twice, and a MINSERT of more
-# copies than the limit; and a closed periodic spline of Bezier pieces whose
-# consecutive control points repeat. Plain group text, so that the drawings
-# stay small.
+# copies than the limit; and the closed periodic spline of Bezier pieces
+# whose consecutive control points repeat (the conversion tests' drawing).
+# Plain group text, so that the drawings stay small.
 # Usage: /usr/bin/python3 make_hostile.py [output directory]
-import math
 import os
 import sys
 
@@ -51,25 +50,16 @@ drawing("minsert_huge.dxf", block("K", circle(0, 0, 4)), insert("K", 100000, 100
 
 
 def bezier_spline():
-    # Seven cubic Bezier pieces around (100, 80) as one closed periodic SPLINE
-    # (flags 11) on KONTUR: 28 control points at z = 0, each piece's last one
-    # repeated as the next piece's first, every inner knot four-fold.
-    n = 7
-    anchors, tangents = [], []
-    for k in range(n):
-        a = math.tau * k / n
-        r = 40 + 8 * math.cos(3 * a)
-        anchors.append((100 + r * math.cos(a), 80 + r * math.sin(a)))
-        tangents.append((-math.sin(a), math.cos(a)))
-    cvs = []
-    for k in range(n):
-        (ax, ay), (bx, by) = anchors[k], anchors[(k + 1) % n]
-        (tx, ty), (ux, uy) = tangents[k], tangents[(k + 1) % n]
-        cvs += [(ax, ay), (ax + 12 * tx, ay + 12 * ty), (bx - 12 * ux, by - 12 * uy), (bx, by)]
-    text = groups((0, "SPLINE"), (8, "KONTUR"), (70, 11), (71, 3), (72, 4 * (n + 1)), (73, len(cvs)), (74, 0))
-    text += "".join(groups((40, k)) for k in range(n + 1) for _ in range(4))
-    text += "".join(groups((10, f"{x:.6f}"), (20, f"{y:.6f}"), (30, 0)) for x, y in cvs)
-    return text
+    # The SPLINE of the conversion tests' drawing spline_bezier.dxf (written
+    # by ezdxf): its groups as they stand there.
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "conversion", "tests", "data",
+                        "spline_bezier.dxf")
+    with open(path) as f:
+        lines = [line.strip() for line in f.read().splitlines()]
+    pairs = list(zip(lines[0::2], lines[1::2]))
+    start = pairs.index(("0", "SPLINE"))
+    end = next(i for i in range(start + 1, len(pairs)) if pairs[i][0] == "0")
+    return groups(*pairs[start:end])
 
 
 drawing("spline_bezier_pieces.dxf", "", bezier_spline())
