@@ -34,9 +34,61 @@ std::shared_ptr<const MoxNurbsCurve> Own(const MoxNurbsKernelTable* kernel, MoxN
 {
     if (!curve)
         return nullptr;
-    return std::shared_ptr<const MoxNurbsCurve>(curve, [kernel](const MoxNurbsCurve* c) {
-        kernel->release(const_cast<MoxNurbsCurve*>(c));
-    });
+    return std::shared_ptr<const MoxNurbsCurve>(
+        curve, [kernel](const MoxNurbsCurve* c) { kernel->release(const_cast<MoxNurbsCurve*>(c)); });
+}
+
+// Whether two points are the same, with a small absolute and a relative
+// part, so that large drawing coordinates do not make equal points count as
+// apart.
+bool Coincide(const CPoint3D& p, const CPoint3D& q)
+{
+    const double scale = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z), 1.0});
+    return (p - q).Length() <= 2.3283064365386963e-10 * scale;
+}
+
+// Takes the inner knots down to at most `degree` repetitions where that
+// leaves the curve as it is (the kernel refuses more): a knot repeated
+// beyond degree + 1 times adds basis functions that vanish, whose poles go
+// with them. At degree + 1 the curve ends one piece and begins the next;
+// where they meet (a writer that joins Bezier pieces repeats each piece's
+// last control point as the next one's first) the repeated pole and one
+// knot go, the weights of a rational curve's further poles scaled so that
+// the two poles' weights agree (which leaves each piece as it is). Pieces
+// that do not meet keep their knots, and the kernel refuses the curve.
+void JoinPieces(int degree, std::vector<int>& mults, std::vector<CPoint3D>& poles, std::vector<double>* weights)
+{
+    std::size_t first = 0; // the first knot of the run, in the full knot vector
+    std::vector<std::size_t> starts(mults.size());
+    for (std::size_t j = 0; j < mults.size(); ++j) {
+        starts[j] = first;
+        first += std::size_t(mults[j]);
+    }
+    auto erase = [&](std::size_t from, std::size_t count) {
+        poles.erase(poles.begin() + std::ptrdiff_t(from), poles.begin() + std::ptrdiff_t(from + count));
+        if (weights)
+            weights->erase(weights->begin() + std::ptrdiff_t(from), weights->begin() + std::ptrdiff_t(from + count));
+    };
+    // From the last inner knot to the first, so that the poles before each
+    // one keep their places.
+    for (std::size_t j = mults.size() - 2; j >= 1; --j) {
+        if (mults[j] <= degree)
+            continue;
+        const std::size_t a = starts[j];
+        if (mults[j] > degree + 1) {
+            erase(a, std::size_t(mults[j] - degree - 1));
+            mults[j] = degree + 1;
+        }
+        if (!Coincide(poles[a - 1], poles[a]))
+            continue;
+        if (weights) {
+            const double f = (*weights)[a - 1] / (*weights)[a];
+            for (std::size_t i = a; i < weights->size(); ++i)
+                (*weights)[i] *= f;
+        }
+        erase(a, 1);
+        mults[j] = degree;
+    }
 }
 
 CPoint3D Cross(const CPoint3D& a, const CPoint3D& b)
@@ -128,8 +180,7 @@ struct CSplineCurve::Data {
           knotCount(other.knotCount), knots(other.knots), cvs(other.cvs), weights(other.weights),
           marks(other.marks ? std::make_unique<Marks>(*other.marks) : nullptr), knotsSet(other.knotsSet),
           cvsSet(other.cvsSet), built(other.built), curve(other.curve)
-    {
-    }
+    {}
     Data& operator=(const Data& other)
     {
         if (this != &other) {
@@ -232,16 +283,29 @@ bool CSplineCurve::Data::Build() const
     const MoxNurbsKernelTable* kernel = NurbsKernel();
     if (!kernel)
         return false;
-    std::vector<double> poles(size_t(count) * 3);
-    for (int i = 0; i < count; ++i) {
-        poles[3 * i] = cvs[i].x;
-        poles[3 * i + 1] = cvs[i].y;
-        poles[3 * i + 2] = cvs[i].z;
+    // Copies only for a curve whose inner knots the kernel would refuse.
+    const std::vector<CPoint3D>* points = &cvs;
+    const std::vector<double>* pointWeights = &weights;
+    std::vector<CPoint3D> joined;
+    std::vector<double> joinedWeights;
+    if (distinct.size() > 2 && std::any_of(mults.begin() + 1, mults.end() - 1, [&](int m) { return m > degree; })) {
+        joined = cvs;
+        joinedWeights = weights;
+        JoinPieces(degree, mults, joined, rational ? &joinedWeights : nullptr);
+        points = &joined;
+        pointWeights = &joinedWeights;
+    }
+    const int n = int(points->size());
+    std::vector<double> poles(size_t(n) * 3);
+    for (int i = 0; i < n; ++i) {
+        poles[3 * i] = (*points)[i].x;
+        poles[3 * i + 1] = (*points)[i].y;
+        poles[3 * i + 2] = (*points)[i].z;
     }
     // A kernel that ran short of memory says so in errno: that is no refusal
     // of the data, and no curve is kept for it.
     errno = 0;
-    curve = Own(kernel, kernel->build(count, poles.data(), rational ? weights.data() : nullptr, int(distinct.size()),
+    curve = Own(kernel, kernel->build(n, poles.data(), rational ? pointWeights->data() : nullptr, int(distinct.size()),
                                       distinct.data(), mults.data(), degree));
     if (!curve && errno == ENOMEM)
         throw std::bad_alloc();
@@ -421,8 +485,7 @@ bool CSplineCurve::Interpolate(const std::vector<CPoint3D>& points, const CPoint
             t0 = t0 * (total / t0.Length());
             t1 = t1 * (total / t1.Length());
             const double tangents[6] = {t0.x, t0.y, t0.z, t1.x, t1.y, t1.z};
-            c = Own(kernel,
-                    kernel->interpolate(int(pts.size()), xyz.data(), parameters.data(), tangents, kDistinct));
+            c = Own(kernel, kernel->interpolate(int(pts.size()), xyz.data(), parameters.data(), tangents, kDistinct));
         }
         // The kernel keeps it as a clamped curve, the form that every other SPLINE takes here.
         if (!c)
@@ -692,14 +755,8 @@ bool CSplineCurve::IsClosed() const
     const CPoint3D b = PointAt(t1);
     const CPoint3D m1 = PointAt(t0 + (t1 - t0) / 3.0);
     const CPoint3D m2 = PointAt(t0 + 2.0 * (t1 - t0) / 3.0);
-    // Coincidence with a small absolute and a relative part, so that large
-    // drawing coordinates do not make equal end points count as apart.
-    auto coincide = [](const CPoint3D& p, const CPoint3D& q) {
-        const double scale = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z), 1.0});
-        return (p - q).Length() <= 2.3283064365386963e-10 * scale;
-    };
     // A curve collapsed to a point is not a closed curve.
-    return coincide(a, b) && !(coincide(a, m1) && coincide(a, m2));
+    return Coincide(a, b) && !(Coincide(a, m1) && Coincide(a, m2));
 }
 
 bool CSplineCurve::IsArc(double tolerance) const

@@ -357,6 +357,11 @@ bool CMainFrame::StartUpSequence()
             if (unseen && document_)
                 document_->EndProcessAfterConversion();
             batchResult_ = work_->Convert();
+        } else if (unseen && startLevel == 2) {
+            // The run ends here without converting: the warnings alone do not
+            // say so. The log says why, and the run ends as one that failed.
+            msglog::MsgLogProxy(log).AddT(short(msglog::kLevelError), LoadText(IDS_RUN_NOT_STARTED));
+            batchResult_ = msglog::kLevelError;
         }
     }
     if (unseen) {

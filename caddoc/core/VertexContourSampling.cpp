@@ -57,22 +57,65 @@ std::vector<double> Breaks(const CCurve& curve, double t0, double t1)
     return breaks;
 }
 
-// The largest distance of the curve from the fitted section at evenly spaced
-// parameters: the one-point measurements can miss where a section bends
-// away between their points.
-double SectionDeviation(const CCurve& curve, const CSamplingContext& c)
+// The largest distance of the curve from the fitted section, measured along
+// the whole section and not only at its sample points: at evenly spaced
+// parameters first, then, around each sample that stands above its
+// neighbours, a golden-section search over the steps beside it finds the top
+// of that rise, which lies between the samples as a rule. Stops early once
+// the distance reaches `limit` (the section is refused then anyway).
+double SectionDeviation(const CCurve& curve, const CSamplingContext& c, double limit)
 {
     const bool biarc = c.mode == CSamplingContext::kModeArcLine || c.mode == CSamplingContext::kModeLineArc;
     const CSegmentGauge first(CBulgeVertex(c.B.point, c.bulge1), biarc ? c.J : c.C.point);
     // Only a biarc has a second segment; the gauge is not used otherwise.
     const CSegmentGauge second(CBulgeVertex(c.J, biarc ? c.bulge2 : 0.0), c.C.point);
-    double worst = 0.0;
+    auto distance = [&](double t) {
+        const CPoint3D p = curve.PointAt(t);
+        return biarc ? std::min(first.Distance(p), second.Distance(p)) : first.Distance(p);
+    };
     constexpr int kSteps = 8;
+    const double step = (c.C.t - c.B.t) / kSteps;
+    // The section begins and ends on the curve.
+    double d[kSteps + 1] = {};
+    double worst = 0.0;
     for (int i = 1; i < kSteps; ++i) {
-        const CPoint3D p = curve.PointAt(c.B.t + (c.C.t - c.B.t) * i / kSteps);
-        double d = biarc ? std::min(first.Distance(p), second.Distance(p)) : first.Distance(p);
-        if (!(d <= worst))
-            worst = d;
+        d[i] = distance(c.B.t + step * i);
+        if (!(d[i] <= worst))
+            worst = d[i];
+        if (!(worst < limit))
+            return worst;
+    }
+    // A rise that reaches the limit between two samples has one above a
+    // third of it (the rises of a fitted section span two steps or more):
+    // lower ones are not followed.
+    constexpr double kGolden = 0.6180339887498949;
+    constexpr int kSearchSteps = 8; // the interval shrinks to 2 % of two steps
+    for (int i = 1; i < kSteps; ++i) {
+        if (!(d[i] >= d[i - 1] && d[i] >= d[i + 1] && d[i] > limit / 3))
+            continue;
+        double a = c.B.t + step * (i - 1), b = c.B.t + step * (i + 1);
+        double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a);
+        double f1 = distance(x1), f2 = distance(x2);
+        for (int k = 0; k < kSearchSteps; ++k) {
+            if (f1 < f2) {
+                a = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = a + kGolden * (b - a);
+                f2 = distance(x2);
+            } else {
+                b = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = b - kGolden * (b - a);
+                f1 = distance(x1);
+            }
+        }
+        const double top = std::max(f1, f2);
+        if (!(top <= worst))
+            worst = top;
+        if (!(worst < limit))
+            return worst;
     }
     return worst;
 }
@@ -311,7 +354,7 @@ int CVertexContour::CheckSection(CCurve& curve, CSamplingContext& c)
         return kFailed;
     }
     if (std::fabs(c.deviation) < c.tolerance) {
-        const double worst = SectionDeviation(curve, c);
+        const double worst = SectionDeviation(curve, c, c.tolerance);
         if (!(worst < c.tolerance))
             c.deviation = worst;
     }

@@ -2,7 +2,9 @@
 # Writes the conversion fuzz driver's start drawings of nested and repeated
 # inserts: a chain deeper than the nesting limit, a block inserting itself,
 # a chain of blocks each inserting the next twice, and a MINSERT of more
-# copies than the limit. Plain group text, so that the drawings stay small.
+# copies than the limit; and the closed periodic spline of Bezier pieces
+# whose consecutive control points repeat (the conversion tests' drawing).
+# Plain group text, so that the drawings stay small.
 # Usage: /usr/bin/python3 make_hostile.py [output directory]
 import os
 import sys
@@ -56,3 +58,19 @@ def spline(x, y, layer="KONTUR"):
 
 # Enough cubic splines that their sampling is shared out among the worker threads.
 drawing("splines_cubic.dxf", "", "".join(spline((i % 20) * 10, (i // 20) * 10) for i in range(300)))
+
+
+def bezier_spline():
+    # The SPLINE of the conversion tests' drawing spline_bezier.dxf (written
+    # by ezdxf): its groups as they stand there.
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "conversion", "tests", "data",
+                        "spline_bezier.dxf")
+    with open(path) as f:
+        lines = [line.strip() for line in f.read().splitlines()]
+    pairs = list(zip(lines[0::2], lines[1::2]))
+    start = pairs.index(("0", "SPLINE"))
+    end = next(i for i in range(start + 1, len(pairs)) if pairs[i][0] == "0")
+    return groups(*pairs[start:end])
+
+
+drawing("spline_bezier_pieces.dxf", "", bezier_spline())

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -244,6 +245,24 @@ void ExpectFollowsCurve(const std::vector<Element>& elements, const std::vector<
         EXPECT_LT(DistanceToPoints(elements[i].At(0.5), curve), kCurveBound) << "element " << i;
 }
 
+// The largest distance from ezdxf's curve of any point of the elements, each
+// element measured at a hundred points along it (its ends included).
+double LargestDistanceAlong(const std::vector<Element>& elements, const std::vector<Pt>& curve)
+{
+    std::vector<std::pair<double, double>> line;
+    line.reserve(curve.size());
+    for (const Pt& q : curve)
+        line.emplace_back(q.x, q.y);
+    double worst = 0;
+    for (const Element& el : elements) {
+        for (int i = 0; i <= 100; ++i) {
+            const Pt p = el.At(i / 100.0);
+            worst = std::max(worst, DistanceToPolyline(p.x, p.y, line));
+        }
+    }
+    return worst;
+}
+
 // Compares the contour with the case: exact elements (arcs, circles, lines)
 // one by one in direction, centre and radius; a curve element by element,
 // each within the tolerance of ezdxf's curve at its ends and in between,
@@ -332,9 +351,11 @@ protected:
         return out;
     }
     // Converts a drawing of cases (workpiece frame on WST from the origin)
-    // and compares every case with the contour that starts in its cell.
+    // and compares every case with the contour that starts in its cell, and
+    // checks it further where `more` is given.
     void ExpectCases(const std::string& drawing, const std::string& expected,
-                     const std::vector<std::string>& contourSelections)
+                     const std::vector<std::string>& contourSelections,
+                     const std::function<void(const Contour&, const Case&)>& more = nullptr)
     {
         const std::vector<Case> cases = ReadCases(expected);
         ASSERT_FALSE(cases.empty());
@@ -355,6 +376,8 @@ protected:
                 continue;
             }
             ExpectMatches(*found, k);
+            if (more)
+                more(*found, k);
         }
     }
 };
@@ -484,6 +507,56 @@ TEST_F(WorldGeometry, CurvesEndWhereTheNextElementBegins)
         ExpectFollowsCurve(els, curve);
         // No short element bridges the curve's last point and its end.
         EXPECT_GT(Dist(els.back().start, els.back().end), 0.01);
+    }
+}
+
+// An ellipse near a circle (semi-axes 21.6 and 19.1, its major axis at 138
+// degrees) sampled at the tolerance, in model space and in a block inserted
+// at the scales 2 and 13.39: every point of every written arc and line, not
+// only its ends, lies within the tolerance of ezdxf's curve (flattened at
+// 0.0002) and the half unit of the written third decimal.
+TEST_F(WorldGeometry, EveryPointOfAFittedElementKeepsTheTolerance)
+{
+    ASSERT_EQ(ReadCases("ellipse_fit.txt").size(), 6u);
+    ExpectCases("ellipse_fit.dxf", "ellipse_fit.txt", {"Layer.K"}, [](const Contour& c, const Case& k) {
+        EXPECT_LE(LargestDistanceAlong(c.elements, k.parts.at(0).points), kTolerance + 0.0005);
+    });
+}
+
+// A closed periodic cubic spline of seven Bezier pieces, the drawing's only
+// entity: all its control points at z = 0, each piece's last one repeated as
+// the next piece's first, every inner knot four-fold; plain, and rational
+// with weights that differ at the repeated points. It is planar: the
+// workpiece takes its box, and its contour runs along ezdxf's curve from its
+// start back to it.
+TEST_F(WorldGeometry, ASplineOfRepeatedControlPointsIsPlanar)
+{
+    LoadProfile({"Layer.KONTUR"}, {"Layer.KONTUR"});
+    for (const std::string name : {"spline_bezier", "spline_bezier_rational"}) {
+        SCOPED_TRACE(name);
+        const std::vector<Case> cases = ReadCases(name + ".txt");
+        ASSERT_EQ(cases.size(), 1u);
+        const Case& k = cases[0];
+        const std::vector<Pt>& curve = k.parts.at(0).points;
+        list->messages.clear();
+        EXPECT_LT(Convert(name + ".dxf"), 2);
+        EXPECT_FALSE(list->Has("nicht komplett in der XY-Ebene"));
+        const std::string mpr = Mpr(name + ".dxf");
+        auto [xs, xe] = std::minmax_element(curve.begin(), curve.end(), [](Pt a, Pt b) { return a.x < b.x; });
+        auto [ys, ye] = std::minmax_element(curve.begin(), curve.end(), [](Pt a, Pt b) { return a.y < b.y; });
+        EXPECT_NEAR(Number(mpr, "LA"), xe->x - xs->x, 0.01) << mpr;
+        EXPECT_NEAR(Number(mpr, "BR"), ye->y - ys->y, 0.01) << mpr;
+        const auto from = mpr.find("]1\n");
+        ASSERT_NE(from, std::string::npos) << mpr;
+        // The workpiece's zero point is the corner of its own box: the
+        // contour is placed in the world by its first point, the curve's start.
+        const std::vector<Contour> placed = ReadContours(mpr.substr(from), {0, 0});
+        ASSERT_EQ(placed.size(), 1u) << mpr;
+        const std::vector<Contour> contours =
+            ReadContours(mpr.substr(from), {k.first.x - placed[0].first.x, k.first.y - placed[0].first.y});
+        ExpectMatches(contours[0], k);
+        ASSERT_FALSE(contours[0].elements.empty());
+        EXPECT_LT(Dist(contours[0].elements.back().end, k.first), kWritten);
     }
 }
 

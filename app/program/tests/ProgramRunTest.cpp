@@ -1,5 +1,6 @@
 // Mox5 as a process: the unattended run, its exit status and the single instance.
 #include "app/program/tests/SampleRunFixture.h"
+#include "app/program/tools/SampleProfile.h"
 #include "modkit/MsgLogProxy.h"
 #include "platform/automation/Creation.h"
 #include "platform/registry/Registry.h"
@@ -30,6 +31,11 @@ using mox::testing::kBin;
 using mox::testing::kSample;
 using mox::testing::linesOf;
 const std::string kWithoutContour = std::string(MOX_TEST_DATA_DIR) + "/OhneKontur.dxf";
+// A spline that leaves the XY plane on KONTUR, the drawing's only entity.
+const std::string kSpaceCurve = std::string(MOX_TEST_DATA_DIR) + "/Raumkurve.dxf";
+// A closed spline of Bezier pieces on KONTUR, the drawing's only entity (the
+// conversion tests' fixture, made by ezdxf).
+const std::string kBezierSpline = std::string(MOX_TEST_DATA_DIR) + "/../../../conversion/tests/data/spline_bezier.dxf";
 
 std::string joined(const std::vector<std::string>& lines)
 {
@@ -267,6 +273,14 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
     fs::create_directory(dir_ / "ordner.dxf");
     const std::string damaged = (dir_ / "kaputt.ini").string();
     std::ofstream(damaged) << "[Profile]\nkein Archiv\n";
+    // The sample profile whose workpiece and routed contour are splines on KONTUR.
+    const std::string splines = (dir_ / "splines.ini").string();
+    {
+        const std::vector<std::uint8_t> bytes =
+            mox::sample::sampleProfile({.workpiece = "Spline,Layer.KONTUR", .routed = "Spline,Layer.KONTUR"});
+        std::ofstream(splines, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
     const std::string lineOfCode = std::to_string(code10 + 1), lineOfValue = std::to_string(code10 + 2);
     auto cannotLoad = [&](const std::string& name, const std::string& reason) {
         return "[" + (dir_ / name).string() + "]\nkann nicht geladen werden da\n" + reason;
@@ -375,6 +389,16 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
          {"Fehler beim Dateiformat:\nDatei [" + damaged + "]"},
          "",
          ""},
+        // Planar, although consecutive control points repeat and every inner
+        // knot is taken four times: nothing warns, the spline is converted.
+        {"spline of Bezier pieces",
+         kBezierSpline,
+         splines,
+         "/Context=Test",
+         0,
+         {"Konvertierung gestartet", "Konvertierung erfolgreich\n0 Fehler; 0 Warnung(en)"},
+         "",
+         "spline_bezier.mpr"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,6 +415,20 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
         else
             EXPECT_TRUE(fs::exists(mpr(c.mpr)));
     }
+}
+
+// An unattended run without a display whose loading warned (the first start
+// shows the drawing, whose spline leaves the XY plane) ends without
+// converting: the log says why, and the status is that of an error.
+TEST_F(ProgramRun, ARunThatDoesNotConvertSaysWhy)
+{
+    const Run run = mox5Logged({kSpaceCurve, "/Profile=" + profile_, "/Context=Test", "/Convert=1"});
+    EXPECT_EQ(run.status, 3);
+    for (const char* message : {"Kurve liegt nicht komplett in der XY-Ebene",
+                                "Konvertierung nicht gestartet: beim Laden wurden Warnungen gemeldet"})
+        EXPECT_NE(run.log.find(message), std::string::npos) << message << "\n---- log:\n" << run.log;
+    EXPECT_EQ(run.log.find("Konvertierung gestartet"), std::string::npos) << run.log;
+    EXPECT_TRUE(fs::is_empty(dir_ / "mpr"));
 }
 
 // Two conversions of the same drawing, with every dump of the log items,

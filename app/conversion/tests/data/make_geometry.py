@@ -13,6 +13,15 @@
 #   sections.dxf         lines split over three ENTITIES sections
 #   nested.dxf/.txt      generated chains of nested inserts (fixed random start)
 #   curve_ends.dxf/.txt  curves each followed by a line from the curve's end
+#   ellipse_fit.dxf/.txt ellipses and elliptic arcs near a circle in model
+#                        space and in blocks inserted at the scales 2 and
+#                        13.39, their points by a flattening at 0.0002
+#   spline_bezier.dxf/.txt, spline_bezier_rational.dxf/.txt
+#                        a closed periodic cubic spline of Bezier pieces
+#                        (each piece's last control point repeated as the
+#                        next one's first, every inner knot four-fold), the
+#                        drawing's only entity, plain and rational; the
+#                        case's cell holds it
 #
 # The .txt files hold lines of these forms (world coordinates):
 #   BOX layer xmin ymin xmax ymax   extents of the layer's entity and ANCHOR
@@ -164,8 +173,9 @@ def flatten(insert):
             yield e
 
 
-def records(e):
-    """The expected elements of a world entity in its own direction, and its start point."""
+def records(e, distance=0.0005):
+    """The expected elements of a world entity in its own direction, and its
+    start point; a curve's points at most `distance` from it."""
     kind = e.dxftype()
     if kind in ("ARC", "CIRCLE"):
         angle = e.dxf.start_angle if kind == "ARC" else 0
@@ -190,7 +200,7 @@ def records(e):
     if kind == "ELLIPSE":
         # Points on the ellipse itself: a path would stand in Bezier curves
         # for it, off by about 2.7e-4 of its size (0.03 at a major axis of 140).
-        pts = [Vec3(p) for p in e.flattening(0.0005, segments=16)]
+        pts = [Vec3(p) for p in e.flattening(distance, segments=16)]
         ccw = 1 if e.dxf.extrusion.z > 0 else 0
         return ["CURVE %d" % ccw] + ["P %.4f %.4f" % (p.x, p.y) for p in pts], pts[0]
     if kind == "SPLINE":
@@ -199,10 +209,10 @@ def records(e):
     raise ValueError(kind)
 
 
-def write_case(f, name, cell, insert_or_entity):
+def write_case(f, name, cell, insert_or_entity, distance=0.0005):
     ents = list(flatten(insert_or_entity)) if insert_or_entity.dxftype() == "INSERT" else [insert_or_entity]
     (e,) = ents
-    recs, first = records(e)
+    recs, first = records(e, distance)
     f.write("CASE %s %.1f %.1f %.1f %.1f %.6f %.6f\n" % ((name,) + tuple(cell) + (first.x, first.y)))
     for r in recs:
         f.write(r + "\n")
@@ -308,8 +318,80 @@ def curve_ends():
             write_case(f, "E%d" % n, (x0, y0, x0 + cell, y0 + cell), e)
 
 
+def ellipse_fit():
+    # Ellipses near a circle, the major axis near 138 degrees, each in a cell
+    # of its own inside the frame on WST: the whole ellipse of semi-axes 21.6
+    # and 19.1 in model space and in a block inserted at the scales 2 and
+    # 13.39, and elliptic arcs of nearly the same ellipse whose fitted arcs
+    # bend away from the curve between the points a coarse measure looks at,
+    # in model space and in blocks at 2 and 13.39.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for name in ("WST", "K"):
+        doc.layers.add(name)
+
+    def ellipse(layout, centre, a, b, angle, start=0.0, end=math.tau):
+        return layout.add_ellipse(centre, major_axis=Vec3.from_deg_angle(angle, a), ratio=b / a, start_param=start,
+                                  end_param=end, dxfattribs={"layer": "K"})
+
+    ellipse(doc.blocks.new(name="OVAL"), (0, 0), 21.6, 19.1, 138)
+    ellipse(doc.blocks.new(name="ARC2"), (0, 0), 21.761213, 19.113024, 132.0253, 0.0773, 3.498)
+    ellipse(doc.blocks.new(name="ARC13"), (0, 0), 21.507104, 19.031511, 138.4945, 2.1953, 4.5886)
+    cases = [("MODEL", (0, 0, 100, 100), ellipse(msp, (50, 50), 21.6, 19.1, 138)),
+             ("ARC", (0, 100, 100, 200), ellipse(msp, (50, 150), 21.55892, 19.112201, 138.289, 1.4623, 5.485))]
+    for name, block, cell, s in (("X2", "OVAL", (100, 0, 200, 100), 2.0), ("ARC2", "ARC2", (100, 100, 200, 200), 2.0),
+                                 ("X13", "OVAL", (200, 0, 800, 600), 13.39),
+                                 ("ARC13", "ARC13", (800, 0, 1400, 600), 13.39)):
+        at = ((cell[0] + cell[2]) / 2, (cell[1] + cell[3]) / 2)
+        cases.append((name, cell, msp.add_blockref(block, at, dxfattribs={"xscale": s, "yscale": s, "zscale": s})))
+    msp.add_lwpolyline([(0, 0), (1400, 0), (1400, 600), (0, 600)], close=True, dxfattribs={"layer": "WST"})
+    save(doc, "ellipse_fit.dxf")
+    with open(os.path.join(out, "ellipse_fit.txt"), "w") as f:
+        for name, cell, e in cases:
+            write_case(f, name, cell, e, distance=0.0002)
+
+
+def spline_bezier():
+    # Seven cubic Bezier pieces around (100, 80), tangent to each other, as
+    # one closed periodic SPLINE (flags 11) on KONTUR: 28 control points, all
+    # at z = 0, of which each piece's last and the next one's first are the
+    # same point; knots 0 0 0 0 1 1 1 1 ... 7 7 7 7. The rational one (flags
+    # 15) weighs piece k's control points (1, 0.6, 1.5, 1) times 1 + 0.3 k, so
+    # that the weights of a repeated point differ.
+    n = 7
+    anchors, tangents = [], []
+    for k in range(n):
+        a = math.tau * k / n
+        r = 40 + 8 * math.cos(3 * a)
+        anchors.append(Vec3(100 + r * math.cos(a), 80 + r * math.sin(a)))
+        tangents.append(Vec3(-math.sin(a), math.cos(a)))
+    cvs, weights = [], []
+    for k in range(n):
+        a, b = anchors[k], anchors[(k + 1) % n]
+        cvs += [a, a + tangents[k] * 12, b - tangents[(k + 1) % n] * 12, b]
+        weights += [w * (1 + 0.3 * k) for w in (1, 0.6, 1.5, 1)]
+    for name, rational in (("spline_bezier", False), ("spline_bezier_rational", True)):
+        doc = ezdxf.new("R2000")
+        doc.layers.add("KONTUR")
+        e = doc.modelspace().add_spline(dxfattribs={"layer": "KONTUR", "flags": 15 if rational else 11, "degree": 3})
+        e.control_points = cvs
+        e.knots = [float(k) for k in range(n + 1) for _ in range(4)]
+        if rational:
+            e.weights = weights
+        save(doc, name + ".dxf")
+        # The curve's own points (a path would stand in cubic pieces for the
+        # rational one).
+        pts = [Vec3(p) for p in e.construction_tool().flattening(0.00025, segments=4)]
+        with open(os.path.join(out, name + ".txt"), "w") as f:
+            f.write("CASE BEZIER 0.0 0.0 200.0 200.0 %.6f %.6f\nCURVE -1\n" % (pts[0].x, pts[0].y))
+            for p in pts:
+                f.write("P %.4f %.4f\n" % (p.x, p.y))
+
+
 extrusion()
 scaled()
 sections()
 nested()
 curve_ends()
+ellipse_fit()
+spline_bezier()

@@ -39,5 +39,17 @@ def many_saw_cuts():
     doc.saveas(os.path.join(out, "VieleSaegeschnitte.dxf"))
 
 
+def space_curve():
+    # One spline on KONTUR that leaves the XY plane: a drawing that warns as
+    # soon as its curve is sampled.
+    doc = ezdxf.new("R2000")
+    doc.layers.add("KONTUR")
+    doc.modelspace().add_open_spline([(0, 50, 0), (10, 60, 8), (20, 50, 0), (30, 60, -8)], degree=3,
+                                     dxfattribs={"layer": "KONTUR"})
+    doc.header["$HANDSEED"] = "FFFF"
+    doc.saveas(os.path.join(out, "Raumkurve.dxf"))
+
+
 without_contour()
 many_saw_cuts()
+space_curve()
