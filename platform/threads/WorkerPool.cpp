@@ -46,10 +46,7 @@ using Task = std::function<void()>;
 // copy's loop, and that copy is kept loaded for the rest of the process, so
 // that unloading a module never pulls code from under a waiting thread.
 struct Pool {
-    explicit Pool(unsigned limit)
-        : limit(limit)
-    {
-    }
+    explicit Pool(unsigned limit) : limit(limit) {}
 
     // How long a thread without work waits for more before it ends.
     static constexpr std::chrono::seconds kIdle{30};
@@ -59,7 +56,7 @@ struct Pool {
     std::mutex lock;
     std::condition_variable wake;
     unsigned threads = 0; // threads alive
-    unsigned idle = 0;    // threads waiting for work
+    unsigned idle = 0; // threads waiting for work
     std::deque<Task> handed; // tasks for waiting threads, never more than idle
     // Shortages of memory that code of any module met and answered for
     // (NoteShortOfMemory): kept here, the one record of the process.
@@ -102,10 +99,12 @@ void KeepLoaded()
         dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+// The property of Qt's global thread pool that names the process's pool.
+constexpr char kKey[] = "mox.workerPool";
+
 Pool& Shared()
 {
     static Pool* const pool = [] {
-        static const char kKey[] = "mox.workerPool";
         // stderr's lock is process-wide: two modules asking first at the same
         // time still make one pool.
         flockfile(stderr);
@@ -184,11 +183,17 @@ namespace {
 // Counts the shortages met before this copy of the code found the process's
 // record (memory ran short the first time it looked).
 std::atomic<std::uint64_t> g_shortagesHere{0};
+// The process's record once this copy found it.
+std::atomic<std::atomic<std::uint64_t>*> g_record{nullptr};
 
 std::atomic<std::uint64_t>& ShortageRecord() noexcept
 {
+    if (std::atomic<std::uint64_t>* found = g_record.load(std::memory_order_acquire))
+        return *found;
     try {
-        return Shared().shortages;
+        std::atomic<std::uint64_t>& record = Shared().shortages;
+        g_record.store(&record, std::memory_order_release);
+        return record;
     } catch (...) {
         return g_shortagesHere;
     }
@@ -196,10 +201,7 @@ std::atomic<std::uint64_t>& ShortageRecord() noexcept
 
 } // namespace
 
-void NoteShortOfMemory() noexcept
-{
-    ShortageRecord().fetch_add(1, std::memory_order_relaxed);
-}
+void NoteShortOfMemory() noexcept { ShortageRecord().fetch_add(1, std::memory_order_relaxed); }
 
 std::uint64_t ShortagesOfMemory() noexcept
 {
@@ -210,13 +212,23 @@ std::uint64_t ShortagesOfMemory() noexcept
 
 void FindShortageRecord() noexcept
 {
-    (void)ShortageRecord();
+    // Only a pool that some copy of this code has made is looked for: making
+    // one here would keep loaded every module that creates an object, also
+    // one whose objects never use the pool.
+    if (g_record.load(std::memory_order_acquire))
+        return;
+    flockfile(stderr);
+    try {
+        QThreadPool* anchor = QThreadPool::globalInstance();
+        if (Pool* found = anchor ? static_cast<Pool*>(anchor->property(kKey).value<void*>()) : nullptr)
+            g_record.store(&found->shortages, std::memory_order_release);
+    } catch (...) {
+        // No memory: the first shortage noted looks again.
+    }
+    funlockfile(stderr);
 }
 
-bool TryStartDetached(std::function<void()> task)
-{
-    return Run(task);
-}
+bool TryStartDetached(std::function<void()> task) { return Run(task); }
 
 TaskGroup::~TaskGroup()
 {
