@@ -625,7 +625,13 @@ TEST_F(MainWindow, MenuShortcutsDoWhatTheirEntriesDoInEveryPane)
 // 4.5:1) in the information tree, the message list and the profile editor.
 TEST_F(MainWindow, UnfocusedSelectionsAreReadable)
 {
-    auto frame = start({"-NoNLS", kSample});
+    // The information tree's first row names the drawing: under a long name
+    // its text reaches the column measured, wherever the checkout lies (under
+    // a short one the measure ran into the row below, the angle's field).
+    mox::testing::ScopedTempDir dir("mox-unfocused");
+    const std::string drawing = (dir / "Werkstueck-mit-einem-langen-Namen.dxf").string();
+    std::filesystem::copy_file(kSample, drawing);
+    auto frame = start({"-NoNLS", drawing});
     frame->resize(1000, 700);
     frame->OnCommand(ID_PROFILE_NEW); // a profile with rows
     auto* outer = frame->findChild<QSplitter*>("OuterSplitter");
