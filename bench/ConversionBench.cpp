@@ -51,7 +51,8 @@
 // convert button (xdotool) and the time until the MPR file is written
 // (closed or renamed into its folder), with the context "Bench" (status
 // dialog off) and with the context "BenchStatus" (status dialog on), the
-// runs alternating so that both meet the same moments of a shared machine.
+// runs alternating (off, on, on, off, ...) so that both meet the same
+// moments of a shared machine.
 // Each process is left until it is idle (its CPU time unchanged for a while)
 // before the click, and ended after the MPR file is there. Printed are the
 // medians of each, wall and CPU time of the process (all its threads) from
@@ -481,7 +482,9 @@ int StatusDialogFigures(const std::string& bin, const fs::path& dir, const std::
             return 1;
         std::vector<double> seconds[2], cpu[2];
         for (long r = 0; r < runs; ++r)
-            for (int with = 0; with < 2; ++with) {
+            for (int turn = 0; turn < 2; ++turn) {
+                // Off then on, then on then off: neither comes always second.
+                const int with = r % 2 ? 1 - turn : turn;
                 const std::optional<ClickTime> t = ClickToMpr(bin, dir, drawing, with ? "BenchStatus" : "Bench");
                 if (!t)
                     return 1;
