@@ -155,6 +155,28 @@ TEST(EdContextModule, HostedByClassIdentifier)
     EXPECT_TRUE(hintShown);
 }
 
+// The context editor control of the real module in a host, every row of its
+// list in view.
+struct ModuleContextList {
+    com::ComPtr<com::IWidgetControl> control;
+    QWidget host;
+    ui::OwnerDrawListBox* list = nullptr; // the module's copy of the same code
+
+    void open()
+    {
+        ASSERT_EQ(com::createInstance(kEdContextClass.clsid, control), com::S_OK) << com::lastErrorText();
+        QWidget* widget = control->CreateWidget(&host);
+        ASSERT_NE(widget, nullptr);
+        host.resize(420, 400);
+        widget->resize(420, 400);
+        for (QWidget* w : widget->findChildren<QWidget*>())
+            if (w->metaObject()->className() == QByteArray("mox::ui::OwnerDrawListBox"))
+                list = static_cast<ui::OwnerDrawListBox*>(w);
+        ASSERT_NE(list, nullptr);
+        list->resize(list->width(), CContextSetting::kCount * 40);
+    }
+};
+
 // A German start: the module's language support (created by ProgID, as the
 // program's start does) loads the German language library, and from then on
 // the module's resources come from it. The rows of the context list and the
@@ -180,19 +202,11 @@ TEST(EdContextModule, IconsShowUnderTheGermanLanguageLibrary)
     ASSERT_EQ(handle, modules::moduleHandleOfPath(std::filesystem::canonical(kBin + "/MoxIf60DEU.res").string()))
         << "the German language library is not in use";
 
-    com::ComPtr<com::IWidgetControl> control;
-    ASSERT_EQ(com::createInstance(kEdContextClass.clsid, control), com::S_OK) << com::lastErrorText();
-    QWidget host;
-    QWidget* widget = control->CreateWidget(&host);
-    ASSERT_NE(widget, nullptr);
-    host.resize(420, 400);
-    widget->resize(420, 400);
-    ui::OwnerDrawListBox* list = nullptr;
-    for (QWidget* w : widget->findChildren<QWidget*>())
-        if (w->metaObject()->className() == QByteArray("mox::ui::OwnerDrawListBox"))
-            list = static_cast<ui::OwnerDrawListBox*>(w); // the module's copy of the same code
-    ASSERT_NE(list, nullptr);
-    list->resize(list->width(), CContextSetting::kCount * 40); // every row in view
+    ModuleContextList context;
+    context.open();
+    if (HasFatalFailure())
+        return;
+    ui::OwnerDrawListBox* list = context.list;
     const std::vector<int> tops = iconRows(list->grab().toImage());
     for (int index = 0; index < CContextSetting::kCount; ++index)
         EXPECT_GE(tops[index], 0) << "no icon in the row of setting " << index;
@@ -314,20 +328,11 @@ TEST(EdContextModule, EveryRowShowsItsSettingsIcon)
     putContext(HKEY_CURRENT_USER, "Werkstatt", "/w");
     ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kContexts, "", "Werkstatt"));
 
-    com::ComPtr<com::IWidgetControl> control;
-    ASSERT_EQ(com::createInstance(kEdContextClass.clsid, control), com::S_OK) << com::lastErrorText();
-    QWidget host;
-    QWidget* widget = control->CreateWidget(&host);
-    ASSERT_NE(widget, nullptr);
-    host.resize(420, 400);
-    widget->resize(420, 400);
-    QWidget* list = nullptr;
-    for (QWidget* w : widget->findChildren<QWidget*>())
-        if (QByteArray(w->metaObject()->className()).endsWith("OwnerDrawListBox"))
-            list = w;
-    ASSERT_NE(list, nullptr);
-    list->resize(list->width(), CContextSetting::kCount * 40); // every row in view
-    const std::vector<int> tops = iconRows(list->grab().toImage());
+    ModuleContextList context;
+    context.open();
+    if (HasFatalFailure())
+        return;
+    const std::vector<int> tops = iconRows(context.list->grab().toImage());
 
     int previousTop = -1;
     for (int index = 0; index < CContextSetting::kCount; ++index) {
