@@ -43,13 +43,21 @@
 // build sees the same moments of a shared machine, and the MPR files and
 // logs (without their times) of the builds are compared byte for byte.
 //
-//   conversion_bench --status-dialog [--sizes=50000] [--runs=3]
+//   conversion_bench --status-dialog [--sizes=50000,200000] [--runs=5] [--bin=<dir>]
 //
-// measures what the status dialog costs: the same process in its window (on
-// the display of $DISPLAY, e.g. under xvfb-run, where the dialog is shown)
-// converting with the context "Bench" (status dialog off) and with the
-// context "BenchStatus" (status dialog on), the runs alternating; printed are
-// the best wall time of each and their ratio.
+// measures what the status dialog costs as a user meets it: Mox5 in its
+// window (on the display of $DISPLAY, e.g. xvfb-run -a -s "-screen 0
+// 1280x1024x24") with the drawing and the profile loaded, a click on the
+// convert button (xdotool) and the time until the MPR file is written
+// (closed or renamed into its folder), with the context "Bench" (status
+// dialog off) and with the context "BenchStatus" (status dialog on), the
+// runs alternating (off, on, on, off, ...) so that both meet the same
+// moments of a shared machine.
+// Each process is left until it is idle (its CPU time unchanged for a while)
+// before the click, and ended after the MPR file is there. Printed are the
+// medians of each, wall and CPU time of the process (all its threads) from
+// the click to the file, and their ratios; --bin names the program folder
+// whose Mox5 runs (the build's own unless given).
 
 #include "DrawingGenerator.h"
 #include "app/program/tools/SampleProfile.h"
@@ -60,6 +68,7 @@
 #include "platform/system/ReplaceFile.h"
 #include "platform/testing/RunProgram.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -67,7 +76,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <poll.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -256,38 +268,233 @@ bool Setup(const std::string& bin, const fs::path& dir, bool window)
                                              "CSD", "1")));
 }
 
-// The process in its window with the status dialog off and on, the runs
-// alternating so that both meet the same load; the best wall time of each.
-int StatusDialogFigures(const fs::path& dir, const std::vector<unsigned>& sizes, long runs)
+// The whole file, empty when it cannot be read.
+std::string ReadAll(const fs::path& path)
 {
-    std::printf("%9s %22s %21s %7s\n", "entities", "without dialog s wall", "with dialog s wall", "ratio");
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// What a tool of the display (xdotool) prints on its standard output, run
+// without a shell; empty when it fails.
+std::string ToolOutput(const fs::path& dir, std::vector<std::string> argv)
+{
+    const fs::path out = dir / "tool.out";
+    const int status = mox::testing::runProgram(std::move(argv), out.string());
+    const std::string text = ReadAll(out);
+    return status == 0 ? text : std::string();
+}
+
+// The CPU time of a process in clock ticks (user and system), -1 when it is gone.
+long long CpuTicks(pid_t pid)
+{
+    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    // After the command's closing parenthesis: state (field 3) ... utime (14), stime (15).
+    const char* p = stat.c_str() + end + 1;
+    long long field[13] = {};
+    char state = 0;
+    if (std::sscanf(p, " %c %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld", &state, &field[0], &field[1],
+                    &field[2], &field[3], &field[4], &field[5], &field[6], &field[7], &field[8], &field[9], &field[10],
+                    &field[11])
+            != 13
+        || state == 'Z')
+        return -1;
+    return field[10] + field[11];
+}
+
+// Waits until the process has used no CPU time for `quiet` (it waits for
+// input), at most `limit`; false when it ended or did not settle.
+bool WaitIdle(pid_t pid, std::chrono::milliseconds quiet, std::chrono::seconds limit)
+{
+    const auto start = std::chrono::steady_clock::now();
+    long long last = CpuTicks(pid);
+    auto since = start;
+    for (;;) {
+        usleep(10000);
+        const long long now = CpuTicks(pid);
+        if (now < 0)
+            return false;
+        const auto t = std::chrono::steady_clock::now();
+        if (now != last) {
+            last = now;
+            since = t;
+        } else if (t - since >= quiet) {
+            return true;
+        }
+        if (t - start > limit)
+            return false;
+    }
+}
+
+// Waits until a file of the given name is written into the folder watched
+// by `fd` (closed after writing, or renamed into it); false after `limit`.
+bool WaitWritten(int fd, const std::string& name, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        struct pollfd p {
+            fd, POLLIN, 0
+        };
+        if (poll(&p, 1, int(left.count())) <= 0)
+            continue;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        for (ssize_t at = 0; n > 0 && at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->len > 0 && name == e->name)
+                return true;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+}
+
+// The time from the click on the convert button to the MPR file: wall
+// seconds, and the CPU seconds the process used meanwhile (all its threads).
+struct ClickTime {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+// One conversion as a user starts it: Mox5 in its window with the drawing,
+// the profile and the context; once it waits for input, a click on the
+// convert button; the time until the MPR file is written, none when
+// something failed (said on standard error).
+std::optional<ClickTime> ClickToMpr(const std::string& bin, const fs::path& dir, const fs::path& drawing,
+                                    const std::string& context)
+{
+    const std::string name = drawing.stem().string();
+    const fs::path mpr = dir / "mpr" / (name + ".mpr");
+    const fs::path out = dir / (name + ".out");
+    std::error_code ec;
+    fs::remove(mpr, ec);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, mpr.parent_path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+        std::fprintf(stderr, "cannot watch %s\n", mpr.parent_path().c_str());
+        if (watch >= 0)
+            close(watch);
+        return std::nullopt;
+    }
+    struct Closes {
+        int fd;
+        ~Closes() { close(fd); }
+    } closes{watch};
+    mox::testing::EndsWithTheTest process{
+        mox::testing::startProgram({bin + "/Mox5", drawing.string(), "/Profile=" + (dir / "profile.ini").string(),
+                                    "/Context=" + context, "/Logfile=" + (dir / (name + ".log")).string()},
+                                   out.string())};
+    if (process.pid < 0) {
+        std::fprintf(stderr, "cannot start %s/Mox5\n", bin.c_str());
+        return std::nullopt;
+    }
+    const std::string xdotool = "/usr/bin/xdotool";
+    const std::string pid = std::to_string(process.pid);
+    std::string window;
+    for (int i = 0; i < 6000 && window.empty() && CpuTicks(process.pid) >= 0; ++i) {
+        window = ToolOutput(dir, {xdotool, "search", "--onlyvisible", "--pid", pid, "--name", "^Mox5$"});
+        window = window.substr(0, window.find('\n'));
+        if (window.empty())
+            usleep(20000);
+    }
+    if (window.empty() || !WaitIdle(process.pid, std::chrono::milliseconds(300), std::chrono::seconds(300))) {
+        std::fprintf(stderr, "Mox5 showed no window that waits for input\n");
+        PrintTail(out, 5);
+        return std::nullopt;
+    }
+    // The convert button spans the bottom of the work view, left of the page
+    // button (40 wide), above the status bar; it is 28 high.
+    int width = 0, height = 0;
+    const std::string geometry = ToolOutput(dir, {xdotool, "getwindowgeometry", "--shell", window});
+    if (const std::size_t w = geometry.find("WIDTH="), h = geometry.find("HEIGHT=");
+        w != std::string::npos && h != std::string::npos) {
+        width = std::atoi(geometry.c_str() + w + 6);
+        height = std::atoi(geometry.c_str() + h + 7);
+    }
+    int screenWidth = 0, screenHeight = 0;
+    const std::string screen = ToolOutput(dir, {xdotool, "getdisplaygeometry"});
+    if (std::sscanf(screen.c_str(), "%d %d", &screenWidth, &screenHeight) != 2 || width <= 40 || height <= 60
+        || screenWidth < width || screenHeight < height) {
+        std::fprintf(stderr,
+                     "the window (%dx%d) does not fit the screen (%dx%d): run under xvfb-run -a -s \"-screen 0 "
+                     "1280x1024x24\"\n",
+                     width, height, screenWidth, screenHeight);
+        return std::nullopt;
+    }
+    if (mox::testing::runProgram(
+            {xdotool, "mousemove", "--window", window, std::to_string((width - 40) / 2), std::to_string(height - 36)})
+            != 0
+        || !WaitIdle(process.pid, std::chrono::milliseconds(200), std::chrono::seconds(60)))
+        return std::nullopt;
+    const long long startTicks = CpuTicks(process.pid);
+    const auto start = std::chrono::steady_clock::now();
+    if (mox::testing::runProgram({xdotool, "click", "1"}) != 0) {
+        std::fprintf(stderr, "xdotool cannot click\n");
+        return std::nullopt;
+    }
+    if (!WaitWritten(watch, mpr.filename().string(), std::chrono::seconds(600))) {
+        std::fprintf(stderr, "no MPR file after the click on the convert button\n");
+        PrintTail(out, 5);
+        return std::nullopt;
+    }
+    ClickTime time;
+    time.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    time.cpuSeconds = double(CpuTicks(process.pid) - startTicks) / double(sysconf(_SC_CLK_TCK));
+    return time;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Click to MPR file in the window with the status dialog off and on, the runs
+// alternating so that both meet the same load; the median of each.
+int StatusDialogFigures(const std::string& bin, const fs::path& dir, const std::vector<unsigned>& sizes, long runs)
+{
+    if (!fs::exists("/usr/bin/xdotool")) {
+        std::fprintf(stderr, "--status-dialog clicks with /usr/bin/xdotool, which is missing (scripts/setup.sh)\n");
+        return 1;
+    }
+    std::printf("%9s %5s %27s %27s %7s %10s\n", "entities", "runs", "without dialog s wall/cpu",
+                "with dialog s wall/cpu", "ratio", "cpu ratio");
     for (unsigned n : sizes) {
         const std::string generated = GenerateConversionDrawing(n);
         if (generated.empty())
             return 1;
-        const std::string name = "status" + std::to_string(n);
-        const fs::path drawing = dir / "dxf" / (name + ".dxf");
+        const fs::path drawing = dir / "dxf" / ("status" + std::to_string(n) + ".dxf");
         fs::copy_file(generated, drawing, fs::copy_options::overwrite_existing);
         fs::remove(generated);
-        double best[2] = {0, 0};
+        // One unmeasured run first: the first start stores the window layout.
+        if (!ClickToMpr(bin, dir, drawing, "Bench"))
+            return 1;
+        std::vector<double> seconds[2], cpu[2];
         for (long r = 0; r < runs; ++r)
-            for (int with = 0; with < 2; ++with) {
-                const std::vector<std::string> command{kBin + "/Mox5",
-                                                       drawing.string(),
-                                                       "/Profile=" + (dir / "profile.ini").string(),
-                                                       with ? "/Context=BenchStatus" : "/Context=Bench",
-                                                       "/Convert=1",
-                                                       "/Logfile=" + (dir / (name + ".log")).string()};
-                const Run run = RunMeasured(command, (dir / (name + ".out")).string());
-                if (run.status != 0) {
-                    std::fprintf(stderr, "Mox5 ended with status %d on %u entities\n", run.status, n);
-                    PrintTail(dir / (name + ".out"), 5);
-                    PrintTail(dir / (name + ".log"), 5);
+            for (int turn = 0; turn < 2; ++turn) {
+                // Off then on, then on then off: neither comes always second.
+                const int with = r % 2 ? 1 - turn : turn;
+                const std::optional<ClickTime> t = ClickToMpr(bin, dir, drawing, with ? "BenchStatus" : "Bench");
+                if (!t)
                     return 1;
-                }
-                best[with] = r == 0 ? run.seconds : std::fmin(best[with], run.seconds);
+                seconds[with].push_back(t->seconds);
+                cpu[with].push_back(t->cpuSeconds);
             }
-        std::printf("%9u %22.2f %21.2f %7.3f\n", n, best[0], best[1], best[1] / best[0]);
+        const double without = Median(seconds[0]), with = Median(seconds[1]);
+        const double cpuWithout = Median(cpu[0]), cpuWith = Median(cpu[1]);
+        std::printf("%9u %5ld %18.3f/%8.3f %18.3f/%8.3f %7.3f %10.3f\n", n, runs, without, cpuWithout, with, cpuWith,
+                    with / without, cpuWith / cpuWithout);
         std::fflush(stdout);
         fs::remove(drawing);
     }
@@ -337,18 +544,6 @@ bool SetupBatch(const std::string& bin, const fs::path& dir)
     return RunMeasured({bin + "/mox-sample", "install-path", bin + "/Mox5"}, "/dev/null").status == 0
            && RunMeasured({bin + "/mox-sample", "profile", profile}, "/dev/null").status == 0
            && RunMeasured({bin + "/mox-sample", "context", "Batch", dir.string(), profile}, "/dev/null").status == 0;
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::string text;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[65536];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
 }
 
 // A log without the times of its stamps and of its start and end lines, which
@@ -462,6 +657,7 @@ int main(int argc, char** argv)
     bool sizesGiven = false;
     bool unusedCurves = false;
     long runs = 3;
+    bool runsGiven = false;
     long batch = 0;
     std::vector<std::string> bins;
     for (int i = 1; i < argc; ++i) {
@@ -480,6 +676,7 @@ int main(int argc, char** argv)
         } else if (std::strncmp(argv[i], "--runs=", 7) == 0) {
             char* end = nullptr;
             runs = std::strtol(argv[i] + 7, &end, 10);
+            runsGiven = true;
             if (*end || runs < 1 || runs > 100)
                 sizes.clear();
         } else if (std::strcmp(argv[i], "--unused-curves") == 0) {
@@ -492,10 +689,12 @@ int main(int argc, char** argv)
             sizes.clear();
         }
         if (sizes.empty()) {
-            std::fprintf(stderr, "usage: conversion_bench [--sizes=N,N,...] [--runs=N] [--keep] [--unused-curves] "
-                                 "[--bin=<program folder>]...\n"
-                                 "       conversion_bench --status-dialog [--sizes=N,N,...] [--runs=N]\n"
-                                 "       conversion_bench --batch[=N] [--bin=<program folder>]...\n");
+            std::fprintf(
+                stderr,
+                "usage: conversion_bench [--sizes=N,N,...] [--runs=N] [--keep] [--unused-curves] "
+                "[--bin=<program folder>]...\n"
+                "       conversion_bench --status-dialog [--sizes=N,N,...] [--runs=N] [--bin=<program folder>]\n"
+                "       conversion_bench --batch[=N] [--bin=<program folder>]...\n");
             return 1;
         }
     }
@@ -506,7 +705,13 @@ int main(int argc, char** argv)
         return 1;
     }
     if (statusDialog && !sizesGiven)
-        sizes = {50000};
+        sizes = {50000, 200000};
+    if (statusDialog && !runsGiven)
+        runs = 5;
+    if (statusDialog && bins.size() > 1) {
+        std::fprintf(stderr, "--status-dialog runs one program folder's Mox5\n");
+        return 1;
+    }
     char pattern[] = "/tmp/mox_conversion_bench_XXXXXX";
     if (!mkdtemp(pattern)) {
         std::fprintf(stderr, "cannot make the working directory\n");
@@ -514,11 +719,12 @@ int main(int argc, char** argv)
     }
     const fs::path dir = pattern;
     if (statusDialog) {
-        if (!Setup(kBin, dir, true)) {
+        const std::string bin = bins.empty() ? kBin : fs::absolute(bins[0]).lexically_normal().string();
+        if (!Setup(bin, dir, true)) {
             std::fprintf(stderr, "cannot register the modules or write the sample profile and context\n");
             return 1;
         }
-        const int result = StatusDialogFigures(dir, sizes, runs);
+        const int result = StatusDialogFigures(bin, dir, sizes, runs);
         if (!keep)
             fs::remove_all(dir);
         return result;

@@ -77,6 +77,12 @@ public:
     // The owner-drawn list item: icon, caption, value line and the
     // ask-on-reload box at the right.
     void DrawItem(ui::DeviceContext& dc, const ui::ListDrawItem& item) const;
+    // The setting's icon of bitmap 209 (kIconWidth x kIconHeight) with its
+    // top-left corner at the point, through its mask onto what is there; the
+    // second picture (the selected look) when `second`.
+    void DrawIcon(ui::DeviceContext& dc, const ui::Point& at, bool second) const;
+    static constexpr int kIconWidth = 28;
+    static constexpr int kIconHeight = 21;
     // Whether the point lies on the item's ask-on-reload box.
     static bool HitTestAskBox(const ui::Rect& item, const ui::Point& point);
 

@@ -11,6 +11,8 @@
 #include "platform/ui/OwnerDrawListBox.h"
 #include "platform/ui/SysColors.h"
 
+#include <string>
+
 namespace mox::postproc {
 namespace {
 
@@ -35,30 +37,20 @@ void drawBox(ui::DeviceContext& dc, const ui::Rect& r, bool marked, bool disable
 }
 
 // Bitmap 209: one row of 21 pixels per setting index, four columns of 28
-// (image, mask, selected image, its mask). Read once and shared by every list.
-constexpr int kIconWidth = 28;
-constexpr int kIconHeight = 21;
-
+// (image, mask, selected image, its mask). Shared by every list and dialog
+// and read again when the module's resources come from another file (a
+// language library attached or detached), never from a library that is gone.
 const ui::Bitmap& contextIcons()
 {
-    static const ui::Bitmap icons = [] {
+    static std::string readFrom;
+    static ui::Bitmap icons;
+    const std::string current = ModuleResources::Instance().CurrentPath();
+    if (current != readFrom) {
         const auto data = ModuleResources::Instance().LoadData(res::ResType::Bitmap, IDB_CONTEXT_ICONS);
-        return data ? ui::Bitmap::fromDib(data->data(), data->size()) : ui::Bitmap();
-    }();
+        icons = data ? ui::Bitmap::fromDib(data->data(), data->size()) : ui::Bitmap();
+        readFrom = current;
+    }
     return icons;
-}
-
-void drawIcon(ui::DeviceContext& dc, int index, const ui::Rect& item, bool second)
-{
-    const ui::Bitmap& icons = contextIcons();
-    if (icons.isNull() || icons.width() < 4 * kIconWidth || icons.height() < (index + 1) * kIconHeight)
-        return;
-    ui::Bitmap copy = icons;
-    ui::DeviceContext source(&copy);
-    const int column = second ? 2 * kIconWidth : 0;
-    const int row = index * kIconHeight;
-    dc.bitBlt(item.left + 2, item.top + 2, kIconWidth, kIconHeight, source, column + kIconWidth, row, ui::MERGEPAINT);
-    dc.bitBlt(item.left + 2, item.top + 2, kIconWidth, kIconHeight, source, column, row, ui::SRCAND);
 }
 
 } // namespace
@@ -73,7 +65,7 @@ void CContextSetting::DrawItem(ui::DeviceContext& dc, const ui::ListDrawItem& it
     dc.fillSolidRect(item.rect, ui::sysColor(background));
     dc.setBkMode(ui::TRANSPARENT);
     dc.setTextColor(ui::sysColor(text));
-    drawIcon(dc, m_index, item.rect, item.selected && IsAvailable());
+    DrawIcon(dc, {item.rect.left + 2, item.rect.top + 2}, item.selected && IsAvailable());
 
     ui::Rect area{item.rect.left + 32, item.rect.top + 2, item.rect.right - 4 - kBox, item.rect.bottom - 2};
     ui::Rect caption = area;
@@ -83,6 +75,19 @@ void CContextSetting::DrawItem(ui::DeviceContext& dc, const ui::ListDrawItem& it
 
     if (m_index != Dxf)
         drawBox(dc, boxRect(item.rect), IsAsked(), disabled);
+}
+
+void CContextSetting::DrawIcon(ui::DeviceContext& dc, const ui::Point& at, bool second) const
+{
+    const ui::Bitmap& icons = contextIcons();
+    if (m_index < 0 || icons.isNull() || icons.width() < 4 * kIconWidth || icons.height() < (m_index + 1) * kIconHeight)
+        return;
+    ui::Bitmap copy = icons;
+    ui::DeviceContext source(&copy);
+    const int column = second ? 2 * kIconWidth : 0;
+    const int row = m_index * kIconHeight;
+    dc.bitBlt(at.x, at.y, kIconWidth, kIconHeight, source, column + kIconWidth, row, ui::MERGEPAINT);
+    dc.bitBlt(at.x, at.y, kIconWidth, kIconHeight, source, column, row, ui::SRCAND);
 }
 
 bool CContextSetting::HitTestAskBox(const ui::Rect& item, const ui::Point& p)

@@ -1,5 +1,8 @@
 #include "postproc/SettingChoiceDlg.h"
 
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/SysColors.h"
 #include "platform/ui/TemplateDialog.h"
 #include "platform/ui/WindowStyles.h"
 #include "postproc/ContextSetting.h"
@@ -7,6 +10,8 @@
 #include "postproc/MoxIf60Ids.h"
 
 #include <QAbstractButton>
+#include <QPixmap>
+#include <QPushButton>
 
 namespace mox::postproc {
 namespace {
@@ -38,6 +43,21 @@ bool CSettingChoiceDlg::Create()
             return false;
     m_dialog->setWindowTitle(QString::fromStdString(text(IDS_CHOICE_TITLE)));
     m_dialog->setControlText(IDC_CHOICE_CAPTION, m_setting.Caption());
+    // The owner-drawn button shows the setting's icon as the list shows it
+    // on the selected row; it is a picture only, never a focus or a command.
+    if (auto* icon = qobject_cast<QAbstractButton*>(m_dialog->control(IDC_CHOICE_ICON))) {
+        ui::Bitmap picture(CContextSetting::kIconWidth, CContextSetting::kIconHeight, false,
+                           ui::sysColor(ui::COLOR_BTNFACE));
+        {
+            ui::DeviceContext dc(&picture);
+            m_setting.DrawIcon(dc, {0, 0}, m_setting.IsAvailable());
+        }
+        icon->setIcon(QPixmap::fromImage(picture.image()));
+        icon->setIconSize(picture.image().size());
+        icon->setFocusPolicy(Qt::NoFocus);
+        if (auto* push = qobject_cast<QPushButton*>(icon))
+            push->setFlat(true);
+    }
     const bool cxl = m_setting.GetIndex() == CContextSetting::CXL;
     m_dialog->setControlText(IDC_CHOICE_NO, text(IDS_CHOICE_NO));
     m_dialog->setControlText(IDC_CHOICE_YES, text(cxl ? IDS_CHOICE_OPEN : IDS_CHOICE_YES));

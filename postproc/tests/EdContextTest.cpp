@@ -6,6 +6,7 @@
 #include "postproc/ContextSettings.h"
 #include "postproc/EdContextCtl.h"
 #include "postproc/IEdContext.h"
+#include "postproc/INlsSupport.h"
 #include "postproc/MoxIf60Classes.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/SettingChoiceDlg.h"
@@ -13,6 +14,7 @@
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/WidgetControl.h"
+#include "platform/modules/ModuleHandles.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
@@ -24,13 +26,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace mox::postproc {
@@ -62,6 +67,41 @@ QStringList entries(const QComboBox* box)
     for (int i = 0; i < box->count(); ++i)
         list << box->itemText(i);
     return list;
+}
+
+// The icons as their bitmap file draws them: per setting index a row of 21
+// pixels, columns of 28 (image, mask, selected image, its mask).
+const QImage kIcons(QString::fromStdString(std::string(MOX_TEST_DATA_DIR) + "/../../res/ContextIcons.bmp"));
+
+// Whether the icon of the setting (image column 0 or 2) stands at the point,
+// drawn through its mask: the image where the mask is black, else the ground.
+bool iconAt(const QImage& shot, int index, int column, QPoint at)
+{
+    const QRgb ground = shot.pixel(at.x() + 27, at.y() + 20); // a corner the icons leave free
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 28; ++x) {
+            const bool opaque = qGray(kIcons.pixel((column + 1) * 28 + x, index * 21 + y)) < 128;
+            const QRgb want = opaque ? kIcons.pixel(column * 28 + x, index * 21 + y) : ground;
+            if ((shot.pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (want & 0xFFFFFF))
+                return false;
+        }
+    return true;
+}
+
+// The top of each setting's icon in a picture of the list (its first or
+// second picture at the left of a row); -1 for an icon not found.
+std::vector<int> iconRows(const QImage& shot)
+{
+    std::vector<int> tops;
+    for (int index = 0; index < CContextSetting::kCount; ++index) {
+        int found = -1;
+        for (int y = 0; y + 21 <= shot.height() && found < 0; ++y)
+            for (int x = 0; x <= 8 && found < 0; ++x)
+                if (iconAt(shot, index, 0, {x, y}) || iconAt(shot, index, 2, {x, y}))
+                    found = y;
+        tops.push_back(found);
+    }
+    return tops;
 }
 
 TEST(EdContextModule, HostedByClassIdentifier)
@@ -113,6 +153,90 @@ TEST(EdContextModule, HostedByClassIdentifier)
         if (w->metaObject()->className() == QByteArray("QLabel"))
             hintShown = hintShown || w->property("text").toString() == "Name des neu anzulegenden Kontextes?";
     EXPECT_TRUE(hintShown);
+}
+
+// The context editor control of the real module in a host, every row of its
+// list in view.
+struct ModuleContextList {
+    com::ComPtr<com::IWidgetControl> control;
+    QWidget host;
+    ui::OwnerDrawListBox* list = nullptr; // the module's copy of the same code
+
+    void open()
+    {
+        ASSERT_EQ(com::createInstance(kEdContextClass.clsid, control), com::S_OK) << com::lastErrorText();
+        QWidget* widget = control->CreateWidget(&host);
+        ASSERT_NE(widget, nullptr);
+        host.resize(420, 400);
+        widget->resize(420, 400);
+        for (QWidget* w : widget->findChildren<QWidget*>())
+            if (w->metaObject()->className() == QByteArray("mox::ui::OwnerDrawListBox"))
+                list = static_cast<ui::OwnerDrawListBox*>(w);
+        ASSERT_NE(list, nullptr);
+        list->resize(list->width(), CContextSetting::kCount * 40);
+    }
+};
+
+// A German start: the module's language support (created by ProgID, as the
+// program's start does) loads the German language library, and from then on
+// the module's resources come from it. The rows of the context list and the
+// choice dialog "Ja/Nein Option abfragen ..." (opened with a double click on
+// the status-dialog row) still show the settings' icons.
+TEST(EdContextModule, IconsShowUnderTheGermanLanguageLibrary)
+{
+    ASSERT_FALSE(kIcons.isNull()) << "the icon bitmap file cannot be read";
+    mox::testing::ScopedRegistry registry;
+    ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", kBin + "/MoxIf60.so"}), 0);
+    putContext(HKEY_CURRENT_USER, "Werkstatt", "/w");
+    ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kContexts, "", "Werkstatt"));
+
+    com::ComPtr<com::IDispatch> nls;
+    ASSERT_EQ(com::createInstance("MoxIF60.NlsSupport", nls), com::S_OK) << com::lastErrorText();
+    ASSERT_EQ(com::invoke(nls, INlsSupport::Activate, 1L), com::S_OK);
+    struct Deactivates {
+        com::IDispatch* nls;
+        ~Deactivates() { com::invoke(nls, INlsSupport::Activate, 0L); }
+    } deactivates{nls.get()};
+    long handle = 0;
+    ASSERT_EQ(com::invoke(nls, INlsSupport::GetLanguageModuleHandle, &handle), com::S_OK);
+    ASSERT_EQ(handle, modules::moduleHandleOfPath(std::filesystem::canonical(kBin + "/MoxIf60DEU.res").string()))
+        << "the German language library is not in use";
+
+    ModuleContextList context;
+    context.open();
+    if (HasFatalFailure())
+        return;
+    ui::OwnerDrawListBox* list = context.list;
+    const std::vector<int> tops = iconRows(list->grab().toImage());
+    for (int index = 0; index < CContextSetting::kCount; ++index)
+        EXPECT_GE(tops[index], 0) << "no icon in the row of setting " << index;
+
+    // The choice dialog, grabbed and closed once it is up.
+    std::string title;
+    QImage dialog;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* modal = qobject_cast<QDialog*>(w); modal && modal->isVisible() && modal->isModal()) {
+                title = modal->windowTitle().toStdString();
+                dialog = modal->grab().toImage();
+                modal->done(ui::IDOK); // the choice it started with: nothing changes
+                watch.stop();
+            }
+    });
+    watch.start(10);
+    const ui::Rect row = list->itemRect(CContextSetting::CSD);
+    const QPointF at((row.left + row.right) / 2.0, (row.top + row.bottom) / 2.0);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, list->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(list, &twice);
+    ASSERT_FALSE(dialog.isNull()) << "no choice dialog";
+    EXPECT_EQ(title, "Ja/Nein Option abfragen ...");
+    bool shown = false;
+    for (int y = 0; y + 21 <= dialog.height() && !shown; ++y)
+        for (int x = 0; x + 28 <= dialog.width() && !shown; ++x)
+            shown = iconAt(dialog, CContextSetting::CSD, 2, {x, y});
+    EXPECT_TRUE(shown) << "the choice dialog shows no icon of the setting";
 }
 
 // Every change of what the list shows is drawn at once: the list's pixels
@@ -192,25 +316,6 @@ TEST(EdContextModule, TheListShowsEveryChangeAtOnceInsideItsBorder)
     EXPECT_EQ(image.pixel(image.width() - 1, y), colour(ui::COLOR_BTNHIGHLIGHT));
 }
 
-// The icons as their bitmap file draws them: per setting index a row of 21
-// pixels, columns of 28 (image, mask, selected image, its mask).
-const QImage kIcons(QString::fromStdString(std::string(MOX_TEST_DATA_DIR) + "/../../res/ContextIcons.bmp"));
-
-// Whether the icon of the setting (image column 0 or 2) stands at the point,
-// drawn through its mask: the image where the mask is black, else the ground.
-bool iconAt(const QImage& shot, int index, int column, QPoint at)
-{
-    const QRgb ground = shot.pixel(at.x() + 27, at.y() + 20); // a corner the icons leave free
-    for (int y = 0; y < 21; ++y)
-        for (int x = 0; x < 28; ++x) {
-            const bool opaque = qGray(kIcons.pixel((column + 1) * 28 + x, index * 21 + y)) < 128;
-            const QRgb want = opaque ? kIcons.pixel(column * 28 + x, index * 21 + y) : ground;
-            if ((shot.pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (want & 0xFFFFFF))
-                return false;
-        }
-    return true;
-}
-
 // Every row of the list from the real module shows its setting's icon at the
 // left, in its own row (the selected row its second picture).
 TEST(EdContextModule, EveryRowShowsItsSettingsIcon)
@@ -223,31 +328,17 @@ TEST(EdContextModule, EveryRowShowsItsSettingsIcon)
     putContext(HKEY_CURRENT_USER, "Werkstatt", "/w");
     ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, kContexts, "", "Werkstatt"));
 
-    com::ComPtr<com::IWidgetControl> control;
-    ASSERT_EQ(com::createInstance(kEdContextClass.clsid, control), com::S_OK) << com::lastErrorText();
-    QWidget host;
-    QWidget* widget = control->CreateWidget(&host);
-    ASSERT_NE(widget, nullptr);
-    host.resize(420, 400);
-    widget->resize(420, 400);
-    QWidget* list = nullptr;
-    for (QWidget* w : widget->findChildren<QWidget*>())
-        if (QByteArray(w->metaObject()->className()).endsWith("OwnerDrawListBox"))
-            list = w;
-    ASSERT_NE(list, nullptr);
-    list->resize(list->width(), CContextSetting::kCount * 40); // every row in view
-    const QImage shot = list->grab().toImage();
+    ModuleContextList context;
+    context.open();
+    if (HasFatalFailure())
+        return;
+    const std::vector<int> tops = iconRows(context.list->grab().toImage());
 
     int previousTop = -1;
     for (int index = 0; index < CContextSetting::kCount; ++index) {
-        int found = -1;
-        for (int y = 0; y + 21 <= shot.height() && found < 0; ++y)
-            for (int x = 0; x <= 8 && found < 0; ++x)
-                if (iconAt(shot, index, 0, {x, y}) || iconAt(shot, index, 2, {x, y}))
-                    found = y;
-        ASSERT_GE(found, 0) << "no icon of setting " << index;
-        EXPECT_GT(found, previousTop) << "setting " << index << " shows above the one before it";
-        previousTop = found;
+        ASSERT_GE(tops[index], 0) << "no icon of setting " << index;
+        EXPECT_GT(tops[index], previousTop) << "setting " << index << " shows above the one before it";
+        previousTop = tops[index];
     }
 }
 

@@ -6,8 +6,10 @@
 #include "platform/ui/TemplateDialog.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMovie>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -40,6 +42,7 @@ CProgressDlg::CProgressDlg(const mox::res::ResourceFile& resources, const std::s
         // From the first frame to the last, repeated endlessly.
         QObject::connect(movie_.get(), &QMovie::finished, movie_.get(), &QMovie::start);
         movie_->start();
+        animationShown_.start();
     } else {
         // Without animation the bar takes its place from the animation's left edge.
         if (bar_ && animation_) {
@@ -64,14 +67,41 @@ void CProgressDlg::Show()
     if (!dialog_)
         return;
     dialog_->show();
+    // The window system maps the dialog in a round trip or two; until then
+    // nothing can be painted into it. Waiting here for the mapping, before
+    // the run starts, lets every later repaint paint the dialog alone.
+    QDeadlineTimer deadline(kMapWait);
+    QTimer wake; // ends the wait below when no event comes
+    wake.setSingleShot(true);
+    wake.start(kMapWait);
+    while (!dialog_->testAttribute(Qt::WA_Mapped) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     Repaint();
 }
 
 void CProgressDlg::Repaint()
 {
-    // Paint only: input events stay queued until the run returns.
-    if (dialog_)
+    if (!dialog_)
+        return;
+    if (!dialog_->testAttribute(Qt::WA_Mapped)) {
+        // Not on the screen yet: the window system's events make it so.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    // The dialog alone, at once. The program's other windows (the drawing,
+    // its information tree, the message list) are left as they are until
+    // the run returns, as without the dialog: handling the application's
+    // events here would let them rebuild and repaint for every change of the
+    // run's selection, which costs more than the run itself on a large
+    // drawing. Input events stay queued as well.
+    if (movie_ && movie_->state() == QMovie::Running && animationShown_.elapsed() >= movie_->nextFrameDelay()) {
+        // The movie's own timer waits for the event loop: its frames are
+        // advanced here while the run keeps the loop away.
+        if (!movie_->jumpToNextFrame())
+            movie_->jumpToFrame(0);
+        animationShown_.restart();
+    }
+    dialog_->repaint();
 }
 
 void CProgressDlg::SetExpertText(const std::string& text)

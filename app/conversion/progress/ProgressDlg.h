@@ -7,6 +7,8 @@
 
 #include "app/conversion/ProgressHandle.h"
 
+#include <QElapsedTimer>
+
 #include <memory>
 #include <string>
 
@@ -30,14 +32,19 @@ public:
     CProgressDlg(const mox::res::ResourceFile& resources, const std::string& programDir);
     ~CProgressDlg() override;
 
+    // How long Show waits for the window system to put the dialog on the screen.
+    static constexpr int kMapWait = 500; // ms
+
     bool IsBuilt() const { return dialog_ != nullptr; }
+    // Shows the dialog and waits (at most kMapWait) until it is on the screen.
     void Show();
 
     void SetExpertText(const std::string& text) override;
     void SetRuleText(const std::string& text) override;
     void SetRange(std::int32_t upper) override;
     void SetPosition(std::int32_t position, const std::string& text) override;
-    // Paints what changed; input events stay queued.
+    // Paints the dialog alone; the application's events (input and the other
+    // windows' updates) stay queued until the run returns.
     void Repaint() override;
 
     mox::ui::TemplateDialog* Dialog() const { return dialog_.get(); }
@@ -49,6 +56,7 @@ private:
     CTextProgressCtrl* bar_ = nullptr;
     QLabel* animation_ = nullptr;
     std::unique_ptr<QMovie> movie_;
+    QElapsedTimer animationShown_; // since the animation's frame last changed
 };
 
 // A factory of shown progress dialogs for the connection; the resources

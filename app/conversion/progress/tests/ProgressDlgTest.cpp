@@ -10,8 +10,10 @@
 #include "platform/ui/SysColors.h"
 #include "platform/ui/TemplateDialog.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QWidget>
 
 #include <chrono>
 #include <cstdlib>
@@ -157,6 +159,49 @@ TEST(ProgressDlg, HandleDrivesTheDialog)
     // Without a dialog every call is without effect.
     handle.SetRange(5);
     handle.Step(log);
+}
+
+// A repaint paints the dialog alone, at once: what the program's other
+// windows queued meanwhile (here a queued call, as the drawing's information
+// tree queues its rebuild after a change of the selection, and a pending
+// update of another window) waits until the run returns to the event loop.
+TEST(ProgressDlg, RepaintPaintsTheDialogAloneAndLeavesTheRestQueued)
+{
+    const mox::res::ResourceFile resources = OwnResources();
+    mox::testing::ScopedTempDir empty("progress");
+    CProgressDlg dlg(resources, empty.str());
+    ASSERT_TRUE(dlg.IsBuilt());
+    dlg.Show();
+    ASSERT_TRUE(dlg.Dialog()->isVisible());
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } bar, other;
+    dlg.Bar()->installEventFilter(&bar);
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    QCoreApplication::processEvents();
+    window.installEventFilter(&other);
+
+    bool queuedRan = false;
+    QMetaObject::invokeMethod(
+        &window, [&] { queuedRan = true; }, Qt::QueuedConnection);
+    window.update();
+    dlg.SetRange(10);
+    dlg.SetPosition(7, "7 / 10");
+    dlg.Repaint();
+    EXPECT_GT(bar.paints, 0) << "the bar was not painted";
+    EXPECT_FALSE(queuedRan) << "the repaint ran work queued by another window";
+    EXPECT_EQ(other.paints, 0) << "the repaint painted another window";
+
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(queuedRan);
 }
 
 // The handle repaints at most once per interval: with a step every
