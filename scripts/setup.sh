@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-translations-l10n fonts-dejavu-core
   libocct-modeling-data-dev libocct-modeling-algorithms-dev
   valgrind
+  libboost1.81-dev
   binutils-mingw-w64-x86-64
   python3-ezdxf
   xsltproc libxml2-utils
