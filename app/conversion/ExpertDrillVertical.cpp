@@ -22,9 +22,9 @@ constexpr std::uint16_t kTi = 3;
 constexpr double kDegrees = 57.29577951308;
 } // namespace
 
-int CMacroDrillVertical::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c, bool keyed) const
+int CMacroDrillVertical::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const
 {
-    if (CMacroDrilling::DeltaTo(d, other, c, keyed) != 1)
+    if (CMacroDrilling::DeltaTo(d, other, c) != 1)
         return 0;
     if (Value(kDu) != other.Value(kDu) || Value(kTi) != other.Value(kTi))
         return 0;
@@ -53,9 +53,6 @@ void CExpertDrillVertical::Reset()
     CExpert::Reset();
     ResetLists();
     SetSortKeys(Keys::X);
-    // Its holes keep their position keys: noted when they are placed and
-    // again when the grouping starts.
-    sort_.keyed = true;
 }
 
 bool CExpertDrillVertical::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
@@ -144,7 +141,7 @@ void CExpertDrillVertical::Group(bool trace)
         TraceLists("Unsorted", true);
     std::int32_t nx = 0, ny = 0;
     // The zero point may have moved the positions since the holes were placed.
-    PrepareGrouping(Keys::X, Prepare::Keys);
+    PrepareGrouping(Keys::X, Prepare::Nothing);
     GroupRows(nx, false);
     if (trace)
         TraceLists("X-Sorted", false);
