@@ -24,6 +24,7 @@ using com::Variant;
 
 namespace {
 
+#if MOX_PARA_TAG_PRECOMPARE
 // Tags of other lengths never match, and neither do tags whose first
 // characters are ASCII and differ beyond the case bit (no locale folds two
 // such characters to one): most pairs are told apart without the case-blind
@@ -33,6 +34,9 @@ bool SameFirst(char a, char b)
     const auto x = static_cast<unsigned char>(a), y = static_cast<unsigned char>(b);
     return (x | 0x20) == (y | 0x20) || x >= 0x80 || y >= 0x80;
 }
+#else
+bool SameFirst(char, char) { return true; }
+#endif
 // What an entry keeps of its tag's length.
 std::uint8_t KeptLength(std::size_t size) { return std::uint8_t(std::min<std::size_t>(size, 255)); }
 
@@ -40,8 +44,13 @@ std::uint8_t KeptLength(std::size_t size) { return std::uint8_t(std::min<std::si
 // first character already tell them apart.
 bool MayBeTag(const CParaBlock::Entry& e, std::string_view tag)
 {
+#if MOX_PARA_TAG_PRECOMPARE
     return (e.flags & CParaBlock::kNamed) && e.tagLength == KeptLength(tag.size())
            && (tag.empty() || SameFirst(e.tagFirst, tag[0]));
+#else
+    (void)tag;
+    return e.flags & CParaBlock::kNamed;
+#endif
 }
 
 bool SameTag(const std::string& a, const std::string& b)
@@ -105,6 +114,9 @@ TagTable& Tags()
 // the table's lock nor its search.
 std::uint32_t KeepTag(const std::string& tag)
 {
+#if !MOX_PARA_RECENT_TAGS
+    return Tags().Keep(tag);
+#endif
     struct Recent {
         std::string text;
         std::uint32_t number = 0;
@@ -138,6 +150,7 @@ std::vector<std::string> SplitList(const std::string& list)
 // The fields of the list. Every macro of an expert names the same field
 // list: the fields of the last list are kept (per thread; nothing that runs
 // while the fields are read asks for another list).
+#if MOX_PARA_FIELDS_CACHE
 const std::vector<std::string>& FieldsOf(const std::string& list)
 {
     thread_local std::string lastList;
@@ -150,6 +163,9 @@ const std::vector<std::string>& FieldsOf(const std::string& list)
     }
     return lastFields;
 }
+#else
+std::vector<std::string> FieldsOf(const std::string& list) { return SplitList(list); }
+#endif
 
 std::uint16_t MarkOfValueId(long id, std::size_t element)
 {
@@ -452,13 +468,19 @@ void CDocConnection::DumpPool() const
 
 const std::string& CParaBlock::Entry::Tag() const
 {
+#ifndef MOX_PARA_NO_TAG_TABLE
     static const std::string none;
     return tag ? Tags().Text(tag) : none;
+#else
+    return tag;
+#endif
 }
 
 namespace {
 
+#ifndef MOX_PARA_NO_TAG_TABLE
 static_assert(sizeof(CParaBlock::Entry) == 16, "a run holds hundreds of thousands of entries");
+#endif
 
 thread_local CParaBlock::Arena* currentArena = nullptr;
 
@@ -565,9 +587,13 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
     for (std::size_t i = 0; i < count_; ++i) {
         Entry& e = entries_[i];
         if (!(e.flags & kNamed)) {
+#ifndef MOX_PARA_NO_TAG_TABLE
             e.tag = KeepTag(tag);
             if (!e.tag)
                 return Count();
+#else
+            e.tag = tag;
+#endif
             e.flags = kNamed;
             e.tagLength = KeptLength(tag.size());
             e.tagFirst = tag.empty() ? '\0' : tag[0];
