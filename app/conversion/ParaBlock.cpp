@@ -7,7 +7,6 @@
 #include "app/res/Mox5Ids.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -24,43 +23,15 @@ using com::Variant;
 
 namespace {
 
-#if MOX_PARA_TAG_PRECOMPARE
-// Tags of other lengths never match, and neither do tags whose first
-// characters are ASCII and differ beyond the case bit (no locale folds two
-// such characters to one): most pairs are told apart without the case-blind
-// compare.
-bool SameFirst(char a, char b)
-{
-    const auto x = static_cast<unsigned char>(a), y = static_cast<unsigned char>(b);
-    return (x | 0x20) == (y | 0x20) || x >= 0x80 || y >= 0x80;
-}
-#else
-bool SameFirst(char, char) { return true; }
-#endif
-// What an entry keeps of its tag's length.
-std::uint8_t KeptLength(std::size_t size) { return std::uint8_t(std::min<std::size_t>(size, 255)); }
-
-// False when the entry's tag cannot be the same tag (SameTag): its kept length or
-// first character already tell them apart.
-bool MayBeTag(const CParaBlock::Entry& e, std::string_view tag)
-{
-#if MOX_PARA_TAG_PRECOMPARE
-    return (e.flags & CParaBlock::kNamed) && e.tagLength == KeptLength(tag.size())
-           && (tag.empty() || SameFirst(e.tagFirst, tag[0]));
-#else
-    (void)tag;
-    return e.flags & CParaBlock::kNamed;
-#endif
-}
-
-bool SameTag(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && SameFirst(a[0], b[0]) && strcasecmp(a.c_str(), b.c_str()) == 0;
-}
 bool SameTag(const std::string& a, std::string_view b)
 {
-    return a.size() == b.size() && (b.empty() || SameFirst(a[0], b[0]))
-           && strncasecmp(a.c_str(), b.data(), b.size()) == 0;
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.data(), b.size()) == 0;
+}
+
+// The entry's tag, when it has one, is the tag.
+bool IsTag(const CParaBlock::Entry& e, std::string_view tag)
+{
+    return (e.flags & CParaBlock::kNamed) && SameTag(e.Tag(), tag);
 }
 
 // The tags, each kept once for the whole process under its number (from 1).
@@ -108,34 +79,6 @@ TagTable& Tags()
     return *tags;
 }
 
-// The tag's number as Tags().Keep gives it. A thread remembers the numbers
-// of the tags it named last: a run names the same few tags for every macro,
-// and a number never changes once handed out, so that most tags need neither
-// the table's lock nor its search.
-std::uint32_t KeepTag(const std::string& tag)
-{
-#if !MOX_PARA_RECENT_TAGS
-    return Tags().Keep(tag);
-#endif
-    struct Recent {
-        std::string text;
-        std::uint32_t number = 0;
-    };
-    thread_local std::array<Recent, 32> recent;
-    const std::size_t slot = tag.empty() ? 0
-                                         : (tag.size() * 7 + static_cast<unsigned char>(tag.front()) * 3
-                                            + static_cast<unsigned char>(tag.back())) % recent.size();
-    Recent& r = recent[slot];
-    if (r.number && r.text == tag)
-        return r.number;
-    const std::uint32_t n = Tags().Keep(tag);
-    if (n) {
-        r.text = tag;
-        r.number = n;
-    }
-    return n;
-}
-
 std::vector<std::string> SplitList(const std::string& list)
 {
     std::vector<std::string> fields;
@@ -146,26 +89,6 @@ std::vector<std::string> SplitList(const std::string& list)
         fields.push_back(field);
     return fields;
 }
-
-// The fields of the list. Every macro of an expert names the same field
-// list: the fields of the last list are kept (per thread; nothing that runs
-// while the fields are read asks for another list).
-#if MOX_PARA_FIELDS_CACHE
-const std::vector<std::string>& FieldsOf(const std::string& list)
-{
-    thread_local std::string lastList;
-    thread_local std::vector<std::string> lastFields;
-    thread_local bool known = false;
-    if (!known || list != lastList) {
-        lastFields = SplitList(list);
-        lastList = list;
-        known = true;
-    }
-    return lastFields;
-}
-#else
-std::vector<std::string> FieldsOf(const std::string& list) { return SplitList(list); }
-#endif
 
 std::uint16_t MarkOfValueId(long id, std::size_t element)
 {
@@ -468,19 +391,13 @@ void CDocConnection::DumpPool() const
 
 const std::string& CParaBlock::Entry::Tag() const
 {
-#ifndef MOX_PARA_NO_TAG_TABLE
     static const std::string none;
     return tag ? Tags().Text(tag) : none;
-#else
-    return tag;
-#endif
 }
 
 namespace {
 
-#ifndef MOX_PARA_NO_TAG_TABLE
 static_assert(sizeof(CParaBlock::Entry) == 16, "a run holds hundreds of thousands of entries");
-#endif
 
 thread_local CParaBlock::Arena* currentArena = nullptr;
 
@@ -581,22 +498,16 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 {
     for (std::size_t i = 0; i < count_; ++i) {
         const Entry& e = entries_[i];
-        if (MayBeTag(e, tag) && SameTag(e.Tag(), tag) && (!onlyEmpty || !e.value))
+        if (IsTag(e, tag) && (!onlyEmpty || !e.value))
             return std::uint16_t(i);
     }
     for (std::size_t i = 0; i < count_; ++i) {
         Entry& e = entries_[i];
         if (!(e.flags & kNamed)) {
-#ifndef MOX_PARA_NO_TAG_TABLE
-            e.tag = KeepTag(tag);
+            e.tag = Tags().Keep(tag);
             if (!e.tag)
                 return Count();
-#else
-            e.tag = tag;
-#endif
             e.flags = kNamed;
-            e.tagLength = KeptLength(tag.size());
-            e.tagFirst = tag.empty() ? '\0' : tag[0];
             e.value = nullptr;
             return std::uint16_t(i);
         }
@@ -607,7 +518,7 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
 bool CParaBlock::IndexOf(const std::string& tag, std::uint16_t& out) const
 {
     for (std::size_t i = 0; i < count_; ++i)
-        if (MayBeTag(entries_[i], tag) && SameTag(entries_[i].Tag(), tag)) {
+        if (IsTag(entries_[i], tag)) {
             out = std::uint16_t(i);
             return true;
         }
@@ -633,15 +544,12 @@ bool CParaBlock::Identical(const CParaBlock& other) const
 bool CParaBlock::ToolValue(std::uint16_t& index, std::int32_t macroNumber) const
 {
     auto last = [&](std::initializer_list<std::string_view> tags) {
-        for (std::size_t i = count_; i-- > 0;) {
-            if (!(entries_[i].flags & kNamed))
-                continue;
+        for (std::size_t i = count_; i-- > 0;)
             for (std::string_view t : tags)
-                if (MayBeTag(entries_[i], t) && SameTag(entries_[i].Tag(), t)) {
+                if (IsTag(entries_[i], t)) {
                     index = std::uint16_t(i);
                     return true;
                 }
-        }
         return false;
     };
     switch (macroNumber) {
@@ -749,7 +657,7 @@ bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasLis
     std::int32_t n = 0;
     if (rq)
         QueryEntitiesProxy(rq).TemplateMacroParamAmount(&n);
-    const std::vector<std::string>& fields = FieldsOf(fieldList);
+    const std::vector<std::string> fields = SplitList(fieldList);
     // The alias list as the rule query takes it, made once for every question.
     const std::optional<std::string> alias(aliasList);
     std::int32_t m = 0;
@@ -825,7 +733,7 @@ bool CParaBlock::AddFromTemplate(CDocConnection& c, const std::string& aliasList
 
 bool CParaBlock::AddTags(const std::string& fieldList, std::uint32_t nameId, CDocConnection& c)
 {
-    const std::vector<std::string>& fields = FieldsOf(fieldList);
+    const std::vector<std::string> fields = SplitList(fieldList);
     std::size_t extra = 0;
     for (const std::string& f : fields) {
         std::uint16_t i = 0;

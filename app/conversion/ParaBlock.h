@@ -24,22 +24,11 @@ public:
         // Tags are few (the parameter names of the templates): each is kept
         // once for the whole process and the entries hold its number, which
         // keeps an entry at 16 bytes (a run holds hundreds of thousands).
-#ifndef MOX_PARA_NO_TAG_TABLE
         std::uint32_t tag = 0; // 0 while unnamed
-#else
-        std::string tag;
-#endif
         std::uint16_t flags = 0; // kNamed: the entry has a tag; kFailed: its sources failed
-        // The tag's length (255 for any longer) and first character, in the
-        // room the entry has anyway: a search by tag passes most entries
-        // without reading their tag's text.
-        std::uint8_t tagLength = 0;
-        char tagFirst = 0;
         const std::string& Tag() const;
     };
-#ifndef MOX_PARA_NO_TAG_TABLE
     static_assert(sizeof(Entry) == 16);
-#endif
 
     // Storage for the entries that blocks take while it stands (one
     // conversion run on this thread): taken in slabs and given back all at

@@ -250,14 +250,7 @@ TEST(ParaBlockTags, FoundInAnyCaseOfLettersOnly)
         {"@A", "`A", false},    {"[A", "{A", false},  {"1X", "1x", true},    {"_t", "_T", true},
         {"\xc3\x84" "B", "\xc3\x84" "b", true}, {"\xc3\x84" "B", "\xc3\xa4" "B", false}, {"TNO", "TN", false},
     };
-    // Tags longer than an entry keeps the length of: found in another case,
-    // other at another length beyond it.
-    const std::string long300(300, 'L'), lower300(300, 'l'), long301(301, 'L');
-    const Case longCases[] = {{long300.c_str(), lower300.c_str(), true}, {long300.c_str(), long301.c_str(), false},
-                              {long301.c_str(), long300.c_str(), false}};
-    std::vector<Case> all(std::begin(cases), std::end(cases));
-    all.insert(all.end(), std::begin(longCases), std::end(longCases));
-    for (const Case& c : all) {
+    for (const Case& c : cases) {
         CParaBlock block;
         ASSERT_TRUE(block.Resize(2, false));
         ASSERT_EQ(block.Find("ZZ"), 0);
