@@ -511,7 +511,9 @@ void CMox5App::EndUnattended()
 {
     // The MPR file was committed by the conversion. Freeing a large drawing
     // piece by piece takes as long as a good part of its conversion and
-    // writes nothing: the system takes the memory back as a whole.
+    // writes nothing: the system takes the memory back as a whole. (Built
+    // with MOX_UNATTENDED_QUICK_EXIT=OFF the program ends through
+    // ExitInstance, as a run with a display.)
     exitStatus_ = std::max(exitStatus_, RunLevelStatus());
     if (frame_) {
         frame_->StoreLayout();
@@ -583,7 +585,7 @@ int CMox5App::Run(int argc, char** argv)
             // why it could not) and the program ends with its level.
             const int result = app.MainFrame() ? app.MainFrame()->BatchResult().value_or(4) : 4;
             app.SetExitStatus(result < 0 ? 0 : result);
-            if (CommandLine().GetConvertMode() == 1)
+            if (CommandLine().GetConvertMode() == 1 && MOX_UNATTENDED_QUICK_EXIT)
                 app.EndUnattended();
             if (app.MainFrame())
                 app.MainFrame()->close();
