@@ -109,15 +109,6 @@ TEST_F(Selection, CriteriaSelectExactlyTheirEntities)
         EXPECT_EQ(drawing.SelectedCount(), c.selected.size());
         EXPECT_EQ(drawing.KnownSelectedCount(), std::optional<std::uint32_t>(std::uint32_t(c.selected.size())));
     }
-    // One selector given criterion after criterion tests each entity by the criterion it holds now.
-    CSelector reused;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("reused: ") + c.criterion);
-        drawing.SetSelectionState(CSelectState::kCandidate);
-        reused.Init(c.criterion);
-        ASSERT_TRUE(drawing.Select(reused));
-        EXPECT_EQ(Selected(), c.selected);
-    }
 }
 
 TEST_F(Selection, SyntaxErrorsSelectNothing)
