@@ -295,5 +295,9 @@ bool CDrawing::Select(CSelector& selector)
 
 const std::vector<CEntityAttributes*>* CDrawing::TopLevelSelection() const
 {
+#ifdef MOX_TOPLEVEL_SELECTION
     return statesKnown_ && changesInOrder_ && !(knownState_ & CSelectState::kSelected) ? &changedStates_ : nullptr;
+#else
+    return nullptr;
+#endif
 }
