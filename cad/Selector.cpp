@@ -4,25 +4,74 @@
 #include "cad/AttributeValue.h"
 #include "cad/Block.h"
 #include "cad/EntityAttributes.h"
+#include "cad/EntityIds.h"
 #include "cad/Layer.h"
 #include "cad/NumberText.h"
 #include "cad/TokenMatcher.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 namespace {
 
-const CToken::Keyword kKeywords[CSelector::kKeywordCount] = {
-    {"Circle", CToken::kNoField},         {"Arc", CToken::kNoField},           {"Ellipse", CToken::kNoField},
-    {"Line", CToken::kNoField},           {"Polyline", CToken::kNoField},      {"Spline", CToken::kNoField},
-    {"Insert", CToken::kTextField},       {"Text", CToken::kTextField},        {"Dimension", CToken::kTextField},
-    {"Solid", CToken::kTextField},        {"Block", CToken::kTextField},       {"Layer", CToken::kTextField},
-    {"EED#", CToken::kTextField},         {"Red", CToken::kOptionalField},     {"Yellow", CToken::kOptionalField},
-    {"Green", CToken::kOptionalField},    {"Cyan", CToken::kOptionalField},    {"Blue", CToken::kOptionalField},
-    {"Magenta", CToken::kOptionalField},  {"AutoCol", CToken::kOptionalField}, {"Grey#", CToken::kOptionalField},
-    {"Palette#", CToken::kOptionalField},
+// The entity kinds a criterion names, in the order of their keywords
+// (CSelector::kCircle to kSolid): the kind, its keyword as profiles write it
+// and the field the keyword takes.
+struct KindKeyword {
+    EntityKind::Id kind;
+    CToken::Keyword keyword;
 };
+constexpr KindKeyword kKindKeywords[] = {
+    {EntityKind::kCircle, {"Circle", CToken::kNoField}},         {EntityKind::kArc, {"Arc", CToken::kNoField}},
+    {EntityKind::kEllipse, {"Ellipse", CToken::kNoField}},       {EntityKind::kLine, {"Line", CToken::kNoField}},
+    {EntityKind::kPolyline, {"Polyline", CToken::kNoField}},     {EntityKind::kSpline, {"Spline", CToken::kNoField}},
+    {EntityKind::kInsert, {"Insert", CToken::kTextField}},       {EntityKind::kText, {"Text", CToken::kTextField}},
+    {EntityKind::kDimension, {"Dimension", CToken::kTextField}}, {EntityKind::kSolid, {"Solid", CToken::kTextField}},
+};
+constexpr int kKindKeywordCount = int(std::size(kKindKeywords));
+
+// The keywords after the kinds', from CSelector::kBlock on.
+constexpr CToken::Keyword kOtherKeywords[] = {
+    {"Block", CToken::kTextField},       {"Layer", CToken::kTextField},      {"EED#", CToken::kTextField},
+    {"Red", CToken::kOptionalField},     {"Yellow", CToken::kOptionalField}, {"Green", CToken::kOptionalField},
+    {"Cyan", CToken::kOptionalField},    {"Blue", CToken::kOptionalField},   {"Magenta", CToken::kOptionalField},
+    {"AutoCol", CToken::kOptionalField}, {"Grey#", CToken::kOptionalField},  {"Palette#", CToken::kOptionalField},
+};
+
+static_assert(kKindKeywordCount == CSelector::kBlock, "the kinds' keywords come first, kCircle to kSolid");
+static_assert(kKindKeywordCount + int(std::size(kOtherKeywords)) == CSelector::kKeywordCount);
+
+// The tokenizer's table: the kinds' keywords, then the others.
+constexpr std::array<CToken::Keyword, CSelector::kKeywordCount> kKeywords = [] {
+    std::array<CToken::Keyword, CSelector::kKeywordCount> all{};
+    int k = 0;
+    for (const KindKeyword& row : kKindKeywords)
+        all[k++] = row.keyword;
+    for (const CToken::Keyword& keyword : kOtherKeywords)
+        all[k++] = keyword;
+    return all;
+}();
+
+// For every kind, the index of the keyword that names it (-1: none does).
+constexpr std::array<int, EntityKind::kCount> kKeywordOfKind = [] {
+    std::array<int, EntityKind::kCount> of{};
+    of.fill(-1);
+    for (int k = 0; k < kKindKeywordCount; ++k) {
+        if (of[kKindKeywords[k].kind] >= 0)
+            throw "a kind has two rows";
+        of[kKindKeywords[k].kind] = k;
+    }
+    return of;
+}();
+
+// A kind added to EntityKind without a row in kKindKeywords would never be
+// selected by type.
+static_assert(std::ranges::none_of(kKeywordOfKind, [](int keyword) { return keyword < 0; }),
+              "every entity kind needs its row in kKindKeywords");
+static_assert(kKindKeywords[CSelector::kInsert].kind == EntityKind::kInsert);
 
 int GreyIndex(long level)
 {
@@ -79,7 +128,7 @@ long AsInteger(const CAttributeValue& v)
 
 CSelector::CSelector(const char* criterion)
 {
-    token_.SetKeywords(kKeywords, kKeywordCount);
+    token_.SetKeywords(kKeywords.data(), kKeywordCount);
     Init(criterion);
 }
 
@@ -99,7 +148,7 @@ void CSelector::Restart()
 
 const char* CSelector::KeywordName(int index)
 {
-    return index >= 0 && index < kKeywordCount ? kKeywords[index].name : nullptr;
+    return index >= 0 && index < kKeywordCount ? kKeywords[size_t(index)].name : nullptr;
 }
 
 long CSelector::KeywordNumber() const
@@ -150,7 +199,7 @@ void CSelector::Record()
     const int k = token_.KeywordIndex();
     if (k < 0 || k >= kKeywordCount)
         return;
-    if (k <= kSolid) {
+    if (k < kKindKeywordCount) {
         set_.set(size_t(k));
         set_.set(kTypePresent);
         return;
@@ -223,12 +272,12 @@ bool CSelector::TestInsertAndEed(CEntityAttributes& entity)
 {
     if (!matching_)
         return false;
-    const bool isInsert = entity.Kind() == kInsert;
+    const bool isInsert = entity.Kind() == EntityKind::kInsert;
     if (!Has(kEed) && !(Has(kInsert) && isInsert))
         return true;
     // The token stream is read again; the recorded set stays as it is.
     CToken tokens;
-    tokens.SetKeywords(kKeywords, kKeywordCount);
+    tokens.SetKeywords(kKeywords.data(), kKeywordCount);
     tokens.Init(token_.Text(), true);
     bool first = true;
     while ((first || tokens.MoveNext()) && tokens.Next()) {
@@ -268,7 +317,7 @@ bool CSelector::TestType(const CEntityAttributes& entity)
     if (!matching_ || !HasType())
         return matching_;
     const int kind = entity.Kind();
-    matching_ = kind >= 0 && kind <= kSolid && Has(kind);
+    matching_ = kind >= 0 && kind < EntityKind::kCount && Has(kKeywordOfKind[size_t(kind)]);
     return matching_;
 }
 

@@ -374,10 +374,10 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     CCtrItem* item = &items_.back();
     std::int32_t v = 0;
     item->flags = std::uint32_t(marks) & 0x26;
-    if (connection_.SelectedLong(v, 10008) && v == 1)
+    if (connection_.SelectedLong(v, RuleValue::kClosed) && v == 1)
         item->flags |= CCtrItem::kClosed;
     v = 0;
-    if (connection_.SelectedLong(v, 20001) && v != 0)
+    if (connection_.SelectedLong(v, RuleValue::kIsContour) && v != 0)
         item->flags |= CCtrItem::kContour;
     item->flags |= CCtrItem::kFirst;
     if (com::IDispatch* cad = connection_.CadDoc()) {
@@ -388,7 +388,8 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     item->hEntity = connection_.SelectedHandle();
     item->params.FillContour(connection_, nameId_);
     for (int e = 0; e < 2; ++e) {
-        item->readable[e] = connection_.EntityPoint(item->points[e], e ? 10003 : 10001, item->hCoorSys, item->hEntity);
+        item->readable[e] = connection_.EntityPoint(item->points[e], e ? RuleValue::kEndPoint : RuleValue::kStartPoint,
+                                                    item->hCoorSys, item->hEntity);
         const CPoint3D& p = item->points[e];
         if (item->readable[e] && !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
             item->readable[e] = false;
@@ -905,7 +906,8 @@ bool ReadSegment(CDocConnection& c, const CCtrItem& item, bool next, Variant& v,
     com::IDispatch* cad = c.CadDoc();
     if (!cad)
         return false;
-    const short id = short(item.Swapped() ? (next ? 10019 : 10018) : (next ? 10016 : 10015));
+    const short id = short(item.Swapped() ? (next ? RuleValue::kNextSegmentReversed : RuleValue::kFirstSegmentReversed)
+                                          : (next ? RuleValue::kNextSegment : RuleValue::kFirstSegment));
     std::int32_t ok = 0;
     if (com::failed(CadDoc60Proxy(cad).GetEntityValue(&v, id, long(item.hCoorSys), long(item.hEntity), &ok)) || !ok)
         return false;

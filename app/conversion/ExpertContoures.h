@@ -40,7 +40,7 @@ public:
     std::int32_t hCoorSys = 0;
     std::int32_t hEntity = 0;
     std::int32_t id = 0; // counter of the run: keys attached references
-    CPoint3D points[2]; // start (10001) and end (10003) as drawn
+    CPoint3D points[2]; // start (kStartPoint) and end (kEndPoint) as drawn
     bool readable[2] = {false, false};
     std::int32_t elements = 0; // written for it in the contour section
     CCtrContour* contour = nullptr;

@@ -99,18 +99,18 @@ void CExpertDrillVertical::Build(CNodeList& pending, std::int32_t macro, std::in
     const double widening = Widening();
     double d = 0.0;
     switch (connection_.EntityType()) {
-    case 0:
-    case 1:
-        m->SetFromSelected("XA,YA", connection_, 10002);
+    case EntityKind::kCircle:
+    case EntityKind::kArc:
+        m->SetFromSelected("XA,YA", connection_, RuleValue::kMidPoint);
         if (connection_.SelectedDouble(d, -40) && std::isfinite(d))
             m->SetDouble(kDu, 2.0 * d * widening, 0, connection_);
         break;
-    case 3:
-        m->SetFromSelected("XA,YA", connection_, 10002);
-        m->SetFromSelected("DU", connection_, 10013);
+    case EntityKind::kLine:
+        m->SetFromSelected("XA,YA", connection_, RuleValue::kMidPoint);
+        m->SetFromSelected("DU", connection_, RuleValue::kLength);
         break;
-    case 6:
-        m->SetFromSelected("XA,YA", connection_, 10001);
+    case EntityKind::kInsert:
+        m->SetFromSelected("XA,YA", connection_, RuleValue::kStartPoint);
         if (connection_.SelectedDouble(d, 41) && std::isfinite(d))
             m->SetDouble(kDu, d * widening, 0, connection_);
         break;

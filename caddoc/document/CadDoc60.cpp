@@ -394,7 +394,7 @@ com::HRESULT CCadDoc60::GetSelectedCube(com::Variant* lpvarCube, long hDocument,
         std::vector<double> v(6, 0.0);
         box.GetValues(v.data());
         *lpvarCube = com::Variant(std::move(v));
-        Widen(*lpvarCube, 10012, widening_);
+        Widen(*lpvarCube, RuleValue::kBox, widening_);
     }
     if (pVal)
         *pVal = any ? 1 : 0;
@@ -457,11 +457,11 @@ com::HRESULT CCadDoc60::GetNotedBox(com::Variant* lpvarBox, long* pVal)
 
 CWalkBoxes::BoxOf CCadDoc60::BoxOf()
 {
-    // What SelectedValue 10012 gives at that placement; read only, so that
+    // What SelectedValue RuleValue::kBox gives at that placement; read only, so that
     // several threads may ask at once.
     return [this](CEntityAttributes& entity, const CCoordSystem& placement, CBoundingBox& box) {
         com::Variant value;
-        return AnswerValue(&entity, &value, 10012, &placement) && box.SetValues(value.deref().doubles());
+        return AnswerValue(&entity, &value, RuleValue::kBox, &placement) && box.SetValues(value.deref().doubles());
     };
 }
 
@@ -860,7 +860,7 @@ com::HRESULT CCadDoc60::GetCtrTraceFirst(long hTracer, com::Variant* lpvarVertex
     if (CContourTracer* tracer = CContourTracer::Find(hTracer)) {
         item = tracer->First(*this, lpvarVertex, &flags);
         if (item)
-            Widen(*lpvarVertex, 10015, widening_);
+            Widen(*lpvarVertex, RuleValue::kFirstSegment, widening_);
     }
     if (lplFlags)
         *lplFlags = flags;
@@ -876,7 +876,7 @@ com::HRESULT CCadDoc60::GetCtrTraceNext(long hTracer, com::Variant* lpvarVertex,
     if (CContourTracer* tracer = CContourTracer::Find(hTracer)) {
         item = tracer->Next(*this, lpvarVertex, &flags);
         if (item)
-            Widen(*lpvarVertex, 10016, widening_);
+            Widen(*lpvarVertex, RuleValue::kNextSegment, widening_);
     } else {
         flags = 0;
     }

@@ -5,6 +5,7 @@
 #include "cad/Drawing.h"
 #include "cad/DxfReader.h"
 #include "cad/EntityAttributes.h"
+#include "cad/EntityIds.h"
 #include "cad/InstanceTable.h"
 #include "cad/NurbsKernelLoader.h"
 #include "cad/Token.h"
@@ -397,8 +398,8 @@ void CCadDocument::ResampleCurves(long entityType, com::IDispatch* log)
         return;
     ForEachEntity([&](CEntityAttributes& e) {
         int kind = e.Kind();
-        if ((kind == 2 && (entityType == 2 || entityType == -1))
-            || (kind == 5 && (entityType == 5 || entityType == -1)))
+        if ((kind == EntityKind::kEllipse && (entityType == EntityKind::kEllipse || entityType == -1))
+            || (kind == EntityKind::kSpline && (entityType == EntityKind::kSpline || entityType == -1)))
             resample(e, log);
     });
 }
