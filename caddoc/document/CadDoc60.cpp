@@ -7,6 +7,8 @@
 #include "cad/Layer.h"
 #include "cad/TokenMatcher.h"
 #include "caddoc/CadDoc60Proxy.h"
+#include "caddoc/CadInfo60Proxy.h"
+#include "caddoc/CadView60Proxy.h"
 #include "caddoc/DCadView60.h"
 #include "caddoc/ICadInfo60.h"
 #include "caddoc/ModuleSettings.h"
@@ -17,7 +19,6 @@
 #include "caddoc/document/CoordSysStore.h"
 #include "caddoc/document/DocLog.h"
 #include "modkit/ModuleResources.h"
-#include "platform/automation/DispatchDriver.h"
 #include "platform/handles/HandleTable.h"
 #include "platform/threads/WorkerPool.h"
 #include "platform/ui/CommonDialogs.h"
@@ -115,7 +116,7 @@ CEntityAttributes* CCadDoc60::Current() const { return walkDocument_ ? walk_.ent
 void CCadDoc60::Perform(short nCmd, short nStatus)
 {
     if (view_)
-        com::invoke(view_, DCadView60::Perform, nCmd, nStatus);
+        CadView60Proxy(view_).Perform(nCmd, nStatus);
 }
 
 void CCadDoc60::SelectionChanged()
@@ -126,15 +127,15 @@ void CCadDoc60::SelectionChanged()
 void CCadDoc60::ViewActivateGrip(long hOn, long hOff, short mode)
 {
     if (view_) {
-        long ignored = 0;
-        com::invokeResult(view_, DCadView60::ActivateGrip, ignored, hOn, hOff, mode);
+        std::int32_t ignored = 0;
+        CadView60Proxy(view_).ActivateGrip(hOn, hOff, mode, &ignored);
     }
 }
 
 void CCadDoc60::TellView(std::uint32_t handle)
 {
     if (view_)
-        com::invoke(view_, DCadView60::SetCadDoc60, asLong(handle));
+        CadView60Proxy(view_).SetCadDoc60(asLong(handle));
 }
 
 template <class F>
@@ -248,8 +249,8 @@ com::HRESULT CCadDoc60::SetCadInfo60(com::IUnknown* lpiunk)
         void* p = nullptr;
         if (com::succeeded(lpiunk->QueryInterface(ICadInfo60::iid, &p)) && p) {
             auto info = com::ComPtr<com::IDispatch>::adopt(static_cast<com::IDispatch*>(p));
-            long instance = 0;
-            if (com::succeeded(com::getProperty(info, ICadInfo60::InstanceHandle, instance))
+            std::int32_t instance = 0;
+            if (com::succeeded(CadInfo60Proxy(info).GetInstanceHandle(&instance))
                 && findInfoControl(asHandle(instance)))
                 found = asHandle(instance);
         } // the queried interface goes at once; only the instance handle is kept
