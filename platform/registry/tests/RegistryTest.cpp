@@ -387,6 +387,39 @@ TEST_F(RegistryTest, EveryChangeOfTheTextReachesTheNextRead)
     }
 }
 
+// A hive that has rested is not read again while its file stays as it was;
+// a change in place of the same size, a replacement of the same size and a
+// mode that lets others write it all reach the next read.
+TEST_F(RegistryTest, ARestedHiveStillShowsEveryChange)
+{
+    const std::string head = "[HKEY_CURRENT_USER\\Software\\Quorin]\n";
+    const auto file = hive("HKEY_CURRENT_USER");
+    writeFile(file, head + "\"v\"=\"aaa\"\n");
+    ::chmod(file.c_str(), 0644);
+    // Older than the file system clock's coarsest tick by a margin.
+    ::sleep(3);
+    std::string text;
+    ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text));
+    EXPECT_EQ(text, "aaa");
+    ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text));
+    EXPECT_EQ(text, "aaa");
+
+    std::ofstream(file, std::ios::binary | std::ios::in | std::ios::out) << head + "\"v\"=\"bbb\"\n";
+    ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text));
+    EXPECT_EQ(text, "bbb") << "rewritten in place";
+
+    const auto other = file.parent_path() / "other.reg";
+    writeFile(other, head + "\"v\"=\"ccc\"\n");
+    std::filesystem::rename(other, file);
+    ASSERT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text));
+    EXPECT_EQ(text, "ccc") << "replaced";
+
+    ::chmod(file.c_str(), 0666);
+    EXPECT_FALSE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text)) << "writable by others";
+    ::chmod(file.c_str(), 0644);
+    EXPECT_TRUE(regGetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", text));
+}
+
 // Setting a value to what it holds leaves the hive file as it is; another
 // value is written.
 TEST_F(RegistryTest, SettingTheSameValueLeavesTheFile)
