@@ -340,18 +340,29 @@ void CMox5App::SetUpLanguage()
 
 namespace {
 
-// The start's work on a pool thread beside the languages, step by step; each
-// step names the one it must follow. What fails there (a module that cannot
-// be loaded, no memory) is done again where it is needed, which tells why.
+// The start's work on two pool threads beside the languages, step by step;
+// each step names the one it must follow. What fails there (a module that
+// cannot be loaded, no memory) is done again where it is needed, which tells
+// why.
 
-// Step 1, first: the font database, which the status bar's first measurement
-// sets up otherwise (it parses the system's font configuration).
+// First pool thread, on its own: the modules whose language support the start
+// activates next (ActivateServerLanguages creates their objects).
+void LoadLanguageModulesAhead()
+{
+    for (const char* progId : {kCadNlsProgId, kMoxIfNlsProgId})
+        (void)com::loadServerOf(progId);
+}
+
+// Second pool thread, step 1, first: the font database, which the status
+// bar's first measurement sets up otherwise (it parses the system's font
+// configuration).
 void SetUpFontsAhead() { ui::setUpFontDatabase(); }
 
-// Step 2, after SetUpFontsAhead: the modules of the message log and of the
-// views, which the frame creates. While a module loads, every thread that
-// the languages start on the user-interface thread waits for the loader; by
-// the time the fonts are set up, the languages are further on.
+// Second pool thread, step 2, after SetUpFontsAhead: the modules of the
+// message log and of the views, which the frame creates. While a module
+// loads, every thread that the languages start on the user-interface thread
+// waits for the loader; by the time the fonts are set up, the languages are
+// further on.
 void LoadViewModulesAhead()
 {
     for (const char* progId : {kMsgLogProgId, kArborProgId})
@@ -371,10 +382,18 @@ void CMox5App::PrepareFrameAhead()
     // Every thread takes a heap arena of its own, 64 MiB of address space.
     // Where the process's address space is limited, the start keeps it for
     // the drawing and does the work itself.
-#if MOX_START_FONTS_AND_VIEWS_AHEAD
     rlimit space{};
     if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY)
         return;
+#if MOX_START_LANGUAGE_MODULES_AHEAD
+    ahead_.TryStart([] {
+        try {
+            LoadLanguageModulesAhead();
+        } catch (...) {
+        }
+    });
+#endif
+#if MOX_START_FONTS_AND_VIEWS_AHEAD
     ahead_.TryStart([] {
         try {
             SetUpFontsAhead();

@@ -95,8 +95,9 @@ private:
     void SetUpLanguage();
     void ActivateServerLanguages(long on);
     void ListenForRaise(bool again = false);
-    // Sets the font database up and loads the modules of the message log and
-    // the views on a pool thread while the languages are set up.
+    // Loads the language support's modules on one pool thread, sets the font
+    // database up and loads the modules of the message log and the views on
+    // another, while the languages are set up.
     void PrepareFrameAhead();
     // 0, or the highest message level of the run when it is 2 or more.
     static int RunLevelStatus();
