@@ -16,6 +16,7 @@
 #include "cad/BoundingBox.h"
 #include "cad/DxfReader.h"
 #include "cad/EllipseCurve.h"
+#include "cad/EntityIds.h"
 #include "cad/SplineCurve.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/InsertView.h"
@@ -173,7 +174,18 @@ void BM_FullValueWalk(benchmark::State& state)
         state.SkipWithError("the drawing could not be read");
         return;
     }
-    static const short kIds[] = {0, 8, 10001, 10002, 10003, 10011, 10012, 10014, 40, -40, 10008, 20001};
+    static const short kIds[] = {0,
+                                 8,
+                                 RuleValue::kStartPoint,
+                                 RuleValue::kMidPoint,
+                                 RuleValue::kEndPoint,
+                                 RuleValue::kStartEnd,
+                                 RuleValue::kBox,
+                                 RuleValue::kVertexCount,
+                                 40,
+                                 -40,
+                                 RuleValue::kClosed,
+                                 RuleValue::kIsContour};
     std::size_t entities = 0, values = 0;
     for (auto _ : state) {
         entities = values = 0;
@@ -187,8 +199,8 @@ void BM_FullValueWalk(benchmark::State& state)
                 values += e->GetValue(&v, id, &walk.coordSystem);
             }
             Variant seg;
-            for (bool more = e->GetValue(&seg, 10015, &walk.coordSystem); more;
-                 more = e->GetValue(&seg, 10016, &walk.coordSystem)) {
+            for (bool more = e->GetValue(&seg, RuleValue::kFirstSegment, &walk.coordSystem); more;
+                 more = e->GetValue(&seg, RuleValue::kNextSegment, &walk.coordSystem)) {
                 ++values;
             }
             CEntityView* next = e->Next(walk);

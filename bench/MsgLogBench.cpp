@@ -2,10 +2,9 @@
 // the list model alone, the list with its window (painted before every
 // AddMessage returns, as the control does), and with the log file on.
 
-#include "modkit/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
 #include "controls/msglog/MsgLog.h"
-#include "platform/automation/DispatchDriver.h"
+#include "modkit/MsgLogProxy.h"
 
 #include <QApplication>
 
@@ -13,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -35,21 +35,20 @@ void addMessages(benchmark::State& state, bool window, bool file)
             list->CreateWidget(&host)->setGeometry(0, 0, 600, 300);
             host.show();
         }
-        com::IDispatch* disp = log.get();
-        com::invoke(disp, IMsgLog::AttachList, com::ComPtr<com::IUnknown>(list->identity()));
+        const MsgLogProxy proxy(log.get());
+        proxy.AttachList(list->identity());
         const std::string path =
             (std::filesystem::temp_directory_path() / ("msglog_bench_" + std::to_string(getpid()) + ".log")).string();
         if (file)
-            com::invoke(disp, IMsgLog::File, path, com::Variant());
+            proxy.File(path, std::nullopt);
         const std::string texts[] = {"Regel 12: Bohrung D8 auf Layer BOHR", "Kontur 4 nicht geschlossen\nLücke 0.02",
                                      "Makro 117 ohne Bezug"};
         state.ResumeTiming();
         for (int i = 0; i < kMessages; ++i)
-            com::invoke(disp, IMsgLog::AddTMS, short(i % 5), texts[i % 3], short(i % 3 == 1 ? 1 : -1), short(3),
-                        long(i), 0L);
+            proxy.AddTMS(short(i % 5), texts[i % 3], short(i % 3 == 1 ? 1 : -1), short(3), long(i), 0L);
         state.PauseTiming();
         benchmark::DoNotOptimize(list->model().count());
-        com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
+        proxy.File(std::nullopt, std::nullopt);
         std::filesystem::remove(path);
         state.ResumeTiming();
     }

@@ -4,10 +4,11 @@
 // and, when the entity ends, hands it to the builder's factory of its type.
 // This generic prototype takes what every entity has (layer, colour,
 // thickness, extrusion, extended data) and stands for every type the reader
-// does not know (kind 22: its groups are skipped).
+// does not know (kind kOther: its groups are skipped).
 
 #include "base/SimpleList.h"
 #include "cad/DxfColor.h"
+#include "cad/EntityIds.h"
 #include "cad/Point3D.h"
 
 class CDxfGroupReader;
@@ -16,18 +17,8 @@ class IDxfBuilder;
 
 class CDxfEntity {
 public:
-    enum Kind {
-        kCircle = 0,
-        kArc = 1,
-        kEllipse = 2,
-        kLine = 3,
-        kPolyline = 4,
-        kSpline = 5,
-        kInsert = 6,
-        kDimension = 8,
-        kSolid = 9,
-        kOther = 22,
-    };
+    // The kinds (kLine, kOther, ...) as members, for the prototypes and their users.
+    using enum EntityKind::Id;
 
     CDxfEntity() = default;
     CDxfEntity(const CDxfEntity&) = delete;

@@ -7,6 +7,7 @@
 #include "cad/Block.h"
 #include "cad/DxfEntity.h"
 #include "cad/EedGroup.h"
+#include "cad/EntityIds.h"
 #include "cad/ExtrusionPool.h"
 #include "cad/Layer.h"
 
@@ -112,12 +113,12 @@ bool CEntityAttributes::GetValue(int code, CAttributeValue& value) const
     case 230:
         value.SetDouble(CExtrusionPool::Z(extrusion_));
         return true;
-    case 10000: {
+    case RuleValue::kExtrusion: {
         const CPoint3D& d = extrusion_ ? extrusion_->Direction() : CExtrusionPool::Default();
         value.SetPoint(&d.x);
         return true;
     }
-    case 10010:
+    case RuleValue::kBlockName:
         if (block_) {
             if (!block_->Name())
                 return false;
@@ -148,7 +149,7 @@ bool CEntityAttributes::GetValue(int code, CAttributeValue& value) const
         return false;
     }
     const int c = std::abs(code);
-    if (c == 10028 || c == 10029) {
+    if (c == RuleValue::kAttributeValue || c == RuleValue::kAttributeTag) {
         int index = value.Long();
         if (index < 0)
             return false;
@@ -158,7 +159,7 @@ bool CEntityAttributes::GetValue(int code, CAttributeValue& value) const
                 continue;
             if (index-- == 0) {
                 auto* a = static_cast<CAttribRecord*>(r);
-                value.SetString(c == 10028 ? a->value.CStr() : a->tag.CStr());
+                value.SetString(c == RuleValue::kAttributeValue ? a->value.CStr() : a->tag.CStr());
                 return true;
             }
         }

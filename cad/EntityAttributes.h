@@ -37,8 +37,9 @@ public:
     void operator delete(void* memory) { ::operator delete(memory); }
     void operator delete(void* memory, const std::nothrow_t&) noexcept { ::operator delete(memory); }
 
-    // The value of a group code (or of the library's own ids 10000 and
-    // above); false when the entity has none.
+    // The value of a group code (or of the RuleValue ids the library answers:
+    // kExtrusion, kBlockName, kAttributeValue, kAttributeTag); false when the
+    // entity has none.
     virtual bool GetValue(int code, CAttributeValue& value) const;
     // Extends the drawing box by the entity (scratch is the caller's box to work in).
     virtual bool ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch) = 0;
@@ -46,7 +47,7 @@ public:
 
     CSelectState& State() { return state_; }
     const CSelectState& State() const { return state_; }
-    int Kind() const { return kind_; }
+    int Kind() const { return kind_; } // an EntityKind
     const CExtrusionEntry* Extrusion() const { return extrusion_; }
     double Thickness() const { return thickness_; }
     const CDxfColor& Colour() const { return colour_; }

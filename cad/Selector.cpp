@@ -4,25 +4,74 @@
 #include "cad/AttributeValue.h"
 #include "cad/Block.h"
 #include "cad/EntityAttributes.h"
+#include "cad/EntityIds.h"
 #include "cad/Layer.h"
 #include "cad/NumberText.h"
 #include "cad/TokenMatcher.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 namespace {
 
-const CToken::Keyword kKeywords[CSelector::kKeywordCount] = {
-    {"Circle", CToken::kNoField},         {"Arc", CToken::kNoField},           {"Ellipse", CToken::kNoField},
-    {"Line", CToken::kNoField},           {"Polyline", CToken::kNoField},      {"Spline", CToken::kNoField},
-    {"Insert", CToken::kTextField},       {"Text", CToken::kTextField},        {"Dimension", CToken::kTextField},
-    {"Solid", CToken::kTextField},        {"Block", CToken::kTextField},       {"Layer", CToken::kTextField},
-    {"EED#", CToken::kTextField},         {"Red", CToken::kOptionalField},     {"Yellow", CToken::kOptionalField},
-    {"Green", CToken::kOptionalField},    {"Cyan", CToken::kOptionalField},    {"Blue", CToken::kOptionalField},
-    {"Magenta", CToken::kOptionalField},  {"AutoCol", CToken::kOptionalField}, {"Grey#", CToken::kOptionalField},
-    {"Palette#", CToken::kOptionalField},
+// The entity kinds a criterion names, in the order of their keywords
+// (CSelector::kCircle to kSolid): the kind, its keyword as profiles write it
+// and the field the keyword takes.
+struct KindKeyword {
+    EntityKind::Id kind;
+    CToken::Keyword keyword;
 };
+constexpr KindKeyword kKindKeywords[] = {
+    {EntityKind::kCircle, {"Circle", CToken::kNoField}},         {EntityKind::kArc, {"Arc", CToken::kNoField}},
+    {EntityKind::kEllipse, {"Ellipse", CToken::kNoField}},       {EntityKind::kLine, {"Line", CToken::kNoField}},
+    {EntityKind::kPolyline, {"Polyline", CToken::kNoField}},     {EntityKind::kSpline, {"Spline", CToken::kNoField}},
+    {EntityKind::kInsert, {"Insert", CToken::kTextField}},       {EntityKind::kText, {"Text", CToken::kTextField}},
+    {EntityKind::kDimension, {"Dimension", CToken::kTextField}}, {EntityKind::kSolid, {"Solid", CToken::kTextField}},
+};
+constexpr int kKindKeywordCount = int(std::size(kKindKeywords));
+
+// The keywords after the kinds', from CSelector::kBlock on.
+constexpr CToken::Keyword kOtherKeywords[] = {
+    {"Block", CToken::kTextField},       {"Layer", CToken::kTextField},      {"EED#", CToken::kTextField},
+    {"Red", CToken::kOptionalField},     {"Yellow", CToken::kOptionalField}, {"Green", CToken::kOptionalField},
+    {"Cyan", CToken::kOptionalField},    {"Blue", CToken::kOptionalField},   {"Magenta", CToken::kOptionalField},
+    {"AutoCol", CToken::kOptionalField}, {"Grey#", CToken::kOptionalField},  {"Palette#", CToken::kOptionalField},
+};
+
+static_assert(kKindKeywordCount == CSelector::kBlock, "the kinds' keywords come first, kCircle to kSolid");
+static_assert(kKindKeywordCount + int(std::size(kOtherKeywords)) == CSelector::kKeywordCount);
+
+// The tokenizer's table: the kinds' keywords, then the others.
+constexpr std::array<CToken::Keyword, CSelector::kKeywordCount> kKeywords = [] {
+    std::array<CToken::Keyword, CSelector::kKeywordCount> all{};
+    int k = 0;
+    for (const KindKeyword& row : kKindKeywords)
+        all[k++] = row.keyword;
+    for (const CToken::Keyword& keyword : kOtherKeywords)
+        all[k++] = keyword;
+    return all;
+}();
+
+// For every kind, the index of the keyword that names it (-1: none does).
+constexpr std::array<int, EntityKind::kCount> kKeywordOfKind = [] {
+    std::array<int, EntityKind::kCount> of{};
+    of.fill(-1);
+    for (int k = 0; k < kKindKeywordCount; ++k) {
+        if (of[kKindKeywords[k].kind] >= 0)
+            throw "a kind has two rows";
+        of[kKindKeywords[k].kind] = k;
+    }
+    return of;
+}();
+
+// A kind added to EntityKind without a row in kKindKeywords would never be
+// selected by type.
+static_assert(std::ranges::none_of(kKeywordOfKind, [](int keyword) { return keyword < 0; }),
+              "every entity kind needs its row in kKindKeywords");
+static_assert(kKindKeywords[CSelector::kInsert].kind == EntityKind::kInsert);
 
 int GreyIndex(long level)
 {
@@ -79,7 +128,7 @@ long AsInteger(const CAttributeValue& v)
 
 CSelector::CSelector(const char* criterion)
 {
-    token_.SetKeywords(kKeywords, kKeywordCount);
+    token_.SetKeywords(kKeywords.data(), kKeywordCount);
     Init(criterion);
 }
 
@@ -89,8 +138,6 @@ void CSelector::Init(const char* criterion)
     set_.reset();
     matching_ = true;
     started_ = false;
-    entityTokens_.clear();
-    entityTokensKnown_ = false;
 }
 
 void CSelector::Restart()
@@ -101,7 +148,7 @@ void CSelector::Restart()
 
 const char* CSelector::KeywordName(int index)
 {
-    return index >= 0 && index < kKeywordCount ? kKeywords[index].name : nullptr;
+    return index >= 0 && index < kKeywordCount ? kKeywords[size_t(index)].name : nullptr;
 }
 
 long CSelector::KeywordNumber() const
@@ -152,7 +199,7 @@ void CSelector::Record()
     const int k = token_.KeywordIndex();
     if (k < 0 || k >= kKeywordCount)
         return;
-    if (k <= kSolid) {
+    if (k < kKindKeywordCount) {
         set_.set(size_t(k));
         set_.set(kTypePresent);
         return;
@@ -221,61 +268,44 @@ bool CSelector::TestColour(const CEntityAttributes& entity)
     return matching_;
 }
 
-const std::vector<CSelector::EntityToken>& CSelector::EntityTokens()
+bool CSelector::TestInsertAndEed(CEntityAttributes& entity)
 {
-    if (entityTokensKnown_)
-        return entityTokens_;
+    if (!matching_)
+        return false;
+    const bool isInsert = entity.Kind() == EntityKind::kInsert;
+    if (!Has(kEed) && !(Has(kInsert) && isInsert))
+        return true;
     // The token stream is read again; the recorded set stays as it is.
     CToken tokens;
-    tokens.SetKeywords(kKeywords, kKeywordCount);
+    tokens.SetKeywords(kKeywords.data(), kKeywordCount);
     tokens.Init(token_.Text(), true);
     bool first = true;
     while ((first || tokens.MoveNext()) && tokens.Next()) {
         first = false;
         const int k = tokens.KeywordIndex();
-        if (k != kInsert && k != kEed)
-            continue;
-        EntityToken t;
-        t.keyword = k;
-        t.field.assign(tokens.Field(), size_t(tokens.FieldLength()));
-        if (k == kEed) {
-            t.code = TextToLong(tokens.TokenStart() + 3);
-            // Without a value the token asks only for the group to be there.
-            t.hasValue = tokens.Value() != nullptr;
-            if (t.hasValue)
-                t.value = TextToLong(std::string(tokens.Value(), size_t(tokens.ValueLength())).c_str());
-        }
-        entityTokens_.push_back(std::move(t));
-    }
-    entityTokensKnown_ = true;
-    return entityTokens_;
-}
-
-bool CSelector::TestInsertAndEed(CEntityAttributes& entity)
-{
-    if (!matching_)
-        return false;
-    const bool isInsert = entity.Kind() == kInsert;
-    if (!Has(kEed) && !(Has(kInsert) && isInsert))
-        return true;
-    for (const EntityToken& t : EntityTokens()) {
-        if (t.keyword == kInsert && isInsert) {
+        if (k == kInsert && isInsert) {
             CAttributeValue name;
             const char* blockName = entity.GetValue(2, name) ? name.String() : nullptr;
-            if (!FilterHolds(blockName, t.field)) {
+            if (!FilterHolds(blockName, std::string(tokens.Field(), size_t(tokens.FieldLength())))) {
                 return matching_ = false;
             }
-        } else if (t.keyword == kEed) {
-            const CAppName* app = CAppName::Lookup(t.field.c_str(), 0);
+        } else if (k == kEed) {
+            const std::string appName(tokens.Field(), size_t(tokens.FieldLength()));
+            const CAppName* app = CAppName::Lookup(appName.c_str(), 0);
             if (!app)
                 return matching_ = false;
             CAttributeValue value;
             value.SetLong(std::int32_t(app->Handle()));
-            if (t.code < INT32_MIN || t.code > INT32_MAX || !entity.GetValue(int(t.code), value)) {
+            const long code = TextToLong(tokens.TokenStart() + 3);
+            if (code < INT32_MIN || code > INT32_MAX || !entity.GetValue(int(code), value)) {
                 return matching_ = false;
             }
-            if (t.hasValue && AsInteger(value) != std::int32_t(t.value))
-                return matching_ = false;
+            // Without a value the token asks only for the group to be there.
+            if (tokens.Value()) {
+                const std::string wanted(tokens.Value(), size_t(tokens.ValueLength()));
+                if (AsInteger(value) != std::int32_t(TextToLong(wanted.c_str())))
+                    return matching_ = false;
+            }
             OnEedMatch(app->Handle(), entity);
         }
     }
@@ -287,7 +317,7 @@ bool CSelector::TestType(const CEntityAttributes& entity)
     if (!matching_ || !HasType())
         return matching_;
     const int kind = entity.Kind();
-    matching_ = kind >= 0 && kind <= kSolid && Has(kind);
+    matching_ = kind >= 0 && kind < EntityKind::kCount && Has(kKeywordOfKind[size_t(kind)]);
     return matching_;
 }
 

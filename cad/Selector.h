@@ -9,13 +9,14 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class CBlock;
 class CEntityAttributes;
 
 class CSelector {
 public:
+    // Keyword indices. The entity kinds' keywords come first (their table
+    // in Selector.cpp gives each its EntityKind), then the other keywords.
     enum Keyword {
         kCircle,
         kArc,
@@ -86,27 +87,17 @@ public:
     virtual void OnEedMatch(std::uint32_t /*appHandle*/, CEntityAttributes& /*entity*/) {}
 
 private:
-    static constexpr size_t kColourBase = 13;
-    static constexpr size_t kTypePresent = 781;
-    static constexpr size_t kNegatedBlock = 782;
-    static constexpr size_t kColourPresent = 783;
+    // Bits of set_: one per keyword before the colours, three colour origins
+    // per colour index, then the flags.
+    static constexpr size_t kColourBase = kRed;
+    static constexpr size_t kTypePresent = kColourBase + 256 * 3;
+    static constexpr size_t kNegatedBlock = kTypePresent + 1;
+    static constexpr size_t kColourPresent = kTypePresent + 2;
 
     void Record();
-    // The insert and extended-data tokens of the criterion, read once for
-    // the tests of every entity.
-    struct EntityToken {
-        int keyword = 0;
-        std::string field;  // the block filter, or the application's name
-        long code = 0;      // extended data: the group code
-        bool hasValue = false;
-        long value = 0;     // extended data: the wanted value
-    };
-    const std::vector<EntityToken>& EntityTokens();
 
-    std::vector<EntityToken> entityTokens_;
-    bool entityTokensKnown_ = false;
     bool matching_ = true;
     bool started_ = false;
     CToken token_;
-    std::bitset<784> set_;
+    std::bitset<kColourPresent + 1> set_;
 };

@@ -2,8 +2,10 @@
 // ICadDoc60: the drawing document's automation interface, shared by the
 // module (which instantiates the table with CCadDoc60) and its clients (which
 // call by the DISPIDs). _ICadDoc60Events declares CtrTraceCheck, which is
-// never fired.
+// never fired. SelectedType answers an EntityKind; SelectedValue, PureValue
+// and EntityValue take a DXF group code or a RuleValue id (cad/EntityIds.h).
 
+#include "cad/EntityIds.h"
 #include "caddoc/Figura60Ids.h"
 #include "platform/automation/Dispatch.h"
 

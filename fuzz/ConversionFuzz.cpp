@@ -169,9 +169,9 @@ ConversionFuzz::ConversionFuzz() : s_(std::make_unique<State>())
         std::fprintf(stderr, "cannot create the servers: %s\n", com::lastErrorText().c_str());
         return;
     }
-    com::invoke(s_->log, IMsgLog::AttachList, s_->list->identity());
-    com::invoke(s_->log, IMsgLog::ListEnable, 1L);
-    com::invoke(s_->editor, IEdProfile::Setup, s_->log);
+    MsgLogProxy(s_->log).AttachList(s_->list->identity());
+    MsgLogProxy(s_->log).ListEnable(1L);
+    EdProfileProxy(s_->editor).Setup(s_->log.get());
     s_->connection = std::make_unique<CDocConnection>(s_->log.get());
     if (s_->connection->Connect(s_->editor.get()) != 1 || !s_->connection->SelectContext("Fuzz")) {
         std::fprintf(stderr, "cannot connect\n");
@@ -187,10 +187,10 @@ ConversionFuzz::~ConversionFuzz()
         s_->connection->Disconnect();
     s_->connection.reset();
     if (s_->editor)
-        com::invoke(s_->editor, IEdProfile::Reset);
+        EdProfileProxy(s_->editor).Reset();
     s_->editor.reset();
     if (s_->log)
-        com::invoke(s_->log, IMsgLog::DetachList);
+        MsgLogProxy(s_->log).DetachList();
     s_->log.reset();
     com::freeUnusedLibraries();
 }
@@ -204,7 +204,7 @@ void ConversionFuzz::Run(const std::uint8_t* data, std::size_t size)
     const int choice = int(data[0]) % kProfiles;
     if (choice != s_->loaded) {
         std::int32_t ok = 0;
-        com::invoke(s_->editor, IEdProfile::LoadProfile, s_->profiles[choice].string(), &ok);
+        EdProfileProxy(s_->editor).LoadProfile(s_->profiles[choice].string(), &ok);
         if (ok != 1)
             Fail("cannot load profile", std::to_string(choice), data, size);
         s_->loaded = choice;

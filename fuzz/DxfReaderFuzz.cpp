@@ -4,6 +4,7 @@
 #include "cad/AttributeValue.h"
 #include "cad/Block.h"
 #include "cad/DxfReader.h"
+#include "cad/EntityIds.h"
 #include "cad/ExtrusionPool.h"
 #include "cad/Selector.h"
 #include "cad/testing/PlainDrawing.h"
@@ -67,7 +68,8 @@ void walk(CPlainDrawing& drawing)
     CBlock* b = nullptr;
     while (drawing.NextEntity(e, b, true)) {
         CAttributeValue v;
-        for (int code : {0, 8, 39, 62, 210, 10000, 10010, 10028}) {
+        for (int code : {0, 8, 39, 62, 210, int(RuleValue::kExtrusion), int(RuleValue::kBlockName),
+                         int(RuleValue::kAttributeValue)}) {
             v.SetLong(0);
             e->GetValue(code, v);
         }

@@ -1,11 +1,11 @@
 #pragma once
 // The message log's automation interface IMsgLog, shared by the log (server)
-// and every module that logs through it (clients use the DISPIDs and the
-// identifiers; the server instantiates the table with its class).
+// and every module that logs through it (clients call through MsgLogProxy and
+// use the identifiers; the server instantiates the table with its class).
 //
 //   com::ComPtr<com::IDispatch> log;
 //   com::createInstance(mox::msglog::kMsgLogProgId, log);
-//   com::invoke(log, IMsgLog::AddT, short(2), "Datei fehlt");
+//   MsgLogProxy(log).AddT(short(2), "Datei fehlt");             // MsgLogProxy.h
 
 #include "platform/automation/Dispatch.h"
 

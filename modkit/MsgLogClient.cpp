@@ -1,9 +1,8 @@
 #include "modkit/MsgLogClient.h"
 
-#include "modkit/IMsgLog.h"
 #include "modkit/LogFormat.h"
 #include "modkit/ModuleResources.h"
-#include "platform/automation/DispatchDriver.h"
+#include "modkit/MsgLogProxy.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,7 +10,7 @@
 
 namespace mox::kit {
 
-using msglog::IMsgLog;
+using msglog::MsgLogProxy;
 
 namespace {
 
@@ -27,7 +26,7 @@ std::string loadOrReport(com::IDispatch* log, std::uint32_t id)
     if (std::optional<std::string> text = ModuleResources::Instance().LoadString(id))
         return *text;
     const std::string note = "Error loading Stringresource #" + std::to_string(id);
-    com::invoke(log, IMsgLog::AddTM, msglog::kLevelTrace, note, short(0), short(30));
+    MsgLogProxy(log).AddTM(msglog::kLevelTrace, note, short(0), short(30));
     return {};
 }
 
@@ -41,7 +40,7 @@ std::string FormatTextArgs(com::IDispatch* log, std::uint32_t id, LogArgs args)
 void LogPlain(com::IDispatch* log, int level, const std::string& text)
 {
     if (log)
-        com::invoke(log, IMsgLog::AddT, clamp16(level), text);
+        MsgLogProxy(log).AddT(clamp16(level), text);
 }
 
 void LogTextArgs(com::IDispatch* log, int level, std::uint32_t id, LogArgs args)
@@ -57,15 +56,15 @@ void LogMarkedArgs(com::IDispatch* log, int level, std::uint32_t id, int line, i
     if (!log)
         return;
     const std::string format = loadOrReport(log, id);
-    com::invoke(log, IMsgLog::AddTMS, clamp16(level), msglog::formatLogText(format, args), clamp16(line),
-                clamp16(character), source1, source2);
+    MsgLogProxy(log).AddTMS(clamp16(level), msglog::formatLogText(format, args), clamp16(line), clamp16(character),
+                            source1, source2);
 }
 
 void LogSource(com::IDispatch* log, int level, std::uint32_t id, std::int32_t source1, std::int32_t source2)
 {
     if (!log)
         return;
-    com::invoke(log, IMsgLog::AddTS, clamp16(level), loadOrReport(log, id), source1, source2);
+    MsgLogProxy(log).AddTS(clamp16(level), loadOrReport(log, id), source1, source2);
 }
 
 void LogResource(com::IDispatch* log, int level, std::uint32_t id)
@@ -74,8 +73,7 @@ void LogResource(com::IDispatch* log, int level, std::uint32_t id)
         return;
     // The log resolves the handle to this loaded module and reads the text
     // from the module's language library itself.
-    com::invoke(log, IMsgLog::AddR, clamp16(level), ModuleResources::Instance().OwnHandle(),
-                static_cast<std::int32_t>(id));
+    MsgLogProxy(log).AddR(clamp16(level), ModuleResources::Instance().OwnHandle(), static_cast<std::int32_t>(id));
 }
 
 void LogErrorArgs(com::IDispatch* log, std::uint32_t id, LogArgs args)
@@ -86,7 +84,7 @@ void LogErrorArgs(com::IDispatch* log, std::uint32_t id, LogArgs args)
     if (!format)
         return;
     const std::string text = format->find('%') != std::string::npos ? msglog::formatLogText(*format, args) : *format;
-    com::invoke(log, IMsgLog::AddT, msglog::kLevelError, text);
+    MsgLogProxy(log).AddT(msglog::kLevelError, text);
 }
 
 } // namespace mox::kit

@@ -1,10 +1,9 @@
 #include "postproc/ContextSetting.h"
 
 #include "platform/automation/Dispatch.h"
-#include "platform/automation/DispatchDriver.h"
 #include "platform/registry/RegistryKey.h"
 #include "postproc/ContextQuestions.h"
-#include "postproc/IEdProfile.h"
+#include "postproc/EdProfileProxy.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
 
@@ -161,8 +160,9 @@ bool CContextSetting::Edit(QWidget* parent, ReloadRequest* request)
             long ok = 0;
             if (editor) {
                 // An empty setting starts the dialog without a path (a null text).
-                const com::Variant initial = m_value.empty() ? com::Variant() : com::Variant(m_value);
-                com::invoke(editor.get(), IEdProfile::LoadProfileDialog, initial, &ok);
+                const std::optional<std::string> initial =
+                    m_value.empty() ? std::nullopt : std::optional<std::string>(m_value);
+                EdProfileProxy(editor).LoadProfileDialog(initial, &ok);
             }
             if (ok == 0) {
                 m_value.clear();
@@ -170,7 +170,7 @@ bool CContextSetting::Edit(QWidget* parent, ReloadRequest* request)
             }
             if (m_value.empty()) {
                 std::string file;
-                com::invoke(editor.get(), IEdProfile::GetFile, &file);
+                EdProfileProxy(editor).GetFile(&file);
                 m_value = file;
             }
             return true;

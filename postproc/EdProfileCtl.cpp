@@ -1,8 +1,7 @@
 #include "postproc/EdProfileCtl.h"
 
-#include "caddoc/ICadDoc60.h"
-#include "modkit/IMsgLog.h"
-#include "platform/automation/DispatchDriver.h"
+#include "caddoc/CadDoc60Proxy.h"
+#include "modkit/MsgLogProxy.h"
 #include "platform/automation/OutParam.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/WindowStyles.h"
@@ -30,7 +29,7 @@ static_assert(com::proxyMatches<IEdProfile, CEdProfileCtl, EdProfileProxy>);
 
 namespace {
 
-using caddoc::ICadDoc60;
+using caddoc::CadDoc60Proxy;
 using Handle = CProfileEditModel::Handle;
 
 std::string text(int id) { return ModuleResources::Instance().LoadString(static_cast<std::uint32_t>(id)).value_or(""); }
@@ -94,7 +93,7 @@ public:
     {
         level = 0;
         position = -1;
-        com::invoke(m_doc, ICadDoc60::SelectorPars, criterion, &level, &position);
+        CadDoc60Proxy(m_doc).SelectorPars(criterion, &level, &position);
     }
 
 private:
@@ -107,26 +106,26 @@ double CadDocProfileDocument::VtxPrecision(int entityType)
 {
     double value = 0.0;
     if (m_doc)
-        com::getProperty(m_doc, ICadDoc60::VtxPrecision, value, long(entityType));
+        CadDoc60Proxy(m_doc).GetVtxPrecision(long(entityType), &value);
     return value;
 }
 
 void CadDocProfileDocument::SetVtxPrecision(int entityType, double precision)
 {
     if (m_doc)
-        com::putProperty(m_doc, ICadDoc60::VtxPrecision, long(entityType), precision);
+        CadDoc60Proxy(m_doc).PutVtxPrecision(long(entityType), precision);
 }
 
 void CadDocProfileDocument::SetWidening(double factor)
 {
     if (m_doc)
-        com::putProperty(m_doc, ICadDoc60::Widening, factor);
+        CadDoc60Proxy(m_doc).PutWidening(factor);
 }
 
 void CadDocProfileDocument::ViewUpdate(bool background)
 {
     if (m_doc)
-        com::invoke(m_doc, ICadDoc60::ViewUpdate, long(background ? 1 : 0));
+        CadDoc60Proxy(m_doc).ViewUpdate(long(background ? 1 : 0));
 }
 
 CEdProfileCtl::CEdProfileCtl() : m_file(m_model.Tree(), m_messages)
@@ -180,7 +179,7 @@ long CEdProfileCtl::NewestLogMessage() const
 {
     long hMsg = 0;
     if (m_log)
-        com::invoke(m_log, msglog::IMsgLog::GetMsg60, -1L, &hMsg);
+        msglog::MsgLogProxy(m_log).GetMsg60(-1L, &hMsg);
     return hMsg;
 }
 
@@ -189,11 +188,11 @@ std::string CEdProfileCtl::newestLogText() const
     std::string message;
     if (m_log) {
         long hMsg = 0;
-        com::invoke(m_log, msglog::IMsgLog::GetMsg60, -1L, &hMsg);
+        msglog::MsgLogProxy(m_log).GetMsg60(-1L, &hMsg);
         if (hMsg) {
             std::string markLine;
             short level = 0, markChar = 0;
-            com::invoke(m_log, msglog::IMsgLog::GetSplitted, hMsg, &level, &message, &markLine, &markChar);
+            msglog::MsgLogProxy(m_log).GetSplitted(hMsg, &level, &message, &markLine, &markChar);
         }
     }
     return StatusFromLogText(message);
@@ -215,7 +214,7 @@ std::string CEdProfileCtl::RuleErrorText(Handle item)
     if (com::IDispatch* doc = m_document.Dispatch()) {
         const long before = NewestLogMessage();
         short level = 0, position = -1;
-        com::invoke(doc, ICadDoc60::SelectorPars, rule->GetSelectText(), &level, &position);
+        CadDoc60Proxy(doc).SelectorPars(rule->GetSelectText(), &level, &position);
         if (level > 0 && NewestLogMessage() != before)
             message = newestLogText();
     }
@@ -337,10 +336,10 @@ com::HRESULT CEdProfileCtl::SetCadDoc60(com::IDispatch* lpdispCadDoc60)
     if (lpdispCadDoc60) {
         m_document.Attach(lpdispCadDoc60);
         m_file.SetDocument(&m_document);
-        com::invoke(lpdispCadDoc60, ICadDoc60::SetLedra60, com::Variant(m_log));
+        CadDoc60Proxy(lpdispCadDoc60).SetLedra60(m_log);
         m_file.ApplyOptionsToDocument();
     } else if (com::IDispatch* doc = m_document.Dispatch()) {
-        com::invoke(doc, ICadDoc60::SetLedra60, com::Variant());
+        CadDoc60Proxy(doc).SetLedra60(nullptr);
         m_document.Attach(nullptr);
         m_file.SetDocument(nullptr);
     }

@@ -1,10 +1,10 @@
 #include "postproc/EdProfileView.h"
 
-#include "caddoc/ICadDoc60.h"
+#include "caddoc/CadDoc60Proxy.h"
+#include "controls/tree/Arbor60Proxy.h"
 #include "controls/tree/FrameStyle.h"
 #include "modkit/IMsgLog.h"
 #include "platform/automation/Creation.h"
-#include "platform/automation/DispatchDriver.h"
 #include "platform/automation/WidgetControl.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DeviceContext.h"
@@ -43,7 +43,7 @@ using tree::Ar60CI;
 using tree::Ar60DI;
 using tree::Ar60IPED;
 using tree::Ar60MI;
-using tree::DArbor60;
+using tree::Arbor60Proxy;
 
 // Metrics of the device context the tree hands out.
 class DcMetrics : public ItemTextMetrics {
@@ -176,7 +176,7 @@ EdProfileView::~EdProfileView()
 {
     m_events.disconnect();
     if (m_tree)
-        com::invoke(m_tree, DArbor60::RemoveContent);
+        Arbor60Proxy(m_tree).RemoveContent();
     m_native = nullptr;
     m_tree = nullptr;
     m_control = nullptr;
@@ -189,7 +189,7 @@ void EdProfileView::createTypeIcons()
         return;
     const Handle32 bitmap = m_native->AddBitmap(ProfileItemPainter::TypeIconStrip(), false);
     bool ok = false;
-    com::invokeResult(m_tree, DArbor60::TypeIconsCreateM, ok, long(bitmap), long(ProfileItemPainter::kTypeIconGrid));
+    Arbor60Proxy(m_tree).TypeIconsCreateM(long(bitmap), long(ProfileItemPainter::kTypeIconGrid), &ok);
     // The tree keeps copies of its own.
     m_native->DeleteBitmap(bitmap);
 }
@@ -218,7 +218,7 @@ void EdProfileView::LanguageChanged()
 {
     ReloadItemLabels();
     if (m_tree)
-        com::invoke(m_tree, DArbor60::MeasureItems);
+        Arbor60Proxy(m_tree).MeasureItems();
 }
 
 unsigned EdProfileView::TreeItem(Handle item) const
@@ -231,11 +231,12 @@ EdProfileView::Handle EdProfileView::Selected() const
 {
     if (!m_tree)
         return 0;
+    const Arbor60Proxy tree(m_tree);
     unsigned item = 0;
-    com::invokeResult(m_tree, DArbor60::GetSelected, item);
-    long data = 0;
+    tree.GetSelected(&item);
+    std::int32_t data = 0;
     if (item)
-        com::invokeResult(m_tree, DArbor60::GetData, data, item);
+        tree.GetData(item, &data);
     return static_cast<Handle>(data);
 }
 
@@ -248,14 +249,13 @@ void EdProfileView::Rebuild(Handle fallback)
         selected = fallback;
     m_items.clear();
     m_drawn.clear();
-    com::invoke(m_tree, DArbor60::RemoveContent);
+    Arbor60Proxy(m_tree).RemoveContent();
     const CProfileEditModel& model = m_editor.Model();
     unsigned behindSection = 0;
     for (const ProfileNode& node : model.Tree().TopLevel()) {
         const Handle h = model.SectionHandle(node);
         unsigned item = 0;
-        com::invokeResult(m_tree, DArbor60::InsertData, item, long(node.section->GetType()), long(h), behindSection, 0u,
-                          0L);
+        Arbor60Proxy(m_tree).InsertData(long(node.section->GetType()), long(h), behindSection, 0u, 0L, &item);
         m_items[h] = item;
         behindSection = item;
         unsigned behind = 0;
@@ -263,15 +263,14 @@ void EdProfileView::Rebuild(Handle fallback)
             const Handle c = model.HandleOf(child.get());
             unsigned childItem = 0;
             // Flag 0x01 opens the section, so the profile shows its items.
-            com::invokeResult(m_tree, DArbor60::InsertData, childItem, long(child->GetType()), long(c), behind, item,
-                              1L);
+            Arbor60Proxy(m_tree).InsertData(long(child->GetType()), long(c), behind, item, 1L, &childItem);
             m_items[c] = childItem;
             behind = childItem;
         }
     }
     if (const unsigned item = TreeItem(selected)) {
         bool ok = false;
-        com::invokeResult(m_tree, DArbor60::SelectItem, ok, item, false);
+        Arbor60Proxy(m_tree).SelectItem(item, false, &ok);
     }
 }
 
@@ -281,11 +280,12 @@ bool EdProfileView::EditItem(Handle item, int field, int pos)
     if (!m_tree || !treeItem)
         return false;
     bool ok = false;
-    com::invokeResult(m_tree, DArbor60::SelectItem, ok, treeItem, true);
+    const Arbor60Proxy tree(m_tree);
+    tree.SelectItem(treeItem, true, &ok);
     if (!ok)
         return false;
-    com::invokeResult(m_tree, DArbor60::ShowItem, ok, treeItem, short(2));
-    com::invokeResult(m_tree, DArbor60::InplaceEditField, ok, long(field), long(pos));
+    tree.ShowItem(treeItem, short(2), &ok);
+    tree.InplaceEditField(long(field), long(pos), &ok);
     return ok;
 }
 
@@ -295,7 +295,7 @@ EdProfileView::Handle EdProfileView::ItemAt(QPoint pos) const
     // coordinates (inside its frame); a later paint wins over an older one.
     short style = 0;
     if (m_tree)
-        com::getProperty(m_tree.get(), DArbor60::FrameCtrl, style);
+        Arbor60Proxy(m_tree).GetFrameCtrl(&style);
     tree::CFrameStyle frame;
     frame.setStyle(style);
     const int x = pos.x() - frame.width(), y = pos.y() - frame.width();
@@ -340,28 +340,28 @@ void EdProfileView::Preview()
     const CTreeObject* object = model.Object(selected);
     if (!doc || !object)
         return;
-    using caddoc::ICadDoc60;
+    const caddoc::CadDoc60Proxy cad(doc);
     if (dynamic_cast<const COption*>(object)) {
-        com::invoke(doc, ICadDoc60::SelectReset);
-        com::invoke(doc, ICadDoc60::ViewUpdate, 0L);
+        cad.SelectReset();
+        cad.ViewUpdate(0L);
     } else if (dynamic_cast<const CSection*>(object)) {
-        com::invoke(doc, ICadDoc60::ViewLock, 1L);
-        com::invoke(doc, ICadDoc60::SelectReset);
+        cad.ViewLock(1L);
+        cad.SelectReset();
         if (const ProfileNode* node = model.NodeOf(selected))
             for (const auto& child : node->children)
                 if (auto* rule = dynamic_cast<const CRule*>(child.get())) {
                     long found = 0;
-                    com::invoke(doc, ICadDoc60::Select, rule->GetSelectText(), &found);
+                    cad.Select(rule->GetSelectText(), &found);
                 }
-        com::invoke(doc, ICadDoc60::ViewUpdate, 0L);
+        cad.ViewUpdate(0L);
     } else if (auto* rule = dynamic_cast<const CRule*>(object)) {
-        com::invoke(doc, ICadDoc60::ViewLock, 1L);
-        com::invoke(doc, ICadDoc60::SelectReset);
+        cad.ViewLock(1L);
+        cad.SelectReset();
         // Only a message this selection logged is shown: an empty text selects
         // nothing without one, and an older rule's message must not stand there.
         const long newestBefore = m_editor.NewestLogMessage();
         long found = 0;
-        const com::HRESULT h = com::invoke(doc, ICadDoc60::Select, rule->GetSelectText(), &found);
+        const com::HRESULT h = cad.Select(rule->GetSelectText(), &found);
         // A rule marked faulty tells what is wrong with it, not "Ok ...".
         if (std::string error = m_editor.RuleErrorText(selected); !error.empty())
             m_editor.SetStatusText(error);
@@ -369,7 +369,7 @@ void EdProfileView::Preview()
             m_editor.ShowNewestLogMessage();
         else
             m_editor.SetStatusText(std::nullopt);
-        com::invoke(doc, ICadDoc60::ViewUpdate, 0L);
+        cad.ViewUpdate(0L);
     }
 }
 
@@ -496,7 +496,7 @@ com::HRESULT EdProfileView::OwnerLButtonDblClick(long lpAr60DI, long lpAr60CI)
     const ItemGeometry g = geometry(item, metrics);
     if (const std::optional<FieldHit> hit = items::HitTestField(*object, g, ci.x, ci.y)) {
         bool ok = false;
-        com::invokeResult(m_tree, DArbor60::InplaceEditField, ok, long(hit->field), long(hit->cursor));
+        Arbor60Proxy(m_tree).InplaceEditField(long(hit->field), long(hit->cursor), &ok);
         return com::S_OK;
     }
     ItemAction action = ItemAction::None;
@@ -508,7 +508,7 @@ com::HRESULT EdProfileView::OwnerLButtonDblClick(long lpAr60DI, long lpAr60CI)
         ArmTimer();
         ci.invalidate = 1;
         writeRecord(m_native.get(), lpAr60CI, ci);
-        com::invoke(m_tree, DArbor60::Redraw, short(6));
+        Arbor60Proxy(m_tree).Redraw(short(6));
     }
     return com::S_OK;
 }
@@ -525,7 +525,7 @@ bool EdProfileView::OpenMachineOptions(Handle item)
     option->SetValue(text);
     m_editor.Model().SetModified(true);
     if (m_tree)
-        com::invoke(m_tree, DArbor60::Redraw, short(6));
+        Arbor60Proxy(m_tree).Redraw(short(6));
     return true;
 }
 
@@ -594,7 +594,7 @@ com::HRESULT EdProfileView::InplaceEditChanged(long lpAr60IPED, long)
     writeRecord(m_native.get(), lpAr60IPED, iped);
     if (commit.moved && m_tree) {
         Rebuild();
-        com::invoke(m_tree, DArbor60::Redraw, short(3));
+        Arbor60Proxy(m_tree).Redraw(short(3));
     }
     ArmTimer();
     return com::S_OK;
@@ -606,7 +606,7 @@ com::HRESULT EdProfileView::OwnerVKeyDown(long lCode, long, long)
         return com::S_OK;
     if (lCode == 113) {
         bool ok = false;
-        com::invokeResult(m_tree, DArbor60::InplaceEditItem, ok);
+        Arbor60Proxy(m_tree).InplaceEditItem(&ok);
         if (ok)
             return com::S_OK;
     }
@@ -620,7 +620,7 @@ com::HRESULT EdProfileView::OwnerVKeyDown(long lCode, long, long)
         OpenMachineOptions(item);
     if (repaint) {
         markChanged(*object);
-        com::invoke(m_tree, DArbor60::Redraw, short(6));
+        Arbor60Proxy(m_tree).Redraw(short(6));
         ArmTimer();
     }
     return com::S_OK;

@@ -1,8 +1,7 @@
 #include "postproc/MacroTemplate.h"
 
 #include "cad/Token.h"
-#include "modkit/IMsgLog.h"
-#include "platform/automation/DispatchDriver.h"
+#include "modkit/MsgLogProxy.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/MsgLogText.h"
 #include "postproc/NarrowText.h"
@@ -131,8 +130,8 @@ CMacroTemplate::~CMacroTemplate() { Reset(); }
 void CMacroTemplate::SetMsgLog(com::IDispatch* log)
 {
     m_log = log;
-    long on = 0;
-    m_dump = log && com::succeeded(com::getProperty(log, msglog::IMsgLog::Logging, on, std::string("1000"))) && on != 0;
+    std::int32_t on = 0;
+    m_dump = log && com::succeeded(msglog::MsgLogProxy(log).GetLogging(std::string("1000"), &on)) && on != 0;
 }
 
 void CMacroTemplate::Clear()
@@ -753,7 +752,7 @@ std::string CMacroTemplate::DumpLine(const CTemplateParam& p) const
 void CMacroTemplate::DumpLine(const std::string& line) const
 {
     if (m_log)
-        com::invoke(m_log, msglog::IMsgLog::AddT, msglog::kLevelTrace, line);
+        msglog::MsgLogProxy(m_log).AddT(msglog::kLevelTrace, line);
 }
 
 void CMacroTemplate::Dump(const char* title, int dashes) const

@@ -17,6 +17,7 @@
 // parameter lives), texts (until Reset); a stale number names nothing.
 // Messages go to the message log with the rule handle as their source.
 
+#include "cad/EntityIds.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Variant.h"
 #include "platform/handles/HandleTable.h"
@@ -36,7 +37,8 @@ namespace mox::postproc {
 
 class CNarrowText;
 
-// Kinds of value sources.
+// Kinds of value sources. The parts of layer and block names are asked for
+// by their value ids.
 enum SourceKind : short {
     kSourceEmpty = 0,
     kSourceFix = 1,
@@ -44,12 +46,12 @@ enum SourceKind : short {
     kSourceText = 3,
     kSourceEed = 4,
     kSourceMox4LayerCorr = 5,
-    kSourceLayerIdx = 10020,
-    kSourceLayerTag = 10021,
-    kSourceBlockIdx = 10022,
-    kSourceBlockTag = 10023,
-    kSourceBlkLayIdx = 10024,
-    kSourceBlkLayTag = 10025,
+    kSourceLayerIdx = RuleValue::kLayerIdx,
+    kSourceLayerTag = RuleValue::kLayerTag,
+    kSourceBlockIdx = RuleValue::kBlockIdx,
+    kSourceBlockTag = RuleValue::kBlockTag,
+    kSourceBlkLayIdx = RuleValue::kBlkLayIdx,
+    kSourceBlkLayTag = RuleValue::kBlkLayTag,
 };
 
 struct CParamSource {

@@ -79,7 +79,7 @@ bool COption::ToVariant(const COption* option, int id, IProfileDocument* documen
     if (!option && (id == 4 || id == 5) && document) {
         v.Clear();
         v.type = T::R8;
-        v.d = document->VtxPrecision(id == 4 ? 2 : 5);
+        v.d = document->VtxPrecision(id == 4 ? EntityKind::kEllipse : EntityKind::kSpline);
         return true;
     }
     const char* def = kTable[id].defaultText;

@@ -2,12 +2,14 @@
 // What the profile needs of an attached drawing document: its curve-sampling
 // precisions, its widening factor and a redraw. Null means no document.
 
+#include "cad/EntityIds.h"
+
 namespace mox::postproc {
 
 class IProfileDocument {
 public:
     virtual ~IProfileDocument() = default;
-    // Entity type 2 ellipses, 5 splines, -1 the general precision.
+    // By entity kind: EntityKind::kEllipse, kSpline; -1 the general precision.
     virtual double VtxPrecision(int entityType) = 0;
     virtual void SetVtxPrecision(int entityType, double precision) = 0;
     virtual void SetWidening(double factor) = 0;

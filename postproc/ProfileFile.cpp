@@ -269,11 +269,11 @@ void ProfileFile::ApplyOptionsToDocument()
         return v.d;
     };
     const double ellipse = option(4);
-    if (ellipse != m_document->VtxPrecision(2))
-        m_document->SetVtxPrecision(2, ellipse);
+    if (ellipse != m_document->VtxPrecision(EntityKind::kEllipse))
+        m_document->SetVtxPrecision(EntityKind::kEllipse, ellipse);
     const double spline = option(5);
-    if (spline != m_document->VtxPrecision(5))
-        m_document->SetVtxPrecision(5, spline);
+    if (spline != m_document->VtxPrecision(EntityKind::kSpline))
+        m_document->SetVtxPrecision(EntityKind::kSpline, spline);
     m_document->SetVtxPrecision(-1, option(6));
     m_document->SetWidening(option(9));
     m_document->ViewUpdate(true);

@@ -525,11 +525,11 @@ EditResult InplaceEditChanged(CTreeObject& object, int field, com::Variant& valu
             const double d = LeadingDouble(*t);
             switch (id) {
             case 4:
-                document->SetVtxPrecision(2, d);
+                document->SetVtxPrecision(EntityKind::kEllipse, d);
                 document->ViewUpdate(true);
                 break;
             case 5:
-                document->SetVtxPrecision(5, d);
+                document->SetVtxPrecision(EntityKind::kSpline, d);
                 document->ViewUpdate(true);
                 break;
             case 6:

@@ -26,8 +26,8 @@ constexpr long kSkipStatus = kIterateSkipStatus;
 // Group codes of the add-on's contour data and its post-processing record.
 constexpr short kContourGroups[] = {1010, 1020, 1030, 1070, 1071};
 constexpr short kPostGroup = 1000;
-// Value id of the n-th variable definition of the current entity.
-constexpr short kVariableDefinition = 10028;
+// Value id of the n-th variable definition (block attribute) of the current entity.
+constexpr short kVariableDefinition = RuleValue::kAttributeValue;
 // More definitions than any entity carries: the walk ends there whatever the document answers.
 constexpr int kMaxVariableDefinitions = 1 << 16;
 

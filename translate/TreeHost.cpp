@@ -1,13 +1,13 @@
 #include "translate/TreeHost.h"
 
+#include "controls/tree/Arbor60Proxy.h"
 #include "platform/automation/Creation.h"
-#include "platform/automation/DispatchDriver.h"
 
 #include <QLabel>
 
 namespace mox::translate {
 
-using tree::DArbor60;
+using tree::Arbor60Proxy;
 
 CTreeHost::CTreeHost(QWidget* parent)
 {
@@ -31,7 +31,7 @@ CTreeHost::~CTreeHost()
 {
     events_.disconnect();
     if (tree_)
-        com::invoke(tree_, DArbor60::RemoveContent);
+        Arbor60Proxy(tree_).RemoveContent();
     native_ = nullptr;
     tree_ = nullptr;
     control_ = nullptr;
@@ -43,7 +43,7 @@ bool CTreeHost::SetTypeIcons(const QImage& strip, int gridHeight)
         return false;
     const Handle32 bitmap = native_->AddBitmap(strip, false);
     bool ok = false;
-    com::invokeResult(tree_, tree::DArbor60::TypeIconsCreateM, ok, long(bitmap), long(gridHeight));
+    Arbor60Proxy(tree_).TypeIconsCreateM(long(bitmap), long(gridHeight), &ok);
     // The tree keeps copies of its own.
     native_->DeleteBitmap(bitmap);
     return ok;
@@ -53,28 +53,28 @@ unsigned CTreeHost::Insert(long type, long data, unsigned behind, unsigned paren
 {
     unsigned item = 0;
     if (tree_)
-        com::invokeResult(tree_, DArbor60::InsertData, item, type, data, behind, parent, flags);
+        Arbor60Proxy(tree_).InsertData(type, data, behind, parent, flags, &item);
     return item;
 }
 
 void CTreeHost::RemoveContent()
 {
     if (tree_)
-        com::invoke(tree_, DArbor60::RemoveContent);
+        Arbor60Proxy(tree_).RemoveContent();
 }
 
 void CTreeHost::RemoveAllChilds(unsigned item)
 {
     bool ok = false;
     if (tree_)
-        com::invokeResult(tree_, DArbor60::RemoveAllChilds, ok, item);
+        Arbor60Proxy(tree_).RemoveAllChilds(item, &ok);
 }
 
 long CTreeHost::Data(unsigned item) const
 {
-    long data = 0;
+    std::int32_t data = 0;
     if (tree_ && item)
-        com::invokeResult(tree_, DArbor60::GetData, data, item);
+        Arbor60Proxy(tree_).GetData(item, &data);
     return data;
 }
 
@@ -82,7 +82,7 @@ unsigned CTreeHost::Selected() const
 {
     unsigned item = 0;
     if (tree_)
-        com::invokeResult(tree_, DArbor60::GetSelected, item);
+        Arbor60Proxy(tree_).GetSelected(&item);
     return item;
 }
 
@@ -90,7 +90,7 @@ unsigned CTreeHost::Topmost(unsigned item) const
 {
     unsigned top = 0;
     if (tree_ && item)
-        com::invokeResult(tree_, DArbor60::GetTopmost, top, item);
+        Arbor60Proxy(tree_).GetTopmost(item, &top);
     return top;
 }
 
@@ -98,7 +98,7 @@ unsigned CTreeHost::Root() const
 {
     unsigned item = 0;
     if (tree_)
-        com::invokeResult(tree_, DArbor60::GetRoot, item);
+        Arbor60Proxy(tree_).GetRoot(&item);
     return item;
 }
 
@@ -106,7 +106,7 @@ unsigned CTreeHost::FirstChild(unsigned parent) const
 {
     unsigned item = 0;
     if (tree_)
-        com::invokeResult(tree_, DArbor60::GetFirstChild, item, parent);
+        Arbor60Proxy(tree_).GetFirstChild(parent, &item);
     return item;
 }
 
@@ -114,7 +114,7 @@ unsigned CTreeHost::NextSameParent(unsigned item) const
 {
     unsigned next = 0;
     if (tree_ && item)
-        com::invokeResult(tree_, DArbor60::GetNextSameParent, next, item);
+        Arbor60Proxy(tree_).GetNextSameParent(item, &next);
     return next;
 }
 
@@ -122,34 +122,34 @@ bool CTreeHost::Select(unsigned item)
 {
     bool ok = false;
     if (tree_)
-        com::invokeResult(tree_, DArbor60::SelectItem, ok, item, false);
+        Arbor60Proxy(tree_).SelectItem(item, false, &ok);
     return ok;
 }
 
 void CTreeHost::Redraw(short mode)
 {
     if (tree_)
-        com::invoke(tree_, DArbor60::Redraw, mode);
+        Arbor60Proxy(tree_).Redraw(mode);
 }
 
 void CTreeHost::MeasureItems()
 {
     if (tree_)
-        com::invoke(tree_, DArbor60::MeasureItems);
+        Arbor60Proxy(tree_).MeasureItems();
 }
 
 void CTreeHost::ShowItem(unsigned item, short command)
 {
     bool ok = false;
     if (tree_ && item)
-        com::invokeResult(tree_, DArbor60::ShowItem, ok, item, command);
+        Arbor60Proxy(tree_).ShowItem(item, command, &ok);
 }
 
 bool CTreeHost::InplaceEditItem()
 {
     bool ok = false;
     if (tree_)
-        com::invokeResult(tree_, DArbor60::InplaceEditItem, ok);
+        Arbor60Proxy(tree_).InplaceEditItem(&ok);
     return ok;
 }
 
@@ -157,7 +157,7 @@ bool CTreeHost::InplaceEditField(long field, long caret)
 {
     bool ok = false;
     if (tree_)
-        com::invokeResult(tree_, DArbor60::InplaceEditField, ok, field, caret);
+        Arbor60Proxy(tree_).InplaceEditField(field, caret, &ok);
     return ok;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // One hosted tree control (Arbor60, created by its class id) for the
-// translation tool's dialog: its widget, calls by DISPID and its events
+// translation tool's dialog: its widget, calls through Arbor60Proxy and its events
 // handed to the dialog through callbacks. Item data are the dialog's 32-bit
 // row numbers, never addresses.
 

@@ -497,7 +497,7 @@ bool CDocConnection::EntityPoint(CPoint3D& out, short id, std::int32_t coordSyst
 bool CDocConnection::SelectedBox(CBoundingBox& out) const
 {
     Variant v;
-    return SelectedValue(v, 10012) && out.SetValues(v.deref().doubles());
+    return SelectedValue(v, RuleValue::kBox) && out.SetValues(v.deref().doubles());
 }
 
 std::int32_t CDocConnection::SelectedHandle() const
@@ -523,7 +523,9 @@ std::int32_t CDocConnection::RelationToEntity(const CPoint3D& p) const
     double n = joinPrecision_.getTolerance();
     std::int32_t result = 0;
     CadDoc60Proxy(cadDoc_).SelectedRelation(p.x, p.y, p.z, &n, &result);
-    return result == 10001 || result == 10002 || result == 10003 ? result : 0;
+    const bool characteristic =
+        result == RuleValue::kStartPoint || result == RuleValue::kMidPoint || result == RuleValue::kEndPoint;
+    return characteristic ? result : 0;
 }
 
 std::int32_t CDocConnection::ToolPriority(std::int32_t tool) const

@@ -10,6 +10,7 @@
 #include "app/conversion/RunLog.h"
 #include "base/Precision.h"
 #include "cad/BoundingBox.h"
+#include "cad/EntityIds.h"
 #include "cad/Point3D.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Unknown.h"
@@ -112,7 +113,7 @@ public:
     // --- Zero point (mode 0 lower left, 1 lower right, 2 upper left, 3 upper right)
     double ZeroX(double x, const CBoundingBox& box) const;
     double ZeroY(double y, const CBoundingBox& box) const;
-    // Segment array layout of value 10015: start 3-5, bulge 6, end 7-9.
+    // Segment array layout of RuleValue::kFirstSegment: start 3-5, bulge 6, end 7-9.
     void ZeroSegment(mox::com::Variant& segment, const CBoundingBox& box) const;
     // The same on the segment's ten values in place.
     void ZeroSegment(double* segment, const CBoundingBox& box) const;
@@ -132,7 +133,7 @@ public:
     std::int32_t Rule() const { return rule_; }
     std::int32_t SectionId() const { return sectionId_; }
     std::int32_t BasePriority() const { return basePriority_; }
-    std::int32_t EntityType() const { return entityType_; }
+    std::int32_t EntityType() const { return entityType_; } // an EntityKind
     std::int32_t ZeroMode() const { return zeroMode_; }
     void SetZeroMode(std::int32_t mode) { zeroMode_ = mode; }
     std::time_t TimeStamp() const { return timeStamp_; }

@@ -66,7 +66,8 @@ void CExpert::Pass1(CNodeList& pending)
         }
         if (!nc->Fill(connection_, ",,,,", "", nameId_))
             return;
-        connection_.SelectedPoint(nc->point, connection_.EntityType() == 6 ? 10001 : 10002);
+        connection_.SelectedPoint(nc->point, connection_.EntityType() == EntityKind::kInsert ? RuleValue::kStartPoint
+                                                                                             : RuleValue::kMidPoint);
         pending.add(nc, 1);
     }
     Collect(pending, macro, priority, marks, 0);

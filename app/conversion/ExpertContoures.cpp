@@ -8,6 +8,8 @@
 #include "app/res/Mox5Ids.h"
 #include "cad/ArcMath.h"
 
+#include <boost/container_hash/hash.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -56,7 +58,7 @@ void CCtrContour::Reverse()
 
 void CMacroContour::Attach(CCtrItem* item)
 {
-    if (!item || !attached_.Insert(item, spans.size()))
+    if (!item || !attached_.try_emplace(item, spans.size()).second)
         return;
     CCtrSpan s;
     s.item = item;
@@ -65,10 +67,11 @@ void CMacroContour::Attach(CCtrItem* item)
 
 void CMacroContour::Resolve(const CCtrItem* item, std::int32_t contour, std::int32_t first, std::int32_t last)
 {
-    std::size_t place = 0;
-    if (!attached_.Take(item, place))
+    auto it = attached_.find(item);
+    if (it == attached_.end())
         return;
-    CCtrSpan& s = spans[place];
+    CCtrSpan& s = spans[it->second];
+    attached_.erase(it);
     s.item = nullptr;
     s.contour = contour;
     s.first = first;
@@ -78,7 +81,8 @@ void CMacroContour::Resolve(const CCtrItem* item, std::int32_t contour, std::int
 void CMacroContour::JoinSpans()
 {
     // Unresolved spans (items that wrote nothing) are dropped: they have no elements.
-    attached_.Clear();
+    attached_.clear();
+    attached_.rehash(0);
     spans.erase(std::remove_if(spans.begin(), spans.end(), [](const CCtrSpan& s) { return s.contour == 0; }),
                 spans.end());
     std::sort(spans.begin(), spans.end(), [](const CCtrSpan& a, const CCtrSpan& b) {
@@ -191,8 +195,8 @@ void CExpertContoures::Clear()
     counts_.Clear();
     ends_.Clear();
     ForgetCellRange();
-    std::vector<CCtrItem*>().swap(dupFirst_);
-    dupKeys_ = 0;
+    dupFirst_.clear();
+    dupFirst_.rehash(0);
     contourMacros_.deleteAll();
     polygonMacros_.deleteAll();
     if (com::IDispatch* cad = connection_.CadDoc())
@@ -374,10 +378,10 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     CCtrItem* item = &items_.back();
     std::int32_t v = 0;
     item->flags = std::uint32_t(marks) & 0x26;
-    if (connection_.SelectedLong(v, 10008) && v == 1)
+    if (connection_.SelectedLong(v, RuleValue::kClosed) && v == 1)
         item->flags |= CCtrItem::kClosed;
     v = 0;
-    if (connection_.SelectedLong(v, 20001) && v != 0)
+    if (connection_.SelectedLong(v, RuleValue::kIsContour) && v != 0)
         item->flags |= CCtrItem::kContour;
     item->flags |= CCtrItem::kFirst;
     if (com::IDispatch* cad = connection_.CadDoc()) {
@@ -388,7 +392,8 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     item->hEntity = connection_.SelectedHandle();
     item->params.FillContour(connection_, nameId_);
     for (int e = 0; e < 2; ++e) {
-        item->readable[e] = connection_.EntityPoint(item->points[e], e ? 10003 : 10001, item->hCoorSys, item->hEntity);
+        item->readable[e] = connection_.EntityPoint(item->points[e], e ? RuleValue::kEndPoint : RuleValue::kStartPoint,
+                                                    item->hCoorSys, item->hEntity);
         const CPoint3D& p = item->points[e];
         if (item->readable[e] && !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)))
             item->readable[e] = false;
@@ -396,7 +401,7 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
 
     CCtrItem* first = nullptr;
     try {
-        first = FirstOfKey(item);
+        first = dupFirst_.try_emplace(KeyOf(*item), item).first->second;
     } catch (const std::bad_alloc&) {
         if (com::IDispatch* cad = connection_.CadDoc())
             CadDoc60Proxy(cad).CoorSysRemove(long(item->hCoorSys));
@@ -440,49 +445,13 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     return raw;
 }
 
-namespace {
-
-std::size_t DupSlot(std::int32_t entity, std::int32_t coorSys, std::uint32_t marks, std::size_t mask)
+std::size_t CExpertContoures::DupHash::operator()(const DupKey& k) const
 {
-    std::uint64_t h = std::uint64_t(std::uint32_t(entity)) | std::uint64_t(std::uint32_t(coorSys)) << 32;
-    h = (h ^ marks) * 0x9E3779B97F4A7C15ull;
-    return std::size_t(h ^ (h >> 29)) & mask;
-}
-
-} // namespace
-
-CCtrItem* CExpertContoures::FirstOfKey(CCtrItem* item)
-{
-    if (2 * (dupKeys_ + 1) > dupFirst_.size())
-        GrowDups();
-    const DupKey key = KeyOf(*item);
-    const std::size_t mask = dupFirst_.size() - 1;
-    for (std::size_t i = DupSlot(key.entity, key.coorSys, key.marks, mask);; i = (i + 1) & mask) {
-        CCtrItem*& slot = dupFirst_[i];
-        if (!slot) {
-            slot = item;
-            ++dupKeys_;
-            return item;
-        }
-        if (KeyOf(*slot) == key)
-            return slot;
-    }
-}
-
-void CExpertContoures::GrowDups()
-{
-    std::vector<CCtrItem*> grown(std::max<std::size_t>(64, 2 * dupFirst_.size()), nullptr);
-    const std::size_t mask = grown.size() - 1;
-    for (CCtrItem* first : dupFirst_) {
-        if (!first)
-            continue;
-        const DupKey key = KeyOf(*first);
-        std::size_t i = DupSlot(key.entity, key.coorSys, key.marks, mask);
-        while (grown[i])
-            i = (i + 1) & mask;
-        grown[i] = first;
-    }
-    dupFirst_.swap(grown);
+    std::size_t h = 0;
+    boost::hash_combine(h, k.entity);
+    boost::hash_combine(h, k.coorSys);
+    boost::hash_combine(h, k.marks);
+    return h;
 }
 
 bool CExpertContoures::PointMatches(const CCtrItem& p, bool pEnd, const CCtrItem& q, bool qEnd) const
@@ -595,15 +564,6 @@ void CExpertContoures::Unindex(CCtrContour& c)
 void CExpertContoures::CollectNear(const CCtrItem& p, bool pEnd, const CCtrItem& q, bool qEnd,
                                    std::vector<CCtrContour*>& out) const
 {
-    // The cells of both points are gathered and their places in the end
-    // index fetched before the first is read: the look-ups then wait for
-    // the memory together, not one after the other.
-    struct Probe {
-        CCtrCell cell;
-        std::size_t home;
-    };
-    Probe probes[2 * 27];
-    int count = 0;
     auto gather = [&](const CCtrItem& item, bool end) {
         CPoint3D pt;
         if (!item.Point(end, pt))
@@ -625,20 +585,16 @@ void CExpertContoures::CollectNear(const CCtrItem& p, bool pEnd, const CCtrItem&
                         outside |= cell.v[a] % 2 == 0 && (cell.v[a] < cellLow_[a] || cell.v[a] > cellHigh_[a]);
                     if (outside)
                         continue;
-                    const std::size_t home = ends_.Home(cell);
-                    ends_.Prefetch(home);
-                    probes[count++] = Probe{cell, home};
+                    ends_.ForEach(cell, [&](CCtrContour* c) {
+                        if (c->seen_ != search_) {
+                            c->seen_ = search_;
+                            out.push_back(c);
+                        }
+                    });
                 }
     };
     gather(p, pEnd);
     gather(q, qEnd);
-    for (int i = 0; i < count; ++i)
-        ends_.ForEachFrom(probes[i].home, probes[i].cell, [&](CCtrContour* c) {
-            if (c->seen_ != search_) {
-                c->seen_ = search_;
-                out.push_back(c);
-            }
-        });
 }
 
 std::int64_t CExpertContoures::Budget() const
@@ -905,7 +861,8 @@ bool ReadSegment(CDocConnection& c, const CCtrItem& item, bool next, Variant& v,
     com::IDispatch* cad = c.CadDoc();
     if (!cad)
         return false;
-    const short id = short(item.Swapped() ? (next ? 10019 : 10018) : (next ? 10016 : 10015));
+    const short id = short(item.Swapped() ? (next ? RuleValue::kNextSegmentReversed : RuleValue::kFirstSegmentReversed)
+                                          : (next ? RuleValue::kNextSegment : RuleValue::kFirstSegment));
     std::int32_t ok = 0;
     if (com::failed(CadDoc60Proxy(cad).GetEntityValue(&v, id, long(item.hCoorSys), long(item.hEntity), &ok)) || !ok)
         return false;
@@ -928,8 +885,8 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
     // items go now, so that their memory serves the writing.
     counts_.Clear();
     ends_.Clear();
-    std::vector<CCtrItem*>().swap(dupFirst_);
-    dupKeys_ = 0;
+    dupFirst_.clear();
+    dupFirst_.rehash(0);
     mpr.SetUnquoted(true);
     CtrWriter w{mpr, connection_};
     // The elements are decided here, in order, with everything they log;

@@ -11,8 +11,9 @@
 
 #include "app/conversion/CtrEndIndex.h"
 #include "app/conversion/CtrPolygon.h"
-#include "app/conversion/CtrSpanIndex.h"
 #include "app/conversion/Expert.h"
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,7 @@ public:
     std::int32_t hCoorSys = 0;
     std::int32_t hEntity = 0;
     std::int32_t id = 0; // counter of the run: keys attached references
-    CPoint3D points[2]; // start (10001) and end (10003) as drawn
+    CPoint3D points[2]; // start (kStartPoint) and end (kEndPoint) as drawn
     bool readable[2] = {false, false};
     std::int32_t elements = 0; // written for it in the contour section
     CCtrContour* contour = nullptr;
@@ -174,7 +175,7 @@ public:
 private:
     // The place of each unresolved span by its item: one macro collects
     // every item of its rule, so neither Attach nor Resolve walks the spans.
-    CCtrSpanIndex attached_;
+    boost::unordered_flat_map<const CCtrItem*, std::size_t> attached_;
 };
 
 class CExpertContoures : public CExpert {
@@ -215,6 +216,7 @@ public:
     unsigned writerThreads = 0;
 
 private:
+    // Items made for the same entity, system and marks may be equal.
     struct DupKey {
         std::int32_t entity, coorSys;
         std::uint32_t marks;
@@ -223,14 +225,13 @@ private:
             return entity == o.entity && coorSys == o.coorSys && marks == o.marks;
         }
     };
+    struct DupHash {
+        std::size_t operator()(const DupKey& k) const;
+    };
     static DupKey KeyOf(const CCtrItem& item)
     {
         return {item.hEntity, item.hCoorSys, item.flags & (CCtrItem::kRelative | CCtrItem::kSingle | CCtrItem::kByOrder)};
     }
-    // The first item made for the key of item; item itself (entered now)
-    // when the key is new.
-    CCtrItem* FirstOfKey(CCtrItem* item);
-    void GrowDups();
     // Item counts per contour slot with prefix sums in O(log n).
     class SlotCounts {
     public:
@@ -277,11 +278,9 @@ private:
     std::int64_t cellLow_[3], cellHigh_[3];
     void ForgetCellRange();
     mutable std::uint64_t search_ = 0;
-    // The first item of each key, in an open-addressing table (at most half
-    // full, no allocation per item); the items of a key follow, first to
-    // last, through their nextDup.
-    std::vector<CCtrItem*> dupFirst_;
-    std::size_t dupKeys_ = 0;
+    // The first item of each key; the items of a key follow, first to last,
+    // through their nextDup.
+    boost::unordered_flat_map<DupKey, CCtrItem*, DupHash> dupFirst_;
     CNodeList contourMacros_;
     std::vector<std::unique_ptr<CCtrPolygon>> polygons_;
     CNodeList polygonMacros_;

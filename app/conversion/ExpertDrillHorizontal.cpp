@@ -181,9 +181,9 @@ bool CMacroDrillHorizontal::Mergeable(const CMacro& other, CDocConnection& c) co
     return true;
 }
 
-int CMacroDrillHorizontal::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c, bool keyed) const
+int CMacroDrillHorizontal::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const
 {
-    if (CMacroDrilling::DeltaTo(d, other, c, keyed) != 1)
+    if (CMacroDrilling::DeltaTo(d, other, c) != 1)
         return 0;
     const auto* b = dynamic_cast<const CMacroDrillHorizontal*>(&other);
     if (!b || Value(kZA) != b->Value(kZA) || Value(kDU) != b->Value(kDU) || Value(kTI) != b->Value(kTI))
@@ -301,7 +301,7 @@ void CExpertDrillHorizontal::Build(CNodeList& pending, std::int32_t macro, std::
     m->AttachPending(connection_, pending, connection_.SelectedHandle());
     const bool single = (marks & kMarkSingle) != 0;
     CNodeList* target = single ? &singles_ : &rows_;
-    if (connection_.EntityType() == 3 && (marks & kMarkDoubleLine))
+    if (connection_.EntityType() == EntityKind::kLine && (marks & kMarkDoubleLine))
         target = single ? &doubleSingles_ : &doubleRows_;
     if (target->insertSorted(m, sort_) != m)
         delete m;
@@ -313,15 +313,15 @@ bool CExpertDrillHorizontal::TakeEntityValues(CMacroDrillHorizontal& m)
     const double widening = Widening();
     double d = 0.0;
     switch (connection_.EntityType()) {
-    case 0:
-        m.SetFromSelected("XA,YA,ZA", connection_, 10002);
+    case EntityKind::kCircle:
+        m.SetFromSelected("XA,YA,ZA", connection_, RuleValue::kMidPoint);
         // The radius comes unscaled: sizes are widened like the positions.
         if (connection_.SelectedDouble(d, -40) && std::isfinite(d))
             m.SetDouble(K::kDU, 2.0 * d * widening, 0, connection_);
         return true;
-    case 3: {
+    case EntityKind::kLine: {
         com::Variant v;
-        if (!connection_.SelectedValue(v, 10011))
+        if (!connection_.SelectedValue(v, RuleValue::kStartEnd))
             return true;
         const std::vector<double>* p = v.deref().doubles();
         if (!p || p->size() < 6)
@@ -329,14 +329,14 @@ bool CExpertDrillHorizontal::TakeEntityValues(CMacroDrillHorizontal& m)
         for (double x : *p)
             if (!std::isfinite(x))
                 return true;
-        m.SetFromSelected("XA,YA,ZA", connection_, 10011);
+        m.SetFromSelected("XA,YA,ZA", connection_, RuleValue::kStartEnd);
         const CPoint2D delta((*p)[3] - (*p)[0], (*p)[4] - (*p)[1]);
         m.SetDouble(K::kTI, delta.Length(), 0, connection_);
         m.step = CPoint2D(delta.y, -delta.x);
         return true;
     }
-    case 6: {
-        m.SetFromSelected("XA,YA,ZA", connection_, 10001);
+    case EntityKind::kInsert: {
+        m.SetFromSelected("XA,YA,ZA", connection_, RuleValue::kStartPoint);
         double rotation = 0.0;
         if (!connection_.SelectedDouble(rotation, 50) || !std::isfinite(rotation))
             rotation = 0.0;
@@ -346,7 +346,7 @@ bool CExpertDrillHorizontal::TakeEntityValues(CMacroDrillHorizontal& m)
         if (!std::isfinite(offset))
             offset = 0.0;
         com::Variant v;
-        if (!connection_.SelectedValue(v, 10026))
+        if (!connection_.SelectedValue(v, RuleValue::kBlockBox))
             return true;
         const std::vector<double>* b = v.deref().doubles();
         if (!b || b->size() < 6)
@@ -371,12 +371,13 @@ bool CExpertDrillHorizontal::TakePolyline(CMacroDrillHorizontal& m)
 {
     using K = CMacroDrillHorizontal;
     std::int32_t n = 0;
-    if (!connection_.SelectedLong(n, 10014) || n <= 1)
+    if (!connection_.SelectedLong(n, RuleValue::kVertexCount) || n <= 1)
         return false;
     // All segments first, in drawing order (a closed polyline's closing segment last).
     std::vector<Segment> segments;
     com::Variant v;
-    for (short id = 10015; connection_.SelectedValue(v, id); id = 10016, v = com::Variant()) {
+    for (short id = RuleValue::kFirstSegment; connection_.SelectedValue(v, id);
+         id = RuleValue::kNextSegment, v = com::Variant()) {
         Segment s;
         if (!ReadSegment(v, s))
             break;

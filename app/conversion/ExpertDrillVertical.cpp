@@ -22,9 +22,9 @@ constexpr std::uint16_t kTi = 3;
 constexpr double kDegrees = 57.29577951308;
 } // namespace
 
-int CMacroDrillVertical::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c, bool keyed) const
+int CMacroDrillVertical::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const
 {
-    if (CMacroDrilling::DeltaTo(d, other, c, keyed) != 1)
+    if (CMacroDrilling::DeltaTo(d, other, c) != 1)
         return 0;
     if (Value(kDu) != other.Value(kDu) || Value(kTi) != other.Value(kTi))
         return 0;
@@ -53,9 +53,6 @@ void CExpertDrillVertical::Reset()
     CExpert::Reset();
     ResetLists();
     SetSortKeys(Keys::X);
-    // Its holes keep their position keys: noted when they are placed and
-    // again when the grouping starts.
-    sort_.keyed = true;
 }
 
 bool CExpertDrillVertical::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
@@ -99,18 +96,18 @@ void CExpertDrillVertical::Build(CNodeList& pending, std::int32_t macro, std::in
     const double widening = Widening();
     double d = 0.0;
     switch (connection_.EntityType()) {
-    case 0:
-    case 1:
-        m->SetFromSelected("XA,YA", connection_, 10002);
+    case EntityKind::kCircle:
+    case EntityKind::kArc:
+        m->SetFromSelected("XA,YA", connection_, RuleValue::kMidPoint);
         if (connection_.SelectedDouble(d, -40) && std::isfinite(d))
             m->SetDouble(kDu, 2.0 * d * widening, 0, connection_);
         break;
-    case 3:
-        m->SetFromSelected("XA,YA", connection_, 10002);
-        m->SetFromSelected("DU", connection_, 10013);
+    case EntityKind::kLine:
+        m->SetFromSelected("XA,YA", connection_, RuleValue::kMidPoint);
+        m->SetFromSelected("DU", connection_, RuleValue::kLength);
         break;
-    case 6:
-        m->SetFromSelected("XA,YA", connection_, 10001);
+    case EntityKind::kInsert:
+        m->SetFromSelected("XA,YA", connection_, RuleValue::kStartPoint);
         if (connection_.SelectedDouble(d, 41) && std::isfinite(d))
             m->SetDouble(kDu, d * widening, 0, connection_);
         break;
@@ -144,7 +141,7 @@ void CExpertDrillVertical::Group(bool trace)
         TraceLists("Unsorted", true);
     std::int32_t nx = 0, ny = 0;
     // The zero point may have moved the positions since the holes were placed.
-    PrepareGrouping(Keys::X, Prepare::Keys);
+    PrepareGrouping(Keys::X, Prepare::Nothing);
     GroupRows(nx, false);
     if (trace)
         TraceLists("X-Sorted", false);

@@ -44,9 +44,7 @@ void CExpertDrilling::PrepareGrouping(Keys keys, Prepare prepare)
     rows_.last();
     moveAllTo(rows_, 1);
     SetSortKeys(keys);
-    // The keys are noted as the sort places each hole, in the walk it makes anyway.
-    void (*noteKeys)(CListNode*) = [](CListNode* n) { Drill(n)->NoteKeys(); };
-    rows_.sort(sort_, prepare == Prepare::Keys ? noteKeys : nullptr);
+    rows_.sort(sort_);
     rowsIndex_.reset(); // the grouping moves holes between the lists
 }
 
@@ -56,7 +54,7 @@ int CExpertDrilling::JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bo
     const double t = precision.getTolerance();
     const std::int32_t n = head.count;
     CPoint2D d;
-    const int r = head.DeltaTo(d, candidate, connection_, sort_.keyed);
+    const int r = head.DeltaTo(d, candidate, connection_);
     int result = 0;
     if (r == 1) {
         if (n == 1) {
@@ -108,8 +106,10 @@ void CExpertDrilling::GroupRows(std::int32_t& counter, bool moveSubItems)
     // every pair.
     const double t = connection_.JoinPrecision().getTolerance();
     const std::uint16_t key = sort_.indexes.empty() ? 0 : sort_.indexes.front();
-    const bool keyed = sort_.keyed;
-    auto primary = [key, keyed](const CMacroDrilling& m, double& out) { return m.KeyDouble(key, keyed, out); };
+    auto primary = [key](const CMacroDrilling& m, double& out) {
+        const CParaValue* v = m.Value(key);
+        return v && v->AsDouble(out);
+    };
     // Each hole's count is set where the sweep first reaches it, as the hole
     // that heads the next group or as one absorbed into a row (before that
     // only a head's count is read), so that the counts of an earlier grouping
@@ -171,7 +171,6 @@ void CExpertDrilling::MirrorDirections(CListNode* first)
 void CExpertDrilling::InsertHole(CMacroDrilling* macro, bool single)
 {
     CSortedListIndex& target = single ? singlesIndex_ : rowsIndex_;
-    macro->NoteKeys();
     if (target.insertSorted(macro, sort_) != macro)
         delete macro;
 }

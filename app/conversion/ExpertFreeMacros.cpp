@@ -33,18 +33,18 @@ void CExpertFreeMacros::Build(CNodeList& pending, std::int32_t macro, std::int32
         if (!m->Fill(connection_, ",,,,EM", "XA,YA,IN", nameId_))
             return;
         switch (connection_.EntityType()) {
-        case 0:
-        case 1:
-            m->SetFromSelected("XA,YA", connection_, 10002);
+        case EntityKind::kCircle:
+        case EntityKind::kArc:
+            m->SetFromSelected("XA,YA", connection_, RuleValue::kMidPoint);
             break;
-        case 6:
+        case EntityKind::kInsert:
             // The insert's block name: a macro for an insert that does not
             // name its block is of no use on the machine.
             m->SetFromSelected("IN", connection_, 2);
-            m->SetFromSelected("XA,YA", connection_, 10001);
+            m->SetFromSelected("XA,YA", connection_, RuleValue::kStartPoint);
             break;
         default:
-            m->SetFromSelected("XA,YA", connection_, 10001);
+            m->SetFromSelected("XA,YA", connection_, RuleValue::kStartPoint);
             break;
         }
     } else {

@@ -108,10 +108,10 @@ CMacroSaw* CExpertSaw::Make(std::int32_t macro, std::int32_t priority)
 void CExpertSaw::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
 {
     switch (connection_.EntityType()) {
-    case 3:
+    case EntityKind::kLine:
         BuildLine(pending, macro, priority, marks);
         break;
-    case 4:
+    case EntityKind::kPolyline:
         BuildPolyline(pending, macro, priority);
         break;
     default:
@@ -124,7 +124,7 @@ void CExpertSaw::BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t 
     CMacroSaw* m = Make(macro, priority);
     if (!m)
         return;
-    m->SetFromSelected("XA,YA,,XE,YE", connection_, 10011);
+    m->SetFromSelected("XA,YA,,XE,YE", connection_, RuleValue::kStartEnd);
     const bool doubleLine = (marks & kMarkDoubleLine) != 0;
     if (!doubleLine && isEmpty())
         unsortedCuts_ = false;
@@ -149,7 +149,8 @@ void CExpertSaw::BuildPolyline(CNodeList& pending, std::int32_t macro, std::int3
     };
     std::vector<Segment> segments;
     com::Variant v;
-    for (short id = 10015; connection_.SelectedValue(v, id); id = 10016, v = com::Variant()) {
+    for (short id = RuleValue::kFirstSegment; connection_.SelectedValue(v, id);
+         id = RuleValue::kNextSegment, v = com::Variant()) {
         const std::vector<double>* d = v.deref().doubles();
         if (!d || d->size() < 10)
             break;

@@ -30,7 +30,7 @@ void CExpertWorkpiece::Reset()
 
 bool CExpertWorkpiece::IsVarInc() const
 {
-    if (connection_.EntityType() != 6)
+    if (connection_.EntityType() != EntityKind::kInsert)
         return false;
     Variant block, layer;
     if (!connection_.SelectedValue(block, 2) || !connection_.SelectedValue(layer, 8))

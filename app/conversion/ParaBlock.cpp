@@ -163,11 +163,11 @@ std::uint16_t MarkOfValueId(long id, std::size_t element)
     case 30:
     case 31:
         return CParaValue::kMarkZ;
-    case 10001:
-    case 10002:
-    case 10003:
-    case 10004:
-    case 10011: {
+    case RuleValue::kStartPoint:
+    case RuleValue::kMidPoint:
+    case RuleValue::kEndPoint:
+    case RuleValue::kVertexPoint:
+    case RuleValue::kStartEnd: {
         static const std::uint16_t marks[3] = {CParaValue::kMarkX, CParaValue::kMarkY, CParaValue::kMarkZ};
         return marks[element % 3];
     }
@@ -226,7 +226,7 @@ bool ReadSource(CDocConnection& c, short kind, const Variant& info, CParaValue& 
     }
     case 4: {
         std::string text;
-        return templateText(text) && entityValue(10027, Variant(text), 0);
+        return templateText(text) && entityValue(RuleValue::kEedValue, Variant(text), 0);
     }
     case 5: {
         Variant layer;
@@ -237,13 +237,13 @@ bool ReadSource(CDocConnection& c, short kind, const Variant& info, CParaValue& 
         out = CParaValue::Long(last == 'L' || last == 'l' ? 1 : last == 'R' || last == 'r' ? 2 : 0);
         return true;
     }
-    case 10020:
-    case 10022:
-    case 10024:
+    case RuleValue::kLayerIdx:
+    case RuleValue::kBlockIdx:
+    case RuleValue::kBlkLayIdx:
         return entityValue(kind, info, 0);
-    case 10021:
-    case 10023:
-    case 10025: {
+    case RuleValue::kLayerTag:
+    case RuleValue::kBlockTag:
+    case RuleValue::kBlkLayTag: {
         std::string text;
         return templateText(text) && entityValue(kind, Variant(text), 0);
     }

@@ -3,7 +3,6 @@
 #include "base/Precision.h"
 
 #include <cmath>
-#include <cstring>
 #include <new>
 
 using mox::com::Variant;
@@ -149,98 +148,10 @@ std::int32_t CParaNode::compare(CListCompareContext* context)
     return CParaValue::Compare(value, static_cast<CParaNode*>(c->node)->value, c->precision);
 }
 
-namespace {
-
-// The exact value of a plain number as one key, and whether it has one.
-bool ExactKey(const CParaValue& v, std::uint64_t& key)
-{
-    if (v.Type() == CParaValue::kLong) {
-        key = std::uint64_t(std::uint32_t(v.integer));
-    } else if (v.Type() == CParaValue::kDouble && std::isfinite(v.real)) {
-        std::memcpy(&key, &v.real, sizeof key);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-std::size_t ExactHome(std::uint16_t kind, std::uint64_t key, std::size_t mask)
-{
-    std::uint64_t h = key ^ (std::uint64_t(kind) << 47);
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    return std::size_t(h) & mask;
-}
-
-bool SameExact(const CParaValue& record, const CParaValue& v, std::uint64_t key)
-{
-    std::uint64_t k = 0;
-    return record.kind == v.kind && ExactKey(record, k) && k == key;
-}
-
-} // namespace
-
-const CParaValue* CParaPool::FindExact(const CParaValue& v) const
-{
-    std::uint64_t key = 0;
-    if (exactCount_ == 0 || !ExactKey(v, key))
-        return nullptr;
-    const std::size_t mask = exact_.size() - 1;
-    for (std::size_t i = ExactHome(v.kind, key, mask); exact_[i]; i = (i + 1) & mask)
-        if (SameExact(exact_[i]->value, v, key))
-            return &exact_[i]->value;
-    return nullptr;
-}
-
-void CParaPool::NoteExact(CParaNode* node)
-{
-    std::uint64_t key = 0;
-    if (exactOff_ || !ExactKey(node->value, key))
-        return;
-    try {
-        if (2 * (exactCount_ + 1) > exact_.size()) {
-            std::vector<CParaNode*> old(exact_.empty() ? 64 : 2 * exact_.size(), nullptr);
-            old.swap(exact_);
-            exactCount_ = 0;
-            for (CParaNode* n : old)
-                if (n)
-                    NoteExact(n);
-        }
-    } catch (const std::bad_alloc&) {
-        DropExact();
-        exactOff_ = true; // the search alone answers; it answers the same
-        return;
-    }
-    const std::size_t mask = exact_.size() - 1;
-    std::size_t i = ExactHome(node->value.kind, key, mask);
-    while (exact_[i])
-        i = (i + 1) & mask;
-    exact_[i] = node;
-    ++exactCount_;
-}
-
-void CParaPool::DropExact()
-{
-    std::vector<CParaNode*>().swap(exact_);
-    exactCount_ = 0;
-}
-
 const CParaValue* CParaPool::Intern(CParaValue value)
 {
     if (value.IsEmpty())
         return nullptr;
-    if (!exactOff_ && precision_) {
-        const double t = precision_->getTolerance();
-        if (made_ == 0)
-            exactTolerance_ = t;
-        if (!(t > 0.0) || t != exactTolerance_) {
-            DropExact();
-            exactOff_ = true;
-        }
-    }
-    if (const CParaValue* hit = exactOff_ ? nullptr : FindExact(value))
-        return hit;
     // The index finds the place in the pool order; an equal record (within
     // the tolerance) lies there or just before it.
     auto at = index_.lower_bound(value);
@@ -262,7 +173,6 @@ const CParaValue* CParaPool::Intern(CParaValue value)
     else
         list_.add(node, 1);
     node->value.record = ++made_;
-    NoteExact(node);
     return &node->value;
 }
 
@@ -271,8 +181,6 @@ void CParaPool::Clear()
     index_.clear();
     list_.deleteAll();
     made_ = 0;
-    DropExact();
-    exactOff_ = false;
 }
 
 void CParaPool::Reindex()
@@ -324,9 +232,6 @@ void CParaPool::Transform(const std::function<double(double)>& zeroX, const std:
     context.unique = false;
     list_.sort(context);
     Reindex();
-    // Moved records may now lie within the tolerance of each other.
-    DropExact();
-    exactOff_ = true;
 }
 
 void CParaPool::ForEach(const std::function<void(const CParaNode&)>& f) const

@@ -119,23 +119,8 @@ private:
     };
     void Reindex();
 
-    // Records of plain numbers (integers, finite doubles) by their exact
-    // value. A value that is a record's own number is that record: the pool
-    // keeps its records at least the tolerance apart, so no other record
-    // equals it and the search would end there too. That holds while the
-    // tolerance stays above zero and the one the records were made with, and
-    // no transform has moved them; otherwise the table stands back until the
-    // pool is cleared.
-    const CParaValue* FindExact(const CParaValue& v) const;
-    void NoteExact(CParaNode* node);
-    void DropExact();
-
     const CPrecision* precision_;
     std::uint32_t made_ = 0; // records made since the last Clear
-    std::vector<CParaNode*> exact_; // open addressing, a power of two in size
-    std::size_t exactCount_ = 0;
-    bool exactOff_ = false;
-    double exactTolerance_ = 0.0; // the tolerance of the first record
     CNodeList list_;
     std::multiset<CParaNode*, Less> index_{Less{precision_}};
 };

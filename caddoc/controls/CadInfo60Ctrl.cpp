@@ -8,10 +8,9 @@
 #include "caddoc/core/EntityView.h"
 #include "caddoc/document/CadDoc60.h"
 #include "caddoc/document/CadDocument.h"
-#include "controls/tree/DArbor60.h"
+#include "controls/tree/Arbor60Proxy.h"
 #include "modkit/ModuleResources.h"
 #include "platform/automation/Creation.h"
-#include "platform/automation/DispatchDriver.h"
 #include "platform/ui/OwnerDrawListBox.h"
 #include "platform/ui/TemplateDialog.h"
 
@@ -38,7 +37,7 @@ using tree::Ar60DI;
 using tree::Ar60IPED;
 using tree::Ar60MI;
 using tree::Ar60SC;
-using tree::DArbor60;
+using tree::Arbor60Proxy;
 using tree::readRecord;
 using tree::writeRecord;
 
@@ -221,7 +220,7 @@ void CCadInfo60Ctrl::Repaint()
 {
     Settle();
     if (tree_)
-        com::invoke(tree_, DArbor60::Redraw, short(3));
+        Arbor60Proxy(tree_).Redraw(short(3));
 }
 
 void CCadInfo60Ctrl::Notify(long first, long)
@@ -244,7 +243,7 @@ void CCadInfo60Ctrl::LanguageChanged()
     ++languageChanges_;
     metrics_.loaded = false;
     if (tree_)
-        com::invoke(tree_, DArbor60::MeasureItems);
+        Arbor60Proxy(tree_).MeasureItems();
 }
 
 QWidget* CCadInfo60Ctrl::CreateWidget(QWidget* parent)
@@ -302,7 +301,7 @@ void CCadInfo60Ctrl::Initialise()
         if (native_) {
             const Handle32 bitmap = native_->AddBitmap(infopaint::TypeIconStrip(), false);
             bool ok = false;
-            com::invokeResult(tree_, DArbor60::TypeIconsCreateM, ok, long(bitmap), long(infopaint::kTypeIconGrid));
+            Arbor60Proxy(tree_).TypeIconsCreateM(long(bitmap), long(infopaint::kTypeIconGrid), &ok);
             native_->DeleteBitmap(bitmap); // the tree keeps a copy
         }
     }
@@ -400,7 +399,7 @@ void CCadInfo60Ctrl::ShowSelection(bool on)
         }
     }
     if (tree_)
-        com::invoke(tree_, DArbor60::MeasureItems);
+        Arbor60Proxy(tree_).MeasureItems();
 }
 
 void CCadInfo60Ctrl::Deselect()
@@ -451,14 +450,14 @@ void CCadInfo60Ctrl::OptionToggled(int index, bool checked)
     else
         infoFlags_ &= ~kFlags[index];
     if (tree_)
-        com::invoke(tree_, DArbor60::MeasureItems);
+        Arbor60Proxy(tree_).MeasureItems();
 }
 
 unsigned CCadInfo60Ctrl::Selected() const
 {
     unsigned h = 0;
     if (tree_)
-        com::invokeResult(tree_, DArbor60::GetSelected, h);
+        Arbor60Proxy(tree_).GetSelected(&h);
     return h;
 }
 
@@ -631,7 +630,7 @@ com::HRESULT CCadInfo60Ctrl::OwnerLButtonDblClick(long lpAr60DI, long lpAr60CI)
     const ui::Rect f = infopaint::AngleField(metrics_, di.text.bottom - di.text.top, di.textHeight);
     if (ci.x >= f.left && ci.x < f.right && ci.y >= f.top && ci.y < f.bottom) {
         bool ok = false;
-        com::invokeResult(tree_, DArbor60::InplaceEditField, ok, 0L, 0L);
+        Arbor60Proxy(tree_).InplaceEditField(0L, 0L, &ok);
     }
     return com::S_OK;
 }
@@ -640,7 +639,7 @@ com::HRESULT CCadInfo60Ctrl::OwnerVKeyDown(long lCode, long, long)
 {
     if (tree_ && lCode == kVkF2) {
         bool ok = false;
-        com::invokeResult(tree_, DArbor60::InplaceEditItem, ok);
+        Arbor60Proxy(tree_).InplaceEditItem(&ok);
     }
     return com::S_OK;
 }

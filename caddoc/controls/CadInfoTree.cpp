@@ -6,15 +6,14 @@
 #include "cad/Layer.h"
 #include "caddoc/document/CadDoc60.h"
 #include "caddoc/document/CadDocument.h"
-#include "controls/tree/DArbor60.h"
-#include "platform/automation/DispatchDriver.h"
+#include "controls/tree/Arbor60Proxy.h"
 
 #include <algorithm>
 #include <unordered_map>
 
 namespace mox::caddoc {
 
-using tree::DArbor60;
+using tree::Arbor60Proxy;
 
 namespace {
 
@@ -28,9 +27,9 @@ unsigned CCadInfoTree::First(unsigned parent) const
     if (!tree_)
         return 0;
     if (parent)
-        com::invokeResult(tree_, DArbor60::GetFirstChild, h, parent);
+        Arbor60Proxy(tree_).GetFirstChild(parent, &h);
     else
-        com::invokeResult(tree_, DArbor60::GetRoot, h);
+        Arbor60Proxy(tree_).GetRoot(&h);
     return h;
 }
 
@@ -38,23 +37,23 @@ unsigned CCadInfoTree::Next(unsigned item) const
 {
     unsigned h = 0;
     if (tree_ && item)
-        com::invokeResult(tree_, DArbor60::GetNextSameParent, h, item);
+        Arbor60Proxy(tree_).GetNextSameParent(item, &h);
     return h;
 }
 
 long CCadInfoTree::Type(unsigned item) const
 {
-    long t = -1;
+    std::int32_t t = -1;
     if (tree_ && item)
-        com::invokeResult(tree_, DArbor60::GetType, t, item);
+        Arbor60Proxy(tree_).GetType(item, &t);
     return t;
 }
 
 long CCadInfoTree::Data(unsigned item) const
 {
-    long d = 0;
+    std::int32_t d = 0;
     if (tree_ && item)
-        com::invokeResult(tree_, DArbor60::GetData, d, item);
+        Arbor60Proxy(tree_).GetData(item, &d);
     return d;
 }
 
@@ -70,21 +69,21 @@ unsigned CCadInfoTree::ChildOfType(unsigned parent, long type) const
 unsigned CCadInfoTree::Insert(long type, long data, unsigned behind, unsigned parent, long flags)
 {
     unsigned h = 0;
-    com::invokeResult(tree_, DArbor60::InsertData, h, type, data, behind, parent, flags | kExpand);
+    Arbor60Proxy(tree_).InsertData(type, data, behind, parent, flags | kExpand, &h);
     return h;
 }
 
 unsigned CCadInfoTree::InsertText(long type, const std::string& text, unsigned behind, unsigned parent)
 {
     unsigned h = 0;
-    com::invokeResult(tree_, DArbor60::InsertText, h, type, text, behind, parent, 0L);
+    Arbor60Proxy(tree_).InsertText(type, text, behind, parent, 0L, &h);
     return h;
 }
 
 bool CCadInfoTree::Remove(unsigned item)
 {
     bool ok = false;
-    com::invokeResult(tree_, DArbor60::RemoveItem, ok, item);
+    Arbor60Proxy(tree_).RemoveItem(item, &ok);
     return ok;
 }
 
@@ -93,7 +92,7 @@ void CCadInfoTree::Clear()
     // Waiting rows would go with all the others.
     waiting_.clear();
     if (tree_)
-        com::invoke(tree_, DArbor60::RemoveContent);
+        Arbor60Proxy(tree_).RemoveContent();
     refs_.clear();
     owned_.clear();
 }
@@ -195,7 +194,7 @@ bool CCadInfoTree::InsertRows(unsigned group, const std::vector<std::pair<long, 
             return false;
         last = h;
         bool ok = false;
-        com::invokeResult(tree_, DArbor60::SelectItem, ok, h, false);
+        Arbor60Proxy(tree_).SelectItem(h, false, &ok);
     }
     return true;
 }
@@ -275,7 +274,7 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& /*doc*/)
         // there in one call, without a second walk.
         if (selected.empty() && rows.size() <= 1) {
             bool ok = false;
-            com::invokeResult(tree_, DArbor60::RemoveAllChilds, ok, group);
+            Arbor60Proxy(tree_).RemoveAllChilds(group, &ok);
             continue;
         }
         // Rows to remove wait until a row is inserted or the walk ends, so
@@ -312,7 +311,7 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& /*doc*/)
                 }
                 last = h;
                 bool ok = false;
-                com::invokeResult(tree_, DArbor60::SelectItem, ok, h, false);
+                Arbor60Proxy(tree_).SelectItem(h, false, &ok);
             } else if (entry && !entry->removed) {
                 // Taken out; a further row of the same entity stays, as it always did.
                 removals.push_back(rows[entry->first].first);
@@ -330,7 +329,7 @@ bool CCadInfoTree::SyncSelection(const CCadDoc60& /*doc*/)
             all = removals[i] == rows[i].first;
         if (all) {
             bool ok = false;
-            com::invokeResult(tree_, DArbor60::RemoveAllChilds, ok, group);
+            Arbor60Proxy(tree_).RemoveAllChilds(group, &ok);
         } else {
             removeWaiting();
         }

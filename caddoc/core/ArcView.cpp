@@ -46,28 +46,28 @@ bool CArcView::HitTest(const CPickContext& pick)
 int CArcView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
 {
     if (Near(arc.Centre(), point, system, tolerance))
-        return 10002;
+        return RuleValue::kMidPoint;
     if (Near(arc.StartPoint(), point, system, tolerance))
-        return 10001;
+        return RuleValue::kStartPoint;
     if (Near(arc.EndPoint(), point, system, tolerance))
-        return 10003;
+        return RuleValue::kEndPoint;
     return 0;
 }
 
 CEntityView::Answer CArcView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
     switch (id) {
-    case 10001:
+    case RuleValue::kStartPoint:
         return PutPoint(r, &s, arc.StartPoint()) ? kDelivered : kNothing;
-    case 10002:
+    case RuleValue::kMidPoint:
         return PutPoint(r, &s, arc.Centre()) ? kDelivered : kNothing;
-    case 10003:
+    case RuleValue::kEndPoint:
         return PutPoint(r, &s, arc.EndPoint()) ? kDelivered : kNothing;
-    case 10011:
+    case RuleValue::kStartEnd:
         return PutTwoPoints(r, &s, arc.StartPoint(), arc.EndPoint()) ? kDelivered : kNothing;
-    case 10015:
+    case RuleValue::kFirstSegment:
         return PutArcSegment(r, &s, arc, false) ? kDelivered : kNothing;
-    case 10018:
+    case RuleValue::kFirstSegmentReversed:
         return PutArcSegment(r, &s, arc, true) ? kDelivered : kNothing;
     case -10:
         return PutCoordinate(r, &s, arc.Centre(), 0) ? kDelivered : kNothing;
@@ -101,9 +101,9 @@ CEntityView::Answer CArcView::RawValue(Variant& r, short id)
         return PutNumber(r, arc.start) ? kDelivered : kNothing;
     case 51:
         return PutNumber(r, arc.end) ? kDelivered : kNothing;
-    case 10008:
+    case RuleValue::kClosed:
         return PutFlag(r, arc.start == arc.end) ? kDelivered : kNothing;
-    case 10009:
+    case RuleValue::kMajorArc:
         return PutFlag(r, arc.IsMajor()) ? kDelivered : kNothing;
     default:
         return kNotHandled;

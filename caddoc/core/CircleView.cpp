@@ -74,23 +74,25 @@ bool CCircleView::HitTest(const CPickContext& pick)
 
 int CCircleView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
 {
-    return Near(circle.centre, point, system, tolerance) ? 10002 : 0;
+    if (!Near(circle.centre, point, system, tolerance))
+        return 0;
+    return RuleValue::kMidPoint;
 }
 
 CEntityView::Answer CCircleView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
     switch (id) {
-    case 10001:
-    case 10003:
+    case RuleValue::kStartPoint:
+    case RuleValue::kEndPoint:
         return PutPoint(r, &s, circle.PointAt(0.0)) ? kDelivered : kNothing;
-    case 10002:
+    case RuleValue::kMidPoint:
         return PutPoint(r, &s, circle.centre) ? kDelivered : kNothing;
-    case 10015:
-    case 10018:
+    case RuleValue::kFirstSegment:
+    case RuleValue::kFirstSegmentReversed:
         quarters_ = 0;
         [[fallthrough]];
-    case 10016:
-    case 10019: {
+    case RuleValue::kNextSegment:
+    case RuleValue::kNextSegmentReversed: {
         if (quarters_ >= 4)
             return kNothing;
         const int k = ++quarters_;
@@ -122,9 +124,9 @@ CEntityView::Answer CCircleView::RawValue(Variant& r, short id)
         return PutNumber(r, circle.centre.z) ? kDelivered : kNothing;
     case 40:
         return PutNumber(r, circle.radius) ? kDelivered : kNothing;
-    case 10008:
+    case RuleValue::kClosed:
         return PutFlag(r, true) ? kDelivered : kNothing;
-    case 10014:
+    case RuleValue::kVertexCount:
         return PutInteger(r, 4) ? kDelivered : kNothing;
     default:
         return kNotHandled;

@@ -1,7 +1,8 @@
 #pragma once
-// A CIRCLE: centre and radius. Its quarter segments (10015/10016 and the
-// reversed 10018/10019) are counted per walk: each circle view keeps its own
-// counter, so walks over two circles never disturb each other.
+// A CIRCLE: centre and radius. Its quarter segments (kFirstSegment and
+// kNextSegment, and the reversed ones) are counted per walk: each circle
+// view keeps its own counter, so walks over two circles never disturb each
+// other.
 
 #include "cad/Circle.h"
 #include "caddoc/core/EntityView.h"

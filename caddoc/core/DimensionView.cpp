@@ -21,11 +21,11 @@ CDimensionView::CDimensionView(CDimensionEntity& p)
 CEntityView::Answer CDimensionView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
     switch (id) {
-    case 10001:
+    case RuleValue::kStartPoint:
         return PutPoint(r, &s, point10) ? kDelivered : kNothing;
-    case 10003:
+    case RuleValue::kEndPoint:
         return PutPoint(r, &s, point15) ? kDelivered : kNothing;
-    case 10011:
+    case RuleValue::kStartEnd:
         return PutTwoPoints(r, &s, point10, point15) ? kDelivered : kNothing;
     default:
         return kNotHandled;

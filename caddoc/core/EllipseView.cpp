@@ -116,7 +116,7 @@ bool CEllipseView::HitTest(const CPickContext& pick)
 int CEllipseView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
 {
     if (Near(curve.Origin(), point, system, tolerance))
-        return 10002;
+        return RuleValue::kMidPoint;
     const CCoordSystem placed = Placed(system);
     return ContourFor(placed).HitVertex(point, &placed, tolerance);
 }
@@ -125,16 +125,16 @@ CEntityView::Answer CEllipseView::WorldValue(Variant& r, short id, const CCoordS
 {
     bool ok;
     switch (id) {
-    case 10001:
+    case RuleValue::kStartPoint:
         ok = PutPoint(r, &s, curve.StartPoint());
         break;
-    case 10002:
+    case RuleValue::kMidPoint:
         ok = PutPoint(r, &s, curve.Origin());
         break;
-    case 10003:
+    case RuleValue::kEndPoint:
         ok = PutPoint(r, &s, curve.EndPoint());
         break;
-    case 10011:
+    case RuleValue::kStartEnd:
         ok = PutTwoPoints(r, &s, curve.StartPoint(), curve.EndPoint());
         break;
     case -10:
@@ -177,14 +177,14 @@ CEntityView::Answer CEllipseView::RawValue(Variant& r, short id)
     case 42:
         ok = PutNumber(r, endParameter);
         break;
-    case 10008:
+    case RuleValue::kClosed:
         Sampled();
         ok = PutFlag(r, contour.IsClosed());
         break;
-    case 20000:
+    case RuleValue::kSamplingPrecision:
         ok = PutNumber(r, CSamplingPrecision::Ellipse());
         break;
-    case 20001:
+    case RuleValue::kIsContour:
         ok = PutFlag(r, true);
         break;
     default:

@@ -75,7 +75,8 @@ struct CEntityAccess {
     CEntityAttributes* (*nextCopy)(CEntityAttributes& parent, CWalkState& state) = nullptr;
     // Value nId into result, transformed through the system when one is given.
     bool (*getValue)(CEntityAttributes& entity, com::Variant* result, short nId, const CCoordSystem* system) = nullptr;
-    // 10001, 10002, 10003, 10004 or 0 for the point near the entity (within *tolerance).
+    // RuleValue::kStartPoint, kMidPoint, kEndPoint, kVertexPoint or 0 for the
+    // point near the entity (within *tolerance).
     long (*characteristicPoint)(CEntityAttributes& entity, const CPoint3D& point, const CWalkState& state,
                                 double* tolerance) = nullptr;
     // Layer flags (1 frozen, 4 locked, 8 off) of the entity and the inserts above it, masked.
@@ -85,9 +86,9 @@ struct CEntityAccess {
     // Where the entity keeps the handle its document gave it and that
     // document's number (both 0 while it has none).
     CHandleSlot* (*handleSlot)(CEntityAttributes& entity) = nullptr;
-    // Rebuilds an ELLIPSE (type 2) or SPLINE (type 5) contour with the
-    // current precision: when it is next asked for, or at once (reporting to
-    // log) when the step viewer is wanted.
+    // Rebuilds an ELLIPSE or SPLINE contour with the current precision: when
+    // it is next asked for, or at once (reporting to log) when the step
+    // viewer is wanted.
     void (*resample)(CEntityAttributes& entity, com::IDispatch* log) = nullptr;
     // A load of the drawing begins: the curves read from now on are sampled
     // when they are first asked for and report to the log (null: none),

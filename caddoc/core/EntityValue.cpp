@@ -189,7 +189,7 @@ void ScaleByWidening(Variant& result, int id, double factor)
     if (factor == 1.0)
         return;
     Variant& target = result.variantRef() ? *result.variantRef() : result;
-    if (id == 40 || id == 10013) {
+    if (id == 40 || id == RuleValue::kLength) {
         double d;
         if (target.vt() == mox::com::VT_R8 && target.toDouble(d) == mox::com::S_OK)
             target = Variant(d * factor);
@@ -204,31 +204,31 @@ void ScaleByWidening(Variant& result, int id, double factor)
             v[i] *= factor;
     };
     switch (id) {
-    case 10001:
-    case 10002:
-    case 10003:
-    case 10004:
+    case RuleValue::kStartPoint:
+    case RuleValue::kMidPoint:
+    case RuleValue::kEndPoint:
+    case RuleValue::kVertexPoint:
         if (v.size() > 2)
             scale(0, 2);
         break;
-    case 10011:
-    case 10012:
+    case RuleValue::kStartEnd:
+    case RuleValue::kBox:
         if (v.size() >= 6)
             scale(0, 5);
         break;
-    case 10005:
-    case 10006:
-    case 10007:
-    case 10017:
+    case RuleValue::kVertexAt:
+    case RuleValue::kNextVertex:
+    case RuleValue::kPrevVertex:
+    case RuleValue::kCurrentVertex:
         if (v.size() > 6) {
             for (std::size_t k = 3; k + 2 < v.size(); k += 4)
                 scale(k, k + 2);
         }
         break;
-    case 10015:
-    case 10016:
-    case 10018:
-    case 10019:
+    case RuleValue::kFirstSegment:
+    case RuleValue::kNextSegment:
+    case RuleValue::kFirstSegmentReversed:
+    case RuleValue::kNextSegmentReversed:
         if (v.size() > 9) {
             scale(3, 5);
             scale(7, 9);

@@ -25,6 +25,7 @@
 // so the delivered arc runs through the delivered points the way the entity
 // does.
 
+#include "cad/EntityIds.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Variant.h"
 
@@ -77,9 +78,10 @@ CPoint3D SystemNormal(const CCoordSystem* system);
 double SystemBulge(const CCoordSystem* system, double bulge);
 
 // The drawing document's widening: multiplies the coordinates of the scaled
-// value ids (40 and 10013 numbers; the first point of 10001-10004; both
-// points of 10011 and 10012; the vertex points of 10005-10007 and 10017; the
-// end points of segments 10015, 10016, 10018, 10019) by factor. Nothing
-// changes while the factor is exactly 1.0. Normals, bulges, angles and the
-// negative ids are never scaled.
+// value ids (the numbers of group 40 and kLength; the first point of
+// kStartPoint to kVertexPoint; both points of kStartEnd and kBox; the vertex
+// points of kVertexAt, kNextVertex, kPrevVertex and kCurrentVertex; the end
+// points of the segments kFirstSegment, kNextSegment and their reversed
+// ones) by factor. Nothing changes while the factor is exactly 1.0.
+// Normals, bulges, angles and the negative ids are never scaled.
 void ScaleByWidening(Variant& result, int id, double factor);

@@ -99,30 +99,30 @@ bool CEntityView::NumberFromName(Variant& result, short, const char* name, const
 bool CEntityView::CommonValue(Variant& result, short id, const CCoordSystem* placed, const CCoordSystem* plain)
 {
     if (placed) {
-        if (id == 10012) {
+        if (id == RuleValue::kBox) {
             CBoundingBox box;
             ExtendBox(&box, plain);
             return PutBox(result, box);
         }
-        if (id == 10030)
+        if (id == RuleValue::kCoordRecord)
             return PutCoordRecord(result, *placed);
     }
     switch (id) {
-    case 20000:
+    case RuleValue::kSamplingPrecision:
         return false;
-    case 10020:
-    case 10021:
+    case RuleValue::kLayerIdx:
+    case RuleValue::kLayerTag:
         return NumberFromName(result, id, Layer() ? Layer()->Name() : nullptr,
                               Layer() ? Layer()->MatchedFilter() : nullptr);
-    case 10022:
-    case 10023:
+    case RuleValue::kBlockIdx:
+    case RuleValue::kBlockTag:
         if (!Block()) {
             NumberFromName(result, id, nullptr, nullptr);
             return false;
         }
         return NumberFromName(result, id, Block()->Name(), Block()->MatchedFilter());
-    case 10024:
-    case 10025: {
+    case RuleValue::kBlkLayIdx:
+    case RuleValue::kBlkLayTag: {
         CLayer* layer = Block() ? Block()->Layer() : nullptr;
         if (!layer) {
             NumberFromName(result, id, nullptr, nullptr);
@@ -130,7 +130,7 @@ bool CEntityView::CommonValue(Variant& result, short id, const CCoordSystem* pla
         }
         return NumberFromName(result, id, layer->Name(), layer->MatchedFilter());
     }
-    case 20001:
+    case RuleValue::kIsContour:
         return PutFlag(result, false);
     default:
         break;
@@ -141,7 +141,7 @@ bool CEntityView::CommonValue(Variant& result, short id, const CCoordSystem* pla
     const std::string* text = TextSelector(result);
     std::int32_t n = 0;
     const bool isInteger = IntegerSelector(result, &n);
-    if (id == 10027 && text) {
+    if (id == RuleValue::kEedValue && text) {
         // "<code> <application>": the leading number, then digits, points
         // and blanks skipped, the rest names the application.
         const char* p = text->c_str();
@@ -152,7 +152,7 @@ bool CEntityView::CommonValue(Variant& result, short id, const CCoordSystem* pla
             ++p;
         const CAppName* app = CAppName::Find(p);
         value.SetLong(app ? std::int32_t(app->Handle()) : 0);
-    } else if (id == 10028 && text) {
+    } else if (id == RuleValue::kAttributeValue && text) {
         const CEntityRecord* cursor = nullptr;
         while (NextRecord(CEntityRecord::kAttribute, cursor)) {
             const CAttribRecord* a = static_cast<const CAttribRecord*>(cursor);
@@ -181,7 +181,7 @@ bool CEntityView::CommonValue(Variant& result, short id, const CCoordSystem* pla
     case CAttributeValue::kPoint: {
         const double* p = value.Point();
         const CPoint3D point(p[0], p[1], p[2]);
-        return PutPoint(result, std::abs(code) == 10000 ? nullptr : placed, point);
+        return PutPoint(result, std::abs(code) == RuleValue::kExtrusion ? nullptr : placed, point);
     }
     default:
         return false;
@@ -323,7 +323,7 @@ std::vector<std::string> CEntityView::InfoLines(unsigned flags)
     if (flags & kInfoPoints) {
         Variant points;
         const CCoordSystem identity;
-        if (GetValue(&points, 10011, &identity) && points.doubles() && points.doubles()->size() >= 6) {
+        if (GetValue(&points, RuleValue::kStartEnd, &identity) && points.doubles() && points.doubles()->size() >= 6) {
             const std::vector<double>& p = *points.doubles();
             std::snprintf(text, sizeof text, "P0 :X %f  Y %f  Z %f", p[0], p[1], p[2]);
             lines.emplace_back(text);

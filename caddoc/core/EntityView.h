@@ -62,8 +62,9 @@ public:
     // The next entity of a walk (the list successor; INSERT descends).
     virtual CEntityView* Next(CWalkState& state);
     virtual bool GetValue(Variant* result, short id, const CCoordSystem* system);
-    // 10001, 10002, 10003, 10004 or 0: which characteristic point lies within
-    // the tolerance of point, each candidate placed by the system.
+    // RuleValue::kStartPoint, kMidPoint, kEndPoint, kVertexPoint or 0: which
+    // characteristic point lies within the tolerance of point, each candidate
+    // placed by the system.
     virtual int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance);
     bool ExtendPreviewBox(CBoundingBox*, const CCoordSystem*, int, CSamplingContext*) override { return false; }
     void DrawPreview(CCadRenderer&, int, CSamplingContext*) override {}
@@ -91,7 +92,7 @@ public:
 
     // The lines of the entity's row in the drawing information tree, by the
     // row's flags: 2 extended data, 1 block attributes, 4 object coordinate
-    // system, 8 the points P0 and P1 (value 10011 in an identity system).
+    // system, 8 the points P0 and P1 (value kStartEnd in an identity system).
     enum : unsigned { kInfoAttributes = 1, kInfoExtendedData = 2, kInfoOcs = 4, kInfoPoints = 8 };
     std::vector<std::string> InfoLines(unsigned flags);
     // Draws them from y on, each clipped to the item rectangle, advancing y

@@ -242,14 +242,16 @@ std::uint32_t CEntityView::PathStatus(const CWalkState& state, std::uint32_t mas
 
 int CInsertView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
 {
-    return Near(insertion, point, system, tolerance) ? 10001 : 0;
+    if (!Near(insertion, point, system, tolerance))
+        return 0;
+    return RuleValue::kStartPoint;
 }
 
 CEntityView::Answer CInsertView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
     bool ok;
     switch (id) {
-    case 10001:
+    case RuleValue::kStartPoint:
         ok = PutPoint(r, &s, insertion);
         break;
     case -10:
@@ -314,7 +316,7 @@ CEntityView::Answer CInsertView::RawValue(Variant& r, short id)
     case 50:
         ok = PutNumber(r, rotation);
         break;
-    case 10026: {
+    case RuleValue::kBlockBox: {
         CBoundingBox box;
         if (block) {
             CCoordSystem scaled;

@@ -32,11 +32,11 @@ bool CLineView::HitTest(const CPickContext& pick) { return pick.HitSegment(start
 int CLineView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
 {
     if (Near(start, point, system, tolerance))
-        return 10001;
+        return RuleValue::kStartPoint;
     if (Near(end, point, system, tolerance))
-        return 10003;
+        return RuleValue::kEndPoint;
     if (Near((start + end) * 0.5, point, system, tolerance))
-        return 10002;
+        return RuleValue::kMidPoint;
     return 0;
 }
 
@@ -44,25 +44,25 @@ CEntityView::Answer CLineView::WorldValue(Variant& r, short id, const CCoordSyst
 {
     bool ok;
     switch (id) {
-    case 10001:
+    case RuleValue::kStartPoint:
         ok = PutPoint(r, &s, start);
         break;
-    case 10002:
+    case RuleValue::kMidPoint:
         ok = PutPoint(r, &s, (start + end) * 0.5);
         break;
-    case 10003:
+    case RuleValue::kEndPoint:
         ok = PutPoint(r, &s, end);
         break;
-    case 10011:
+    case RuleValue::kStartEnd:
         ok = PutTwoPoints(r, &s, start, end);
         break;
-    case 10013:
+    case RuleValue::kLength:
         ok = PutNumber(r, (s.ToWorld(end) - s.ToWorld(start)).Length());
         break;
-    case 10015:
+    case RuleValue::kFirstSegment:
         ok = PutSegment(r, &s, start, 0.0, end);
         break;
-    case 10018:
+    case RuleValue::kFirstSegmentReversed:
         ok = PutSegment(r, &s, end, 0.0, start);
         break;
     case -10:

@@ -54,9 +54,9 @@ CEntityView::Answer CPolylineView::WorldValue(Variant& r, short id, const CCoord
 CEntityView::Answer CPolylineView::RawValue(Variant& r, short id)
 {
     switch (id) {
-    case 10008:
+    case RuleValue::kClosed:
         return PutFlag(r, contour.IsClosed()) ? kDelivered : kNothing;
-    case 20001:
+    case RuleValue::kIsContour:
         return PutFlag(r, true) ? kDelivered : kNothing;
     default:
         return kNotHandled;

@@ -6,12 +6,15 @@
 // switch, kept in the module settings shared with the drawing document. One
 // thread (the module's apartment), no locking.
 
+#include "cad/EntityIds.h"
+
 class CSamplingPrecision {
 public:
     static constexpr double kStart = 0.01;
     // Below this a sampling could halve its sections for ever.
     static constexpr double kMinimum = 0.0001;
-    enum : int { kGeneral = -1, kEllipse = 2, kSpline = 5 };
+    // The precisions by entity kind; -1 the general one.
+    enum : int { kGeneral = -1, kEllipse = EntityKind::kEllipse, kSpline = EntityKind::kSpline };
 
     // The stored precision of type -1, 2 or 5; false (value untouched) for others.
     static bool Get(int type, double* value);

@@ -24,7 +24,7 @@ void CSolidView::Draw(CCadRenderer& renderer) { renderer.FillPolygon(corners[2] 
 // answered without the coordinate system.
 CEntityView::Answer CSolidView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
-    if (id != 10002)
+    if (id != RuleValue::kMidPoint)
         return kNothing;
     const CPoint3D centroid = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25;
     return PutPoint(r, &s, centroid) ? kDelivered : kNothing;

@@ -247,12 +247,12 @@ CEntityView::Answer CSplineView::WorldValue(Variant& r, short id, const CCoordSy
 CEntityView::Answer CSplineView::RawValue(Variant& r, short id)
 {
     switch (id) {
-    case 10008:
+    case RuleValue::kClosed:
         Sampled();
         return PutFlag(r, contour.IsClosed()) ? kDelivered : kNothing;
-    case 20000:
+    case RuleValue::kSamplingPrecision:
         return PutNumber(r, CSamplingPrecision::Spline()) ? kDelivered : kNothing;
-    case 20001:
+    case RuleValue::kIsContour:
         return PutFlag(r, true) ? kDelivered : kNothing;
     default:
         return kNotHandled;

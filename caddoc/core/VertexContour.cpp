@@ -127,10 +127,10 @@ int CVertexContour::HitVertex(const CPoint3D& point, const CCoordSystem* system,
     if (!found)
         return 0;
     if (found == Head())
-        return 10001;
+        return RuleValue::kStartPoint;
     if (found == Tail())
-        return 10003;
-    return 10004;
+        return RuleValue::kEndPoint;
+    return RuleValue::kVertexPoint;
 }
 
 namespace {
@@ -156,11 +156,13 @@ bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* 
     // The vertex index a request carries, read by the ids that take one
     // only: the steps of a walk leave it alone.
     std::int32_t selector = 0;
-    const bool hasIndex = (id == 10004 || id == 10005 || id == 10015) && IntegerSelector(result, &selector);
+    const bool hasIndex =
+        (id == RuleValue::kVertexPoint || id == RuleValue::kVertexAt || id == RuleValue::kFirstSegment)
+        && IntegerSelector(result, &selector);
     switch (id) {
-    case 10001:
+    case RuleValue::kStartPoint:
         return Head() && PutPoint(result, system, Head()->Point());
-    case 10002: {
+    case RuleValue::kMidPoint: {
         if (isEmpty())
             return false;
         CPoint3D sum;
@@ -169,17 +171,17 @@ bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* 
         sum /= double(getCount());
         return PutPoint(result, system, sum);
     }
-    case 10003:
+    case RuleValue::kEndPoint:
         if (isEmpty())
             return false;
         return PutPoint(result, system, IsClosed() ? Head()->Point() : Tail()->Point());
-    case 10004: {
+    case RuleValue::kVertexPoint: {
         if (!hasIndex || selector < 0)
             return false;
         CListNode* n = setCurrentAt(std::uint32_t(selector));
         return n && PutPoint(result, system, Node(n)->Point());
     }
-    case 10005: {
+    case RuleValue::kVertexAt: {
         if (!hasIndex)
             return false;
         CListNode* n = nullptr;
@@ -191,19 +193,19 @@ bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* 
             n = setCurrentAt(std::uint32_t(selector));
         return PutVertex(result, system, Node(n));
     }
-    case 10006:
+    case RuleValue::kNextVertex:
         return PutVertex(result, system, Node(next()));
-    case 10007:
+    case RuleValue::kPrevVertex:
         return PutVertex(result, system, Node(prev()));
-    case 10008:
+    case RuleValue::kClosed:
         return PutFlag(result, IsClosed());
-    case 10011:
+    case RuleValue::kStartEnd:
         if (isEmpty())
             return false;
         return PutTwoPoints(result, system, Head()->Point(), IsClosed() ? Head()->Point() : Tail()->Point());
-    case 10014:
+    case RuleValue::kVertexCount:
         return PutInteger(result, long(getCount()));
-    case 10015: {
+    case RuleValue::kFirstSegment: {
         SetWrapped(false);
         SetFlag(kReverseClosed, false);
         CListNode* start = hasIndex ? (selector >= 0 ? setCurrentAt(std::uint32_t(selector)) : nullptr) : first();
@@ -214,7 +216,7 @@ bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* 
             return false;
         return PutBulgeSegment(result, system, *Node(start), Node(succ)->Point());
     }
-    case 10016: {
+    case RuleValue::kNextSegment: {
         CVertexNode* from = Cursor();
         if (!from || IsWrapped())
             return false;
@@ -225,9 +227,9 @@ bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* 
         SetWrapped(true);
         return PutBulgeSegment(result, system, *from, Head()->Point());
     }
-    case 10017:
+    case RuleValue::kCurrentVertex:
         return PutVertex(result, system, Cursor());
-    case 10018: {
+    case RuleValue::kFirstSegmentReversed: {
         SetWrapped(false);
         SetFlag(kReverseClosed, false);
         if (isEmpty())
@@ -243,7 +245,7 @@ bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* 
         CVertexNode* p = Node(prev());
         return p && PutReversed(result, system, tail, p);
     }
-    case 10019: {
+    case RuleValue::kNextSegmentReversed: {
         CVertexNode* q = Cursor();
         if (!q || IsWrapped())
             return false;
@@ -258,7 +260,7 @@ bool CVertexContour::GetValue(Variant* resultPtr, short id, const CCoordSystem* 
         }
         return PutReversed(result, system, q, p);
     }
-    case 20001:
+    case RuleValue::kIsContour:
         return PutFlag(result, true);
     default:
         return false;

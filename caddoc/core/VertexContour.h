@@ -62,7 +62,8 @@ public:
     bool Draw(CCadRenderer& renderer) const;
     void DrawGrips(CCadRenderer& renderer) const;
     bool HitTest(const CPickContext& pick) const;
-    // 10001 head, 10003 tail, 10004 another vertex, 0 none; the tail is tried first.
+    // RuleValue::kStartPoint head, kEndPoint tail, kVertexPoint another vertex,
+    // 0 none; the tail is tried first.
     int HitVertex(const CPoint3D& point, const CCoordSystem* system, double tolerance) const;
 
     // Curve sampling (VertexContourSampling.cpp). A sampling that runs short

@@ -7,6 +7,8 @@
 #include "cad/Layer.h"
 #include "cad/TokenMatcher.h"
 #include "caddoc/CadDoc60Proxy.h"
+#include "caddoc/CadInfo60Proxy.h"
+#include "caddoc/CadView60Proxy.h"
 #include "caddoc/DCadView60.h"
 #include "caddoc/ICadInfo60.h"
 #include "caddoc/ModuleSettings.h"
@@ -17,7 +19,6 @@
 #include "caddoc/document/CoordSysStore.h"
 #include "caddoc/document/DocLog.h"
 #include "modkit/ModuleResources.h"
-#include "platform/automation/DispatchDriver.h"
 #include "platform/handles/HandleTable.h"
 #include "platform/threads/WorkerPool.h"
 #include "platform/ui/CommonDialogs.h"
@@ -115,7 +116,7 @@ CEntityAttributes* CCadDoc60::Current() const { return walkDocument_ ? walk_.ent
 void CCadDoc60::Perform(short nCmd, short nStatus)
 {
     if (view_)
-        com::invoke(view_, DCadView60::Perform, nCmd, nStatus);
+        CadView60Proxy(view_).Perform(nCmd, nStatus);
 }
 
 void CCadDoc60::SelectionChanged()
@@ -126,15 +127,15 @@ void CCadDoc60::SelectionChanged()
 void CCadDoc60::ViewActivateGrip(long hOn, long hOff, short mode)
 {
     if (view_) {
-        long ignored = 0;
-        com::invokeResult(view_, DCadView60::ActivateGrip, ignored, hOn, hOff, mode);
+        std::int32_t ignored = 0;
+        CadView60Proxy(view_).ActivateGrip(hOn, hOff, mode, &ignored);
     }
 }
 
 void CCadDoc60::TellView(std::uint32_t handle)
 {
     if (view_)
-        com::invoke(view_, DCadView60::SetCadDoc60, asLong(handle));
+        CadView60Proxy(view_).SetCadDoc60(asLong(handle));
 }
 
 template <class F>
@@ -248,8 +249,8 @@ com::HRESULT CCadDoc60::SetCadInfo60(com::IUnknown* lpiunk)
         void* p = nullptr;
         if (com::succeeded(lpiunk->QueryInterface(ICadInfo60::iid, &p)) && p) {
             auto info = com::ComPtr<com::IDispatch>::adopt(static_cast<com::IDispatch*>(p));
-            long instance = 0;
-            if (com::succeeded(com::getProperty(info, ICadInfo60::InstanceHandle, instance))
+            std::int32_t instance = 0;
+            if (com::succeeded(CadInfo60Proxy(info).GetInstanceHandle(&instance))
                 && findInfoControl(asHandle(instance)))
                 found = asHandle(instance);
         } // the queried interface goes at once; only the instance handle is kept
@@ -394,7 +395,7 @@ com::HRESULT CCadDoc60::GetSelectedCube(com::Variant* lpvarCube, long hDocument,
         std::vector<double> v(6, 0.0);
         box.GetValues(v.data());
         *lpvarCube = com::Variant(std::move(v));
-        Widen(*lpvarCube, 10012, widening_);
+        Widen(*lpvarCube, RuleValue::kBox, widening_);
     }
     if (pVal)
         *pVal = any ? 1 : 0;
@@ -457,11 +458,11 @@ com::HRESULT CCadDoc60::GetNotedBox(com::Variant* lpvarBox, long* pVal)
 
 CWalkBoxes::BoxOf CCadDoc60::BoxOf()
 {
-    // What SelectedValue 10012 gives at that placement; read only, so that
+    // What SelectedValue RuleValue::kBox gives at that placement; read only, so that
     // several threads may ask at once.
     return [this](CEntityAttributes& entity, const CCoordSystem& placement, CBoundingBox& box) {
         com::Variant value;
-        return AnswerValue(&entity, &value, 10012, &placement) && box.SetValues(value.deref().doubles());
+        return AnswerValue(&entity, &value, RuleValue::kBox, &placement) && box.SetValues(value.deref().doubles());
     };
 }
 
@@ -860,7 +861,7 @@ com::HRESULT CCadDoc60::GetCtrTraceFirst(long hTracer, com::Variant* lpvarVertex
     if (CContourTracer* tracer = CContourTracer::Find(hTracer)) {
         item = tracer->First(*this, lpvarVertex, &flags);
         if (item)
-            Widen(*lpvarVertex, 10015, widening_);
+            Widen(*lpvarVertex, RuleValue::kFirstSegment, widening_);
     }
     if (lplFlags)
         *lplFlags = flags;
@@ -876,7 +877,7 @@ com::HRESULT CCadDoc60::GetCtrTraceNext(long hTracer, com::Variant* lpvarVertex,
     if (CContourTracer* tracer = CContourTracer::Find(hTracer)) {
         item = tracer->Next(*this, lpvarVertex, &flags);
         if (item)
-            Widen(*lpvarVertex, 10016, widening_);
+            Widen(*lpvarVertex, RuleValue::kNextSegment, widening_);
     } else {
         flags = 0;
     }

@@ -111,11 +111,11 @@ public:
     // it. A handle that names no live entity changes nothing (*lpbOk 0).
     com::HRESULT SelectEntity(long hEntity, long* lpbOk);
     // Notes the walk's entity where it stands for the box of the walk (as
-    // SelectedValue 10012 would give it there).
+    // SelectedValue RuleValue::kBox would give it there).
     com::HRESULT NoteSelectedBox();
     // The box of every entity noted since the last call, joined in walk
     // order (the boxes of most kinds worked out together on the worker
-    // pool): six values as SelectedValue 10012 gives them; *pVal 0 when none
+    // pool): six values as SelectedValue RuleValue::kBox gives them; *pVal 0 when none
     // gave a box. The notes are forgotten.
     com::HRESULT GetNotedBox(com::Variant* lpvarBox, long* pVal);
 

@@ -1,5 +1,6 @@
 #include "caddoc/document/ContourTracer.h"
 
+#include "cad/EntityIds.h"
 #include "caddoc/ModuleSettings.h"
 #include "caddoc/document/CoordSysStore.h"
 #include "platform/handles/HandleTable.h"
@@ -75,19 +76,19 @@ std::vector<std::uint32_t> CContourTracer::ItemHandles() const
 bool CContourTracer::Start(CTraceValues& values, const CTraceItem& item, com::Variant& out) const
 {
     out.clear();
-    return item.GetValue(values, &out, 10001);
+    return item.GetValue(values, &out, RuleValue::kStartPoint);
 }
 
 bool CContourTracer::End(CTraceValues& values, const CTraceItem& item, com::Variant& out) const
 {
     out.clear();
-    return item.GetValue(values, &out, 10003);
+    return item.GetValue(values, &out, RuleValue::kEndPoint);
 }
 
 bool CContourTracer::Closed(CTraceValues& values, const CTraceItem& item) const
 {
     com::Variant v;
-    return item.GetValue(values, &v, 10008) && isTrue(v);
+    return item.GetValue(values, &v, RuleValue::kClosed) && isTrue(v);
 }
 
 bool CContourTracer::ChainEnd(CTraceValues& values, std::size_t index) const
@@ -283,7 +284,7 @@ std::uint32_t CContourTracer::First(CTraceValues& values, com::Variant* segment,
         return 0;
     reading_ = 0;
     const Entry& e = items_[0];
-    if (!e.item->GetValue(values, segment, 10015))
+    if (!e.item->GetValue(values, segment, RuleValue::kFirstSegment))
         return 0;
     readingValid_ = true;
     if (flags)
@@ -300,7 +301,7 @@ std::uint32_t CContourTracer::Next(CTraceValues& values, com::Variant* segment, 
         return 0;
     }
     const Entry& current = items_[reading_];
-    if (current.item->GetValue(values, segment, 10016)) {
+    if (current.item->GetValue(values, segment, RuleValue::kNextSegment)) {
         f &= ~long(CTraceItem::kChainStart);
         return current.handle;
     }
@@ -311,7 +312,7 @@ std::uint32_t CContourTracer::Next(CTraceValues& values, com::Variant* segment, 
         return 0;
     }
     const Entry& following = items_[reading_];
-    if (!following.item->GetValue(values, segment, 10015)) {
+    if (!following.item->GetValue(values, segment, RuleValue::kFirstSegment)) {
         readingValid_ = false;
         f = 0;
         return 0;

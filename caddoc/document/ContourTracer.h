@@ -36,10 +36,10 @@ public:
     // items, n < 0 at all. Result: the item's handle.
     std::uint32_t AddSelected(CTraceValues& values, std::uint32_t entity, const CCoordSystem& placement,
                               long properties, bool doubles, long search, long extraData);
-    // Reading: the first item's first segment (10015) and its flags & 0x3000;
+    // Reading: the first item's first segment (RuleValue::kFirstSegment) and its flags & 0x3000;
     // 0 and flags 0 for an empty tracer.
     std::uint32_t First(CTraceValues& values, com::Variant* segment, long* flags);
-    // The current item's next segment (10016, flags lose 4096) or the next
+    // The current item's next segment (RuleValue::kNextSegment, flags lose 4096) or the next
     // item's first one; 0 and flags 0 at the end.
     std::uint32_t Next(CTraceValues& values, com::Variant* segment, long* flags);
 

@@ -1,23 +1,22 @@
 #include "caddoc/document/DocLog.h"
 
-#include "modkit/IMsgLog.h"
-#include "platform/automation/DispatchDriver.h"
+#include "modkit/MsgLogProxy.h"
 
 namespace mox::caddoc {
 
-using msglog::IMsgLog;
+using msglog::MsgLogProxy;
 
 void logStatisticReset(com::IDispatch* log)
 {
     if (log)
-        com::invoke(log, IMsgLog::StatisticReset);
+        MsgLogProxy(log).StatisticReset();
 }
 
 bool logStatistics(com::IDispatch* log, short& level, long& errors, long& warnings)
 {
     level = 0;
     errors = warnings = 0;
-    return log && com::succeeded(com::invoke(log, IMsgLog::Statistics, &level, &errors, &warnings));
+    return log && com::succeeded(MsgLogProxy(log).Statistics(&level, &errors, &warnings));
 }
 
 } // namespace mox::caddoc

@@ -1,5 +1,6 @@
 #include "caddoc/document/TraceItem.h"
 
+#include "cad/EntityIds.h"
 #include "caddoc/document/CoordSysStore.h"
 
 namespace mox::caddoc {
@@ -14,17 +15,17 @@ bool CTraceItem::GetValue(CTraceValues& values, com::Variant* result, short nId)
 {
     if (Has(kReversed)) {
         switch (nId) {
-        case 10001:
-            nId = 10003;
+        case RuleValue::kStartPoint:
+            nId = RuleValue::kEndPoint;
             break;
-        case 10003:
-            nId = 10001;
+        case RuleValue::kEndPoint:
+            nId = RuleValue::kStartPoint;
             break;
-        case 10015:
-            nId = 10018;
+        case RuleValue::kFirstSegment:
+            nId = RuleValue::kFirstSegmentReversed;
             break;
-        case 10016:
-            nId = 10019;
+        case RuleValue::kNextSegment:
+            nId = RuleValue::kNextSegmentReversed;
             break;
         default:
             break;

@@ -1,7 +1,7 @@
 #pragma once
 // The box of the entities a walk stands on one after the other: the sum of
-// the boxes that the value 10012 of each gives where it stands (its walk's
-// placement). Lines, arcs, circles and polylines are noted with their
+// the boxes that the value RuleValue::kBox of each gives where it stands (its
+// walk's placement). Lines, arcs, circles and polylines are noted with their
 // placement and their boxes worked out together on the worker pool when the
 // sum is taken; the others at once on the noting thread (their boxes can
 // sample waiting curves or walk a block, which one thread does at a time).

@@ -15,8 +15,8 @@ inline constexpr const char* kPropPageViProgId = "LEDRA60.Ledra60ListPropPage";
 
 // The members that answer a value (AddMessage, DelMessage, GetMessage,
 // GetSelectedMessage) take it as their last parameter:
-//   long added = 0;
-//   com::invokeResult(list, DLedra60List::AddMessage, added, short(2), "Text", short(-1), short(-1), 0L, 0L);
+//   std::int32_t added = 0;
+//   Ledra60ListProxy(list).AddMessage(short(2), "Text", short(-1), short(-1), 0L, 0L, &added);   // Ledra60ListProxy.h
 struct DLedra60List {
     static constexpr com::Guid iid{"{4762B3FA-E337-4514-996E-E2A413C40F43}"};
     enum : com::DispId {

@@ -1,5 +1,6 @@
 #include "controls/msglog/Ledra60ListCtrl.h"
 
+#include "controls/msglog/Ledra60ListProxy.h"
 #include "modkit/ModuleTexts.h"
 #include "platform/automation/OutParam.h"
 #include "platform/resources/EmbeddedResources.h"
@@ -7,6 +8,9 @@
 #include "platform/ui/CommonDialogs.h"
 
 namespace mox::msglog {
+
+// Hosts call through Ledra60ListProxy: its members travel as this class's do.
+static_assert(com::proxyMatches<DLedra60List, CLedra60ListCtrl, Ledra60ListProxy>);
 
 CLedra60ListCtrl::CLedra60ListCtrl() = default;
 

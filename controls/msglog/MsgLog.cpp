@@ -1,6 +1,7 @@
 #include "controls/msglog/MsgLog.h"
 
 #include "controls/msglog/DLedra60List.h"
+#include "controls/msglog/Ledra60ListProxy.h"
 #include "controls/msglog/MsgListModel.h"
 #include "modkit/LogFormat.h"
 #include "modkit/ModuleTexts.h"
@@ -41,8 +42,8 @@ void CMsgLog::Log(short level, const std::string& text, short markLine, short ma
     if (m_file.isOpen() && m_fileOn)
         m_file.write(text);
     if (level != kLevelTrace && m_list && m_listOn) {
-        long added = 0;
-        com::invokeResult(m_list, DLedra60List::AddMessage, added, level, text, markLine, markChar, hSource, lSource);
+        std::int32_t added = 0;
+        Ledra60ListProxy(m_list).AddMessage(level, text, markLine, markChar, hSource, lSource, &added);
     }
 }
 
@@ -89,7 +90,7 @@ com::HRESULT CMsgLog::File(const std::optional<std::string>& bstrLogfile, const 
 com::HRESULT CMsgLog::ListReset()
 {
     if (m_list)
-        com::invoke(m_list, DLedra60List::DelContent);
+        Ledra60ListProxy(m_list).DelContent();
     return com::S_OK;
 }
 
@@ -206,11 +207,11 @@ com::HRESULT CMsgLog::GetMsg60(long lIndex, long* lphMsg60)
 {
     if (!m_list || !lphMsg60)
         return com::S_OK;
-    long handle = 0;
+    std::int32_t handle = 0;
     if (lIndex < 0)
-        com::invokeResult(m_list, DLedra60List::GetSelectedMessage, handle);
+        Ledra60ListProxy(m_list).GetSelectedMessage(&handle);
     else
-        com::invokeResult(m_list, DLedra60List::GetMessage, handle, static_cast<std::int32_t>(lIndex));
+        Ledra60ListProxy(m_list).GetMessage(static_cast<std::int32_t>(lIndex), &handle);
     *lphMsg60 = handle;
     return com::S_OK;
 }

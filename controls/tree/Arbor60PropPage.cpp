@@ -1,9 +1,9 @@
 #include "controls/tree/Arbor60PropPage.h"
 
 #include "controls/tree/Arbor60PropPageProxy.h"
+#include "controls/tree/Arbor60Proxy.h"
 #include "controls/tree/Arbor60Resources.h"
 #include "controls/tree/FrameStyle.h"
-#include "platform/automation/DispatchDriver.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/SysColors.h"
@@ -217,12 +217,13 @@ com::HRESULT CArbor60PropPage::SetObject(com::IDispatch* control)
     control_ = com::ComPtr<com::IDispatch>(control);
     if (!control)
         return com::S_OK;
-    com::getProperty(control_, DArbor60::FrameCtrl, frameCtrl_);
-    com::getProperty(control_, DArbor60::FrameTypeIcons, frameIcons_);
-    long colour = 0;
-    if (com::succeeded(com::getProperty(control_, DArbor60::FrameCtrlColor, colour)))
+    const Arbor60Proxy tree(control_);
+    tree.GetFrameCtrl(&frameCtrl_);
+    tree.GetFrameTypeIcons(&frameIcons_);
+    std::int32_t colour = 0;
+    if (com::succeeded(tree.GetFrameCtrlColor(&colour)))
         colourCtrl_ = ui::ColorRef(colour);
-    if (com::succeeded(com::getProperty(control_, DArbor60::FrameTypeIconsColor, colour)))
+    if (com::succeeded(tree.GetFrameTypeIconsColor(&colour)))
         colourIcons_ = ui::ColorRef(colour);
     show();
     return com::S_OK;
@@ -243,10 +244,11 @@ com::HRESULT CArbor60PropPage::Apply()
     if (!control_)
         return com::S_OK;
     // Styles first: setting a style may choose a colour that the page's colour then replaces.
-    com::putProperty(control_, DArbor60::FrameCtrl, frameCtrl_);
-    com::putProperty(control_, DArbor60::FrameTypeIcons, frameIcons_);
-    com::putProperty(control_, DArbor60::FrameCtrlColor, long(colourCtrl_));
-    com::putProperty(control_, DArbor60::FrameTypeIconsColor, long(colourIcons_));
+    const Arbor60Proxy tree(control_);
+    tree.PutFrameCtrl(frameCtrl_);
+    tree.PutFrameTypeIcons(frameIcons_);
+    tree.PutFrameCtrlColor(long(colourCtrl_));
+    tree.PutFrameTypeIconsColor(long(colourIcons_));
     return com::S_OK;
 }
 

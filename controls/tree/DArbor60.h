@@ -43,7 +43,7 @@ inline constexpr const char* kArbor60PropPageViProgId = "ARBOR60.Arbor60PropPage
 // Members that answer a value take it as their last parameter; handles are
 // 32-bit item handles (0 is none):
 //   unsigned h = 0;
-//   com::invokeResult(tree, DArbor60::InsertText, h, 0L, "Layer", 0L, 0L, 0L);
+//   Arbor60Proxy(tree).InsertText(0L, "Layer", 0u, 0u, 0L, &h);           // Arbor60Proxy.h
 struct DArbor60 {
     static constexpr com::Guid iid{"{6B0F3F0E-8D41-4C2B-9B8E-2E1B7A4F6C10}"};
     enum : com::DispId {

@@ -34,6 +34,10 @@
 
 #include "platform/automation/DispatchDriver.h"
 
+#ifndef MOX_PROXY_DIRECT_CALLS
+#define MOX_PROXY_DIRECT_CALLS 1 // set by the CMake option of the same name
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -356,6 +360,8 @@ protected:
         // An object that implements the table in this process is called
         // through the line's entry point when it was made for the same
         // parameter types; otherwise, and for every other object, by Invoke.
+        // A build with MOX_PROXY_DIRECT_CALLS off invokes every object.
+#if MOX_PROXY_DIRECT_CALLS
         if constexpr (detail::HasIid<Desc> && detail::DirectFits<kind, Params, A...>::value) {
             if (disp_) {
                 constexpr std::uint64_t signature =
@@ -366,6 +372,7 @@ protected:
                                                     std::forward<A>(args)...);
             }
         }
+#endif
         return detail::proxyCall<kind>(disp_, id, std::forward<A>(args)...);
     }
 

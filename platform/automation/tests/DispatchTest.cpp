@@ -599,6 +599,10 @@ TEST_F(DispatchTest, ProxyReadsPropertiesAndResultsIntoTheLastPointer)
     EXPECT_EQ(v, Variant(std::vector<std::int32_t>{1, 2, 3}));
 }
 
+// Whether a typed proxy calls an object of this process through the entry
+// points of its table (the build's MOX_PROXY_DIRECT_CALLS), or invokes it.
+constexpr bool kProxyCallsDirect = MOX_PROXY_DIRECT_CALLS != 0;
+
 // An object's IDispatch as an object in another process would be: calls
 // reach it through Invoke alone.
 struct IForward {
@@ -706,7 +710,7 @@ TEST_F(DispatchTest, ProxyCallsThroughEntryPointsGiveWhatInvokeGives)
     const std::vector<std::string> direct = calls({obj.get(), SampleProxy(disp)});
     const std::vector<std::string> invoked = calls({other.get(), SampleProxy(remote.query<IDispatch>())});
     EXPECT_EQ(direct, invoked);
-    EXPECT_EQ(obj->invokes, 0);
+    EXPECT_EQ(obj->invokes, kProxyCallsDirect ? 0 : int(invoked.size()) - 1);
     EXPECT_EQ(other->invokes, int(invoked.size()) - 1); // all but the call that threw before it was made
     // The results are the documented ones, not merely equal.
     EXPECT_EQ(direct[1].substr(0, 19), "0 | out of range | ");
@@ -768,7 +772,7 @@ TEST_F(DispatchTest, AnArgumentOfAnotherTypeIsInvoked)
     EXPECT_EQ(obj->invokes, 1);
     EXPECT_EQ(SampleProxy(disp).PutValue(8, 0.5), S_OK);
     EXPECT_EQ(obj->l, 8);
-    EXPECT_EQ(obj->invokes, 1);
+    EXPECT_EQ(obj->invokes, kProxyCallsDirect ? 1 : 2);
 }
 
 TEST(DispatchDirect, ALineOfAnotherSignatureIsInvoked)
