@@ -193,6 +193,12 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
                 return;
             }
             m_socketFd = fd;
+#if !MOX_NLS_WINDOW_NO_WAIT
+            // Switched off: the thread keeps its name as a string, which
+            // makes it set up a heap arena of its own.
+            const std::string held(name);
+            asm volatile("" : : "r"(held.data()) : "memory");
+#endif
             m_bound.set_value(tid);
             run(fd, m_stopFd);
         });
@@ -202,6 +208,9 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
         m_stopFd = -1;
         return false;
     }
+#if !MOX_NLS_WINDOW_NO_WAIT
+    m_listener.wait(); // switched off: the start waits until the socket is bound
+#endif
     return true;
 }
 

@@ -64,7 +64,8 @@ namespace {
 // (A placement that turns or mirrors the arc moves these away from the
 // arc's own quadrant points.) The arcs of a drawing mostly share their
 // placement: the angles are worked out again only for other directions
-// (to the bit, so that they are the ones worked out for these).
+// (to the bit, so that they are the ones worked out for these). Built with
+// MOX_ARC_ANGLE_CACHE=OFF, they are worked out for every arc.
 struct AxisExtremes {
     double u[3] = {}, v[3] = {};
     bool none[3] = {};
@@ -83,7 +84,7 @@ const AxisExtremes& ExtremesFor(const CPoint3D& u, const CPoint3D& v)
 {
     thread_local AxisExtremes last;
     thread_local bool known = false;
-    if (known && SameBits(last.u, u) && SameBits(last.v, v))
+    if (MOX_ARC_ANGLE_CACHE && known && SameBits(last.u, u) && SameBits(last.v, v))
         return last;
     for (int axis = 0; axis < 3; ++axis) {
         const double cu = u.Coord(axis), cv = v.Coord(axis);

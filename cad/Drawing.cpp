@@ -54,7 +54,6 @@ void CDrawing::Reset()
     ReleaseAll(appNames_);
     arena_.Release();
     std::vector<CEntityAttributes*>().swap(changedStates_);
-    addedSelected_ = 0;
     changesInOrder_ = true;
     statesKnown_ = true;
     knownState_ = CSelectState::kCandidate;
@@ -137,7 +136,6 @@ void CDrawing::AddEntity(CEntityAttributes* entity, CBlock* block)
         return;
     if (statesKnown_ && entity->State().Get() != knownState_) {
         NoteChangedState(entity);
-        addedSelected_ += entity->State().IsSelected() ? 1 : 0;
         changesInOrder_ = false;
     }
     if (block) {
@@ -210,7 +208,6 @@ void CDrawing::SetSelectionState(std::uint32_t value)
             static_cast<CEntityAttributes*>(e)->State().Set(value);
     }
     changedStates_.clear();
-    addedSelected_ = 0;
     changesInOrder_ = true;
     statesKnown_ = true;
     knownState_ = value;
@@ -236,10 +233,11 @@ std::optional<std::uint32_t> CDrawing::KnownSelectedCount() const
 {
     if (!statesKnown_ || (knownState_ & CSelectState::kSelected))
         return std::nullopt;
-    // Every selected entity left the known state and was noted: Select
-    // counted those it selected (a selected entity is no candidate, so none
-    // twice), AddEntity those that came selected.
-    return selected_ + addedSelected_;
+    // Every selected entity left the known state and was noted.
+    std::uint32_t n = 0;
+    for (const CEntityAttributes* e : changedStates_)
+        n += e->State().IsSelected() ? 1 : 0;
+    return n;
 }
 
 bool CDrawing::Select(CSelector& selector)
@@ -297,5 +295,9 @@ bool CDrawing::Select(CSelector& selector)
 
 const std::vector<CEntityAttributes*>* CDrawing::TopLevelSelection() const
 {
+#ifdef MOX_TOPLEVEL_SELECTION
     return statesKnown_ && changesInOrder_ && !(knownState_ & CSelectState::kSelected) ? &changedStates_ : nullptr;
+#else
+    return nullptr;
+#endif
 }

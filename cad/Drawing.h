@@ -143,7 +143,6 @@ private:
     bool statesKnown_ = true;
     std::uint32_t knownState_ = CSelectState::kCandidate;
     std::vector<CEntityAttributes*> changedStates_;
-    std::uint32_t addedSelected_ = 0; // noted entities that were added selected
     // changedStates_ holds only what one Select noted since the last reset,
     // in list order, and no entity of a block was selected.
     bool changesInOrder_ = true;

@@ -138,8 +138,6 @@ void CSelector::Init(const char* criterion)
     set_.reset();
     matching_ = true;
     started_ = false;
-    entityTokens_.clear();
-    entityTokensKnown_ = false;
 }
 
 void CSelector::Restart()
@@ -270,10 +268,13 @@ bool CSelector::TestColour(const CEntityAttributes& entity)
     return matching_;
 }
 
-const std::vector<CSelector::EntityToken>& CSelector::EntityTokens()
+bool CSelector::TestInsertAndEed(CEntityAttributes& entity)
 {
-    if (entityTokensKnown_)
-        return entityTokens_;
+    if (!matching_)
+        return false;
+    const bool isInsert = entity.Kind() == EntityKind::kInsert;
+    if (!Has(kEed) && !(Has(kInsert) && isInsert))
+        return true;
     // The token stream is read again; the recorded set stays as it is.
     CToken tokens;
     tokens.SetKeywords(kKeywords.data(), kKeywordCount);
@@ -282,49 +283,29 @@ const std::vector<CSelector::EntityToken>& CSelector::EntityTokens()
     while ((first || tokens.MoveNext()) && tokens.Next()) {
         first = false;
         const int k = tokens.KeywordIndex();
-        if (k != kInsert && k != kEed)
-            continue;
-        EntityToken t;
-        t.keyword = k;
-        t.field.assign(tokens.Field(), size_t(tokens.FieldLength()));
-        if (k == kEed) {
-            t.code = TextToLong(tokens.TokenStart() + 3);
-            // Without a value the token asks only for the group to be there.
-            t.hasValue = tokens.Value() != nullptr;
-            if (t.hasValue)
-                t.value = TextToLong(std::string(tokens.Value(), size_t(tokens.ValueLength())).c_str());
-        }
-        entityTokens_.push_back(std::move(t));
-    }
-    entityTokensKnown_ = true;
-    return entityTokens_;
-}
-
-bool CSelector::TestInsertAndEed(CEntityAttributes& entity)
-{
-    if (!matching_)
-        return false;
-    const bool isInsert = entity.Kind() == EntityKind::kInsert;
-    if (!Has(kEed) && !(Has(kInsert) && isInsert))
-        return true;
-    for (const EntityToken& t : EntityTokens()) {
-        if (t.keyword == kInsert && isInsert) {
+        if (k == kInsert && isInsert) {
             CAttributeValue name;
             const char* blockName = entity.GetValue(2, name) ? name.String() : nullptr;
-            if (!FilterHolds(blockName, t.field)) {
+            if (!FilterHolds(blockName, std::string(tokens.Field(), size_t(tokens.FieldLength())))) {
                 return matching_ = false;
             }
-        } else if (t.keyword == kEed) {
-            const CAppName* app = CAppName::Lookup(t.field.c_str(), 0);
+        } else if (k == kEed) {
+            const std::string appName(tokens.Field(), size_t(tokens.FieldLength()));
+            const CAppName* app = CAppName::Lookup(appName.c_str(), 0);
             if (!app)
                 return matching_ = false;
             CAttributeValue value;
             value.SetLong(std::int32_t(app->Handle()));
-            if (t.code < INT32_MIN || t.code > INT32_MAX || !entity.GetValue(int(t.code), value)) {
+            const long code = TextToLong(tokens.TokenStart() + 3);
+            if (code < INT32_MIN || code > INT32_MAX || !entity.GetValue(int(code), value)) {
                 return matching_ = false;
             }
-            if (t.hasValue && AsInteger(value) != std::int32_t(t.value))
-                return matching_ = false;
+            // Without a value the token asks only for the group to be there.
+            if (tokens.Value()) {
+                const std::string wanted(tokens.Value(), size_t(tokens.ValueLength()));
+                if (AsInteger(value) != std::int32_t(TextToLong(wanted.c_str())))
+                    return matching_ = false;
+            }
             OnEedMatch(app->Handle(), entity);
         }
     }

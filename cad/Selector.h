@@ -9,7 +9,6 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class CBlock;
 class CEntityAttributes;
@@ -96,19 +95,7 @@ private:
     static constexpr size_t kColourPresent = kTypePresent + 2;
 
     void Record();
-    // The insert and extended-data tokens of the criterion, read once for
-    // the tests of every entity.
-    struct EntityToken {
-        int keyword = 0;
-        std::string field;  // the block filter, or the application's name
-        long code = 0;      // extended data: the group code
-        bool hasValue = false;
-        long value = 0;     // extended data: the wanted value
-    };
-    const std::vector<EntityToken>& EntityTokens();
 
-    std::vector<EntityToken> entityTokens_;
-    bool entityTokensKnown_ = false;
     bool matching_ = true;
     bool started_ = false;
     CToken token_;

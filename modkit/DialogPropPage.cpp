@@ -3,6 +3,7 @@
 #include "modkit/ModuleTexts.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/ResId.h"
+#include "platform/system/OwnModule.h"
 #include "platform/ui/TemplateDialog.h"
 
 namespace mox::kit {
@@ -10,7 +11,7 @@ namespace mox::kit {
 QWidget* buildModuleDialogPage(std::uint16_t dialogId, QWidget* parent)
 {
     const auto data =
-        loadModuleResource(res::ownModulePath(), static_cast<std::uint16_t>(res::ResType::Dialog), dialogId);
+        loadModuleResource(sys::OwnModulePath(), static_cast<std::uint16_t>(res::ResType::Dialog), dialogId);
     if (!data)
         return nullptr;
     const std::optional<ui::DialogTemplate> page = ui::parseDialogTemplate(*data);

@@ -3,6 +3,7 @@
 #include "modkit/ModuleResources.h"
 #include "modkit/TypeLibrary.h"
 #include "platform/registry/Registry.h"
+#include "platform/system/OwnModule.h"
 
 #include <mutex>
 
@@ -101,7 +102,7 @@ com::HRESULT unregisterServer(const ModuleInfo& module, const res::ResourceFile&
 
 com::HRESULT registerServer(const ModuleInfo& module)
 {
-    return registerServer(module, *ModuleResources::Instance().OwnResources(), com::modulePath());
+    return registerServer(module, *ModuleResources::Instance().OwnResources(), sys::OwnModulePath());
 }
 
 com::HRESULT unregisterServer(const ModuleInfo& module)

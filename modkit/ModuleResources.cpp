@@ -3,6 +3,7 @@
 #include "base/NlsResourceAccess.h"
 #include "platform/modules/ModuleHandles.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/system/OwnModule.h"
 
 namespace mox::kit {
 
@@ -12,7 +13,7 @@ ModuleResources& ModuleResources::Instance()
     return instance;
 }
 
-ModuleResources::ModuleResources() { SetModulePath(res::ownModulePath()); }
+ModuleResources::ModuleResources() { SetModulePath(sys::OwnModulePath()); }
 
 std::string ModuleResources::ModulePath() const
 {

@@ -4,6 +4,7 @@
 #include "base/NlsResource.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/StringTable.h"
+#include "platform/system/OwnModule.h"
 
 #include <cstdio>
 
@@ -45,7 +46,7 @@ CToolResources::~CToolResources()
         Quorin::vCNlsResource::setDefaultModule(nullptr);
 }
 
-std::unique_ptr<CToolResources> CToolResources::Own() { return std::make_unique<CToolResources>(res::ownModulePath()); }
+std::unique_ptr<CToolResources> CToolResources::Own() { return std::make_unique<CToolResources>(sys::OwnModulePath()); }
 
 std::optional<std::vector<std::uint8_t>> CToolResources::Data(std::uint16_t type, std::uint16_t id) const
 {

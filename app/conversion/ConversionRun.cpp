@@ -11,7 +11,6 @@
 #include "app/conversion/MprFile.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
-#include "platform/system/LargePages.h"
 #include "platform/threads/WorkerPool.h"
 
 #include <new>
@@ -84,17 +83,12 @@ CExpert* CConversionRun::ExpertOf(std::int32_t sectionId) const
 void CConversionRun::Passes(CMacroList& collection)
 {
     CNodeList& pending = collection.Pending();
-    // The passes fill the heap with macros that the sorts and groupings then
-    // walk at random: in huge pages that costs far fewer faults and address
-    // look-ups (about a tenth of the run's time on a large drawing).
-    mox::sys::CHeapLargePages heap;
     connection_.Log().AddR(0, IDS_PASS_1);
     connection_.ResetIteration();
     while (connection_.IterateEntities()) {
         connection_.NoteBox();
         if (CExpert* e = ExpertOf(connection_.SectionId()))
             e->Pass1(pending);
-        heap.Follow();
     }
     connection_.ExtendBoxByNoted();
     connection_.Log().AddR(0, IDS_PASS_2);
@@ -102,14 +96,12 @@ void CConversionRun::Passes(CMacroList& collection)
     while (connection_.IterateEntities()) {
         if (CExpert* e = ExpertOf(connection_.SectionId()))
             e->Pass2(pending);
-        heap.Follow();
     }
     connection_.Log().AddR(0, IDS_PASS_3);
     connection_.ResetIteration();
     std::int32_t code = 0, value = 0;
     while (connection_.IterateFreeMacros(code, value)) {
         noEntity_->AddMacro(code, value);
-        heap.Follow();
     }
 
     collection.ResolvePending();
@@ -253,7 +245,7 @@ short CConversionRun::Convert()
         connection_.StampNow();
         connection_.Log().Log(1, s.level < 3 ? IDS_RUN_SUCCEEDED : IDS_RUN_FAILED,
                               {connection_.FormatTime("%X"), s.errors + before.errors, s.warnings + before.warnings});
-        if (!endsProcess_ || !LeaveToSystem(collection)) {
+        if (!(MOX_UNATTENDED_QUICK_EXIT && endsProcess_) || !LeaveToSystem(collection)) {
             collection.Release();
             for (auto& e : experts_)
                 if (e)

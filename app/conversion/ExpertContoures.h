@@ -12,14 +12,13 @@
 #include "app/conversion/CtrEndIndex.h"
 #include "app/conversion/CtrPolygon.h"
 #include "app/conversion/Expert.h"
+#include "base/Blocks.h"
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <new>
 #include <vector>
 
 class CCtrContour;
@@ -81,73 +80,10 @@ struct CCtrSpan {
 };
 
 // Items and contours of a run, in the order made, each where it was made
-// until Clear: taken in chunks of many, so that a run of many entities costs
-// few allocations (a deque's blocks hold only four items).
+// until Clear: taken in blocks of many, so that a run of many entities costs
+// few allocations.
 template <class T>
-class CCtrStore {
-public:
-    CCtrStore() = default;
-    CCtrStore(const CCtrStore&) = delete;
-    CCtrStore& operator=(const CCtrStore&) = delete;
-    ~CCtrStore() { clear(); }
-
-    // A new element at the end (std::bad_alloc without memory, the store unchanged).
-    T& emplace_back()
-    {
-        if (size_ == chunks_.size() * kChunk) {
-            chunks_.reserve(chunks_.size() + 1);
-            chunks_.emplace_back(static_cast<T*>(::operator new(kChunk * sizeof(T), std::align_val_t(alignof(T)))));
-        }
-        T* room = chunks_[size_ / kChunk].get() + size_ % kChunk;
-        ::new (static_cast<void*>(room)) T();
-        ++size_;
-        return *room;
-    }
-    void pop_back()
-    {
-        --size_;
-        (*this)[size_].~T();
-    }
-    T& back() { return (*this)[size_ - 1]; }
-    std::size_t size() const { return size_; }
-    T& operator[](std::size_t i) { return chunks_[i / kChunk].get()[i % kChunk]; }
-    const T& operator[](std::size_t i) const { return chunks_[i / kChunk].get()[i % kChunk]; }
-    void clear()
-    {
-        while (size_ > 0)
-            pop_back();
-        chunks_.clear();
-    }
-
-    template <class Store, class Value>
-    class Iterator {
-    public:
-        Iterator(Store* store, std::size_t i) : store_(store), i_(i) {}
-        Value& operator*() const { return (*store_)[i_]; }
-        Iterator& operator++()
-        {
-            ++i_;
-            return *this;
-        }
-        bool operator!=(const Iterator& o) const { return i_ != o.i_; }
-
-    private:
-        Store* store_;
-        std::size_t i_;
-    };
-    Iterator<CCtrStore, T> begin() { return {this, 0}; }
-    Iterator<CCtrStore, T> end() { return {this, size_}; }
-    Iterator<const CCtrStore, const T> begin() const { return {this, 0}; }
-    Iterator<const CCtrStore, const T> end() const { return {this, size_}; }
-
-private:
-    static constexpr std::size_t kChunk = 256;
-    struct Free {
-        void operator()(T* room) const { ::operator delete(room, std::align_val_t(alignof(T))); }
-    };
-    std::vector<std::unique_ptr<T, Free>> chunks_;
-    std::size_t size_ = 0;
-};
+using CCtrStore = CBlocks<T, 256>;
 
 // The reference of a macro attached to a contour item (an "NC-Neu" macro).
 class CCtrAttachRef : public CMacroSubItem {
@@ -212,8 +148,14 @@ public:
     bool polygonDoubles = false;
     std::int32_t polygonSearch = 10;
     bool dumpItems = false;
-    // Threads that make the lines of the contour section (0: one per core, 1: none besides this one).
+    // Threads that make the lines of the contour section (0: one per core, 1:
+    // none besides this one, the default of a build without the switch
+    // MOX_CTR_SECTION_WORKERS).
+#ifdef MOX_CTR_SECTION_WORKERS
     unsigned writerThreads = 0;
+#else
+    unsigned writerThreads = 1;
+#endif
 
 private:
     // Items made for the same entity, system and marks may be equal.

@@ -20,6 +20,13 @@ constexpr const char* kRowVarTags = "XA,YA,DU,AN,AB,XR,YR,TI,??";
 constexpr std::uint16_t kDu = 2;
 constexpr std::uint16_t kTi = 3;
 constexpr double kDegrees = 57.29577951308;
+// Many holes are grouped on a pool thread (the build's switch
+// MOX_DRILL_GROUPING_THREAD), otherwise on the calling thread.
+#ifdef MOX_DRILL_GROUPING_THREAD
+constexpr bool kGroupingOnAThread = true;
+#else
+constexpr bool kGroupingOnAThread = false;
+#endif
 } // namespace
 
 int CMacroDrillVertical::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const
@@ -124,7 +131,7 @@ void CExpertDrillVertical::Finish()
     const bool trace = connection_.Log().Logging("0600");
     // A few holes are grouped here at once: a thread would cost more than it saves.
     const bool few = rows_.getCount() + getCount() < holesForAThread;
-    if (trace || few || !grouping_.TryStart([this] { Group(false); }))
+    if (!kGroupingOnAThread || trace || few || !grouping_.TryStart([this] { Group(false); }))
         Group(trace);
 }
 

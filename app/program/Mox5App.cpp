@@ -246,8 +246,6 @@ bool CMox5App::InitInstance()
         return false;
     }
     ListenForRaise();
-    if (!commandLine.IsSet(CMox5CommandLineInfo::NoNLS))
-        StartLanguageManager();
     PrepareFrameAhead();
 
     // Qt's stock buttons and file dialogs speak the language of the setting,
@@ -310,17 +308,6 @@ void CMox5App::RefuseSecondConversion()
     earlyExit_ = int(msglog::kLevelError);
 }
 
-void CMox5App::StartLanguageManager()
-{
-    // Its language thread starts before the modules load on the pool: a
-    // thread's start waits while a module loads.
-    try {
-        (void)Quorin::vCNls::Instance(true);
-    } catch (...) {
-        // SetUpLanguage tries again and tells why.
-    }
-}
-
 void CMox5App::SetUpLanguage()
 {
     try {
@@ -351,20 +338,46 @@ void CMox5App::SetUpLanguage()
     }
 }
 
+namespace {
+
+// The start's work on two pool threads beside the languages, step by step;
+// each step names the one it must follow. What fails there (a module that
+// cannot be loaded, no memory) is done again where it is needed, which tells
+// why.
+
+// First pool thread, on its own: the modules whose language support the start
+// activates next (ActivateServerLanguages creates their objects).
+void LoadLanguageModulesAhead()
+{
+    for (const char* progId : {kCadNlsProgId, kMoxIfNlsProgId})
+        (void)com::loadServerOf(progId);
+}
+
+// Second pool thread, step 1, first: the font database, which the status
+// bar's first measurement sets up otherwise (it parses the system's font
+// configuration).
+void SetUpFontsAhead() { ui::setUpFontDatabase(); }
+
+// Second pool thread, step 2, after SetUpFontsAhead: the modules of the
+// message log and of the views, which the frame creates. While a module
+// loads, every thread that the languages start on the user-interface thread
+// waits for the loader; by the time the fonts are set up, the languages are
+// further on.
+void LoadViewModulesAhead()
+{
+    for (const char* progId : {kMsgLogProgId, kArborProgId})
+        (void)com::loadServerOf(progId);
+}
+
+} // namespace
+
 void CMox5App::PrepareFrameAhead()
 {
     // Loading a module is mostly the loader's relocations, and the font
-    // database's set-up parses the system's font configuration: together
-    // about 40 % of a small drawing's unattended run after main. Neither needs
-    // the GUI thread, so two pool threads do them while the languages are set
-    // up: one loads the modules whose language support is activated next; the
-    // other sets the fonts up for the status bar's first measurement and then
-    // loads the modules of the message log and the views. (While a module
-    // loads, a thread that the languages start waits for the loader: the
-    // later modules wait until the languages are further on.) What fails
-    // there (a module that cannot be loaded, no memory) is done again where
-    // it is needed, which tells why; without a free pool thread the work is
-    // done there, as it always was.
+    // database's set-up parses the system's font configuration; neither needs
+    // the user-interface thread. Without a free pool thread the work is done
+    // where it is needed, as it always was. The frame waits for it once it
+    // stands (ahead_.Wait in InitInstance).
     //
     // Every thread takes a heap arena of its own, 64 MiB of address space.
     // Where the process's address space is limited, the start keeps it for
@@ -372,21 +385,23 @@ void CMox5App::PrepareFrameAhead()
     rlimit space{};
     if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY)
         return;
+#if MOX_START_LANGUAGE_MODULES_AHEAD
     ahead_.TryStart([] {
         try {
-            for (const char* progId : {kCadNlsProgId, kMoxIfNlsProgId})
-                (void)com::loadServerOf(progId);
+            LoadLanguageModulesAhead();
         } catch (...) {
         }
     });
+#endif
+#if MOX_START_FONTS_AND_VIEWS_AHEAD
     ahead_.TryStart([] {
         try {
-            ui::setUpFontDatabase();
-            for (const char* progId : {kMsgLogProgId, kArborProgId})
-                (void)com::loadServerOf(progId);
+            SetUpFontsAhead();
+            LoadViewModulesAhead();
         } catch (...) {
         }
     });
+#endif
 }
 
 void CMox5App::ActivateServerLanguages(long on)
@@ -511,7 +526,9 @@ void CMox5App::EndUnattended()
 {
     // The MPR file was committed by the conversion. Freeing a large drawing
     // piece by piece takes as long as a good part of its conversion and
-    // writes nothing: the system takes the memory back as a whole.
+    // writes nothing: the system takes the memory back as a whole. (Built
+    // with MOX_UNATTENDED_QUICK_EXIT=OFF the program ends through
+    // ExitInstance, as a run with a display.)
     exitStatus_ = std::max(exitStatus_, RunLevelStatus());
     if (frame_) {
         frame_->StoreLayout();
@@ -583,7 +600,7 @@ int CMox5App::Run(int argc, char** argv)
             // why it could not) and the program ends with its level.
             const int result = app.MainFrame() ? app.MainFrame()->BatchResult().value_or(4) : 4;
             app.SetExitStatus(result < 0 ? 0 : result);
-            if (CommandLine().GetConvertMode() == 1)
+            if (CommandLine().GetConvertMode() == 1 && MOX_UNATTENDED_QUICK_EXIT)
                 app.EndUnattended();
             if (app.MainFrame())
                 app.MainFrame()->close();

@@ -92,12 +92,12 @@ private:
     void RefuseSecondConversion();
     // Opens the run's log file, the one place where a start opens it.
     void OpenLogFile();
-    void StartLanguageManager();
     void SetUpLanguage();
     void ActivateServerLanguages(long on);
     void ListenForRaise(bool again = false);
-    // Loads the modules whose objects the frame creates and sets the font
-    // database up on pool threads while the languages are set up.
+    // Loads the language support's modules on one pool thread, sets the font
+    // database up and loads the modules of the message log and the views on
+    // another, while the languages are set up.
     void PrepareFrameAhead();
     // 0, or the highest message level of the run when it is 2 or more.
     static int RunLevelStatus();

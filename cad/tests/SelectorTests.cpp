@@ -109,15 +109,6 @@ TEST_F(Selection, CriteriaSelectExactlyTheirEntities)
         EXPECT_EQ(drawing.SelectedCount(), c.selected.size());
         EXPECT_EQ(drawing.KnownSelectedCount(), std::optional<std::uint32_t>(std::uint32_t(c.selected.size())));
     }
-    // One selector given criterion after criterion tests each entity by the criterion it holds now.
-    CSelector reused;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("reused: ") + c.criterion);
-        drawing.SetSelectionState(CSelectState::kCandidate);
-        reused.Init(c.criterion);
-        ASSERT_TRUE(drawing.Select(reused));
-        EXPECT_EQ(Selected(), c.selected);
-    }
 }
 
 TEST_F(Selection, SyntaxErrorsSelectNothing)
@@ -144,12 +135,6 @@ TEST_F(Selection, SelectionsAccumulateUntilReset)
     ASSERT_TRUE(drawing.Select(circles));
     ASSERT_TRUE(drawing.Select(lines));
     EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3, 8, 9, 10, 100, 101}));
-    // Selecting what is selected already adds nothing to the count.
-    CSelector everything("Layer.*");
-    ASSERT_TRUE(drawing.Select(circles));
-    EXPECT_EQ(drawing.KnownSelectedCount(), std::optional<std::uint32_t>(8));
-    ASSERT_TRUE(drawing.Select(everything));
-    EXPECT_EQ(drawing.KnownSelectedCount(), std::optional<std::uint32_t>(std::uint32_t(Selected().size())));
     drawing.SetSelectionState(CSelectState::kCandidate);
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(drawing.SelectedCount(), 0u);

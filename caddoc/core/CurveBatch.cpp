@@ -14,6 +14,14 @@
 
 namespace {
 
+// A batch is sampled on the worker pool (the build's switch MOX_CURVE_BATCH_POOL),
+// otherwise in line on the asking thread.
+#ifdef MOX_CURVE_BATCH_POOL
+constexpr bool kOnThePool = true;
+#else
+constexpr bool kOnThePool = false;
+#endif
+
 // Whether adding `add` to `box` would keep a zero of the other sign than the
 // one the entities in file order would leave: the extremes are taken with
 // strict comparisons, so the first zero reached stays.
@@ -131,7 +139,7 @@ void CCurveBatch::Sample(const std::vector<CEntityView*>& views, CLogSink* log)
 {
     if (views.empty())
         return;
-    if (views.size() < kInlineBelow) {
+    if (!kOnThePool || views.size() < kInlineBelow) {
         for (CEntityView* view : views)
             view->SampleWaiting(log);
         return;

@@ -7,11 +7,14 @@
 #include <new>
 
 // Under the address sanitizer every vertex comes from the heap, so that a
-// vertex used after its deletion is caught there.
+// vertex used after its deletion is caught there; so it does when built
+// with MOX_VERTEX_BLOCKS=OFF.
 #if defined(__SANITIZE_ADDRESS__)
+#undef MOX_VERTEX_BLOCKS
 #define MOX_VERTEX_BLOCKS 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
+#undef MOX_VERTEX_BLOCKS
 #define MOX_VERTEX_BLOCKS 0
 #endif
 #endif

@@ -105,8 +105,7 @@ void CCadDocument::DropHandles()
     }
     handed_ = false;
     handles_.clear();
-    std::vector<std::pair<CEntityAttributes*, CEntityAttributes*>>().swap(onceInBlocks_);
-    onceKnown_ = false;
+    std::vector<CEntityAttributes*>().swap(once_);
 }
 
 std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
@@ -140,28 +139,29 @@ std::uint32_t CCadDocument::HandleOf(CEntityAttributes* entity)
     return h;
 }
 
-CListNode* CCadDocument::FirstOfEntitiesOnce()
+const std::vector<CEntityAttributes*>& CCadDocument::EntitiesOnce()
 {
-    if (!drawing_)
-        return nullptr;
-    if (!onceKnown_) {
-        // The top-level entities come in the drawing's own order; only the
-        // entities of blocks need their places noted, each after the
-        // top-level entity whose insert the walk first meets it under.
-        std::unordered_set<CEntityAttributes*> seenInBlocks;
-        CEntityAttributes* topLevel = nullptr;
-        CWalkState state;
-        for (bool more = StartIteration(state, false); more; more = NextInIteration(state, false)) {
-            CEntityAttributes* e = state.entity;
-            HandleOf(e);
-            if (!state.parent)
-                topLevel = e;
-            else if (seenInBlocks.insert(e).second)
-                onceInBlocks_.emplace_back(topLevel, e);
-        }
-        onceKnown_ = true;
+    if (!once_.empty() || !drawing_)
+        return once_;
+    // Room for every entity of the drawing and of its blocks at once: the
+    // walk meets each at most once, and a large drawing's list is then made
+    // once instead of grown and copied step by step.
+    std::size_t most = drawing_->getCount();
+    for (const CListNode* b = drawing_->Blocks().getHead(); b; b = b->getNext())
+        most += static_cast<const CBlock*>(b)->Entities().getCount();
+    once_.reserve(most);
+    std::unordered_set<CEntityAttributes*> seenInBlocks;
+    CWalkState state;
+    for (bool more = StartIteration(state, false); more; more = NextInIteration(state, false)) {
+        CEntityAttributes* e = state.entity;
+        HandleOf(e);
+        if (!state.parent || seenInBlocks.insert(e).second)
+            once_.push_back(e);
     }
-    return drawing_->getHead();
+    // Blocks that no insert names leave room unused: given back when it is much.
+    if (once_.capacity() - once_.size() > once_.size() / 8)
+        once_.shrink_to_fit();
+    return once_;
 }
 
 CEntityAttributes* CCadDocument::EntityFromHandle(std::uint32_t handle, CCadDocument** owner)

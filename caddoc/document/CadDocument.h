@@ -87,21 +87,15 @@ public:
     // document has gone or was emptied).
     std::uint32_t HandleOf(CEntityAttributes* entity);
     // Calls f(entity) for every entity of the walk over the drawing once, in
-    // walk order (an entity of a block where the walk first meets it, after
-    // the top-level entity that led there). The first call walks the drawing
-    // and gives the entities their handles in that order; it keeps where the
-    // entities of blocks come until the handles are withdrawn, so that later
-    // calls go down the drawing's own list and place no insert again.
+    // walk order (an entity of a block where the walk first meets it). The
+    // first call walks the drawing and gives the entities their handles in
+    // that order; the list is kept until the handles are withdrawn, so that
+    // later calls neither walk nor place the inserts again.
     template <class F>
     void ForEachEntityOnce(F&& f)
     {
-        std::size_t next = 0;
-        for (CListNode* n = FirstOfEntitiesOnce(); n; n = n->getNext()) {
-            auto* e = static_cast<CEntityAttributes*>(n);
+        for (CEntityAttributes* e : EntitiesOnce())
             f(e);
-            for (; next < onceInBlocks_.size() && onceInBlocks_[next].first == e; ++next)
-                f(onceInBlocks_[next].second);
-        }
     }
     // Calls f(entity) for every selected entity of that walk, in walk order.
     // When the drawing lists every selected entity among its top-level ones,
@@ -111,7 +105,7 @@ public:
     void ForEachSelectedOnce(F&& f)
     {
         if (const std::vector<CEntityAttributes*>* top = TopLevelSelection()) {
-            FirstOfEntitiesOnce();
+            EntitiesOnce();
             for (CEntityAttributes* e : *top)
                 if (e->State().IsSelected())
                     f(e);
@@ -154,9 +148,8 @@ private:
     // for the others the handle of each.
     bool handed_ = false;
     std::unordered_map<CEntityAttributes*, std::uint32_t> handles_;
-    // The drawing's first entity, after the walk that notes onceInBlocks_ has
-    // been made once.
-    CListNode* FirstOfEntitiesOnce();
+    // ForEachEntityOnce's list, made on the first call.
+    const std::vector<CEntityAttributes*>& EntitiesOnce();
     // The walk over the selection to the first selected entity of top from
     // position from on; false at its end.
     // The drawing's list of its selected entities when they are all top-level
@@ -164,10 +157,7 @@ private:
     const std::vector<CEntityAttributes*>* TopLevelSelection() const;
     static bool NextOfTopLevelSelection(CWalkState& state, const std::vector<CEntityAttributes*>& top,
                                         std::size_t from);
-    // ForEachEntityOnce: the entities of blocks in walk order, each with the
-    // top-level entity it follows; known once the walk has been made.
-    std::vector<std::pair<CEntityAttributes*, CEntityAttributes*>> onceInBlocks_;
-    bool onceKnown_ = false;
+    std::vector<CEntityAttributes*> once_; // EntitiesOnce, empty until asked for
 };
 
 } // namespace mox::caddoc

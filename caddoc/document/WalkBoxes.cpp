@@ -11,6 +11,15 @@ namespace mox::caddoc {
 
 namespace {
 
+// The boxes of lines, arcs, circles and polylines are worked out on the
+// worker pool when the sum is taken (the build's switch MOX_WALK_BOXES_POOL);
+// otherwise every box is worked out on the noting thread as it is noted.
+#ifdef MOX_WALK_BOXES_POOL
+constexpr bool kBoxesOnThePool = true;
+#else
+constexpr bool kBoxesOnThePool = false;
+#endif
+
 // Kinds whose box is its own geometry at the placement, read and never
 // changed by working it out.
 bool WorkedOutTogether(const CEntityAttributes& entity)
@@ -30,6 +39,18 @@ bool WorkedOutTogether(const CEntityAttributes& entity)
 
 void CWalkBoxes::Note(CEntityAttributes& entity, const CCoordSystem& placement, const BoxOf& boxOf)
 {
+    if constexpr (!kBoxesOnThePool) {
+        if (!noted_) {
+            generation_ = CCadDocument::HandleGeneration();
+            noted_ = true;
+        }
+        CBoundingBox box;
+        if (boxOf(entity, placement, box)) {
+            sum_.ExtendByBox(box);
+            any_ = true;
+        }
+        return;
+    }
     if (entries_.empty())
         generation_ = CCadDocument::HandleGeneration();
     if (!WorkedOutTogether(entity)) {
@@ -49,6 +70,13 @@ void CWalkBoxes::Note(CEntityAttributes& entity, const CCoordSystem& placement, 
 bool CWalkBoxes::Take(CBoundingBox& sum, const BoxOf& boxOf)
 {
     sum.Reset();
+    if constexpr (!kBoxesOnThePool) {
+        const bool walked = any_ && generation_ == CCadDocument::HandleGeneration();
+        if (walked)
+            sum.ExtendByBox(sum_);
+        Clear();
+        return walked;
+    }
     if (entries_.empty() || generation_ != CCadDocument::HandleGeneration()) {
         Clear();
         return false;
@@ -93,9 +121,12 @@ bool CWalkBoxes::Take(CBoundingBox& sum, const BoxOf& boxOf)
 
 void CWalkBoxes::Clear()
 {
-    entries_.clear();
-    placements_.clear();
-    boxes_.clear();
+    sum_.Reset();
+    noted_ = any_ = false;
+    // The blocks go with the notes.
+    decltype(entries_)().swap(entries_);
+    decltype(placements_)().swap(placements_);
+    decltype(boxes_)().swap(boxes_);
 }
 
 } // namespace mox::caddoc

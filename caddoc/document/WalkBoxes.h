@@ -6,14 +6,15 @@
 // sum is taken; the others at once on the noting thread (their boxes can
 // sample waiting curves or walk a block, which one thread does at a time).
 // The boxes are joined in walk order, chunk by chunk, so that the sum is to
-// the bit the one that joining them one by one gives.
+// the bit the one that joining them one by one gives. Built without
+// MOX_WALK_BOXES_POOL, every box is worked out as it is noted.
 
+#include "base/Blocks.h"
 #include "cad/BoundingBox.h"
 #include "cad/CoordSystem.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class CEntityAttributes;
@@ -41,42 +42,22 @@ public:
     void Clear();
 
 private:
-    // Items in blocks of N that never move: the notes of a large drawing grow
-    // without copying what they hold.
-    template <class T, std::size_t N>
-    class Blocks {
-    public:
-        std::size_t size() const { return size_; }
-        bool empty() const { return size_ == 0; }
-        T& back() { return (*this)[size_ - 1]; }
-        T& operator[](std::size_t i) { return blocks_[i / N][i % N]; }
-        const T& operator[](std::size_t i) const { return blocks_[i / N][i % N]; }
-        void push_back(const T& item)
-        {
-            if (size_ % N == 0)
-                blocks_.push_back(std::make_unique<T[]>(N));
-            blocks_.back()[size_ % N] = item;
-            ++size_;
-        }
-        void clear()
-        {
-            std::vector<std::unique_ptr<T[]>>().swap(blocks_);
-            size_ = 0;
-        }
-
-    private:
-        std::vector<std::unique_ptr<T[]>> blocks_;
-        std::size_t size_ = 0;
-    };
+    // Without the pool (MOX_WALK_BOXES_POOL off): the sum of the boxes
+    // noted so far, whether any gave one, whether anything was noted.
+    CBoundingBox sum_;
+    bool any_ = false;
+    bool noted_ = false;
     // An entity with the index of its placement, or (entity null) the index
     // of a box worked out when it was noted.
     struct Entry {
         CEntityAttributes* entity = nullptr;
         std::uint32_t index = 0;
     };
-    Blocks<Entry, kChunk> entries_;
-    Blocks<CCoordSystem, 64> placements_;
-    Blocks<CBoundingBox, kChunk> boxes_;
+    // In blocks that never move: the notes of a large drawing grow without
+    // copying what they hold.
+    CBlocks<Entry, kChunk> entries_;
+    CBlocks<CCoordSystem, 64> placements_;
+    CBlocks<CBoundingBox, kChunk> boxes_;
     // The entity handles' generation when the first entry was noted: a
     // drawing emptied since then leaves nothing to take.
     std::uint64_t generation_ = 0;

@@ -1,6 +1,7 @@
 // Vertices cut from per-thread blocks: what a thread holds when it ends is
 // handed back and used again by the threads that go on. Under the address
-// sanitizer vertices come from the heap, and these tests skip.
+// sanitizer (and built with MOX_VERTEX_BLOCKS=OFF) vertices come from the
+// heap, and these tests skip.
 #include "caddoc/core/VertexNode.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if !MOX_VERTEX_BLOCKS
+constexpr bool kBlocks = false;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr bool kBlocks = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -4,6 +4,7 @@
 #include "modkit/ModuleTexts.h"
 #include "platform/automation/OutParam.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/system/OwnModule.h"
 #include "platform/ui/CommonDialogs.h"
 
 namespace mox::msglog {
@@ -64,7 +65,7 @@ com::HRESULT CLedra60ListCtrl::GetSelectedMessage(long* result)
 
 com::HRESULT CLedra60ListCtrl::AboutBox()
 {
-    std::string text = kit::loadModuleString(res::ownModulePath(), 1).value_or("Ledra60List Control");
+    std::string text = kit::loadModuleString(sys::OwnModulePath(), 1).value_or("Ledra60List Control");
     ui::dialogs().messageBox(m_widget.data(), text, "Ledra60", ui::MB_OK | ui::MB_ICONINFORMATION);
     return com::S_OK;
 }

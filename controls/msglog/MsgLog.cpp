@@ -10,6 +10,7 @@
 #include "platform/automation/OutParam.h"
 #include "platform/modules/ModuleHandles.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/system/OwnModule.h"
 
 #include <cstdio>
 
@@ -68,7 +69,7 @@ void CMsgLog::openFile(const std::string& path, bool reopen)
     if (opened)
         return;
     // Reported once, as a warning to the list; later messages reach the list only.
-    const std::string format = kit::loadModuleString(res::ownModulePath(), kCannotOpenLogfile)
+    const std::string format = kit::loadModuleString(sys::OwnModulePath(), kCannotOpenLogfile)
                                    .value_or("Logfile [%s] kann nicht geöffnet werden.");
     const std::string text = formatLogText(format, {CSafeFormat::Arg(m_file.path())});
     // Where no log file can be written, an unattended run has no other place

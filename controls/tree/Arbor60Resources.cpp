@@ -2,18 +2,19 @@
 
 #include "modkit/ModuleTexts.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/system/OwnModule.h"
 #include "platform/ui/TemplateDialog.h"
 
 namespace mox::tree {
 
 std::optional<std::vector<std::uint8_t>> loadArbor60Resource(res::ResType type, std::uint16_t id)
 {
-    return kit::loadModuleResource(res::ownModulePath(), static_cast<std::uint16_t>(type), id);
+    return kit::loadModuleResource(sys::OwnModulePath(), static_cast<std::uint16_t>(type), id);
 }
 
 std::optional<std::string> loadArbor60String(std::uint16_t id)
 {
-    return kit::loadModuleString(res::ownModulePath(), id);
+    return kit::loadModuleString(sys::OwnModulePath(), id);
 }
 
 void showAboutBox(QWidget* parent)

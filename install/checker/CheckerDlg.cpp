@@ -10,6 +10,7 @@
 #include "install/checker/CheckerIds.h"
 #include "install/checker/CheckerResources.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/system/OwnModule.h"
 #include "platform/ui/ClassicLook.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/TemplateDialog.h"
@@ -58,7 +59,7 @@ void CCheckerDlg::OnInitDialog()
         static mox::res::ResourceFile own;
         static const bool ownLoaded = mox::res::loadOwnModuleResources(own);
         (void)ownLoaded;
-        const std::string exe = mox::res::ownModulePath();
+        const std::string exe = mox::sys::OwnModulePath();
         Quorin::CNlsModuleImages images(exe, &own);
         m_dialog->setWindowIcon(Quorin::toIcon(images.resources().loadNlsIcon(IDR_DRMOX_ICON)));
     } catch (const Quorin::vCNlsException::BaseException& e) {

@@ -858,9 +858,7 @@ public:
     }
 
 protected:
-    // The module's code finds the record of shortages with its first object,
-    // while memory is there.
-    Dispatch() { sys::FindShortageRecord(); }
+    Dispatch() = default;
     ~Dispatch() = default;
 };
 

@@ -124,11 +124,9 @@ void moduleUnlock()
 }
 long moduleLockCount() { return gLocks; }
 
-std::string modulePath() { return sys::OwnModulePath(); }
-
 HRESULT moduleRegisterServer(std::span<const ClassEntry> classes)
 {
-    const std::string path = modulePath();
+    const std::string path = sys::OwnModulePath();
     if (path.empty())
         return SELFREG_E_CLASS;
     for (const auto& c : classes)

@@ -64,9 +64,6 @@ HRESULT moduleRegisterServer(std::span<const ClassEntry> classes);
 HRESULT moduleUnregisterServer(std::span<const ClassEntry> classes);
 HRESULT moduleGetClassObject(std::span<const ClassEntry> classes, const Guid& clsid, const Guid& iid, void** object);
 HRESULT moduleCanUnloadNow();
-// The absolute path of this module (the shared object or program that contains the caller's copy of
-// this library).
-std::string modulePath();
 
 // Signatures of the exports, for those who look them up with dlsym.
 using DllRegisterServerFn = HRESULT (*)();

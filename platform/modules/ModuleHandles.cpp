@@ -1,6 +1,6 @@
 #include "platform/modules/ModuleHandles.h"
 
-#include "platform/resources/EmbeddedResources.h"
+#include "platform/system/OwnModule.h"
 
 #include <link.h>
 #include <unistd.h>
@@ -90,7 +90,7 @@ std::int32_t moduleHandleOfPath(const std::string& absolutePath)
     return static_cast<std::int32_t>(h);
 }
 
-std::int32_t ownModuleHandle() { return moduleHandleOfPath(realPath(res::ownModulePath())); }
+std::int32_t ownModuleHandle() { return moduleHandleOfPath(realPath(sys::OwnModulePath())); }
 
 std::string modulePathOfHandle(std::int32_t handle)
 {

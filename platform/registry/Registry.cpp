@@ -224,7 +224,7 @@ bool settledAt(const FileStamp& stamp, const timespec& now)
 LONG loadHiveForReading(HKEY root, std::shared_ptr<const Key>& out)
 {
     ParsedHive& parsed = parsedHiveOf(root);
-    if (parsed.key && parsed.settled) {
+    if (MOX_REGISTRY_SKIP_RESTED && parsed.key && parsed.settled) {
         std::string file;
         FileStamp now;
         if (hiveFile(root, file) && file == parsed.file && sys::stampOf(file.c_str(), now, false)

@@ -46,11 +46,9 @@ bool versionInfoOfFile(const std::string& path, VersionInfo& out, ResourceError*
     return fail(error, path + " has no version information");
 }
 
-std::string ownModulePath() { return sys::OwnModulePath(); }
-
 bool loadOwnModuleResources(ResourceFile& out, ResourceError* error)
 {
-    const std::string path = ownModulePath();
+    const std::string path = sys::OwnModulePath();
     if (path.empty())
         return fail(error, "the path of the running module is unknown");
     return loadEmbeddedResources(path, out, error);

@@ -24,12 +24,8 @@ bool loadResourcesOfFile(const std::string& path, ResourceFile& out, ResourceErr
 // loadResourcesOfFile reads it. Fails when the file has none.
 bool versionInfoOfFile(const std::string& path, VersionInfo& out, ResourceError* error = nullptr);
 
-// Absolute path of the module this library is linked into. Each module links
-// its own copy of the library (hidden symbols), so this is the calling
-// module's own file.
-std::string ownModulePath();
-
-// The resources embedded in the calling module (loadEmbeddedResources of ownModulePath()).
+// The resources embedded in the calling module (loadEmbeddedResources of
+// sys::OwnModulePath()).
 bool loadOwnModuleResources(ResourceFile& out, ResourceError* error = nullptr);
 
 // String `id` of the calling module's embedded string table, in the first

@@ -19,13 +19,9 @@ const char kAnchor = 0;
 
 std::string OwnModulePath()
 {
-    // Found without the loader's lock, which a module being loaded on another
-    // thread holds until its load is done; dladdr takes it.
     link_map* map = nullptr;
-    if (dl_find_object found{}; _dl_find_object(const_cast<char*>(&kAnchor), &found) == 0)
-        map = found.dlfo_link_map;
     Dl_info info{};
-    if (!map && dladdr1(&kAnchor, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0)
+    if (dladdr1(&kAnchor, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0)
         return {};
     // The program's link map has an empty name (the loader would answer with
     // argv[0], a name that may be relative to the working folder or found

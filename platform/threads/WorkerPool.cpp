@@ -1,12 +1,7 @@
 #include "platform/threads/WorkerPool.h"
 
-#include <QThreadPool>
-#include <QVariant>
-
-#include <dlfcn.h>
 #include <pthread.h>
 #include <sched.h>
-#include <stdio.h>
 
 #include <chrono>
 #include <deque>
@@ -40,27 +35,20 @@ using Task = std::function<void()>;
 // QThread that does start also makes an event loop context for itself, whose
 // allocator aborts the process when memory runs short.)
 //
-// Every module links its own copy of this code, yet the process has one pool:
-// the first copy to ask leaves its pool on Qt's process-wide thread pool
-// object, where the later copies find it. The threads run the creating
-// copy's loop, and that copy is kept loaded for the rest of the process, so
-// that unloading a module never pulls code from under a waiting thread.
+// The pool lives as long as the process: a detached thread may still wait
+// for work while the process ends.
 struct Pool {
     explicit Pool(unsigned limit) : limit(limit) {}
 
     // How long a thread without work waits for more before it ends.
     static constexpr std::chrono::seconds kIdle{30};
 
-    void* (*entry)(void*) = nullptr; // the creating copy's thread loop
     const unsigned limit;
     std::mutex lock;
     std::condition_variable wake;
     unsigned threads = 0; // threads alive
     unsigned idle = 0; // threads waiting for work
     std::deque<Task> handed; // tasks for waiting threads, never more than idle
-    // Shortages of memory that code of any module met and answered for
-    // (NoteShortOfMemory): kept here, the one record of the process.
-    std::atomic<std::uint64_t> shortages{0};
 };
 
 struct Start {
@@ -90,46 +78,11 @@ void* Loop(void* arg)
     }
 }
 
-// Keeps the module holding this copy of the code loaded until the process
-// ends (nothing to do for the program itself).
-void KeepLoaded()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&Loop), &info) && info.dli_fname)
-        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
-// The property of Qt's global thread pool that names the process's pool.
-constexpr char kKey[] = "mox.workerPool";
-
 Pool& Shared()
 {
-    static Pool* const pool = [] {
-        // stderr's lock is process-wide: two modules asking first at the same
-        // time still make one pool.
-        flockfile(stderr);
-        Pool* found = nullptr;
-        try {
-            // Past the end of Qt's objects (a test's application gone) there
-            // is no anchor: this copy keeps a pool of its own.
-            QThreadPool* anchor = QThreadPool::globalInstance();
-            found = anchor ? static_cast<Pool*>(anchor->property(kKey).value<void*>()) : nullptr;
-            if (!found) {
-                auto made = std::make_unique<Pool>(UsableCpus()); // lives as long as the process
-                made->entry = &Loop;
-                if (anchor)
-                    anchor->setProperty(kKey, QVariant::fromValue(static_cast<void*>(made.get())));
-                found = made.release();
-                KeepLoaded();
-            }
-        } catch (...) {
-            // No memory: the next caller looks again.
-            funlockfile(stderr);
-            throw;
-        }
-        funlockfile(stderr);
-        return found;
-    }();
+    // Made by the first caller; a caller that meets no memory for it throws,
+    // and the next one tries again. Never freed (see Pool).
+    static Pool* const pool = new Pool(UsableCpus());
     return *pool;
 }
 
@@ -155,7 +108,7 @@ bool Run(Task& task) noexcept
             return false;
         auto start = std::make_unique<Start>(Start{&pool, std::move(task)});
         pthread_t thread;
-        if (pthread_create(&thread, nullptr, pool.entry, start.get()) != 0)
+        if (pthread_create(&thread, nullptr, &Loop, start.get()) != 0)
             return false;
         start.release();
         pthread_detach(thread);
@@ -180,53 +133,15 @@ unsigned PoolThreads() noexcept
 
 namespace {
 
-// Counts the shortages met before this copy of the code found the process's
-// record (memory ran short the first time it looked).
-std::atomic<std::uint64_t> g_shortagesHere{0};
-// The process's record once this copy found it.
-std::atomic<std::atomic<std::uint64_t>*> g_record{nullptr};
-
-std::atomic<std::uint64_t>& ShortageRecord() noexcept
-{
-    if (std::atomic<std::uint64_t>* found = g_record.load(std::memory_order_acquire))
-        return *found;
-    try {
-        std::atomic<std::uint64_t>& record = Shared().shortages;
-        g_record.store(&record, std::memory_order_release);
-        return record;
-    } catch (...) {
-        return g_shortagesHere;
-    }
-}
+// Shortages of memory that code of any module met and answered for: the one
+// record of the process.
+std::atomic<std::uint64_t> g_shortages{0};
 
 } // namespace
 
-void NoteShortOfMemory() noexcept { ShortageRecord().fetch_add(1, std::memory_order_relaxed); }
+void NoteShortOfMemory() noexcept { g_shortages.fetch_add(1, std::memory_order_relaxed); }
 
-std::uint64_t ShortagesOfMemory() noexcept
-{
-    std::atomic<std::uint64_t>& record = ShortageRecord();
-    const std::uint64_t here = g_shortagesHere.load(std::memory_order_relaxed);
-    return &record == &g_shortagesHere ? here : record.load(std::memory_order_relaxed) + here;
-}
-
-void FindShortageRecord() noexcept
-{
-    // Only a pool that some copy of this code has made is looked for: making
-    // one here would keep loaded every module that creates an object, also
-    // one whose objects never use the pool.
-    if (g_record.load(std::memory_order_acquire))
-        return;
-    flockfile(stderr);
-    try {
-        QThreadPool* anchor = QThreadPool::globalInstance();
-        if (Pool* found = anchor ? static_cast<Pool*>(anchor->property(kKey).value<void*>()) : nullptr)
-            g_record.store(&found->shortages, std::memory_order_release);
-    } catch (...) {
-        // No memory: the first shortage noted looks again.
-    }
-    funlockfile(stderr);
-}
+std::uint64_t ShortagesOfMemory() noexcept { return g_shortages.load(std::memory_order_relaxed); }
 
 bool TryStartDetached(std::function<void()> task) { return Run(task); }
 

@@ -6,6 +6,12 @@
 // for every module, with at most UsableCpus() threads; an idle thread ends
 // after a while.
 //
+// This code is the shared library libMoxThreads.so, linked by the programs
+// and by every module, so that the pool and the record of memory shortages
+// are ordinary globals, one of each per process. Every program and module
+// finds the library beside its own file (run path $ORIGIN); a module loaded
+// later finds it already loaded by the program (same soname).
+//
 // Work is started in a TaskGroup: a task runs only on a thread that is free
 // now (TryStart), so that a caller that cannot get one does the work itself
 // and never waits for a thread that others hold. A thread that cannot be
@@ -21,35 +27,35 @@
 #include <functional>
 #include <mutex>
 
+// What this library exports; everything else in it stays hidden.
+#define MOX_THREADS_API __attribute__((visibility("default")))
+
 namespace mox::sys {
 
 // The CPUs the calling thread may run on (its affinity mask, as taskset or a
 // container's cpuset leave it), at least 1.
-unsigned UsableCpus() noexcept;
+MOX_THREADS_API unsigned UsableCpus() noexcept;
 
 // The most threads the pool runs at once: UsableCpus() of the thread that
 // first asked.
-unsigned PoolThreads() noexcept;
+MOX_THREADS_API unsigned PoolThreads() noexcept;
 
 // A shortage of memory that was met and turned into an answer (a module's
 // E_OUTOFMEMORY, a worker's failure carried to its caller) is counted in one
-// record for the whole process, kept with the pool: a caller that went on
-// with an answer it did not check (a call made by another module for it)
-// still learns that memory ran short meanwhile. Noting needs no memory once
-// the module's code found the record (FindShortageRecord, done while memory
-// is there).
-void NoteShortOfMemory() noexcept;
+// record for the whole process: a caller that went on with an answer it did
+// not check (a call made by another module for it) still learns that memory
+// ran short meanwhile. Noting needs no memory and makes no pool.
+MOX_THREADS_API void NoteShortOfMemory() noexcept;
 // The shortages noted in the process so far.
-std::uint64_t ShortagesOfMemory() noexcept;
-void FindShortageRecord() noexcept;
+MOX_THREADS_API std::uint64_t ShortagesOfMemory() noexcept;
 
 // Runs task on a thread of the pool that is free now, for work nobody waits
 // for; false (task not run) when none is free. The task must not throw. A
 // task still running at exit is cut short with the process.
-bool TryStartDetached(std::function<void()> task);
+MOX_THREADS_API bool TryStartDetached(std::function<void()> task);
 
 // Tasks started on the pool that are waited for together.
-class TaskGroup {
+class MOX_THREADS_API TaskGroup {
 public:
     TaskGroup() = default;
     // Waits for the tasks still running.

@@ -81,12 +81,18 @@ Bitmap Bitmap::fromDib(const std::uint8_t* data, std::size_t size)
     file.append(reinterpret_cast<const char*>(data), qsizetype(size));
     // Read as BMP only: a reader left to detect the format first tries every
     // image format plug-in on the bytes, loading each of them.
+#if MOX_NO_IMAGE_PLUGIN_PROBE
     QBuffer buffer(&file);
     QImageReader reader(&buffer, "BMP");
     reader.setAutoDetectImageFormat(false);
     const QImage image = reader.read();
     if (image.isNull())
         return {};
+#else
+    QImage image;
+    if (!image.loadFromData(file, "BMP") || image.isNull())
+        return {};
+#endif
     Bitmap b = fromImage(image);
     if (bitCount == 1) {
         b.mono_ = true;

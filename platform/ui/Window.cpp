@@ -136,8 +136,12 @@ void Window::resizeEvent(QResizeEvent*)
     // The surface of the new size is made when something is drawn: a window
     // that is resized but never shown or painted (an unattended run) fills no
     // bitmap of its size.
+#if MOX_SURFACE_WHEN_DRAWN
     if (surface_.width() != width() || surface_.height() != height())
         surface_ = Bitmap();
+#else
+    ensureSurface();
+#endif
     Rect c = clientRect();
     onSize(c.width(), c.height());
 }

@@ -8,6 +8,7 @@
 #include "base/NlsMessageWindow.h"
 #include "base/tests/LanguageWindows.h"
 #include "platform/registry/Registry.h"
+#include "platform/system/OwnModule.h"
 #include "postproc/NlsClient.h"
 
 #include "platform/modules/ModuleHandles.h"
@@ -43,7 +44,7 @@ protected:
     void TearDown() override
     {
         nls->Activate(0);
-        ModuleResources::Instance().SetModulePath(res::ownModulePath());
+        ModuleResources::Instance().SetModulePath(sys::OwnModulePath());
     }
     // The German library with string 118 changed, so its texts are told apart from the module's.
     std::string writeLibrary(const std::string& code = "DEU", const std::string& text118 = "MPR - Kopfoptionen")

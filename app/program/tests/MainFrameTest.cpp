@@ -33,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QPointer>
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
@@ -130,6 +132,14 @@ private:
             else
                 box->reject();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (answered_ == dialog) {
+                // Still open once its answer was taken (a box of its own
+                // was refused): cancelled, so that the test goes on and
+                // fails on what it sees instead of waiting for ever.
+                if (!accepting_)
+                    dialog->reject();
+                return;
+            }
             files.push_back(dialog->nameFilters().join(';').toStdString());
             if (path.empty()) {
                 dialog->reject();
@@ -137,14 +147,34 @@ private:
             }
             // Typed into the name field, as a user does: selectFile leaves the
             // field as it is while it has the focus (the window is active).
+            // A user's typing also drops the row the dialog preselected (the
+            // current file); without the focus, which a busy X server gives
+            // late, the dialog keeps that row and would take it instead of
+            // the typed name.
+            for (auto* view : dialog->findChildren<QAbstractItemView*>())
+                if (view->selectionModel())
+                    view->selectionModel()->clearSelection();
             if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 name->setText(QString::fromStdString(path));
             else
                 dialog->selectFile(QString::fromStdString(path));
-            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its Save button
+            // Accepted from the event loop, not inside this timer's slot: a
+            // box the dialog opens while it accepts is answered by the next
+            // ticks.
+            answered_ = dialog;
+            accepting_ = true;
+            QMetaObject::invokeMethod(
+                dialog,
+                [this, dialog] {
+                    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its Save button
+                    accepting_ = false;
+                },
+                Qt::QueuedConnection);
         }
     }
     QTimer timer_;
+    QPointer<QFileDialog> answered_;
+    bool accepting_ = false;
 };
 
 bool contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }

@@ -21,6 +21,7 @@
 #include "platform/automation/WidgetControl.h"
 #include "platform/modules/ModuleHandles.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/system/OwnModule.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ClassicLook.h"
 #include "platform/ui/CommonDialogs.h"
@@ -154,7 +155,7 @@ struct ToolDialogs : ui::DialogProvider {
 bool translationPictures(const std::string& dir)
 {
     namespace fs = std::filesystem;
-    const fs::path bin = fs::path(res::ownModulePath()).parent_path();
+    const fs::path bin = fs::path(sys::OwnModulePath()).parent_path();
     const std::string module = (bin / "Figura60.so").string();
     void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!loaded)

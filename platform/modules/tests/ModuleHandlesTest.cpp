@@ -1,6 +1,6 @@
 #include "platform/modules/ModuleHandles.h"
 
-#include "platform/resources/EmbeddedResources.h"
+#include "platform/system/OwnModule.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 TEST(ModuleHandles, TheProgramAndAModuleAreFoundByTheirHandles)
 {
-    const std::string program = std::filesystem::canonical(res::ownModulePath()).string();
+    const std::string program = std::filesystem::canonical(sys::OwnModulePath()).string();
     EXPECT_EQ(ownModuleHandle(), moduleHandleOfPath(program));
     EXPECT_EQ(modulePathOfHandle(ownModuleHandle()), program);
 

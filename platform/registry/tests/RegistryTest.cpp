@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <vector>
 
 using namespace mox::reg;
@@ -432,6 +436,20 @@ TEST_F(RegistryTest, SettingTheSameValueLeavesTheFile)
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(readFile(file).find("\"V\""), std::string::npos);
+
+    // Nor does it wait for the hive's lock, which another writer may hold.
+    {
+        const std::string lockFile = file.string() + ".lock";
+        const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        auto same = std::async(std::launch::async,
+                               [] { return regSetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", "same"); });
+        const bool answered = same.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        ::close(held); // lets a setter that waits go on
+        EXPECT_TRUE(answered) << "the same value waited for the hive's lock";
+        EXPECT_TRUE(same.get());
+    }
 
     EXPECT_TRUE(regSetDword(HKEY_CURRENT_USER, "Software\\Quorin", "n", 8));
     EXPECT_TRUE(regSetString(HKEY_CURRENT_USER, "Software\\Quorin", "v", "1"));

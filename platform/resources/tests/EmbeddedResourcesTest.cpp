@@ -1,6 +1,7 @@
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/ElfSection.h"
 #include "platform/resources/StringTable.h"
+#include "platform/system/OwnModule.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(EmbeddedResources, LoadedModuleFindsItsOwnPathAndStrings)
 
 TEST(EmbeddedResources, ProgramReadsItsOwnResources)
 {
-    EXPECT_EQ(ownModulePath(), std::filesystem::canonical("/proc/self/exe").string());
+    EXPECT_EQ(mox::sys::OwnModulePath(), std::filesystem::canonical("/proc/self/exe").string());
     ResourceFile own;
     ResourceError err;
     ASSERT_TRUE(loadOwnModuleResources(own, &err)) << err.text();

@@ -1,13 +1,14 @@
 // A module with embedded resources that reads them from its own file.
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/StringTable.h"
+#include "platform/system/OwnModule.h"
 
 #include <cstring>
 #include <string>
 
 extern "C" __attribute__((visibility("default"))) const char* moxResTestModulePath()
 {
-    static const std::string path = mox::res::ownModulePath();
+    static const std::string path = mox::sys::OwnModulePath();
     return path.c_str();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -121,6 +122,62 @@ TEST(WorkerPool, WithoutRoomForAThreadTheCallerDoesEveryTask)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RunTasksWithoutRoomForAThread(), ::testing::ExitedWithCode(0), "");
+}
+
+// A module's code and the program's share one pool and one record of
+// memory shortages: what the module notes, the program sees, and while the
+// program's tasks hold every thread of the pool the module finds none free.
+TEST(WorkerPool, AModuleSharesTheProgramsPoolAndShortageRecord)
+{
+    void* module = dlopen(MOX_TEST_BIN_DIR "/PoolProbe.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(module) << dlerror();
+    auto note = reinterpret_cast<void (*)()>(dlsym(module, "probeNoteShortOfMemory"));
+    auto seen = reinterpret_cast<unsigned long long (*)()>(dlsym(module, "probeShortagesOfMemory"));
+    auto limit = reinterpret_cast<unsigned (*)()>(dlsym(module, "probePoolThreads"));
+    auto runOnPool = reinterpret_cast<int (*)()>(dlsym(module, "probeRunOnPool"));
+    ASSERT_TRUE(note && seen && limit && runOnPool);
+
+    const std::uint64_t before = mox::sys::ShortagesOfMemory();
+    note();
+    mox::sys::NoteShortOfMemory();
+    EXPECT_EQ(mox::sys::ShortagesOfMemory(), before + 2);
+    EXPECT_EQ(seen(), before + 2);
+    EXPECT_EQ(limit(), mox::sys::PoolThreads());
+
+    std::mutex lock;
+    std::condition_variable change;
+    unsigned inside = 0;
+    bool release = false;
+    {
+        TaskGroup group;
+        unsigned started = 0;
+        for (unsigned i = 0; i < mox::sys::PoolThreads(); ++i)
+            started += group.TryStart([&] {
+                std::unique_lock<std::mutex> guard(lock);
+                ++inside;
+                change.notify_all();
+                change.wait(guard, [&] { return release; });
+            });
+        ASSERT_EQ(started, mox::sys::PoolThreads());
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            change.wait(guard, [&] { return inside == started; });
+        }
+        EXPECT_EQ(runOnPool(), 0); // every thread of the one pool is busy
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            release = true;
+        }
+        change.notify_all();
+        group.Wait();
+    }
+    // A thread goes back to the pool a moment after its task ended.
+    int ran = 0;
+    for (int i = 0; i < 100000 && !ran; ++i)
+        if (!(ran = runOnPool()))
+            std::this_thread::yield();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(dlclose(module), 0);
 }
 
 } // namespace
