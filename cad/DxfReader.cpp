@@ -6,6 +6,7 @@
 #include "cad/DxfBuilder.h"
 #include "cad/EntityAttributes.h"
 #include "cad/Layer.h"
+#include "platform/system/LargePages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -516,6 +517,9 @@ void CDxfReader::ReadEntities(IDxfBuilder& builder)
 {
     current_ = nullptr;
     bool ended = false;
+    // The entities' vertices, names and extended data fill the heap: in huge
+    // pages that takes a page fault where small pages take 512.
+    mox::sys::CHeapLargePages heap;
     while (group_.Next()) {
         if (group_.Code() != 0) {
             if (current_ && current_ != &generic_)
@@ -524,6 +528,7 @@ void CDxfReader::ReadEntities(IDxfBuilder& builder)
             ended = true;
             break;
         } else {
+            heap.Follow();
             BeginEntity(builder, group_.RawText());
             current_->ReadGroup(builder, group_);
         }

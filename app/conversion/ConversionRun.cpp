@@ -11,6 +11,7 @@
 #include "app/conversion/MprFile.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
+#include "platform/system/LargePages.h"
 #include "platform/threads/WorkerPool.h"
 
 #include <new>
@@ -83,12 +84,17 @@ CExpert* CConversionRun::ExpertOf(std::int32_t sectionId) const
 void CConversionRun::Passes(CMacroList& collection)
 {
     CNodeList& pending = collection.Pending();
+    // The passes fill the heap with macros that the sorts and groupings then
+    // walk at random: in huge pages that costs far fewer faults and address
+    // look-ups (about a tenth of the run's time on a large drawing).
+    mox::sys::CHeapLargePages heap;
     connection_.Log().AddR(0, IDS_PASS_1);
     connection_.ResetIteration();
     while (connection_.IterateEntities()) {
         connection_.NoteBox();
         if (CExpert* e = ExpertOf(connection_.SectionId()))
             e->Pass1(pending);
+        heap.Follow();
     }
     connection_.ExtendBoxByNoted();
     connection_.Log().AddR(0, IDS_PASS_2);
@@ -96,12 +102,14 @@ void CConversionRun::Passes(CMacroList& collection)
     while (connection_.IterateEntities()) {
         if (CExpert* e = ExpertOf(connection_.SectionId()))
             e->Pass2(pending);
+        heap.Follow();
     }
     connection_.Log().AddR(0, IDS_PASS_3);
     connection_.ResetIteration();
     std::int32_t code = 0, value = 0;
     while (connection_.IterateFreeMacros(code, value)) {
         noEntity_->AddMacro(code, value);
+        heap.Follow();
     }
 
     collection.ResolvePending();

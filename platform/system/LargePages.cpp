@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and the pages fault in on use
@@ -68,6 +70,32 @@ void ReleaseUnused(void* from, void* end) noexcept
     // Only advice: where the system refuses, the pages stay as they are.
     if (from && last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+CHeapLargePages::CHeapLargePages() noexcept : advised_(HeapEnd())
+{
+    // The heap's top, which it has grown by but not handed out yet (a whole
+    // pad after a growth step), is filled by the phase first: advised too.
+    const std::size_t top = mallinfo2().keepcost;
+    if (top > 0 && top < reinterpret_cast<std::uintptr_t>(advised_)) {
+        advised_ -= top;
+        Advise();
+    }
+}
+
+char* CHeapLargePages::HeapEnd() noexcept { return static_cast<char*>(sbrk(0)); }
+
+void CHeapLargePages::Advise() noexcept
+{
+    char* end = HeapEnd();
+    if (end > advised_) {
+        // Only advice: a system without huge pages leaves the heap as it is.
+        constexpr std::uintptr_t kPage = 4096;
+        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(advised_) & ~(kPage - 1);
+        madvise(reinterpret_cast<void*>(from), std::size_t(reinterpret_cast<std::uintptr_t>(end) - from),
+                MADV_HUGEPAGE);
+    }
+    advised_ = end;
 }
 
 } // namespace mox::sys

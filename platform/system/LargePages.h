@@ -28,4 +28,31 @@ void FreeTable(void* p, std::size_t bytes) noexcept;
 // mapped and reads as zeros; a page touched again is made present then.
 void ReleaseUnused(void* from, void* end) noexcept;
 
+// While it lives, the heap's unused top when it starts and each stretch the
+// heap has grown by are advised to be backed by huge pages, the stretches
+// when Follow sees them: for a phase that fills much of the heap
+// and then walks it at random, where the small pages' faults and address
+// look-ups cost most. A huge page is only made present where the memory is
+// touched, and only where the heap's mapping holds its 2 MiB whole: it helps
+// a heap that grows in large steps (the program sets its heap's pad). What
+// was advised stays so.
+class CHeapLargePages {
+public:
+    CHeapLargePages() noexcept;
+    CHeapLargePages(const CHeapLargePages&) = delete;
+    CHeapLargePages& operator=(const CHeapLargePages&) = delete;
+
+    // Cheap when the heap has not grown: call it after each step of the phase.
+    void Follow() noexcept
+    {
+        if (HeapEnd() != advised_)
+            Advise();
+    }
+
+private:
+    static char* HeapEnd() noexcept;
+    void Advise() noexcept;
+    char* advised_;
+};
+
 } // namespace mox::sys
