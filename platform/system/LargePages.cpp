@@ -1,5 +1,6 @@
 #include "platform/system/LargePages.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -45,23 +46,6 @@ void UnmapLargePages(void* p, std::size_t bytes) noexcept
         munmap(p, bytes);
 }
 
-void* AllocateTable(std::size_t bytes) noexcept
-{
-    if (bytes < kLargePage)
-        return std::calloc(1, bytes);
-    return MapLargePages(bytes);
-}
-
-void FreeTable(void* p, std::size_t bytes) noexcept
-{
-    if (!p)
-        return;
-    if (bytes < kLargePage)
-        std::free(p);
-    else
-        UnmapLargePages(p, bytes);
-}
-
 void ReleaseUnused(void* from, void* end) noexcept
 {
     constexpr std::uintptr_t kPage = 4096;
@@ -72,8 +56,24 @@ void ReleaseUnused(void* from, void* end) noexcept
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
-CHeapLargePages::CHeapLargePages() noexcept : advised_(HeapEnd())
+namespace {
+std::atomic<bool> heapPolicy{false};
+} // namespace
+
+void UseLargePagesForHeap() noexcept
 {
+#if MOX_HEAP_LARGE_PAGES
+    // Large growth steps: a stretch the heap grows by then holds whole huge
+    // pages before anything in it is touched.
+    mallopt(M_TOP_PAD, 16 << 20);
+    heapPolicy.store(true, std::memory_order_relaxed);
+#endif
+}
+
+CHeapLargePages::CHeapLargePages() noexcept : advised_(heapPolicy.load(std::memory_order_relaxed) ? HeapEnd() : nullptr)
+{
+    if (!advised_)
+        return;
     // The heap's top, which it has grown by but not handed out yet (a whole
     // pad after a growth step), is filled by the phase first: advised too.
     const std::size_t top = mallinfo2().keepcost;

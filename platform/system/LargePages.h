@@ -17,25 +17,30 @@ constexpr std::size_t kLargePage = std::size_t(2) << 20;
 // back with UnmapLargePages.
 void* MapLargePages(std::size_t bytes, bool prefault = false) noexcept;
 void UnmapLargePages(void* p, std::size_t bytes) noexcept;
-// Zeroed memory for a table that is filled at random (a hash table): from
-// the heap below a huge page, in huge pages from one up, where small pages
-// would each cost a fault. Null without memory; give it back with FreeTable
-// and the same size.
-void* AllocateTable(std::size_t bytes) noexcept;
-void FreeTable(void* p, std::size_t bytes) noexcept;
 // Gives the whole small pages inside [from, end) back to the system: memory
 // that is the caller's but not used yet (the rest of a block). It stays
 // mapped and reads as zeros; a page touched again is made present then.
 void ReleaseUnused(void* from, void* end) noexcept;
 
-// While it lives, the heap's unused top when it starts and each stretch the
-// heap has grown by are advised to be backed by huge pages, the stretches
-// when Follow sees them: for a phase that fills much of the heap
+// The program's heap policy, set by one call at its start: the heap grows
+// 16 MiB at a time instead of a few pages, and each stretch it grows by while
+// a CHeapLargePages follows it is advised to be backed by huge pages. A
+// process that has not called it (tests, tools) keeps the system's heap as it
+// is, and its followers do nothing. Built without MOX_HEAP_LARGE_PAGES it
+// does nothing.
+void UseLargePagesForHeap() noexcept;
+
+// While it lives, and when the program's start has asked for it
+// (UseLargePagesForHeap), the heap's unused top when it starts and each
+// stretch the heap has grown by are advised to be backed by huge pages, the
+// stretches when Follow sees them: for a phase that fills much of the heap
 // and then walks it at random, where the small pages' faults and address
-// look-ups cost most. A huge page is only made present where the memory is
-// touched, and only where the heap's mapping holds its 2 MiB whole: it helps
-// a heap that grows in large steps (the program sets its heap's pad). What
-// was advised stays so.
+// look-ups cost most. The heap cannot be advised once for all: each stretch
+// it grows by is a mapping of its own that the system gives small pages
+// unless advised, so the phase that grows it follows it. A huge page is only
+// made present where the memory is touched, and only where the heap's
+// mapping holds its 2 MiB whole, which the policy's large growth steps give.
+// What was advised stays so.
 class CHeapLargePages {
 public:
     CHeapLargePages() noexcept;
@@ -45,14 +50,14 @@ public:
     // Cheap when the heap has not grown: call it after each step of the phase.
     void Follow() noexcept
     {
-        if (HeapEnd() != advised_)
+        if (advised_ && HeapEnd() != advised_)
             Advise();
     }
 
 private:
     static char* HeapEnd() noexcept;
     void Advise() noexcept;
-    char* advised_;
+    char* advised_; // null when the program's policy leaves the heap alone
 };
 
 } // namespace mox::sys

@@ -31,25 +31,6 @@ TEST(LargePages, MappingIsAlignedZeroedAndWritable)
     EXPECT_EQ(mox::sys::MapLargePages(0), nullptr);
 }
 
-TEST(LargePages, TablesAreZeroedAndLargeOnesStartOnAHugePage)
-{
-    for (const std::size_t bytes : {std::size_t(64), mox::sys::kLargePage - 16, mox::sys::kLargePage, 5 * mox::sys::kLargePage + 48}) {
-        SCOPED_TRACE(bytes);
-        auto* p = static_cast<unsigned char*>(mox::sys::AllocateTable(bytes));
-        ASSERT_NE(p, nullptr);
-        if (bytes >= mox::sys::kLargePage)
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % mox::sys::kLargePage, 0u);
-        for (std::size_t i = 0; i < bytes; i += 512) {
-            ASSERT_EQ(p[i], 0u) << i;
-            p[i] = 0xA5;
-        }
-        EXPECT_EQ(p[bytes - 1], 0u);
-        p[bytes - 1] = 1;
-        mox::sys::FreeTable(p, bytes);
-    }
-    mox::sys::FreeTable(nullptr, 64);
-}
-
 // The flags of the mapping that holds address p, as /proc/self/smaps lists them.
 std::string FlagsOfMappingAt(const void* p)
 {
@@ -101,10 +82,23 @@ private:
 
 const char* HeapEnd() { return static_cast<char*>(sbrk(0)); }
 
+// The program's start sets the heap's policy; without it followers do nothing.
+bool HeapPolicySet()
+{
+#if MOX_HEAP_LARGE_PAGES
+    static const bool set = (mox::sys::UseLargePagesForHeap(), true);
+    return set;
+#else
+    return false;
+#endif
+}
+
 TEST(LargePages, HeapGrownWhileFollowedIsAdvisedForHugePages)
 {
     if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "the system has no huge pages for ordinary memory";
+    if (!HeapPolicySet())
+        GTEST_SKIP() << "built without the heap's huge pages";
     HeapBlocks blocks;
     const char* during = nullptr;
     const char* endAfterPhase = nullptr;
@@ -130,6 +124,8 @@ TEST(LargePages, HeapTopUnusedWhenFollowingStartsIsAdvisedForHugePages)
 {
     if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "the system has no huge pages for ordinary memory";
+    if (!HeapPolicySet())
+        GTEST_SKIP() << "built without the heap's huge pages";
     HeapBlocks blocks;
     // A block in fresh growth of the heap: the heap's top behind it is the
     // rest of the pad, untouched and not advised by anyone.
