@@ -200,7 +200,7 @@ CListNode* CNodeList::insertSorted(CListNode* node, CListCompareContext& context
     return insert(node, direction);
 }
 
-void CNodeList::sort(CListCompareContext& context)
+void CNodeList::sort(CListCompareContext& context, void (*prepare)(CListNode*))
 {
     CNodeList sorted;
     // Each node is placed by the sorted list's own insertSorted, started next
@@ -212,6 +212,8 @@ void CNodeList::sort(CListCompareContext& context)
         p->resetLinks();
         if (following != nullptr)
             following->prev_ = nullptr;
+        if (prepare)
+            prepare(p);
         if (index.insertSorted(p, context) != p)
             delete p;
         p = following;

@@ -63,8 +63,11 @@ public:
     // equal node is returned instead and the list keeps its nodes.
     CListNode* insertSorted(CListNode* node, CListCompareContext& context);
     // Stable sort, as re-inserting every node by insertSorted orders them;
-    // nodes refused as duplicates are deleted.
-    void sort(CListCompareContext& context);
+    // nodes refused as duplicates are deleted. prepare, when given, is called
+    // on each node right before it is placed, before any compare reads it: a
+    // caller that must bring what the compare reads up to date saves a walk
+    // over the list of its own.
+    void sort(CListCompareContext& context, void (*prepare)(CListNode*) = nullptr);
 
     // Unlinks node (the cursor when null) without deleting it. A removed cursor
     // moves to the next node, or to the previous one at the tail.

@@ -181,9 +181,9 @@ bool CMacroDrillHorizontal::Mergeable(const CMacro& other, CDocConnection& c) co
     return true;
 }
 
-int CMacroDrillHorizontal::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const
+int CMacroDrillHorizontal::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c, bool keyed) const
 {
-    if (CMacroDrilling::DeltaTo(d, other, c) != 1)
+    if (CMacroDrilling::DeltaTo(d, other, c, keyed) != 1)
         return 0;
     const auto* b = dynamic_cast<const CMacroDrillHorizontal*>(&other);
     if (!b || Value(kZA) != b->Value(kZA) || Value(kDU) != b->Value(kDU) || Value(kTI) != b->Value(kTI))

@@ -35,7 +35,7 @@ public:
 
     // Two lines of a double line: on success this macro becomes the hole between them.
     bool Mergeable(const CMacro& other, CDocConnection& c) const override;
-    int DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const override;
+    int DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c, bool keyed) const override;
     void Write(CMprFile& mpr, CDocConnection& c) override;
 };
 

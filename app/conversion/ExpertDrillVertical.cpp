@@ -29,9 +29,9 @@ constexpr bool kGroupingOnAThread = false;
 #endif
 } // namespace
 
-int CMacroDrillVertical::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const
+int CMacroDrillVertical::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c, bool keyed) const
 {
-    if (CMacroDrilling::DeltaTo(d, other, c) != 1)
+    if (CMacroDrilling::DeltaTo(d, other, c, keyed) != 1)
         return 0;
     if (Value(kDu) != other.Value(kDu) || Value(kTi) != other.Value(kTi))
         return 0;
@@ -60,6 +60,10 @@ void CExpertDrillVertical::Reset()
     CExpert::Reset();
     ResetLists();
     SetSortKeys(Keys::X);
+    // Its holes keep their position keys: noted when they are placed and
+    // again when the grouping starts (built without MOX_DRILL_POSITION_KEYS
+    // the sort and the grouping read the records).
+    sort_.keyed = MOX_DRILL_POSITION_KEYS;
 }
 
 bool CExpertDrillVertical::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
@@ -148,7 +152,7 @@ void CExpertDrillVertical::Group(bool trace)
         TraceLists("Unsorted", true);
     std::int32_t nx = 0, ny = 0;
     // The zero point may have moved the positions since the holes were placed.
-    PrepareGrouping(Keys::X, Prepare::Nothing);
+    PrepareGrouping(Keys::X, sort_.keyed ? Prepare::Keys : Prepare::Nothing);
     GroupRows(nx, false);
     if (trace)
         TraceLists("X-Sorted", false);

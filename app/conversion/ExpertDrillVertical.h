@@ -11,7 +11,7 @@ class CMacroDrillVertical : public CMacroDrilling {
 public:
     using CMacroDrilling::CMacroDrilling;
     // A row needs equal diameter (DU), depth (TI) and BM besides the base's test.
-    int DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const override;
+    int DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c, bool keyed) const override;
     void Write(CMprFile& mpr, CDocConnection& c) override;
 };
 

@@ -44,7 +44,9 @@ void CExpertDrilling::PrepareGrouping(Keys keys, Prepare prepare)
     rows_.last();
     moveAllTo(rows_, 1);
     SetSortKeys(keys);
-    rows_.sort(sort_);
+    // The keys are noted as the sort places each hole, in the walk it makes anyway.
+    void (*noteKeys)(CListNode*) = [](CListNode* n) { Drill(n)->NoteKeys(); };
+    rows_.sort(sort_, prepare == Prepare::Keys ? noteKeys : nullptr);
     rowsIndex_.reset(); // the grouping moves holes between the lists
 }
 
@@ -54,7 +56,7 @@ int CExpertDrilling::JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bo
     const double t = precision.getTolerance();
     const std::int32_t n = head.count;
     CPoint2D d;
-    const int r = head.DeltaTo(d, candidate, connection_);
+    const int r = head.DeltaTo(d, candidate, connection_, sort_.keyed);
     int result = 0;
     if (r == 1) {
         if (n == 1) {
@@ -106,10 +108,8 @@ void CExpertDrilling::GroupRows(std::int32_t& counter, bool moveSubItems)
     // every pair.
     const double t = connection_.JoinPrecision().getTolerance();
     const std::uint16_t key = sort_.indexes.empty() ? 0 : sort_.indexes.front();
-    auto primary = [key](const CMacroDrilling& m, double& out) {
-        const CParaValue* v = m.Value(key);
-        return v && v->AsDouble(out);
-    };
+    const bool keyed = sort_.keyed;
+    auto primary = [key, keyed](const CMacroDrilling& m, double& out) { return m.KeyDouble(key, keyed, out); };
     // Each hole's count is set where the sweep first reaches it, as the hole
     // that heads the next group or as one absorbed into a row (before that
     // only a head's count is read), so that the counts of an earlier grouping
@@ -135,6 +135,12 @@ void CExpertDrilling::GroupRows(std::int32_t& counter, bool moveSubItems)
                     break;
             }
             CListNode* following = b->getNext();
+#if MOX_LIST_PREFETCH
+            // The holes lie anywhere in memory: the next candidate is asked
+            // for while this one is joined.
+            if (following)
+                __builtin_prefetch(Drill(following));
+#endif
             const int r = JoinRow(head, cand, moveSubItems);
             if (r == -1) {
                 rows_.remove(a);
@@ -167,6 +173,8 @@ void CExpertDrilling::MirrorDirections(CListNode* first)
 void CExpertDrilling::InsertHole(CMacroDrilling* macro, bool single)
 {
     CSortedListIndex& target = single ? singlesIndex_ : rowsIndex_;
+    if (sort_.keyed)
+        macro->NoteKeys();
     if (target.insertSorted(macro, sort_) != macro)
         delete macro;
 }

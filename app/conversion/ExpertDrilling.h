@@ -24,6 +24,7 @@ public:
     // What PrepareGrouping does to each hole besides sorting it.
     enum class Prepare {
         Counts, // its count back to 1 (before a grouping that reads them first)
+        Keys, // its position keys noted again (the records may have changed)
         Nothing, // GroupRows sets the count of every hole it reaches itself
     };
     // Every hole back into the row list as a single candidate, sorted by the keys.

@@ -32,6 +32,9 @@ struct CMacroSortContext : CListCompareContext {
     CDocConnection* connection;
     std::uint32_t criteria;
     std::vector<std::uint16_t> indexes; // parameter entries compared in this order
+    // Every drilling macro of the list carries the keys of its first two
+    // entries as they stand (CMacroDrilling::NoteKeys).
+    bool keyed = false;
 };
 
 // The link of an attached macro.

@@ -1,13 +1,21 @@
 #include "app/conversion/MacroDrilling.h"
 
 #include "app/conversion/DocConnection.h"
+#include "base/Precision.h"
 
-int CMacroDrilling::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection&) const
+#include <cmath>
+
+int CMacroDrilling::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection&, bool keyed) const
 {
     if (Number() != other.Number() || Priority() != other.Priority())
         return 0;
     // Pooled values: the same record means equal within the join precision.
     auto component = [&](std::uint16_t index, double& out) {
+        // A kept key is the record's own number: the same record gives 0 here too.
+        if (keyed && PlainKey(index) && other.PlainKey(index)) {
+            out = other.key_[index] - key_[index];
+            return true;
+        }
         const CParaValue* a = Value(index);
         const CParaValue* b = other.Value(index);
         if (a && a == b) {
@@ -23,4 +31,64 @@ int CMacroDrilling::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnec
     if (!component(0, d.x) || !component(1, d.y))
         return 0;
     return 1;
+}
+
+void CMacroDrilling::NoteKeys()
+{
+    for (std::uint16_t i = 0; i < 2; ++i) {
+        const CParaValue* v = Value(i);
+        const bool plain = v && v->Type() == CParaValue::kDouble && std::isfinite(v->real);
+        keyKind_[i] = !v ? kNullKey : plain ? v->kind : 0;
+        key_[i] = plain ? v->real : 0.0;
+    }
+}
+
+bool CMacroDrilling::KeyDouble(std::uint16_t index, bool keyed, double& out) const
+{
+    if (keyed && index < 2 && PlainKey(index)) {
+        out = key_[index];
+        return true;
+    }
+    const CParaValue* v = Value(index);
+    return v && v->AsDouble(out);
+}
+
+// Inline in the list compare, the only caller: a sort runs it millions of times.
+[[gnu::always_inline]] inline int CMacroDrilling::CompareKeyed(const CMacroDrilling& n,
+                                                               const CMacroSortContext& ctx) const
+{
+    if (int r = CompareHead(n, ctx))
+        return r;
+    const CPrecision* p = ctx.connection ? &ctx.connection->JoinPrecision() : nullptr;
+    // A record equals itself only while the tolerance is above zero; the
+    // keys cannot tell one record from an equal other, so they stand back then.
+    const bool keysAnswer = !p || p->getTolerance() > 0.0;
+    for (std::uint16_t index : ctx.indexes) {
+        const std::uint16_t ka = index < 2 && keysAnswer ? keyKind_[index] : 0;
+        const std::uint16_t kb = index < 2 && keysAnswer ? n.keyKind_[index] : 0;
+        int r = 0;
+        if (ka == 0 || kb == 0) {
+            r = CompareEntry(index, n, p);
+        } else if (ka == kNullKey || kb == kNullKey) {
+            // As the records: none on both sides is the same; a value sorts before none.
+            r = ka == kb ? 0 : ka != kNullKey ? -1 : 1;
+        } else if (ka != kb) {
+            r = ka < kb ? -1 : 1;
+        } else {
+            const double a = key_[index], b = n.key_[index];
+            r = p ? p->compare(a, b) : (a < b ? -1 : a > b ? 1 : 0);
+        }
+        if (r)
+            return r;
+    }
+    return 0;
+}
+
+std::int32_t CMacroDrilling::compare(CListCompareContext* context)
+{
+    if (!static_cast<CMacroSortContext*>(context)->keyed)
+        return CMacro::compare(context);
+    return CompareWith(context, [](const CMacro& a, const CMacro& b, const CMacroSortContext& ctx) {
+        return static_cast<const CMacroDrilling&>(a).CompareKeyed(static_cast<const CMacroDrilling&>(b), ctx);
+    });
 }

@@ -13,8 +13,32 @@ public:
     // Whether the other macro may share a row with this one: 1 when it lies
     // after this one, -1 when before (d is other minus this in both), 0 never.
     // The base asks for equal macro number and priority and readable XA, YA.
-    virtual int DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c) const;
+    // With keyed, the kept keys stand for the positions where they hold them.
+    virtual int DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c, bool keyed) const;
+
+    // Keeps the kind and value of the first two entries (the positions that
+    // the drilling lists sort by) beside the macro, so that a sort of many
+    // holes compares them without reading the entries and their records.
+    // Called again whenever the records may have changed.
+    void NoteKeys();
+    // In a list whose context is keyed: the kept keys where they answer as
+    // the records would, the records otherwise.
+    std::int32_t compare(CListCompareContext* context) override;
+    // The value of entry 0 or 1 as a double, as CParaValue::AsDouble gives
+    // it; from the kept key when keyed and the key holds it.
+    bool KeyDouble(std::uint16_t index, bool keyed, double& out) const;
 
     CPoint2D step;
     std::int32_t count = 1;
+
+private:
+    int CompareKeyed(const CMacroDrilling& n, const CMacroSortContext& ctx) const;
+    // The kept key of entry 0 or 1 holds a finite double.
+    bool PlainKey(std::uint16_t index) const { return keyKind_[index] != 0 && keyKind_[index] != kNullKey; }
+
+    // 0: no key (the record is read); kNullKey: no value; else the record's
+    // kind, which is then a finite double of value key_[i].
+    static constexpr std::uint16_t kNullKey = 0xFFFF;
+    std::uint16_t keyKind_[2] = {};
+    double key_[2] = {};
 };

@@ -54,10 +54,12 @@ protected:
             m->SetDouble(m->Find(tag), v, tag[0] == 'X' ? h.xMark : 0, connection);
         return m;
     }
+    // Placed as the expert places its holes: with their position keys noted.
     void Insert(const std::vector<Hole>& holes)
     {
         for (const Hole& h : holes) {
             CMacroDrillVertical* m = Make(h);
+            m->NoteKeys();
             if (expert.Rows().insertSorted(m, expert.SortContext()) != m)
                 delete m;
         }
@@ -126,6 +128,37 @@ TEST_F(Drilling, GroupsRowsByKeyOrder)
         Insert(c.holes);
         EXPECT_EQ(Group(c.keys), c.rows);
     }
+}
+
+// The join reads the kept positions where the holes have them: rows come out
+// as they do from the records, a hole without a position joining none.
+TEST_F(Drilling, RowsFromKeptPositionsAsFromTheRecords)
+{
+    std::vector<Row> rows[2];
+    for (bool keyed : {true, false}) {
+        expert.Reset();
+        expert.SortContext().keyed = keyed;
+        for (int i = 0; i < 8; ++i) {
+            auto* m = new CMacroDrillVertical(102, 0);
+            m->Resize(4, false);
+            // Every third hole has no Y; the row along X runs on either side of it.
+            m->SetDouble(m->Find("XA"), 16.0 * i, CParaValue::kMarkX, connection);
+            const std::uint16_t y = m->Find("YA");
+            if (i % 3 != 1)
+                m->SetDouble(y, 5.0, CParaValue::kMarkY, connection);
+            m->SetDouble(m->Find("DU"), 8, 0, connection);
+            m->SetDouble(m->Find("TI"), 10, 0, connection);
+            m->NoteKeys();
+            if (expert.Rows().insertSorted(m, expert.SortContext()) != m)
+                delete m;
+        }
+        std::vector<Row>& out = rows[keyed ? 0 : 1];
+        for (auto keys : {CExpertDrilling::Keys::X, CExpertDrilling::Keys::Y})
+            for (const Row& r : Group(keys))
+                out.push_back(r);
+    }
+    EXPECT_EQ(rows[0], rows[1]);
+    EXPECT_EQ(rows[0].size(), 12u) << "two rows of two and four lone holes, by X and by Y";
 }
 
 // A second grouping starts afresh: every hole a single candidate again.
@@ -261,6 +294,108 @@ TEST_F(Drilling, OrderingAgreesWithTheListsSortedInsert)
         const auto expected = contents(own);
         EXPECT_EQ(contents(indexed), expected);
         EXPECT_EQ(contents(sorted), expected);
+    }
+}
+
+// Holes whose positions are equal, near each other (within the tolerance
+// and just beyond), marked or not, whole numbers, missing or not finite,
+// with equal and identical twins: sorted with the position keys kept beside
+// them, they come in the same order and the same twins are refused as
+// sorted by their records, one by one through the index and all at once,
+// at the usual tolerance, at none, at a negative one and without a precision.
+TEST_F(Drilling, KeptKeysSortAsTheRecords)
+{
+    struct Spec {
+        int xKind, yKind; // 0 none, 1 double, 2 whole number
+        double x, y;
+        std::uint16_t xMark;
+        double du;
+        std::int32_t number, priority;
+    };
+    auto make = [&](const Spec& s) {
+        auto* m = new CMacroDrillVertical(s.number, s.priority);
+        m->Resize(4, false);
+        auto put = [&](const char* tag, int kind, double v, std::uint16_t mark) {
+            const std::uint16_t i = m->Find(tag);
+            if (kind == 1)
+                m->SetDouble(i, v, mark, connection);
+            else if (kind == 2)
+                m->SetLong(i, std::int32_t(v), connection);
+        };
+        put("XA", s.xKind, s.x, s.xMark);
+        put("YA", s.yKind, s.y, CParaValue::kMarkY);
+        put("DU", 1, s.du, 0);
+        put("TI", 1, 10, 0);
+        return m;
+    };
+    struct Owning : CNodeList {
+        ~Owning() override { deleteAll(); }
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    std::mt19937 random(46);
+    // The tolerance the records were made with, and the one sorted with.
+    for (auto [made, tolerance] : {std::pair{0.001, 0.001}, {0.0, 0.0}, {-0.5, -0.5}, {0.001, 0.0}}) {
+        const double t = made > 0 ? made : 0.001;
+        const std::vector<double> places{0,           0.4 * t, 0.8 * t, 1.2 * t, 3,           3 + 0.6 * t,
+                                         3 + 1.6 * t, 7,       inf,     -inf,    std::nan("")};
+        std::vector<Spec> specs;
+        for (int i = 0; i < 600; ++i) {
+            auto kind = [&] { return random() % 8 == 0 ? int(random() % 3) : 1; };
+            specs.push_back({kind(), kind(), places[random() % places.size()], places[random() % places.size()],
+                             std::uint16_t(random() % 4 == 0 ? 0 : CParaValue::kMarkX), double(5 + random() % 2),
+                             random() % 5 == 0 ? 103 : 102, int(random() % 2) * 100});
+        }
+        for (bool withPrecision : {true, false}) {
+            for (auto keys : {CExpertDrilling::Keys::X, CExpertDrilling::Keys::Y}) {
+                SCOPED_TRACE(testing::Message()
+                             << "tolerance " << made << "/" << tolerance << (withPrecision ? "" : " without precision")
+                             << (keys == CExpertDrilling::Keys::X ? " X" : " Y"));
+                expert.SetSortKeys(keys);
+                CMacroSortContext byRecords = expert.SortContext();
+                byRecords.keyed = false;
+                CMacroSortContext byKeys = expert.SortContext();
+                byKeys.keyed = true;
+                if (!withPrecision)
+                    byRecords.connection = byKeys.connection = nullptr;
+                // Each list's holes named by their place in specs.
+                std::vector<std::map<const CListNode*, std::size_t>> names(4);
+                Owning indexedRecords, indexedKeys, sortedRecords, sortedKeys;
+                CSortedListIndex indexR(indexedRecords), indexK(indexedKeys);
+                std::vector<bool> refusedR, refusedK;
+                for (std::size_t i = 0; i < specs.size(); ++i) {
+                    connection.SetJoinTolerance(made);
+                    CMacroDrillVertical* m[4] = {make(specs[i]), make(specs[i]), make(specs[i]), make(specs[i])};
+                    connection.SetJoinTolerance(tolerance);
+                    for (std::size_t l = 0; l < 4; ++l)
+                        names[l][m[l]] = i;
+                    m[1]->NoteKeys();
+                    m[3]->NoteKeys();
+                    refusedR.push_back(indexR.insertSorted(m[0], byRecords) != m[0]);
+                    refusedK.push_back(indexK.insertSorted(m[1], byKeys) != m[1]);
+                    if (refusedR.back())
+                        delete m[0];
+                    if (refusedK.back())
+                        delete m[1];
+                    sortedRecords.add(m[2], 1);
+                    sortedKeys.add(m[3], 1);
+                }
+                sortedRecords.sort(byRecords);
+                sortedKeys.sort(byKeys);
+                auto order = [&](const CNodeList& list, std::size_t l) {
+                    std::vector<std::size_t> out;
+                    for (const CListNode* p = list.getHead(); p; p = p->getNext())
+                        out.push_back(names[l].at(p));
+                    return out;
+                };
+                EXPECT_EQ(refusedK, refusedR);
+                // Without a tolerance above zero equal doubles are separate records: no twins then.
+                if (made > 0) {
+                    EXPECT_GT(std::count(refusedR.begin(), refusedR.end(), true), 10);
+                }
+                EXPECT_EQ(order(indexedKeys, 1), order(indexedRecords, 0));
+                EXPECT_EQ(order(sortedKeys, 3), order(sortedRecords, 2));
+            }
+        }
     }
 }
 
