@@ -13,14 +13,6 @@ bool sortsAfter(CListNode* listed, CListNode* node, CListCompareContext& context
     return listed->compare(&context) > 0;
 }
 
-#if MOX_LIST_PREFETCH
-void prefetchNode(const CListNode* n)
-{
-    __builtin_prefetch(n);
-    __builtin_prefetch(reinterpret_cast<const char*>(n) + 64);
-}
-#endif
-
 } // namespace
 
 void CSortedListIndex::rebuild()
@@ -58,13 +50,6 @@ void CSortedListIndex::findAfter(CListNode* node, CListCompareContext& context, 
     std::size_t l = 0, h = b.size() - 1; // b.back() sorts after
     while (l < h) {
         const std::size_t mid = l + (h - l) / 2;
-#if MOX_LIST_PREFETCH
-        // The nodes of a block lie anywhere in memory, and a compare reads
-        // the node: the two that the next step may compare are asked for
-        // now, so that their memory comes while this one compares.
-        prefetchNode(b[l + (mid - l) / 2]);
-        prefetchNode(b[mid + 1 + (h - mid - 1) / 2]);
-#endif
         if (sortsAfter(b[mid], node, context))
             h = mid;
         else

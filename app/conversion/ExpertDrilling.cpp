@@ -135,12 +135,6 @@ void CExpertDrilling::GroupRows(std::int32_t& counter, bool moveSubItems)
                     break;
             }
             CListNode* following = b->getNext();
-#if MOX_LIST_PREFETCH
-            // The holes lie anywhere in memory: the next candidate is asked
-            // for while this one is joined.
-            if (following)
-                __builtin_prefetch(Drill(following));
-#endif
             const int r = JoinRow(head, cand, moveSubItems);
             if (r == -1) {
                 rows_.remove(a);
