@@ -86,7 +86,7 @@ void CConversionRun::Passes(CMacroList& collection)
     CNodeList& pending = collection.Pending();
     // The passes fill the heap with macros that the sorts and groupings then
     // walk at random: in huge pages that costs far fewer faults and address
-    // look-ups (about a tenth of the run's time on a large drawing).
+    // look-ups (5-15 % of the wall time of a 200,000-entity run).
     mox::sys::CHeapLargePages heap;
     connection_.Log().AddR(0, IDS_PASS_1);
     connection_.ResetIteration();
