@@ -6,7 +6,7 @@
 #include "cad/DxfBuilder.h"
 #include "cad/EntityAttributes.h"
 #include "cad/Layer.h"
-#include "platform/system/LargePages.h"
+#include "platform/threads/HeapPolicy.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include "app/conversion/MprFile.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
-#include "platform/system/LargePages.h"
+#include "platform/threads/HeapPolicy.h"
 #include "platform/threads/WorkerPool.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 // Mox5: converts DXF drawings into machine programs, in its window or
 // unattended ("/Convert=1").
 #include "app/program/Mox5App.h"
-#include "platform/system/LargePages.h"
+#include "platform/threads/HeapPolicy.h"
 
 int main(int argc, char** argv)
 {

@@ -27,8 +27,8 @@
 #include <functional>
 #include <mutex>
 
-// What this library exports; everything else in it stays hidden.
-#define MOX_THREADS_API __attribute__((visibility("default")))
+#include "platform/threads/ThreadsApi.h"
+
 
 namespace mox::sys {
 

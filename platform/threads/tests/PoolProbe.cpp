@@ -1,5 +1,6 @@
-// A module that reaches the process's pool and record of memory shortages
-// from its own code, as the program's modules do.
+// A module that reaches the process's pool, record of memory shortages and
+// heap policy from its own code, as the program's modules do.
+#include "platform/threads/HeapPolicy.h"
 #include "platform/threads/WorkerPool.h"
 
 #include <atomic>
@@ -24,4 +25,12 @@ PROBE_EXPORT int probeRunOnPool()
     const bool started = group.TryStart([&] { ran = true; });
     group.Wait();
     return started && ran ? 1 : 0;
+}
+
+// Follows the heap while grow grows it, as the drawing module's reader does.
+PROBE_EXPORT void probeFollowHeap(void (*grow)(void*), void* argument)
+{
+    mox::sys::CHeapLargePages heap;
+    grow(argument);
+    heap.Follow();
 }
