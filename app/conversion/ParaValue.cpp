@@ -3,6 +3,7 @@
 #include "base/Precision.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 using mox::com::Variant;
@@ -148,10 +149,75 @@ std::int32_t CParaNode::compare(CListCompareContext* context)
     return CParaValue::Compare(value, static_cast<CParaNode*>(c->node)->value, c->precision);
 }
 
+std::size_t CParaPool::ExactHash::operator()(const ExactKey& k) const
+{
+    std::uint64_t h = k.bits ^ (std::uint64_t(k.kind) << 47);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return std::size_t(h);
+}
+
+bool CParaPool::ExactKeyOf(const CParaValue& v, ExactKey& key)
+{
+    key.kind = v.kind;
+    if (v.Type() == CParaValue::kLong) {
+        key.bits = std::uint64_t(std::uint32_t(v.integer));
+    } else if (v.Type() == CParaValue::kDouble && std::isfinite(v.real)) {
+        std::memcpy(&key.bits, &v.real, sizeof key.bits);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+const CParaValue* CParaPool::FindExact(const CParaValue& v) const
+{
+    ExactKey key;
+    if (exactOff_ || exact_.empty() || !ExactKeyOf(v, key))
+        return nullptr;
+    auto it = exact_.find(key);
+    return it != exact_.end() ? &it->second->value : nullptr;
+}
+
+void CParaPool::NoteExact(CParaNode* node)
+{
+    ExactKey key;
+    if (exactOff_ || !ExactKeyOf(node->value, key))
+        return;
+    try {
+        exact_.try_emplace(key, node);
+    } catch (const std::bad_alloc&) {
+        DropExact();
+        exactOff_ = true; // the search alone answers; it answers the same
+    }
+}
+
+void CParaPool::DropExact()
+{
+    exact_.clear();
+    exact_.rehash(0);
+}
+
 const CParaValue* CParaPool::Intern(CParaValue value)
 {
     if (value.IsEmpty())
         return nullptr;
+#if MOX_POOL_EXACT_VALUES
+    if (!exactOff_ && precision_) {
+        const double t = precision_->getTolerance();
+        if (made_ == 0)
+            exactTolerance_ = t;
+        if (!(t > 0.0) || t != exactTolerance_) {
+            DropExact();
+            exactOff_ = true;
+        }
+    }
+    if (const CParaValue* hit = FindExact(value))
+        return hit;
+#else
+    exactOff_ = true;
+#endif
     // The index finds the place in the pool order; an equal record (within
     // the tolerance) lies there or just before it.
     auto at = index_.lower_bound(value);
@@ -173,6 +239,7 @@ const CParaValue* CParaPool::Intern(CParaValue value)
     else
         list_.add(node, 1);
     node->value.record = ++made_;
+    NoteExact(node);
     return &node->value;
 }
 
@@ -181,6 +248,8 @@ void CParaPool::Clear()
     index_.clear();
     list_.deleteAll();
     made_ = 0;
+    DropExact();
+    exactOff_ = false;
 }
 
 void CParaPool::Reindex()
@@ -232,6 +301,9 @@ void CParaPool::Transform(const std::function<double(double)>& zeroX, const std:
     context.unique = false;
     list_.sort(context);
     Reindex();
+    // Moved records may now lie within the tolerance of each other.
+    DropExact();
+    exactOff_ = true;
 }
 
 void CParaPool::ForEach(const std::function<void(const CParaNode&)>& f) const

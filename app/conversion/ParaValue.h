@@ -8,6 +8,8 @@
 #include "base/NodeList.h"
 #include "platform/automation/Dispatch.h"
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -119,8 +121,33 @@ private:
     };
     void Reindex();
 
+    // A plain number's exact value (its kind and bits), the key of the
+    // records by their exact value.
+    struct ExactKey {
+        std::uint64_t bits = 0;
+        std::uint16_t kind = 0;
+        bool operator==(const ExactKey& o) const { return bits == o.bits && kind == o.kind; }
+    };
+    struct ExactHash {
+        std::size_t operator()(const ExactKey& k) const;
+    };
+    static bool ExactKeyOf(const CParaValue& v, ExactKey& key);
+    // The record of exactly this value, before the search; null when none or off.
+    const CParaValue* FindExact(const CParaValue& v) const;
+    void NoteExact(CParaNode* node);
+    void DropExact();
+
     const CPrecision* precision_;
     std::uint32_t made_ = 0; // records made since the last Clear
     CNodeList list_;
     std::multiset<CParaNode*, Less> index_{Less{precision_}};
+    // Most values a run interns repeat a record exactly (a hole's depth, a
+    // tool's number): those are answered by the record of the exact value
+    // without the search. This holds while the tolerance stays what it was
+    // at the run's first record, since the records were made apart by it;
+    // after a Transform records may lie within the tolerance of each other
+    // and only the search answers. Built with MOX_POOL_EXACT_VALUES only.
+    boost::unordered_flat_map<ExactKey, CParaNode*, ExactHash> exact_;
+    bool exactOff_ = false;
+    double exactTolerance_ = 0;
 };
