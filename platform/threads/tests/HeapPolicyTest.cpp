@@ -80,12 +80,20 @@ bool HeapPolicySet()
 #endif
 }
 
-TEST(HeapPolicy, HeapGrownWhileFollowedIsAdvisedForHugePages)
+// Tests that need huge pages for ordinary memory and the policy set.
+class HeapPolicy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+            GTEST_SKIP() << "the system has no huge pages for ordinary memory";
+        if (!HeapPolicySet())
+            GTEST_SKIP() << "built without the heap's huge pages";
+    }
+};
+
+TEST_F(HeapPolicy, HeapGrownWhileFollowedIsAdvisedForHugePages)
 {
-    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
-        GTEST_SKIP() << "the system has no huge pages for ordinary memory";
-    if (!HeapPolicySet())
-        GTEST_SKIP() << "built without the heap's huge pages";
     HeapBlocks blocks;
     const char* during = nullptr;
     const char* endAfterPhase = nullptr;
@@ -107,12 +115,8 @@ TEST(HeapPolicy, HeapGrownWhileFollowedIsAdvisedForHugePages)
     EXPECT_EQ(FlagsOfMappingAt(after).find(" hg "), std::string::npos) << FlagsOfMappingAt(after);
 }
 
-TEST(HeapPolicy, HeapTopUnusedWhenFollowingStartsIsAdvisedForHugePages)
+TEST_F(HeapPolicy, HeapTopUnusedWhenFollowingStartsIsAdvisedForHugePages)
 {
-    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
-        GTEST_SKIP() << "the system has no huge pages for ordinary memory";
-    if (!HeapPolicySet())
-        GTEST_SKIP() << "built without the heap's huge pages";
     HeapBlocks blocks;
     // A block in fresh growth of the heap: the heap's top behind it is the
     // rest of the pad, untouched and not advised by anyone.
@@ -132,12 +136,8 @@ TEST(HeapPolicy, HeapTopUnusedWhenFollowingStartsIsAdvisedForHugePages)
 
 // The drawing module's reader follows the heap in the module's own code: the
 // policy the program set at its start holds there too.
-TEST(HeapPolicy, AModuleFollowsTheHeapOnceTheProgramSetThePolicy)
+TEST_F(HeapPolicy, AModuleFollowsTheHeapOnceTheProgramSetThePolicy)
 {
-    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
-        GTEST_SKIP() << "the system has no huge pages for ordinary memory";
-    if (!HeapPolicySet())
-        GTEST_SKIP() << "built without the heap's huge pages";
     void* module = dlopen(MOX_TEST_BIN_DIR "/PoolProbe.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_TRUE(module) << dlerror();
     using Grow = void (*)(void*);
