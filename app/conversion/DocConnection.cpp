@@ -1,5 +1,7 @@
 #include "app/conversion/DocConnection.h"
 
+#include "app/conversion/ParaBlock.h"
+
 #include "app/conversion/ServerInterfaces.h"
 #include "app/conversion/ValueUtils.h"
 #include "app/res/Mox5Ids.h"
@@ -220,6 +222,8 @@ bool CDocConnection::Begin()
 {
     timeStamp_ = Now();
     pool_.Clear();
+    // The layouts name parameters of the rule query that the run ends with.
+    FillLayouts().Clear();
     box_.Reset();
     if (cadDoc_) {
         // Boxes noted by a run that ended inside its first pass do not count here.
@@ -287,6 +291,7 @@ void CDocConnection::End()
     progress_.Close();
     timeStamp_ = Now();
     pool_.Clear();
+    FillLayouts().Clear();
     box_.Reset();
     if (ruleQuery_) {
         QueryEntitiesProxy(ruleQuery_).Reset();
@@ -552,6 +557,13 @@ bool CDocConnection::TemplateContoureParamIter(std::string& tag, std::int32_t& h
         return false;
     QueryEntitiesProxy(ruleQuery_).TemplateContoureParamIter(&tag, &handle);
     return handle != 0;
+}
+
+CFillLayouts& CDocConnection::FillLayouts()
+{
+    if (!fillLayouts_)
+        fillLayouts_ = std::make_unique<CFillLayouts>();
+    return *fillLayouts_;
 }
 
 // --- Zero point ---------------------------------------------------------------------

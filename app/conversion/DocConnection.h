@@ -18,12 +18,14 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace mox::com {
 struct IDispatch;
 }
+class CFillLayouts;
 
 class CDocConnection {
 public:
@@ -127,6 +129,8 @@ public:
     CProgressHandle& Progress() { return progress_; }
     const CRunLog& Log() const { return log_; }
     CParaPool& Pool() { return pool_; }
+    // How the run's templates fill their macros' parameter blocks.
+    CFillLayouts& FillLayouts();
     const CPrecision& JoinPrecision() const { return joinPrecision_; }
     // The profile's join tolerance (option 6), which may be zero or less.
     void SetJoinTolerance(double tolerance) { joinPrecision_.setTolerance(tolerance); }
@@ -172,6 +176,7 @@ private:
     mox::com::ComPtr<mox::com::IDispatch> ruleQuery_;
     CRunLog log_;
     CParaPool pool_{&joinPrecision_};
+    std::unique_ptr<CFillLayouts> fillLayouts_;
     Clock clock_;
     Question question_;
     RecentFile recent_;

@@ -7,6 +7,7 @@
 #include "app/res/Mox5Ids.h"
 
 #include <algorithm>
+#include <ranges>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -535,9 +536,33 @@ bool CParaBlock::Identical(const CParaBlock& other) const
 {
     if (Count() != other.Count())
         return false;
-    for (const Entry& e : Entries())
-        if ((e.flags & kNamed) && other.ValueOf(e.Tag()) != e.value)
+    // Blocks of one template name the same entries in the same order: their
+    // values compare place by place.
+    if (std::equal(entries_, entries_ + count_, other.entries_, [](const Entry& a, const Entry& b) {
+            return (a.flags & kNamed) == (b.flags & kNamed) && a.tag == b.tag;
+        }))
+        return std::equal(entries_, entries_ + count_, other.entries_, [](const Entry& a, const Entry& b) {
+            return !(a.flags & kNamed) || a.value == b.value;
+        });
+    // Otherwise each entry's value is the other's for its tag. A template may
+    // name a tag twice (in any case): the second entry of a tag then compares
+    // with the other's second entry of that tag.
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Entry& e = entries_[i];
+        if (!(e.flags & kNamed))
+            continue;
+        std::size_t before = 0;
+        for (std::size_t j = 0; j < i; ++j)
+            before += IsTag(entries_[j], e.Tag()) ? 1 : 0;
+        const CParaValue* theirs = nullptr;
+        for (std::size_t j = 0; j < other.count_; ++j)
+            if (IsTag(other.entries_[j], e.Tag()) && before-- == 0) {
+                theirs = other.entries_[j].value;
+                break;
+            }
+        if (theirs != e.value)
             return false;
+    }
     return true;
 }
 
@@ -627,15 +652,19 @@ bool CParaBlock::SetFromSelected(const std::string& fieldList, CDocConnection& c
     return any;
 }
 
-bool CParaBlock::FillOne(const std::string& tag, CDocConnection& c, std::int32_t handle, bool onlyEmpty)
+bool CParaBlock::EntryFor(const std::string& tag, bool onlyEmpty, CDocConnection& c, std::uint16_t& index)
 {
-    const std::uint16_t index = Find(tag, onlyEmpty);
-    if (!IsValid(index)) {
-        char detail[200];
-        std::snprintf(detail, sizeof detail, "Filling Parameterblock: can't find '%s'", tag.c_str());
-        c.Log().Log(4, IDS_INTERNAL_ERROR, {detail});
-        return false;
-    }
+    index = Find(tag, onlyEmpty);
+    if (IsValid(index))
+        return true;
+    char detail[200];
+    std::snprintf(detail, sizeof detail, "Filling Parameterblock: can't find '%s'", tag.c_str());
+    c.Log().Log(4, IDS_INTERNAL_ERROR, {detail});
+    return false;
+}
+
+void CParaBlock::FillAt(std::uint16_t index, const std::string& tag, CDocConnection& c, std::int32_t handle)
+{
     const CParaValue* v = InternFromSources(handle, c);
     if (!v) {
         std::int32_t optional = 0;
@@ -644,23 +673,106 @@ bool CParaBlock::FillOne(const std::string& tag, CDocConnection& c, std::int32_t
         if (!optional)
             c.Log().LogSourceEntity(2, IDS_SOURCE_UNREADABLE, c.Rule(), 1, c.SelectedHandle(), {tag});
         entries_[index].flags |= kFailed;
-        return true;
+        return;
     }
     entries_[index].value = v;
+}
+
+bool CParaBlock::FillOne(const std::string& tag, CDocConnection& c, std::int32_t handle, bool onlyEmpty)
+{
+    std::uint16_t index = 0;
+    if (!EntryFor(tag, onlyEmpty, c, index))
+        return false;
+    FillAt(index, tag, c, handle);
     return true;
+}
+
+// --- Layouts of templates ---------------------------------------------------------
+
+const CFillLayouts::Layout* CFillLayouts::Find(const std::string& aliasList, const std::string& fieldList,
+                                              std::span<const std::int32_t> handles, std::int32_t firstContour) const
+{
+    for (const Layout& l : layouts_)
+        if (l.firstContour == firstContour && std::ranges::equal(l.handles, handles) && l.fieldList == fieldList
+            && l.aliasList == aliasList)
+            return &l;
+    return nullptr;
+}
+
+void CFillLayouts::Keep(Layout layout)
+{
+    for (Layout& l : layouts_)
+        if (l.fieldList == layout.fieldList && l.aliasList == layout.aliasList) {
+            l = std::move(layout);
+            return;
+        }
+    layouts_.push_back(std::move(layout));
 }
 
 bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasList, const std::string& fieldList,
                                   std::uint32_t nameId)
 {
-    com::IDispatch* rq = c.RuleQuery();
-    std::int32_t n = 0;
-    if (rq)
-        QueryEntitiesProxy(rq).TemplateMacroParamAmount(&n);
-    const std::vector<std::string> fields = SplitList(fieldList);
-    // The alias list as the rule query takes it, made once for every question.
+    // The template's parameters first: whether a layout is known for them
+    // decides how the block is filled. Reading a value changes no parameter,
+    // so that the fill sees the same template as when it asked for each
+    // parameter on its way.
+    CFillLayouts& layouts = c.FillLayouts();
+    std::vector<std::int32_t>& handles = layouts.handles;
+    std::vector<std::string>& tags = layouts.tags;
+    handles.clear();
     const std::optional<std::string> alias(aliasList);
-    std::int32_t m = 0;
+    std::size_t n = 0;
+    for (std::int32_t handle = 0;; ++n) {
+        if (tags.size() <= n)
+            tags.emplace_back();
+        if (!c.TemplateMacroParamIter(tags[n], handle, alias))
+            break;
+        handles.push_back(handle);
+    }
+    const std::span<const std::string> named(tags.data(), n);
+#if MOX_TEMPLATE_FILL_LAYOUTS
+    std::int32_t firstContour = 0;
+    std::string contourTag;
+    c.TemplateContoureParamIter(contourTag, firstContour);
+    if (const CFillLayouts::Layout* l = layouts.Find(aliasList, fieldList, handles, firstContour)) {
+        if (!Assign(std::uint16_t(l->named.size()), l->named)) {
+            ReportNoMemory(nameId, c);
+            return false;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            FillAt(l->at[i], tags[i], c, handles[i]);
+        return true;
+    }
+    CFillLayouts::Layout layout{aliasList, fieldList, handles, firstContour, {}, {}};
+    if (!FillFresh(c, fieldList, nameId, alias, handles, named, &layout.at))
+        return false;
+    // A parameter whose tag another one has too fills the first of their
+    // entries still without value, which depends on the values read: no
+    // layout holds for such a template.
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (SameTag(tags[i], tags[j]))
+                return true;
+    layout.named.assign(entries_, entries_ + count_);
+    for (Entry& e : layout.named) {
+        e.value = nullptr;
+        e.flags &= std::uint16_t(~kFailed);
+    }
+    layouts.Keep(std::move(layout));
+    return true;
+#else
+    return FillFresh(c, fieldList, nameId, alias, handles, named, nullptr);
+#endif
+}
+
+bool CParaBlock::FillFresh(CDocConnection& c, const std::string& fieldList, std::uint32_t nameId,
+                           const std::optional<std::string>& alias, std::span<const std::int32_t> handles,
+                           std::span<const std::string> tags, std::vector<std::uint16_t>* at)
+{
+    com::IDispatch* rq = c.RuleQuery();
+    const std::size_t n = handles.size();
+    const std::vector<std::string> fields = SplitList(fieldList);
+    std::size_t m = 0;
     for (const std::string& f : fields) {
         std::int32_t param = 0;
         if (rq)
@@ -677,11 +789,14 @@ bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasLis
     for (const std::string& f : fields)
         if (!f.empty())
             Find(f);
-    std::string tag;
-    std::int32_t handle = 0;
-    while (c.TemplateMacroParamIter(tag, handle, alias))
-        if (!FillOne(tag, c, handle, true))
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint16_t index = 0;
+        if (!EntryFor(tags[i], true, c, index))
             return false;
+        FillAt(index, tags[i], c, handles[i]);
+        if (at)
+            at->push_back(index);
+    }
     return true;
 }
 

@@ -9,12 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 class CDocConnection;
 class CMprFile;
+class CFillLayouts;
 
 class CParaBlock {
 public:
@@ -112,8 +114,55 @@ protected:
     std::uint16_t count_ = 0;
 
 private:
+    friend class CFillLayouts;
     void Release();
+    // The entry of the tag for FillOne; logs when the block has none.
+    bool EntryFor(const std::string& tag, bool onlyEmpty, CDocConnection& connection, std::uint16_t& index);
+    // One template parameter's value into that entry (tag names it in the log).
+    void FillAt(std::uint16_t index, const std::string& tag, CDocConnection& connection, std::int32_t handle);
+    // FillFromTemplate for a template's parameters (handles and their tags,
+    // in order) without a layout; notes the entry of each parameter in at.
+    bool FillFresh(CDocConnection& connection, const std::string& fieldList, std::uint32_t nameId,
+                   const std::optional<std::string>& alias, std::span<const std::int32_t> handles,
+                   std::span<const std::string> tags, std::vector<std::uint16_t>* at);
     bool ownsEntries_ = false; // taken from the heap, not from an arena
+};
+
+// How a template fills a fresh block, worked out by the first block that a
+// template's parameters fill through an alias and field list and reused by
+// every further block: which entries the field list names, and which entry
+// each parameter fills. A macro template's parameters stay the same for every
+// entity of a rule, apart from values that an entity's extended data adds, so
+// that a run works each layout out a few times instead of once per macro.
+//
+// A layout holds for the same parameters: the rule query hands each of them a
+// number that no other parameter of the run gets again (a template parsed
+// anew has new numbers). The contour parameters are named by their first one,
+// since the field list's names are looked up among them too. The connection
+// keeps the layouts of one run.
+class CFillLayouts {
+public:
+    struct Layout {
+        std::string aliasList, fieldList;
+        std::vector<std::int32_t> handles; // the macro parameters in order
+        std::int32_t firstContour = 0;
+        std::vector<CParaBlock::Entry> named; // the fresh block once the field list named its entries
+        std::vector<std::uint16_t> at; // the entry of each parameter
+    };
+    // The layout for these parameters; null when none is known.
+    const Layout* Find(const std::string& aliasList, const std::string& fieldList,
+                       std::span<const std::int32_t> handles, std::int32_t firstContour) const;
+    // Keeps a layout in place of the one for the same alias and field list
+    // (an entity's own parameters would otherwise pile up one per entity).
+    void Keep(Layout layout);
+    void Clear() { layouts_.clear(); }
+
+    // The parameters of the current template, read once per block.
+    std::vector<std::int32_t> handles;
+    std::vector<std::string> tags;
+
+private:
+    std::vector<Layout> layouts_;
 };
 
 // The values' text forms and MPR form.

@@ -568,6 +568,65 @@ TEST_F(Conversion, VerticalDrillingHoleRows)
     }
 }
 
+// Every hole of one rule fills its macro from the same template, each with
+// the values of its own entity: a hole whose layer name has no number, a hole
+// after it whose layer name gives the depth (drawn twice, drilled once), a
+// hole whose variant record adds parameters of its own, and a hole after that
+// one without. Each hole is written once, at its own position and diameter
+// and with its own depth; tag absent: not written.
+class TemplateFill : public Conversion {
+protected:
+    struct Hole {
+        double xa, ya, du;
+        const char* ti;
+        const char* lowerTi;
+    };
+    void ExpectHoles(const char* result, const std::vector<Hole>& holes)
+    {
+        CopyDrawing("template_fill.dxf");
+        ProfileSpec spec;
+        spec.workpiece = {{"Layer.WST", "P.DI=19"}};
+        spec.vertical = {{"Circle,Layer.B*", result}};
+        LoadProfile(spec);
+        EXPECT_LT(Convert("template_fill.dxf"), 3);
+        const std::string mpr = Mpr("template_fill.mpr");
+        const auto macros = MacrosOf(mpr, "102");
+        ASSERT_EQ(macros.size(), holes.size()) << mpr;
+        for (const Hole& e : holes) {
+            SCOPED_TRACE(e.xa);
+            const auto m = std::find_if(macros.begin(), macros.end(), [&](const auto& m) {
+                return m.count("XA") && std::stod(m.at("XA")) == e.xa;
+            });
+            ASSERT_NE(m, macros.end()) << mpr;
+            EXPECT_EQ(std::stod(m->at("YA")), e.ya);
+            EXPECT_EQ(std::stod(m->at("DU")), e.du);
+            for (const auto& [tag, value] : {std::pair{"TI", e.ti}, std::pair{"ti", e.lowerTi}})
+                if (value)
+                    EXPECT_EQ(m->count(tag) ? m->at(tag) : "-", value) << tag;
+                else
+                    EXPECT_EQ(m->count(tag), 0u) << tag;
+        }
+    }
+};
+
+TEST_F(TemplateFill, EachHoleFillsTheTemplateFromItsOwnEntity)
+{
+    ExpectHoles("Macro=102,P.TNO=1,P.TI=10",
+                {{10, 10, 8, "10", nullptr}, {45, 30, 7, "10", nullptr}, {150, 140, 6, "25", nullptr},
+                 {130, 40, 5, "10", nullptr}});
+}
+
+// Two tags of this template differ only in case, so that the entry the
+// second fills depends on whether the first one's source can be read: on
+// layer B it cannot, its entry is marked failed and the second fills that
+// entry, which stays unwritten. The block of the hole on B_20 holds both.
+TEST_F(TemplateFill, ATagNamedTwiceFillsByTheValuesOfEachEntity)
+{
+    ExpectHoles("Macro=102,P.TNO=1,P.TI=Layer.1,P.ti=12",
+                {{10, 10, 8, nullptr, nullptr}, {45, 30, 7, "20", "12"}, {150, 140, 6, "25", "12"},
+                 {130, 40, 5, nullptr, nullptr}});
+}
+
 // Many holes are grouped beside the writing of the file's head, a few at
 // once, and traced lists always at once: every way gives the same file, and
 // the traced lists stand in the log file where the grouping happens, before

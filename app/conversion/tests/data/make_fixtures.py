@@ -301,6 +301,30 @@ def degenerate():
     save(doc, "degenerate.dxf")
 
 
+def template_fill():
+    # Four holes of the same rule whose macros fill their parameters from
+    # the same template, each from its own entity: two on layer B, whose name
+    # carries no number, one on B_20, and one on B with the add-on's variant
+    # record of a single hole ("#XA#YA#DU#TI#"), which adds parameters of its
+    # own to the template for that hole only. Each has a diameter of its own,
+    # so that no two are drilled as a row. The hole on B_20 is drawn twice,
+    # as drawings often hold an entity twice: it is drilled once.
+    # The workpiece 200 x 150 from (0, 0) keeps the drawing's coordinates.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for name in ("WST", "B", "B_20"):
+        doc.layers.add(name)
+    doc.appids.new("DORVAN_POST")
+    msp.add_lwpolyline([(0, 0), (200, 0), (200, 150), (0, 150)], close=True, dxfattribs={"layer": "WST"})
+    msp.add_circle((10, 10), 4, dxfattribs={"layer": "B"})
+    for _ in range(2):
+        msp.add_circle((45, 30), 3.5, dxfattribs={"layer": "B_20"})
+    variant = msp.add_circle((70, 75), 2, dxfattribs={"layer": "B"})
+    variant.set_xdata("DORVAN_POST", [(1000, "#150#140#6#25#")])
+    msp.add_circle((130, 40), 2.5, dxfattribs={"layer": "B"})
+    save(doc, "template_fill.dxf")
+
+
 part()
 contours()
 holes()
@@ -309,3 +333,4 @@ saw_shuffled()
 hdrill()
 polygons()
 degenerate()
+template_fill()
