@@ -121,8 +121,9 @@ bool CMacroDrillHorizontal::ReadNumber(std::uint16_t index, CDocConnection& c, d
 
 bool CMacroDrillHorizontal::DirectionAngle(CDocConnection& c, double& radians) const
 {
+    static const TagKey kWi = Key("WI");
     std::uint16_t wi = 0;
-    if (IndexOf("WI", wi) && HasValue(wi)) {
+    if (IndexOf(kWi, wi) && HasValue(wi)) {
         double degrees = 0.0;
         if (!ReadNumber(wi, c, degrees))
             return false;
@@ -226,8 +227,9 @@ void CMacroDrillHorizontal::Write(CMprFile& mpr, CDocConnection& c)
             WriteEntry(kBM, c, mpr, false, true);
         }
     }
+    static const TagKey kWi = Key("WI");
     std::uint16_t wi = 0;
-    if (!IndexOf("WI", wi) || !HasValue(wi))
+    if (!IndexOf(kWi, wi) || !HasValue(wi))
         mpr.WriteDouble("WI", NormalAngleOf(step) * kDegrees, true, false, true);
     if (count > 1) {
         mpr.WriteLong("AN", count, false, true);

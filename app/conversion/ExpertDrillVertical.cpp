@@ -35,7 +35,8 @@ int CMacroDrillVertical::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocC
         return 0;
     if (Value(kDu) != other.Value(kDu) || Value(kTi) != other.Value(kTi))
         return 0;
-    return ValueOf("BM") == other.ValueOf("BM") ? 1 : 0;
+    static const TagKey kBm = Key("BM");
+    return ValueOf(kBm) == other.ValueOf(kBm) ? 1 : 0;
 }
 
 void CMacroDrillVertical::Write(CMprFile& mpr, CDocConnection& c)

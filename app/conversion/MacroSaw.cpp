@@ -58,9 +58,10 @@ bool CMacroSaw::Mergeable(const CMacro& other, CDocConnection& c) const
 
 void CMacroSaw::Write(CMprFile& mpr, CDocConnection& c)
 {
+    static const TagKey kRk = Key("RK"), kNb = Key("NB");
     std::string side;
     std::uint16_t rk = 0;
-    if (IndexOf("RK", rk) && HasValue(rk)) {
+    if (IndexOf(kRk, rk) && HasValue(rk)) {
         ValueText(Value(rk), c, side, false);
         // The template's own side is written below, once.
         entries_[rk].flags |= kFailed;
@@ -78,7 +79,7 @@ void CMacroSaw::Write(CMprFile& mpr, CDocConnection& c)
     if (!side.empty())
         WriteRkText("RK", side, mpr, c);
     std::uint16_t nb = 0;
-    if (!IndexOf("NB", nb) && side_ != kNoDoubleLine)
+    if (!IndexOf(kNb, nb) && side_ != kNoDoubleLine)
         mpr.WriteDouble("NB", width_, true, false, true);
     NotifySubItems(mpr, c);
 }

@@ -38,7 +38,9 @@ bool IsTag(const CParaBlock::Entry& e, std::string_view tag)
 // The tags, each kept once for the whole process under its number (from 1).
 // They stand in chunks that never move and are never freed, so that an
 // entry's tag is read without a lock on any thread: a number is handed out
-// only after its text is in place.
+// only after its text is in place. Beside its text each tag keeps the number
+// of the first tag that is the same apart from case, which compares tags
+// without regard to case by number.
 class TagTable {
 public:
     // The tag's number; 0 when the table is full.
@@ -50,27 +52,35 @@ public:
         const std::uint32_t n = count_;
         if (n / kChunk >= kChunks)
             return 0;
-        std::string* chunk = chunks_[n / kChunk].load(std::memory_order_relaxed);
+        Tag* chunk = chunks_[n / kChunk].load(std::memory_order_relaxed);
         if (!chunk) {
-            chunk = new std::string[kChunk];
+            chunk = new Tag[kChunk];
             chunks_[n / kChunk].store(chunk, std::memory_order_release);
         }
-        chunk[n % kChunk] = tag;
+        std::string folded = tag;
+        for (char& ch : folded)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch - 'A' + 'a');
+        chunk[n % kChunk].text = tag;
+        chunk[n % kChunk].fold = folds_.try_emplace(std::move(folded), n).first->second;
         numbers_.emplace(tag, n);
         ++count_;
         return n;
     }
-    const std::string& Text(std::uint32_t n) const
-    {
-        return chunks_[n / kChunk].load(std::memory_order_acquire)[n % kChunk];
-    }
+    const std::string& Text(std::uint32_t n) const { return At(n).text; }
+    std::uint32_t Fold(std::uint32_t n) const { return At(n).fold; }
 
 private:
+    struct Tag {
+        std::string text;
+        std::uint32_t fold = 0;
+    };
+    const Tag& At(std::uint32_t n) const { return chunks_[n / kChunk].load(std::memory_order_acquire)[n % kChunk]; }
     static constexpr std::size_t kChunk = 256, kChunks = 4096;
     std::mutex mutex_;
-    std::unordered_map<std::string, std::uint32_t> numbers_;
+    std::unordered_map<std::string, std::uint32_t> numbers_, folds_;
     std::uint32_t count_ = 1; // 0 names no tag
-    std::atomic<std::string*> chunks_[kChunks] = {};
+    std::atomic<Tag*> chunks_[kChunks] = {};
 };
 
 // Never destroyed, so that no block outlives it.
@@ -78,6 +88,11 @@ TagTable& Tags()
 {
     static auto* tags = new TagTable;
     return *tags;
+}
+
+bool IsTag(const CParaBlock::Entry& e, CParaBlock::TagKey key)
+{
+    return (e.flags & CParaBlock::kNamed) && e.tag && Tags().Fold(e.tag) == key.fold;
 }
 
 std::vector<std::string> SplitList(const std::string& list)
@@ -516,6 +531,12 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
     return Count();
 }
 
+CParaBlock::TagKey CParaBlock::Key(std::string_view tag)
+{
+    const std::uint32_t n = Tags().Keep(std::string(tag));
+    return {n ? Tags().Fold(n) : 0};
+}
+
 bool CParaBlock::IndexOf(const std::string& tag, std::uint16_t& out) const
 {
     for (std::size_t i = 0; i < count_; ++i)
@@ -526,7 +547,23 @@ bool CParaBlock::IndexOf(const std::string& tag, std::uint16_t& out) const
     return false;
 }
 
+bool CParaBlock::IndexOf(TagKey tag, std::uint16_t& out) const
+{
+    for (std::size_t i = 0; i < count_; ++i)
+        if (IsTag(entries_[i], tag)) {
+            out = std::uint16_t(i);
+            return true;
+        }
+    return false;
+}
+
 const CParaValue* CParaBlock::ValueOf(const std::string& tag) const
+{
+    std::uint16_t i = 0;
+    return IndexOf(tag, i) ? entries_[i].value : nullptr;
+}
+
+const CParaValue* CParaBlock::ValueOf(TagKey tag) const
 {
     std::uint16_t i = 0;
     return IndexOf(tag, i) ? entries_[i].value : nullptr;
@@ -568,10 +605,11 @@ bool CParaBlock::Identical(const CParaBlock& other) const
 
 bool CParaBlock::ToolValue(std::uint16_t& index, std::int32_t macroNumber) const
 {
-    auto last = [&](std::initializer_list<std::string_view> tags) {
+    static const TagKey tno = Key("TNO"), t = Key("T_"), wz = Key("WZ"), ag = Key("AG");
+    auto last = [&](std::initializer_list<TagKey> tags) {
         for (std::size_t i = count_; i-- > 0;)
-            for (std::string_view t : tags)
-                if (IsTag(entries_[i], t)) {
+            for (TagKey k : tags)
+                if (IsTag(entries_[i], k)) {
                     index = std::uint16_t(i);
                     return true;
                 }
@@ -579,13 +617,13 @@ bool CParaBlock::ToolValue(std::uint16_t& index, std::int32_t macroNumber) const
     };
     switch (macroNumber) {
     case 102:
-        return last({"TNO"});
+        return last({tno});
     case 103:
-        return last({"T_"});
+        return last({t});
     case 107:
-        return last({"AG"});
+        return last({ag});
     default:
-        return last({"TNO", "T_", "WZ", "AG"});
+        return last({tno, t, wz, ag});
     }
 }
 

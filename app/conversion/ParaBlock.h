@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDocConnection;
@@ -73,6 +74,14 @@ public:
     std::uint16_t Find(const std::string& tag, bool onlyEmpty = false);
     bool IndexOf(const std::string& tag, std::uint16_t& out) const;
     const CParaValue* ValueOf(const std::string& tag) const;
+    // A tag that code names, looked up once (Key keeps it in a static):
+    // entries then compare with it by number, whatever case they were named in.
+    struct TagKey {
+        std::uint32_t fold = 0;
+    };
+    static TagKey Key(std::string_view tag);
+    bool IndexOf(TagKey tag, std::uint16_t& out) const;
+    const CParaValue* ValueOf(TagKey tag) const;
     bool IsValid(std::uint16_t index) const { return index < count_; }
     bool HasValue(std::uint16_t index) const { return IsValid(index) && entries_[index].value; }
     const std::string& Tag(std::uint16_t index) const { return entries_[index].Tag(); }

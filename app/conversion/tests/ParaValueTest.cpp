@@ -236,9 +236,9 @@ TEST(ParaValueText, PlainAndDumpFormsOfEveryKind)
     }
 }
 
-// A tag is found in any case of its letters and only so: characters that
-// differ by the case bit without being letters, other letters, other
-// lengths and characters beyond ASCII are other tags.
+// A tag is found in any case of its letters and only so, asked by text or
+// by key: characters that differ by the case bit without being letters,
+// other letters, other lengths and characters beyond ASCII are other tags.
 TEST(ParaBlockTags, FoundInAnyCaseOfLettersOnly)
 {
     struct Case {
@@ -257,6 +257,11 @@ TEST(ParaBlockTags, FoundInAnyCaseOfLettersOnly)
         ASSERT_EQ(block.Find(c.named), 1);
         std::uint16_t at = 0;
         EXPECT_EQ(block.IndexOf(c.asked, at), c.found) << c.named << " asked as " << c.asked;
+        if (c.found)
+            EXPECT_EQ(at, 1);
+        // A tag looked up once as key finds the same.
+        at = 0;
+        EXPECT_EQ(block.IndexOf(CParaBlock::Key(c.asked), at), c.found) << c.named << " asked by key as " << c.asked;
         if (c.found)
             EXPECT_EQ(at, 1);
         // A copy of the block finds its tags alike.
