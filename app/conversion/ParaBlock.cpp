@@ -537,25 +537,25 @@ CParaBlock::TagKey CParaBlock::Key(std::string_view tag)
     return {n ? Tags().Fold(n) : 0};
 }
 
-bool CParaBlock::IndexOf(const std::string& tag, std::uint16_t& out) const
+namespace {
+
+// The first entry of the block named by the tag (a text or a key).
+template <class Tag>
+bool FirstOf(std::span<const CParaBlock::Entry> entries, const Tag& tag, std::uint16_t& out)
 {
-    for (std::size_t i = 0; i < count_; ++i)
-        if (IsTag(entries_[i], tag)) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (IsTag(entries[i], tag)) {
             out = std::uint16_t(i);
             return true;
         }
     return false;
 }
 
-bool CParaBlock::IndexOf(TagKey tag, std::uint16_t& out) const
-{
-    for (std::size_t i = 0; i < count_; ++i)
-        if (IsTag(entries_[i], tag)) {
-            out = std::uint16_t(i);
-            return true;
-        }
-    return false;
-}
+} // namespace
+
+bool CParaBlock::IndexOf(const std::string& tag, std::uint16_t& out) const { return FirstOf(Entries(), tag, out); }
+
+bool CParaBlock::IndexOf(TagKey tag, std::uint16_t& out) const { return FirstOf(Entries(), tag, out); }
 
 const CParaValue* CParaBlock::ValueOf(const std::string& tag) const
 {
