@@ -1,7 +1,6 @@
 #include "app/conversion/DocConnection.h"
 
 #include "app/conversion/ParaBlock.h"
-
 #include "app/conversion/ServerInterfaces.h"
 #include "app/conversion/ValueUtils.h"
 #include "app/res/Mox5Ids.h"
@@ -222,7 +221,7 @@ bool CDocConnection::Begin()
 {
     timeStamp_ = Now();
     pool_.Clear();
-    // The layouts name parameters of the rule query that the run ends with.
+    // Layouts of an earlier run name parameters of that run's rule query.
     FillLayouts().Clear();
     box_.Reset();
     if (cadDoc_) {

@@ -123,7 +123,6 @@ protected:
     std::uint16_t count_ = 0;
 
 private:
-    friend class CFillLayouts;
     void Release();
     // The entry of the tag for FillOne; logs when the block has none.
     bool EntryFor(const std::string& tag, bool onlyEmpty, CDocConnection& connection, std::uint16_t& index);

@@ -706,19 +706,7 @@ TEST_F(MainWindow, UnfocusedSelectionsAreReadable)
         // letters of the temporary folder's name differ from run to run, so
         // of the columns near the right edge the one whose first run of the
         // face is the tallest (no letter crosses it) is taken.
-        auto firstFaceRun = [&](int x) {
-            int top = 0;
-            while (top + 1 < image.height() && !(image.pixel(x, top) == face && image.pixel(x, top + 1) == face))
-                ++top;
-            int bottom = top;
-            while (bottom < image.height() && image.pixel(x, bottom) == face)
-                ++bottom;
-            return bottom - top;
-        };
-        int probe = image.width() - 30;
-        for (int x = probe - 1; x >= image.width() - 60; --x)
-            if (firstFaceRun(x) > firstFaceRun(probe))
-                probe = x;
+        const int probe = mox::testing::clearColumnOf(image, face, image.width() - 30, image.width() - 60);
         const std::optional<QRgb> text = mox::testing::textOnRowsOf(image, face, probe, 3, probe);
         ASSERT_TRUE(text) << "no selected row in the button face";
         EXPECT_GE(mox::testing::contrastRatio(*text, face), 4.5) << std::hex << *text;

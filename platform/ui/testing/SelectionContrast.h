@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace mox::testing {
 
@@ -32,7 +33,9 @@ inline double contrastRatio(QRgb a, QRgb b)
 // often on the right part of what the rows hold between `left` and `right`
 // (icons stand at the left, the text follows them). None when the rows hold
 // nothing but the background.
-inline std::optional<QRgb> textOnRowsOf(const QImage& image, QRgb back, int probe, int left, int right)
+// The first run of rows (at least two pixels high, from the top) whose pixel
+// at column `probe` is `back`: its top and the row below its end.
+inline std::pair<int, int> firstRunOf(const QImage& image, QRgb back, int probe)
 {
     int top = 0;
     while (top + 1 < image.height() && !(image.pixel(probe, top) == back && image.pixel(probe, top + 1) == back))
@@ -40,6 +43,27 @@ inline std::optional<QRgb> textOnRowsOf(const QImage& image, QRgb back, int prob
     int bottom = top;
     while (bottom < image.height() && image.pixel(probe, bottom) == back)
         ++bottom;
+    return {top, bottom};
+}
+
+// Of the columns from `from` down to `to`, the one whose first run of `back`
+// is the tallest: a column that no letter of the rows' text crosses.
+inline int clearColumnOf(const QImage& image, QRgb back, int from, int to)
+{
+    auto height = [&](int x) {
+        const auto [top, bottom] = firstRunOf(image, back, x);
+        return bottom - top;
+    };
+    int best = from;
+    for (int x = from - 1; x >= to; --x)
+        if (height(x) > height(best))
+            best = x;
+    return best;
+}
+
+inline std::optional<QRgb> textOnRowsOf(const QImage& image, QRgb back, int probe, int left, int right)
+{
+    const auto [top, bottom] = firstRunOf(image, back, probe);
     int inkLeft = right, inkRight = left;
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
