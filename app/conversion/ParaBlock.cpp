@@ -7,7 +7,6 @@
 #include "app/res/Mox5Ids.h"
 
 #include <algorithm>
-#include <ranges>
 #include <atomic>
 #include <charconv>
 #include <cmath>
