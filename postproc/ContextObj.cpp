@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 namespace mox::postproc {
 
 // Clients call through ContextProxy: its members travel as this class's do.
@@ -146,7 +148,17 @@ com::HRESULT CContextObj::Reset()
 
 com::HRESULT CContextObj::GetMprPathname(std::string* lpbstrTemplateFile)
 {
-    return buildFor(lpbstrTemplateFile, CContextSetting::Mpr, kPathExtMpr | kPathCreateDirs);
+    const com::HRESULT hr = buildFor(lpbstrTemplateFile, CContextSetting::Mpr, kPathExtMpr | kPathCreateDirs);
+    // A folder setting such as "." is taken from the working directory: the
+    // path is made whole, so that the log names the file where it lies for a
+    // user who started the program from a desktop menu.
+    if (com::succeeded(hr) && !lpbstrTemplateFile->empty() && lpbstrTemplateFile->front() != '/') {
+        std::error_code ec;
+        const std::filesystem::path whole = std::filesystem::absolute(*lpbstrTemplateFile, ec);
+        if (!ec)
+            *lpbstrTemplateFile = whole.lexically_normal().string();
+    }
+    return hr;
 }
 
 com::HRESULT CContextObj::GetMelPathname(std::string* lpbstrTemplateFile, short nType)

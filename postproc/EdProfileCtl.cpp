@@ -12,6 +12,7 @@
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/NlsClient.h"
+#include "postproc/ProfileArchive.h"
 #include "postproc/ProfileItems.h"
 #include "postproc/Rule.h"
 #include "postproc/ToolPrio.h"
@@ -33,6 +34,19 @@ using caddoc::CadDoc60Proxy;
 using Handle = CProfileEditModel::Handle;
 
 std::string text(int id) { return ModuleResources::Instance().LoadString(static_cast<std::uint32_t>(id)).value_or(""); }
+
+// An object as the profile file keeps it: an edit that leaves it alike
+// leaves nothing to save. Empty when it cannot be stored.
+std::vector<std::uint8_t> storedForm(const CTreeObject& object)
+{
+    try {
+        ProfileArchive ar;
+        ar.WriteObject(object);
+        return ar.Bytes();
+    } catch (const ArchiveError&) {
+        return {};
+    }
+}
 
 com::HRESULT hresultOf(Answer a)
 {
@@ -321,6 +335,8 @@ com::HRESULT CEdProfileCtl::NewProfile()
     if (!AskSaveModified())
         return com::S_FALSE;
     const Handle rule = m_model.NewProfile(m_document.Dispatch() ? &m_document : nullptr);
+    // A new profile nobody has touched holds nothing to save.
+    m_model.SetModified(false);
     OptionVariant widening;
     COption::ToVariant(m_model.Tree().FindOption(9), 9, m_document.Dispatch() ? &m_document : nullptr, widening);
     m_document.SetWidening(widening.d);
@@ -434,14 +450,9 @@ bool CEdProfileCtl::readProfile(const std::string& path)
 {
     // A file that is no profile archive is offered to the old INI import,
     // whose dialog belongs to this window.
+    // The loaded profile stays in the tree, and in the window, until the new
+    // one has been read in full; afterLoad then shows whichever is there.
     CIniImportDlg offer(Window());
-    if (!path.empty()) {
-        // Loading empties the tree first; the window must not keep items of
-        // the objects that go, since a dialog of the load repaints it.
-        m_model.ClearProfile();
-        if (m_view)
-            m_view->Rebuild();
-    }
     m_file.SetIniImport(m_iniImport ? m_iniImport : &offer);
     const bool ok = m_file.ReadProfileFile(path);
     m_file.SetIniImport(m_iniImport);
@@ -461,7 +472,8 @@ com::HRESULT CEdProfileCtl::LoadProfileDialog(std::optional<std::string> bstrIni
     if (!path || !AskSaveModified())
         return com::S_OK;
     const bool ok = readProfile(*path);
-    afterLoad();
+    if (ok)
+        afterLoad();
     com::setOut(lpbOk, ok ? 1 : 0);
     return com::S_OK;
 }
@@ -473,7 +485,8 @@ com::HRESULT CEdProfileCtl::LoadProfile(std::optional<std::string> bstrName, lon
     // An empty name changes nothing, so it needs no question.
     if (path.empty() || AskSaveModified()) {
         ok = readProfile(path);
-        afterLoad();
+        if (ok)
+            afterLoad();
     }
     com::setOut(lpbOk, ok ? 1 : 0);
     return com::S_OK;
@@ -565,6 +578,7 @@ EditCommit CEdProfileCtl::CommitEdit(Handle item, int field, com::Variant& value
     if (m_document.Dispatch())
         parser = std::make_unique<DocSelectionParser>(m_document.Dispatch());
     const long newestBefore = NewestLogMessage();
+    const std::vector<std::uint8_t> before = storedForm(*object);
     const EditResult r =
         items::InplaceEditChanged(*object, field, value, m_document.Dispatch() ? &m_document : nullptr, parser.get());
     // The item shows the value it took: the in-place editor may go on to
@@ -591,7 +605,9 @@ EditCommit CEdProfileCtl::CommitEdit(Handle item, int field, com::Variant& value
         return commit;
     }
     commit.accepted = true;
-    m_model.SetModified(true);
+    // Enter on an unchanged field is no change to save.
+    if (before.empty() || storedForm(*object) != before)
+        m_model.SetModified(true);
     if (dynamic_cast<CSection*>(object)) {
         m_model.MoveSection(item);
         commit.moved = true;

@@ -11,6 +11,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/TemplateDialog.h"
+#include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowStyles.h"
 #include "postproc/AutoMacro.h"
 #include "postproc/EdProfileCtl.h"
@@ -271,6 +272,10 @@ void EdProfileView::Rebuild(Handle fallback)
     if (const unsigned item = TreeItem(selected)) {
         bool ok = false;
         Arbor60Proxy(m_tree).SelectItem(item, false, &ok);
+        // Emptying the tree put its top row back to the first item; the
+        // selection is brought back into view.
+        if (ok)
+            Arbor60Proxy(m_tree).ShowItem(item, short(2), &ok);
     }
 }
 
@@ -445,12 +450,34 @@ com::HRESULT EdProfileView::OwnerRButtonClick(long lpAr60DI, long)
     Ar60DI di;
     if (!readRecord(m_native.get(), lpAr60DI, di))
         return com::S_OK;
-    const Handle item = Handle32(di.lData);
+    ShowItemMenu(Handle32(di.lData), QCursor::pos());
+    return com::S_OK;
+}
+
+QPoint EdProfileView::MenuPointOf(Handle item) const
+{
+    // Below the start of the item's text as it was painted last; the
+    // tree's corner when it has not been painted.
+    if (!m_treeWidget)
+        return QCursor::pos();
+    short style = 0;
+    if (m_tree)
+        Arbor60Proxy(m_tree).GetFrameCtrl(&style);
+    tree::CFrameStyle frame;
+    frame.setStyle(style);
+    QPoint local(frame.width(), frame.width());
+    if (auto it = m_drawn.find(item); it != m_drawn.end())
+        local += QPoint(it->second.rect.left, it->second.rect.bottom);
+    return m_treeWidget->mapToGlobal(local);
+}
+
+void EdProfileView::ShowItemMenu(Handle item, QPoint globalPos)
+{
     long hMenu = 0, ok = 0;
     m_editor.MenuEditCreate(&hMenu, long(item), &ok);
     const std::vector<ui::MenuItem>* items = m_editor.Menu(hMenu);
     if (!ok || !items)
-        return com::S_OK;
+        return;
     std::unique_ptr<QMenu> menu(ui::buildPopupMenu(*items, m_widget));
     // Hovered entries prompt in the host's status bar, as the menu bar's do: a
     // popup menu is a window of its own, so its tips are handed to the editor's
@@ -470,10 +497,9 @@ com::HRESULT EdProfileView::OwnerRButtonClick(long lpAr60DI, long)
         QStatusTipEvent tip{QString()};
         QCoreApplication::sendEvent(widget, &tip);
     });
-    const int command = ui::dialogs().trackPopupMenu(menu.get(), QCursor::pos());
+    const int command = ui::dialogs().trackPopupMenu(menu.get(), globalPos);
     m_editor.ReleaseMenu(hMenu);
     m_editor.RunCommand(command, item);
-    return com::S_OK;
 }
 
 com::HRESULT EdProfileView::OwnerDeleteItem(long, long)
@@ -578,6 +604,11 @@ com::HRESULT EdProfileView::InplaceEditScrollField(long lData, long, long lDirec
 
 com::HRESULT EdProfileView::OwnerSelectChanged(long)
 {
+    // What the status line told of the item left behind does not stand for
+    // the one chosen now: a faulty rule shows its error, anything else
+    // "Ok ..." until its preview has something to say.
+    const std::string error = m_editor.RuleErrorText(Selected());
+    m_editor.SetStatusText(error.empty() ? std::nullopt : std::optional<std::string>(error));
     ArmTimer();
     return com::S_OK;
 }
@@ -614,6 +645,17 @@ com::HRESULT EdProfileView::OwnerVKeyDown(long lCode, long, long)
     CTreeObject* object = m_editor.Model().Object(item);
     if (!object)
         return com::S_OK;
+    // The keyboard's ways to what the right button offers: the menu key
+    // (the tree reports Shift+F10 as one) and Entf for the menu's delete.
+    if (lCode == ui::VK_APPS) {
+        ShowItemMenu(item, MenuPointOf(item));
+        return com::S_OK;
+    }
+    if (lCode == ui::VK_DELETE) {
+        if (EditMenuStateFor(object).remove)
+            m_editor.RunCommand(IDS_CMD_DELETE, item);
+        return com::S_OK;
+    }
     ItemAction action = ItemAction::None;
     const bool repaint = items::OnVKeyDown(*object, int(lCode), action);
     if (action == ItemAction::MachineOptions)

@@ -98,6 +98,12 @@ public:
     // faulty rule there, also shown in the status line while it is hovered.
     std::string HoverAt(QPoint pos);
 
+    // The item's edit menu, as the right button opens it, at a global point;
+    // the command chosen is run on the item.
+    void ShowItemMenu(Handle item, QPoint globalPos);
+    // Where the keyboard opens the item's menu, in global coordinates.
+    QPoint MenuPointOf(Handle item) const;
+
     // Option 2: the machine options dialog on its value; true when it changed.
     bool OpenMachineOptions(Handle item);
 

@@ -170,12 +170,14 @@ bool ProfileFile::ReadProfileFile(const std::string& path)
         m_messages.Log(1, kMsgNoProfile, {});
         return false;
     }
-    m_tree.ClearProfile();
-    m_tree.SetModified(false);
+    // The file is read into a tree of its own: a profile that cannot be
+    // opened leaves the loaded one, its path and its unsaved changes in place.
+    ProfileTree loaded;
     try {
         const std::vector<std::uint8_t> bytes = readWholeFile(path);
-        LoadTree(bytes, m_tree);
-        m_tree.SetPath(path);
+        LoadTree(bytes, loaded);
+        loaded.SetPath(path);
+        std::swap(m_tree, loaded);
         ApplyOptionsToDocument();
         return true;
     } catch (const FileError& e) {
@@ -186,9 +188,11 @@ bool ProfileFile::ReadProfileFile(const std::string& path)
         return false;
     } catch (const ArchiveError& e) {
         if (m_iniImport) {
-            const std::optional<int> result = m_iniImport->Offer(path, m_tree);
-            if (result && *result != 0)
+            const std::optional<int> result = m_iniImport->Offer(path, loaded);
+            if (result && *result != 0) {
+                std::swap(m_tree, loaded);
                 return true;
+            }
         }
         m_messages.Log(3, kMsgFileFormat,
                        {e.fileName().empty() ? path : e.fileName(), long(e.cause()), limitDescription(e.what())});

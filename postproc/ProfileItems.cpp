@@ -1,6 +1,7 @@
 #include "postproc/ProfileItems.h"
 
 #include "platform/text/Cp1252.h"
+#include "platform/text/UserNumber.h"
 #include "postproc/AutoMacro.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
@@ -507,8 +508,17 @@ EditResult InplaceEditChanged(CTreeObject& object, int field, com::Variant& valu
         if (!t)
             return r;
         if (id != 3 && id != 10) {
+            // Typed text is read as the user means it (decimal comma or
+            // point); a number handed over by a caller is taken as it is.
             double d = 0.0;
-            if (com::failed(value.toDouble(d))) {
+            if (value.deref().vt() == com::VT_BSTR) {
+                const text::UserNumber n = text::ParseUserNumber(*t);
+                if (!n.value) {
+                    r.error = "Ungültige Zahl [" + *t + "]: " + n.reason;
+                    return r;
+                }
+                d = *n.value;
+            } else if (com::failed(value.toDouble(d))) {
                 r.error = "Ungültige Zahl [" + *t + "]";
                 return r;
             }

@@ -25,6 +25,7 @@ class ProfileTree {
 public:
     using Sections = std::list<ProfileNode>;
 
+    // Moving keeps the root pointers valid: the nodes of a list do not move.
     ProfileTree() { ClearProfile(); }
 
     // Empties the path, removes every child and every further section and

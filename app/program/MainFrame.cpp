@@ -1,6 +1,7 @@
 #include "app/program/MainFrame.h"
 
 #include "app/program/CommandLineDlg.h"
+#include "app/program/DefaultProfileChoice.h"
 #include "app/program/EditContextDlg.h"
 #include "app/program/FormCV60.h"
 #include "app/program/FormInfo.h"
@@ -441,6 +442,24 @@ void CMainFrame::UpdateStatusPanes()
         panes_[4]->setText(QString::fromStdString(LoadText(IDS_STATUS_CONTEXT) + context));
     if (panes_[5])
         panes_[5]->setText(QString::fromStdString(LoadText(IDS_STATUS_PROFILE) + title));
+    // The profile in the editor decides whether "Aktuell im Editor" is in effect.
+    UpdateDefaultProfileChecks();
+}
+
+void CMainFrame::UpdateDefaultProfileChecks()
+{
+    std::string file;
+    if (work_)
+        postproc::EdProfileProxy(work_->ProfileEditor().Dispatch()).GetFile(&file);
+    const DefaultProfileChoice active = ActiveDefaultProfileChoice(ReadDefaultProfilePath(), file);
+    const std::pair<int, DefaultProfileChoice> entries[] = {{ID_DEFAULT_PROFILE_CURRENT, DefaultProfileChoice::Current},
+                                                             {ID_DEFAULT_PROFILE_SELECT, DefaultProfileChoice::Other},
+                                                             {ID_DEFAULT_PROFILE_NONE, DefaultProfileChoice::None}};
+    for (const auto& [id, choice] : entries)
+        if (QAction* a = ui::findCommand(menuBar(), id)) {
+            a->setCheckable(true);
+            a->setChecked(choice == active);
+        }
 }
 
 QString CMainFrame::StatusPaneText(int pane) const
@@ -505,9 +524,11 @@ bool CMainFrame::OnCommand(int id)
         return true;
     case ID_DEFAULT_PROFILE_SELECT:
         postproc::EdProfileProxy(editorDisp).SetDefaultProfile(long(2));
+        UpdateDefaultProfileChecks();
         return true;
     case ID_DEFAULT_PROFILE_NONE:
         postproc::EdProfileProxy(editorDisp).SetDefaultProfile(long(0));
+        UpdateDefaultProfileChecks();
         return true;
     case ID_VIEW_STATUS_BAR:
         statusBar()->setVisible(!statusBar()->isVisible());

@@ -46,6 +46,8 @@ public:
     // The File menu's recent-file entries (57616 on) from the program's list.
     void UpdateRecentFileMenu();
     void UpdateStatusPanes();
+    // The check mark of the entry of "Profil bei Programmstart " in effect.
+    void UpdateDefaultProfileChecks();
     void RunTranslationTool();
     // After a drawing was opened from the window: the message list with the
     // load's messages is shown.

@@ -6,6 +6,7 @@
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/core/EntityView.h"
 #include "modkit/ModuleResources.h"
+#include "platform/ui/Contrast.h"
 
 #include <QPainter>
 
@@ -52,8 +53,7 @@ int DrawColourCell(DeviceContext& dc, int x, int y, const CInfoMetrics& m, int i
     int icon = 9 + how; // colour 7: own 9, by block 10, by layer 11
     if (index != 7) {
         fill = colourOf(index);
-        ink = (ui::redOf(fill) > 128 || ui::greenOf(fill) > 128 || ui::blueOf(fill) > 128) ? rgb(0, 0, 0)
-                                                                                           : rgb(255, 255, 255);
+        ink = ui::ReadableInk(fill);
         icon = how == 1 ? 12 : how == 2 ? 13 : -1;
     }
     if (icon >= 0)
@@ -171,6 +171,10 @@ void DrawCellIcon(DeviceContext& dc, int icon, int x, int y)
     const Rect cell{x, y, x + kCellIcon, y + kCellIcon};
     const Rect inner{x + 3, y + 3, x + kCellIcon - 3, y + kCellIcon - 3};
     const Brush black = Brush::solid(rgb(0, 0, 0));
+    // The icons are drawn in black: on a dark row (the focused selection)
+    // they stand on a white plate, as on an unselected row.
+    if (ui::ContrastRatio(rgb(0, 0, 0), dc.bkColor()) < ui::kReadableContrast)
+        dc.fillRect(cell, Brush::solid(rgb(255, 255, 255)));
     switch (icon) {
     case 0: // off: a dark lamp
         dc.frameRect(inner, black);
@@ -213,7 +217,6 @@ void DrawCellIcon(DeviceContext& dc, int icon, int x, int y)
             dc.fillRect({x + 4, y + 4, x + 4 + (icon - 8), y + 10}, black);
         break;
     }
-    (void)cell;
 }
 
 QImage TypeIconStrip()

@@ -22,8 +22,11 @@
 #include "platform/automation/DispatchDriver.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/DeviceContext.h"
 #include "platform/ui/TemplateDialog.h"
+#include "platform/ui/testing/SelectionContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +40,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <thread>
@@ -514,6 +519,63 @@ TEST_F(CadInfo60, ADoubleClickedEntityRowStaysReadableAndOneLineHigh)
         for (int x = cellEnd + 1; x < image.width() - 3; ++x)
             light += image.pixel(x, y) == white ? 1 : 0;
     EXPECT_GT(light, 15);
+}
+
+// Readable at 4.5:1 (the accessibility guidelines' ratio): the number in a
+// layer's colour box on every colour of the palette, and the black cell icons
+// on the focused selection's highlight, where they stand on a white plate.
+TEST(CadInfoPainting, ColourNumbersAndCellIconsReadOnTheirBackground)
+{
+    const ui::ColorRef highlight = ui::rgb(0, 0, 128);
+    CInfoMetrics m; // the default sizes: a 42-pixel colour cell on a 15-pixel line
+    auto pixel = [](const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000; };
+    for (int index = 1; index < 256; ++index) {
+        if (index == 7)
+            continue; // white with black, the same on every row
+        ui::Bitmap bitmap(120, m.lineHeight, false, ui::rgb(255, 255, 255));
+        ui::DeviceContext dc(&bitmap);
+        CLayer layer;
+        layer.SetColour(index);
+        infopaint::DrawLayerRow(dc, {0, 0, 120, m.lineHeight}, m, layer);
+        const QImage& image = bitmap.image();
+        // The box starts behind the three switches: its inside, without its frame.
+        const QRect inside(45, 1, m.colourCellWidth - infopaint::kCellIcon - 3 - 2, m.lineHeight - 4);
+        const QRgb fill = pixel(image, inside.left(), inside.top());
+        std::map<QRgb, int> inks;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (pixel(image, x, y) != fill)
+                    ++inks[pixel(image, x, y)];
+        ASSERT_FALSE(inks.empty()) << "no number in the box of colour " << index;
+        const QRgb ink =
+            std::max_element(inks.begin(), inks.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        EXPECT_GE(mox::testing::contrastRatio(ink, fill), 4.5) << "colour " << index << std::hex << " ink " << ink
+                                                               << " on " << fill;
+    }
+    for (int icon = 0; icon <= 13; ++icon) {
+        if (icon == 4 || icon == 5)
+            continue; // coloured squares without black
+        ui::Bitmap bitmap(20, 20, false, highlight);
+        ui::DeviceContext dc(&bitmap);
+        dc.setBkColor(highlight);
+        infopaint::DrawCellIcon(dc, icon, 2, 2);
+        // Every black pixel of the icon stands on a plate that reads.
+        const QImage& image = bitmap.image();
+        int ink = 0;
+        for (int y = 2; y < 2 + infopaint::kCellIcon; ++y)
+            for (int x = 2; x < 2 + infopaint::kCellIcon; ++x) {
+                if (pixel(image, x, y) != 0xFF000000)
+                    continue;
+                ++ink;
+                for (const QPoint n : {QPoint(x - 1, y), QPoint(x + 1, y), QPoint(x, y - 1), QPoint(x, y + 1)}) {
+                    const QRgb around = pixel(image, n.x(), n.y());
+                    if (around != 0xFF000000)
+                        EXPECT_GE(mox::testing::contrastRatio(0xFF000000, around), 4.5)
+                            << "icon " << icon << " at " << x << "," << y << std::hex << " beside " << around;
+                }
+            }
+        EXPECT_GT(ink, 0) << "icon " << icon;
+    }
 }
 
 TEST(CadInfoTypeIcons, EveryTypeIconStandsOutOnTheWindowAndOnTheHighlight)

@@ -157,6 +157,8 @@ void CLedra60ListWidget::onVScroll(int code, int thumbPos)
     refresh(false);
 }
 
+void CLedra60ListWidget::wheelEvent(QWheelEvent* event) { scrollLinesByWheel(event); }
+
 bool CLedra60ListWidget::onKeyDown(const ui::KeyInfo& key)
 {
     std::int32_t sel = m_model.selected();

@@ -1,6 +1,6 @@
 #pragma once
 // The message list's window: paints the model's visible entries, scrolls by
-// entries, selects on a click and reports a double click to its control.
+// entries (by the bar and the wheel), selects on a click and reports a double click to its control.
 
 #include "controls/msglog/MsgListModel.h"
 #include "platform/ui/Window.h"
@@ -42,6 +42,7 @@ protected:
     void onSize(int clientWidth, int clientHeight) override;
     void onSetFocus() override;
     void onKillFocus() override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void invalidateSelected();

@@ -381,10 +381,14 @@ bool CArbor60Ctrl::keyDown(const ui::KeyInfo& key)
             toggle(s);
         }
         return true;
-    default:
-        events_.fire(DArbor60Events::OwnerVKeyDown, std::int32_t(key.vk), std::int32_t(key.repeatCount),
+    default: {
+        // Shift+F10 is the keyboard's other way to an item's context menu: the
+        // host hears it as the menu key.
+        const int vk = key.vk == ui::VK_F10 && key.shift && !key.control && !key.alt ? int(ui::VK_APPS) : key.vk;
+        events_.fire(DArbor60Events::OwnerVKeyDown, std::int32_t(vk), std::int32_t(key.repeatCount),
                      std::int32_t(key.flags));
-        return false;
+        return vk == ui::VK_APPS;
+    }
     }
     bool scrolled = false;
     if (TreeItem* to = viewport_.MoveSelection(move, scrolled))

@@ -2,11 +2,6 @@
 
 #include "controls/tree/Arbor60Ctrl.h"
 
-#include <QApplication>
-#include <QWheelEvent>
-
-#include <cstdlib>
-
 namespace mox::tree {
 
 CArbor60Window::CArbor60Window(CArbor60Ctrl& control, QWidget* parent) : ui::Window(parent), control_(&control)
@@ -45,17 +40,6 @@ void CArbor60Window::onSize(int, int clientHeight) { control_->sized(clientHeigh
 void CArbor60Window::onVScroll(int code, int thumbPos) { control_->vscroll(code, thumbPos); }
 void CArbor60Window::onHScroll(int) { control_->hscroll(); }
 
-// The wheel scrolls the rows as the bar's arrows do: each notch (120 units)
-// the desktop's number of lines.
-void CArbor60Window::wheelEvent(QWheelEvent* event)
-{
-    wheelRest_ += event->angleDelta().y();
-    const int notches = wheelRest_ / 120;
-    wheelRest_ -= notches * 120;
-    const int lines = notches * QApplication::wheelScrollLines();
-    for (int i = 0; i < std::abs(lines); ++i)
-        control_->vscroll(lines > 0 ? ui::SB_LINEUP : ui::SB_LINEDOWN, 0);
-    event->accept();
-}
+void CArbor60Window::wheelEvent(QWheelEvent* event) { scrollLinesByWheel(event); }
 
 } // namespace mox::tree

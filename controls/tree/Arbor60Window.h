@@ -30,8 +30,6 @@ protected:
 
 private:
     CArbor60Ctrl* control_;
-    // Wheel turns not yet worth a line (high-resolution wheels and touch pads).
-    int wheelRest_ = 0;
 };
 
 } // namespace mox::tree

@@ -60,7 +60,8 @@ bool acceptsChar(std::uint16_t type, char32_t ch)
         return true;
     if (ch == 8 || ch == '-' || (ch >= '0' && ch <= '9'))
         return true;
-    return ch == '.' && type != com::VT_I4 && type != com::VT_I2;
+    // A decimal comma is typed as often as a point; the field's owner reads both.
+    return (ch == '.' || ch == ',') && type != com::VT_I4 && type != com::VT_I2;
 }
 
 std::optional<com::Variant> valueFromEditText(std::uint16_t type, const std::string& text)

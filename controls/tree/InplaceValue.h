@@ -21,7 +21,7 @@ std::string editTextOf(const com::Variant& value);
 
 // Whether a typed character goes into a field of this value type: any for
 // texts; otherwise backspace, minus, digits and, except for the integer
-// types, the decimal point.
+// types, the decimal comma and the decimal point.
 bool acceptsChar(std::uint16_t type, char32_t ch);
 
 // The value after editing: a 32-bit integer field reads the text as atol

@@ -1,6 +1,7 @@
 #include "controls/tree/TreePainter.h"
 
 #include "controls/tree/TreeStore.h"
+#include "platform/ui/Contrast.h"
 #include "platform/ui/SysColors.h"
 
 #include <algorithm>
@@ -123,8 +124,19 @@ void paintTree(DeviceContext& dc, const Rect& bounds, const Rect& invalid, const
         // What the icon and the content reach to the right: the width the
         // rows need, which may be more than the window shows.
         dc.resetBounds();
-        if (icons.hasIcon(item->type))
+        if (icons.hasIcon(item->type)) {
+            // Icons are drawn for the window's background; on a selection too
+            // dark for black they keep it as a plate of their own.
+            const bool plate = selected && ContrastRatio(rgb(0, 0, 0), selectionBack) < kReadableContrast;
+            if (plate) {
+                dc.fillRect({di.iconX, di.iconY, di.iconX + icons.cellWidth(), di.iconY + icons.cellHeight()},
+                            Brush::solid(windowBack));
+                dc.setBkColor(windowBack);
+            }
             icons.draw(dc, item->type, di.iconX, di.iconY, mem);
+            if (plate)
+                dc.setBkColor(selectionBack);
+        }
 
         if (item->isTextItem()) {
             int space = di.text.bottom - di.text.top - s.textHeight;

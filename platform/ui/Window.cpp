@@ -3,6 +3,7 @@
 #include "platform/ui/ClassicLook.h"
 #include "platform/ui/SysColors.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,8 +11,10 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace mox::ui {
 
@@ -415,6 +418,17 @@ bool Window::onEraseBackground(DeviceContext& dc)
 }
 
 void Window::onNcPaint(DeviceContext&, const Rect&) {}
+void Window::scrollLinesByWheel(QWheelEvent* event)
+{
+    wheelRest_ += event->angleDelta().y();
+    const int notches = wheelRest_ / 120;
+    wheelRest_ -= notches * 120;
+    const int lines = notches * QApplication::wheelScrollLines();
+    for (int i = 0; i < std::abs(lines); ++i)
+        onVScroll(lines > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+    event->accept();
+}
+
 bool Window::onKeyDown(const KeyInfo&) { return false; }
 bool Window::onKeyUp(const KeyInfo&) { return false; }
 bool Window::onChar(const QString&) { return false; }

@@ -122,6 +122,11 @@ protected:
     virtual void onHScroll(int pos); // the default repaints the client area
     virtual void onTimer(int id);
 
+    // The wheel scrolls as the vertical bar's arrows do: each notch (120
+    // units) the desktop's number of lines, through onVScroll. A window that
+    // scrolls by lines calls it from its wheelEvent.
+    void scrollLinesByWheel(QWheelEvent* event);
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -160,6 +165,8 @@ private:
     bool capture_ = false;
     bool wantsAllKeys_ = false;
     std::map<int, QTimer*> timers_;
+    // Wheel turns not yet worth a line (high-resolution wheels and touch pads).
+    int wheelRest_ = 0;
 };
 
 } // namespace mox::ui

@@ -475,6 +475,23 @@ TEST_F(ContextTest, MprPathnameCreatesTheCutFoldersAndFailsCleanly)
     EXPECT_NE(log->entries[0].text.find("länger als 259 Zeichen"), std::string::npos);
 }
 
+// A relative MPR folder (the default ".") is taken from the working
+// directory, and the path comes back whole: the log names where the file lies.
+TEST_F(ContextTest, MprPathnameOfARelativeFolderIsWhole)
+{
+    mox::testing::ScopedTempDir dir("c");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    putContext(HKEY_CURRENT_USER, "K", fullContext("/d", ".", "/mel"));
+    auto context = createContext();
+    long ok = 0;
+    com::invoke(context, IContext::SetName, &ok, "K");
+    std::string path = "/cad/Werkstueck.dxf";
+    EXPECT_EQ(com::invoke(context, IContext::GetMprPathname, &path), com::S_OK);
+    EXPECT_EQ(path, (fs::canonical(dir.path()) / "Werkstueck.mpr").string());
+    fs::current_path(cwd);
+}
+
 TEST_F(ContextTest, HugeRegistryValuesAreReadAndNeverCrash)
 {
     const std::string huge(100000, 'h');

@@ -378,6 +378,27 @@ TEST_F(EdProfileControl, PreviewSelectsTheRuleHalfASecondAfterTheSelectionChange
               (std::vector<std::string>{"ViewLock 1", "SelectReset", "Select ", "Select LAYER=B", "ViewUpdate 0"}));
 }
 
+// The status line speaks of the chosen item: a rule's refused selection
+// does not stay when an option or a section is chosen.
+TEST_F(EdProfileControl, ChoosingAnotherItemLeavesNoMessageOfTheLastOne)
+{
+    const Handle rule = firstRule();
+    static_cast<CRule*>(model().Object(rule))->SetSelectText("LAYER=FEHLER");
+    select(rule);
+    view->Preview();
+    ASSERT_EQ(editor->StatusText(), "LAYER=FEHLER\nUnbekanntes Token");
+    const Handle option = model().HandleOf(model().Tree().FindOption(1));
+    for (const Handle other : {option, work()}) {
+        select(rule);
+        view->Preview();
+        ASSERT_NE(editor->StatusText(), "Ok ...");
+        select(other);
+        EXPECT_EQ(editor->StatusText(), "Ok ...");
+        view->Preview();
+        EXPECT_EQ(editor->StatusText(), "Ok ...") << "the preview of the new item brings nothing back";
+    }
+}
+
 TEST_F(EdProfileControl, ANewRuleShowsNoMessageLeftFromAnEarlierRule)
 {
     // An earlier rule's refused selection leaves its message in the log and the status line.
@@ -466,6 +487,39 @@ TEST_F(EdProfileControl, AScaleOfZeroOrBelowIsRefusedWithItsReason)
     com::Variant half("0.5");
     EXPECT_TRUE(editor->CommitEdit(scale, 0, half).accepted);
     EXPECT_EQ(model().Tree().FindOption(9)->Value(), "0.5");
+}
+
+// Number fields read a decimal comma as a decimal point; text that is no
+// number is refused with its reason and the stored value stays.
+TEST_F(EdProfileControl, NumberFieldsTakeTheDecimalCommaAndRefuseWhatIsNoNumber)
+{
+    const Handle scale = model().AddOption(9, nullptr);
+    const Handle epsilon = model().AddOption(6, nullptr);
+    struct Case {
+        Handle item;
+        int option;
+        const char* typed;
+        const char* stored; // nullptr: refused, the value before stays
+        const char* reason;
+    };
+    const Case cases[] = {
+        {scale, 9, "2,5", "2.5", ""},
+        {epsilon, 6, "0,05", "0.05", ""},
+        {scale, 9, "2.5", "2.5", ""},
+        {epsilon, 6, "2,5,1", nullptr, "Ungültige Zahl [2,5,1]: mehr als ein Dezimaltrennzeichen"},
+        {epsilon, 6, "abc", nullptr,
+         "Ungültige Zahl [abc]: erlaubt sind Ziffern, ein Vorzeichen und ein Dezimalkomma oder -punkt"},
+        {scale, 9, "", nullptr, "Ungültige Zahl []: keine Zahl eingegeben"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string before = model().Tree().FindOption(c.option)->Value();
+        com::Variant v(c.typed);
+        const bool accepted = editor->CommitEdit(c.item, 0, v).accepted;
+        EXPECT_EQ(accepted, c.stored != nullptr);
+        EXPECT_EQ(model().Tree().FindOption(c.option)->Value(), c.stored ? c.stored : before);
+        EXPECT_EQ(editor->StatusText(), c.stored ? "Ok ..." : c.reason);
+    }
 }
 
 TEST_F(EdProfileControl, SectionTakesItsNewPlaceAfterItsBasePriorityWasEdited)
@@ -599,6 +653,58 @@ TEST_F(EdProfileControl, ProfileBuiltInTheEditorComesBackItemForItem)
     ASSERT_EQ(ok, 1);
     EXPECT_EQ(ProfileFile::StoreTree(fresh->Model().Tree()), ProfileFile::StoreTree(model().Tree()));
     EXPECT_EQ(fresh->Model().PreOrder().size(), model().PreOrder().size());
+}
+
+// Entf deletes what the right button's menu deletes; the menu key and
+// Shift+F10 open that menu for the selected item. The neighbour of a
+// deleted rule is selected and in view, far down a long section too.
+TEST_F(EdProfileControl, TheKeyboardReachesWhatTheRightButtonOffers)
+{
+    std::vector<Handle> rules{firstRule()};
+    for (int i = 1; i < 40; ++i)
+        rules.push_back(model().InsertAt(rules.back(), std::make_unique<CRule>("LAYER=R" + std::to_string(i), "")));
+    view->Rebuild();
+    QWidget* tree = view->Widget()->childAt(100, 10);
+    ASSERT_NE(tree, nullptr);
+    struct Menu : ui::DialogProvider {
+        int answer = 0, shown = 0;
+        int trackPopupMenu(QMenu*, QPoint) override
+        {
+            ++shown;
+            return answer;
+        }
+    } menu;
+    ui::setDialogProvider(&menu);
+    // Whether the item is among the rows the tree shows now.
+    auto inView = [&](Handle item) {
+        (void)view->Widget()->grab();
+        for (int y = 0; y < tree->height(); y += 2)
+            if (view->ItemAt({60, y}) == item)
+                return true;
+        return false;
+    };
+
+    select(rules[30]);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_FALSE(model().Object(rules[30]));
+    EXPECT_EQ(view->Selected(), rules[31]);
+    EXPECT_TRUE(inView(rules[31])) << "the tree jumped away from the deleted rule";
+
+    menu.answer = IDS_CMD_DELETE;
+    QTest::keyClick(tree, Qt::Key_Menu);
+    EXPECT_EQ(menu.shown, 1);
+    EXPECT_FALSE(model().Object(rules[31]));
+    QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(menu.shown, 2);
+    EXPECT_FALSE(model().Object(rules[32]));
+    QTest::keyClick(tree, Qt::Key_F10);
+    EXPECT_EQ(menu.shown, 2) << "F10 alone is no menu key";
+
+    // The options section offers no delete: Entf leaves it.
+    select(model().SectionHandle(model().Tree().OptionsRoot()));
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_TRUE(model().Object(model().SectionHandle(model().Tree().OptionsRoot())));
+    ui::setDialogProvider(nullptr);
 }
 
 // The context menu's entries prompt in the status bar of the window that

@@ -301,21 +301,26 @@ TEST_F(EdProfileRuleAccess, TitleFileAndLoadingWithMessages)
     EXPECT_EQ(ok, 0);
     EXPECT_NE(log->entries.back().text.find("Fehler beim Dateizugriff"), std::string::npos);
     com::invoke(d, IEdProfile::GetTitle, &title);
-    EXPECT_EQ(title, "---");
+    EXPECT_EQ(title, "Board") << "a failed load keeps the loaded profile";
+    EXPECT_EQ(walk(0).size(), 1u);
 }
 
-TEST_F(EdProfileRuleAccess, DamagedProfileEndsInTheFormatMessageAndAnEmptyProfile)
+TEST_F(EdProfileRuleAccess, DamagedProfileEndsInTheFormatMessageAndKeepsTheLoadedProfile)
 {
+    com::invoke(d, IEdProfile::NewProfile);
+    model.Tree().SetModified(true);
+    ASSERT_EQ(model.Tree().WorkpieceRoot().children.size(), 1u);
     const std::string path = dir.path().string() + "/broken.ini";
     std::ofstream(path) << "[Profile]\nRule=1\n";
     long ok = -1;
+    dialogs.answer = ui::IDNO; // the changes are not saved first
     com::invoke(d, IEdProfile::LoadProfile, path, &ok);
     EXPECT_EQ(ok, 0);
+    ASSERT_FALSE(log->entries.empty());
     EXPECT_NE(log->entries.back().text.find("Fehler beim Dateiformat"), std::string::npos);
-    EXPECT_EQ(model.Tree().TopLevel().size(), 2u);
-    long hRule = 0, hSection = 0;
-    com::invoke(d, IEdProfile::RuleIterate, &hRule, &hSection, 0L);
-    EXPECT_EQ(hRule, 0);
+    EXPECT_TRUE(model.IsModified());
+    EXPECT_EQ(model.Tree().WorkpieceRoot().children.size(), 1u) << "the new profile's rule is still there";
+    EXPECT_NE(model.Tree().FindOption(1), nullptr);
 }
 
 TEST_F(EdProfileRuleAccess, DefaultProfileModes)
@@ -357,8 +362,8 @@ TEST_F(EdProfileRuleAccess, DefaultProfileModes)
 TEST_F(EdProfileRuleAccess, ChangesAreNotDroppedUnaskedAndAFailedSaveStops)
 {
     com::invoke(d, IEdProfile::NewProfile);
-    ASSERT_TRUE(model.IsModified());
     const Handle extra = rule(section(2), "keep me");
+    ASSERT_TRUE(model.IsModified());
 
     dialogs.answer = ui::IDCANCEL;
     com::invoke(d, IEdProfile::NewProfile);
@@ -387,13 +392,20 @@ TEST_F(EdProfileRuleAccess, DeletingAndEditingSetTheModifiedMarkLoadingAndSaving
 {
     const std::string path = dir.path().string() + "/m.ini";
     com::invoke(d, IEdProfile::NewProfile);
-    EXPECT_TRUE(model.IsModified()); // items were inserted
+    EXPECT_FALSE(model.IsModified()) << "a new profile nobody touched holds nothing to save";
+    model.SetModified(true);
     dialogs.save = path;
     com::invoke(d, IEdProfile::SaveProfile);
     EXPECT_FALSE(model.IsModified());
 
     long hRule = 0, hSection = 0;
     com::invoke(d, IEdProfile::RuleIterate, &hRule, &hSection, 0L);
+    // Enter on a field left as it was changes nothing.
+    std::string result;
+    com::invoke(d, IEdProfile::RuleTextResult, hRule, &result);
+    com::Variant same(result);
+    EXPECT_TRUE(editor->CommitEdit(Handle(hRule), 1, same).accepted);
+    EXPECT_FALSE(model.IsModified());
     com::Variant text("LAYER=BOHR");
     const EditCommit commit = editor->CommitEdit(Handle(hRule), 1, text);
     EXPECT_TRUE(commit.accepted);

@@ -287,10 +287,14 @@ TEST_F(ProfileFileTest, EmptyPathLogs166AndKeepsTheProfile)
     EXPECT_EQ(describe(tree), before);
 }
 
-TEST_F(ProfileFileTest, MissingFileLogs163AndLeavesAnEmptyProfile)
+// A profile that cannot be opened leaves the loaded one in place: its
+// objects, its path and its modified mark.
+TEST_F(ProfileFileTest, MissingFileLogs163AndKeepsTheLoadedProfile)
 {
     buildRichProfile(tree);
     tree.SetPath("/old.ini");
+    tree.SetModified(true);
+    const std::string before = describe(tree);
     const std::string path = (dir / "missing.ini").string();
     EXPECT_FALSE(file.ReadProfileFile(path));
     ASSERT_EQ(log.messages.size(), 1u);
@@ -302,19 +306,18 @@ TEST_F(ProfileFileTest, MissingFileLogs163AndLeavesAnEmptyProfile)
     EXPECT_EQ(std::get<long>(m.args[1]), ENOENT);
     EXPECT_EQ(std::get<long>(m.args[2]), FileError::fileNotFound);
     EXPECT_FALSE(std::get<std::string>(m.args[3]).empty());
-    EXPECT_EQ(tree.TopLevel().size(), 2u);
-    EXPECT_TRUE(tree.OptionsRoot().children.empty());
-    EXPECT_EQ(tree.Path(), "");
+    EXPECT_EQ(describe(tree), before);
+    EXPECT_EQ(tree.Path(), "/old.ini");
+    EXPECT_TRUE(tree.IsModified());
 }
 
 struct BadFileCase {
     const char* name;
     Bytes bytes;
     long cause;
-    std::size_t optionsLeft;
 };
 
-TEST_F(ProfileFileTest, BadFilesLog164AndLeaveWhatWasRead)
+TEST_F(ProfileFileTest, BadFilesLog164AndKeepTheLoadedProfile)
 {
     const Bytes good = testing::NewProfileBytes();
     Bytes wrongSchema = good;
@@ -328,17 +331,20 @@ TEST_F(ProfileFileTest, BadFilesLog164AndLeaveWhatWasRead)
     }
     random[0] = 1, random[1] = random[2] = random[3] = 0; // one option, then noise
     const BadFileCase cases[] = {
-        {"empty", {}, ArchiveError::endOfFile, 0},
-        {"wrong schema", wrongSchema, ArchiveError::badSchema, 0},
-        {"truncated in the rule", truncatedInRule, ArchiveError::endOfFile, 2},
-        {"random bytes", random, -1, 0},
+        {"empty", {}, ArchiveError::endOfFile},
+        {"wrong schema", wrongSchema, ArchiveError::badSchema},
+        {"truncated in the rule", truncatedInRule, ArchiveError::endOfFile},
+        {"random bytes", random, -1},
     };
+    buildRichProfile(tree);
+    tree.SetPath("/previous.ini");
+    tree.SetModified(true);
+    const std::string before = describe(tree);
     for (const BadFileCase& c : cases) {
         SCOPED_TRACE(c.name);
         log.messages.clear();
         const fs::path path = dir / "bad.ini";
         writeFile(path, c.bytes);
-        tree.SetPath("/previous.ini");
         EXPECT_FALSE(file.ReadProfileFile(path.string()));
         ASSERT_EQ(log.messages.size(), 1u);
         const auto& m = log.messages[0];
@@ -350,9 +356,9 @@ TEST_F(ProfileFileTest, BadFilesLog164AndLeaveWhatWasRead)
             EXPECT_EQ(std::get<long>(m.args[1]), c.cause);
         }
         EXPECT_FALSE(std::get<std::string>(m.args[2]).empty());
-        EXPECT_EQ(tree.Path(), "");
-        EXPECT_EQ(tree.OptionsRoot().children.size(), c.optionsLeft);
-        EXPECT_TRUE(tree.WorkpieceRoot().children.empty());
+        EXPECT_EQ(describe(tree), before);
+        EXPECT_EQ(tree.Path(), "/previous.ini");
+        EXPECT_TRUE(tree.IsModified());
     }
 }
 
@@ -383,12 +389,14 @@ TEST_F(ProfileFileTest, ArchiveErrorsAreOfferedToTheIniImport)
         const bool ok = file.ReadProfileFile(path.string());
         EXPECT_EQ(import.offered, path.string());
         const bool taken = r && *r != 0;
+        const bool hadOption = tree.FindOption(6) != nullptr;
         EXPECT_EQ(ok, taken);
         EXPECT_EQ(log.messages.size(), taken ? 0u : 1u);
         if (!taken) {
             EXPECT_EQ(log.messages[0].id, 164);
         }
-        EXPECT_EQ(tree.FindOption(6) != nullptr, taken);
+        // A refused import keeps the profile the last one made.
+        EXPECT_EQ(tree.FindOption(6) != nullptr, taken || hadOption);
     }
 }
 

@@ -521,6 +521,51 @@ TEST_F(XSession, AFaultyRuleChosenWithTheMouseKeepsItsErrorShown)
     EXPECT_TRUE(differingRows(error, left, statusLine(left)).empty()) << "the error gave way to \"Ok ...\"";
 }
 
+// The profile editor with the keys of the X server: Shift+F10 opens the
+// options section's menu, whose "Optionen" take the MPR scale in; "2,5" typed
+// into it is stored as 2.5; Entf deletes the drilling rule. Strg+S writes what
+// was typed. An untouched "Profil Neu" then closes without a question.
+TEST_F(XSession, TheEditorTakesADecimalCommaAndItsMenuFromTheKeyboard)
+{
+    const std::string window = startWithEditorPage({kSample, "/Profile=" + profile_, "/Context=Test"});
+    ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
+    const QImage shown = waitForEditorBar(window);
+    ASSERT_FALSE(shown.isNull()) << "the editor page is not in front";
+    const std::string before = readFile(profile_);
+    xdo({"mousemove", "--window", window, "600", std::to_string(editorTree(shown).y() + 10), "click", "1"});
+    // A popup menu takes the keys once it is on the screen.
+    auto keys = [&](std::vector<std::string> names) {
+        names.insert(names.begin(), "key");
+        xdo(std::move(names));
+        std::this_thread::sleep_for(400ms);
+    };
+    keys({"Home", "shift+F10"});
+    keys({"Down", "Right"}); // "Optionen"; its first entry is the first option
+    keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}); // the ninth
+    keys({"ctrl+a"});
+    xdo({"type", "2,5"});
+    keys({"Return"});
+    // The rows: the options section, options 1, 2 and 9, the workpiece section
+    // and its rule, the routing section and its rule, the drilling section and its rule.
+    keys({"Home", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Delete"});
+    keys({"ctrl+s"});
+    std::string saved;
+    ASSERT_TRUE(waitUntil([&] { return (saved = readFile(profile_)) != before; })) << "the profile was not saved";
+    EXPECT_NE(saved.find(std::string("\x03") + "2.5"), std::string::npos) << "the scale is not 2.5";
+    EXPECT_EQ(saved.find("Circle,Layer.BOHRUNG_8"), std::string::npos) << "the drilling rule is still there";
+    EXPECT_NE(saved.find("Circle,Layer.BOHRUNG_5"), std::string::npos) << "another rule went";
+
+    // "Profil Neu", left as it comes, and the window closed: no question.
+    keys({"ctrl+n"});
+    keys({"Escape"});
+    xdo({"key", "alt+F4"});
+    int status = 0;
+    const bool ended = waitUntil([&] { return waitpid(program_.pid, &status, WNOHANG) == program_.pid; });
+    EXPECT_TRUE(ended) << "the window asks before closing: " << findWindow("^Hinweis:$");
+    if (ended)
+        program_.pid = -1;
+}
+
 // With a display, an unattended run without "Context=" and without a default
 // context converts as the window does and ends by itself: it never waits with
 // its window open for a user to close it.

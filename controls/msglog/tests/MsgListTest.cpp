@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,35 @@ TEST_F(ListWidgetTest, NewestEntryIsScrolledIntoView)
     ui::Point o = ctl->widget()->clientOrigin();
     EXPECT_EQ(ctl->widget()->surface().pixel(o.x + r.left + 7, o.y + r.top + 7), kWarning)
         << "the newest entry is on the screen";
+}
+
+// The wheel scrolls the list as the bar's arrows do: each notch the
+// desktop's number of lines, half notches of a fine wheel add up.
+TEST_F(ListWidgetTest, TheWheelScrollsTheList)
+{
+    for (int i = 0; i < 200; ++i)
+        addMessage(ctl.get(), 1, "Zeile " + std::to_string(i));
+    QTest::qWait(3 * CLedra60ListWidget::kPaintInterval.count());
+    const auto& model = ctl->model();
+    const std::int32_t bottom = model.topIndex();
+    ASSERT_GT(bottom, 10);
+    CLedra60ListWidget* list = ctl->widget();
+    auto turn = [&](int delta) {
+        const QPointF at(list->width() / 2.0, list->height() / 2.0);
+        QWheelEvent wheel(at, list->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &wheel);
+    };
+    const int lines = QApplication::wheelScrollLines();
+    turn(120); // one notch up
+    EXPECT_EQ(model.topIndex(), bottom - lines);
+    EXPECT_EQ(list->scrollInfo().pos, model.topIndex());
+    turn(60);
+    EXPECT_EQ(model.topIndex(), bottom - lines) << "half a notch is not yet a line";
+    turn(60);
+    EXPECT_EQ(model.topIndex(), bottom - 2 * lines);
+    turn(-240);
+    EXPECT_EQ(model.topIndex(), bottom);
 }
 
 TEST_F(ListWidgetTest, ShrunkAndGrownAgainTheListLeavesNoEmptyBand)

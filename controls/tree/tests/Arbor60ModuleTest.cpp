@@ -671,6 +671,25 @@ TEST_F(Arbor60Test, TabMovesTheEditorToTheNextItemWithTheHostsConsent)
     EXPECT_NE(openEditor(widget), nullptr);
 }
 
+TEST_F(Arbor60Test, DecimalFieldTakesTheCommaAndHandsTheTextToTheHost)
+{
+    insertData(1);
+    host->setup = [](Ar60IPED& e) {
+        e.lField = 0;
+        e.edit = {0, 0, 80, e.textHeight + 2};
+        e.value = com::Variant(1.0);
+    };
+    ASSERT_TRUE(call<bool>(DArbor60::InplaceEditItem));
+    QLineEdit* edit = openEditor(widget);
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, "2,5x"); // letters stay out of a number field
+    EXPECT_EQ(edit->text(), "2,5");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(host->take("InplaceEditChanged").size(), 1u);
+    EXPECT_EQ(host->changedValues.back(), com::Variant(std::string("2,5"))) << "the host reads the comma";
+}
+
 TEST_F(Arbor60Test, PropertyPageAndAboutBoxOpenFromTheirTemplates)
 {
     com::ComPtr<com::IWidgetControl> page;

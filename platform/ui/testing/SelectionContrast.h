@@ -3,29 +3,22 @@
 // relative luminance form of the accessibility guidelines, 1 to 21) and the
 // text colour of the rows that a background colour fills.
 
+#include "platform/ui/Contrast.h"
+
 #include <QImage>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <optional>
 #include <utility>
 
 namespace mox::testing {
 
-inline double relativeLuminance(QRgb c)
-{
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
+inline double relativeLuminance(QRgb c) { return ui::RelativeLuminance(ui::rgb(qRed(c), qGreen(c), qBlue(c))); }
 
 inline double contrastRatio(QRgb a, QRgb b)
 {
-    const double la = relativeLuminance(a), lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return ui::ContrastRatio(ui::rgb(qRed(a), qGreen(a), qBlue(a)), ui::rgb(qRed(b), qGreen(b), qBlue(b)));
 }
 
 // The text colour of the first run of rows (at least two pixels high, from
