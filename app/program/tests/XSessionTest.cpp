@@ -540,7 +540,7 @@ TEST_F(XSession, TheEditorTakesADecimalCommaAndItsMenuFromTheKeyboard)
         std::this_thread::sleep_for(400ms);
     };
     keys({"Home", "shift+F10"});
-    keys({"Down", "Right"}); // "Optionen"; its first entry is the first option
+    keys({"Up", "Up", "Right"}); // from the bottom: "Experten", "Optionen"; the first option
     keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}); // the ninth
     keys({"ctrl+a"});
     xdo({"type", "2,5"});
