@@ -86,6 +86,28 @@ protected:
         EXPECT_TRUE(frame->StartUpSequence());
         return frame;
     }
+    // Types into the first rule's result in the profile editor, as a user
+    // does: the profile then holds a change to save. A new profile that
+    // nobody touched holds none.
+    static void changeProfile(CMainFrame& frame)
+    {
+        CFormWork* work = frame.GetWorkView();
+        work->ShowEditorPage();
+        QApplication::processEvents();
+        mox::com::IDispatch* editor = work->ProfileEditor().Dispatch();
+        long rule = 0, section = 0;
+        mox::com::invoke(editor, mox::postproc::IEdProfile::RuleIterate, &rule, &section, 0L);
+        ASSERT_NE(rule, 0);
+        ASSERT_EQ(mox::com::invoke(editor, mox::postproc::IEdProfile::Edit, rule, short(1), short(0)),
+                  mox::com::S_OK);
+        QLineEdit* edit = nullptr;
+        for (QLineEdit* e : work->ProfileEditor().Widget()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                edit = e;
+        ASSERT_NE(edit, nullptr) << "no field opened";
+        QTest::keyClicks(edit, "Macro=101");
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
     static std::vector<int> menuCommands(CMainFrame& frame)
     {
         std::vector<int> ids;
@@ -361,7 +383,7 @@ TEST(WorkLayout, PressedButtonDrawsTheThirdAndFourthColumns)
 
 // Closing with a modified profile asks "Hinweis:" (Yes/No/Cancel): Yes saves
 // and closes, No closes, Cancel and Escape keep the window open with the
-// profile as it was.
+// profile as it was. A new profile nobody touched closes without a question.
 TEST_F(MainWindow, ExitQuestionAnswers)
 {
     namespace fs = std::filesystem;
@@ -383,7 +405,8 @@ TEST_F(MainWindow, ExitQuestionAnswers)
         answers.path = path.string();
         commandLine_ = CMox5CommandLineInfo();
         auto frame = start({"-NoNLS"});
-        frame->OnCommand(ID_PROFILE_NEW); // a new profile counts as modified
+        frame->OnCommand(ID_PROFILE_NEW);
+        changeProfile(*frame);
         mox::com::IDispatch* editor = frame->GetWorkView()->ProfileEditor().Dispatch();
         long rule = 0, section = 0;
         mox::com::invoke(editor, mox::postproc::IEdProfile::RuleIterate, &rule, &section, 0L);
@@ -412,6 +435,44 @@ TEST_F(MainWindow, ExitQuestionAnswers)
             EXPECT_EQ(answers.asked.size(), 2u);
         }
     }
+
+    // A new profile left as it came closes without a question.
+    ModalAnswers answers;
+    auto frame = start({"-NoNLS"});
+    frame->OnCommand(ID_PROFILE_NEW);
+    SetHeadlessForTesting(false);
+    EXPECT_TRUE(frame->close());
+    SetHeadlessForTesting(true);
+    EXPECT_TRUE(answers.asked.empty());
+}
+
+// "Profil bei Programmstart " checks the entry in effect: "Keins" without a
+// default profile, "Aktuell im Editor" while the editor holds the default,
+// "Auswahl" for another default.
+TEST_F(MainWindow, TheStartUpProfileEntryInEffectIsChecked)
+{
+    mox::testing::ScopedTempDir dir("mox-start-profile");
+    ModalAnswers answers;
+    answers.path = (dir / "Start.ini").string();
+    auto frame = start({"-NoNLS"});
+    auto checked = [&] {
+        std::vector<int> ids;
+        for (int id : {ID_DEFAULT_PROFILE_CURRENT, ID_DEFAULT_PROFILE_SELECT, ID_DEFAULT_PROFILE_NONE})
+            if (QAction* a = mox::ui::findCommand(frame->menuBar(), id); a && a->isChecked())
+                ids.push_back(id);
+        return ids;
+    };
+    EXPECT_EQ(checked(), std::vector<int>{ID_DEFAULT_PROFILE_NONE});
+    SetHeadlessForTesting(false); // someone is there to answer
+    frame->OnCommand(ID_PROFILE_NEW);
+    frame->OnCommand(ID_DEFAULT_PROFILE_CURRENT); // a profile without a file is saved first
+    EXPECT_EQ(checked(), std::vector<int>{ID_DEFAULT_PROFILE_CURRENT});
+    frame->OnCommand(ID_PROFILE_NEW);
+    EXPECT_EQ(checked(), std::vector<int>{ID_DEFAULT_PROFILE_SELECT});
+    frame->OnCommand(ID_DEFAULT_PROFILE_NONE);
+    EXPECT_EQ(checked(), std::vector<int>{ID_DEFAULT_PROFILE_NONE});
+    SetHeadlessForTesting(true);
+    frame->close();
 }
 
 // A hovered menu entry shows the string-table text of its command's id in
@@ -570,7 +631,7 @@ TEST_F(MainWindow, PanesKeepTheirContentThroughShrinkingAndGrowing)
 TEST_F(MainWindow, MenuShortcutsDoWhatTheirEntriesDoInEveryPane)
 {
     auto frame = start({"-NoNLS", kSample});
-    frame->OnCommand(ID_PROFILE_NEW); // a new profile counts as modified: Ctrl+N asks
+    frame->OnCommand(ID_PROFILE_NEW);
     auto* outer = frame->findChild<QSplitter*>("OuterSplitter");
     ASSERT_NE(outer, nullptr);
     outer->setSizes({200, outer->width() - 200});
@@ -612,6 +673,9 @@ TEST_F(MainWindow, MenuShortcutsDoWhatTheirEntriesDoInEveryPane)
         ASSERT_NE(p.widget, nullptr);
         for (const auto& k : keys) {
             SCOPED_TRACE(k.shown);
+            // A changed profile: Ctrl+N asks before it goes.
+            if (k.key == Qt::Key_N)
+                changeProfile(*frame);
             // The window is active again after the dialog the last key opened.
             frame->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
