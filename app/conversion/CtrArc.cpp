@@ -3,19 +3,29 @@
 #include <cmath>
 #include <limits>
 
+bool ArcRadiusValue(double r, double h, const CPrecision& precision, double& value, double& back)
+{
+    value = r;
+    if (CMprFile::NumberValue(r, precision, back) && !(back < h))
+        return true;
+    value = h;
+    if (!CMprFile::NumberValue(h, precision, back))
+        return false;
+    if (back < h) {
+        // h is a finite number, and so is h plus one unit of the last decimal.
+        value = std::fabs(h + std::pow(10.0, -double(precision.getDecimals())));
+        return CMprFile::NumberValue(value, precision, back);
+    }
+    return true;
+}
+
 std::size_t ArcRadiusText(double r, double h, const CPrecision& precision, char (&text)[CMprFile::kNumberChars],
                           double& back)
 {
-    std::size_t length = CMprFile::FormatNumber(r, precision, text, back);
-    if (length != 0 && !(back < h))
-        return length;
-    length = CMprFile::FormatNumber(h, precision, text, back);
-    if (length != 0 && back < h) {
-        // h is a finite number, and so is h plus one unit of the last decimal.
-        length = CMprFile::FormatNumber(std::fabs(h + std::pow(10.0, -double(precision.getDecimals()))), precision,
-                                        text, back);
-    }
-    return length;
+    double value = 0.0;
+    if (!ArcRadiusValue(r, h, precision, value, back))
+        return 0;
+    return CMprFile::FormatNumber(value, precision, text, back);
 }
 
 bool BulgeCircle(const CPoint2D& start, const CPoint2D& end, double bulge, CPoint2D& centre, double& radius)

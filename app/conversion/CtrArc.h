@@ -18,6 +18,9 @@
 // h, half the chord as written, so that the arc reaches its end point. Its
 // length, 0 (nothing to write) when no number comes out; back is the value
 // the text stands for.
+// The same without the text: the value the text is made from, and back.
+// False when no number comes out.
+bool ArcRadiusValue(double r, double h, const CPrecision& precision, double& value, double& back);
 std::size_t ArcRadiusText(double r, double h, const CPrecision& precision, char (&text)[CMprFile::kNumberChars],
                           double& back);
 

@@ -1091,9 +1091,8 @@ void CtrSectionWriter::ShapeArc(CCtrElement& e, const CPoint3D& before, const CP
 bool CtrSectionWriter::KeepsTolerance(const CCtrElement& e, const CPoint3D& before, const CPoint3D& after,
                                       const CPoint2D& centre, double radius) const
 {
-    char digits[CMprFile::kNumberChars];
-    double r = 0.0;
-    if (ArcRadiusText(BulgeRadius(std::hypot(e.dx, e.dy), e.bulge), e.half, mpr_.Precision(), digits, r) == 0)
+    double value = 0.0, r = 0.0;
+    if (!ArcRadiusValue(BulgeRadius(std::hypot(e.dx, e.dy), e.bulge), e.half, mpr_.Precision(), value, r))
         return false;
     const CArcAsWritten arc{{before.x, before.y}, {after.x, after.y}, r, (e.ds & 1) != 0, (e.ds & 2) != 0};
     return RebuiltArcDeviation(arc, centre, radius) <= arcTolerance;
