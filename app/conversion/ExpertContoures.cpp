@@ -1035,6 +1035,13 @@ private:
     // tolerance of the drawn circle.
     bool KeepsTolerance(const CCtrElement& e, const CPoint3D& before, const CPoint3D& after, const CPoint2D& centre,
                         double radius) const;
+    // The drawn circle of the arc segment, when the element is one that is
+    // measured: in the X-Y plane, its ends written where they are drawn.
+    bool Measurable(const CCtrElement& whole, const CPoint3D& before, const CPoint3D& after, CPoint2D& centre,
+                    double& radius) const;
+    // The segment as n arcs of equal sweep into pieces_: true when each
+    // keeps the tolerance as written.
+    bool PlanPieces(int n, const CPoint3D& before, const CPoint2D& centre, double radius);
     // The arc segment as the fewest arcs that keep the tolerance, when the
     // whole one as decided does not; false (nothing written) otherwise.
     bool WriteInPieces(const CPoint3D& before, const CCtrElement& whole, const CPoint3D& after);
@@ -1048,6 +1055,7 @@ private:
         unsigned marks = 0;
     };
     std::vector<Piece> pieces_;
+    double pieceTurn_ = 1; // 1 counter-clockwise, -1 clockwise in the file's plane
 
     CMprFile& mpr_;
     CCtrSectionText section_;
@@ -1098,7 +1106,8 @@ bool CtrSectionWriter::KeepsTolerance(const CCtrElement& e, const CPoint3D& befo
     return RebuiltArcDeviation(arc, centre, radius) <= arcTolerance;
 }
 
-bool CtrSectionWriter::WriteInPieces(const CPoint3D& before, const CCtrElement& whole, const CPoint3D& after)
+bool CtrSectionWriter::Measurable(const CCtrElement& whole, const CPoint3D& before, const CPoint3D& after,
+                                  CPoint2D& centre, double& radius) const
 {
     // Only an arc of the drawing's X-Y plane whose ends are written where
     // they are drawn: one whose coordinates the profile gives otherwise is
@@ -1108,44 +1117,53 @@ bool CtrSectionWriter::WriteInPieces(const CPoint3D& before, const CCtrElement& 
         || std::hypot(before.x - start.x, before.y - start.y) > arcTolerance
         || std::hypot(after.x - end.x, after.y - end.y) > arcTolerance)
         return false;
-    const bool ccw = (whole.ds & 1) != 0;
     const double bulge = std::fabs(seg[6]);
+    return BulgeCircle(start, end, (whole.ds & 1) ? bulge : -bulge, centre, radius);
+}
+
+bool CtrSectionWriter::PlanPieces(int n, const CPoint3D& before, const CPoint2D& centre, double radius)
+{
+    const CPoint2D start(seg[3], seg[4]);
+    const double a0 = std::atan2(start.y - centre.y, start.x - centre.x);
+    const double sweep = std::copysign(4 * std::atan(std::fabs(seg[6])), pieceTurn_);
+    const CParaValue* const none[3] = {nullptr, nullptr, nullptr};
+    pieces_.clear();
+    CPoint3D point = before;
+    unsigned marks = w.axisMarks;
+    CPoint2D from = start;
+    for (int i = 1; i <= n; ++i) {
+        const double f = double(i) / n;
+        const double a = a0 + sweep * f;
+        const double target[3] = {i == n ? seg[7] : centre.x + radius * std::cos(a),
+                                  i == n ? seg[8] : centre.y + radius * std::sin(a),
+                                  i == n ? seg[9] : seg[5] + (seg[9] - seg[5]) * f};
+        Piece& p = pieces_.emplace_back();
+        const CPoint3D last = point;
+        if (!DecidePoint(target, i == n ? w.endParams : none, point, marks, p.e, p.text) || p.e.texts)
+            return false;
+        ShapeArc(p.e, last, point, std::copysign(std::tan(std::fabs(sweep) / (4 * n)), seg[6]), target[0] - from.x,
+                 target[1] - from.y);
+        if (!KeepsTolerance(p.e, last, point, centre, radius))
+            return false;
+        p.point = point;
+        p.marks = marks;
+        from = CPoint2D(target[0], target[1]);
+    }
+    return true;
+}
+
+bool CtrSectionWriter::WriteInPieces(const CPoint3D& before, const CCtrElement& whole, const CPoint3D& after)
+{
     CPoint2D centre;
     double radius = 0;
-    if (!BulgeCircle(start, end, ccw ? bulge : -bulge, centre, radius)
-        || KeepsTolerance(whole, before, after, centre, radius))
+    if (!Measurable(whole, before, after, centre, radius) || KeepsTolerance(whole, before, after, centre, radius))
         return false;
     // n arcs of equal sweep through points of the drawn arc, the fewest
     // that each keep the tolerance as written.
-    const double a0 = std::atan2(start.y - centre.y, start.x - centre.x);
-    const double sweep = (ccw ? 4 : -4) * std::atan(bulge);
+    pieceTurn_ = (whole.ds & 1) ? 1.0 : -1.0;
     static constexpr int kMostPieces = 16;
     for (int n = 2; n <= kMostPieces; ++n) {
-        pieces_.clear();
-        CPoint3D point = before;
-        unsigned marks = w.axisMarks;
-        CPoint2D from = start;
-        bool kept = true;
-        const CParaValue* const none[3] = {nullptr, nullptr, nullptr};
-        for (int i = 1; i <= n && kept; ++i) {
-            const double f = double(i) / n;
-            const double a = a0 + sweep * f;
-            const double target[3] = {i == n ? seg[7] : centre.x + radius * std::cos(a),
-                                      i == n ? seg[8] : centre.y + radius * std::sin(a),
-                                      i == n ? seg[9] : seg[5] + (seg[9] - seg[5]) * f};
-            Piece& p = pieces_.emplace_back();
-            const CPoint3D last = point;
-            kept = DecidePoint(target, i == n ? w.endParams : none, point, marks, p.e, p.text) && !p.e.texts;
-            if (!kept)
-                break;
-            ShapeArc(p.e, last, point, std::copysign(std::tan(std::fabs(sweep) / (4 * n)), seg[6]),
-                     target[0] - from.x, target[1] - from.y);
-            kept = KeepsTolerance(p.e, last, point, centre, radius);
-            p.point = point;
-            p.marks = marks;
-            from = CPoint2D(target[0], target[1]);
-        }
-        if (!kept)
+        if (!PlanPieces(n, before, centre, radius))
             continue;
         for (Piece& p : pieces_)
             Emit(p.e, p.text, p.point, p.marks);
