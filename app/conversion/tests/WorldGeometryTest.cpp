@@ -79,6 +79,21 @@ struct Contour {
     std::vector<Element> elements;
 };
 
+// The signed angle an arc turns through from its start to its end about its
+// centre, counter-clockwise positive.
+double SweepOf(const Element& e)
+{
+    double sweep = std::atan2(e.end.y - e.centre.y, e.end.x - e.centre.x)
+                   - std::atan2(e.start.y - e.centre.y, e.start.x - e.centre.x);
+    if (e.ccw)
+        while (sweep <= 0)
+            sweep += 2 * M_PI;
+    else
+        while (sweep >= 0)
+            sweep -= 2 * M_PI;
+    return sweep;
+}
+
 void SolveArc(Element& e)
 {
     const double dx = e.end.x - e.start.x, dy = e.end.y - e.start.y;
@@ -89,16 +104,7 @@ void SolveArc(Element& e)
     // major clockwise arc.
     const double side = (e.ccw != e.major) ? 1.0 : -1.0;
     e.centre = {e.start.x + dx / 2 - side * h * dy / chord, e.start.y + dy / 2 + side * h * dx / chord};
-    double a0 = std::atan2(e.start.y - e.centre.y, e.start.x - e.centre.x);
-    double a1 = std::atan2(e.end.y - e.centre.y, e.end.x - e.centre.x);
-    double sweep = a1 - a0;
-    if (e.ccw)
-        while (sweep <= 0)
-            sweep += 2 * M_PI;
-    else
-        while (sweep >= 0)
-            sweep -= 2 * M_PI;
-    e.sweep = sweep;
+    e.sweep = SweepOf(e);
 }
 
 // The contours of the MPR contour section, in world coordinates (the
@@ -398,15 +404,7 @@ Element DrawnArc(const Expected& e)
     a.radius = e.radius;
     a.centre = e.centre;
     a.ccw = e.ccw == 1;
-    double sweep = std::atan2(e.end.y - e.centre.y, e.end.x - e.centre.x)
-                   - std::atan2(e.start.y - e.centre.y, e.start.x - e.centre.x);
-    if (a.ccw)
-        while (sweep <= 0)
-            sweep += 2 * M_PI;
-    else
-        while (sweep >= 0)
-            sweep -= 2 * M_PI;
-    a.sweep = sweep;
+    a.sweep = SweepOf(a);
     return a;
 }
 
