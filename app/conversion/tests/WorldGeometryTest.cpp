@@ -142,11 +142,13 @@ std::vector<Contour> ReadContours(const std::string& mpr, Pt origin)
         } else if (line == "KP" || line == "KL" || line == "KA") {
             kind = line;
         } else if (!out.empty() && !kind.empty()) {
-            const double v = std::atof(line.c_str() + line.find('=') + 1);
+            // A relative value ("@") is the step from the last point.
+            const bool step = line.find("=@") != std::string::npos;
+            const double v = std::atof(line.c_str() + line.find('=') + (step ? 2 : 1));
             if (line.rfind("X=", 0) == 0)
-                e.end.x = v + origin.x;
+                e.end.x = step ? last.x + v : v + origin.x;
             else if (line.rfind("Y=", 0) == 0)
-                e.end.y = v + origin.y;
+                e.end.y = step ? last.y + v : v + origin.y;
             else if (line.rfind("R=", 0) == 0)
                 e.radius = v;
             else if (line.rfind("DS=", 0) == 0) {
@@ -330,9 +332,10 @@ protected:
     }
 
     // The workpiece from the layers, contours from the selections; the
-    // curve precisions (options 4 and 5) where one is given.
+    // curve precisions (options 4 and 5) where one is given, and the
+    // contour rules' keywords.
     void LoadProfile(const std::vector<std::string>& workpiece, const std::vector<std::string>& contours,
-                     const char* curvePrecision = nullptr)
+                     const char* curvePrecision = nullptr, const std::string& keywords = "")
     {
         ProfileTree tree;
         BaseOptions(tree);
@@ -344,7 +347,7 @@ protected:
             tree.AppendChild(tree.WorkpieceRoot(), std::make_unique<CRule>(select, "P.DI=19"));
         postproc::ProfileNode& section = tree.PlaceSection(std::make_unique<CSection>(5, 300));
         for (const std::string& select : contours)
-            tree.AppendChild(section, std::make_unique<CRule>(select, "Macro=105,P.TNO=7"));
+            tree.AppendChild(section, std::make_unique<CRule>(select, "Macro=105" + keywords + ",P.TNO=7"));
         LoadProfileTree(editor.get(), tree, dir.path());
     }
     short Convert(const std::string& drawing)
@@ -611,7 +614,8 @@ TEST_F(WorldGeometry, EntitiesOfEverySectionAreRead)
 // tolerance of the drawn arc; together the elements run the drawn arc's way
 // from its start to its end. The tolerance is the profile's curve precision:
 // the drawing document's own 0.01 when the profile gives none, and 0.002
-// when it gives that.
+// when it gives that; with "@" (every value after a contour's start written
+// as the step from the last point) the same.
 TEST_F(WorldGeometry, ArcsNearAHalfCircleKeepTheToleranceAsAMachineRebuildsThem)
 {
     const std::vector<Case> cases = ReadCases("half_arcs.txt");
@@ -619,14 +623,17 @@ TEST_F(WorldGeometry, ArcsNearAHalfCircleKeepTheToleranceAsAMachineRebuildsThem)
     struct Precision {
         const char* option;
         double tolerance;
+        const char* keywords;
     };
-    for (const Precision p : {Precision{nullptr, kTolerance}, Precision{"0.002", 0.002}}) {
-        SCOPED_TRACE(p.tolerance);
-        LoadProfile({"Layer.WST"}, {"Layer.K"}, p.option);
+    for (const Precision p : {Precision{nullptr, kTolerance, ""}, Precision{"0.002", 0.002, ""},
+                              Precision{nullptr, kTolerance, ",@"}}) {
+        SCOPED_TRACE(std::to_string(p.tolerance) + p.keywords);
+        LoadProfile({"Layer.WST"}, {"Layer.K"}, p.option, p.keywords);
         EXPECT_LT(Convert("half_arcs.dxf"), 2);
         const std::string mpr = Mpr("half_arcs.dxf");
         const auto from = mpr.find("]1\n");
         ASSERT_NE(from, std::string::npos) << mpr.substr(0, 2000);
+        EXPECT_EQ(mpr.find("X=@", from) != std::string::npos, *p.keywords != 0);
         const std::vector<Contour> contours = ReadContours(mpr.substr(from), {0, 0});
         EXPECT_EQ(contours.size(), cases.size());
         for (const Case& k : cases) {
