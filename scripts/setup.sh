@@ -16,6 +16,7 @@ PACKAGES=(
   xsltproc libxml2-utils
   xvfb openbox xdotool x11-apps x11-utils
   locales
+  acl libacl1-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "app/conversion/ExpertWorkpiece.h"
 #include "app/conversion/MacroList.h"
 #include "app/conversion/MprFile.h"
+#include "app/conversion/OtherWriterWarnings.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
 #include "platform/threads/HeapPolicy.h"
@@ -216,6 +217,7 @@ short CConversionRun::Convert()
         connection_.End();
         return s.level;
     }
+    WarnOfOtherWriters(connection_, ProgramFolder());
 
     {
         // The blocks of this run's macros and items take their entries from

@@ -1,5 +1,6 @@
 #include "app/conversion/CtrSectionText.h"
 
+#include "app/conversion/CtrArc.h"
 #include "app/conversion/MprFile.h"
 #include "cad/ArcMath.h"
 
@@ -14,41 +15,19 @@ void AppendInt(std::string& out, std::int64_t value)
     out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
-// "name=" and the number as FormatNumber writes it without the prefix; false
-// (nothing appended) for a value that is not a finite number.
-bool AppendValue(std::string& out, const char* name, double value, const CPrecision& precision, double& back)
-{
-    char digits[CMprFile::kNumberChars];
-    const std::size_t length = CMprFile::FormatNumber(value, precision, digits, back);
-    if (length == 0)
-        return false;
-    out += name;
-    out.append(digits, length);
-    out += '\n';
-    return true;
-}
-
 // The radius line of an arc: never below half the chord, so that the arc
 // reaches its end point.
 void AppendRadius(std::string& out, const CCtrElement& e, const CPrecision& precision)
 {
-    const double r = BulgeRadius(std::hypot(e.dx, e.dy), e.bulge);
-    const double h = e.half;
-    std::string line;
+    char digits[CMprFile::kNumberChars];
     double back = 0.0;
-    if (AppendValue(line, "R=", r, precision, back) && !(back < h)) {
-        out += line;
+    const std::size_t length =
+        ArcRadiusText(BulgeRadius(std::hypot(e.dx, e.dy), e.bulge), e.half, precision, digits, back);
+    if (length == 0)
         return;
-    }
-    line.clear();
-    if (!AppendValue(line, "R=", h, precision, back))
-        return;
-    if (back < h) {
-        // h is a finite number, and so is h plus one unit of the last decimal.
-        line.clear();
-        AppendValue(line, "R=", std::fabs(h + std::pow(10.0, -double(precision.getDecimals()))), precision, back);
-    }
-    out += line;
+    out += "R=";
+    out.append(digits, length);
+    out += '\n';
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "app/conversion/ExpertContoures.h"
 
+#include "app/conversion/CtrArc.h"
 #include "app/conversion/CtrSectionText.h"
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/MacroList.h"
@@ -7,6 +8,7 @@
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
 #include "cad/ArcMath.h"
+#include "cad/EntityIds.h"
 
 #include <boost/container_hash/hash.hpp>
 
@@ -877,36 +879,103 @@ bool ReadSegment(CDocConnection& c, const CCtrItem& item, bool next, Variant& v,
     c.ZeroSegment(out.data(), c.Box());
     return true;
 }
-} // namespace
+// The macros whose spans wait for each item, by the item's id (each macro
+// once per item, in list order), and the attached references: found once,
+// so that resolving an item touches only its own spans, never every span of
+// every macro.
+class CtrSpanIndex {
+public:
+    explicit CtrSpanIndex(CNodeList& macros)
+    {
+        const std::size_t ids = IdsOf(macros);
+        last_.assign(ids, nullptr);
+        spanStart_.assign(ids + 1, 0);
+        // Counted first, then placed.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (CListNode* n = macros.getHead(); n; n = n->getNext())
+                Take(static_cast<CMacroContour*>(n), pass == 0);
+            std::fill(last_.begin(), last_.end(), nullptr);
+            if (pass == 0) {
+                for (std::size_t id = 0; id < ids; ++id)
+                    spanStart_[id + 1] += spanStart_[id];
+                spanMacros_.resize(spanStart_[ids]);
+            }
+        }
+        // Placing moved each start to the next item's: back by one item.
+        for (std::size_t id = ids; id > 0; --id)
+            spanStart_[id] = spanStart_[id - 1];
+        if (ids)
+            spanStart_[0] = 0;
+        last_.clear();
+        last_.shrink_to_fit();
+    }
 
-void CExpertContoures::WriteContours(CMprFile& mpr)
-{
-    // The chains are complete: the indexes that joined them and found equal
-    // items go now, so that their memory serves the writing.
-    counts_.Clear();
-    ends_.Clear();
-    dupFirst_.clear();
-    dupFirst_.rehash(0);
-    mpr.SetUnquoted(true);
-    CtrWriter w{mpr, connection_};
-    // The elements are decided here, in order, with everything they log;
-    // their lines are made on worker threads.
-    CCtrSectionText section(mpr, writerThreads);
-    std::vector<double> seg;
-    // The start of a contour; false when a coordinate is no number. Its
-    // lines wait for the contour's first element: a contour whose elements
-    // are all skipped is not written at all.
-    CCtrElement head;
-    std::string headText[3];
-    bool headPending = false;
-    // The texts of the coordinates given as such, cleaned for the file where
-    // the lines would be written (a change is logged there).
-    auto addTexts = [&](std::uint8_t bits, std::string* text) {
-        for (int a = 0; a < 3; ++a)
-            if (bits & (1u << a))
-                section.AddText(mpr.Cleaned(text[a]));
-    };
-    auto beginContour = [&]() {
+    // The item wrote the elements first to last of the contour: its spans
+    // and the references attached to it name them.
+    void Resolve(const CCtrItem& item, std::int32_t contour, std::int32_t first, std::int32_t last)
+    {
+        if (const auto id = std::size_t(item.id); id + 1 < spanStart_.size())
+            for (std::uint32_t k = spanStart_[id]; k < spanStart_[id + 1]; ++k)
+                spanMacros_[k]->Resolve(&item, contour, first, last);
+        if (auto it = refsOf_.empty() ? refsOf_.end() : refsOf_.find(item.id); it != refsOf_.end())
+            for (CCtrAttachRef* ref : it->second)
+                if (ref->contour == 0) {
+                    ref->contour = contour;
+                    ref->element = last;
+                }
+    }
+
+private:
+    static std::size_t IdsOf(CNodeList& macros)
+    {
+        std::size_t ids = 0;
+        for (CListNode* n = macros.getHead(); n; n = n->getNext())
+            for (const CCtrSpan& span : static_cast<CMacroContour*>(n)->spans)
+                if (span.item)
+                    ids = std::max(ids, std::size_t(span.item->id) + 1);
+        return ids;
+    }
+    // One macro's spans: counted (and its references found), or placed.
+    void Take(CMacroContour* m, bool counting)
+    {
+        for (const CCtrSpan& span : m->spans) {
+            if (!span.item || last_[std::size_t(span.item->id)] == m)
+                continue;
+            const std::size_t id = std::size_t(span.item->id);
+            last_[id] = m;
+            if (counting)
+                ++spanStart_[id + 1];
+            else
+                spanMacros_[spanStart_[id]++] = m;
+        }
+        if (counting)
+            for (CSimpleNode* sub = m->SubItems().getFirst(); sub; sub = sub->getNext())
+                if (auto* ref = dynamic_cast<CCtrAttachRef*>(sub); ref && ref->contour == 0)
+                    refsOf_[ref->itemId].push_back(ref);
+    }
+
+    std::vector<std::uint32_t> spanStart_; // where an item's macros begin in spanMacros_
+    std::vector<CMacroContour*> spanMacros_;
+    std::vector<CMacroContour*> last_; // while built: the macro that took each item last
+    std::unordered_map<std::int32_t, std::vector<CCtrAttachRef*>> refsOf_;
+};
+
+// The contour section's elements: decided here, in order, with everything
+// they log; their lines are made on worker threads.
+class CtrSectionWriter {
+public:
+    CtrSectionWriter(CMprFile& mpr, CDocConnection& connection, unsigned threads)
+        : w{mpr, connection}, mpr_(mpr), section_(mpr, threads)
+    {}
+
+    CtrWriter w;
+    std::vector<double> seg; // the segment being written
+
+    // The start of a contour at the segment's start; false when a coordinate
+    // is no number. Its lines wait for the contour's first element: a
+    // contour whose elements are all skipped is not written at all.
+    bool BeginContour()
+    {
         const CParaValue* params[3];
         w.item->Params(false, params);
         CPoint3D point;
@@ -918,115 +987,294 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         for (int a = 0; a < 3; ++a)
             if (!w.Decide(a, seg[3 + std::size_t(a)], params[a], point, marks, changed, e, text[a]))
                 return false;
-        head = e;
+        head_ = e;
         for (int a = 0; a < 3; ++a)
-            headText[a] = std::move(text[a]);
-        headPending = true;
+            headText_[a] = std::move(text[a]);
+        headPending_ = true;
         w.lastPoint = point;
         w.axisMarks = marks;
         w.firstElement = w.element = 0;
         return true;
-    };
-    auto writeHead = [&]() {
-        headPending = false;
-        ++w.contour;
-        head.number = w.contour;
-        section.Add() = head;
-        addTexts(head.texts, headText);
-    };
-    std::string text[3]; // an element's coordinates given as texts
-    auto writeElement = [&]() {
-        const CPoint3D before = w.lastPoint;
-        const bool straight = seg[6] == 0;
-        // The element decides first whether it is written: a skipped element writes nothing.
-        const CParaValue* const* params = w.endParams;
-        CPoint3D after = before;
-        unsigned marks = w.axisMarks;
-        CCtrElement e;
-        bool changed = false;
-        for (int a = 0; a < 3; ++a) {
-            bool moved = false;
-            if (!w.Decide(a, seg[7 + std::size_t(a)], params[a], after, marks, moved, e, text[a]))
-                return;
-            changed |= moved;
-        }
-        // A segment that does not move is degenerate (a zero-length line, an
-        // arc of radius 0): skipped, whether straight or not.
-        if (!changed)
-            return;
-        if (headPending)
-            writeHead();
-        ++w.element;
-        e.number = w.element;
-        e.kind = straight ? 'L' : 'A';
-        if (!straight) {
-            int ds = seg[6] > 0 ? 1 : 0;
-            if (std::fabs(seg[6]) > 1)
-                ds += 2;
-            if (std::fabs(seg[0]) < 1e-6 && std::fabs(seg[1]) < 1e-6 && seg[2] < 0)
-                ds ^= 1;
-            e.ds = std::uint8_t(ds);
-            e.half =
-                0.5
-                * std::sqrt((after.x - before.x) * (after.x - before.x) + (after.y - before.y) * (after.y - before.y)
-                            + (after.z - before.z) * (after.z - before.z));
-            e.dx = seg[7] - seg[3];
-            e.dy = seg[8] - seg[4];
-            e.bulge = seg[6];
-        }
-        section.Add() = e;
-        addTexts(e.texts, text);
-        w.lastPoint = after;
-        w.axisMarks = marks;
-    };
-
-    // The macros whose spans wait for each item, by the item's id (each
-    // macro once per item, in list order), and the attached references: found
-    // once, so that resolving an item touches only its own spans, never
-    // every span of every macro.
-    std::vector<std::uint32_t> spanStart; // where an item's macros begin in spanMacros
-    std::vector<CMacroContour*> spanMacros;
-    std::unordered_map<std::int32_t, std::vector<CCtrAttachRef*>> refsOf;
-    {
-        std::size_t ids = 0;
-        for (CListNode* n = contourMacros_.getHead(); n; n = n->getNext())
-            for (const CCtrSpan& span : static_cast<CMacroContour*>(n)->spans)
-                if (span.item)
-                    ids = std::max(ids, std::size_t(span.item->id) + 1);
-        std::vector<CMacroContour*> last(ids, nullptr);
-        spanStart.assign(ids + 1, 0);
-        // Counted first, then placed.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (CListNode* n = contourMacros_.getHead(); n; n = n->getNext()) {
-                auto* m = static_cast<CMacroContour*>(n);
-                for (const CCtrSpan& span : m->spans) {
-                    if (!span.item || last[std::size_t(span.item->id)] == m)
-                        continue;
-                    const std::size_t id = std::size_t(span.item->id);
-                    last[id] = m;
-                    if (pass == 0)
-                        ++spanStart[id + 1];
-                    else
-                        spanMacros[spanStart[id]++] = m;
-                }
-                if (pass == 0)
-                    for (CSimpleNode* sub = m->SubItems().getFirst(); sub; sub = sub->getNext())
-                        if (auto* ref = dynamic_cast<CCtrAttachRef*>(sub); ref && ref->contour == 0)
-                            refsOf[ref->itemId].push_back(ref);
-            }
-            std::fill(last.begin(), last.end(), nullptr);
-            if (pass == 0) {
-                for (std::size_t id = 0; id < ids; ++id)
-                    spanStart[id + 1] += spanStart[id];
-                spanMacros.resize(spanStart[ids]);
-            }
-        }
-        // Placing moved each start to the next item's: back by one item.
-        for (std::size_t id = ids; id > 0; --id)
-            spanStart[id] = spanStart[id - 1];
-        if (ids)
-            spanStart[0] = 0;
     }
+    // The segment as the next element, unless it is skipped; an arc that a
+    // machine would rebuild off the drawn one as several.
+    void WriteElement();
+    // How far a point of an arc element may be from the drawn arc as a
+    // machine rebuilds it (0: not measured).
+    double arcTolerance = 0;
+    // A contour begun whose head is not written yet.
+    bool HeadPending() const { return headPending_; }
+    void Flush() { section_.Flush(); }
+
+private:
+    // The texts of the coordinates given as such, cleaned for the file where
+    // the lines would be written (a change is logged there).
+    void AddTexts(std::uint8_t bits, std::string* text)
+    {
+        for (int a = 0; a < 3; ++a)
+            if (bits & (1u << a))
+                section_.AddText(mpr_.Cleaned(text[a]));
+    }
+    void WriteHead()
+    {
+        headPending_ = false;
+        ++w.contour;
+        head_.number = w.contour;
+        section_.Add() = head_;
+        AddTexts(head_.texts, headText_);
+    }
+    // The coordinates of a point, given as target or by the parameters:
+    // false when one is no number or the point does not move.
+    bool DecidePoint(const double* target, const CParaValue* const* params, CPoint3D& point, unsigned& marks,
+                     CCtrElement& e, std::string* text) const;
+    // An arc from before to after of the bulge (in the segment's sense) and
+    // the drawn chord dx, dy: its direction, and what its radius comes from.
+    void ShapeArc(CCtrElement& e, const CPoint3D& before, const CPoint3D& after, double bulge, double dx,
+                  double dy) const;
+    // Whether every point of the arc element as written lies within the
+    // tolerance of the drawn circle.
+    bool KeepsTolerance(const CCtrElement& e, const CPoint3D& before, const CPoint3D& after, const CPoint2D& centre,
+                        double radius) const;
+    // The drawn circle of the arc segment, when the element is one that is
+    // measured: in the X-Y plane, its ends written where they are drawn.
+    bool Measurable(const CCtrElement& whole, const CPoint3D& before, const CPoint3D& after, CPoint2D& centre,
+                    double& radius) const;
+    // The segment as n arcs of equal sweep into pieces_: true when each
+    // keeps the tolerance as written.
+    bool PlanPieces(int n, const CPoint3D& before, const CPoint2D& centre, double radius);
+    // The arc segment as the fewest arcs that keep the tolerance, when the
+    // whole one as decided does not; false (nothing written) otherwise.
+    bool WriteInPieces(const CPoint3D& before, const CCtrElement& whole, const CPoint3D& after);
+    // The next element of the contour, ending at point.
+    void Emit(CCtrElement& e, std::string* text, const CPoint3D& point, unsigned marks);
+
+    struct Piece {
+        CCtrElement e;
+        std::string text[3];
+        CPoint3D point;
+        unsigned marks = 0;
+    };
+    std::vector<Piece> pieces_;
+    double pieceTurn_ = 1; // 1 counter-clockwise, -1 clockwise in the file's plane
+
+    CMprFile& mpr_;
+    CCtrSectionText section_;
+    CCtrElement head_;
+    std::string headText_[3];
+    bool headPending_ = false;
+    std::string text_[3]; // an element's coordinates given as texts
+};
+
+bool CtrSectionWriter::DecidePoint(const double* target, const CParaValue* const* params, CPoint3D& point,
+                                   unsigned& marks, CCtrElement& e, std::string* text) const
+{
+    bool changed = false;
+    for (int a = 0; a < 3; ++a) {
+        bool moved = false;
+        if (!w.Decide(a, target[a], params[a], point, marks, moved, e, text[a]))
+            return false;
+        changed |= moved;
+    }
+    return changed;
+}
+
+void CtrSectionWriter::ShapeArc(CCtrElement& e, const CPoint3D& before, const CPoint3D& after, double bulge,
+                                double dx, double dy) const
+{
+    int ds = bulge > 0 ? 1 : 0;
+    if (std::fabs(bulge) > 1)
+        ds += 2;
+    if (std::fabs(seg[0]) < 1e-6 && std::fabs(seg[1]) < 1e-6 && seg[2] < 0)
+        ds ^= 1;
+    e.kind = 'A';
+    e.ds = std::uint8_t(ds);
+    e.half = 0.5
+             * std::sqrt((after.x - before.x) * (after.x - before.x) + (after.y - before.y) * (after.y - before.y)
+                         + (after.z - before.z) * (after.z - before.z));
+    e.dx = dx;
+    e.dy = dy;
+    e.bulge = bulge;
+}
+
+bool CtrSectionWriter::KeepsTolerance(const CCtrElement& e, const CPoint3D& before, const CPoint3D& after,
+                                      const CPoint2D& centre, double radius) const
+{
+    double value = 0.0, r = 0.0;
+    if (!ArcRadiusValue(BulgeRadius(std::hypot(e.dx, e.dy), e.bulge), e.half, mpr_.Precision(), value, r))
+        return false;
+    const CArcAsWritten arc{{before.x, before.y}, {after.x, after.y}, r, (e.ds & 1) != 0, (e.ds & 2) != 0};
+    return RebuiltArcDeviation(arc, centre, radius) <= arcTolerance;
+}
+
+bool CtrSectionWriter::Measurable(const CCtrElement& whole, const CPoint3D& before, const CPoint3D& after,
+                                  CPoint2D& centre, double& radius) const
+{
+    // Only an arc of the drawing's X-Y plane whose ends are written where
+    // they are drawn: one whose coordinates the profile gives otherwise is
+    // left as it is.
+    const CPoint2D start(seg[3], seg[4]), end(seg[7], seg[8]);
+    if (!(arcTolerance > 0) || whole.texts || !(std::fabs(seg[0]) < 1e-6 && std::fabs(seg[1]) < 1e-6)
+        || std::hypot(before.x - start.x, before.y - start.y) > arcTolerance
+        || std::hypot(after.x - end.x, after.y - end.y) > arcTolerance)
+        return false;
+    const double bulge = std::fabs(seg[6]);
+    return BulgeCircle(start, end, (whole.ds & 1) ? bulge : -bulge, centre, radius);
+}
+
+bool CtrSectionWriter::PlanPieces(int n, const CPoint3D& before, const CPoint2D& centre, double radius)
+{
+    const CPoint2D start(seg[3], seg[4]);
+    const double a0 = std::atan2(start.y - centre.y, start.x - centre.x);
+    const double sweep = std::copysign(4 * std::atan(std::fabs(seg[6])), pieceTurn_);
+    const CParaValue* const none[3] = {nullptr, nullptr, nullptr};
+    pieces_.clear();
+    CPoint3D point = before;
+    unsigned marks = w.axisMarks;
+    CPoint2D from = start;
+    for (int i = 1; i <= n; ++i) {
+        const double f = double(i) / n;
+        const double a = a0 + sweep * f;
+        const double target[3] = {i == n ? seg[7] : centre.x + radius * std::cos(a),
+                                  i == n ? seg[8] : centre.y + radius * std::sin(a),
+                                  i == n ? seg[9] : seg[5] + (seg[9] - seg[5]) * f};
+        Piece& p = pieces_.emplace_back();
+        const CPoint3D last = point;
+        if (!DecidePoint(target, i == n ? w.endParams : none, point, marks, p.e, p.text) || p.e.texts)
+            return false;
+        ShapeArc(p.e, last, point, std::copysign(std::tan(std::fabs(sweep) / (4 * n)), seg[6]), target[0] - from.x,
+                 target[1] - from.y);
+        if (!KeepsTolerance(p.e, last, point, centre, radius))
+            return false;
+        p.point = point;
+        p.marks = marks;
+        from = CPoint2D(target[0], target[1]);
+    }
+    return true;
+}
+
+bool CtrSectionWriter::WriteInPieces(const CPoint3D& before, const CCtrElement& whole, const CPoint3D& after)
+{
+    CPoint2D centre;
+    double radius = 0;
+    if (!Measurable(whole, before, after, centre, radius) || KeepsTolerance(whole, before, after, centre, radius))
+        return false;
+    // n arcs of equal sweep through points of the drawn arc, the fewest
+    // that each keep the tolerance as written.
+    pieceTurn_ = (whole.ds & 1) ? 1.0 : -1.0;
+    static constexpr int kMostPieces = 16;
+    for (int n = 2; n <= kMostPieces; ++n) {
+        if (!PlanPieces(n, before, centre, radius))
+            continue;
+        for (Piece& p : pieces_)
+            Emit(p.e, p.text, p.point, p.marks);
+        return true;
+    }
+    return false;
+}
+
+void CtrSectionWriter::Emit(CCtrElement& e, std::string* text, const CPoint3D& point, unsigned marks)
+{
+    if (headPending_)
+        WriteHead();
+    ++w.element;
+    e.number = w.element;
+    section_.Add() = e;
+    AddTexts(e.texts, text);
+    w.lastPoint = point;
+    w.axisMarks = marks;
+}
+
+void CtrSectionWriter::WriteElement()
+{
+    const CPoint3D before = w.lastPoint;
+    // The element decides first whether it is written: a skipped element
+    // writes nothing. A segment that does not move is degenerate (a
+    // zero-length line, an arc of radius 0): skipped, whether straight or not.
+    CPoint3D after = before;
+    unsigned marks = w.axisMarks;
+    CCtrElement e;
+    if (!DecidePoint(&seg[7], w.endParams, after, marks, e, text_))
+        return;
+    if (seg[6] != 0) {
+        ShapeArc(e, before, after, seg[6], seg[7] - seg[3], seg[8] - seg[4]);
+        if (WriteInPieces(before, e, after))
+            return;
+    }
+    Emit(e, text_, after, marks);
+}
+
+// The elements of one item, and what names them; started tells whether the
+// item's chain has begun its contour (an item that writes nothing leaves a
+// contour begun for it unbegun).
+void WriteItem(CDocConnection& connection, CtrSectionWriter& writer, CtrSpanIndex& spans, CCtrItem& item,
+               bool& started, Variant& v)
+{
+    CtrWriter& w = writer.w;
+    if (!ReadSegment(connection, item, false, v, writer.seg)) {
+        // A damaged or empty entity: no element, no span, said so.
+        connection.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item.hEntity)});
+        return;
+    }
+    w.item = &item;
+    item.Params(true, w.endParams);
+    // Every chain starts a contour of its own; it begins at the first item that writes an element.
+    if (!started) {
+        if (!writer.BeginContour()) {
+            connection.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item.hEntity)});
+            return;
+        }
+        started = true;
+    }
+    const std::int32_t before = w.element;
+    writer.WriteElement();
+    while (ReadSegment(connection, item, true, v, writer.seg))
+        writer.WriteElement();
+    item.elements = w.element - before;
+    // Only elements actually written make the item's range.
+    if (w.element == before) {
+        connection.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item.hEntity)});
+        if (writer.HeadPending())
+            started = false;
+        return;
+    }
+    w.firstElement = before + 1;
+    spans.Resolve(item, w.contour, w.firstElement, w.element);
+}
+// How far an arc element may lie from the drawn arc as a machine rebuilds
+// it: as far as the elements of a sampled curve may lie from the curve (the
+// smaller of the ellipse and spline precisions the profile gives the drawing
+// document), so that an arc of the drawing is kept as well as an arc fitted
+// to a curve; never below the join tolerance, which the written decimals
+// follow.
+double ArcTolerance(CDocConnection& c, double join)
+{
+    double tolerance = 0.01; // the drawing document's own start value
+    if (com::IDispatch* cad = c.CadDoc()) {
+        double smallest = HUGE_VAL;
+        for (long kind : {long(EntityKind::kEllipse), long(EntityKind::kSpline)}) {
+            double v = 0;
+            if (!com::failed(CadDoc60Proxy(cad).GetVtxPrecision(kind, &v)) && std::isfinite(v) && v != 0)
+                smallest = std::fmin(smallest, std::fabs(v));
+        }
+        if (std::isfinite(smallest))
+            tolerance = smallest;
+    }
+    return std::fmax(tolerance, join);
+}
+} // namespace
+
+void CExpertContoures::WriteContours(CMprFile& mpr)
+{
+    // The chains are complete: the indexes that joined them and found equal
+    // items go now, so that their memory serves the writing.
+    counts_.Clear();
+    ends_.Clear();
+    dupFirst_.clear();
+    dupFirst_.rehash(0);
+    mpr.SetUnquoted(true);
+    CtrSectionWriter writer(mpr, connection_, writerThreads);
+    writer.arcTolerance = ArcTolerance(connection_, tolerance_);
+    CtrSpanIndex spans(contourMacros_);
     // One result for every read: the drawing document answers each segment
     // in the storage of the one before.
     Variant v;
@@ -1034,48 +1282,10 @@ void CExpertContoures::WriteContours(CMprFile& mpr)
         if (!c.alive)
             continue;
         bool started = false;
-        for (CCtrItem* item : c.items) {
-            if (!ReadSegment(connection_, *item, false, v, seg)) {
-                // A damaged or empty entity: no element, no span, said so.
-                connection_.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item->hEntity)});
-                continue;
-            }
-            w.item = item;
-            item->Params(true, w.endParams);
-            // Every chain starts a contour of its own; it begins at the first item that writes an element.
-            if (!started) {
-                if (!beginContour()) {
-                    connection_.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item->hEntity)});
-                    continue;
-                }
-                started = true;
-            }
-            const std::int32_t before = w.element;
-            writeElement();
-            while (ReadSegment(connection_, *item, true, v, seg))
-                writeElement();
-            item->elements = w.element - before;
-            // Only elements actually written make the item's range.
-            if (w.element == before) {
-                connection_.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item->hEntity)});
-                if (headPending)
-                    started = false;
-            }
-            if (w.element > before) {
-                w.firstElement = before + 1;
-                if (const auto id = std::size_t(item->id); id + 1 < spanStart.size())
-                    for (std::uint32_t k = spanStart[id]; k < spanStart[id + 1]; ++k)
-                        spanMacros[k]->Resolve(item, w.contour, w.firstElement, w.element);
-                if (auto it = refsOf.empty() ? refsOf.end() : refsOf.find(item->id); it != refsOf.end())
-                    for (CCtrAttachRef* ref : it->second)
-                        if (ref->contour == 0) {
-                            ref->contour = w.contour;
-                            ref->element = w.element;
-                        }
-            }
-        }
+        for (CCtrItem* item : c.items)
+            WriteItem(connection_, writer, spans, *item, started, v);
     }
-    section.Flush();
+    writer.Flush();
     mpr.SetUnquoted(false);
 }
 

@@ -3,6 +3,7 @@
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/RunLog.h"
 #include "app/res/Mox5Ids.h"
+#include "platform/system/OtherWriters.h"
 #include "platform/system/ReplaceFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/EncodingError.h"
@@ -15,8 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,47 +72,32 @@ bool CMprFile::OpenFile(const std::string& path)
     return true;
 }
 
-namespace {
-
-// The user's own group of the usual Linux scheme: the user's primary group,
-// named as the user, with no further members. Its members are the user alone.
-bool IsPrivateGroup(gid_t gid)
-{
-    const uid_t self = ::geteuid();
-    char buffer[16384];
-    passwd user{};
-    passwd* foundUser = nullptr;
-    group entry{};
-    group* foundGroup = nullptr;
-    if (::getpwuid_r(self, &user, buffer, sizeof buffer / 2, &foundUser) != 0 || !foundUser || user.pw_gid != gid)
-        return false;
-    if (::getgrgid_r(gid, &entry, buffer + sizeof buffer / 2, sizeof buffer / 2, &foundGroup) != 0 || !foundGroup)
-        return false;
-    return std::strcmp(entry.gr_name, user.pw_name) == 0 && (!entry.gr_mem || !entry.gr_mem[0]);
-}
-
-} // namespace
-
 void CMprFile::WarnOfOpenFolder(const std::string& dir) const
 {
     // As with the lock's folder: a folder that another user owns or may write
-    // in (everybody, or the members of its group) lets them swap the finished
-    // file for their own. The file is still written (the folder may be shared
-    // on purpose), but the user is told.
+    // in (everybody, the members of a group that is not the user's alone, or
+    // a user its access-control list names) lets them swap the finished file
+    // for their own. The file is still written (the folder may be shared on
+    // purpose), but the user is told.
     if (!log_)
         return;
-    struct stat link {}, st {};
-    if (::lstat(dir.c_str(), &link) != 0 || ::stat(dir.c_str(), &st) != 0)
-        return;
-    const uid_t self = ::geteuid();
-    if (link.st_uid != self && link.st_uid != 0)
-        log_->Log(2, IDS_MPR_FOLDER_FOREIGN, {dir, long(link.st_uid)});
-    else if (st.st_uid != self)
-        log_->Log(2, IDS_MPR_FOLDER_FOREIGN, {dir, long(st.st_uid)});
-    else if ((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))
+    const mox::sys::OtherWriter writer = mox::sys::OtherWriterOf(dir);
+    switch (writer.kind) {
+    case mox::sys::OtherWriter::kOwner:
+        log_->Log(2, IDS_MPR_FOLDER_FOREIGN, {dir, writer.id});
+        break;
+    case mox::sys::OtherWriter::kEverybody:
         log_->Log(2, IDS_MPR_FOLDER_OPEN, {dir});
-    else if ((st.st_mode & S_IWGRP) && !(st.st_mode & S_ISVTX) && !IsPrivateGroup(st.st_gid))
-        log_->Log(2, IDS_MPR_FOLDER_GROUP, {dir, long(st.st_gid)});
+        break;
+    case mox::sys::OtherWriter::kGroup:
+        log_->Log(2, IDS_MPR_FOLDER_GROUP, {dir, writer.id});
+        break;
+    case mox::sys::OtherWriter::kUser:
+        log_->Log(2, IDS_MPR_FOLDER_USER, {dir, writer.id});
+        break;
+    case mox::sys::OtherWriter::kNone:
+        break;
+    }
 }
 
 void CMprFile::OpenInMemory(std::uint32_t decimals)

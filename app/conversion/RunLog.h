@@ -54,9 +54,11 @@ public:
     Statistics GetRunStatistics() const;
     // Whether a dump log item ("0001", ...) is enabled.
     bool Logging(const std::string& item) const;
+    // The text of a string id formatted with the arguments (a part of a
+    // message); none when the text is missing or does not fit them.
+    std::optional<std::string> Format(std::uint32_t id, Args args) const;
 
 private:
-    std::optional<std::string> Format(std::uint32_t id, Args args) const;
 
     mox::com::IDispatch* log_;
     TextSource texts_;

@@ -88,3 +88,13 @@
 #define IDS_MPR_SWAPPED 61344
 // An unattended run without a display that ends unconverted because loading warned.
 #define IDS_RUN_NOT_STARTED 61345
+// Another user may write: into the MPR folder by its access-control list;
+// the profile file or its folder; the program's folder; and why (the parts
+// of the last two).
+#define IDS_MPR_FOLDER_USER 61360
+#define IDS_PROFILE_OTHER_WRITER 61361
+#define IDS_PROGRAM_FOLDER_OTHER_WRITER 61362
+#define IDS_WRITER_OWNER 61363
+#define IDS_WRITER_EVERYBODY 61364
+#define IDS_WRITER_GROUP 61365
+#define IDS_WRITER_USER 61366

@@ -4,6 +4,7 @@
 // built here, and the MPR files compared byte for byte with expected files.
 
 #include "app/conversion/ConversionRun.h"
+#include "app/conversion/OtherWriterWarnings.h"
 #include "app/conversion/ExpertDrillVertical.h"
 #include "app/conversion/ExpertSaw.h"
 #include "app/conversion/tests/TestSupport.h"
@@ -174,6 +175,46 @@ TEST_F(Conversion, WholeRunWritesTheExpectedFile)
     EXPECT_TRUE(list->Has("1. Durchlauf"));
     EXPECT_TRUE(list->Has("Experte Freidefinierbare Makros: 4"));
     EXPECT_TRUE(list->Has("Konvertierung erfolgreich"));
+}
+
+// A profile that another user could change is named, as is a program
+// folder another user may write in: the profile in a folder that everybody
+// may write in, the profile file opened to another user by its
+// access-control list (where the tools and the file system have lists), and
+// a program folder that everybody may write in.
+TEST_F(Conversion, AProfileOrProgramFolderAnotherUserMayWriteIsAWarning)
+{
+    LoadProfile(FullProfile());
+    const std::string profile = (dir / "profile.ini").string();
+    const std::string told = "Profildatei [" + profile + "]: ein anderer Benutzer könnte sie ändern oder austauschen (";
+    const std::string rules = "); ihre Regeln machen das Maschinenprogramm";
+    ASSERT_EQ(::chmod(dir.str().c_str(), 0700), 0);
+    EXPECT_LT(Convert(), 3);
+    EXPECT_FALSE(list->Has("Profildatei")) << "a private profile";
+    ASSERT_EQ(::chmod(dir.str().c_str(), 0777), 0);
+    EXPECT_LT(Convert(), 3);
+    EXPECT_TRUE(list->Has(told + "[" + dir.str() + "] alle Benutzer dürfen schreiben" + rules));
+    ASSERT_EQ(::chmod(dir.str().c_str(), 0700), 0);
+
+    mox::testing::ScopedTempDir program("program");
+    ASSERT_EQ(::chmod(program.str().c_str(), 0755), 0);
+    list->messages.clear();
+    WarnOfOtherWriters(*connection, program.str());
+    EXPECT_FALSE(list->Has("Programmordner"));
+    ASSERT_EQ(::chmod(program.str().c_str(), 0777), 0);
+    list->messages.clear();
+    WarnOfOtherWriters(*connection, program.str());
+    EXPECT_TRUE(list->Has("In den Programmordner [" + program.str() + "] darf ein anderer Benutzer schreiben (alle "
+                          "Benutzer dürfen schreiben); er könnte die Module des Programms austauschen"));
+
+    if (!fs::exists("/usr/bin/setfacl"))
+        GTEST_SKIP() << "no setfacl (scripts/setup.sh installs the acl tools)";
+    const std::string neighbour = std::to_string(::geteuid() + 4711);
+    if (mox::testing::runProgram({"/usr/bin/setfacl", "-m", "u:" + neighbour + ":rw", profile}) != 0)
+        GTEST_SKIP() << "the file system keeps no lists";
+    EXPECT_LT(Convert(), 3);
+    EXPECT_TRUE(list->Has(told + "[" + profile + "] der Benutzer " + neighbour + " darf schreiben (Zugriffsliste)"
+                          + rules));
 }
 
 // A run that ends its process leaves its experts and macros to the system:

@@ -9,6 +9,7 @@
 #include "app/conversion/tests/TestSupport.h"
 #include "fuzz/InputMutator.h"
 #include "platform/testing/ReadFile.h"
+#include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
@@ -618,6 +619,37 @@ TEST_F(MprWriting, AFolderThatAGroupMayWriteInIsAWarning)
                                + " schreiben (ohne Sticky-Bit); ein anderer könnte die Datei austauschen");
     EXPECT_TRUE(warningsFor(*shared, 03775).empty()) << "with the sticky bit";
     EXPECT_TRUE(warningsFor(*shared, 02755).empty()) << "the group may only read";
+}
+
+// A folder whose access-control list lets another user write in it is told
+// as one that a group may write in (setfacl, where the tools and the file
+// system have lists).
+TEST_F(MprWriting, AFolderThatAListOpensToAnotherUserIsAWarning)
+{
+    mox::testing::ScopedTempDir dir("mpr");
+    ASSERT_EQ(::chmod(dir.str().c_str(), 0700), 0);
+    const std::string path = (dir / "a.mpr").string();
+    const auto warnings = [&] {
+        list->messages.clear();
+        CMprFile mpr(2, runLog.get());
+        EXPECT_TRUE(mpr.OpenFile(path));
+        mpr.WriteRaw("[H", true);
+        EXPECT_TRUE(mpr.Close());
+        return list->At(2);
+    };
+    EXPECT_TRUE(warnings().empty());
+    if (!fs::exists("/usr/bin/setfacl"))
+        GTEST_SKIP() << "no setfacl (scripts/setup.sh installs the acl tools)";
+    const std::string neighbour = std::to_string(::geteuid() + 4711);
+    if (mox::testing::runProgram({"/usr/bin/setfacl", "-m", "u:" + neighbour + ":rwx", dir.str()}) != 0)
+        GTEST_SKIP() << "the file system keeps no lists";
+    const std::vector<std::string> told = warnings();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "In den Ordner [" + dir.str() + "] der MPR-Datei darf der Benutzer " + neighbour
+                           + " schreiben (Zugriffsliste, ohne Sticky-Bit); ein anderer könnte die Datei austauschen");
+    EXPECT_EQ(mox::testing::readFile(path), "[H\r\n!\r\n") << "the file is written all the same";
+    ASSERT_EQ(::chmod(dir.str().c_str(), 01770), 0);
+    EXPECT_TRUE(warnings().empty()) << "with the sticky bit";
 }
 
 } // namespace

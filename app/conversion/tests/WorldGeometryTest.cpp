@@ -79,6 +79,21 @@ struct Contour {
     std::vector<Element> elements;
 };
 
+// The signed angle an arc turns through from its start to its end about its
+// centre, counter-clockwise positive.
+double SweepOf(const Element& e)
+{
+    double sweep = std::atan2(e.end.y - e.centre.y, e.end.x - e.centre.x)
+                   - std::atan2(e.start.y - e.centre.y, e.start.x - e.centre.x);
+    if (e.ccw)
+        while (sweep <= 0)
+            sweep += 2 * M_PI;
+    else
+        while (sweep >= 0)
+            sweep -= 2 * M_PI;
+    return sweep;
+}
+
 void SolveArc(Element& e)
 {
     const double dx = e.end.x - e.start.x, dy = e.end.y - e.start.y;
@@ -89,16 +104,7 @@ void SolveArc(Element& e)
     // major clockwise arc.
     const double side = (e.ccw != e.major) ? 1.0 : -1.0;
     e.centre = {e.start.x + dx / 2 - side * h * dy / chord, e.start.y + dy / 2 + side * h * dx / chord};
-    double a0 = std::atan2(e.start.y - e.centre.y, e.start.x - e.centre.x);
-    double a1 = std::atan2(e.end.y - e.centre.y, e.end.x - e.centre.x);
-    double sweep = a1 - a0;
-    if (e.ccw)
-        while (sweep <= 0)
-            sweep += 2 * M_PI;
-    else
-        while (sweep >= 0)
-            sweep -= 2 * M_PI;
-    e.sweep = sweep;
+    e.sweep = SweepOf(e);
 }
 
 // The contours of the MPR contour section, in world coordinates (the
@@ -136,11 +142,13 @@ std::vector<Contour> ReadContours(const std::string& mpr, Pt origin)
         } else if (line == "KP" || line == "KL" || line == "KA") {
             kind = line;
         } else if (!out.empty() && !kind.empty()) {
-            const double v = std::atof(line.c_str() + line.find('=') + 1);
+            // A relative value ("@") is the step from the last point.
+            const bool step = line.find("=@") != std::string::npos;
+            const double v = std::atof(line.c_str() + line.find('=') + (step ? 2 : 1));
             if (line.rfind("X=", 0) == 0)
-                e.end.x = v + origin.x;
+                e.end.x = step ? last.x + v : v + origin.x;
             else if (line.rfind("Y=", 0) == 0)
-                e.end.y = v + origin.y;
+                e.end.y = step ? last.y + v : v + origin.y;
             else if (line.rfind("R=", 0) == 0)
                 e.radius = v;
             else if (line.rfind("DS=", 0) == 0) {
@@ -323,16 +331,23 @@ protected:
         connection->MultipleDocuments(0); // each load replaces the drawing
     }
 
-    // The workpiece from the layers, contours from the selections.
-    void LoadProfile(const std::vector<std::string>& workpiece, const std::vector<std::string>& contours)
+    // The workpiece from the layers, contours from the selections; the
+    // curve precisions (options 4 and 5) where one is given, and the
+    // contour rules' keywords.
+    void LoadProfile(const std::vector<std::string>& workpiece, const std::vector<std::string>& contours,
+                     const char* curvePrecision = nullptr, const std::string& keywords = "")
     {
         ProfileTree tree;
         BaseOptions(tree);
+        if (curvePrecision) {
+            tree.AddOption(4, nullptr)->SetValue(curvePrecision);
+            tree.AddOption(5, nullptr)->SetValue(curvePrecision);
+        }
         for (const std::string& select : workpiece)
             tree.AppendChild(tree.WorkpieceRoot(), std::make_unique<CRule>(select, "P.DI=19"));
         postproc::ProfileNode& section = tree.PlaceSection(std::make_unique<CSection>(5, 300));
         for (const std::string& select : contours)
-            tree.AppendChild(section, std::make_unique<CRule>(select, "Macro=105,P.TNO=7"));
+            tree.AppendChild(section, std::make_unique<CRule>(select, "Macro=105" + keywords + ",P.TNO=7"));
         LoadProfileTree(editor.get(), tree, dir.path());
     }
     short Convert(const std::string& drawing)
@@ -381,6 +396,20 @@ protected:
         }
     }
 };
+
+// The arc of a case as drawn, from the fixture's own numbers.
+Element DrawnArc(const Expected& e)
+{
+    Element a;
+    a.arc = true;
+    a.start = e.start;
+    a.end = e.end;
+    a.radius = e.radius;
+    a.centre = e.centre;
+    a.ccw = e.ccw == 1;
+    a.sweep = SweepOf(a);
+    return a;
+}
 
 double Number(const std::string& mpr, const std::string& key)
 {
@@ -575,6 +604,66 @@ TEST_F(WorldGeometry, EntitiesOfEverySectionAreRead)
     const std::string mpr = Mpr("sections.dxf");
     EXPECT_NEAR(Number(mpr, "LA"), 100, 0.001) << mpr;
     EXPECT_NEAR(Number(mpr, "BR"), 240, 0.001) << mpr;
+}
+
+// Arcs of 179, 179.9, 180, 180.1, 181, 270 and 359 degrees, counter-clockwise
+// with a level chord and clockwise from odd angles, at the radii 0.5,
+// 7.43337, 100 and 2681.667: each contour is rebuilt from the written
+// numbers as a machine does (the centre from the ends, R and DS), and every
+// element, at its middle and at points all along it, lies within the
+// tolerance of the drawn arc; together the elements run the drawn arc's way
+// from its start to its end. The tolerance is the profile's curve precision:
+// the drawing document's own 0.01 when the profile gives none, and 0.002
+// when it gives that; with "@" (every value after a contour's start written
+// as the step from the last point) the same.
+TEST_F(WorldGeometry, ArcsNearAHalfCircleKeepTheToleranceAsAMachineRebuildsThem)
+{
+    const std::vector<Case> cases = ReadCases("half_arcs.txt");
+    ASSERT_EQ(cases.size(), 56u);
+    struct Precision {
+        const char* option;
+        double tolerance;
+        const char* keywords;
+    };
+    for (const Precision p : {Precision{nullptr, kTolerance, ""}, Precision{"0.002", 0.002, ""},
+                              Precision{nullptr, kTolerance, ",@"}}) {
+        SCOPED_TRACE(std::to_string(p.tolerance) + p.keywords);
+        LoadProfile({"Layer.WST"}, {"Layer.K"}, p.option, p.keywords);
+        EXPECT_LT(Convert("half_arcs.dxf"), 2);
+        const std::string mpr = Mpr("half_arcs.dxf");
+        const auto from = mpr.find("]1\n");
+        ASSERT_NE(from, std::string::npos) << mpr.substr(0, 2000);
+        EXPECT_EQ(mpr.find("X=@", from) != std::string::npos, *p.keywords != 0);
+        const std::vector<Contour> contours = ReadContours(mpr.substr(from), {0, 0});
+        EXPECT_EQ(contours.size(), cases.size());
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.name);
+            const Contour* found = nullptr;
+            for (const Contour& c : contours)
+                if (c.first.x > k.x0 && c.first.x < k.x1 && c.first.y > k.y0 && c.first.y < k.y1)
+                    found = &c;
+            ASSERT_TRUE(found) << "no contour starts in its cell";
+            ASSERT_EQ(k.parts.size(), 1u);
+            const Element drawn = DrawnArc(k.parts[0]);
+            ASSERT_FALSE(found->elements.empty());
+            EXPECT_LT(Dist(found->first, drawn.start), kWritten);
+            EXPECT_LT(Dist(found->elements.back().end, drawn.end), kWritten);
+            double worst = 0, sweep = 0;
+            for (std::size_t i = 0; i < found->elements.size(); ++i) {
+                const Element& el = found->elements[i];
+                ASSERT_TRUE(el.arc) << "element " << i;
+                EXPECT_EQ(el.ccw, drawn.ccw) << "element " << i;
+                EXPECT_LE(drawn.DistanceTo(el.At(0.5)), p.tolerance) << "the middle of element " << i;
+                for (int j = 0; j <= 64; ++j)
+                    worst = std::max(worst, drawn.DistanceTo(el.At(j / 64.0)));
+                sweep += el.sweep;
+            }
+            EXPECT_LE(worst, p.tolerance) << found->elements.size() << " elements";
+            // Measured about each rebuilt centre, which may lie the tolerance
+            // away from the drawn one.
+            EXPECT_NEAR(sweep, drawn.sweep, 2 * (p.tolerance + kWritten) / drawn.radius + 0.001);
+        }
+    }
 }
 
 } // namespace

@@ -16,6 +16,10 @@
 #   ellipse_fit.dxf/.txt ellipses and elliptic arcs near a circle in model
 #                        space and in blocks inserted at the scales 2 and
 #                        13.39, their points by a flattening at 0.0002
+#   half_arcs.dxf/.txt   arcs of 179 to 359 degrees at radii from 0.5 to
+#                        2681.667, each in a cell of its own: counter-
+#                        clockwise ARCs whose chord lies level, and clockwise
+#                        one-segment polylines turned by odd angles
 #   spline_bezier.dxf/.txt, spline_bezier_rational.dxf/.txt
 #                        a closed periodic cubic spline of Bezier pieces
 #                        (each piece's last control point repeated as the
@@ -388,6 +392,50 @@ def spline_bezier():
                 f.write("P %.4f %.4f\n" % (p.x, p.y))
 
 
+def half_arcs():
+    # Arcs near half a circle, and a nearly full one, where the centre that a
+    # machine rebuilds from rounded numbers moves far: one row of cells per
+    # radius, one column per span and direction; the workpiece (WST) from
+    # the origin keeps the drawing's coordinates.
+    spans = (179, 179.9, 180, 180.1, 181, 270, 359)
+    radii = (0.5, 7.43337, 100, 2681.667)
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for name in ("WST", "K"):
+        doc.layers.add(name)
+    cases = []
+    y0 = 0.0
+    for row, r in enumerate(radii):
+        size = 2.4 * r + 4
+        for col in range(2 * len(spans)):
+            span = spans[col // 2]
+            x0 = col * size
+            # Odd decimals, less than half a unit from the cell's middle.
+            centre = Vec3(x0 + size / 2 + (0.123457 * (row + 1)) % 1 - 0.5,
+                          y0 + size / 2 + (0.345679 * (col + 1)) % 1 - 0.5)
+            name = "%s_%g_%g" % ("ccw" if col % 2 == 0 else "cw", span, r)
+            if col % 2 == 0:
+                # The chord lies level: the end points round alike.
+                start = 90 - span / 2
+                e = msp.add_arc(centre, r, start, start + span, dxfattribs={"layer": "K"})
+            else:
+                # Clockwise from an odd angle, as a polyline of one bulge.
+                a = math.radians(17.3 + 23.9 * col + 7.1 * row)
+                p = centre + Vec3(math.cos(a), math.sin(a)) * r
+                q = centre + Vec3(math.cos(a - math.radians(span)), math.sin(a - math.radians(span))) * r
+                bulge = -math.tan(math.radians(span) / 4)
+                e = msp.add_lwpolyline([(p.x, p.y, 0, 0, bulge), (q.x, q.y, 0, 0, 0)], format="xyseb",
+                                       dxfattribs={"layer": "K"})
+            cases.append((name, (x0, y0, x0 + size, y0 + size), e))
+        y0 += size
+    width = 2 * len(spans) * (2.4 * radii[-1] + 4)
+    msp.add_lwpolyline([(0, 0), (width, 0), (width, y0), (0, y0)], close=True, dxfattribs={"layer": "WST"})
+    save(doc, "half_arcs.dxf")
+    with open(os.path.join(out, "half_arcs.txt"), "w") as f:
+        for name, cell, e in cases:
+            write_case(f, name, cell, e)
+
+
 extrusion()
 scaled()
 sections()
@@ -395,3 +443,4 @@ nested()
 curve_ends()
 ellipse_fit()
 spline_bezier()
+half_arcs()
