@@ -142,6 +142,7 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
         return std::vector<std::string>{"0", "CIRCLE", "8", "BOHRUNG_8", "10", value, "20", "37", "40", "4"};
     };
     const std::string number = "ein Wert keine Zahl ist (Ergebnis 3).";
+    const std::string notStarted = "Konvertierung nicht gestartet: beim Laden wurden Warnungen gemeldet";
     std::vector<Case> cases = {
         {"nan coordinate", notANumber("nan"), "nan", "", "", 3, {"in Zeile %line " + number}, {}},
         {"negative infinity", notANumber("-Infinity"), "-Infinity", "", "", 3, {"in Zeile %line " + number}, {}},
@@ -150,26 +151,29 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
          {"0", "CIRCLE", "8", "BOHRUNG_8", "10", "37", "20", "37", "40", "+inf"},
          "+inf", "", "", 3, {"in Zeile %line " + number}, {}},
         // Far beyond what a machine program holds: that entity is left out with
-        // a warning, the rest is converted.
+        // a warning of the loading, which keeps a run without a display from
+        // converting a drawing that lacks a part.
         {"coordinate of 1e308",
          {"0", "LINE", "8", "SAEGE", "10", "1e308", "20", "0", "11", "100", "21", "0"},
-         "0", "", "", 2,
-         {"[LINE] in Zeile %line: ein Wert übersteigt 1e9 Zeichnungseinheiten", "Konvertierung erfolgreich"}, {}},
+         "0", "", "", 3,
+         {"[LINE] in Zeile %line: ein Wert übersteigt 1e9 Zeichnungseinheiten", notStarted},
+         {"Mox5: Konvertierung nicht gestartet"}},
         {"radius a bulge of 1e300 implies",
          {"0", "LWPOLYLINE", "8", "KONTUR", "90", "2", "70", "0", "10", "0", "20", "0", "42", "1e300", "10", "1", "20",
           "0"},
-         "0", "", "", 2,
-         {"[LWPOLYLINE] in Zeile %line: ein Wert übersteigt 1e9", "Konvertierung erfolgreich"}, {}},
+         "0", "", "", 3,
+         {"[LWPOLYLINE] in Zeile %line: ein Wert übersteigt 1e9", notStarted},
+         {"Mox5: Konvertierung nicht gestartet"}},
         {"profile of NUL bytes", {}, "", nulProfile, "", 3,
          {"Fehler beim Dateiformat:\nDatei [" + nulProfile + "]", "Bytes hinter dem Ende des Profils"},
-         {"Profil [" + nulProfile + "] nicht geladen"}},
+         {"Mox5: Fehler beim Dateiformat: Datei [" + nulProfile + "]"}},
         {"profile is a FIFO", {}, "", fifo, "", 3,
          {"Fehler beim Dateizugriff:\nDatei [" + fifo + "]", "keine gewöhnliche Datei"},
-         {"Profil [" + fifo + "] nicht geladen: keine gewöhnliche Datei"}},
+         {"Mox5: Fehler beim Dateizugriff: Datei [" + fifo + "]", "keine gewöhnliche Datei"}},
         {"profile is /dev/zero", {}, "", "/dev/zero", "", 3,
-         {"Datei [/dev/zero]", "keine gewöhnliche Datei"}, {"Profil [/dev/zero] nicht geladen: keine gewöhnliche Datei"}},
+         {"Datei [/dev/zero]", "keine gewöhnliche Datei"}, {"Mox5: Fehler beim Dateizugriff: Datei [/dev/zero]", "keine gewöhnliche Datei"}},
         {"profile is a sparse file of 3 GB", {}, "", sparse, "", 3,
-         {"Datei [" + sparse + "]", "größer als 64 MB"}, {"Profil [" + sparse + "] nicht geladen: größer als 64 MB"}},
+         {"Datei [" + sparse + "]", "größer als 64 MB"}, {"Mox5: Fehler beim Dateizugriff: Datei [" + sparse + "]", "größer als 64 MB"}},
         // The log file is refused, the run goes on and tells it as a warning.
         {"log file with a second name", {}, "", "", hardLog.string(), 2, {},
          {"Logfile [" + hardLog.string() + "] kann nicht geöffnet werden. (the file has 2 names (hard links)"}},

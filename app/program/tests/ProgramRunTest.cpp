@@ -312,18 +312,19 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
          {"Werkstück mit Null-Abmessung erzeugt", "Konvertierung erfolgreich\n0 Fehler; 1 Warnung(en)"},
          "",
          "OhneKontur.mpr"},
-        // The context's warning comes before the drawing's load and the
-        // conversion, which start the log's statistics anew.
+        // The context's warning comes before the drawing's load, which starts
+        // the log's statistics anew; it is a warning of the loading all the
+        // same, and the run does not convert into the default context's folder.
         {"mistyped context",
          kSample,
          profile_,
          "/Context=NoSuch",
-         2,
+         3,
          {"Kontext [NoSuch] nicht gefunden, statt dessen wird versucht den\n voreingestellten Kontext [Test] zu "
           "verwenden.",
-          "Konvertierung erfolgreich\n0 Fehler; 1 Warnung(en)"},
-         "",
-         "Werkstueck.mpr"},
+          "Konvertierung nicht gestartet: beim Laden wurden Warnungen gemeldet"},
+         "Mox5: Konvertierung nicht gestartet: beim Laden wurden Warnungen gemeldet\n",
+         ""},
         {"empty context",
          kSample,
          profile_,
