@@ -362,20 +362,20 @@ bool CMainFrame::StartUpSequence()
     if (mode == 1) {
         batchResult_ = startLevel;
         // Nothing of warning level or above while loading: convert at once.
-        // Without a display the program ends right after it.
-        if (startLevel < 2 && work_) {
+        // With a display a warning leaves the window open for the user to
+        // decide. Without one nobody can: the warnings of the loading (an
+        // element left out, a context replaced by the default one) do not
+        // stop the run, which converts, says them on standard error and ends
+        // with their level at least; only an error does. The program ends
+        // right after it.
+        if ((startLevel < 2 || (unseen && startLevel == 2)) && work_) {
             if (unseen && document_)
                 document_->EndProcessAfterConversion();
             batchResult_ = work_->Convert();
-        } else if (unseen && startLevel == 2) {
-            // The run ends here without converting: the warnings alone do not
-            // say so. The log says why, and the run ends as one that failed.
-            msglog::MsgLogProxy(log).AddT(short(msglog::kLevelError), LoadText(IDS_RUN_NOT_STARTED));
-            batchResult_ = msglog::kLevelError;
-        }
-        // Nothing converted: an MPR file of the drawing from before is named.
-        if (startLevel >= 2 && document_ && (unseen || startLevel >= 3))
+        } else if (startLevel >= 3 && document_) {
+            // Nothing converted: an MPR file of the drawing from before is named.
             document_->TellKeptMpr(commandLine_.FileName());
+        }
     }
     if (unseen) {
         if (work_)

@@ -86,8 +86,6 @@
 #define IDS_LOGFILE_IS_MPR 61342
 #define IDS_MPR_FOLDER_GROUP 61343
 #define IDS_MPR_SWAPPED 61344
-// An unattended run without a display that ends unconverted because loading warned.
-#define IDS_RUN_NOT_STARTED 61345
 // Arguments of the command line the program passes over: an option it does
 // not know, an argument behind the drawing's name.
 #define IDS_OPTION_UNKNOWN 61346

@@ -213,15 +213,15 @@ TEST_F(FailingRun, EveryFailureSaysWhyOnStandardErrorAndKeepsTheFormerFiles)
          2,
          {"Mox5: Logfile [" + profile_ + "] wird nicht geschrieben"},
          false},
-        // A loading warning keeps a run without a display from converting.
+        // A warning while loading does not stop a run without a display: it
+        // converts (here into the default context's folder) and ends with 2.
         {"mistyped context with a default context",
          {kSample, profile, "/Context=Werkstat", "/Convert=1"},
          noEnv,
-         3,
+         2,
          {"Mox5: Kontext [Werkstat] nicht gefunden, statt dessen wird versucht den voreingestellten Kontext [Test] "
-          "zu verwenden.\n",
-          "Mox5: Konvertierung nicht gestartet: beim Laden wurden Warnungen gemeldet\n", kept},
-         true,
+          "zu verwenden.\n"},
+         false,
          true},
         // A display that does not answer: the unattended run converts
         // without a window, a start with a window says why.

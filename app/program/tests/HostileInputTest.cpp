@@ -142,7 +142,6 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
         return std::vector<std::string>{"0", "CIRCLE", "8", "BOHRUNG_8", "10", value, "20", "37", "40", "4"};
     };
     const std::string number = "ein Wert keine Zahl ist (Ergebnis 3).";
-    const std::string notStarted = "Konvertierung nicht gestartet: beim Laden wurden Warnungen gemeldet";
     std::vector<Case> cases = {
         {"nan coordinate", notANumber("nan"), "nan", "", "", 3, {"in Zeile %line " + number}, {}},
         {"negative infinity", notANumber("-Infinity"), "-Infinity", "", "", 3, {"in Zeile %line " + number}, {}},
@@ -151,19 +150,16 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
          {"0", "CIRCLE", "8", "BOHRUNG_8", "10", "37", "20", "37", "40", "+inf"},
          "+inf", "", "", 3, {"in Zeile %line " + number}, {}},
         // Far beyond what a machine program holds: that entity is left out with
-        // a warning of the loading, which keeps a run without a display from
-        // converting a drawing that lacks a part.
+        // a warning, the rest is converted.
         {"coordinate of 1e308",
          {"0", "LINE", "8", "SAEGE", "10", "1e308", "20", "0", "11", "100", "21", "0"},
-         "0", "", "", 3,
-         {"[LINE] in Zeile %line: ein Wert übersteigt 1e9 Zeichnungseinheiten", notStarted},
-         {"Mox5: Konvertierung nicht gestartet"}},
+         "0", "", "", 2,
+         {"[LINE] in Zeile %line: ein Wert übersteigt 1e9 Zeichnungseinheiten", "Konvertierung erfolgreich"}, {}},
         {"radius a bulge of 1e300 implies",
          {"0", "LWPOLYLINE", "8", "KONTUR", "90", "2", "70", "0", "10", "0", "20", "0", "42", "1e300", "10", "1", "20",
           "0"},
-         "0", "", "", 3,
-         {"[LWPOLYLINE] in Zeile %line: ein Wert übersteigt 1e9", notStarted},
-         {"Mox5: Konvertierung nicht gestartet"}},
+         "0", "", "", 2,
+         {"[LWPOLYLINE] in Zeile %line: ein Wert übersteigt 1e9", "Konvertierung erfolgreich"}, {}},
         {"profile of NUL bytes", {}, "", nulProfile, "", 3,
          {"Fehler beim Dateiformat:\nDatei [" + nulProfile + "]", "Bytes hinter dem Ende des Profils"},
          {"Mox5: Fehler beim Dateiformat: Datei [" + nulProfile + "]"}},

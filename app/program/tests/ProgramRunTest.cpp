@@ -312,19 +312,18 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
          {"Werkstück mit Null-Abmessung erzeugt", "Konvertierung erfolgreich\n0 Fehler; 1 Warnung(en)"},
          "",
          "OhneKontur.mpr"},
-        // The context's warning comes before the drawing's load, which starts
-        // the log's statistics anew; it is a warning of the loading all the
-        // same, and the run does not convert into the default context's folder.
+        // The context's warning comes before the drawing's load and the
+        // conversion, which start the log's statistics anew.
         {"mistyped context",
          kSample,
          profile_,
          "/Context=NoSuch",
-         3,
+         2,
          {"Kontext [NoSuch] nicht gefunden, statt dessen wird versucht den\n voreingestellten Kontext [Test] zu "
           "verwenden.",
-          "Konvertierung nicht gestartet: beim Laden wurden Warnungen gemeldet"},
-         "Mox5: Konvertierung nicht gestartet: beim Laden wurden Warnungen gemeldet\n",
-         ""},
+          "Konvertierung erfolgreich\n0 Fehler; 1 Warnung(en)"},
+         "",
+         "Werkstueck.mpr"},
         {"empty context",
          kSample,
          profile_,
@@ -419,16 +418,19 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
 }
 
 // An unattended run without a display whose loading warned (the first start
-// shows the drawing, whose spline leaves the XY plane) ends without
-// converting: the log says why, and the status is that of an error.
-TEST_F(ProgramRun, ARunThatDoesNotConvertSaysWhy)
+// shows the drawing, whose spline leaves the XY plane) converts all the same:
+// nobody is there to decide otherwise. The warning is said on standard error,
+// and the conversion's own error (the curve cannot be routed) ends the run
+// with status 3 and no MPR file.
+TEST_F(ProgramRun, ARunWhoseLoadingWarnedConvertsAndSaysWhy)
 {
     const Run run = mox5Logged({kSpaceCurve, "/Profile=" + profile_, "/Context=Test", "/Convert=1"});
     EXPECT_EQ(run.status, 3);
-    for (const char* message : {"Kurve liegt nicht komplett in der XY-Ebene",
-                                "Konvertierung nicht gestartet: beim Laden wurden Warnungen gemeldet"})
+    for (const char* message : {"Kurve liegt nicht komplett in der XY-Ebene", "Konvertierung gestartet",
+                                "Fehler gefunden !!!\n1 Fehler; 1 Warnung(en)"})
         EXPECT_NE(run.log.find(message), std::string::npos) << message << "\n---- log:\n" << run.log;
-    EXPECT_EQ(run.log.find("Konvertierung gestartet"), std::string::npos) << run.log;
+    EXPECT_NE(run.output.find("Mox5: [Spline] Kurve liegt nicht komplett in der XY-Ebene"), std::string::npos)
+        << run.output;
     EXPECT_TRUE(fs::is_empty(dir_ / "mpr"));
 }
 
