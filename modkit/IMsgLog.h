@@ -63,6 +63,11 @@ struct IMsgLog {
         // log's whole life, so that an unattended run ends with the highest
         // level of everything it logged.
         RunStatistics = 26,
+        // Every later message of at least the given level also goes to
+        // standard error, one line each behind the given prefix (a run
+        // without a window, whose script reads standard error); a level
+        // above 4 switches it off.
+        StandardError = 27,
     };
 
     template <class T>
@@ -83,7 +88,8 @@ struct IMsgLog {
         com::method<&T::AddTS>(AddTS, "AddTS"), com::method<&T::GetMsg60>(GetMsg60, "GetMsg60"),
         com::method<&T::GetSplitted>(GetSplitted, "GetSplitted"), com::method<&T::GetSource>(GetSource, "GetSource"),
         com::method<&T::FileReset>(FileReset, "FileReset"),
-        com::method<&T::RunStatistics>(RunStatistics, "RunStatistics"));
+        com::method<&T::RunStatistics>(RunStatistics, "RunStatistics"),
+        com::method<&T::StandardError>(StandardError, "StandardError"));
 };
 
 } // namespace mox::msglog

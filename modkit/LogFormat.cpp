@@ -52,10 +52,59 @@ DirectiveScan scanDirective(std::string_view directive)
     return scan;
 }
 
+bool hasControl(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
+// A name with a line break (or another control character) would write lines
+// into the log that read like the program's own: shown escaped instead.
+std::string escapeControls(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (u < 0x20 || u == 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
 
-std::string formatLogText(std::string_view format, std::span<const CSafeFormat::Arg> args)
+std::string formatLogText(std::string_view format, std::span<const CSafeFormat::Arg> given)
 {
+    // Texts that go in (names of files, contexts, layers) never carry control characters.
+    std::vector<std::string> escaped;
+    std::vector<CSafeFormat::Arg> cleaned;
+    std::span<const CSafeFormat::Arg> args = given;
+    for (const CSafeFormat::Arg& a : given)
+        if (a.kind() == CSafeFormat::Arg::Kind::Text && hasControl(a.text())) {
+            escaped.reserve(given.size());
+            for (const CSafeFormat::Arg& b : given)
+                if (b.kind() == CSafeFormat::Arg::Kind::Text && hasControl(b.text())) {
+                    escaped.push_back(escapeControls(b.text()));
+                    cleaned.emplace_back(std::string_view(escaped.back()));
+                } else {
+                    cleaned.push_back(b);
+                }
+            args = cleaned;
+            break;
+        }
     // The directives with a width out of range become plain text and give
     // up their arguments; the rest goes to the checked formatter.
     std::string checked;

@@ -86,6 +86,10 @@ public:
     {
         return call<&MsgLogProxy::RunStatistics>(lpnErrorLevel, lplErrors, lplWarnings);
     }
+    com::HRESULT StandardError(short nFromLevel, const std::string& bstrPrefix) const
+    {
+        return call<&MsgLogProxy::StandardError>(nFromLevel, bstrPrefix);
+    }
 };
 
 } // namespace mox::msglog

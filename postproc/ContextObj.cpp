@@ -211,7 +211,13 @@ com::HRESULT CContextObj::SetName(long* lpbOk, std::optional<std::string> bstrNa
                 CMsgLogText::LogId(m_log, 2, IDS_CTX_USEDEFAULT, {name, defaultName});
                 name = defaultName;
             } else {
-                name.clear();
+                // Said with the name that was not found: "no context given"
+                // would read as if the command line had named none.
+                CMsgLogText::LogId(m_log, 3, IDS_CTX_NOTFOUND, {name});
+                m_settings.Reset();
+                m_name.clear();
+                com::setOut(lpbOk, 0L);
+                return com::S_OK;
             }
         }
         m_name = name;

@@ -183,8 +183,7 @@ bool ProfileFile::ReadProfileFile(const std::string& path)
     } catch (const FileError& e) {
         m_messages.Log(3, kMsgFileAccess,
                        {e.fileName(), long(e.osError()), long(e.cause()), limitDescription(e.what())});
-        // An unattended run has standard error for a script to read.
-        std::fprintf(stderr, "Profil [%s] nicht geladen: %s\n", path.c_str(), e.what());
+        // (An unattended run's log says it on standard error too.)
         return false;
     } catch (const ArchiveError& e) {
         if (m_iniImport) {
@@ -196,7 +195,6 @@ bool ProfileFile::ReadProfileFile(const std::string& path)
         }
         m_messages.Log(3, kMsgFileFormat,
                        {e.fileName().empty() ? path : e.fileName(), long(e.cause()), limitDescription(e.what())});
-        std::fprintf(stderr, "Profil [%s] nicht geladen: %s\n", path.c_str(), e.what());
         return false;
     }
 }

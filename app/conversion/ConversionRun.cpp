@@ -149,12 +149,19 @@ void CConversionRun::WriteFile(CMacroList& collection)
         if (contours)
             contours->HandOver(collection);
         noEntity_->HandOver(collection);
-        workpiece_->WriteWorkpieceAndComment(mpr);
-        collection.Write(mpr);
-        // A program made while memory ran short somewhere may lack what a
-        // module could not give: it never replaces the former file.
-        connection_.EndIfShortOfMemory();
-        mprWritten_ = mpr.Close();
+        if (!workpiece_->HasSize() && collection.getCount() == 0) {
+            // A program of a workpiece without size and without any
+            // machining (no profile rule matched, an empty profile) is of
+            // no use to the machine: the former file stays, the run fails.
+            connection_.Log().Log(3, IDS_MPR_EMPTY);
+        } else {
+            workpiece_->WriteWorkpieceAndComment(mpr);
+            collection.Write(mpr);
+            // A program made while memory ran short somewhere may lack what a
+            // module could not give: it never replaces the former file.
+            connection_.EndIfShortOfMemory();
+            mprWritten_ = mpr.Close();
+        }
     }
     // The MPR file and its polygon files are one result: the experts learn
     // whether the MPR file was written.
@@ -255,6 +262,8 @@ short CConversionRun::Convert()
         connection_.StampNow();
         connection_.Log().Log(1, s.level < 3 ? IDS_RUN_SUCCEEDED : IDS_RUN_FAILED,
                               {connection_.FormatTime("%X"), s.errors + before.errors, s.warnings + before.warnings});
+        if (s.level >= 3 && !mprWritten_)
+            connection_.TellKeptMpr();
         if (!(MOX_UNATTENDED_QUICK_EXIT && endsProcess_) || !LeaveToSystem(collection)) {
             collection.Release();
             for (auto& e : experts_)

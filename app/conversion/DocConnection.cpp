@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <sys/stat.h>
 #include <time.h>
 
 using namespace mox;
@@ -376,6 +377,34 @@ void CDocConnection::ExtendBoxByNoted()
     CBoundingBox b;
     if (ok && b.SetValues(v.deref().doubles()))
         box_.ExtendByBox(b);
+}
+
+void CDocConnection::TellKeptMpr(const std::string& drawing)
+{
+    std::string path = drawing;
+    std::int32_t ok = 0;
+    if (path.empty() && cadDoc_)
+        CadDoc60Proxy(cadDoc_).GetDocumentNrFile(0, &path, &ok);
+    if (!context_ || path.empty())
+        return;
+    if (com::failed(ContextProxy(context_).GetMprPathname(&path)) || path.empty())
+        return;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    log_.Log(2, IDS_MPR_KEPT, {path, base::FormatLocalTime(st.st_mtime, "%x %X")});
+}
+
+bool CDocConnection::HasProfile() const
+{
+    if (!profileEditor_)
+        return false;
+    std::string file;
+    if (com::succeeded(EdProfileProxy(profileEditor_).GetFile(&file)) && !file.empty())
+        return true;
+    std::int32_t rule = 0, section = 0;
+    EdProfileProxy(profileEditor_).RuleIterate(&rule, &section, 0);
+    return rule != 0;
 }
 
 bool CDocConnection::GetMprPath(std::string& out)

@@ -91,6 +91,15 @@ public:
     void NoteBox();
     void ExtendBoxByNoted();
     bool GetMprPath(std::string& out);
+    // A run that failed leaves the MPR file of the drawing (named as the
+    // context names it) as it was: when there is one, a warning names it
+    // with its time, so that nobody takes it for this run's program.
+    // Nothing is logged when there is none or no path can be formed. The
+    // drawing is the loaded one unless named.
+    void TellKeptMpr(const std::string& drawing = {});
+    // Whether the profile editor holds a profile: one loaded from a file or
+    // one with a rule (a new profile); false with none loaded.
+    bool HasProfile() const;
     bool GetMelPath(std::string& name, short type);
     // Starts the CAM program after a run below level 3; at level 2 only after OK.
     bool Launch(short level, bool inch);

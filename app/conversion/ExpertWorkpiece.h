@@ -29,6 +29,11 @@ public:
 
     bool IsVarInc() const;
     const CBoundingBox& WorkpieceBox() const { return box_; }
+    // Whether the settled workpiece has a length or a width.
+    bool HasSize() const
+    {
+        return (box_.IsValidX() && box_.Max().x > box_.Min().x) || (box_.IsValidY() && box_.Max().y > box_.Min().y);
+    }
 
     // The (key, value) pairs of an option string "|MAT=DORVAN|DW=1".
     static std::vector<std::pair<std::string, std::string>> SplitPairs(const std::string& text);

@@ -35,6 +35,9 @@ public:
     // The process ends after the next conversion (an unattended run without
     // a display): what the conversion built is left to the system then.
     virtual void EndProcessAfterConversion() = 0;
+    // A run that ends without converting: the former MPR file of the drawing,
+    // when there is one, is named with its time (it is not this run's).
+    virtual void TellKeptMpr(const std::string& drawing) = 0;
     // Selects the drawing entity a message names (its handle); false when it names none.
     virtual bool SelectEntity(long handle) = 0;
     // Called with the file name of every drawing loaded (for the recent-file list).

@@ -196,8 +196,13 @@ bool CMainFrame::CreateStatusBar()
 void CMainFrame::CreateMessageLog()
 {
     com::ComPtr<com::IDispatch>& log = MsgLog();
-    if (com::succeeded(com::createInstance(kMsgLogProgId, log)))
+    if (com::succeeded(com::createInstance(kMsgLogProgId, log))) {
+        // A script reads standard error: an unattended run says there, one
+        // line each, every warning and error its log takes.
+        if (commandLine_.GetConvertMode() == 1)
+            msglog::MsgLogProxy(log).StandardError(short(msglog::kLevelWarning), "Mox5: ");
         return;
+    }
     log = nullptr;
     // The reason (a module that cannot be loaded, a registry that cannot be read) follows the text.
     ShowMessage(this, FormatText(IDS_RUN_NO_INTERFACE, {"MsgLog", "Ledra60.DLL"}) + "\n" + com::lastErrorText(),
@@ -311,23 +316,28 @@ bool CMainFrame::StartUpSequence()
     short startLevel = 0;
     if (mode == 1) {
         short runLevel = 0;
-        long errorsBefore = 0, errors = 0, warnings = 0;
-        msglog::MsgLogProxy(log).RunStatistics(&runLevel, &errorsBefore, &warnings);
+        long errorsBefore = 0, warningsBefore = 0, errors = 0, warnings = 0;
+        msglog::MsgLogProxy(log).RunStatistics(&runLevel, &errorsBefore, &warningsBefore);
         const bool loaded = document_ && document_->LoadFromCommandLine(commandLine_, 3);
         msglog::MsgLogProxy(log).Statistics(&startLevel, &errors, &warnings);
-        // Loading the drawing resets the log's statistics, which hides an error
-        // logged before it (a context that cannot be selected): such an error
-        // still keeps the run from converting into some other directory.
+        // Loading the drawing resets the log's statistics, which hides what
+        // was logged before it (a context that cannot be selected, or one
+        // replaced by the default context): every error and warning of the
+        // loading counts, wherever it came. (What the start said before the
+        // loading, of the command line and the log file, does not.)
         msglog::MsgLogProxy(log).RunStatistics(&runLevel, &errors, &warnings);
         if (errors > errorsBefore && startLevel < 3)
             startLevel = 3;
+        if (warnings > warningsBefore && startLevel < 2)
+            startLevel = 2;
         // A step that failed without an error of its own (no profile named
         // and none set for the start) is said: a run that converts nothing
         // never ends as a success.
         if (!loaded && startLevel < 2) {
             const std::string text = LoadText(IDS_START_NOT_LOADED);
             msglog::MsgLogProxy(log).AddT(short(msglog::kLevelError), text);
-            std::cerr << "Mox5: " << text << '\n';
+            if (!EchoesMessages())
+                std::cerr << "Mox5: " << text << '\n';
             startLevel = 3;
         }
         // Only the work view is seen.
@@ -353,16 +363,19 @@ bool CMainFrame::StartUpSequence()
     if (mode == 1) {
         batchResult_ = startLevel;
         // Nothing of warning level or above while loading: convert at once.
-        // Without a display the program ends right after it.
-        if (startLevel < 2 && work_) {
+        // With a display a warning leaves the window open for the user to
+        // decide. Without one nobody can: the warnings of the loading (an
+        // element left out, a context replaced by the default one) do not
+        // stop the run, which converts, says them on standard error and ends
+        // with their level at least; only an error does. The program ends
+        // right after it.
+        if ((startLevel < 2 || (unseen && startLevel == 2)) && work_) {
             if (unseen && document_)
                 document_->EndProcessAfterConversion();
             batchResult_ = work_->Convert();
-        } else if (unseen && startLevel == 2) {
-            // The run ends here without converting: the warnings alone do not
-            // say so. The log says why, and the run ends as one that failed.
-            msglog::MsgLogProxy(log).AddT(short(msglog::kLevelError), LoadText(IDS_RUN_NOT_STARTED));
-            batchResult_ = msglog::kLevelError;
+        } else if (startLevel >= 3 && document_) {
+            // Nothing converted: an MPR file of the drawing from before is named.
+            document_->TellKeptMpr(commandLine_.FileName());
         }
     }
     if (unseen) {

@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 
 namespace mox::app {
@@ -143,6 +144,32 @@ void DecideToolkitRoute(bool unattended)
         ToToolkitOutput(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
 }
 
+// Whether the X display named by DISPLAY answers. The toolkit ends the
+// process with an abort when it cannot reach it; asked first, an unattended
+// run goes on without the window and a start with a window says why. The
+// connection library is the one the toolkit's X platform itself loads.
+bool DisplayReachable(const char* display)
+{
+    void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!xcb)
+        return false;
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
+    bool reached = false;
+    if (connect && hasError && disconnect) {
+        void* connection = connect(display, nullptr);
+        reached = connection && hasError(connection) == 0;
+        if (connection)
+            disconnect(connection);
+    }
+    ::dlclose(xcb);
+    return reached;
+}
+
 } // namespace
 
 com::ComPtr<com::IDispatch>& MsgLog()
@@ -150,6 +177,8 @@ com::ComPtr<com::IDispatch>& MsgLog()
     static com::ComPtr<com::IDispatch> log;
     return log;
 }
+
+bool EchoesMessages() { return MsgLog() && CommandLine().GetConvertMode() == 1; }
 
 CRecentFileList& RecentFiles()
 {
@@ -228,7 +257,7 @@ bool CMox5App::InitInstance()
     const CMox5CommandLineInfo& commandLine = CommandLine();
     const bool batch = commandLine.GetConvertMode() == 1;
     if (IsHeadless() && !batch) {
-        std::cerr << "Mox5: no display: only an unattended run (\"/Convert=1\") works without one\n";
+        std::cerr << "Mox5: " << LoadText(IDS_NO_DISPLAY) << '\n';
         earlyExit_ = 1;
         return false;
     }
@@ -286,9 +315,17 @@ void CMox5App::OpenLogFile()
     msglog::MsgLogProxy(MsgLog()).File(logRefused ? std::nullopt : commandLine.LogfileValue(),
                                        commandLine.LogitemsValue());
     if (logRefused) {
-        std::cerr << "Mox5: " << *logRefused << "\n";
+        if (!EchoesMessages())
+            std::cerr << "Mox5: " << *logRefused << "\n";
         msglog::MsgLogProxy(MsgLog()).AddT(short(msglog::kLevelWarning), *logRefused);
     }
+    // What the program does nothing with is not dropped without a word: a
+    // mistyped option would otherwise run with the defaults it meant to change.
+    for (const CMox5CommandLineInfo::Passed& passed : commandLine.PassedOver())
+        msglog::MsgLogProxy(MsgLog()).AddT(
+            short(msglog::kLevelWarning),
+            passed.unknownOption ? FormatText(IDS_OPTION_UNKNOWN, {passed.argument})
+                                 : FormatText(IDS_ARGUMENT_PASSED, {passed.argument, commandLine.FileName()}));
     LogToolkitMessages();
 }
 
@@ -466,12 +503,15 @@ void CMox5App::ReportOutOfMemory()
     std::free(g_reserve);
     g_reserve = nullptr;
     std::string text;
+    bool told = false;
     try {
         text = LoadText(IDS_RUN_NO_MEMORY);
         msglog::MsgLogProxy(MsgLog()).AddT(short(msglog::kLevelFatal), text);
+        told = EchoesMessages() && !text.empty();
     } catch (const std::bad_alloc&) {
     }
-    std::fprintf(stderr, "Mox5: %s\n", text.empty() ? "out of memory: the run ends" : text.c_str());
+    if (!told)
+        std::fprintf(stderr, "Mox5: %s\n", text.empty() ? "out of memory: the run ends" : text.c_str());
     exitStatus_ = std::max(exitStatus_, int(msglog::kLevelFatal));
 }
 
@@ -497,9 +537,6 @@ void CMox5App::EndShortOfMemory() noexcept
 
 int CMox5App::ExitInstance()
 {
-    // An unattended start ends with the highest level of everything it logged.
-    if (CommandLine().GetConvertMode() == 1)
-        exitStatus_ = std::max(exitStatus_, RunLevelStatus());
     const bool started = frame_ != nullptr;
     delete frame_;
     frame_ = nullptr;
@@ -508,6 +545,10 @@ int CMox5App::ExitInstance()
     LogToolkitMessages();
     com::ComPtr<com::IDispatch>& log = MsgLog();
     msglog::MsgLogProxy(log).File(std::nullopt, std::nullopt);
+    // An unattended start ends with the highest level of everything it
+    // logged, the log file's own last lines that could not be written included.
+    if (CommandLine().GetConvertMode() == 1)
+        exitStatus_ = std::max(exitStatus_, RunLevelStatus());
     msglog::MsgLogProxy(log).DetachList();
     log = nullptr;
     if (languageManager_) {
@@ -529,7 +570,6 @@ void CMox5App::EndUnattended()
     // writes nothing: the system takes the memory back as a whole. (Built
     // with MOX_UNATTENDED_QUICK_EXIT=OFF the program ends through
     // ExitInstance, as a run with a display.)
-    exitStatus_ = std::max(exitStatus_, RunLevelStatus());
     if (frame_) {
         frame_->StoreLayout();
         if (!RecentFiles().WriteList())
@@ -537,6 +577,7 @@ void CMox5App::EndUnattended()
     }
     LogToolkitMessages();
     msglog::MsgLogProxy(MsgLog()).File(std::nullopt, std::nullopt);
+    exitStatus_ = std::max(exitStatus_, RunLevelStatus());
     raiseListener_.close();
     lock_.release();
     std::cout.flush();
@@ -573,8 +614,26 @@ int CMox5App::Run(int argc, char** argv)
     std::vector<char*> qtArgv(argv, optionsEnd);
     static char platformOption[] = "-platform";
     static char offscreen[] = "offscreen";
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        qtArgv.insert(qtArgv.begin() + (argc > 0 ? 1 : 0), {platformOption, offscreen});
+    const char* const display = std::getenv("DISPLAY");
+    const char* const wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!std::getenv("QT_QPA_PLATFORM") && !(wayland && *wayland)) {
+        // An empty DISPLAY names no display, as none does. A display that
+        // does not answer (a closed remote session, a cron job that kept the
+        // variable) leaves an unattended run without the window; a start
+        // with a window cannot open it and ends with the reason.
+        bool withoutWindow = !display || !*display;
+        if (!withoutWindow && !DisplayReachable(display)) {
+            CMox5CommandLineInfo preview;
+            preview.Parse(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+            if (preview.GetConvertMode() != 1) {
+                std::cerr << "Mox5: " << FormatText(IDS_NO_DISPLAY_REACHED, {std::string(display)}) << '\n';
+                return int(msglog::kLevelError);
+            }
+            withoutWindow = true;
+        }
+        if (withoutWindow)
+            qtArgv.insert(qtArgv.begin() + (argc > 0 ? 1 : 0), {platformOption, offscreen});
+    }
     int qtArgc = int(qtArgv.size());
     qtArgv.push_back(nullptr);
     QApplication qt(qtArgc, qtArgv.data());

@@ -45,6 +45,10 @@ int ShowMessage(QWidget* owner, const std::string& text, const std::string& capt
 // Runs a modal dialog; without a display it ends as Cancel would.
 int RunModal(QWidget* dialog, const char* what);
 
+// Whether the log's messages of warning level and above go to standard error
+// as well (an unattended run): a message logged needs no line of its own there.
+bool EchoesMessages();
+
 // Ends the program as a user closing the window does: the layout is stored
 // and everything shut down in order; the exit status is 0.
 void CloseApplication();

@@ -63,6 +63,7 @@ void CMox5CommandLineInfo::SetTextLoader(std::function<std::optional<std::string
 void CMox5CommandLineInfo::Parse(const std::vector<std::string>& args)
 {
     raw_.clear();
+    passedOver_.clear();
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -75,6 +76,8 @@ void CMox5CommandLineInfo::Parse(const std::vector<std::string>& args)
         if (optionsEnded) {
             if (fileName_.empty())
                 fileName_ = arg;
+            else
+                passedOver_.push_back({arg, false});
             continue;
         }
         if (arg == "--") {
@@ -83,6 +86,11 @@ void CMox5CommandLineInfo::Parse(const std::vector<std::string>& args)
         }
         const bool last = i + 1 == args.size();
         const bool flagChar = !arg.empty() && (arg[0] == '/' || arg[0] == '-');
+        given_ = &arg;
+        struct Done {
+            const std::string*& given;
+            ~Done() { given = nullptr; }
+        } done{given_};
         if (!flagChar) {
             ParseParam(arg, false, last);
             continue;
@@ -120,10 +128,15 @@ void CMox5CommandLineInfo::ParseParam(const std::string& param, bool isFlag, boo
     // What the general parsing does with the rest: the first argument without
     // a flag character names the drawing. Its print, DDE, embedding and
     // registration flags have no use in this program and are ignored.
+    const std::string& given = given_ ? *given_ : param;
     if (!isFlag && fileName_.empty())
         fileName_ = param;
+    else if (!isFlag)
+        passedOver_.push_back({given, false});
     if (isFlag && !param.empty() && (param[0] == 'h' || param[0] == 'H' || param[0] == '?'))
         help_ = true;
+    else if (isFlag)
+        passedOver_.push_back({given, true});
 }
 
 bool CMox5CommandLineInfo::IsSet(int index) const

@@ -64,6 +64,15 @@ public:
     const std::optional<std::string>& LogitemsValue() const { return logItems_; }
     const std::optional<std::string>& ConvertValue() const { return convert_; }
 
+    // Arguments the program does nothing with, as they were given: flags that
+    // are none of its options, words or the help flag ("/Kontext=..."), and
+    // arguments behind the drawing's name. The start warns of each.
+    struct Passed {
+        std::string argument;
+        bool unknownOption; // else: an argument after the drawing
+    };
+    const std::vector<Passed>& PassedOver() const { return passedOver_; }
+
     // Where the name of list entry 0 comes from; tests and programs without
     // resources may replace it.
     static void SetTextLoader(std::function<std::optional<std::string>(std::uint32_t)> loader);
@@ -80,6 +89,9 @@ private:
     std::optional<std::string> logFile_;
     std::optional<std::string> logItems_;
     std::optional<std::string> convert_;
+    std::vector<Passed> passedOver_;
+    // The argument as given, while Parse hands it to ParseParam.
+    const std::string* given_ = nullptr;
 };
 
 // The program's one command-line object.

@@ -42,7 +42,7 @@ bool CMox5Doc::LoadFromCommandLine(const CMox5CommandLineInfo& commandLine, shor
     endAfterSuccess_ = commandLine.GetConvertMode() >= 0;
     countStartUp_ = commandLine.GetConvertMode() == 1;
     // The log says it too (the connection); a script reads standard error.
-    if (const auto& context = commandLine.ContextValue(); context && context->empty())
+    if (const auto& context = commandLine.ContextValue(); context && context->empty() && !EchoesMessages())
         std::cerr << "Mox5: " << ModuleResources::Instance().LoadString(IDS_CONTEXT_EMPTY).value_or("Context=") << '\n';
     return connection_.LoadFromCommandLine(commandLine.ContextValue(), commandLine.FileName(),
                                            commandLine.IsSet(CMox5CommandLineInfo::Vcv), commandLine.ProfileValue(),
@@ -63,6 +63,12 @@ std::unique_ptr<CFrameDocument> CreateFrameDocument() { return std::make_unique<
 
 int CMox5Doc::Convert()
 {
+    // Without a profile nothing can be converted: the window refuses as the
+    // unattended start does, and the former MPR file stays.
+    if (!countStartUp_ && !connection_.HasProfile()) {
+        connection_.Log().Log(3, IDS_RUN_NO_PROFILE);
+        return 3;
+    }
     CConversionRun run(connection_);
     if (std::exchange(countStartUp_, false))
         run.CountFromStart();

@@ -22,6 +22,7 @@ public:
     bool SelectContext(const std::string& name) override;
     int Convert() override;
     void EndProcessAfterConversion() override { endsProcess_ = true; }
+    void TellKeptMpr(const std::string& drawing) override { connection_.TellKeptMpr(drawing); }
     bool SelectEntity(long handle) override { return connection_.SelectEntity(std::int32_t(handle)); }
     void SetRecentFileHook(std::function<void(const std::string& path)> hook) override
     {

@@ -1,5 +1,7 @@
 #include "app/program/Mox5Resources.h"
 
+#include "modkit/LogFormat.h"
+
 namespace mox::app {
 
 std::string LoadText(std::uint32_t id) { return ModuleResources::Instance().LoadString(id).value_or(""); }
@@ -9,7 +11,8 @@ std::string FormatText(std::uint32_t id, std::initializer_list<CSafeFormat::Arg>
     const auto format = ModuleResources::Instance().LoadString(id);
     if (!format)
         return "Error loading Stringresource #" + std::to_string(id);
-    return CSafeFormat::format(*format, args).value_or(*format);
+    // Checked as the log's texts are; names with control characters are shown escaped.
+    return msglog::formatLogText(*format, args);
 }
 
 } // namespace mox::app

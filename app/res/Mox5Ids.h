@@ -86,8 +86,6 @@
 #define IDS_LOGFILE_IS_MPR 61342
 #define IDS_MPR_FOLDER_GROUP 61343
 #define IDS_MPR_SWAPPED 61344
-// An unattended run without a display that ends unconverted because loading warned.
-#define IDS_RUN_NOT_STARTED 61345
 // Another user may write: into the MPR folder by its access-control list;
 // the profile file or its folder; the program's folder; and why (the parts
 // of the last two).
@@ -98,3 +96,16 @@
 #define IDS_WRITER_EVERYBODY 61364
 #define IDS_WRITER_GROUP 61365
 #define IDS_WRITER_USER 61366
+// Arguments of the command line the program passes over: an option it does
+// not know, an argument behind the drawing's name.
+#define IDS_OPTION_UNKNOWN 61346
+#define IDS_ARGUMENT_PASSED 61347
+// A failed run that leaves a former MPR file in place; a program with
+// neither a workpiece size nor a macro, which is not written.
+#define IDS_MPR_KEPT 61348
+#define IDS_MPR_EMPTY 61349
+// A conversion asked in the window without a profile.
+#define IDS_RUN_NO_PROFILE 61350
+// The display of a start with a window cannot be reached.
+#define IDS_NO_DISPLAY_REACHED 61351
+#define IDS_NO_DISPLAY 61352

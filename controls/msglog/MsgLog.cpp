@@ -22,6 +22,14 @@ static_assert(com::proxyMatches<IMsgLog, CMsgLog, MsgLogProxy>);
 namespace {
 
 constexpr std::uint32_t kCannotOpenLogfile = 201; // "Logfile [%s] kann nicht geöffnet werden."
+constexpr std::uint32_t kNotALogfile = 202;       // "Logfile [%s] wird nicht geschrieben: ... kein Protokoll ..."
+constexpr std::uint32_t kCannotWriteLogfile = 203; // "Logfile [%s] kann nicht geschrieben werden; ..."
+
+std::string ownText(std::uint32_t id, const char* fallback, const std::string& path)
+{
+    const std::string format = kit::loadModuleString(sys::OwnModulePath(), id).value_or(fallback);
+    return formatLogText(format, {CSafeFormat::Arg(path)});
+}
 
 } // namespace
 
@@ -39,8 +47,11 @@ void CMsgLog::Log(short level, const std::string& text, short markLine, short ma
         ++m_errors;
         ++m_runErrors;
     }
-    if (m_file.isOpen() && m_fileOn)
+    Echo(level, text);
+    if (m_file.isOpen() && m_fileOn) {
         m_file.write(text);
+        TellWriteFailure();
+    }
     if (level != kLevelTrace && m_list && m_listOn) {
         std::int32_t added = 0;
         Ledra60ListProxy(m_list).AddMessage(level, text, markLine, markChar, hSource, lSource, &added);
@@ -63,24 +74,104 @@ com::HRESULT CMsgLog::DetachList()
     return com::S_OK;
 }
 
+std::string CMsgLog::OneLine(const std::string& text)
+{
+    // A line break and the blanks around it become one blank.
+    std::string line;
+    bool broken = false;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n' || c == '\r') {
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            broken = true;
+            continue;
+        }
+        if (broken && c == ' ')
+            continue;
+        if (broken && !line.empty())
+            line += ' ';
+        broken = false;
+        if (u < 0x20 || u == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned(u));
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+void CMsgLog::Echo(short level, const std::string& text, const std::string& reason) const
+{
+    if (level < m_echoFrom || level == kLevelTrace)
+        return;
+    std::string line = m_echoPrefix + OneLine(text);
+    if (!reason.empty())
+        line += " (" + OneLine(reason) + ")";
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+com::HRESULT CMsgLog::StandardError(short nFromLevel, const std::string& bstrPrefix)
+{
+    m_echoFrom = nFromLevel < kLevelText ? kLevelText : nFromLevel;
+    m_echoPrefix = bstrPrefix;
+    return com::S_OK;
+}
+
+void CMsgLog::TellWriteFailure()
+{
+    if (!m_file.takeWriteFailure())
+        return;
+    const std::string text = ownText(kCannotWriteLogfile,
+                                     "Logfile [%s] kann nicht geschrieben werden; die Meldungen ab hier fehlen darin.",
+                                     m_file.path());
+    // Told on standard error with its reason (the file cannot take it) and
+    // to the list; the level makes a run that logged it end as a warning.
+    const short echoFrom = m_echoFrom;
+    if (echoFrom <= kLevelWarning)
+        Echo(kLevelWarning, text, m_file.errorText());
+    else
+        std::fprintf(stderr, "%s (%s)\n", text.c_str(), m_file.errorText().c_str());
+    m_echoFrom = kLevelFatal + 1;
+    Log(kLevelWarning, text, -1, -1, 0, 0);
+    m_echoFrom = echoFrom;
+}
+
 void CMsgLog::openFile(const std::string& path, bool reopen)
 {
     const bool opened = reopen ? m_file.reset() : m_file.open(path);
-    if (opened)
+    if (opened) {
+        // The first lines are written at once: a file system that is full says so here.
+        TellWriteFailure();
         return;
+    }
     // Reported once, as a warning to the list; later messages reach the list only.
-    const std::string format = kit::loadModuleString(sys::OwnModulePath(), kCannotOpenLogfile)
-                                   .value_or("Logfile [%s] kann nicht geöffnet werden.");
-    const std::string text = formatLogText(format, {CSafeFormat::Arg(m_file.path())});
+    const std::string text =
+        m_file.notALog()
+            ? ownText(kNotALogfile, "Logfile [%s] wird nicht geschrieben: die Datei ist kein Protokoll dieses Programms.",
+                      m_file.path())
+            : ownText(kCannotOpenLogfile, "Logfile [%s] kann nicht geöffnet werden.", m_file.path());
     // Where no log file can be written, an unattended run has no other place
-    // to show why: standard error gets the message with its reason.
-    std::fprintf(stderr, "%s (%s)\n", text.c_str(), m_file.errorText().c_str());
+    // to show why: standard error gets the message with its reason (once).
+    const short echoFrom = m_echoFrom;
+    if (echoFrom <= kLevelWarning)
+        Echo(kLevelWarning, text, m_file.errorText());
+    else
+        std::fprintf(stderr, "%s (%s)\n", text.c_str(), m_file.errorText().c_str());
+    m_echoFrom = kLevelFatal + 1;
     Log(kLevelWarning, text, -1, -1, 0, 0);
+    m_echoFrom = echoFrom;
 }
 
 com::HRESULT CMsgLog::File(const std::optional<std::string>& bstrLogfile, const std::optional<std::string>& bstrLogwhat)
 {
     m_file.close(true);
+    // The closing lines are the last the file takes: a failure there is told too.
+    TellWriteFailure();
     m_logWhat = bstrLogwhat;
     if (bstrLogfile)
         openFile(*bstrLogfile, false);
@@ -152,6 +243,7 @@ com::HRESULT CMsgLog::AddTS(short nType, const std::string& bstrText, long hSour
 com::HRESULT CMsgLog::StatisticReset()
 {
     m_file.flush();
+    TellWriteFailure();
     m_highest = 0;
     m_warnings = 0;
     m_errors = 0;
@@ -161,6 +253,7 @@ com::HRESULT CMsgLog::StatisticReset()
 com::HRESULT CMsgLog::Statistics(short* lpnErrorLevel, long* lplErrors, long* lplWarnings)
 {
     m_file.flush();
+    TellWriteFailure();
     com::setOut(lpnErrorLevel, m_highest);
     com::setOut(lplErrors, m_errors);
     com::setOut(lplWarnings, m_warnings);
@@ -170,6 +263,7 @@ com::HRESULT CMsgLog::Statistics(short* lpnErrorLevel, long* lplErrors, long* lp
 com::HRESULT CMsgLog::RunStatistics(short* lpnErrorLevel, long* lplErrors, long* lplWarnings)
 {
     m_file.flush();
+    TellWriteFailure();
     com::setOut(lpnErrorLevel, m_runHighest);
     com::setOut(lplErrors, m_runErrors);
     com::setOut(lplWarnings, m_runWarnings);

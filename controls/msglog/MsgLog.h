@@ -44,15 +44,23 @@ public:
     com::HRESULT GetSource(long hMsg60, long* lphSource, long* lplSource);
     com::HRESULT FileReset();
     com::HRESULT RunStatistics(short* lpnErrorLevel, long* lplErrors, long* lplWarnings);
+    com::HRESULT StandardError(short nFromLevel, const std::string& bstrPrefix);
 
     // The core of every logging member; the level is clamped already.
     void Log(short level, const std::string& text, short markLine, short markChar, std::int32_t hSource,
              std::int32_t lSource);
+    // A message as one line of standard error: its line breaks become
+    // blanks, other control characters are shown escaped ("\x1b").
+    static std::string OneLine(const std::string& text);
     // For tests: the clock of the log file's stamps.
     void setClock(CMsgLogFile::Clock clock) { m_file.setClock(std::move(clock)); }
 
 private:
     void openFile(const std::string& path, bool reopen);
+    // A failed write of the log file is told once: a warning with its reason.
+    void TellWriteFailure();
+    // The message on standard error when asked for (StandardError).
+    void Echo(short level, const std::string& text, const std::string& reason = {}) const;
 
     std::optional<std::string> m_logWhat;
     short m_highest = 0;
@@ -63,6 +71,8 @@ private:
     std::int32_t m_runWarnings = 0;
     std::int32_t m_runErrors = 0;
     bool m_fileOn = true;
+    short m_echoFrom = kLevelFatal + 1;
+    std::string m_echoPrefix;
     bool m_listOn = true;
     com::ComPtr<com::IDispatch> m_list; // the attached list's _DLedra60List, with a reference of its own
     CMsgLogFile m_file;

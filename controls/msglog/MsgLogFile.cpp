@@ -29,8 +29,24 @@ std::tm localNow()
 // a regular file of this user with no other name: a name planted in a shared folder must not
 // make the user overwrite another file. A new file is readable by the user
 // alone; the file is truncated only once it has passed these checks.
-int openLogFile(const std::string& path, std::string& error)
+// The first line of every log file (see MsgLogFile.h).
+constexpr char kHead[] = "Logfile: ";
+
+// Whether the open file is empty or begins as a log file does: any other
+// file (a drawing, a profile, the registry's hive named by mistake) is no
+// log and is never truncated.
+bool holdsALogOrNothing(int fd, const struct stat& st)
 {
+    if (st.st_size == 0)
+        return true;
+    char head[sizeof kHead - 1] = {};
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    return n == ssize_t(sizeof head) && std::memcmp(head, kHead, sizeof head) == 0;
+}
+
+int openLogFile(const std::string& path, std::string& error, bool& notALog)
+{
+    notALog = false;
     if (path.empty()) {
         error = "no file named";
         return -1;
@@ -56,7 +72,10 @@ int openLogFile(const std::string& path, std::string& error)
     // with the descriptor.
     else if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         error = "another running program writes the file";
-    else if (::ftruncate(fd, 0) != 0)
+    else if (!holdsALogOrNothing(fd, st)) {
+        error = "die Datei ist kein Protokoll dieses Programms";
+        notALog = true;
+    } else if (::ftruncate(fd, 0) != 0)
         error = std::strerror(errno);
     else
         return fd;
@@ -65,18 +84,21 @@ int openLogFile(const std::string& path, std::string& error)
 }
 
 // Writes all of it, going on after an interruption; what cannot be written
-// (a full disk) is lost, as a failed write of the log always was.
-void writeAll(int fd, const char* data, std::size_t size) noexcept
+// (a full disk) is lost: 0, or the error number of the failed write.
+int writeAll(int fd, const char* data, std::size_t size) noexcept
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return ENOSPC;
         data += n;
         size -= std::size_t(n);
     }
+    return 0;
 }
 
 // The open log files of the process, for the signal handler and the exit.
@@ -182,7 +204,9 @@ bool CMsgLogFile::openStamped(const std::string& path, const char* stampWord)
     m_error.clear();
     // The path is kept so that reset() opens this file again, whatever the file holds by then.
     m_path = path;
-    m_fd = openLogFile(path, m_error);
+    m_writeFailed = false;
+    m_failureTold = false;
+    m_fd = openLogFile(path, m_error, m_notALog);
     if (m_fd < 0)
         return false;
     if (!m_block)
@@ -247,7 +271,8 @@ void CMsgLogFile::append(const char* data, std::size_t size)
         used = 0;
     }
     if (size > kBlockSize) {
-        writeAll(m_fd, data, size);
+        if (const int error = writeAll(m_fd, data, size))
+            noteWriteFailure(error);
         return;
     }
     std::memcpy(m_block + used, data, size);
@@ -262,7 +287,8 @@ void CMsgLogFile::flush()
     const std::size_t used = m_used.load(std::memory_order_acquire);
     const std::size_t written = m_written.load(std::memory_order_acquire);
     if (used > written)
-        writeAll(m_fd, m_block + written, used - written);
+        if (const int error = writeAll(m_fd, m_block + written, used - written))
+            noteWriteFailure(error);
     m_written.store(used, std::memory_order_release);
     // The count of added bytes goes first: a handler between the two stores
     // finds nothing left to write.
@@ -277,8 +303,24 @@ void CMsgLogFile::flushFromSignal() noexcept
     const std::size_t written = m_written.load(std::memory_order_acquire);
     if (fd < 0 || used <= written)
         return;
-    writeAll(fd, m_block + written, used - written);
+    (void)writeAll(fd, m_block + written, used - written);
     m_written.store(used, std::memory_order_release);
+}
+
+void CMsgLogFile::noteWriteFailure(int error)
+{
+    if (m_writeFailed)
+        return;
+    m_writeFailed = true;
+    m_error = std::strerror(error);
+}
+
+bool CMsgLogFile::takeWriteFailure()
+{
+    if (!m_writeFailed || m_failureTold)
+        return false;
+    m_failureTold = true;
+    return true;
 }
 
 } // namespace mox::msglog

@@ -39,7 +39,9 @@ public:
     // Opens (truncates) path with the "created:" stamp; false when it cannot
     // be opened (no file is open afterwards, errorText() tells why). Only a
     // regular file of this user is written, never through a symbolic link; a
-    // new file gets mode 0600, and the descriptor is closed on exec.
+    // new file gets mode 0600, and the descriptor is closed on exec. A file
+    // that holds something else than a log of this kind (it does not begin
+    // with "Logfile: ") is never truncated: notALog() tells so.
     bool open(const std::string& path) { return openStamped(path, "created: "); }
     // Closes the file, with the closing stamp when asked for.
     void close(bool withStamp);
@@ -51,6 +53,11 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     const std::string& path() const { return m_path; }
     const std::string& errorText() const { return m_error; }
+    // The last open failed because the file is there and is no log.
+    bool notALog() const { return m_notALog; }
+    // A write to the open file failed (a full disk) since the last call:
+    // true once, with the reason in errorText().
+    bool takeWriteFailure();
     // Adds one entry: the text unchanged and a line break.
     void write(const std::string& text);
     // Writes what the block holds to the file.
@@ -65,6 +72,7 @@ private:
     bool openStamped(const std::string& path, const char* stampWord);
     void stamp(const char* word);
     void append(const char* data, std::size_t size);
+    void noteWriteFailure(int error);
 
     int m_fd = -1;
     // The block: m_used bytes added completely, of which the first m_written
@@ -76,6 +84,10 @@ private:
     std::string m_path;
     std::string m_error;
     Clock m_clock;
+    bool m_notALog = false;
+    // Set by a failed write; m_failureTold once it was taken.
+    bool m_writeFailed = false;
+    bool m_failureTold = false;
 };
 
 } // namespace mox::msglog

@@ -29,6 +29,10 @@ TEST(LogFormatTest, FormatsAreCheckedAgainstTheArgumentsPassed)
         {"%*d|%s", {5, 42, "x"}, "   42|x"},
         {"%4d|%s", {7, "x"}, "   7|x"},
         {"Ende %", {}, "Ende %<malformed format>"},
+        // A name never brings a line of its own into the log.
+        {"Lade Datei: %s ...", {"Teil\nKonvertierung erfolgreich.dxf"}, "Lade Datei: Teil\\nKonvertierung erfolgreich.dxf ..."},
+        {"[%s] %d [%s]", {"a\tb\r", 2, "c\x1b"}, "[a\\tb\\r] 2 [c\\x1b]"},
+        {"Format\nmit Zeilen %s", {"ohne"}, "Format\nmit Zeilen ohne"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatLogText(c.format, std::span<const CSafeFormat::Arg>(c.args)), c.expected) << c.format;

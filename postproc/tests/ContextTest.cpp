@@ -140,14 +140,16 @@ TEST_F(ContextTest, UnknownNameFallsBackToTheDefaultContext)
     EXPECT_TRUE(log->entries.empty());
 }
 
-TEST_F(ContextTest, UnknownNameWithoutDefaultFailsWith158)
+// The error names the context that was not found: "Kein Kontext angegeben"
+// would read as if none had been named.
+TEST_F(ContextTest, UnknownNameWithoutDefaultFailsNamingIt)
 {
     putContext(HKEY_CURRENT_USER, "Werk", fullContext("/dxf", "/mpr", "/mel"));
     auto context = createContext();
     long ok = 1;
     com::invoke(context, IContext::SetName, &ok, "Nirgends");
     EXPECT_EQ(ok, 0);
-    EXPECT_EQ(logged(), (std::vector<std::pair<short, std::string>>{{3, "Kein Kontext angegeben"}}));
+    EXPECT_EQ(logged(), (std::vector<std::pair<short, std::string>>{{3, "[Nirgends] Kontext nicht gefunden"}}));
     std::string dxf;
     com::invoke(context, IContext::GetDxfPathname, &dxf);
     EXPECT_EQ(dxf, ".");

@@ -252,23 +252,31 @@ TEST_F(Conversion, RunThatEndsTheProcessWritesTheSame)
     }
 }
 
-// Rules that select nothing: three pass headings, zero statistics, a file
-// with header, workpiece (all lengths 0, with the warning) and closing line.
+// Rules that select nothing: three pass headings, zero statistics, and a
+// program of a workpiece with all lengths 0 and no macro,
+// which is of no use to a machine: it is not written, the run fails with the
+// reason, and the former file of that name stays byte for byte.
 TEST_F(Conversion, RulesThatSelectNothing)
 {
     ProfileSpec p;
     p.workpiece = {{"Layer.NICHTS", ""}};
     p.freeMacros = {{"Layer.NICHTS", "Macro=139"}};
     LoadProfile(p);
-    EXPECT_EQ(Convert(), 2);
-    EXPECT_EQ(Mpr(), Expected("empty.mpr"));
+    fs::create_directories(mprDir);
+    const std::string former = Expected("empty.mpr");
+    ASSERT_FALSE(former.empty());
+    std::ofstream(mprDir / "part.mpr", std::ios::binary) << former;
+    EXPECT_EQ(Convert(), 3);
+    EXPECT_EQ(Mpr(), former);
     for (const char* heading : {"1. Durchlauf", "2. Durchlauf", "3. Durchlauf, Makros ohne Entitybezug"})
         EXPECT_TRUE(list->Has(heading)) << heading;
     EXPECT_TRUE(list->Has("Ausgewertete Zeichnungselemente:\nWerkstückexperte: 0\nVertikalbohrexperte: 0\n"
                           "Horizontalbohrexperte: 0\nSägebearbeitungsexperte: 0\nKonturbearbeitungsexperte: 0\n"
                           "Experte Freidefinierbare Makros: 0"));
-    EXPECT_TRUE(list->Has("Werkstück mit Null-Abmessung erzeugt"));
-    EXPECT_TRUE(list->Has("Konvertierung erfolgreich\n0 Fehler; 1 Warnung(en)"));
+    EXPECT_TRUE(list->Has("Es wird keine MPR-Datei geschrieben: das Programm hätte weder eine Werkstückgröße noch "
+                          "ein einziges Makro"));
+    EXPECT_TRUE(list->Has("Fehler gefunden !!!\n1 Fehler; 0 Warnung(en)"));
+    EXPECT_TRUE(list->Has("Die MPR-Datei [" + (mprDir / "part.mpr").string() + "] vom "));
 }
 
 // A section without expert (here id 8) reaches no expert: its rule's

@@ -146,3 +146,31 @@ TEST(CommandLine, OptionListHasEightLines)
     EXPECT_EQ(name, "kept");
     CMox5CommandLineInfo::SetTextLoader(nullptr);
 }
+
+// What the program does nothing with is kept as given, for the start to name
+// it: flags that are none of its options (the help flag is one), and
+// arguments behind the drawing's name, also behind "--".
+TEST(CommandLine, ArgumentsPassedOverAreKeptAsGiven)
+{
+    using Passed = std::vector<std::pair<std::string, bool>>;
+    const struct {
+        const char* why;
+        Args args;
+        Passed passed; // argument, unknown option (else: behind the drawing)
+    } cases[] = {
+        {"nothing passed over", {"a.dxf", "/Profile=p.ini", "-Convert=1", "NoNLS", "-h", "/?"}, {}},
+        {"a German option word", {"a.dxf", "/Kontext=Werkstatt"}, {{"/Kontext=Werkstatt", true}}},
+        {"a bare unknown word names the drawing", {"Kontext=Werkstatt"}, {}},
+        {"an argument behind the drawing", {"a.dxf", "Werkstatt", "-x"}, {{"Werkstatt", false}, {"-x", true}}},
+        {"an absolute path behind the drawing", {"/p/a.dxf", "/p/b.dxf"}, {{"/p/b.dxf", false}}},
+        {"behind --", {"--", "a.dxf", "-Logfile=b.dxf"}, {{"-Logfile=b.dxf", false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Passed passed;
+        const auto info = parse(c.args);
+        for (const auto& p : info.PassedOver())
+            passed.emplace_back(p.argument, p.unknownOption);
+        EXPECT_EQ(passed, c.passed);
+    }
+}

@@ -984,6 +984,46 @@ TEST_F(MainWindow, AfterAConversionTheListShowsLoadsAndProfileErrors)
 namespace {
 
 // Takes the message list's click events as any host of the control would.
+// The window never puts an empty program over a good one: without a profile
+// it refuses to convert, as the unattended start does, and a new profile
+// without rules makes a program of neither a workpiece size nor a macro,
+// which is not written. The former MPR file stays byte for byte.
+TEST_F(MainWindow, NoEmptyProgramReplacesAGoodOne)
+{
+    namespace fs = std::filesystem;
+    mox::testing::ScopedTempDir dir("mox-no-empty");
+    const fs::path drawing = dir / "Werkstueck.dxf";
+    fs::copy_file(kSample, drawing);
+    const std::string profile = (dir / "Werkstueck.ini").string();
+    ASSERT_EQ(mox::testing::runProgram({std::string(MOX_BIN_DIR) + "/mox-sample", "profile", profile}), 0);
+    ASSERT_EQ(
+        mox::testing::runProgram({std::string(MOX_BIN_DIR) + "/mox-sample", "context", "Test", dir.str(), profile}), 0);
+    const fs::path mpr = dir / "mpr" / "Werkstueck.mpr";
+    const std::string good = "[H\r\nVERSION=\"4.0\"\r\n!\r\n";
+    fs::create_directories(mpr.parent_path());
+    std::ofstream(mpr, std::ios::binary) << good;
+
+    auto frame = start({"-NoNLS", "/Context=Test", drawing.string()});
+    ASSERT_TRUE(frame->OnCommand(ID_CONVERT));
+    std::vector<std::string> texts = listedTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Kein Profil geladen: es wird nicht konvertiert");
+    EXPECT_EQ(mox::testing::readFile(mpr), good);
+
+    ASSERT_TRUE(frame->OnCommand(ID_PROFILE_NEW));
+    ASSERT_TRUE(frame->OnCommand(ID_CONVERT));
+    texts = listedTexts();
+    const std::string all = ::testing::PrintToString(texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "Es wird keine MPR-Datei geschrieben: das Programm hätte weder eine Werkstückgröße noch ein "
+                        "einziges Makro"),
+              texts.end())
+        << all;
+    EXPECT_NE(all.find("Die MPR-Datei [" + mpr.string() + "] vom "), std::string::npos) << all;
+    EXPECT_EQ(all.find("Konvertierung erfolgreich"), std::string::npos) << all;
+    EXPECT_EQ(mox::testing::readFile(mpr), good);
+}
+
 class ListClicks : public mox::com::Object<ListClicks, mox::com::Dispatch<ListClicks, mox::msglog::DLedra60ListEvents>> {
 public:
     mox::com::HRESULT OwnerLButtonDblClick(long, short, short, long, long) { return mox::com::S_OK; }

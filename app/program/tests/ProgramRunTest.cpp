@@ -418,16 +418,19 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
 }
 
 // An unattended run without a display whose loading warned (the first start
-// shows the drawing, whose spline leaves the XY plane) ends without
-// converting: the log says why, and the status is that of an error.
-TEST_F(ProgramRun, ARunThatDoesNotConvertSaysWhy)
+// shows the drawing, whose spline leaves the XY plane) converts all the same:
+// nobody is there to decide otherwise. The warning is said on standard error,
+// and the conversion's own error (the curve cannot be routed) ends the run
+// with status 3 and no MPR file.
+TEST_F(ProgramRun, ARunWhoseLoadingWarnedConvertsAndSaysWhy)
 {
     const Run run = mox5Logged({kSpaceCurve, "/Profile=" + profile_, "/Context=Test", "/Convert=1"});
     EXPECT_EQ(run.status, 3);
-    for (const char* message : {"Kurve liegt nicht komplett in der XY-Ebene",
-                                "Konvertierung nicht gestartet: beim Laden wurden Warnungen gemeldet"})
+    for (const char* message : {"Kurve liegt nicht komplett in der XY-Ebene", "Konvertierung gestartet",
+                                "Fehler gefunden !!!\n1 Fehler; 1 Warnung(en)"})
         EXPECT_NE(run.log.find(message), std::string::npos) << message << "\n---- log:\n" << run.log;
-    EXPECT_EQ(run.log.find("Konvertierung gestartet"), std::string::npos) << run.log;
+    EXPECT_NE(run.output.find("Mox5: [Spline] Kurve liegt nicht komplett in der XY-Ebene"), std::string::npos)
+        << run.output;
     EXPECT_TRUE(fs::is_empty(dir_ / "mpr"));
 }
 

@@ -279,3 +279,57 @@ TEST_F(MsgLogFileTest, OnlyARegularFileOfTheUserIsWrittenNeverThroughALink)
 }
 
 } // namespace
+
+// A file that holds something else than a log (a drawing named by mistake)
+// is never truncated; an empty file and a former log are written as always.
+TEST_F(MsgLogFileTest, AFileThatIsNoLogIsNeverWritten)
+{
+    const auto drawing = dir.path() / "Teil.dxf";
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    const std::string before = readFile(drawing);
+    ::testing::internal::CaptureStderr();
+    com::invoke(disp, IMsgLog::File, drawing.string(), com::Variant());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    com::invoke(disp, IMsgLog::AddT, short(1), "message");
+    com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
+    EXPECT_EQ(readFile(drawing), before);
+    const std::string refused =
+        "Logfile [" + drawing.string() + "] wird nicht geschrieben: die Datei ist kein Protokoll dieses Programms.";
+    EXPECT_EQ(said.rfind(refused, 0), 0u) << said;
+    EXPECT_EQ(list->model().record(0)->text(), refused);
+    EXPECT_EQ(list->model().record(0)->level(), 2);
+
+    const auto former = dir.path() / "former.log", empty = dir.path() / "empty.log";
+    std::ofstream(former) << "Logfile: " << former.string() << "\nold line\n";
+    std::ofstream{empty};
+    for (const auto& path : {former, empty}) {
+        com::invoke(disp, IMsgLog::File, path.string(), com::Variant());
+        com::invoke(disp, IMsgLog::AddT, short(1), "new line");
+        com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
+        const std::string text = readFile(path);
+        EXPECT_EQ(text.rfind("Logfile: " + path.string() + "\n", 0), 0u) << text;
+        EXPECT_NE(text.find("\nnew line\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("old line"), std::string::npos) << text;
+    }
+}
+
+// Asked for, every message of at least the given level goes to standard error
+// as well, one line each behind the prefix; traces and lower levels do not.
+TEST_F(MsgLogFileTest, MessagesFromALevelOnGoToStandardErrorOneLineEach)
+{
+    const std::string path = (dir.path() / "echo.log").string();
+    com::invoke(disp, IMsgLog::StandardError, short(2), "Mox5: ");
+    ::testing::internal::CaptureStderr();
+    com::invoke(disp, IMsgLog::File, path, com::Variant());
+    com::invoke(disp, IMsgLog::AddT, short(-1), "trace");
+    com::invoke(disp, IMsgLog::AddT, short(1), "info");
+    com::invoke(disp, IMsgLog::AddT, short(2), "Zeichnung\n[/a/b.dxf]\nnicht gefunden");
+    com::invoke(disp, IMsgLog::AddT, short(3), "Fehler\tmit\x1b Steuerzeichen");
+    com::invoke(disp, IMsgLog::StandardError, short(5), "");
+    com::invoke(disp, IMsgLog::AddT, short(4), "nicht mehr");
+    com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Mox5: Zeichnung [/a/b.dxf] nicht gefunden\nMox5: Fehler\\x09mit\\x1b Steuerzeichen\n");
+    // The log file keeps the messages as they were logged.
+    EXPECT_NE(readFile(path).find("\nZeichnung\n[/a/b.dxf]\nnicht gefunden\n"), std::string::npos);
+}
