@@ -88,3 +88,5 @@
 #define IDS_MPR_SWAPPED 61344
 // An unattended run without a display that ends unconverted because loading warned.
 #define IDS_RUN_NOT_STARTED 61345
+// A rule that names more parameters than a machining's parameter block holds.
+#define IDS_RULE_TOO_MANY_PARAMS 61360
