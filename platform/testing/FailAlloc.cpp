@@ -1,8 +1,9 @@
 // A fault injector for tests, preloaded into a program (LD_PRELOAD): it fails
 // one allocation of the process, the K-th call of malloc, calloc, realloc,
 // the aligned forms or any form of operator new (the throwing ones throw
-// std::bad_alloc, the nothrow ones return null), once; every other call is
-// served by the C library's allocator as usual.
+// std::bad_alloc after the program's new-handler, as the C++ library's do,
+// the nothrow ones return null), once; every other call is served by the C
+// library's allocator as usual.
 //
 //   MOX_FAIL_ALLOC=<K>              the allocation to fail, counting from 1
 //                                   from the start of the process (0 or
@@ -16,6 +17,11 @@
 //                                     bytes 0-7    allocations counted so far
 //                                                  (unsigned 64-bit, host order)
 //                                     bytes 8-15   the K that was failed, or 0
+//                                     bytes 16-23  allocations counted when
+//                                                  the program's main began
+//                                                  (after the static
+//                                                  initialisation of all its
+//                                                  libraries and its own)
 //                                     bytes 64-    the file (shared object) of
 //                                                  the code that asked for the
 //                                                  failed allocation, text
@@ -32,6 +38,7 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -56,7 +63,8 @@ namespace {
 struct Report {
     std::uint64_t counted;
     std::uint64_t failed;
-    char pad[48];
+    std::uint64_t atMain;
+    char pad[40];
     char asker[4096 - 64];
 };
 static_assert(sizeof(Report) == 4096);
@@ -74,6 +82,10 @@ __attribute__((constructor(101))) void Start()
     if (const char* k = std::getenv("MOX_FAIL_ALLOC"))
         g_fail = std::strtoull(k, nullptr, 10);
     g_trap = std::getenv("MOX_FAIL_ALLOC_TRAP") != nullptr;
+    // The first walk of the stack loads what it needs (and allocates): here,
+    // not at the failure.
+    void* frame[2];
+    ::backtrace(frame, 2);
     if (const char* path = std::getenv("MOX_FAIL_ALLOC_REPORT")) {
         const int fd = ::open(path, O_RDWR | O_CLOEXEC);
         if (fd >= 0) {
@@ -92,6 +104,35 @@ __attribute__((constructor(101))) void Start()
     }
 }
 
+// The file of the code that asked: the first caller on the stack outside
+// the C and C++ runtime and this injector (a string function of the C
+// library asks for whoever called it), else the direct caller's.
+bool IsRuntime(const char* file)
+{
+    const char* name = std::strrchr(file, '/');
+    name = name ? name + 1 : file;
+    for (const char* lib : {"libc.so", "libstdc++.so", "libgcc_s.so", "ld-linux", "libm.so", "mox_fail_alloc.so"})
+        if (std::strncmp(name, lib, std::strlen(lib)) == 0)
+            return true;
+    return false;
+}
+
+const char* AskerOf(void* direct)
+{
+    Dl_info info{};
+    const char* file = ::dladdr(direct, &info) && info.dli_fname ? info.dli_fname : "?";
+    if (!IsRuntime(file))
+        return file;
+    void* frames[32];
+    const int n = ::backtrace(frames, 32);
+    for (int i = 0; i < n; ++i) {
+        Dl_info f{};
+        if (::dladdr(frames[i], &f) && f.dli_fname && !IsRuntime(f.dli_fname))
+            return f.dli_fname;
+    }
+    return file;
+}
+
 // Whether this call is the one to fail; the caller's code is noted then.
 // The note asks the loader, not the heap.
 __attribute__((noinline)) bool Fails(void* asker)
@@ -101,8 +142,7 @@ __attribute__((noinline)) bool Fails(void* asker)
         __atomic_store_n(&g_report->counted, n, __ATOMIC_RELAXED);
     if (n != g_fail || g_fail == 0)
         return false;
-    Dl_info info{};
-    const char* file = ::dladdr(asker, &info) && info.dli_fname ? info.dli_fname : "?";
+    const char* file = AskerOf(asker);
     if (g_report) {
         g_report->failed = n;
         std::strncpy(g_report->asker, file, sizeof g_report->asker - 1);
@@ -120,35 +160,80 @@ void* Aligned(std::size_t size, std::size_t alignment)
     return __libc_memalign(alignment < sizeof(void*) ? sizeof(void*) : alignment, size ? size : 1);
 }
 
+// A failed operator new does what the C++ library's does when the heap has
+// nothing left: it calls the program's new-handler, if any, which may note
+// the shortage and throw, or free memory and let the allocation be tried
+// again; without one it throws std::bad_alloc.
+void* HandleFailedNew(std::size_t size, std::size_t alignment)
+{
+    std::new_handler handler = std::get_new_handler();
+    if (!handler)
+        throw std::bad_alloc();
+    handler();
+    if (void* p = alignment ? Aligned(size, alignment) : __libc_malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
 void* New(std::size_t size, void* asker)
 {
     if (Fails(asker))
-        throw std::bad_alloc();
+        return HandleFailedNew(size, 0);
     if (void* p = __libc_malloc(size ? size : 1))
         return p;
-    throw std::bad_alloc();
+    return HandleFailedNew(size, 0);
 }
 
 void* NewAligned(std::size_t size, std::align_val_t alignment, void* asker)
 {
     if (Fails(asker))
-        throw std::bad_alloc();
+        return HandleFailedNew(size, std::size_t(alignment));
     if (void* p = Aligned(size, std::size_t(alignment)))
         return p;
-    throw std::bad_alloc();
+    return HandleFailedNew(size, std::size_t(alignment));
 }
 
 void* NewNothrow(std::size_t size, void* asker) noexcept
 {
-    return Fails(asker) ? nullptr : __libc_malloc(size ? size : 1);
+    try {
+        return Fails(asker) ? HandleFailedNew(size, 0) : __libc_malloc(size ? size : 1);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 void* NewAlignedNothrow(std::size_t size, std::align_val_t alignment, void* asker) noexcept
 {
-    return Fails(asker) ? nullptr : Aligned(size, std::size_t(alignment));
+    try {
+        return Fails(asker) ? HandleFailedNew(size, std::size_t(alignment)) : Aligned(size, std::size_t(alignment));
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 } // namespace
+
+namespace {
+using Main = int (*)(int, char**, char**);
+Main g_main = nullptr;
+int CountedMain(int argc, char** argv, char** env)
+{
+    if (g_report)
+        g_report->atMain = g_count.load(std::memory_order_relaxed);
+    return g_main(argc, argv, env);
+}
+} // namespace
+
+// The C library starts every program here: the program's main is wrapped so
+// that the report tells where the static initialisation ended.
+extern "C" __attribute__((visibility("default"))) int
+__libc_start_main(Main main, int argc, char** argv, void (*init)(), void (*fini)(), void (*rtldFini)(), void* stackEnd)
+{
+    using Start = int (*)(Main, int, char**, void (*)(), void (*)(), void (*)(), void*);
+    static const auto next = reinterpret_cast<Start>(::dlsym(RTLD_NEXT, "__libc_start_main"));
+    g_main = main;
+    return next(CountedMain, argc, argv, init, fini, rtldFini, stackEnd);
+}
 
 #define MOX_ASKER __builtin_return_address(0)
 #define MOX_EXPORT extern "C" __attribute__((visibility("default")))

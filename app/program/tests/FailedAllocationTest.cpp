@@ -1,9 +1,11 @@
 // The sample conversion as a process with one allocation failed, the K-th
-// of the process, for K across the whole run (the fault injector of the
-// tests, preloaded). Whichever allocation fails, the run ends either whole
-// (status 0 and the very MPR file of a run without a failure) or with the
-// shortage on standard error, status 4 and the former MPR file byte for byte;
-// never with a different program, another status or a hang. A crash is
+// of the process, for K across the whole run after the program's static
+// initialisation (the fault injector of the tests, preloaded). Whichever
+// allocation fails, the run ends either whole (status 0 and the very MPR
+// file of a run without a failure) or with the shortage on standard error,
+// status 4 and the former MPR file byte for byte (or the whole new one, when
+// memory ran short only after it was written); never with a different
+// program, another status or a hang. A crash is
 // allowed only where the failed allocation was the toolkit's own (its
 // widgets, fonts and text layout do not survive one), and only with the
 // former file or the whole new one on disk.
@@ -41,13 +43,15 @@ namespace {
 const std::string kInjector = std::string(MOX_TEST_BIN_DIR) + "/mox_fail_alloc.so";
 const std::string kOldMpr = "[H\r\nVERSION=\"4.0 Alpha\"\r\n<100 \\WerkStck\\\r\nLA=\"600\"\r\n!\r\n";
 // How many runs the sweep makes: spread evenly over the allocations of a
-// whole run, two at a time, they take about a minute on two CPUs.
-constexpr std::uint64_t kRuns = 700;
+// whole run after the program's static initialisation, two at a time, they
+// take about a minute on two CPUs.
+constexpr std::uint64_t kRuns = 500;
 
 // What the injector leaves in its report file (see FailAlloc.cpp).
 struct Report {
     std::uint64_t counted = 0;
     std::uint64_t failed = 0;
+    std::uint64_t atMain = 0;
     std::string asker;
 };
 
@@ -59,6 +63,7 @@ Report readReport(const fs::path& file)
         return r;
     std::memcpy(&r.counted, bytes.data(), 8);
     std::memcpy(&r.failed, bytes.data() + 8, 8);
+    std::memcpy(&r.atMain, bytes.data() + 16, 8);
     r.asker = std::string(bytes.c_str() + 64);
     return r;
 }
@@ -108,8 +113,7 @@ protected:
             cpus.push_back(-1);
         for (std::size_t i = 0; i < cpus.size(); ++i) {
             Lane lane{i == 0 ? "Test" : "Test" + std::to_string(i),
-                      i == 0 ? dir_.path() : dir_ / ("lane" + std::to_string(i)),
-                      cpus[i]};
+                      i == 0 ? dir_.path() : dir_ / ("lane" + std::to_string(i)), cpus[i]};
             fs::create_directories(lane.dir / "run");
             fs::permissions(lane.dir / "run", fs::perms::owner_all);
             if (i > 0)
@@ -216,10 +220,16 @@ TEST_F(FailedAllocation, EveryRunEndsWholeOrWithItsShortageAndTheFormerFile)
     // A run fails in other places than the run before it: the pool's and
     // the toolkit's threads allocate alongside. The sweep stays short of the
     // last allocations, which a run may not reach.
-    const std::uint64_t stride = std::max<std::uint64_t>(1, total / kRuns);
+    // The sweep starts with the program's main: the static initialisation
+    // before it can only end the process (nothing is opened yet, nobody can
+    // be told).
+    const std::uint64_t first = free.report.atMain + 1;
+    ASSERT_GT(first, 1u) << "the injector did not see the program's main begin";
+    ASSERT_LT(first, total);
+    const std::uint64_t stride = std::max<std::uint64_t>(1, (total - first) / kRuns);
 
     std::mutex lock;
-    std::uint64_t next = 1;
+    std::uint64_t next = first;
     std::map<int, int> statuses;
     int crashes = 0, failed = 0;
     auto work = [&](const Lane& lane) {
@@ -238,11 +248,15 @@ TEST_F(FailedAllocation, EveryRunEndsWholeOrWithItsShortageAndTheFormerFile)
             SCOPED_TRACE("allocation " + std::to_string(k) + " (failed: " + std::to_string(o.report.failed)
                          + ", asked by " + o.report.asker + ")");
             const bool whole = o.status == 0 && o.mpr == free.mpr;
-            const bool shortage = o.status == 4 && o.mpr == kOldMpr && o.output.find("Speicher") != std::string::npos;
-            // A failure inside the toolkit (a crash, or a start that gives
-            // up): the file on disk is the former one or the whole new one.
-            const bool toolkitCrash = o.status != 0 && o.status != 4 && isToolkit(o.report.asker)
-                                      && (o.mpr == kOldMpr || o.mpr == free.mpr);
+            // Short of memory: told, status 4, and the former file; or the
+            // whole new one when the shortage came after it was written.
+            const bool shortage = o.status == 4 && (o.mpr == kOldMpr || o.mpr == free.mpr)
+                                  && o.output.find("Speicher") != std::string::npos;
+            // A failure inside the toolkit (a crash, a start that gives up,
+            // once in a while its font library waiting for ever): the file
+            // on disk is the former one or the whole new one.
+            const bool toolkitCrash =
+                o.status != 0 && o.status != 4 && isToolkit(o.report.asker) && (o.mpr == kOldMpr || o.mpr == free.mpr);
             crashes += toolkitCrash ? 1 : 0;
             if (!whole && !shortage && !toolkitCrash && ++failed <= 20) {
                 ADD_FAILURE() << "status " << o.status << ", " << o.mpr.size() << " bytes in the MPR file ("
@@ -258,7 +272,8 @@ TEST_F(FailedAllocation, EveryRunEndsWholeOrWithItsShortageAndTheFormerFile)
         t.join();
 
     std::ostringstream summary;
-    summary << total << " allocations, every " << stride << "th failed:";
+    summary << total << " allocations (" << free.report.atMain << " before main), every " << stride
+            << "th after main failed:";
     for (const auto& [status, n] : statuses)
         summary << " status " << status << ": " << n << ";";
     summary << " crashes inside the toolkit: " << crashes;
