@@ -68,10 +68,14 @@ Report readReport(const fs::path& file)
     return r;
 }
 
-// Libraries of the toolkit and of what it draws text with.
+// Libraries of the toolkit and of what it draws text with, and the tree
+// control, whose drawing runs inside the toolkit's event handling (an
+// exception cannot pass through it: the process ends).
 bool isToolkit(const std::string& file)
 {
     const std::string name = fs::path(file).filename().string();
+    if (name == "Arbor60.so")
+        return true;
     for (const char* lib : {"libQt6", "libfreetype", "libfontconfig", "libharfbuzz", "libicu", "libglib", "libpcre2",
                             "libpng", "libz.", "libexpat", "libgraphite", "libb2", "libdouble-conversion", "libmd4c"})
         if (name.rfind(lib, 0) == 0)
