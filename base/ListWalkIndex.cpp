@@ -1,5 +1,7 @@
 #include "base/ListWalkIndex.h"
 
+#include <new>
+
 namespace {
 
 constexpr std::size_t kChunk = 1024;
@@ -204,7 +206,11 @@ CListNode* CListWalkIndex::append(CListNode* node)
         return inserted;
     }
     CListNode* prev = inserted->getPrev();
-    link(inserted, prev ? items_.at(prev) : nullptr, nullptr);
+    try {
+        link(inserted, prev ? items_.at(prev) : nullptr, nullptr);
+    } catch (const std::bad_alloc&) {
+        valid_ = false; // the list has the node; the index is read again on its next use
+    }
     return inserted;
 }
 
@@ -286,9 +292,13 @@ CListNode* CListWalkIndex::insertSorted(CListNode* node, CListCompareContext& co
         return nullptr;
     }
     list_.setCurrent(node);
-    if (after)
-        link(node, items_.at(after), nullptr);
-    else
-        link(node, nullptr, items_.at(before));
+    try {
+        if (after)
+            link(node, items_.at(after), nullptr);
+        else
+            link(node, nullptr, items_.at(before));
+    } catch (const std::bad_alloc&) {
+        valid_ = false; // the list has the node; the index is read again on its next use
+    }
     return node;
 }

@@ -207,16 +207,40 @@ void CNodeList::sort(CListCompareContext& context, void (*prepare)(CListNode*))
     // to its place, so that unsorted input costs n log n compares, not n^2.
     CSortedListIndex index(sorted);
     CListNode* p = head_;
-    while (p != nullptr) {
-        CListNode* following = p->getNext();
-        p->resetLinks();
-        if (following != nullptr)
-            following->prev_ = nullptr;
-        if (prepare)
-            prepare(p);
-        if (index.insertSorted(p, context) != p)
-            delete p;
-        p = following;
+    CListNode* following = nullptr;
+    try {
+        while (p != nullptr) {
+            following = p->getNext();
+            p->resetLinks();
+            if (following != nullptr)
+                following->prev_ = nullptr;
+            if (prepare)
+                prepare(p);
+            CListNode* placed = index.insertSorted(p, context);
+            CListNode* refused = placed != p ? p : nullptr;
+            p = following;
+            delete refused;
+        }
+    } catch (...) {
+        // The index could not grow (no memory): the list keeps every node,
+        // those placed so far in their new order, then the node at hand and
+        // the rest as they stood, and the caller learns why.
+        if (p != nullptr && !p->isLinked() && sorted.head_ != p)
+            sorted.add(p, 1);
+        if (following != nullptr) {
+            CListNode* last = following;
+            while (last->getNext() != nullptr)
+                last = last->getNext();
+            sorted.last();
+            sorted.paste(nullptr, following, last, 1, true);
+        }
+        head_ = sorted.head_;
+        tail_ = sorted.tail_;
+        cursor_ = head_;
+        count_ = sorted.count_;
+        sorted.head_ = sorted.tail_ = sorted.cursor_ = nullptr;
+        sorted.count_ = 0;
+        throw;
     }
     head_ = sorted.head_;
     tail_ = sorted.tail_;

@@ -1,6 +1,7 @@
 #include "base/SortedListIndex.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -17,6 +18,9 @@ bool sortsAfter(CListNode* listed, CListNode* node, CListCompareContext& context
 
 void CSortedListIndex::rebuild()
 {
+    // Valid only once read whole: a shortage on the way leaves it to be read again.
+    valid_ = false;
+    haveLast_ = followLast_ = false;
     blocks_.clear();
     for (CListNode* n = list_.getHead(); n != nullptr; n = n->getNext()) {
         if (blocks_.empty() || blocks_.back().size() == kBlock) {
@@ -106,17 +110,25 @@ CListNode* CSortedListIndex::insertSorted(CListNode* node, CListCompareContext& 
     }
     // Right after the node placed before: the next one is checked there first.
     followLast_ = followed || (haveLast_ && node->getPrev() == blocks_[lastBlock_][lastPlace_]);
-    std::vector<CListNode*>& b = blocks_[block];
-    b.insert(b.begin() + std::ptrdiff_t(place), node);
-    if (b.size() >= 2 * kBlock) {
-        std::vector<CListNode*> upper(b.begin() + std::ptrdiff_t(kBlock), b.end());
-        upper.reserve(2 * kBlock);
-        b.resize(kBlock);
-        blocks_.insert(blocks_.begin() + std::ptrdiff_t(block) + 1, std::move(upper));
-        if (place >= kBlock) {
-            ++block;
-            place -= kBlock;
+    try {
+        std::vector<CListNode*>& b = blocks_[block];
+        b.insert(b.begin() + std::ptrdiff_t(place), node);
+        if (b.size() >= 2 * kBlock) {
+            std::vector<CListNode*> upper(b.begin() + std::ptrdiff_t(kBlock), b.end());
+            upper.reserve(2 * kBlock);
+            blocks_.insert(blocks_.begin() + std::ptrdiff_t(block) + 1, std::move(upper));
+            blocks_[block].resize(kBlock);
+            if (place >= kBlock) {
+                ++block;
+                place -= kBlock;
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // The list has the node in its place; only the index could not
+        // follow: it is read from the list again on the next insert.
+        valid_ = false;
+        haveLast_ = followLast_ = false;
+        return placed;
     }
     lastBlock_ = block;
     lastPlace_ = place;

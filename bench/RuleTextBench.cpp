@@ -62,6 +62,65 @@ void BM_EvaluateDeepNesting(benchmark::State& state)
 }
 BENCHMARK(BM_EvaluateDeepNesting)->Range(64, 16 << 10)->Complexity();
 
+// A result text of n characters that sums constants into one parameter
+// ("P.TNO=1+1+..."), read into the template: linear in n (a 1 MB text was
+// read in well over a minute while every token copied the whole text).
+std::string LongSum(long characters)
+{
+    std::string text = "Macro=105,P.TNO=1";
+    text.reserve(std::size_t(characters) + 2);
+    while (static_cast<long>(text.size()) < characters)
+        text += "+1";
+    return text;
+}
+
+void BM_ParseLongSum(benchmark::State& state)
+{
+    CMacroTemplate t;
+    const std::string text = LongSum(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.Parse(&text, 1));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseLongSum)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+
+// What a macro asks of such a parameter: how many sources it has, then each
+// source after the one before (as the conversion fills its value).
+void BM_WalkLongSum(benchmark::State& state)
+{
+    CMacroTemplate t;
+    const std::string text = LongSum(state.range(0));
+    t.Parse(&text, 1);
+    const CTemplateParam* p = t.Param(t.NextParam(0, false));
+    for (auto _ : state) {
+        long n = t.SourceCount(*p);
+        for (mox::Handle32 h = t.NextSource(*p, 0); h; h = t.NextSource(*p, h))
+            n -= t.Source(h) != nullptr;
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WalkLongSum)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A result text of n characters naming many parameters ("P.A1=1,P.A2=1,..."),
+// read and then walked parameter after parameter.
+void BM_ManyParameters(benchmark::State& state)
+{
+    CMacroTemplate t;
+    std::string text = "Macro=105";
+    for (long i = 1; static_cast<long>(text.size()) < state.range(0); ++i)
+        text += ",P.A" + std::to_string(i) + "=1";
+    for (auto _ : state) {
+        t.Parse(&text, 1);
+        long n = 0;
+        for (mox::Handle32 h = t.NextParam(0, false); h; h = t.NextParam(h, false))
+            ++n;
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ManyParameters)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -661,6 +661,9 @@ int CFormulaParser::Evaluate(std::string_view text, double* value, int* errorPos
             *isConstant = error == 0 && !scan.ReadVariable();
         return error;
     } catch (const std::bad_alloc&) {
+        // An answer for want of memory, not for the formula: the process's
+        // record learns of it, so that no program is made from it.
+        sys::NoteShortOfMemory();
         return kNoMemory;
     }
 }

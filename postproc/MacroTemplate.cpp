@@ -2,6 +2,7 @@
 
 #include "cad/Token.h"
 #include "modkit/MsgLogProxy.h"
+#include "platform/threads/WorkerPool.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/MsgLogText.h"
 #include "postproc/NarrowText.h"
@@ -151,6 +152,7 @@ void CMacroTemplate::Reset()
 {
     Clear();
     m_parser.DeleteAllVariables();
+    m_textIndex.clear();
     m_texts.clear();
     m_textHandles.clear();
     m_dump = false;
@@ -164,14 +166,21 @@ void CMacroTemplate::LogAt(int level, std::uint32_t id, int nChar, std::int32_t 
 
 Handle32 CMacroTemplate::AddText(const std::string& text)
 {
-    for (const auto& e : m_texts)
-        if (e->text == text)
-            return e->handle;
+    if (const auto found = m_textIndex.find(text); found != m_textIndex.end())
+        return found->second->handle;
     auto entry = std::make_unique<TextEntry>();
     entry->text = text;
-    entry->handle = m_textHandles.add(entry.get());
     m_texts.push_back(std::move(entry));
-    return m_texts.back()->handle;
+    TextEntry& e = *m_texts.back();
+    try {
+        m_textIndex.emplace(e.text, &e);
+        e.handle = m_textHandles.add(&e);
+    } catch (...) {
+        m_textIndex.erase(e.text);
+        m_texts.pop_back();
+        throw;
+    }
+    return e.handle;
 }
 
 std::optional<std::string> CMacroTemplate::Text(Handle32 h) const
@@ -183,14 +192,17 @@ std::optional<std::string> CMacroTemplate::Text(Handle32 h) const
 
 CTemplateParam* CMacroTemplate::AppendParam(CTemplateParamTag tag)
 {
+    // Owned first, then numbered: a shortage on the way leaves no number
+    // that names a freed parameter or source.
     auto p = std::make_unique<CTemplateParam>();
     p->tag = std::move(tag);
-    auto own = std::make_unique<CParamSource>();
-    own->handle = m_sourceHandles.add(own.get());
-    p->sources.push_back(std::move(own));
-    p->handle = m_paramHandles.add(p.get());
+    p->place = static_cast<std::uint32_t>(m_params.size());
+    p->sources.push_back(std::make_unique<CParamSource>());
     m_params.push_back(std::move(p));
-    return m_params.back().get();
+    CTemplateParam& param = *m_params.back();
+    param.sources.front()->handle = m_sourceHandles.add(param.sources.front().get());
+    param.handle = m_paramHandles.add(&param);
+    return &param;
 }
 
 void CMacroTemplate::AddSource(CTemplateParam& p, short kind, com::Variant value)
@@ -204,8 +216,11 @@ void CMacroTemplate::AddSource(CTemplateParam& p, short kind, com::Variant value
     auto s = std::make_unique<CParamSource>();
     s->kind = kind;
     s->value = std::move(value);
-    s->handle = m_sourceHandles.add(s.get());
+    s->place = static_cast<std::uint32_t>(p.sources.size());
+    // Owned first, then numbered: a shortage in either leaves no number that
+    // names a freed source.
     p.sources.push_back(std::move(s));
+    p.sources.back()->handle = m_sourceHandles.add(p.sources.back().get());
 }
 
 void CMacroTemplate::DeleteParam(std::size_t index)
@@ -215,6 +230,8 @@ void CMacroTemplate::DeleteParam(std::size_t index)
         m_sourceHandles.remove(s->handle);
     m_paramHandles.remove(p.handle);
     m_params.erase(m_params.begin() + static_cast<std::ptrdiff_t>(index));
+    for (std::size_t i = index; i < m_params.size(); ++i)
+        m_params[i]->place = static_cast<std::uint32_t>(i);
 }
 
 bool CMacroTemplate::Parse(const std::string* resultText, std::int32_t ruleHandle)
@@ -257,6 +274,9 @@ bool CMacroTemplate::Parse(const std::string* resultText, std::int32_t ruleHandl
             p = outer.TokenStart();
         }
     } catch (const std::bad_alloc&) {
+        // The template holds only part of the rule: the run must not take it
+        // for the whole one.
+        sys::NoteShortOfMemory();
         return false;
     }
 }
@@ -267,7 +287,8 @@ bool CMacroTemplate::ParseToken(CToken& outer, const CNarrowText& text, bool opt
     const char* base = text.CStr();
     const int tokenOffset = static_cast<int>(outer.TokenStart() - base);
     const int keyword = outer.KeywordIndex();
-    const std::string whole = text.Utf8From(0);
+    // The whole text, for a message: the original itself, not a copy per token.
+    const std::string& whole = text.Utf8Text();
 
     if (!outer.Value()) {
         if (keyword >= kAt && keyword <= kByOrder) {
@@ -451,11 +472,10 @@ Handle32 CMacroTemplate::NextParam(Handle32 after, bool contour) const
 {
     std::size_t i = 0;
     if (after != 0) {
-        while (i < m_params.size() && m_params[i]->handle != after)
-            ++i;
-        if (i == m_params.size())
+        const CTemplateParam* p = m_paramHandles.get(after);
+        if (!p || p->place >= m_params.size() || m_params[p->place].get() != p)
             return 0;
-        ++i;
+        i = p->place + 1;
     }
     for (; i < m_params.size(); ++i)
         if (m_params[i]->IsContour() == contour)
@@ -499,18 +519,17 @@ Handle32 CMacroTemplate::NextSource(const CTemplateParam& p, Handle32 after) con
         return after == 0 ? p.sources.back()->handle : 0;
     if (after == 0)
         return p.sources.front()->handle;
-    for (std::size_t i = 0; i + 1 < p.sources.size(); ++i)
-        if (p.sources[i]->handle == after)
-            return p.sources[i + 1]->handle;
-    return 0;
+    const CParamSource* s = m_sourceHandles.get(after);
+    if (!s || s->place + 1 >= p.sources.size() || p.sources[s->place].get() != s)
+        return 0;
+    return p.sources[s->place + 1]->handle;
 }
 
 int CMacroTemplate::SourceCount(const CTemplateParam& p) const
 {
-    int n = 0;
-    for (Handle32 h = NextSource(p, 0); h; h = NextSource(p, h))
-        ++n;
-    return n;
+    if (p.sources.empty())
+        return 0;
+    return p.HoldsAddOn() ? 1 : static_cast<int>(p.sources.size());
 }
 
 void CMacroTemplate::SetAddOn(std::string_view tag, const std::optional<std::string>& aliasList, short kind,
@@ -531,6 +550,7 @@ void CMacroTemplate::SetAddOn(std::string_view tag, const std::optional<std::str
         AddSource(*p, kind, std::move(value));
         p->tag.flags |= CTemplateParamTag::kAddOn;
     } catch (const std::bad_alloc&) {
+        sys::NoteShortOfMemory();
         CMsgLogText::LogId(m_log, 4, IDS_OUT_OF_MEMORY);
     }
 }

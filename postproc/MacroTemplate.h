@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CToken;
@@ -58,6 +59,9 @@ struct CParamSource {
     short kind = kSourceEmpty;
     com::Variant value;
     Handle32 handle = 0;
+    // Its place among its parameter's sources, so that the next one is found
+    // without a walk: a rule may name hundreds of thousands.
+    std::uint32_t place = 0;
 };
 
 // A parameter's tag: a text, or a fixed kind (0 Tool, 1 Diam, 2 Corr, 3 Depth, 4 Mode).
@@ -74,6 +78,8 @@ public:
     // sources[0] is the parameter's own source; further ones follow in order.
     std::vector<std::unique_ptr<CParamSource>> sources;
     Handle32 handle = 0;
+    // Its place among the template's parameters (the next one is found without a walk).
+    std::uint32_t place = 0;
 
     bool IsFixed() const { return tag.flags & CTemplateParamTag::kFixed; }
     bool IsContour() const { return tag.flags & CTemplateParamTag::kContour; }
@@ -193,6 +199,8 @@ private:
     HandleTable<CTemplateParam> m_paramHandles;
     HandleTable<CParamSource> m_sourceHandles;
     std::vector<std::unique_ptr<TextEntry>> m_texts;
+    // The entries by their text: equal texts share one entry.
+    std::unordered_map<std::string_view, TextEntry*> m_textIndex;
     HandleTable<TextEntry> m_textHandles;
     CFormulaParser m_parser;
     com::IDispatch* m_log = nullptr;

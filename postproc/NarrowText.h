@@ -26,6 +26,8 @@ public:
     // Characters [start, start + length) of the original UTF-8 text.
     std::string Utf8(int start, int length) const;
     std::string Utf8From(int start) const { return Utf8(start, Length() - start); }
+    // The whole original text (up to the first NUL).
+    const std::string& Utf8Text() const { return m_utf8; }
 
 private:
     std::string m_utf8;

@@ -333,6 +333,14 @@ bool CDocConnection::IterateEntities()
     return true;
 }
 
+std::string CDocConnection::RuleText() const
+{
+    std::string select;
+    if (profileEditor_ && rule_)
+        EdProfileProxy(profileEditor_).RuleTextSelect(rule_, &select);
+    return select;
+}
+
 std::int32_t CDocConnection::CountRuleSteps()
 {
     // The selection counts an entity of a block once, however often the block

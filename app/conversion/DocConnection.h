@@ -144,6 +144,8 @@ public:
     // The profile's join tolerance (option 6), which may be zero or less.
     void SetJoinTolerance(double tolerance) { joinPrecision_.setTolerance(tolerance); }
     std::int32_t Rule() const { return rule_; }
+    // The current rule's selection text, which names it in a message.
+    std::string RuleText() const;
     std::int32_t SectionId() const { return sectionId_; }
     std::int32_t BasePriority() const { return basePriority_; }
     std::int32_t EntityType() const { return entityType_; } // an EntityKind

@@ -59,16 +59,13 @@ void CExpert::Pass1(CNodeList& pending)
         std::int32_t attach = 0, given = 0;
         if (RuleQuery())
             QueryEntitiesProxy(RuleQuery()).TemplateAttach(&attach, &given);
-        auto* nc = new (std::nothrow) CMacroNcNew(priority, single, given != 0, attach);
-        if (!nc) {
-            Log(3, IDS_NO_MEMORY_MACRO, {kMacroNcNew});
-            return;
-        }
-        if (!nc->Fill(connection_, ",,,,", "", nameId_))
+        std::unique_ptr<CMacroNcNew> nc = CMacro::Make<CMacroNcNew>(connection_, kMacroNcNew, ",,,,", "", nameId_,
+                                                                    priority, single, given != 0, attach);
+        if (!nc)
             return;
         connection_.SelectedPoint(nc->point, connection_.EntityType() == EntityKind::kInsert ? RuleValue::kStartPoint
                                                                                              : RuleValue::kMidPoint);
-        pending.add(nc, 1);
+        pending.add(nc.release(), 1);
     }
     Collect(pending, macro, priority, marks, 0);
 }

@@ -9,6 +9,7 @@
 #include "app/res/Mox5Ids.h"
 #include "cad/ArcMath.h"
 #include "cad/EntityIds.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <boost/container_hash/hash.hpp>
 
@@ -264,20 +265,16 @@ void CExpertContoures::Build(CNodeList& pending, std::int32_t macro, std::int32_
     CCtrItem* item = AddItem(marks);
     if (marks & 0x10)
         return;
-    CMacro* m = new (std::nothrow) CMacroContour(macro, priority);
-    if (!m) {
-        Log(3, IDS_NO_MEMORY_MACRO, {macro});
+    std::unique_ptr<CMacroContour> made =
+        CMacro::Make<CMacroContour>(connection_, macro, kContourAlias, "", nameId_, macro, priority);
+    if (!made)
         return;
-    }
-    if (!m->Fill(connection_, kContourAlias, "", nameId_)) {
-        delete m;
-        return;
-    }
+    CMacro* m = made.get();
     CListNode* placed = contourMacros_.insertSorted(m, sort_);
-    if (placed != m) {
-        delete m;
-        m = static_cast<CMacro*>(placed);
-    }
+    if (placed == m)
+        made.release(); // the list's now
+    else
+        m = static_cast<CMacro*>(placed); // an identical macro is listed: the new one goes
     if (item) {
         static_cast<CMacroContour*>(m)->Attach(item);
         m->AttachPending(connection_, pending, item->id);
@@ -302,8 +299,10 @@ CCtrPolygon* CExpertContoures::FindPolygon()
         if (p->nmValue == nm)
             return p.get();
     auto* p = new (std::nothrow) CCtrPolygon(++nextPolygonKey_, nm, name);
-    if (!p)
+    if (!p) {
+        mox::sys::NoteShortOfMemory(); // the entity's polygon would be missing
         return nullptr;
+    }
     polygons_.emplace_back(p);
     return p;
 }
@@ -324,16 +323,13 @@ void CExpertContoures::BuildPolygon(CNodeList& pending, std::int32_t macro, std:
         group->box.ExtendByBox(box);
     if (marks & 0x10)
         return;
-    auto* m = new (std::nothrow) CMacroPolygon(macro, priority, group);
-    if (!m) {
-        Log(3, IDS_NO_MEMORY_MACRO, {macro});
+    std::unique_ptr<CMacroPolygon> made =
+        CMacro::Make<CMacroPolygon>(connection_, macro, kPolygonAlias, "NM", nameId_, macro, priority, group);
+    if (!made)
         return;
-    }
-    if (!m->Fill(connection_, kPolygonAlias, "NM", nameId_))
-        return; // Fill deleted it
-    CListNode* placed = polygonMacros_.insertSorted(m, sort_);
-    if (placed != m)
-        delete m;
+    CListNode* placed = polygonMacros_.insertSorted(made.get(), sort_);
+    if (placed == made.get())
+        made.release(); // the list's now; else an identical macro is listed and the new one goes
     static_cast<CMacro*>(placed)->AttachPending(connection_, pending, std::int32_t(h));
 }
 
@@ -375,6 +371,7 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     try {
         items_.emplace_back();
     } catch (const std::bad_alloc&) {
+        mox::sys::NoteShortOfMemory(); // a contour without its item is no whole program
         return nullptr;
     }
     CCtrItem* item = &items_.back();
@@ -405,6 +402,7 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     try {
         first = dupFirst_.try_emplace(KeyOf(*item), item).first->second;
     } catch (const std::bad_alloc&) {
+        mox::sys::NoteShortOfMemory();
         if (com::IDispatch* cad = connection_.CadDoc())
             CadDoc60Proxy(cad).CoorSysRemove(long(item->hCoorSys));
         items_.pop_back();

@@ -288,25 +288,22 @@ bool CExpertDrillHorizontal::PrepareVariants(std::int32_t& marks, std::int32_t v
 
 void CExpertDrillHorizontal::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
 {
-    auto* m = new (std::nothrow) CMacroDrillHorizontal(macro, priority);
-    if (!m) {
-        Log(3, IDS_NO_MEMORY_MACRO, {macro});
+    std::unique_ptr<CMacroDrillHorizontal> made =
+        CMacro::Make<CMacroDrillHorizontal>(connection_, macro, kAliasList, kFieldList, nameId_, macro, priority);
+    if (!made)
         return;
-    }
-    if (!m->Fill(connection_, kAliasList, kFieldList, nameId_))
-        return; // Fill deleted it
+    CMacroDrillHorizontal* m = made.get();
     m->DefaultDirection(connection_);
-    if (!TakeEntityValues(*m)) {
-        delete m;
+    if (!TakeEntityValues(*m))
         return;
-    }
     m->AttachPending(connection_, pending, connection_.SelectedHandle());
     const bool single = (marks & kMarkSingle) != 0;
     CNodeList* target = single ? &singles_ : &rows_;
     if (connection_.EntityType() == EntityKind::kLine && (marks & kMarkDoubleLine))
         target = single ? &doubleSingles_ : &doubleRows_;
-    if (target->insertSorted(m, sort_) != m)
-        delete m;
+    // Placed, the list owns it; an identical hole listed already: it goes.
+    if (target->insertSorted(m, sort_) == m)
+        made.release();
 }
 
 bool CExpertDrillHorizontal::TakeEntityValues(CMacroDrillHorizontal& m)

@@ -96,13 +96,11 @@ bool CExpertDrillVertical::PrepareVariants(std::int32_t& marks, std::int32_t var
 
 void CExpertDrillVertical::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
 {
-    auto* m = new (std::nothrow) CMacroDrillVertical(macro, priority);
-    if (!m) {
-        Log(3, IDS_NO_MEMORY_MACRO, {macro});
+    std::unique_ptr<CMacroDrillVertical> made =
+        CMacro::Make<CMacroDrillVertical>(connection_, macro, kAliasList, kFieldList, nameId_, macro, priority);
+    if (!made)
         return;
-    }
-    if (!m->Fill(connection_, kAliasList, kFieldList, nameId_))
-        return;
+    CMacroDrillVertical* m = made.get();
     // Sizes are scaled by the widening like the positions, so that the
     // diameter agrees with XA and YA on the machine.
     const double widening = Widening();
@@ -128,7 +126,7 @@ void CExpertDrillVertical::Build(CNodeList& pending, std::int32_t macro, std::in
     }
     m->AttachPending(connection_, pending, connection_.SelectedHandle());
     m->Dump(connection_, {});
-    InsertHole(m, (marks & 0x4) != 0);
+    InsertHole(std::move(made), (marks & 0x4) != 0);
 }
 
 void CExpertDrillVertical::Finish()

@@ -164,13 +164,14 @@ void CExpertDrilling::MirrorDirections(CListNode* first)
     }
 }
 
-void CExpertDrilling::InsertHole(CMacroDrilling* macro, bool single)
+void CExpertDrilling::InsertHole(std::unique_ptr<CMacroDrilling> macro, bool single)
 {
     CSortedListIndex& target = single ? singlesIndex_ : rowsIndex_;
     if (sort_.keyed)
         macro->NoteKeys();
-    if (target.insertSorted(macro, sort_) != macro)
-        delete macro;
+    // Placed, the list owns it; an identical hole listed already: it goes.
+    if (target.insertSorted(macro.get(), sort_) == macro.get())
+        macro.release();
 }
 
 double CExpertDrilling::Widening() const

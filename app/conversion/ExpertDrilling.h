@@ -41,7 +41,7 @@ public:
 
 protected:
     // Inserts in key order into the single list (single machining) or the row list; drops an identical one.
-    void InsertHole(CMacroDrilling* macro, bool single);
+    void InsertHole(std::unique_ptr<CMacroDrilling> macro, bool single);
     // The profile's widening factor (option 9), 1 when none is set.
     double Widening() const;
     void TraceLists(const char* title, bool withSingles) const;

@@ -23,14 +23,10 @@ bool CExpertFreeMacros::PrepareVariants(std::int32_t& marks, std::int32_t, std::
 
 void CExpertFreeMacros::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t)
 {
-    CMacro* m = nullptr;
+    std::unique_ptr<CMacro> m;
     if (macro == kMacroFree) {
-        m = new (std::nothrow) CMacro(kMacroFree, priority);
-        if (!m) {
-            connection_.Log().LogSource(3, IDS_NO_MEMORY_MACRO, connection_.Rule(), 0, {kMacroFree});
-            return;
-        }
-        if (!m->Fill(connection_, ",,,,EM", "XA,YA,IN", nameId_))
+        m = CMacro::Make<CMacro>(connection_, kMacroFree, ",,,,EM", "XA,YA,IN", nameId_, kMacroFree, priority);
+        if (!m)
             return;
         switch (connection_.EntityType()) {
         case EntityKind::kCircle:
@@ -52,8 +48,9 @@ void CExpertFreeMacros::Build(CNodeList& pending, std::int32_t macro, std::int32
     }
     if (!m)
         return;
-    add(m, 1);
-    m->AttachPending(connection_, pending, connection_.SelectedHandle());
+    CMacro* listed = m.get();
+    add(m.release(), 1);
+    listed->AttachPending(connection_, pending, connection_.SelectedHandle());
 }
 
 void CExpertFreeMacros::HandFinished(CMacroList& collection) { collection.Merge(*this); }

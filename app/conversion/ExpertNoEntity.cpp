@@ -31,18 +31,13 @@ void CExpertNoEntity::AddMacro(std::int32_t code, std::int32_t value)
     std::int32_t priority = connection_.SectionId() == 2 ? 0 : TemplatePriority() + connection_.BasePriority();
     if (code == 0)
         priority += value;
-    auto* m = new (std::nothrow) CMacroNoEntity(number, priority, value);
-    if (!m) {
-        connection_.Log().LogSource(3, IDS_NO_MEMORY_MACRO, connection_.Rule(), 0, {number});
-        return;
-    }
-    if (!m->Fill(connection_, "", "", nameId_))
+    std::unique_ptr<CMacroNoEntity> m =
+        CMacro::Make<CMacroNoEntity>(connection_, number, "", "", nameId_, number, priority, value);
+    if (!m)
         return;
     CNodeList* target = code == 0 ? &unplaced_ : code == 1 ? &afterTool_ : code == 2 ? &beforeTool_ : nullptr;
     if (target)
-        target->add(m, 1);
-    else
-        delete m;
+        target->add(m.release(), 1);
 }
 
 CMacroNoEntity* CExpertNoEntity::Clone(const CMacro& macro)
@@ -50,7 +45,7 @@ CMacroNoEntity* CExpertNoEntity::Clone(const CMacro& macro)
     const auto* source = dynamic_cast<const CMacroNoEntity*>(&macro);
     auto* clone = new (std::nothrow) CMacroNoEntity(macro.Number(), macro.Priority(), source ? source->tool : 0);
     if (!clone) {
-        macro.Log(connection_, 3, IDS_NO_MEMORY_MACRO, {macro.Number()});
+        CMacro::ReportNoMemory(connection_, macro.Number());
         return nullptr;
     }
     // The clone carries the block of the macro it copies: the rule query's

@@ -93,16 +93,9 @@ bool CExpertSaw::PrepareVariants(std::int32_t& marks, std::int32_t variants, std
     return true;
 }
 
-CMacroSaw* CExpertSaw::Make(std::int32_t macro, std::int32_t priority)
+std::unique_ptr<CMacroSaw> CExpertSaw::Make(std::int32_t macro, std::int32_t priority)
 {
-    auto* m = new (std::nothrow) CMacroSaw(macro, priority);
-    if (!m) {
-        Log(3, IDS_NO_MEMORY_MACRO, {macro});
-        return nullptr;
-    }
-    if (!m->Fill(connection_, kAlias, kFields, nameId_))
-        return nullptr; // Fill deleted it
-    return m;
+    return CMacro::Make<CMacroSaw>(connection_, macro, kAlias, kFields, nameId_, macro, priority);
 }
 
 void CExpertSaw::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
@@ -121,9 +114,10 @@ void CExpertSaw::Build(CNodeList& pending, std::int32_t macro, std::int32_t prio
 
 void CExpertSaw::BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
 {
-    CMacroSaw* m = Make(macro, priority);
-    if (!m)
+    std::unique_ptr<CMacroSaw> made = Make(macro, priority);
+    if (!made)
         return;
+    CMacroSaw* m = made.get();
     m->SetFromSelected("XA,YA,,XE,YE", connection_, RuleValue::kStartEnd);
     const bool doubleLine = (marks & kMarkDoubleLine) != 0;
     if (!doubleLine && isEmpty())
@@ -131,10 +125,9 @@ void CExpertSaw::BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t 
     CListNode* placed = doubleLine      ? doubleLinesIndex_.insertSorted(m, sort_)
                         : unsortedCuts_ ? (walkByList ? insertSorted(m, sort_) : walkIndex_.insertSorted(m, sort_))
                                         : cutsIndex_.insertSorted(m, sort_);
-    if (placed != m) {
-        delete m; // an identical cut is there already
-        return;
-    }
+    if (placed != m)
+        return; // an identical cut is there already: the new one goes
+    made.release(); // the list's now
     m->AttachPending(connection_, pending, connection_.SelectedHandle());
 }
 
@@ -157,9 +150,10 @@ void CExpertSaw::BuildPolyline(CNodeList& pending, std::int32_t macro, std::int3
         segments.push_back({(*d)[3], (*d)[4], (*d)[7], (*d)[8]});
     }
     for (const Segment& s : segments) {
-        CMacroSaw* m = Make(macro, priority);
-        if (!m)
+        std::unique_ptr<CMacroSaw> made = Make(macro, priority);
+        if (!made)
             return;
+        CMacroSaw* m = made.get();
         m->SetDouble(CMacroSaw::kXA, s.x0, CParaValue::kMarkX, connection_);
         m->SetDouble(CMacroSaw::kYA, s.y0, CParaValue::kMarkY, connection_);
         m->SetDouble(CMacroSaw::kXE, s.x1, CParaValue::kMarkX, connection_);
@@ -167,7 +161,7 @@ void CExpertSaw::BuildPolyline(CNodeList& pending, std::int32_t macro, std::int3
         m->AttachPending(connection_, pending, connection_.SelectedHandle());
         if (!unsortedCuts_)
             walkIndex_.reset(); // lines were placed by the sorted index until now
-        walkIndex_.append(m);
+        walkIndex_.append(made.release());
         unsortedCuts_ = true;
     }
 }

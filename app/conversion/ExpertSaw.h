@@ -36,7 +36,7 @@ public:
     static inline bool walkByList = false;
 
 private:
-    CMacroSaw* Make(std::int32_t macro, std::int32_t priority);
+    std::unique_ptr<CMacroSaw> Make(std::int32_t macro, std::int32_t priority);
     void BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks);
     void BuildPolyline(CNodeList& pending, std::int32_t macro, std::int32_t priority);
 

@@ -4,6 +4,7 @@
 #include "app/conversion/MprFile.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <charconv>
 #include <cmath>
@@ -28,27 +29,24 @@ void CMacroSubItem::Write(CMprFile& mpr, CDocConnection& connection)
 
 CMacro::~CMacro() { subItems_.deleteAll(); }
 
-CMacro* CMacro::Create(CDocConnection& c, std::int32_t number, std::int32_t priority, const std::string& aliasList,
-                       const std::string& fieldList, std::uint32_t nameId)
+std::unique_ptr<CMacro> CMacro::Create(CDocConnection& c, std::int32_t number, std::int32_t priority,
+                                       const std::string& aliasList, const std::string& fieldList, std::uint32_t nameId)
 {
-    CMacro* m = new (std::nothrow) CMacro(number, priority);
-    if (!m) {
-        c.Log().LogSource(3, IDS_NO_MEMORY_MACRO, c.Rule(), 0, {number});
-        return nullptr;
-    }
-    if (!m->Fill(c, aliasList, fieldList, nameId))
-        return nullptr; // Fill deleted it
-    return m;
+    return Make<CMacro>(c, number, aliasList, fieldList, nameId, number, priority);
 }
 
 bool CMacro::Fill(CDocConnection& c, const std::string& aliasList, const std::string& fieldList, std::uint32_t nameId)
 {
-    if (!FillFromTemplate(c, aliasList, fieldList, nameId)) {
-        delete this;
+    if (!FillFromTemplate(c, aliasList, fieldList, nameId))
         return false;
-    }
     ReadTool(c);
     return true;
+}
+
+void CMacro::ReportNoMemory(CDocConnection& c, std::int32_t number)
+{
+    mox::sys::NoteShortOfMemory();
+    c.Log().LogSource(3, IDS_NO_MEMORY_MACRO, c.Rule(), 0, {number});
 }
 
 void CMacro::ReadTool(CDocConnection& c)
@@ -151,7 +149,7 @@ void CMacro::AttachPending(CDocConnection& c, CNodeList& pending, std::int32_t d
             continue;
         CMacroSubItem* item = CreateSubItem(p, data);
         if (!item)
-            Log(c, 3, IDS_NO_MEMORY_MACRO, {kMacroNcNew});
+            ReportNoMemory(c, kMacroNcNew);
         p->attached = true;
         AddSubItem(item);
     }

@@ -13,7 +13,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDocConnection;
@@ -55,11 +58,23 @@ public:
     CMacro(std::int32_t number, std::int32_t priority) : number_(std::int16_t(number)), priority_(priority) {}
     ~CMacro() override;
 
-    // Makes and fills a plain macro; none (61255 at level 3, or a failed filling) on failure.
-    static CMacro* Create(CDocConnection& c, std::int32_t number, std::int32_t priority, const std::string& aliasList,
-                          const std::string& fieldList, std::uint32_t nameId);
-    // Fills the block from the current template, then tool and priority.
+    // Makes a macro of type M (constructed from args) and fills it from the
+    // current template (Fill): the caller owns what it gets. Nothing when
+    // memory ran short for it (61255 at level 3 with the number, the shortage
+    // noted, so that the run ends with it) or when its filling failed (the
+    // filling has said why).
+    template <class M, class... Args>
+    static std::unique_ptr<M> Make(CDocConnection& c, std::int32_t number, const std::string& aliasList,
+                                   const std::string& fieldList, std::uint32_t nameId, Args&&... args);
+    // A plain macro made and filled so.
+    static std::unique_ptr<CMacro> Create(CDocConnection& c, std::int32_t number, std::int32_t priority,
+                                          const std::string& aliasList, const std::string& fieldList,
+                                          std::uint32_t nameId);
+    // Fills the block from the current template, then tool and priority;
+    // false when the block could not be filled (the macro stays the caller's).
     bool Fill(CDocConnection& c, const std::string& aliasList, const std::string& fieldList, std::uint32_t nameId);
+    // No memory for a macro of that number: 61255 at level 3, and the shortage noted.
+    static void ReportNoMemory(CDocConnection& c, std::int32_t number);
 
     void Dump(CDocConnection& c, const std::string& text) const override;
     virtual CMacroSubItem* CreateSubItem(CMacro* macro, std::int32_t data);
@@ -127,6 +142,20 @@ protected:
     std::int32_t priority_;
     CSimpleList subItems_;
 };
+
+template <class M, class... Args>
+std::unique_ptr<M> CMacro::Make(CDocConnection& c, std::int32_t number, const std::string& aliasList,
+                                const std::string& fieldList, std::uint32_t nameId, Args&&... args)
+{
+    std::unique_ptr<M> m(new (std::nothrow) M(std::forward<Args>(args)...));
+    if (!m) {
+        ReportNoMemory(c, number);
+        return nullptr;
+    }
+    if (!static_cast<CMacro&>(*m).Fill(c, aliasList, fieldList, nameId))
+        return nullptr;
+    return m;
+}
 
 template <class Criteria>
 std::int32_t CMacro::CompareWith(CListCompareContext* context, Criteria criteria)

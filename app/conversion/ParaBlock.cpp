@@ -5,6 +5,7 @@
 #include "app/conversion/ServerInterfaces.h"
 #include "app/conversion/ValueUtils.h"
 #include "app/res/Mox5Ids.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -56,13 +57,23 @@ public:
             chunk = new Tag[kChunk];
             chunks_[n / kChunk].store(chunk, std::memory_order_release);
         }
+        // Everything that may run short of memory first, so that a shortage
+        // leaves the table as it was (no fold that names an unused number).
+        std::string text = tag;
         std::string folded = tag;
         for (char& ch : folded)
             if (ch >= 'A' && ch <= 'Z')
                 ch = char(ch - 'A' + 'a');
-        chunk[n % kChunk].text = tag;
-        chunk[n % kChunk].fold = folds_.try_emplace(std::move(folded), n).first->second;
-        numbers_.emplace(tag, n);
+        const auto [fold, newFold] = folds_.try_emplace(std::move(folded), n);
+        try {
+            numbers_.emplace(tag, n);
+        } catch (...) {
+            if (newFold)
+                folds_.erase(fold);
+            throw;
+        }
+        chunk[n % kChunk].text = std::move(text);
+        chunk[n % kChunk].fold = fold->second;
         ++count_;
         return n;
     }
@@ -817,7 +828,9 @@ bool CParaBlock::FillFresh(CDocConnection& c, const std::string& fieldList, std:
         if (param == 0)
             ++m;
     }
-    if (n + m > 0xFFFF || !Resize(std::uint16_t(n + m), false)) {
+    if (!Holds(n + m, c))
+        return false;
+    if (!Resize(std::uint16_t(n + m), false)) {
         ReportNoMemory(nameId, c);
         return false;
     }
@@ -842,7 +855,9 @@ bool CParaBlock::FillContour(CDocConnection& c, std::uint32_t nameId)
     std::int32_t n = 0;
     if (c.RuleQuery())
         QueryEntitiesProxy(c.RuleQuery()).TemplateContoureParamAmount(&n);
-    if (n > 0xFFFF || !Resize(std::uint16_t(n), false)) {
+    if (!Holds(std::size_t(std::max(n, 0)), c))
+        return false;
+    if (!Resize(std::uint16_t(std::max(n, 0)), false)) {
         ReportNoMemory(nameId, c);
         return false;
     }
@@ -871,10 +886,13 @@ bool CParaBlock::AddFromTemplate(CDocConnection& c, const std::string& aliasList
         if (!seen)
             missing.push_back(tag);
     }
-    if (!missing.empty()
-        && (Count() + missing.size() > 0xFFFF || !Resize(std::uint16_t(Count() + missing.size()), true))) {
-        ReportNoMemory(nameId, c);
-        return false;
+    if (!missing.empty()) {
+        if (!Holds(Count() + missing.size(), c))
+            return false;
+        if (!Resize(std::uint16_t(Count() + missing.size()), true)) {
+            ReportNoMemory(nameId, c);
+            return false;
+        }
     }
     handle = 0;
     while (c.TemplateMacroParamIter(tag, handle, alias))
@@ -892,6 +910,8 @@ bool CParaBlock::AddTags(const std::string& fieldList, std::uint32_t nameId, CDo
         if (!f.empty() && !IndexOf(f, i))
             ++extra;
     }
+    if (extra && !Holds(Count() + extra, c))
+        return false;
     if (extra && !Resize(std::uint16_t(Count() + extra), true)) {
         ReportNoMemory(nameId, c);
         return false;
@@ -910,7 +930,16 @@ void CParaBlock::Clear()
 
 void CParaBlock::ReportNoMemory(std::uint32_t nameId, CDocConnection& c) const
 {
+    mox::sys::NoteShortOfMemory();
     c.Log().Log(3, IDS_NO_MEMORY_BLOCK, {c.Log().Text(nameId)});
+}
+
+bool CParaBlock::Holds(std::size_t count, CDocConnection& c)
+{
+    if (count <= kMostEntries)
+        return true;
+    c.Log().LogSource(3, IDS_RULE_TOO_MANY_PARAMS, c.Rule(), 1, {c.RuleText(), count, kMostEntries});
+    return false;
 }
 
 void CParaBlock::Dump(CDocConnection& c, const std::string& header) const

@@ -106,7 +106,13 @@ public:
                          std::uint32_t nameId);
     bool AddTags(const std::string& fieldList, std::uint32_t nameId, CDocConnection& connection);
     void Clear();
+    // No memory for the block's entries: 61233 at level 3, and the shortage noted.
     void ReportNoMemory(std::uint32_t nameId, CDocConnection& connection) const;
+    // The most entries a block holds (its count is 16 bits).
+    static constexpr std::size_t kMostEntries = 0xFFFF;
+    // Whether a block of count entries can be made; a rule that asks for more
+    // is a fault of the profile, said at level 3 with the rule's text.
+    static bool Holds(std::size_t count, CDocConnection& connection);
     // One template parameter into the entry of the tag.
     bool FillOne(const std::string& tag, CDocConnection& connection, std::int32_t handle, bool onlyEmpty);
     // Writes the entry's value (list values as one value) through the parameter writer.

@@ -1,6 +1,7 @@
 #include "app/conversion/ParaValue.h"
 
 #include "base/Precision.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <cmath>
 #include <cstring>
@@ -225,13 +226,18 @@ const CParaValue* CParaPool::Intern(CParaValue value)
         return &(*at)->value;
     if (at != index_.begin() && CParaValue::Compare((*std::prev(at))->value, value, precision_) == 0)
         return &(*std::prev(at))->value;
+    // Without memory for a new record the value is missing wherever it was
+    // asked for: the shortage is noted, so that no program is made of it.
     CParaNode* node = new (std::nothrow) CParaNode(std::move(value));
-    if (!node)
+    if (!node) {
+        mox::sys::NoteShortOfMemory();
         return nullptr;
+    }
     try {
         index_.insert(at, node);
     } catch (const std::bad_alloc&) {
         delete node;
+        mox::sys::NoteShortOfMemory();
         return nullptr;
     }
     if (at != index_.end())

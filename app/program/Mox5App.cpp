@@ -21,6 +21,7 @@
 #include "modkit/NlsSupportProxy.h"
 #include "platform/automation/Creation.h"
 #include "platform/ui/ClassicLook.h"
+#include "platform/threads/WorkerPool.h"
 #include "platform/ui/Font.h"
 
 #include <QApplication>
@@ -511,7 +512,7 @@ void CMox5App::ReportOutOfMemory()
     } catch (const std::bad_alloc&) {
     }
     if (!told)
-        std::fprintf(stderr, "Mox5: %s\n", text.empty() ? "out of memory: the run ends" : text.c_str());
+        std::fprintf(stderr, "Mox5: %s\n", text.empty() ? "Nicht genug Speicher" : text.c_str());
     exitStatus_ = std::max(exitStatus_, int(msglog::kLevelFatal));
 }
 
@@ -570,6 +571,14 @@ void CMox5App::EndUnattended()
     // writes nothing: the system takes the memory back as a whole. (Built
     // with MOX_UNATTENDED_QUICK_EXIT=OFF the program ends through
     // ExitInstance, as a run with a display.)
+    exitStatus_ = std::max(exitStatus_, RunLevelStatus());
+    // A run that failed while memory ran short somewhere (loading the
+    // registry, the modules, their texts) failed for want of memory: it says
+    // so. (A conversion that meets a shortage ends with it on its own; a
+    // shortage after the MPR file was written changes nothing in it.)
+    if (mox::sys::ShortagesOfMemory() != 0 && exitStatus_ >= int(msglog::kLevelError)
+        && exitStatus_ < int(msglog::kLevelFatal))
+        ReportOutOfMemory();
     if (frame_) {
         frame_->StoreLayout();
         if (!RecentFiles().WriteList())
@@ -602,12 +611,15 @@ void CMox5App::OnAppAbout()
 }
 
 int CMox5App::Run(int argc, char** argv)
-{
+try {
     // Without any display the program can still convert unattended. The
     // platform is named on Qt's command line, not in the environment, which
     // every program the run starts would inherit. Qt takes its own options
     // only from before "--": behind it stands the drawing.
     g_uiThread = std::this_thread::get_id();
+    // Code that answers a failed allocation by going on (the toolkit's, a
+    // module's) leaves the shortage in the process's record all the same.
+    mox::sys::NoteEveryFailedNew();
     g_toolkitOutput = qInstallMessageHandler(OnToolkitMessage);
     char** const optionsEnd = std::find_if(argv + std::min(argc, 1), argv + argc,
                                            [](const char* arg) { return std::strcmp(arg, "--") == 0; });
@@ -675,6 +687,18 @@ int CMox5App::Run(int argc, char** argv)
         app.EndShortOfMemory();
     }
     return app.ExitInstance();
+} catch (const std::bad_alloc&) {
+    // Short of memory before the program stood (the toolkit's start, the
+    // command line): nothing was opened yet; the shortage is told, the
+    // former MPR file stays.
+    std::string text;
+    try {
+        text = LoadText(IDS_RUN_NO_MEMORY);
+    } catch (const std::bad_alloc&) {
+    }
+    std::fprintf(stderr, "Mox5: %s\n", text.empty() ? "Nicht genug Speicher" : text.c_str());
+    std::fflush(nullptr);
+    std::_Exit(int(msglog::kLevelFatal));
 }
 
 } // namespace mox::app

@@ -109,3 +109,5 @@
 // The display of a start with a window cannot be reached.
 #define IDS_NO_DISPLAY_REACHED 61351
 #define IDS_NO_DISPLAY 61352
+// A rule that names more parameters than a machining's parameter block holds.
+#define IDS_RULE_TOO_MANY_PARAMS 61370

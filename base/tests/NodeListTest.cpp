@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -397,6 +400,60 @@ TEST(NodeList, SortKeepsArrivalOrderOfEqualNodes)
     EXPECT_EQ(values(list), (std::vector<int>{0, 1, 1, 2, 2}));
     EXPECT_EQ(ids(list), (std::vector<int>{4, 1, 3, 0, 2}));
     expectConsistent(list);
+}
+
+// A sort cut short (a compare or the index runs out of memory) leaves the
+// list whole: every node in it once, the links and the count agreeing, and
+// the exception reaches the caller; the list then deletes all of its nodes.
+// Every K-th compare is tried to fail, over a list longer than an index block.
+TEST(NodeList, SortCutShortKeepsEveryNode)
+{
+    struct FailingNode : IntNode {
+        using IntNode::IntNode;
+        std::int32_t compare(CListCompareContext* context) override
+        {
+            if (left && --*left == 0)
+                throw std::bad_alloc();
+            return IntNode::compare(context);
+        }
+        int* left = nullptr;
+    };
+    constexpr int kNodes = 600;
+    int compares = 0;
+    {
+        OwningList list;
+        for (int i = 0; i < kNodes; ++i)
+            list.add(new FailingNode((i * 7919) % 211, i), 1);
+        CListCompareContext context;
+        int unlimited = -1;
+        for (CListNode* p = list.getHead(); p; p = p->getNext())
+            static_cast<FailingNode*>(p)->left = &unlimited;
+        list.sort(context);
+        compares = -1 - unlimited;
+    }
+    ASSERT_GT(compares, kNodes);
+    for (int k = 1; k <= compares; k += 97) {
+        SCOPED_TRACE("compare " + std::to_string(k));
+        int deletions = 0, left = k;
+        {
+            OwningList list;
+            for (int i = 0; i < kNodes; ++i) {
+                auto* n = new FailingNode((i * 7919) % 211, i, &deletions);
+                n->left = &left;
+                list.add(n, 1);
+            }
+            CListCompareContext context;
+            EXPECT_THROW(list.sort(context), std::bad_alloc);
+            expectConsistent(list);
+            std::vector<int> seen = ids(list);
+            std::sort(seen.begin(), seen.end());
+            ASSERT_EQ(seen.size(), std::size_t(kNodes));
+            for (int i = 0; i < kNodes; ++i)
+                EXPECT_EQ(seen[std::size_t(i)], i);
+            left = -1;
+        }
+        EXPECT_EQ(deletions, kNodes);
+    }
 }
 
 TEST(NodeList, CutOfTheWholeListAndPasteBack)

@@ -1,5 +1,7 @@
 #include "platform/threads/WorkerPool.h"
 
+#include <new>
+
 #include <pthread.h>
 #include <sched.h>
 
@@ -142,6 +144,16 @@ std::atomic<std::uint64_t> g_shortages{0};
 void NoteShortOfMemory() noexcept { g_shortages.fetch_add(1, std::memory_order_relaxed); }
 
 std::uint64_t ShortagesOfMemory() noexcept { return g_shortages.load(std::memory_order_relaxed); }
+
+namespace {
+[[noreturn]] void NoteAndFail()
+{
+    NoteShortOfMemory();
+    throw std::bad_alloc();
+}
+} // namespace
+
+void NoteEveryFailedNew() noexcept { std::set_new_handler(&NoteAndFail); }
 
 bool TryStartDetached(std::function<void()> task) { return Run(task); }
 

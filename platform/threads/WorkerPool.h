@@ -48,6 +48,12 @@ MOX_THREADS_API unsigned PoolThreads() noexcept;
 MOX_THREADS_API void NoteShortOfMemory() noexcept;
 // The shortages noted in the process so far.
 MOX_THREADS_API std::uint64_t ShortagesOfMemory() noexcept;
+// Makes every operator new that finds no memory (in any module or library,
+// nothrow forms included) note the shortage before it fails, so that an
+// answer some code gave without it (a catch that goes on, a null that means
+// "none") still ends the run with the shortage. A program calls it once at
+// its start; it costs nothing until memory runs short.
+MOX_THREADS_API void NoteEveryFailedNew() noexcept;
 
 // Runs task on a thread of the pool that is free now, for work nobody waits
 // for; false (task not run) when none is free. The task must not throw. A
