@@ -1,5 +1,7 @@
 #include "base/NlsMessageWindow.h"
 
+#include "platform/threads/Mechanisms.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -193,12 +195,12 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
                 return;
             }
             m_socketFd = fd;
-#if !MOX_NLS_WINDOW_NO_WAIT
-            // Switched off: the thread keeps its name as a string, which
-            // makes it set up a heap arena of its own.
-            const std::string held(name);
-            asm volatile("" : : "r"(held.data()) : "memory");
-#endif
+            if (!mox::sys::MechanismOn(mox::sys::Mechanism::NlsWindowNoWait)) {
+                // Switched off: the thread keeps its name as a string, which
+                // makes it set up a heap arena of its own.
+                const std::string held(name);
+                asm volatile("" : : "r"(held.data()) : "memory");
+            }
             m_bound.set_value(tid);
             run(fd, m_stopFd);
         });
@@ -208,9 +210,8 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
         m_stopFd = -1;
         return false;
     }
-#if !MOX_NLS_WINDOW_NO_WAIT
-    m_listener.wait(); // switched off: the start waits until the socket is bound
-#endif
+    if (!mox::sys::MechanismOn(mox::sys::Mechanism::NlsWindowNoWait))
+        m_listener.wait(); // switched off: the start waits until the socket is bound
     return true;
 }
 

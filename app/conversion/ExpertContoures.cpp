@@ -25,7 +25,7 @@ using com::Variant;
 namespace {
 constexpr const char* kContourAlias = "TNO,,RK,,";
 constexpr const char* kPolygonAlias = "WZ,,RK,TI,";
-bool IsPolygonMacro(std::int32_t macro) { return macro == 119 || macro == 152; }
+bool IsPolygonMacro(std::int32_t macro) { return macro == MacroNumber::kPolygon || macro == MacroNumber::kPolygonPlain; }
 } // namespace
 
 // --- CCtrItem / CCtrContour ---------------------------------------------------
@@ -210,12 +210,12 @@ void CExpertContoures::Clear()
 bool CExpertContoures::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
 {
     if (IsPolygonMacro(macro)) {
-        WarnUnsupportedMarks(marks, 0x14);
+        WarnUnsupportedMarks(marks, RuleMark::kSingle | RuleMark::kNoMacro);
         if (variants == -1)
             Log(3, IDS_CONT_DATA_IGNORED);
-        else if (variants == 8 && macro == 119) {
+        else if (variants == 8 && macro == MacroNumber::kPolygon) {
             // Each entity of such a rule is a polygon of its own.
-            marks |= 0x04;
+            marks |= RuleMark::kSingle;
             if (com::IDispatch* q = RuleQuery())
                 QueryEntitiesProxy(q).TemplateXOLVVariants(
                     std::string(kPolygonAlias), std::string("XA,YA,TI,WZ,05,RK,NM,??"), std::string("3:05,2:RK"));
@@ -223,7 +223,7 @@ bool CExpertContoures::PrepareVariants(std::int32_t& marks, std::int32_t variant
             ReportBadVariants(macro, variants);
         return true;
     }
-    WarnUnsupportedMarks(marks, 0x16);
+    WarnUnsupportedMarks(marks, RuleMark::kRelative | RuleMark::kSingle | RuleMark::kNoMacro);
     com::IDispatch* q = RuleQuery();
     auto variantsOf = [&](const char* tags) {
         if (q)
@@ -260,7 +260,7 @@ void CExpertContoures::Build(CNodeList& pending, std::int32_t macro, std::int32_
         return;
     }
     CCtrItem* item = AddItem(marks);
-    if (marks & 0x10)
+    if (marks & RuleMark::kNoMacro)
         return;
     CMacro* m = new (std::nothrow) CMacroContour(macro, priority);
     if (!m) {
@@ -320,7 +320,7 @@ void CExpertContoures::BuildPolygon(CNodeList& pending, std::int32_t macro, std:
     CBoundingBox box;
     if (connection_.SelectedBox(box))
         group->box.ExtendByBox(box);
-    if (marks & 0x10)
+    if (marks & RuleMark::kNoMacro)
         return;
     auto* m = new (std::nothrow) CMacroPolygon(macro, priority, group);
     if (!m) {
@@ -377,7 +377,7 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     }
     CCtrItem* item = &items_.back();
     std::int32_t v = 0;
-    item->flags = std::uint32_t(marks) & 0x26;
+    item->flags = std::uint32_t(marks) & (RuleMark::kRelative | RuleMark::kSingle | RuleMark::kByOrder);
     if (connection_.SelectedLong(v, RuleValue::kClosed) && v == 1)
         item->flags |= CCtrItem::kClosed;
     v = 0;

@@ -22,6 +22,7 @@
 #include "platform/automation/Creation.h"
 #include "platform/ui/ClassicLook.h"
 #include "platform/ui/Font.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -385,23 +386,21 @@ void CMox5App::PrepareFrameAhead()
     rlimit space{};
     if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY)
         return;
-#if MOX_START_LANGUAGE_MODULES_AHEAD
-    ahead_.TryStart([] {
-        try {
-            LoadLanguageModulesAhead();
-        } catch (...) {
-        }
-    });
-#endif
-#if MOX_START_FONTS_AND_VIEWS_AHEAD
-    ahead_.TryStart([] {
-        try {
-            SetUpFontsAhead();
-            LoadViewModulesAhead();
-        } catch (...) {
-        }
-    });
-#endif
+    if (mox::sys::MechanismOn(mox::sys::Mechanism::StartLanguageModulesAhead))
+        ahead_.TryStart([] {
+            try {
+                LoadLanguageModulesAhead();
+            } catch (...) {
+            }
+        });
+    if (mox::sys::MechanismOn(mox::sys::Mechanism::StartFontsAndViewsAhead))
+        ahead_.TryStart([] {
+            try {
+                SetUpFontsAhead();
+                LoadViewModulesAhead();
+            } catch (...) {
+            }
+        });
 }
 
 void CMox5App::ActivateServerLanguages(long on)
@@ -526,8 +525,8 @@ void CMox5App::EndUnattended()
 {
     // The MPR file was committed by the conversion. Freeing a large drawing
     // piece by piece takes as long as a good part of its conversion and
-    // writes nothing: the system takes the memory back as a whole. (Built
-    // with MOX_UNATTENDED_QUICK_EXIT=OFF the program ends through
+    // writes nothing: the system takes the memory back as a whole. (With the
+    // mechanism unattended-quick-exit off the program ends through
     // ExitInstance, as a run with a display.)
     exitStatus_ = std::max(exitStatus_, RunLevelStatus());
     if (frame_) {
@@ -600,7 +599,7 @@ int CMox5App::Run(int argc, char** argv)
             // why it could not) and the program ends with its level.
             const int result = app.MainFrame() ? app.MainFrame()->BatchResult().value_or(4) : 4;
             app.SetExitStatus(result < 0 ? 0 : result);
-            if (CommandLine().GetConvertMode() == 1 && MOX_UNATTENDED_QUICK_EXIT)
+            if (CommandLine().GetConvertMode() == 1 && mox::sys::MechanismOn(mox::sys::Mechanism::UnattendedQuickExit))
                 app.EndUnattended();
             if (app.MainFrame())
                 app.MainFrame()->close();

@@ -6,6 +6,7 @@
 #include "platform/system/FileStamp.h"
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ReplaceFile.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -224,7 +225,7 @@ bool settledAt(const FileStamp& stamp, const timespec& now)
 LONG loadHiveForReading(HKEY root, std::shared_ptr<const Key>& out)
 {
     ParsedHive& parsed = parsedHiveOf(root);
-    if (MOX_REGISTRY_SKIP_RESTED && parsed.key && parsed.settled) {
+    if (parsed.key && mox::sys::MechanismOn(mox::sys::Mechanism::RegistrySkipRested) && parsed.settled) {
         std::string file;
         FileStamp now;
         if (hiveFile(root, file) && file == parsed.file && sys::stampOf(file.c_str(), now, false)
