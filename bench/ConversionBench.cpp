@@ -679,8 +679,8 @@ int RunBatch(long count, std::vector<Program> bins)
                 log->replace(at, own.size(), "<dir>");
         }
         std::printf("%s against %s: MPR file %s, log %s\n", builds[i].program.Label().c_str(),
-                    builds[0].program.Label().c_str(),
-                    sameMpr ? "identical" : "DIFFERS", first == other ? "identical apart from its times" : "DIFFERS");
+                    builds[0].program.Label().c_str(), sameMpr ? "identical" : "DIFFERS",
+                    first == other ? "identical apart from its times" : "DIFFERS");
         result |= !sameMpr || first != other;
     }
     fs::remove_all(root);
@@ -881,8 +881,7 @@ int main(int argc, char** argv)
             const bool same =
                 ReadAll(builds[0].dir / "mpr" / (name + ".mpr")) == ReadAll(builds[i].dir / "mpr" / (name + ".mpr"));
             std::printf("  %s against %s: MPR file %s\n", builds[i].program.Label().c_str(),
-                        builds[0].program.Label().c_str(),
-                        same ? "identical" : "DIFFERS");
+                        builds[0].program.Label().c_str(), same ? "identical" : "DIFFERS");
             result |= !same;
         }
         std::fflush(stdout);

@@ -85,7 +85,8 @@ const AxisExtremes& ExtremesFor(const CPoint3D& u, const CPoint3D& v)
 {
     thread_local AxisExtremes last;
     thread_local bool known = false;
-    if (known && mox::sys::MechanismOn(mox::sys::Mechanism::ArcAngleCache) && SameBits(last.u, u) && SameBits(last.v, v))
+    if (known && mox::sys::MechanismOn(mox::sys::Mechanism::ArcAngleCache) && SameBits(last.u, u)
+        && SameBits(last.v, v))
         return last;
     for (int axis = 0; axis < 3; ++axis) {
         const double cu = u.Coord(axis), cv = v.Coord(axis);

@@ -398,9 +398,15 @@ int CDxfReader::KindOf(const char* name)
         const char* name;
         int kind;
     } kTypeNames[] = {
-        {"ARC", EntityKind::kArc},           {"CIRCLE", EntityKind::kCircle},     {"DIMENSION", EntityKind::kDimension},
-        {"ELLIPSE", EntityKind::kEllipse},   {"INSERT", EntityKind::kInsert},     {"LINE", EntityKind::kLine},
-        {"LWPOLYLINE", EntityKind::kPolyline}, {"POLYLINE", EntityKind::kPolyline}, {"SPLINE", EntityKind::kSpline},
+        {"ARC", EntityKind::kArc},
+        {"CIRCLE", EntityKind::kCircle},
+        {"DIMENSION", EntityKind::kDimension},
+        {"ELLIPSE", EntityKind::kEllipse},
+        {"INSERT", EntityKind::kInsert},
+        {"LINE", EntityKind::kLine},
+        {"LWPOLYLINE", EntityKind::kPolyline},
+        {"POLYLINE", EntityKind::kPolyline},
+        {"SPLINE", EntityKind::kSpline},
         {"SOLID", EntityKind::kSolid},
     };
     // The names compare exactly; the first letter only picks the candidates.

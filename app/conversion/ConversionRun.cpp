@@ -266,7 +266,8 @@ short CConversionRun::Convert()
         connection_.StampNow();
         connection_.Log().Log(1, s.level < 3 ? IDS_RUN_SUCCEEDED : IDS_RUN_FAILED,
                               {connection_.FormatTime("%X"), s.errors + before.errors, s.warnings + before.warnings});
-        if (!(endsProcess_ && mox::sys::MechanismOn(mox::sys::Mechanism::UnattendedQuickExit)) || !LeaveToSystem(collection)) {
+        if (!(endsProcess_ && mox::sys::MechanismOn(mox::sys::Mechanism::UnattendedQuickExit))
+            || !LeaveToSystem(collection)) {
             collection.Release();
             for (auto& e : experts_)
                 if (e)

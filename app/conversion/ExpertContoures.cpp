@@ -25,7 +25,10 @@ using com::Variant;
 namespace {
 constexpr const char* kContourAlias = "TNO,,RK,,";
 constexpr const char* kPolygonAlias = "WZ,,RK,TI,";
-bool IsPolygonMacro(std::int32_t macro) { return macro == MacroNumber::kPolygon || macro == MacroNumber::kPolygonPlain; }
+bool IsPolygonMacro(std::int32_t macro)
+{
+    return macro == MacroNumber::kPolygon || macro == MacroNumber::kPolygonPlain;
+}
 } // namespace
 
 // --- CCtrItem / CCtrContour ---------------------------------------------------

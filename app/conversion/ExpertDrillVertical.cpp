@@ -132,7 +132,8 @@ void CExpertDrillVertical::Finish()
     const bool few = rows_.getCount() + getCount() < holesForAThread;
     // Many holes are grouped on a pool thread (the mechanism
     // drill-grouping-thread), otherwise on the calling thread.
-    if (!mox::sys::MechanismOn(mox::sys::Mechanism::DrillGroupingThread) || trace || few || !grouping_.TryStart([this] { Group(false); }))
+    if (!mox::sys::MechanismOn(mox::sys::Mechanism::DrillGroupingThread) || trace || few
+        || !grouping_.TryStart([this] { Group(false); }))
         Group(trace);
 }
 

@@ -29,7 +29,8 @@ void CExpertNoEntity::AddMacro(std::int32_t code, std::int32_t value)
     const std::int32_t number = CurrentMacro();
     connection_.Progress().SetExpertText(nameId_, IDS_PROGRESS_EXAMINE, connection_.Log());
     WarnUnsupportedMarks(TemplateMarks(), 0);
-    std::int32_t priority = connection_.SectionId() == ProfileSection::kWorkpiece ? 0 : TemplatePriority() + connection_.BasePriority();
+    std::int32_t priority =
+        connection_.SectionId() == ProfileSection::kWorkpiece ? 0 : TemplatePriority() + connection_.BasePriority();
     if (code == 0)
         priority += value;
     auto* m = new (std::nothrow) CMacroNoEntity(number, priority, value);

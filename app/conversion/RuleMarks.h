@@ -8,10 +8,10 @@
 
 struct RuleMark {
     enum Bits : std::int32_t {
-        kRelative = 0x02,   // "@": coordinates relative to the one before
-        kSingle = 0x04,     // "Single": the entity stands alone (no chaining, no row)
+        kRelative = 0x02, // "@": coordinates relative to the one before
+        kSingle = 0x04, // "Single": the entity stands alone (no chaining, no row)
         kDoubleLine = 0x08, // "DblLine": a pair of lines stands for one machining
-        kNoMacro = 0x10,    // "NoMacro": the entity takes part, but makes no macro
-        kByOrder = 0x20,    // "ByOrder": a contour keeps the order of its entities
+        kNoMacro = 0x10, // "NoMacro": the entity takes part, but makes no macro
+        kByOrder = 0x20, // "ByOrder": a contour keeps the order of its entities
     };
 };

@@ -20,9 +20,9 @@
 #include "modkit/MsgLogProxy.h"
 #include "modkit/NlsSupportProxy.h"
 #include "platform/automation/Creation.h"
+#include "platform/threads/Mechanisms.h"
 #include "platform/ui/ClassicLook.h"
 #include "platform/ui/Font.h"
-#include "platform/threads/Mechanisms.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -390,16 +390,14 @@ void CMox5App::PrepareFrameAhead()
         ahead_.TryStart([] {
             try {
                 LoadLanguageModulesAhead();
-            } catch (...) {
-            }
+            } catch (...) {}
         });
     if (mox::sys::MechanismOn(mox::sys::Mechanism::StartFontsAndViewsAhead))
         ahead_.TryStart([] {
             try {
                 SetUpFontsAhead();
                 LoadViewModulesAhead();
-            } catch (...) {
-            }
+            } catch (...) {}
         });
 }
 

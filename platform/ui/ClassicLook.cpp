@@ -1,7 +1,7 @@
 #include "platform/ui/ClassicLook.h"
 
-#include "platform/ui/SysColors.h"
 #include "platform/threads/Mechanisms.h"
+#include "platform/ui/SysColors.h"
 
 #include <QApplication>
 #include <QIconEngine>

@@ -1,8 +1,8 @@
 #include "platform/ui/Window.h"
 
+#include "platform/threads/Mechanisms.h"
 #include "platform/ui/ClassicLook.h"
 #include "platform/ui/SysColors.h"
-#include "platform/threads/Mechanisms.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
