@@ -341,25 +341,16 @@ void CMox5App::SetUpLanguage()
 
 namespace {
 
-// The start's work on two pool threads beside the languages, step by step;
-// each step names the one it must follow. What fails there (a module that
-// cannot be loaded, no memory) is done again where it is needed, which tells
-// why.
+// The start's work on a pool thread beside the languages, step by step; each
+// step names the one it must follow. What fails there (a module that cannot
+// be loaded, no memory) is done again where it is needed, which tells why.
 
-// First pool thread, on its own: the modules whose language support the start
-// activates next (ActivateServerLanguages creates their objects).
-void LoadLanguageModulesAhead()
-{
-    for (const char* progId : {kCadNlsProgId, kMoxIfNlsProgId})
-        (void)com::loadServerOf(progId);
-}
-
-// Second pool thread, step 1, first: the font database, which the status
+// Step 1, first: the font database, which the status
 // bar's first measurement sets up otherwise (it parses the system's font
 // configuration).
 void SetUpFontsAhead() { ui::setUpFontDatabase(); }
 
-// Second pool thread, step 2, after SetUpFontsAhead: the modules of the
+// Step 2, after SetUpFontsAhead: the modules of the
 // message log and of the views, which the frame creates. While a module
 // loads, every thread that the languages start on the user-interface thread
 // waits for the loader; by the time the fonts are set up, the languages are
@@ -386,12 +377,6 @@ void CMox5App::PrepareFrameAhead()
     rlimit space{};
     if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY)
         return;
-    if (mox::sys::MechanismOn(mox::sys::Mechanism::StartLanguageModulesAhead))
-        ahead_.TryStart([] {
-            try {
-                LoadLanguageModulesAhead();
-            } catch (...) {}
-        });
     if (mox::sys::MechanismOn(mox::sys::Mechanism::StartFontsAndViewsAhead))
         ahead_.TryStart([] {
             try {

@@ -34,17 +34,11 @@ constexpr std::array<MechanismInfo, kMechanismCount> kTable{{
     {DrillGroupingThread, "drill-grouping-thread",
      "many vertical holes are grouped on a pool thread while the head and contours are written", true},
     {CtrSectionWorkers, "ctr-section-workers", "the contour section is formatted and written by worker threads", true},
-    {StartLanguageModulesAhead, "start-language-modules-ahead",
-     "the start loads the language support's modules on a pool thread", true},
     {StartFontsAndViewsAhead, "start-fonts-and-views-ahead",
      "the start sets up the fonts and loads the log's and views' modules on a pool thread", true},
-    {NlsWindowNoWait, "nls-window-no-wait", "a module's start does not wait for its language thread to bind its socket",
-     true},
     {NoImagePluginProbe, "no-image-plugin-probe",
      "bitmap resources and a bar's extension icon load no image format plug-in", true},
     {SurfaceWhenDrawn, "surface-when-drawn", "a window makes its drawing surface only when something is drawn", true},
-    {RegistrySkipRested, "registry-skip-rested",
-     "a registry hive file that has rested and stays as it was is not read again", true},
 }};
 
 constexpr bool InTableOrder()

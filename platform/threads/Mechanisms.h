@@ -43,12 +43,9 @@ enum class Mechanism : std::uint8_t {
     WalkBoxesPool,
     DrillGroupingThread,
     CtrSectionWorkers,
-    StartLanguageModulesAhead,
     StartFontsAndViewsAhead,
-    NlsWindowNoWait,
     NoImagePluginProbe,
     SurfaceWhenDrawn,
-    RegistrySkipRested,
     Count
 };
 

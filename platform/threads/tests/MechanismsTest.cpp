@@ -66,7 +66,7 @@ TEST(Mechanisms, SettingsApplyInOrderOverTheDefaults)
         {"none,+vertex-blocks", allButVertexBlocks, ""},
         {"none,all", {}, ""},
         {",,-heap-large-pages,,", {HeapLargePages}, ""},
-        {"-no-such-thing,-registry-skip-rested,warp", {RegistrySkipRested}, "no-such-thing,warp"},
+        {"-no-such-thing,-surface-when-drawn,warp", {SurfaceWhenDrawn}, "no-such-thing,warp"},
         {"-", {}, "-"},
     };
     for (const Case& c : cases) {
