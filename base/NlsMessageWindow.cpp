@@ -170,10 +170,7 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
         return false;
 
     // The name carries the listening thread's id, so the thread binds its own
-    // socket. The starting thread does not wait for it to be scheduled: every
-    // module of the program starts one such thread on the user-interface
-    // thread while the program starts. Until a message arrives the thread
-    // allocates nothing, so it never sets up a heap arena of its own.
+    // socket; the start returns once it is bound (or could not be).
     m_bound = std::promise<long>();
     m_listener = m_bound.get_future().share();
     try {
@@ -193,12 +190,6 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
                 return;
             }
             m_socketFd = fd;
-#if !MOX_NLS_WINDOW_NO_WAIT
-            // Switched off: the thread keeps its name as a string, which
-            // makes it set up a heap arena of its own.
-            const std::string held(name);
-            asm volatile("" : : "r"(held.data()) : "memory");
-#endif
             m_bound.set_value(tid);
             run(fd, m_stopFd);
         });
@@ -208,9 +199,7 @@ bool vCNlsMessageWindow::start(std::function<void()> onChangeLanguage)
         m_stopFd = -1;
         return false;
     }
-#if !MOX_NLS_WINDOW_NO_WAIT
-    m_listener.wait(); // switched off: the start waits until the socket is bound
-#endif
+    m_listener.wait();
     return true;
 }
 

@@ -2,7 +2,8 @@
 // the DXF read benchmark's read of the same file in the same run.
 //
 //   conversion_bench [--sizes=25000,50000,...] [--runs=3] [--keep] [--unused-curves] [--bin=<dir>]...
-//   conversion_bench --batch[=200] [--bin=<dir>]...
+//                    [--mechanisms=<setting>]...
+//   conversion_bench --batch[=200] [--bin=<dir>]... [--mechanisms=<setting>]...
 //
 // For each size (25,000 to 400,000 entities unless given) it generates the
 // conversion drawing (every entity feeds a rule of the sample profile, whose
@@ -43,6 +44,14 @@
 // build sees the same moments of a shared machine, and the MPR files and
 // logs (without their times) of the builds are compared byte for byte.
 //
+// --mechanisms=<setting> adds a run of the program folder of the last --bin
+// before it (the build's own unless given) with the speed mechanisms as the
+// setting says (MOX_MECHANISMS, platform/threads/Mechanisms.h), taking turns
+// with the other builds like a --bin of its own: a mechanism on and off is
+// compared on one build, e.g. --mechanisms= --mechanisms=-walk-boxes-pool.
+// A --bin or the build's own folder run without --mechanisms keeps the
+// setting of the environment.
+//
 //   conversion_bench --status-dialog [--sizes=50000,200000] [--runs=5] [--bin=<dir>]
 //
 // measures what the status dialog costs as a user meets it: Mox5 in its
@@ -67,6 +76,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/system/ReplaceFile.h"
 #include "platform/testing/RunProgram.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <algorithm>
 #include <chrono>
@@ -92,6 +102,35 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kBin = MOX_BIN_DIR;
+
+// A program folder to run, with the speed mechanisms' setting for its runs
+// (none: the environment's).
+struct Program {
+    std::string bin;
+    std::optional<std::string> mechanisms;
+
+    std::string Label() const { return mechanisms ? bin + " [" + *mechanisms + "]" : bin; }
+    // Sets the environment for the next run of this program.
+    void UseMechanisms(const char* inherited) const
+    {
+        if (mechanisms)
+            setenv(mox::sys::kMechanismsVariable, mechanisms->c_str(), 1);
+        else if (inherited)
+            setenv(mox::sys::kMechanismsVariable, inherited, 1);
+        else
+            unsetenv(mox::sys::kMechanismsVariable);
+    }
+};
+
+// The setting the bench itself was started with, handed to the runs without one of their own.
+const char* InheritedMechanisms()
+{
+    static const std::string* setting = [] {
+        const char* s = std::getenv(mox::sys::kMechanismsVariable);
+        return s ? new std::string(s) : nullptr;
+    }();
+    return setting ? setting->c_str() : nullptr;
+}
 const std::string kSampleDrawing = MOX_SOURCE_DIR "/samples/Werkstueck.dxf";
 
 struct Run {
@@ -570,10 +609,10 @@ std::string WithoutTimes(const std::string& log)
     return out;
 }
 
-int RunBatch(long count, std::vector<std::string> bins)
+int RunBatch(long count, std::vector<Program> bins)
 {
     if (bins.empty())
-        bins.push_back(kBin);
+        bins.push_back({kBin, std::nullopt});
     char pattern[] = "/tmp/mox_batch_bench_XXXXXX";
     if (!mkdtemp(pattern)) {
         std::fprintf(stderr, "cannot make the working directory\n");
@@ -581,6 +620,7 @@ int RunBatch(long count, std::vector<std::string> bins)
     }
     const fs::path root = pattern;
     struct Build {
+        Program program;
         std::string bin;
         fs::path dir;
         double wall = 0;
@@ -589,7 +629,7 @@ int RunBatch(long count, std::vector<std::string> bins)
     };
     std::vector<Build> builds;
     for (std::size_t i = 0; i < bins.size(); ++i) {
-        Build b{fs::absolute(bins[i]).lexically_normal().string(), root / ("build" + std::to_string(i))};
+        Build b{bins[i], bins[i].bin, root / ("build" + std::to_string(i))};
         if (!SetupBatch(b.bin, b.dir)) {
             std::fprintf(stderr, "%s: cannot register the modules or write the sample profile and context\n",
                          b.bin.c_str());
@@ -603,6 +643,7 @@ int RunBatch(long count, std::vector<std::string> bins)
         for (Build& b : builds) {
             setenv("QUORIN_REGISTRY", (b.dir / "registry").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", (b.dir / "run").c_str(), 1);
+            b.program.UseMechanisms(InheritedMechanisms());
             // No peak memory is reported here: the program is started directly,
             // without the helper's start in its wall time.
             const Run run = RunDirect({b.bin + "/Mox5", (b.dir / "Werkstueck.dxf").string(),
@@ -621,7 +662,7 @@ int RunBatch(long count, std::vector<std::string> bins)
                 builds.size() > 1 ? ", alternating between the builds" : "");
     std::printf("%-50s %12s %14s %12s %7s\n", "build", "drawings/s", "wall ms/run", "CPU ms/run", "failed");
     for (const Build& b : builds)
-        std::printf("%-50s %12.2f %14.1f %12.1f %7d\n", b.bin.c_str(), double(count) / b.wall,
+        std::printf("%-50s %12.2f %14.1f %12.1f %7d\n", b.program.Label().c_str(), double(count) / b.wall,
                     1e3 * b.wall / double(count), 1e3 * b.cpu / double(count), b.failed);
     int result = 0;
     for (const Build& b : builds)
@@ -637,8 +678,9 @@ int RunBatch(long count, std::vector<std::string> bins)
             for (std::size_t at; (at = log->find(own)) != std::string::npos;)
                 log->replace(at, own.size(), "<dir>");
         }
-        std::printf("%s against %s: MPR file %s, log %s\n", builds[i].bin.c_str(), builds[0].bin.c_str(),
-                    sameMpr ? "identical" : "DIFFERS", first == other ? "identical apart from its times" : "DIFFERS");
+        std::printf("%s against %s: MPR file %s, log %s\n", builds[i].program.Label().c_str(),
+                    builds[0].program.Label().c_str(), sameMpr ? "identical" : "DIFFERS",
+                    first == other ? "identical apart from its times" : "DIFFERS");
         result |= !sameMpr || first != other;
     }
     fs::remove_all(root);
@@ -659,7 +701,8 @@ int main(int argc, char** argv)
     long runs = 3;
     bool runsGiven = false;
     long batch = 0;
-    std::vector<std::string> bins;
+    std::vector<Program> bins;
+    std::string lastBin = kBin;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--batch") == 0) {
             batch = 200;
@@ -669,7 +712,10 @@ int main(int argc, char** argv)
             if (*end || batch < 1 || batch > 100000)
                 sizes.clear();
         } else if (std::strncmp(argv[i], "--bin=", 6) == 0) {
-            bins.emplace_back(argv[i] + 6);
+            lastBin = fs::absolute(argv[i] + 6).lexically_normal().string();
+            bins.push_back({lastBin, std::nullopt});
+        } else if (std::strncmp(argv[i], "--mechanisms=", 13) == 0) {
+            bins.push_back({lastBin, std::string(argv[i] + 13)});
         } else if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
             sizes = ParseSizes(argv[i] + 8);
             sizesGiven = true;
@@ -692,9 +738,9 @@ int main(int argc, char** argv)
             std::fprintf(
                 stderr,
                 "usage: conversion_bench [--sizes=N,N,...] [--runs=N] [--keep] [--unused-curves] "
-                "[--bin=<program folder>]...\n"
+                "[--bin=<program folder>]... [--mechanisms=<setting>]...\n"
                 "       conversion_bench --status-dialog [--sizes=N,N,...] [--runs=N] [--bin=<program folder>]\n"
-                "       conversion_bench --batch[=N] [--bin=<program folder>]...\n");
+                "       conversion_bench --batch[=N] [--bin=<program folder>]... [--mechanisms=<setting>]...\n");
             return 1;
         }
     }
@@ -719,7 +765,9 @@ int main(int argc, char** argv)
     }
     const fs::path dir = pattern;
     if (statusDialog) {
-        const std::string bin = bins.empty() ? kBin : fs::absolute(bins[0]).lexically_normal().string();
+        const std::string bin = bins.empty() ? kBin : bins[0].bin;
+        if (!bins.empty())
+            bins[0].UseMechanisms(InheritedMechanisms());
         if (!Setup(bin, dir, true)) {
             std::fprintf(stderr, "cannot register the modules or write the sample profile and context\n");
             return 1;
@@ -731,17 +779,16 @@ int main(int argc, char** argv)
     }
     // Each build has its registry, profile, context and MPR folder of its own.
     struct Build {
+        Program program;
         std::string bin;
         fs::path dir;
         std::vector<Figures> figures;
     };
     std::vector<Build> builds;
     if (bins.empty())
-        bins.push_back(kBin);
+        bins.push_back({kBin, std::nullopt});
     for (std::size_t i = 0; i < bins.size(); ++i) {
-        Build b{fs::absolute(bins[i]).lexically_normal().string(),
-                bins.size() == 1 ? dir : dir / ("build" + std::to_string(i)),
-                {}};
+        Build b{bins[i], bins[i].bin, bins.size() == 1 ? dir : dir / ("build" + std::to_string(i)), {}};
         fs::create_directories(b.dir);
         if (!Setup(b.bin, b.dir, false)) {
             std::fprintf(stderr, "%s: cannot register the modules or write the sample profile and context\n",
@@ -782,6 +829,7 @@ int main(int argc, char** argv)
         auto command = [&](const Build& b) {
             setenv("QUORIN_REGISTRY", (b.dir / "registry").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", (b.dir / "run").c_str(), 1);
+            b.program.UseMechanisms(InheritedMechanisms());
             return std::vector<std::string>{
                 b.bin + "/Mox5",  drawing.string(), "/Profile=" + (b.dir / "profile.ini").string(),
                 "/Context=Bench", "/Convert=1",     "/Logfile=" + (b.dir / (name + ".log")).string()};
@@ -825,15 +873,15 @@ int main(int argc, char** argv)
                         f.readSeconds, f.readCpuSeconds, f.run.seconds, f.run.cpuSeconds, f.run.seconds / f.readSeconds,
                         f.run.cpuSeconds / f.readCpuSeconds, f.run.peakMegabytes,
                         f.run.peakMegabytes * 1024.0 / double(n), ec ? 0.0 : mprMegabytes,
-                        builds.size() > 1 ? ("  " + b.bin).c_str() : "",
+                        builds.size() > 1 ? ("  " + b.program.Label()).c_str() : "",
                         f.run.status == 0 ? "" : "  (Mox5 ended with a status other than 0: its output and log above)");
             result |= f.run.status != 0;
         }
         for (std::size_t i = 1; i < builds.size(); ++i) {
             const bool same =
                 ReadAll(builds[0].dir / "mpr" / (name + ".mpr")) == ReadAll(builds[i].dir / "mpr" / (name + ".mpr"));
-            std::printf("  %s against %s: MPR file %s\n", builds[i].bin.c_str(), builds[0].bin.c_str(),
-                        same ? "identical" : "DIFFERS");
+            std::printf("  %s against %s: MPR file %s\n", builds[i].program.Label().c_str(),
+                        builds[0].program.Label().c_str(), same ? "identical" : "DIFFERS");
             result |= !same;
         }
         std::fflush(stdout);
@@ -864,7 +912,7 @@ int main(int argc, char** argv)
                         a.entities, b.entities, std::pow(b.run.cpuSeconds / a.run.cpuSeconds, 1.0 / doublings),
                         std::pow(b.run.seconds / a.run.seconds, 1.0 / doublings),
                         std::pow(b.run.peakMegabytes / a.run.peakMegabytes, 1.0 / doublings),
-                        builds.size() > 1 ? "  " : "", builds.size() > 1 ? build.bin.c_str() : "");
+                        builds.size() > 1 ? "  " : "", builds.size() > 1 ? build.program.Label().c_str() : "");
         }
     if (keep) {
         std::printf("kept %s (QUORIN_REGISTRY=<build dir>/registry XDG_RUNTIME_DIR=<build dir>/run)\n", dir.c_str());

@@ -280,12 +280,12 @@ std::string GenerateDrawing(unsigned entities)
 
 namespace {
 
-// One entity of the conversion drawing in the grid cell `cell`; its kind
-// follows from the cell.
-void WriteConversionEntity(Writer& w, unsigned cell, const char* curveLayer)
+// One entity of the conversion drawing in the grid cell `cell`, of the kind
+// given (0 to 7, as below).
+void WriteConversionEntity(Writer& w, unsigned cell, unsigned kind, const char* curveLayer)
 {
     const double x = double(cell % 500) * 100.0, y = double(cell / 500) * 80.0;
-    switch (cell % 8) {
+    switch (kind) {
     case 0: // a saw cut
         w.Group(0, "LINE");
         w.Group(8, "SAEGE");
@@ -346,9 +346,9 @@ void WriteConversionEntity(Writer& w, unsigned cell, const char* curveLayer)
     }
 }
 
-} // namespace
-
-std::string GenerateConversionDrawing(unsigned entities, bool unusedCurves)
+// The conversion drawing whose cells hold the kinds that kindOf gives them.
+template <class KindOf>
+std::string WriteConversionDrawing(unsigned entities, bool unusedCurves, KindOf kindOf)
 {
     const char* curveLayer = unusedCurves ? "SKIZZE" : "KONTUR";
     return WriteTemporary([&](Writer& w) {
@@ -389,9 +389,33 @@ std::string GenerateConversionDrawing(unsigned entities, bool unusedCurves)
         unsigned stride = 7919;
         while (entities > 0 && std::gcd(stride, entities) != 1)
             stride += 2;
-        for (unsigned i = 0; i < entities; ++i)
-            WriteConversionEntity(w, unsigned((std::uint64_t(i) * stride) % entities), curveLayer);
+        for (unsigned i = 0; i < entities; ++i) {
+            const unsigned cell = unsigned((std::uint64_t(i) * stride) % entities);
+            WriteConversionEntity(w, cell, kindOf(cell), curveLayer);
+        }
         w.Group(0, "ENDSEC");
         w.Group(0, "EOF");
+    });
+}
+
+} // namespace
+
+std::string GenerateConversionDrawing(unsigned entities, bool unusedCurves)
+{
+    return WriteConversionDrawing(entities, unusedCurves, [](unsigned cell) { return cell % 8; });
+}
+
+std::string GenerateDrillingDrawing(unsigned entities)
+{
+    // Holes of 8, one by one (kind 2) and two through a block (kind 6); a saw
+    // cut (kind 0) and a closed contour (kind 3) in every eighth cell each.
+    return WriteConversionDrawing(entities, false, [](unsigned cell) {
+        switch (cell % 8) {
+        case 0:
+        case 3:
+            return cell % 8;
+        default:
+            return cell % 2 ? 6u : 2u;
+        }
     });
 }

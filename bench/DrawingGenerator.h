@@ -21,6 +21,11 @@ std::string GenerateDrawing(unsigned entities);
 // selects: a shop's drawing whose sketches stay in the file.
 std::string GenerateConversionDrawing(unsigned entities, bool unusedCurves = false);
 
+// A drawing of the same layout for the vertical drilling: holes of 8 on
+// BOHRUNG_8, by themselves and two through an insert, and in every eighth
+// cell each a saw cut on SAEGE and a closed contour on KONTUR.
+std::string GenerateDrillingDrawing(unsigned entities);
+
 // Drawings that name something new in every entity: that many LINEs, each on
 // a layer of its own, or each an INSERT of a block of its own, or each with an
 // extrusion direction of its own, or each with extended data of an

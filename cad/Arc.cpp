@@ -4,6 +4,7 @@
 #include "cad/BoundingBox.h"
 #include "cad/BulgeVertex.h"
 #include "cad/CoordSystem.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <bit>
 #include <cmath>
@@ -64,8 +65,8 @@ namespace {
 // (A placement that turns or mirrors the arc moves these away from the
 // arc's own quadrant points.) The arcs of a drawing mostly share their
 // placement: the angles are worked out again only for other directions
-// (to the bit, so that they are the ones worked out for these). Built with
-// MOX_ARC_ANGLE_CACHE=OFF, they are worked out for every arc.
+// (to the bit, so that they are the ones worked out for these). With the
+// mechanism arc-angle-cache off, they are worked out for every arc.
 struct AxisExtremes {
     double u[3] = {}, v[3] = {};
     bool none[3] = {};
@@ -84,7 +85,8 @@ const AxisExtremes& ExtremesFor(const CPoint3D& u, const CPoint3D& v)
 {
     thread_local AxisExtremes last;
     thread_local bool known = false;
-    if (MOX_ARC_ANGLE_CACHE && known && SameBits(last.u, u) && SameBits(last.v, v))
+    if (known && mox::sys::MechanismOn(mox::sys::Mechanism::ArcAngleCache) && SameBits(last.u, u)
+        && SameBits(last.v, v))
         return last;
     for (int axis = 0; axis < 3; ++axis) {
         const double cu = u.Coord(axis), cv = v.Coord(axis);

@@ -6,6 +6,7 @@
 #include "cad/EntityAttributes.h"
 #include "cad/Layer.h"
 #include "cad/Selector.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <cstring>
 #include <string>
@@ -295,9 +296,7 @@ bool CDrawing::Select(CSelector& selector)
 
 const std::vector<CEntityAttributes*>* CDrawing::TopLevelSelection() const
 {
-#ifdef MOX_TOPLEVEL_SELECTION
+    if (!mox::sys::MechanismOn(mox::sys::Mechanism::TopLevelSelection))
+        return nullptr;
     return statesKnown_ && changesInOrder_ && !(knownState_ & CSelectState::kSelected) ? &changedStates_ : nullptr;
-#else
-    return nullptr;
-#endif
 }

@@ -370,54 +370,59 @@ void CDxfReader::ReadTables(IDxfBuilder& builder)
         SetError(kTruncated, lines_.LineNumber());
 }
 
-CDxfEntity* CDxfReader::IdentifyEntity(const char* name)
+template <class E, E CDxfReader::*Prototype, CEntityAttributes* (IDxfBuilder::*Create)(E&)>
+constexpr CDxfReader::KindRow CDxfReader::RowOf()
 {
+    return {[](CDxfReader& r) -> CDxfEntity& { return r.*Prototype; },
+            [](CDxfReader& r, IDxfBuilder& b) { return (b.*Create)(r.*Prototype); }};
+}
+
+// In the order of EntityKind.
+const CDxfReader::KindRow CDxfReader::kKindRows[EntityKind::kCount] = {
+    RowOf<CCircleEntity, &CDxfReader::circle_, &IDxfBuilder::CreateCircle>(),
+    RowOf<CArcEntity, &CDxfReader::arc_, &IDxfBuilder::CreateArc>(),
+    RowOf<CEllipseEntity, &CDxfReader::ellipse_, &IDxfBuilder::CreateEllipse>(),
+    RowOf<CLineEntity, &CDxfReader::line_, &IDxfBuilder::CreateLine>(),
+    RowOf<CPolylineEntity, &CDxfReader::polyline_, &IDxfBuilder::CreatePolyline>(),
+    {[](CDxfReader& r) -> CDxfEntity& { return r.spline_; },
+     [](CDxfReader& r, IDxfBuilder& b) { return r.CreateSpline(b); }},
+    RowOf<CInsertEntity, &CDxfReader::insert_, &IDxfBuilder::CreateInsert>(),
+    RowOf<CTextEntity, &CDxfReader::text_, &IDxfBuilder::CreateText>(),
+    RowOf<CDimensionEntity, &CDxfReader::dimension_, &IDxfBuilder::CreateDimension>(),
+    RowOf<CSolidEntity, &CDxfReader::solid_, &IDxfBuilder::CreateSolid>(),
+};
+
+int CDxfReader::KindOf(const char* name)
+{
+    static constexpr struct {
+        const char* name;
+        int kind;
+    } kTypeNames[] = {
+        {"ARC", EntityKind::kArc},
+        {"CIRCLE", EntityKind::kCircle},
+        {"DIMENSION", EntityKind::kDimension},
+        {"ELLIPSE", EntityKind::kEllipse},
+        {"INSERT", EntityKind::kInsert},
+        {"LINE", EntityKind::kLine},
+        {"LWPOLYLINE", EntityKind::kPolyline},
+        {"POLYLINE", EntityKind::kPolyline},
+        {"SPLINE", EntityKind::kSpline},
+        {"SOLID", EntityKind::kSolid},
+    };
     // The names compare exactly; the first letter only picks the candidates.
-    auto is = [name](const char* type) { return std::strcmp(name, type) == 0; };
-    switch (name[0]) {
-    case 'A':
-        if (is("ARC"))
-            return &arc_;
-        break;
-    case 'C':
-        if (is("CIRCLE"))
-            return &circle_;
-        break;
-    case 'D':
-        if (is("DIMENSION"))
-            return &dimension_;
-        break;
-    case 'E':
-        if (is("ELLIPSE"))
-            return &ellipse_;
-        break;
-    case 'I':
-        if (is("INSERT"))
-            return &insert_;
-        break;
-    case 'L':
-        if (is("LINE"))
-            return &line_;
-        if (is("LWPOLYLINE"))
-            return &polyline_;
-        break;
-    case 'P':
-        if (is("POLYLINE"))
-            return &polyline_;
-        break;
-    case 'S':
-        if (is("SPLINE"))
-            return &spline_;
-        if (is("SOLID"))
-            return &solid_;
-        break;
-    default:
-        break;
-    }
+    for (const auto& t : kTypeNames)
+        if (t.name[0] == name[0] && std::strcmp(t.name, name) == 0)
+            return t.kind;
     // TEXT never qualifies: text entities are skipped like unknown ones.
     if (CTextEntity::IsTypeName(name))
-        return &text_;
-    return &generic_;
+        return EntityKind::kText;
+    return EntityKind::kOther;
+}
+
+void CDxfReader::Become(int kind)
+{
+    kind_ = kind;
+    current_ = kind == EntityKind::kOther ? &generic_ : &kKindRows[kind].prototype(*this);
 }
 
 void CDxfReader::BeginEntity(IDxfBuilder& builder, const char* name)
@@ -427,10 +432,69 @@ void CDxfReader::BeginEntity(IDxfBuilder& builder, const char* name)
     DeliverEntity(builder);
     entityLine_ = lines_.LineNumber() - 1;
     entityPosition_ = group_.Position();
-    current_ = IdentifyEntity(name);
-    if (current_ != &generic_)
+    Become(name);
+    if (kind_ != EntityKind::kOther)
         entityType_.assign(name);
     group_.ResetReach();
+}
+
+CDxfReader::Copies CDxfReader::CopiesOfEntity()
+{
+    Copies copies;
+    switch (kind_) {
+    case EntityKind::kPolyline: {
+        const std::size_t held = polyline_.Vertices().size();
+        copies.cost = std::max<std::uint64_t>(held, 1);
+        if (polyline_.IsLightWeight() && polyline_.DeclaredCount() >= 0
+            && static_cast<unsigned long long>(polyline_.DeclaredCount()) != held)
+            warnings_.push_back(
+                Warning{Warning::kVertexCount, entityLine_, "LWPOLYLINE", polyline_.DeclaredCount(), (long long)held});
+        break;
+    }
+    case EntityKind::kSpline:
+        copies.cost = std::uint64_t(std::max({spline_.ControlPointCount(), spline_.FitPointCount(), 1}));
+        break;
+    case EntityKind::kInsert:
+        copies.cells = CBlockNesting::Multiply(std::uint64_t(std::max(insert_.ColumnCount(), 1)),
+                                               std::uint64_t(std::max(insert_.RowCount(), 1)));
+        break;
+    default:
+        break;
+    }
+    return copies;
+}
+
+CEntityAttributes* CDxfReader::CreateSpline(IDxfBuilder& builder)
+{
+    if (spline_.HasUnfitWeight()) {
+        // No curve has such a weight: the spline is left out, the rest is read.
+        warnings_.push_back(Warning{Warning::kSplineWeight, entityLine_, spline_.Handle()});
+        return nullptr;
+    }
+    // A spline needs the NURBS kernel library; without it (or when the
+    // loader refuses it) the drawing cannot be read whole.
+    if (!NurbsKernel())
+        SetError(kNoKernel, entityLine_);
+    return builder.CreateSpline(spline_);
+}
+
+bool CDxfReader::CountCopies(CEntityAttributes* entity, const Copies& copies)
+{
+    if (kind_ != EntityKind::kInsert) {
+        if (block_)
+            nesting_.AddEntity(copies.cost);
+        return true;
+    }
+    if (block_) {
+        nesting_.AddInsert(insert_.Block(), copies.cells, entityLine_);
+    } else if (std::optional<CBlockNesting::Refusal> refusal =
+                   nesting_.AddDrawingInsert(insert_.Block(), copies.cells, entityLine_)) {
+        // Refused before the drawing measures it through its block.
+        Refuse(*refusal);
+        delete entity;
+        return false;
+    }
+    return true;
 }
 
 void CDxfReader::DeliverEntity(IDxfBuilder& builder)
@@ -439,74 +503,18 @@ void CDxfReader::DeliverEntity(IDxfBuilder& builder)
     if (!p)
         return;
     p->Complete();
-    // What one placement of the entity counts towards the copies its block's
-    // inserts place (before the entity takes the prototype's vertices).
-    std::uint64_t cost = 1;
-    std::uint64_t cells = 1;
-    if (p == &polyline_) {
-        const std::size_t held = polyline_.Vertices().size();
-        cost = std::max<std::uint64_t>(held, 1);
-        if (polyline_.IsLightWeight() && polyline_.DeclaredCount() >= 0
-            && static_cast<unsigned long long>(polyline_.DeclaredCount()) != held)
-            warnings_.push_back(
-                Warning{Warning::kVertexCount, entityLine_, "LWPOLYLINE", polyline_.DeclaredCount(), (long long)held});
-    } else if (p == &spline_) {
-        cost = std::uint64_t(std::max({spline_.ControlPointCount(), spline_.FitPointCount(), 1}));
-    } else if (p == &insert_) {
-        cells = CBlockNesting::Multiply(std::uint64_t(std::max(insert_.ColumnCount(), 1)),
-                                        std::uint64_t(std::max(insert_.RowCount(), 1)));
-    }
+    // Counted before the entity takes the prototype's vertices.
+    const Copies copies = CopiesOfEntity();
     CEntityAttributes* entity = nullptr;
     // Not "reach > bound": a NaN that a derived radius gives is skipped too.
-    if (p != &generic_ && !(std::max(group_.Reach(), p->Reach()) <= kValueBound)) {
+    if (kind_ != EntityKind::kOther && !(std::max(group_.Reach(), p->Reach()) <= kValueBound)) {
         skipped_.push_back({entityType_, entityLine_});
-    } else if (p != &generic_) {
+    } else if (kind_ != EntityKind::kOther) {
         // No read entity is without a layer.
         p->EnsureLayer(builder);
-        if (p == &arc_)
-            entity = builder.CreateArc(arc_);
-        else if (p == &circle_)
-            entity = builder.CreateCircle(circle_);
-        else if (p == &ellipse_)
-            entity = builder.CreateEllipse(ellipse_);
-        else if (p == &line_)
-            entity = builder.CreateLine(line_);
-        else if (p == &polyline_)
-            entity = builder.CreatePolyline(polyline_);
-        else if (p == &spline_) {
-            if (spline_.HasUnfitWeight()) {
-                // No curve has such a weight: the spline is left out, the rest is read.
-                warnings_.push_back(Warning{Warning::kSplineWeight, entityLine_, spline_.Handle()});
-            } else {
-                // A spline needs the NURBS kernel library; without it (or when
-                // the loader refuses it) the drawing cannot be read whole.
-                if (!NurbsKernel())
-                    SetError(kNoKernel, entityLine_);
-                entity = builder.CreateSpline(spline_);
-            }
-        } else if (p == &insert_)
-            entity = builder.CreateInsert(insert_);
-        else if (p == &dimension_)
-            entity = builder.CreateDimension(dimension_);
-        else if (p == &solid_)
-            entity = builder.CreateSolid(solid_);
-        else if (p == &text_)
-            entity = builder.CreateText(text_);
+        entity = kKindRows[kind_].create(*this, builder);
     }
-    if (entity && p == &insert_) {
-        if (block_) {
-            nesting_.AddInsert(insert_.Block(), cells, entityLine_);
-        } else if (std::optional<CBlockNesting::Refusal> refusal =
-                       nesting_.AddDrawingInsert(insert_.Block(), cells, entityLine_)) {
-            // Refused before the drawing measures it through its block.
-            Refuse(*refusal);
-            delete entity;
-            entity = nullptr;
-        }
-    } else if (entity && block_) {
-        nesting_.AddEntity(cost);
-    }
-    if (entity) {
+    if (entity && CountCopies(entity, copies)) {
         entity->SetFilePosition(entityPosition_, entityLine_);
         builder.AddEntity(entity, block_);
     }
@@ -522,7 +530,7 @@ void CDxfReader::ReadEntities(IDxfBuilder& builder)
     mox::sys::CHeapLargePages heap;
     while (group_.Next()) {
         if (group_.Code() != 0) {
-            if (current_ && current_ != &generic_)
+            if (current_ && kind_ != EntityKind::kOther)
                 current_->ReadGroup(builder, group_);
         } else if (group_.Is("ENDSEC")) {
             ended = true;
@@ -551,7 +559,7 @@ void CDxfReader::ReadBlocks(IDxfBuilder& builder)
     current_ = nullptr;
     auto endBlock = [&] {
         DeliverEntity(builder);
-        current_ = &generic_;
+        Become(EntityKind::kOther);
         if (scratch.HasName()) {
             CBlock* target = builder.FindOrAddBlock(scratch.Name());
             scratch.TakeOver(*target);
@@ -577,7 +585,7 @@ void CDxfReader::ReadBlocks(IDxfBuilder& builder)
                     endBlock();
                 block_ = &scratch;
                 header = true;
-                current_ = &generic_;
+                Become(EntityKind::kOther);
             } else if (group_.Is("ENDBLK")) {
                 if (block_)
                     endBlock();
@@ -588,12 +596,12 @@ void CDxfReader::ReadBlocks(IDxfBuilder& builder)
                     BeginEntity(builder, group_.RawText());
                     current_->ReadGroup(builder, group_);
                 } else {
-                    current_ = &generic_;
+                    Become(EntityKind::kOther);
                 }
             }
         } else if (header) {
             ReadBlockHeaderGroup(scratch, builder, group_);
-        } else if (current_ && current_ != &generic_) {
+        } else if (current_ && kind_ != EntityKind::kOther) {
             current_->ReadGroup(builder, group_);
         }
         if (Failed())
@@ -625,7 +633,7 @@ const char* CDxfReader::ReadGroupAt(long position, int* code)
             Reset();
             return nullptr;
         }
-        current_ = IdentifyEntity(group_.RawText());
+        Become(group_.RawText());
         if (code)
             *code = 0;
         return group_.Text();

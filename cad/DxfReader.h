@@ -49,6 +49,7 @@
 #include <string_view>
 #include <vector>
 
+class CEntityAttributes;
 class IDxfBuilder;
 
 class CDxfReader {
@@ -151,8 +152,33 @@ private:
     void ReadEntities(IDxfBuilder& builder);
     void ReadEncoding();
     void BeginEntity(IDxfBuilder& builder, const char* name);
-    CDxfEntity* IdentifyEntity(const char* name);
+    // An entity's type is decided once, from its name (KindOf): its kind
+    // (EntityKind, kOther for every type the reader does not read) picks its
+    // row of kKindRows, the prototype that reads its groups and the builder's
+    // call that makes the entity of it.
+    struct KindRow {
+        CDxfEntity& (*prototype)(CDxfReader& reader);
+        CEntityAttributes* (*create)(CDxfReader& reader, IDxfBuilder& builder);
+    };
+    template <class E, E CDxfReader::*Prototype, CEntityAttributes* (IDxfBuilder::*Create)(E&)>
+    static constexpr KindRow RowOf();
+    static const KindRow kKindRows[EntityKind::kCount];
+    static int KindOf(const char* name);
+    // The entity read from here on is of this kind (null: none).
+    void Become(int kind);
+    void Become(const char* name) { Become(KindOf(name)); }
     void DeliverEntity(IDxfBuilder& builder);
+    // What one placement of the entity in hand counts towards the copies its
+    // block's inserts place, and the cells an INSERT's array places.
+    struct Copies {
+        std::uint64_t cost = 1;
+        std::uint64_t cells = 1;
+    };
+    Copies CopiesOfEntity();
+    CEntityAttributes* CreateSpline(IDxfBuilder& builder);
+    // Counts the entity made into the inserts' copies; false (the entity
+    // deleted) when a drawing's insert is refused.
+    bool CountCopies(CEntityAttributes* entity, const Copies& copies);
     bool Failed() const
     {
         return error_ != kOk || group_.ErrorCode() != CDxfGroupReader::kNoError || lines_.LongLine() != 0;
@@ -180,6 +206,7 @@ private:
     long sectionPosition_[4] = {0, 0, 0, 0};
     CBlock* block_ = nullptr; // the block whose entities are read
     CDxfEntity* current_ = nullptr;
+    int kind_ = EntityKind::kOther; // of current_
     CHeapString baseName_;
     CHeapString directory_;
 

@@ -10,9 +10,11 @@
 #include "app/conversion/MacroList.h"
 #include "app/conversion/MprFile.h"
 #include "app/conversion/OtherWriterWarnings.h"
+#include "app/conversion/SectionIds.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
 #include "platform/threads/HeapPolicy.h"
+#include "platform/threads/Mechanisms.h"
 #include "platform/threads/WorkerPool.h"
 
 #include <new>
@@ -29,13 +31,21 @@ struct SectionName {
     std::uint32_t nameId;
 };
 constexpr SectionName kStatisticsOrder[] = {
-    {2, IDS_EXPERT_WORKPIECE}, {3, IDS_EXPERT_DRILL_VERTICAL}, {7, IDS_EXPERT_DRILL_HORIZONTAL},
-    {4, IDS_EXPERT_SAW},       {5, IDS_EXPERT_CONTOURS},       {6, IDS_EXPERT_FREEMACROS},
+    {ProfileSection::kWorkpiece, IDS_EXPERT_WORKPIECE},
+    {ProfileSection::kDrillVertical, IDS_EXPERT_DRILL_VERTICAL},
+    {ProfileSection::kDrillHorizontal, IDS_EXPERT_DRILL_HORIZONTAL},
+    {ProfileSection::kSaw, IDS_EXPERT_SAW},
+    {ProfileSection::kContours, IDS_EXPERT_CONTOURS},
+    {ProfileSection::kFreeMacros, IDS_EXPERT_FREEMACROS},
 };
 
 // The sections whose experts finish after the passes, in the order they
 // finish and hand their macros over.
-constexpr std::int32_t kFinishOrder[] = {4, 3, 7, 6};
+constexpr std::int32_t kFinishOrder[] = {ProfileSection::kSaw, ProfileSection::kDrillVertical,
+                                         ProfileSection::kDrillHorizontal, ProfileSection::kFreeMacros};
+
+// The place of a section's expert in the run's experts.
+std::size_t ExpertPlace(std::int32_t sectionId) { return std::size_t(sectionId - ProfileSection::kFirstExpert); }
 
 // What runs that end their process leave behind. Kept reachable from here
 // for as long as the process lives, so that a leak checker sees it as held,
@@ -59,13 +69,13 @@ CConversionRun::CConversionRun(CDocConnection& connection, ExpertFactory factory
 std::unique_ptr<CExpert> CConversionRun::DefaultExpert(std::int32_t sectionId, CDocConnection& connection)
 {
     switch (sectionId) {
-    case 3:
+    case ProfileSection::kDrillVertical:
         return std::make_unique<CExpertDrillVertical>(connection);
-    case 4:
+    case ProfileSection::kSaw:
         return std::make_unique<CExpertSaw>(connection);
-    case 7:
+    case ProfileSection::kDrillHorizontal:
         return std::make_unique<CExpertDrillHorizontal>(connection);
-    case 5: {
+    case ProfileSection::kContours: {
         auto contours = std::make_unique<CExpertContoures>(connection);
         contours->Setup();
         return contours;
@@ -79,7 +89,9 @@ CConversionRun::~CConversionRun() = default;
 
 CExpert* CConversionRun::ExpertOf(std::int32_t sectionId) const
 {
-    return sectionId >= 2 && sectionId <= 7 ? experts_[std::size_t(sectionId - 2)].get() : nullptr;
+    return sectionId >= ProfileSection::kFirstExpert && sectionId <= ProfileSection::kLastExpert
+               ? experts_[ExpertPlace(sectionId)].get()
+               : nullptr;
 }
 
 void CConversionRun::Passes(CMacroList& collection)
@@ -132,7 +144,7 @@ void CConversionRun::WriteFile(CMacroList& collection)
 {
     CMprFile mpr(2, &connection_.Log());
     const bool open = mpr.Open(connection_);
-    CExpert* contours = ExpertOf(5);
+    CExpert* contours = ExpertOf(ProfileSection::kContours);
     if (open) {
         workpiece_->WriteMprHeader(mpr, inch_);
         workpiece_->WriteVariableSection(mpr);
@@ -243,11 +255,12 @@ short CConversionRun::Convert()
         CMacroList collection(connection_);
         auto workpiece = std::make_unique<CExpertWorkpiece>(connection_);
         workpiece_ = workpiece.get();
-        experts_[0] = std::move(workpiece);
-        experts_[4] = std::make_unique<CExpertFreeMacros>(connection_);
-        for (std::int32_t section : {3, 4, 5, 7})
+        experts_[ExpertPlace(ProfileSection::kWorkpiece)] = std::move(workpiece);
+        experts_[ExpertPlace(ProfileSection::kFreeMacros)] = std::make_unique<CExpertFreeMacros>(connection_);
+        for (std::int32_t section : {ProfileSection::kDrillVertical, ProfileSection::kSaw, ProfileSection::kContours,
+                                     ProfileSection::kDrillHorizontal})
             if (factory_)
-                experts_[std::size_t(section - 2)] = factory_(section, connection_);
+                experts_[ExpertPlace(section)] = factory_(section, connection_);
         noEntity_ = std::make_unique<CExpertNoEntity>(connection_);
         for (auto& e : experts_)
             if (e)
@@ -264,7 +277,8 @@ short CConversionRun::Convert()
                               {connection_.FormatTime("%X"), s.errors + before.errors, s.warnings + before.warnings});
         if (s.level >= 3 && !mprWritten_)
             connection_.TellKeptMpr();
-        if (!(MOX_UNATTENDED_QUICK_EXIT && endsProcess_) || !LeaveToSystem(collection)) {
+        if (!(endsProcess_ && mox::sys::MechanismOn(mox::sys::Mechanism::UnattendedQuickExit))
+            || !LeaveToSystem(collection)) {
             collection.Release();
             for (auto& e : experts_)
                 if (e)

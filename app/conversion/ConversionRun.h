@@ -47,8 +47,8 @@ public:
     // The process ends once Convert returns (an unattended run without a
     // display): the experts and macros of the run are left to the system,
     // which takes the memory back as a whole, instead of being freed one by
-    // one. The MPR file, the log and the level are the same. (Built with
-    // MOX_UNATTENDED_QUICK_EXIT=OFF the run frees them as any run.)
+    // one. The MPR file, the log and the level are the same. (With the
+    // mechanism unattended-quick-exit off the run frees them as any run.)
     void EndsProcess() { endsProcess_ = true; }
     // Whether the last Convert put its MPR file on disk.
     bool MprWritten() const { return mprWritten_; }

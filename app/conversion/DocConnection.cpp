@@ -1,6 +1,5 @@
 #include "app/conversion/DocConnection.h"
 
-#include "app/conversion/ParaBlock.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/conversion/ValueUtils.h"
 #include "app/res/Mox5Ids.h"
@@ -223,7 +222,8 @@ bool CDocConnection::Begin()
     timeStamp_ = Now();
     pool_.Clear();
     // Layouts of an earlier run name parameters of that run's rule query.
-    FillLayouts().Clear();
+    if (fillLayouts_)
+        fillLayouts_->Clear();
     box_.Reset();
     if (cadDoc_) {
         // Boxes noted by a run that ended inside its first pass do not count here.
@@ -291,7 +291,8 @@ void CDocConnection::End()
     progress_.Close();
     timeStamp_ = Now();
     pool_.Clear();
-    FillLayouts().Clear();
+    if (fillLayouts_)
+        fillLayouts_->Clear();
     box_.Reset();
     if (ruleQuery_) {
         QueryEntitiesProxy(ruleQuery_).Reset();
@@ -593,13 +594,6 @@ bool CDocConnection::TemplateContoureParamIter(std::string& tag, std::int32_t& h
         return false;
     QueryEntitiesProxy(ruleQuery_).TemplateContoureParamIter(&tag, &handle);
     return handle != 0;
-}
-
-CFillLayouts& CDocConnection::FillLayouts()
-{
-    if (!fillLayouts_)
-        fillLayouts_ = std::make_unique<CFillLayouts>();
-    return *fillLayouts_;
 }
 
 // --- Zero point ---------------------------------------------------------------------

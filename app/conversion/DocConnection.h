@@ -8,6 +8,7 @@
 #include "app/conversion/ParaValue.h"
 #include "app/conversion/ProgressHandle.h"
 #include "app/conversion/RunLog.h"
+#include "app/conversion/RunMemo.h"
 #include "base/Precision.h"
 #include "cad/BoundingBox.h"
 #include "cad/EntityIds.h"
@@ -25,7 +26,6 @@
 namespace mox::com {
 struct IDispatch;
 }
-class CFillLayouts;
 
 class CDocConnection {
 public:
@@ -138,8 +138,9 @@ public:
     CProgressHandle& Progress() { return progress_; }
     const CRunLog& Log() const { return log_; }
     CParaPool& Pool() { return pool_; }
-    // How the run's templates fill their macros' parameter blocks.
-    CFillLayouts& FillLayouts();
+    // How the run's templates fill their macros' parameter blocks: made by
+    // the parameter blocks on first use (CFillLayouts::Of).
+    std::unique_ptr<CRunMemo>& FillLayouts() { return fillLayouts_; }
     const CPrecision& JoinPrecision() const { return joinPrecision_; }
     // The profile's join tolerance (option 6), which may be zero or less.
     void SetJoinTolerance(double tolerance) { joinPrecision_.setTolerance(tolerance); }
@@ -187,7 +188,7 @@ private:
     mox::com::ComPtr<mox::com::IDispatch> ruleQuery_;
     CRunLog log_;
     CParaPool pool_{&joinPrecision_};
-    std::unique_ptr<CFillLayouts> fillLayouts_;
+    std::unique_ptr<CRunMemo> fillLayouts_;
     Clock clock_;
     Question question_;
     RecentFile recent_;

@@ -52,7 +52,7 @@ void CExpert::Pass1(CNodeList& pending)
 {
     const std::int32_t macro = CurrentMacro();
     const std::int32_t marks = TemplateMarks();
-    const bool single = (marks & 0x4) != 0;
+    const bool single = (marks & RuleMark::kSingle) != 0;
     connection_.Progress().SetExpertText(nameId_, IDS_PROGRESS_EXAMINE, connection_.Log());
     const std::int32_t priority = TemplatePriority() + connection_.BasePriority();
     if (macro == kMacroNcNew) {
@@ -117,7 +117,10 @@ void CExpert::WarnUnsupportedMarks(std::int32_t marks, std::int32_t supported) c
     static const struct {
         std::int32_t mark;
         std::uint32_t id;
-    } kMarks[] = {{0x2, IDS_MARK_RELATIVE}, {0x4, IDS_MARK_SINGLE}, {0x8, IDS_MARK_DBLLINE}, {0x10, IDS_MARK_NOMACRO}};
+    } kMarks[] = {{RuleMark::kRelative, IDS_MARK_RELATIVE},
+                  {RuleMark::kSingle, IDS_MARK_SINGLE},
+                  {RuleMark::kDoubleLine, IDS_MARK_DBLLINE},
+                  {RuleMark::kNoMacro, IDS_MARK_NOMACRO}};
     for (const auto& m : kMarks)
         if ((marks & m.mark) && !(supported & m.mark))
             Log(2, m.id);

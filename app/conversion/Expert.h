@@ -7,6 +7,7 @@
 // MPR file is open, the files after it).
 
 #include "app/conversion/Macro.h"
+#include "app/conversion/RuleMarks.h"
 #include "base/NodeList.h"
 
 #include <cstdint>

@@ -28,7 +28,10 @@ using com::Variant;
 namespace {
 constexpr const char* kContourAlias = "TNO,,RK,,";
 constexpr const char* kPolygonAlias = "WZ,,RK,TI,";
-bool IsPolygonMacro(std::int32_t macro) { return macro == 119 || macro == 152; }
+bool IsPolygonMacro(std::int32_t macro)
+{
+    return macro == MacroNumber::kPolygon || macro == MacroNumber::kPolygonPlain;
+}
 } // namespace
 
 // --- CCtrItem / CCtrContour ---------------------------------------------------
@@ -213,12 +216,12 @@ void CExpertContoures::Clear()
 bool CExpertContoures::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
 {
     if (IsPolygonMacro(macro)) {
-        WarnUnsupportedMarks(marks, 0x14);
+        WarnUnsupportedMarks(marks, RuleMark::kSingle | RuleMark::kNoMacro);
         if (variants == -1)
             Log(3, IDS_CONT_DATA_IGNORED);
-        else if (variants == 8 && macro == 119) {
+        else if (variants == 8 && macro == MacroNumber::kPolygon) {
             // Each entity of such a rule is a polygon of its own.
-            marks |= 0x04;
+            marks |= RuleMark::kSingle;
             if (com::IDispatch* q = RuleQuery())
                 QueryEntitiesProxy(q).TemplateXOLVVariants(
                     std::string(kPolygonAlias), std::string("XA,YA,TI,WZ,05,RK,NM,??"), std::string("3:05,2:RK"));
@@ -226,7 +229,7 @@ bool CExpertContoures::PrepareVariants(std::int32_t& marks, std::int32_t variant
             ReportBadVariants(macro, variants);
         return true;
     }
-    WarnUnsupportedMarks(marks, 0x16);
+    WarnUnsupportedMarks(marks, RuleMark::kRelative | RuleMark::kSingle | RuleMark::kNoMacro);
     com::IDispatch* q = RuleQuery();
     auto variantsOf = [&](const char* tags) {
         if (q)
@@ -263,7 +266,7 @@ void CExpertContoures::Build(CNodeList& pending, std::int32_t macro, std::int32_
         return;
     }
     CCtrItem* item = AddItem(marks);
-    if (marks & 0x10)
+    if (marks & RuleMark::kNoMacro)
         return;
     std::unique_ptr<CMacroContour> made =
         CMacro::Make<CMacroContour>(connection_, macro, kContourAlias, "", nameId_, macro, priority);
@@ -321,7 +324,7 @@ void CExpertContoures::BuildPolygon(CNodeList& pending, std::int32_t macro, std:
     CBoundingBox box;
     if (connection_.SelectedBox(box))
         group->box.ExtendByBox(box);
-    if (marks & 0x10)
+    if (marks & RuleMark::kNoMacro)
         return;
     std::unique_ptr<CMacroPolygon> made =
         CMacro::Make<CMacroPolygon>(connection_, macro, kPolygonAlias, "NM", nameId_, macro, priority, group);
@@ -376,7 +379,7 @@ CCtrItem* CExpertContoures::AddItem(std::int32_t marks)
     }
     CCtrItem* item = &items_.back();
     std::int32_t v = 0;
-    item->flags = std::uint32_t(marks) & 0x26;
+    item->flags = std::uint32_t(marks) & (RuleMark::kRelative | RuleMark::kSingle | RuleMark::kByOrder);
     if (connection_.SelectedLong(v, RuleValue::kClosed) && v == 1)
         item->flags |= CCtrItem::kClosed;
     v = 0;

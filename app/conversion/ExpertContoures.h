@@ -12,7 +12,9 @@
 #include "app/conversion/CtrEndIndex.h"
 #include "app/conversion/CtrPolygon.h"
 #include "app/conversion/Expert.h"
+#include "app/conversion/RuleMarks.h"
 #include "base/Blocks.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
@@ -27,9 +29,9 @@ class CCtrContour;
 class CCtrItem {
 public:
     enum : std::uint32_t {
-        kRelative = 0x0002,
-        kSingle = 0x0004,
-        kByOrder = 0x0020,
+        kRelative = RuleMark::kRelative, // the rule's marks as they come
+        kSingle = RuleMark::kSingle,
+        kByOrder = RuleMark::kByOrder,
         kContour = 0x0800,
         kFirst = 0x1000,
         kSwapped = 0x2000,
@@ -149,13 +151,9 @@ public:
     std::int32_t polygonSearch = 10;
     bool dumpItems = false;
     // Threads that make the lines of the contour section (0: one per core, 1:
-    // none besides this one, the default of a build without the switch
-    // MOX_CTR_SECTION_WORKERS).
-#ifdef MOX_CTR_SECTION_WORKERS
-    unsigned writerThreads = 0;
-#else
-    unsigned writerThreads = 1;
-#endif
+    // none besides this one, the default with the mechanism
+    // ctr-section-workers off).
+    unsigned writerThreads = mox::sys::MechanismOn(mox::sys::Mechanism::CtrSectionWorkers) ? 0 : 1;
 
 private:
     // Items made for the same entity, system and marks may be equal.

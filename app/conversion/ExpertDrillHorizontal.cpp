@@ -26,8 +26,6 @@ constexpr const char* kAliasList = "T_,DU,,TI,BM";
 constexpr const char* kFieldList = "XA,YA,ZA,DU,BM,TI";
 constexpr const char* kVarTags = "XA,YA,ZA,DU,XR,YR,TI,??";
 constexpr const char* kDir2Angle = "1:WI(XR,YR)";
-constexpr std::int32_t kMarkSingle = 0x4;
-constexpr std::int32_t kMarkDoubleLine = 0x8;
 constexpr double kDegrees = 57.29577951308;
 // Components of a direction vector below this are taken as 0.
 constexpr double kSnap = 1e-8;
@@ -272,11 +270,11 @@ void CExpertDrillHorizontal::Clear()
 
 bool CExpertDrillHorizontal::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
 {
-    WarnUnsupportedMarks(marks, kMarkSingle | kMarkDoubleLine);
+    WarnUnsupportedMarks(marks, RuleMark::kSingle | RuleMark::kDoubleLine);
     if (variants == 0)
         return true;
     if (variants == 8) {
-        marks &= ~kMarkSingle;
+        marks &= ~RuleMark::kSingle;
         if (RuleQuery())
             QueryEntitiesProxy(RuleQuery())
                 .TemplateXOLVVariants(std::string(kAliasList), std::string(kVarTags), std::string(kDir2Angle));
@@ -297,9 +295,9 @@ void CExpertDrillHorizontal::Build(CNodeList& pending, std::int32_t macro, std::
     if (!TakeEntityValues(*m))
         return;
     m->AttachPending(connection_, pending, connection_.SelectedHandle());
-    const bool single = (marks & kMarkSingle) != 0;
+    const bool single = (marks & RuleMark::kSingle) != 0;
     CNodeList* target = single ? &singles_ : &rows_;
-    if (connection_.EntityType() == EntityKind::kLine && (marks & kMarkDoubleLine))
+    if (connection_.EntityType() == EntityKind::kLine && (marks & RuleMark::kDoubleLine))
         target = single ? &doubleSingles_ : &doubleRows_;
     // Placed, the list owns it; an identical hole listed already: it goes.
     if (target->insertSorted(m, sort_) == m)
@@ -359,7 +357,7 @@ bool CExpertDrillHorizontal::TakeEntityValues(CMacroDrillHorizontal& m)
         m.step.SetPolar(depth, (rotation + offset - 90.0) / kDegrees, kSnap);
         return true;
     }
-    case 4:
+    case EntityKind::kPolyline:
         return TakePolyline(m);
     default:
         return true;

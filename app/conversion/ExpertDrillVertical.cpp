@@ -5,6 +5,7 @@
 #include "app/conversion/MprFile.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <cmath>
 #include <new>
@@ -20,13 +21,6 @@ constexpr const char* kRowVarTags = "XA,YA,DU,AN,AB,XR,YR,TI,??";
 constexpr std::uint16_t kDu = 2;
 constexpr std::uint16_t kTi = 3;
 constexpr double kDegrees = 57.29577951308;
-// Many holes are grouped on a pool thread (the build's switch
-// MOX_DRILL_GROUPING_THREAD), otherwise on the calling thread.
-#ifdef MOX_DRILL_GROUPING_THREAD
-constexpr bool kGroupingOnAThread = true;
-#else
-constexpr bool kGroupingOnAThread = false;
-#endif
 } // namespace
 
 int CMacroDrillVertical::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c, bool keyed) const
@@ -62,14 +56,14 @@ void CExpertDrillVertical::Reset()
     ResetLists();
     SetSortKeys(Keys::X);
     // Its holes keep their position keys: noted when they are placed and
-    // again when the grouping starts (built without MOX_DRILL_POSITION_KEYS
-    // the sort and the grouping read the records).
-    sort_.keyed = MOX_DRILL_POSITION_KEYS;
+    // again when the grouping starts (with the mechanism drill-position-keys
+    // off the sort and the grouping read the records).
+    sort_.keyed = mox::sys::MechanismOn(mox::sys::Mechanism::DrillPositionKeys);
 }
 
 bool CExpertDrillVertical::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
 {
-    WarnUnsupportedMarks(marks, 0x4);
+    WarnUnsupportedMarks(marks, RuleMark::kSingle);
     switch (variants) {
     case -1:
         Log(3, IDS_CONT_DATA_IGNORED);
@@ -79,9 +73,9 @@ bool CExpertDrillVertical::PrepareVariants(std::int32_t& marks, std::int32_t var
     case 5:
     case 9:
         if (variants == 5)
-            marks |= 0x4;
+            marks |= RuleMark::kSingle;
         else
-            marks &= ~0x4;
+            marks &= ~RuleMark::kSingle;
         if (RuleQuery())
             QueryEntitiesProxy(RuleQuery())
                 .TemplateXOLVVariants(std::string(kAliasList),
@@ -126,7 +120,7 @@ void CExpertDrillVertical::Build(CNodeList& pending, std::int32_t macro, std::in
     }
     m->AttachPending(connection_, pending, connection_.SelectedHandle());
     m->Dump(connection_, {});
-    InsertHole(std::move(made), (marks & 0x4) != 0);
+    InsertHole(std::move(made), (marks & RuleMark::kSingle) != 0);
 }
 
 void CExpertDrillVertical::Finish()
@@ -134,7 +128,10 @@ void CExpertDrillVertical::Finish()
     const bool trace = connection_.Log().Logging("0600");
     // A few holes are grouped here at once: a thread would cost more than it saves.
     const bool few = rows_.getCount() + getCount() < holesForAThread;
-    if (!kGroupingOnAThread || trace || few || !grouping_.TryStart([this] { Group(false); }))
+    // Many holes are grouped on a pool thread (the mechanism
+    // drill-grouping-thread), otherwise on the calling thread.
+    if (!mox::sys::MechanismOn(mox::sys::Mechanism::DrillGroupingThread) || trace || few
+        || !grouping_.TryStart([this] { Group(false); }))
         Group(trace);
 }
 

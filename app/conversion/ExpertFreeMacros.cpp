@@ -7,7 +7,7 @@
 #include <new>
 
 namespace {
-constexpr std::int32_t kMacroFree = 139;
+constexpr std::int32_t kMacroFree = MacroNumber::kFree;
 } // namespace
 
 CExpertFreeMacros::CExpertFreeMacros(CDocConnection& connection) : CExpert(IDS_EXPERT_FREEMACROS, connection)

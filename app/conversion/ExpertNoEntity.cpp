@@ -2,6 +2,7 @@
 
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/MacroList.h"
+#include "app/conversion/SectionIds.h"
 #include "app/res/Mox5Ids.h"
 
 #include <new>
@@ -28,7 +29,8 @@ void CExpertNoEntity::AddMacro(std::int32_t code, std::int32_t value)
     const std::int32_t number = CurrentMacro();
     connection_.Progress().SetExpertText(nameId_, IDS_PROGRESS_EXAMINE, connection_.Log());
     WarnUnsupportedMarks(TemplateMarks(), 0);
-    std::int32_t priority = connection_.SectionId() == 2 ? 0 : TemplatePriority() + connection_.BasePriority();
+    std::int32_t priority =
+        connection_.SectionId() == ProfileSection::kWorkpiece ? 0 : TemplatePriority() + connection_.BasePriority();
     if (code == 0)
         priority += value;
     std::unique_ptr<CMacroNoEntity> m =

@@ -18,7 +18,6 @@ using namespace mox::conversion;
 
 namespace {
 
-constexpr std::int32_t kMarkDoubleLine = 0x8;
 constexpr const char* kAlias = "T_,NB,RK,TI,EM";
 constexpr const char* kFields = "XA,YA,XE,YE,TI";
 constexpr const char* kVarTags9 = "XA,YA,XE,YE,TI,RK,LM,EM,??";
@@ -80,7 +79,7 @@ void CExpertSaw::Clear()
 
 bool CExpertSaw::PrepareVariants(std::int32_t& marks, std::int32_t variants, std::int32_t macro)
 {
-    WarnUnsupportedMarks(marks, kMarkDoubleLine);
+    WarnUnsupportedMarks(marks, RuleMark::kDoubleLine);
     if (variants == -1)
         Log(3, IDS_CONT_DATA_IGNORED);
     else if (variants == 9 || variants == 10) {
@@ -119,7 +118,7 @@ void CExpertSaw::BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t 
         return;
     CMacroSaw* m = made.get();
     m->SetFromSelected("XA,YA,,XE,YE", connection_, RuleValue::kStartEnd);
-    const bool doubleLine = (marks & kMarkDoubleLine) != 0;
+    const bool doubleLine = (marks & RuleMark::kDoubleLine) != 0;
     if (!doubleLine && isEmpty())
         unsortedCuts_ = false;
     CListNode* placed = doubleLine      ? doubleLinesIndex_.insertSorted(m, sort_)

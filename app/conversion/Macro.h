@@ -3,6 +3,7 @@
 // priority, macro number and the sub-items attached to it ("NC-Neu" macros,
 // contour items). Concrete macros of the experts derive from it.
 
+#include "app/conversion/MacroNumbers.h"
 #include "app/conversion/ParaBlock.h"
 #include "base/ListNode.h"
 #include "base/NodeList.h"
@@ -24,7 +25,7 @@ class CMprFile;
 class CMacro;
 class CPrecision;
 
-inline constexpr std::int32_t kMacroNcNew = 117;
+inline constexpr std::int32_t kMacroNcNew = MacroNumber::kNcNew;
 
 // Compare context of macro lists.
 struct CMacroSortContext : CListCompareContext {

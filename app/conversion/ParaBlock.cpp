@@ -5,6 +5,7 @@
 #include "app/conversion/ServerInterfaces.h"
 #include "app/conversion/ValueUtils.h"
 #include "app/res/Mox5Ids.h"
+#include "platform/threads/Mechanisms.h"
 #include "platform/threads/WorkerPool.h"
 
 #include <algorithm>
@@ -747,6 +748,14 @@ const CFillLayouts::Layout* CFillLayouts::Find(const std::string& aliasList, con
     return nullptr;
 }
 
+CFillLayouts& CFillLayouts::Of(CDocConnection& c)
+{
+    std::unique_ptr<CRunMemo>& kept = c.FillLayouts();
+    if (!kept)
+        kept = std::make_unique<CFillLayouts>();
+    return static_cast<CFillLayouts&>(*kept);
+}
+
 void CFillLayouts::Keep(Layout layout)
 {
     for (Layout& l : layouts_)
@@ -764,7 +773,7 @@ bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasLis
     // decides how the block is filled. Reading a value changes no parameter,
     // so that the fill sees the same template as when it asked for each
     // parameter on its way.
-    CFillLayouts& layouts = c.FillLayouts();
+    CFillLayouts& layouts = CFillLayouts::Of(c);
     std::vector<std::int32_t>& handles = layouts.handles;
     std::vector<std::string>& tags = layouts.tags;
     handles.clear();
@@ -778,7 +787,8 @@ bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasLis
         handles.push_back(handle);
     }
     const std::span<const std::string> named(tags.data(), n);
-#if MOX_TEMPLATE_FILL_LAYOUTS
+    if (!mox::sys::MechanismOn(mox::sys::Mechanism::TemplateFillLayouts))
+        return FillFresh(c, fieldList, nameId, alias, handles, named, nullptr);
     std::int32_t firstContour = 0;
     std::string contourTag;
     c.TemplateContoureParamIter(contourTag, firstContour);
@@ -808,9 +818,6 @@ bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasLis
     }
     layouts.Keep(std::move(layout));
     return true;
-#else
-    return FillFresh(c, fieldList, nameId, alias, handles, named, nullptr);
-#endif
 }
 
 bool CParaBlock::FillFresh(CDocConnection& c, const std::string& fieldList, std::uint32_t nameId,

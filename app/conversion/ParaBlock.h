@@ -5,6 +5,7 @@
 // compare without regard to case.
 
 #include "app/conversion/ParaValue.h"
+#include "app/conversion/RunMemo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -154,8 +155,11 @@ private:
 // anew has new numbers). The contour parameters are named by their first one,
 // since the field list's names are looked up among them too. The connection
 // keeps the layouts of one run.
-class CFillLayouts {
+class CFillLayouts final : public CRunMemo {
 public:
+    // The connection's layouts, made on first use.
+    static CFillLayouts& Of(CDocConnection& c);
+
     struct Layout {
         std::string aliasList, fieldList;
         std::vector<std::int32_t> handles; // the macro parameters in order
@@ -169,7 +173,7 @@ public:
     // Keeps a layout in place of the one for the same alias and field list
     // (an entity's own parameters would otherwise pile up one per entity).
     void Keep(Layout layout);
-    void Clear() { layouts_.clear(); }
+    void Clear() override { layouts_.clear(); }
 
     // The parameters of the current template, read once per block.
     std::vector<std::int32_t> handles;

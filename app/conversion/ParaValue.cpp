@@ -1,6 +1,7 @@
 #include "app/conversion/ParaValue.h"
 
 #include "base/Precision.h"
+#include "platform/threads/Mechanisms.h"
 #include "platform/threads/WorkerPool.h"
 
 #include <cmath>
@@ -204,7 +205,8 @@ const CParaValue* CParaPool::Intern(CParaValue value)
 {
     if (value.IsEmpty())
         return nullptr;
-#if MOX_POOL_EXACT_VALUES
+    if (!mox::sys::MechanismOn(mox::sys::Mechanism::PoolExactValues))
+        exactOff_ = true;
     if (!exactOff_ && precision_) {
         const double t = precision_->getTolerance();
         if (made_ == 0)
@@ -216,9 +218,6 @@ const CParaValue* CParaPool::Intern(CParaValue value)
     }
     if (const CParaValue* hit = FindExact(value))
         return hit;
-#else
-    exactOff_ = true;
-#endif
     // The index finds the place in the pool order; an equal record (within
     // the tolerance) lies there or just before it.
     auto at = index_.lower_bound(value);

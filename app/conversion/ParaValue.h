@@ -146,7 +146,7 @@ private:
     // without the search. This holds while the tolerance stays what it was
     // at the run's first record, since the records were made apart by it;
     // after a Transform records may lie within the tolerance of each other
-    // and only the search answers. Built with MOX_POOL_EXACT_VALUES only.
+    // and only the search answers. Not with the mechanism pool-exact-values off.
     boost::unordered_flat_map<ExactKey, CParaNode*, ExactHash> exact_;
     bool exactOff_ = false;
     double exactTolerance_ = 0;

@@ -20,6 +20,7 @@
 #include "modkit/MsgLogProxy.h"
 #include "modkit/NlsSupportProxy.h"
 #include "platform/automation/Creation.h"
+#include "platform/threads/Mechanisms.h"
 #include "platform/ui/ClassicLook.h"
 #include "platform/threads/WorkerPool.h"
 #include "platform/ui/Font.h"
@@ -378,25 +379,16 @@ void CMox5App::SetUpLanguage()
 
 namespace {
 
-// The start's work on two pool threads beside the languages, step by step;
-// each step names the one it must follow. What fails there (a module that
-// cannot be loaded, no memory) is done again where it is needed, which tells
-// why.
+// The start's work on a pool thread beside the languages, step by step; each
+// step names the one it must follow. What fails there (a module that cannot
+// be loaded, no memory) is done again where it is needed, which tells why.
 
-// First pool thread, on its own: the modules whose language support the start
-// activates next (ActivateServerLanguages creates their objects).
-void LoadLanguageModulesAhead()
-{
-    for (const char* progId : {kCadNlsProgId, kMoxIfNlsProgId})
-        (void)com::loadServerOf(progId);
-}
-
-// Second pool thread, step 1, first: the font database, which the status
+// Step 1, first: the font database, which the status
 // bar's first measurement sets up otherwise (it parses the system's font
 // configuration).
 void SetUpFontsAhead() { ui::setUpFontDatabase(); }
 
-// Second pool thread, step 2, after SetUpFontsAhead: the modules of the
+// Step 2, after SetUpFontsAhead: the modules of the
 // message log and of the views, which the frame creates. While a module
 // loads, every thread that the languages start on the user-interface thread
 // waits for the loader; by the time the fonts are set up, the languages are
@@ -423,23 +415,13 @@ void CMox5App::PrepareFrameAhead()
     rlimit space{};
     if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY)
         return;
-#if MOX_START_LANGUAGE_MODULES_AHEAD
-    ahead_.TryStart([] {
-        try {
-            LoadLanguageModulesAhead();
-        } catch (...) {
-        }
-    });
-#endif
-#if MOX_START_FONTS_AND_VIEWS_AHEAD
-    ahead_.TryStart([] {
-        try {
-            SetUpFontsAhead();
-            LoadViewModulesAhead();
-        } catch (...) {
-        }
-    });
-#endif
+    if (mox::sys::MechanismOn(mox::sys::Mechanism::StartFontsAndViewsAhead))
+        ahead_.TryStart([] {
+            try {
+                SetUpFontsAhead();
+                LoadViewModulesAhead();
+            } catch (...) {}
+        });
 }
 
 void CMox5App::ActivateServerLanguages(long on)
@@ -568,8 +550,8 @@ void CMox5App::EndUnattended()
 {
     // The MPR file was committed by the conversion. Freeing a large drawing
     // piece by piece takes as long as a good part of its conversion and
-    // writes nothing: the system takes the memory back as a whole. (Built
-    // with MOX_UNATTENDED_QUICK_EXIT=OFF the program ends through
+    // writes nothing: the system takes the memory back as a whole. (With the
+    // mechanism unattended-quick-exit off the program ends through
     // ExitInstance, as a run with a display.)
     exitStatus_ = std::max(exitStatus_, RunLevelStatus());
     // A run that failed while memory ran short somewhere (loading the
@@ -671,7 +653,7 @@ try {
             // why it could not) and the program ends with its level.
             const int result = app.MainFrame() ? app.MainFrame()->BatchResult().value_or(4) : 4;
             app.SetExitStatus(result < 0 ? 0 : result);
-            if (CommandLine().GetConvertMode() == 1 && MOX_UNATTENDED_QUICK_EXIT)
+            if (CommandLine().GetConvertMode() == 1 && mox::sys::MechanismOn(mox::sys::Mechanism::UnattendedQuickExit))
                 app.EndUnattended();
             if (app.MainFrame())
                 app.MainFrame()->close();

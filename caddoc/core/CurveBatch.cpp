@@ -4,6 +4,7 @@
 #include "cad/Drawing.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/LogSink.h"
+#include "platform/threads/Mechanisms.h"
 #include "platform/threads/WorkerPool.h"
 
 #include <algorithm>
@@ -13,14 +14,6 @@
 #include <string>
 
 namespace {
-
-// A batch is sampled on the worker pool (the build's switch MOX_CURVE_BATCH_POOL),
-// otherwise in line on the asking thread.
-#ifdef MOX_CURVE_BATCH_POOL
-constexpr bool kOnThePool = true;
-#else
-constexpr bool kOnThePool = false;
-#endif
 
 // Whether adding `add` to `box` would keep a zero of the other sign than the
 // one the entities in file order would leave: the extremes are taken with
@@ -139,7 +132,9 @@ void CCurveBatch::Sample(const std::vector<CEntityView*>& views, CLogSink* log)
 {
     if (views.empty())
         return;
-    if (!kOnThePool || views.size() < kInlineBelow) {
+    // A batch is sampled on the worker pool (the mechanism curve-batch-pool),
+    // otherwise in line on the asking thread.
+    if (views.size() < kInlineBelow || !mox::sys::MechanismOn(mox::sys::Mechanism::CurveBatchPool)) {
         for (CEntityView* view : views)
             view->SampleWaiting(log);
         return;

@@ -1,29 +1,31 @@
 #include "caddoc/core/VertexNode.h"
 
 #include "platform/system/LargePages.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <atomic>
 #include <mutex>
 #include <new>
 
 // Under the address sanitizer every vertex comes from the heap, so that a
-// vertex used after its deletion is caught there; so it does when built
-// with MOX_VERTEX_BLOCKS=OFF.
+// vertex used after its deletion is caught there; so it does with the
+// mechanism vertex-blocks off (the setting is read before the first vertex
+// is made and never changes, so that a vertex goes back where it came from).
 #if defined(__SANITIZE_ADDRESS__)
-#undef MOX_VERTEX_BLOCKS
-#define MOX_VERTEX_BLOCKS 0
+#define MOX_VERTEX_BLOCKS_BUILT 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#undef MOX_VERTEX_BLOCKS
-#define MOX_VERTEX_BLOCKS 0
+#define MOX_VERTEX_BLOCKS_BUILT 0
 #endif
 #endif
-#ifndef MOX_VERTEX_BLOCKS
-#define MOX_VERTEX_BLOCKS 1
+#ifndef MOX_VERTEX_BLOCKS_BUILT
+#define MOX_VERTEX_BLOCKS_BUILT 1
 #endif
 
-#if MOX_VERTEX_BLOCKS
+#if MOX_VERTEX_BLOCKS_BUILT
 namespace {
+
+bool FromBlocks() noexcept { return mox::sys::MechanismOn(mox::sys::Mechanism::VertexBlocks); }
 
 // Each block is one huge page, made present in one call: a block touched
 // page by page would take a page fault for each of its small pages. A thread
@@ -141,8 +143,10 @@ void HandBackPlaces() noexcept
 
 } // namespace
 
-void* CVertexNode::operator new(std::size_t, const std::nothrow_t&) noexcept
+void* CVertexNode::operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
+    if (!FromBlocks())
+        return ::operator new(size, std::nothrow);
     Cache& c = cache;
     if (!c.freed && c.left < kPlace && !Refill(c))
         return nullptr;
@@ -159,6 +163,8 @@ void* CVertexNode::operator new(std::size_t, const std::nothrow_t&) noexcept
 
 void CVertexNode::ReleaseUnusedRest() noexcept
 {
+    if (!FromBlocks())
+        return;
     const Cache& c = cache;
     if (c.left > 0)
         mox::sys::ReleaseUnused(c.next, c.next + c.left);
@@ -168,6 +174,10 @@ void CVertexNode::operator delete(void* node) noexcept
 {
     if (!node)
         return;
+    if (!FromBlocks()) {
+        ::operator delete(node);
+        return;
+    }
     Cache& c = cache;
     if (!c.freed)
         c.freedLast = node;

@@ -3,6 +3,7 @@
 #include "cad/DxfEntity.h"
 #include "cad/EntityAttributes.h"
 #include "caddoc/document/CadDocument.h"
+#include "platform/threads/Mechanisms.h"
 #include "platform/threads/WorkerPool.h"
 
 #include <algorithm>
@@ -12,13 +13,9 @@ namespace mox::caddoc {
 namespace {
 
 // The boxes of lines, arcs, circles and polylines are worked out on the
-// worker pool when the sum is taken (the build's switch MOX_WALK_BOXES_POOL);
+// worker pool when the sum is taken (the mechanism walk-boxes-pool);
 // otherwise every box is worked out on the noting thread as it is noted.
-#ifdef MOX_WALK_BOXES_POOL
-constexpr bool kBoxesOnThePool = true;
-#else
-constexpr bool kBoxesOnThePool = false;
-#endif
+bool BoxesOnThePool() { return mox::sys::MechanismOn(mox::sys::Mechanism::WalkBoxesPool); }
 
 // Kinds whose box is its own geometry at the placement, read and never
 // changed by working it out.
@@ -39,7 +36,7 @@ bool WorkedOutTogether(const CEntityAttributes& entity)
 
 void CWalkBoxes::Note(CEntityAttributes& entity, const CCoordSystem& placement, const BoxOf& boxOf)
 {
-    if constexpr (!kBoxesOnThePool) {
+    if (!BoxesOnThePool()) {
         if (!noted_) {
             generation_ = CCadDocument::HandleGeneration();
             noted_ = true;
@@ -70,7 +67,7 @@ void CWalkBoxes::Note(CEntityAttributes& entity, const CCoordSystem& placement, 
 bool CWalkBoxes::Take(CBoundingBox& sum, const BoxOf& boxOf)
 {
     sum.Reset();
-    if constexpr (!kBoxesOnThePool) {
+    if (!BoxesOnThePool()) {
         const bool walked = any_ && generation_ == CCadDocument::HandleGeneration();
         if (walked)
             sum.ExtendByBox(sum_);

@@ -6,8 +6,8 @@
 // sum is taken; the others at once on the noting thread (their boxes can
 // sample waiting curves or walk a block, which one thread does at a time).
 // The boxes are joined in walk order, chunk by chunk, so that the sum is to
-// the bit the one that joining them one by one gives. Built without
-// MOX_WALK_BOXES_POOL, every box is worked out as it is noted.
+// the bit the one that joining them one by one gives. With the mechanism
+// walk-boxes-pool off, every box is worked out as it is noted.
 
 #include "base/Blocks.h"
 #include "cad/BoundingBox.h"
@@ -42,7 +42,7 @@ public:
     void Clear();
 
 private:
-    // Without the pool (MOX_WALK_BOXES_POOL off): the sum of the boxes
+    // Without the pool (walk-boxes-pool off): the sum of the boxes
     // noted so far, whether any gave one, whether anything was noted.
     CBoundingBox sum_;
     bool any_ = false;

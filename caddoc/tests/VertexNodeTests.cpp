@@ -1,8 +1,9 @@
 // Vertices cut from per-thread blocks: what a thread holds when it ends is
 // handed back and used again by the threads that go on. Under the address
-// sanitizer (and built with MOX_VERTEX_BLOCKS=OFF) vertices come from the
-// heap, and these tests skip.
+// sanitizer (and with the mechanism vertex-blocks off) vertices come from
+// the heap, and these tests skip.
 #include "caddoc/core/VertexNode.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,18 @@
 
 namespace {
 
-#if !MOX_VERTEX_BLOCKS
-constexpr bool kBlocks = false;
-#elif defined(__SANITIZE_ADDRESS__)
-constexpr bool kBlocks = false;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBlocksBuilt = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kBlocks = false;
+constexpr bool kBlocksBuilt = false;
 #else
-constexpr bool kBlocks = true;
+constexpr bool kBlocksBuilt = true;
 #endif
 #else
-constexpr bool kBlocks = true;
+constexpr bool kBlocksBuilt = true;
 #endif
+const bool kBlocks = kBlocksBuilt && mox::sys::MechanismOn(mox::sys::Mechanism::VertexBlocks);
 
 std::vector<CVertexNode*> Make(int count)
 {

@@ -33,10 +33,7 @@
 // a long* or a std::int32_t*.
 
 #include "platform/automation/DispatchDriver.h"
-
-#ifndef MOX_PROXY_DIRECT_CALLS
-#define MOX_PROXY_DIRECT_CALLS 1 // set by the CMake option of the same name
-#endif
+#include "platform/threads/Mechanisms.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -360,10 +357,9 @@ protected:
         // An object that implements the table in this process is called
         // through the line's entry point when it was made for the same
         // parameter types; otherwise, and for every other object, by Invoke.
-        // A build with MOX_PROXY_DIRECT_CALLS off invokes every object.
-#if MOX_PROXY_DIRECT_CALLS
+        // With the mechanism proxy-direct-calls off every object is invoked.
         if constexpr (detail::HasIid<Desc> && detail::DirectFits<kind, Params, A...>::value) {
-            if (disp_) {
+            if (disp_ && mox::sys::MechanismOn(mox::sys::Mechanism::ProxyDirectCalls)) {
                 constexpr std::uint64_t signature =
                     detail::directSignatureOf<id, kind, Params>();
                 const std::span<const DirectEntry> entries = disp_->DirectEntries(Desc::iid);
@@ -372,7 +368,6 @@ protected:
                                                     std::forward<A>(args)...);
             }
         }
-#endif
         return detail::proxyCall<kind>(disp_, id, std::forward<A>(args)...);
     }
 

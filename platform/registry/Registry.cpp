@@ -3,7 +3,6 @@
 #include "platform/handles/HandleTable.h"
 #include "platform/registry/Hive.h"
 #include "platform/registry/ThreadErrorText.h"
-#include "platform/system/FileStamp.h"
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ReplaceFile.h"
 
@@ -139,11 +138,8 @@ bool readAll(int fd, std::string& out)
     }
 }
 
-using sys::FileStamp;
-
-// Reads a hive's text; a missing file is an empty text. *stamp (may be null)
-// receives the state of the file that was read (a missing file leaves it as it is).
-LONG readHiveText(HKEY root, std::string& file, std::string& text, FileStamp* stamp = nullptr)
+// Reads a hive's text; a missing file is an empty text.
+LONG readHiveText(HKEY root, std::string& file, std::string& text)
 {
     if (!hiveFile(root, file))
         return ERROR_BADDB;
@@ -159,9 +155,6 @@ LONG readHiveText(HKEY root, std::string& file, std::string& text, FileStamp* st
         ::close(fd);
         return failWith(ERROR_BADDB, error);
     }
-    struct stat st {};
-    if (stamp && ::fstat(fd, &st) == 0)
-        *stamp = FileStamp(st);
     bool ok = readAll(fd, text);
     int readErrno = errno;
     ::close(fd);
@@ -190,19 +183,12 @@ LONG loadHive(HKEY root, Key& out)
 
 // The last hive parsed per root, with the file and the text it came from. A
 // program asks for many values one after another, and every ask must see a
-// change another process made. A hive file whose state (device, inode, size,
-// owner, mode, change and modification times) is as when it was read is not
-// read again; every writer replaces the file (a new inode) or changes its
-// times. A file changed within the last seconds before it was read could be
-// changed again within the same tick of the file system's clock without its
-// times telling, so such a file is read again on every ask until it has
-// rested; its text is parsed again only when it differs from the kept one.
+// change another process made: the file is read on every ask, and its text
+// is parsed again only when it differs from the kept one.
 struct ParsedHive {
     std::string file;
     std::string text;
     std::shared_ptr<const Key> key;
-    FileStamp stamp;
-    bool settled = false; // the stamp alone tells whether the file changed
 };
 ParsedHive g_parsed[3]; // guarded by g_mutex, as every reader is
 
@@ -211,45 +197,21 @@ ParsedHive& parsedHiveOf(HKEY root)
     return g_parsed[root == HKEY_CLASSES_ROOT ? 0 : root == HKEY_CURRENT_USER ? 1 : 2];
 }
 
-constexpr time_t kSettleSeconds = 2;
-
-// True when the file's last change lies far enough before `now`.
-bool settledAt(const FileStamp& stamp, const timespec& now)
-{
-    const time_t last = std::max(stamp.changed.tv_sec, stamp.modified.tv_sec);
-    return now.tv_sec - last > kSettleSeconds;
-}
-
-// A hive for reading: the kept one when the file is unchanged.
+// A hive for reading: the kept one when the file's text is unchanged.
 LONG loadHiveForReading(HKEY root, std::shared_ptr<const Key>& out)
 {
     ParsedHive& parsed = parsedHiveOf(root);
-    if (MOX_REGISTRY_SKIP_RESTED && parsed.key && parsed.settled) {
-        std::string file;
-        FileStamp now;
-        if (hiveFile(root, file) && file == parsed.file && sys::stampOf(file.c_str(), now, false)
-            && now == parsed.stamp) {
-            out = parsed.key;
-            return ERROR_SUCCESS;
-        }
-    }
-    timespec before{};
-    ::clock_gettime(CLOCK_REALTIME, &before);
     std::string file, text;
-    FileStamp stamp; // stays empty (inode 0) for a missing file
-    if (LONG rc = readHiveText(root, file, text, &stamp))
+    if (LONG rc = readHiveText(root, file, text))
         return rc;
-    const bool settled = stamp.inode != 0 && settledAt(stamp, before);
     if (parsed.key && parsed.file == file && parsed.text == text) {
-        parsed.stamp = stamp;
-        parsed.settled = settled;
         out = parsed.key;
         return ERROR_SUCCESS;
     }
     auto key = std::make_shared<Key>();
     if (LONG rc = parseHiveText(root, file, text, *key))
         return rc;
-    parsed = ParsedHive{std::move(file), std::move(text), key, stamp, settled};
+    parsed = ParsedHive{std::move(file), std::move(text), key};
     out = std::move(key);
     return ERROR_SUCCESS;
 }

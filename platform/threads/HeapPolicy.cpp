@@ -1,5 +1,7 @@
 #include "platform/threads/HeapPolicy.h"
 
+#include "platform/threads/Mechanisms.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +18,12 @@ std::atomic<bool> heapPolicy{false};
 
 void UseLargePagesForHeap() noexcept
 {
-#if MOX_HEAP_LARGE_PAGES
+    if (!MechanismOn(Mechanism::HeapLargePages))
+        return;
     // Large growth steps: a stretch the heap grows by then holds whole huge
     // pages before anything in it is touched.
     mallopt(M_TOP_PAD, 16 << 20);
     heapPolicy.store(true, std::memory_order_relaxed);
-#endif
 }
 
 CHeapLargePages::CHeapLargePages() noexcept : advised_(heapPolicy.load(std::memory_order_relaxed) ? HeapEnd() : nullptr)

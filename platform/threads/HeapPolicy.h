@@ -12,8 +12,8 @@ namespace mox::sys {
 // 16 MiB at a time instead of a few pages, and each stretch it grows by while
 // a CHeapLargePages follows it is advised to be backed by huge pages. A
 // process that has not called it (tests, tools) keeps the system's heap as it
-// is, and its followers do nothing. Built without MOX_HEAP_LARGE_PAGES it
-// does nothing.
+// is, and its followers do nothing. With the mechanism heap-large-pages off
+// it does nothing.
 MOX_THREADS_API void UseLargePagesForHeap() noexcept;
 
 // While it lives, and when the program's start has asked for it

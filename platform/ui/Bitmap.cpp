@@ -1,5 +1,7 @@
 #include "platform/ui/Bitmap.h"
 
+#include "platform/threads/Mechanisms.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -81,18 +83,17 @@ Bitmap Bitmap::fromDib(const std::uint8_t* data, std::size_t size)
     file.append(reinterpret_cast<const char*>(data), qsizetype(size));
     // Read as BMP only: a reader left to detect the format first tries every
     // image format plug-in on the bytes, loading each of them.
-#if MOX_NO_IMAGE_PLUGIN_PROBE
-    QBuffer buffer(&file);
-    QImageReader reader(&buffer, "BMP");
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    QImage image;
+    if (mox::sys::MechanismOn(mox::sys::Mechanism::NoImagePluginProbe)) {
+        QBuffer buffer(&file);
+        QImageReader reader(&buffer, "BMP");
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+    } else if (!image.loadFromData(file, "BMP")) {
+        return {};
+    }
     if (image.isNull())
         return {};
-#else
-    QImage image;
-    if (!image.loadFromData(file, "BMP") || image.isNull())
-        return {};
-#endif
     Bitmap b = fromImage(image);
     if (bitCount == 1) {
         b.mono_ = true;

@@ -1,5 +1,6 @@
 #include "platform/ui/ClassicLook.h"
 
+#include "platform/threads/Mechanisms.h"
 #include "platform/ui/SysColors.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@ public:
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
     {
-        if (MOX_NO_IMAGE_PLUGIN_PROBE && !option
+        if (!option && mox::sys::MechanismOn(mox::sys::Mechanism::NoImagePluginProbe)
             && (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton))
             return QIcon(new DeferredStandardIcon(baseStyle(), which));
         return QProxyStyle::standardIcon(which, option, widget);

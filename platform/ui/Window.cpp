@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/threads/Mechanisms.h"
 #include "platform/ui/ClassicLook.h"
 #include "platform/ui/SysColors.h"
 
@@ -139,12 +140,10 @@ void Window::resizeEvent(QResizeEvent*)
     // The surface of the new size is made when something is drawn: a window
     // that is resized but never shown or painted (an unattended run) fills no
     // bitmap of its size.
-#if MOX_SURFACE_WHEN_DRAWN
-    if (surface_.width() != width() || surface_.height() != height())
+    if (!mox::sys::MechanismOn(mox::sys::Mechanism::SurfaceWhenDrawn))
+        ensureSurface();
+    else if (surface_.width() != width() || surface_.height() != height())
         surface_ = Bitmap();
-#else
-    ensureSurface();
-#endif
     Rect c = clientRect();
     onSize(c.width(), c.height());
 }

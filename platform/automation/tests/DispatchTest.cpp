@@ -600,8 +600,8 @@ TEST_F(DispatchTest, ProxyReadsPropertiesAndResultsIntoTheLastPointer)
 }
 
 // Whether a typed proxy calls an object of this process through the entry
-// points of its table (the build's MOX_PROXY_DIRECT_CALLS), or invokes it.
-constexpr bool kProxyCallsDirect = MOX_PROXY_DIRECT_CALLS != 0;
+// points of its table (the mechanism proxy-direct-calls), or invokes it.
+const bool kProxyCallsDirect = mox::sys::MechanismOn(mox::sys::Mechanism::ProxyDirectCalls);
 
 // An object's IDispatch as an object in another process would be: calls
 // reach it through Invoke alone.

@@ -387,9 +387,9 @@ TEST_F(RegistryTest, EveryChangeOfTheTextReachesTheNextRead)
     }
 }
 
-// A hive that has rested is not read again while its file stays as it was;
-// a change in place of the same size, a replacement of the same size and a
-// mode that lets others write it all reach the next read.
+// A hive whose file has rested: a change in place of the same size, a
+// replacement of the same size and a mode that lets others write it all
+// reach the next read.
 TEST_F(RegistryTest, ARestedHiveStillShowsEveryChange)
 {
     const std::string head = "[HKEY_CURRENT_USER\\Software\\Quorin]\n";

@@ -1,4 +1,5 @@
 #include "platform/threads/HeapPolicy.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +73,8 @@ const char* HeapEnd() { return static_cast<char*>(sbrk(0)); }
 // The program's start sets the heap's policy; without it followers do nothing.
 bool HeapPolicySet()
 {
-#if MOX_HEAP_LARGE_PAGES
     static const bool set = (mox::sys::UseLargePagesForHeap(), true);
-    return set;
-#else
-    return false;
-#endif
+    return set && mox::sys::MechanismOn(mox::sys::Mechanism::HeapLargePages);
 }
 
 // Tests that need huge pages for ordinary memory and the policy set.
