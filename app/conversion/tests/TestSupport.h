@@ -6,6 +6,8 @@
 #include "app/conversion/ConversionRun.h"
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/ServerInterfaces.h"
+#include "cad/EntityIds.h"
+#include "caddoc/CadDoc60Proxy.h"
 #include "controls/msglog/testing/RecordingList.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/Object.h"
@@ -82,6 +84,7 @@ class ConversionFixture : public LogFixture {
 protected:
     static constexpr const char* kContextKey = "Software\\Dorvan\\Mox\\Context\\Test";
     static constexpr std::time_t kNow = 1797251445; // 14 December 2026, 12:30:45 UTC
+    static constexpr double kStartPrecision = 0.01; // the drawing module's curve precisions at its start
 
     mox::testing::ScopedTempDir dir;
     std::filesystem::path mprDir = dir / "mpr";
@@ -108,6 +111,13 @@ protected:
         connection->SetClock([] { return kNow; });
         ASSERT_EQ(connection->Connect(editor.get()), 1);
         ASSERT_TRUE(connection->SelectContext("Test"));
+        // The sampling precisions are the drawing module's own settings and
+        // stay from one profile to the next where a profile gives none: every
+        // test starts from the module's start values, whatever ran before it
+        // in the same process.
+        if (com::IDispatch* cad = connection->CadDoc())
+            for (long kind : {long(EntityKind::kEllipse), long(EntityKind::kSpline)})
+                ASSERT_FALSE(com::failed(CadDoc60Proxy(cad).PutVtxPrecision(kind, kStartPrecision)));
     }
     void TearDown() override
     {

@@ -613,9 +613,9 @@ TEST_F(WorldGeometry, EntitiesOfEverySectionAreRead)
 // element, at its middle and at points all along it, lies within the
 // tolerance of the drawn arc; together the elements run the drawn arc's way
 // from its start to its end. The tolerance is the profile's curve precision:
-// the drawing document's own 0.01 when the profile gives none, and 0.002
-// when it gives that; with "@" (every value after a contour's start written
-// as the step from the last point) the same.
+// 0.01 (the drawing document's start value) and 0.002; with "@" (every
+// value after a contour's start written as the step from the last point)
+// 0.01 again.
 TEST_F(WorldGeometry, ArcsNearAHalfCircleKeepTheToleranceAsAMachineRebuildsThem)
 {
     const std::vector<Case> cases = ReadCases("half_arcs.txt");
@@ -625,8 +625,12 @@ TEST_F(WorldGeometry, ArcsNearAHalfCircleKeepTheToleranceAsAMachineRebuildsThem)
         double tolerance;
         const char* keywords;
     };
-    for (const Precision p : {Precision{nullptr, kTolerance, ""}, Precision{"0.002", 0.002, ""},
-                              Precision{nullptr, kTolerance, ",@"}}) {
+    // The precisions are the drawing module's own settings, kept from one
+    // profile to the next where a profile gives none: each round gives its
+    // own, and the last one leaves the module's start value for the tests
+    // after this one.
+    for (const Precision p : {Precision{"0.01", kTolerance, ""}, Precision{"0.002", 0.002, ""},
+                              Precision{"0.01", kTolerance, ",@"}}) {
         SCOPED_TRACE(std::to_string(p.tolerance) + p.keywords);
         LoadProfile({"Layer.WST"}, {"Layer.K"}, p.option, p.keywords);
         EXPECT_LT(Convert("half_arcs.dxf"), 2);
