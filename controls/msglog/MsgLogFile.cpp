@@ -48,30 +48,30 @@ int openLogFile(const std::string& path, std::string& error, bool& notALog)
 {
     notALog = false;
     if (path.empty()) {
-        error = "no file named";
+        error = "kein Dateiname angegeben";
         return -1;
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     if (fd < 0) {
-        error = errno == ELOOP ? "the name is a symbolic link" : std::strerror(errno);
+        error = errno == ELOOP ? "der Name ist ein symbolischer Verweis" : std::strerror(errno);
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         error = std::strerror(errno);
     else if (!S_ISREG(st.st_mode))
-        error = "not a regular file";
+        error = "keine gewöhnliche Datei";
     else if (st.st_uid != ::geteuid())
-        error = "the file belongs to another user";
+        error = "die Datei gehört einem anderen Benutzer";
     // A second name of another file (a hard link planted beside a log) would
     // have that file truncated.
     else if (st.st_nlink > 1)
-        error = "the file has " + std::to_string(st.st_nlink) + " names (hard links); it could be another file's";
+        error = "die Datei hat " + std::to_string(st.st_nlink) + " Namen (harte Verweise); sie könnte die einer anderen sein";
     // A log file that a running program writes (a refused second start
     // naming the window's log file) is not truncated under it; the lock goes
     // with the descriptor.
     else if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        error = "another running program writes the file";
+        error = "ein anderes laufendes Programm schreibt die Datei";
     else if (!holdsALogOrNothing(fd, st)) {
         error = "die Datei ist kein Protokoll dieses Programms";
         notALog = true;

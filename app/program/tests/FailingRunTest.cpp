@@ -252,7 +252,7 @@ TEST_F(FailingRun, EveryFailureSaysWhyOnStandardErrorAndKeepsTheFormerFiles)
          {kSample, profile, "/Context=Test", "/Convert=1", "/Logfile=/dev/full"},
          noEnv,
          2,
-         {"Mox5: Logfile [/dev/full] kann nicht geöffnet werden. (not a regular file)\n"},
+         {"Mox5: Logfile [/dev/full] kann nicht geöffnet werden. (keine gewöhnliche Datei)\n"},
          false},
     };
     for (const Case& c : cases) {

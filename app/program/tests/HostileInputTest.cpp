@@ -172,7 +172,7 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
          {"Datei [" + sparse + "]", "größer als 64 MB"}, {"Mox5: Fehler beim Dateizugriff: Datei [" + sparse + "]", "größer als 64 MB"}},
         // The log file is refused, the run goes on and tells it as a warning.
         {"log file with a second name", {}, "", "", hardLog.string(), 2, {},
-         {"Logfile [" + hardLog.string() + "] kann nicht geöffnet werden. (the file has 2 names (hard links)"}},
+         {"Logfile [" + hardLog.string() + "] kann nicht geöffnet werden. (die Datei hat 2 Namen (harte Verweise)"}},
         {"MPR folder that everybody may write", {}, "", "", "", 2,
          {"In den Ordner [" + (dir_ / "mpr").string() + "] der MPR-Datei dürfen alle Benutzer schreiben",
           "Konvertierung erfolgreich"},

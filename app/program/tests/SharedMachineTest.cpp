@@ -84,7 +84,7 @@ TEST_F(SharedMachine, PlantedLinksAtTheMprAndTheLogAreNeverWrittenThrough)
     EXPECT_FALSE(fs::exists(victim_ / "made-through-link"));
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(mpr("Werkstueck.mpr"))));
     EXPECT_EQ(readFile(mpr("Werkstueck.mpr")).rfind("[H\r\n", 0), 0u);
-    EXPECT_NE(output_.find("Logfile [" + log.string() + "] kann nicht geöffnet werden. (the name is a symbolic link)"),
+    EXPECT_NE(output_.find("Logfile [" + log.string() + "] kann nicht geöffnet werden. (der Name ist ein symbolischer Verweis)"),
               std::string::npos)
         << output_;
 }
@@ -97,7 +97,7 @@ TEST_F(SharedMachine, AnUnusableLogfileIsToldAndTheRunGoesOn)
         std::string path;
         const char* reason;
     };
-    std::vector<Case> cases = {{"", "no file named"},
+    std::vector<Case> cases = {{"", "kein Dateiname angegeben"},
                                {dir_.str(), "Is a directory"},
                                {(dir_ / "fehlt" / "x.log").string(), "No such file or directory"},
                                {(dir_ / std::string(300, 'n')).string(), "File name too long"}};
@@ -105,7 +105,7 @@ TEST_F(SharedMachine, AnUnusableLogfileIsToldAndTheRunGoesOn)
         const fs::path foreign = victim_ / "foreign.log";
         std::ofstream(foreign) << "another user's\n";
         ASSERT_EQ(chown(foreign.c_str(), kOtherUser, kOtherUser), 0);
-        cases.push_back({foreign.string(), "the file belongs to another user"});
+        cases.push_back({foreign.string(), "die Datei gehört einem anderen Benutzer"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
