@@ -48,7 +48,7 @@
 // before it (the build's own unless given) with the speed mechanisms as the
 // setting says (MOX_MECHANISMS, platform/threads/Mechanisms.h), taking turns
 // with the other builds like a --bin of its own: a mechanism on and off is
-// compared on one build, e.g. --mechanisms= --mechanisms=-walk-boxes-pool.
+// compared on one build, e.g. --mechanisms= --mechanisms=-curve-batch-pool.
 // A --bin or the build's own folder run without --mechanisms keeps the
 // setting of the environment.
 //

@@ -444,7 +444,7 @@ com::HRESULT CCadDoc60::NoteSelectedBox()
 com::HRESULT CCadDoc60::GetNotedBox(com::Variant* lpvarBox, long* pVal)
 {
     CBoundingBox box;
-    const bool any = walkBoxes_.Take(box, BoxOf());
+    const bool any = walkBoxes_.Take(box);
     if (lpvarBox) {
         if (any)
             PutBox(*lpvarBox, box);
@@ -458,8 +458,7 @@ com::HRESULT CCadDoc60::GetNotedBox(com::Variant* lpvarBox, long* pVal)
 
 CWalkBoxes::BoxOf CCadDoc60::BoxOf()
 {
-    // What SelectedValue RuleValue::kBox gives at that placement; read only, so that
-    // several threads may ask at once.
+    // What SelectedValue RuleValue::kBox gives at that placement.
     return [this](CEntityAttributes& entity, const CCoordSystem& placement, CBoundingBox& box) {
         com::Variant value;
         return AnswerValue(&entity, &value, RuleValue::kBox, &placement) && box.SetValues(value.deref().doubles());

@@ -11,7 +11,6 @@
 #include "caddoc/core/SamplingPrecision.h"
 #include "caddoc/core/ViewDrawing.h"
 #include "caddoc/document/CadDoc60.h"
-#include "caddoc/document/WalkBoxes.h"
 #include "controls/msglog/MsgLog.h"
 #include "controls/msglog/testing/RecordingList.h"
 #include "platform/automation/DispatchDriver.h"
@@ -318,9 +317,8 @@ TEST_F(DocumentViews, CurvesLogTheirMessagesInReadOrderWhenSampled)
 // tests/data/make_walk_boxes.py): every entity of a walk over the whole
 // drawing, blocks entered through turned, scaled and mirrored inserts, noted
 // where the walk stands, gives to the bit the box that joining the value
-// 10012 of each one by one gives, though its boxes are joined in chunks on
-// worker threads; that box is the one ezdxf gives. The notes are forgotten
-// once the box is taken.
+// 10012 of each one by one gives; that box is the one ezdxf gives. The notes
+// are forgotten once the box is taken.
 TEST_F(DocumentViews, NotedBoxesJoinAsTheBoxesOfTheWalkOneByOne)
 {
     long h = 0;
@@ -345,7 +343,6 @@ TEST_F(DocumentViews, NotedBoxesJoinAsTheBoxesOfTheWalkOneByOne)
     }
     // More than the drawing's own 1353 entities: the inserts' block is entered.
     EXPECT_GT(walked, 1353u);
-    ASSERT_GT(walked, 2 * CWalkBoxes::kChunk);
 
     com::Variant noted;
     long delivered = 0;
@@ -398,7 +395,7 @@ TEST_F(DocumentViews, NotedBoxesOfADrawingLoadedAgainAreNeverTaken)
     long h = 0;
     com::invoke(d, ICadDoc60::DocumentLoad, &h, kData + "/walk_boxes.dxf");
     ASSERT_NE(h, 0);
-    noteWalk(3 * CWalkBoxes::kChunk);
+    noteWalk(1500);
     com::invoke(d, ICadDoc60::DocumentLoad, &h, kData + "/part.dxf");
     ASSERT_NE(h, 0);
     com::Variant noted;

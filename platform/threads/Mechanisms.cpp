@@ -29,8 +29,6 @@ constexpr std::array<MechanismInfo, kMechanismCount> kTable{{
     {UnattendedQuickExit, "unattended-quick-exit",
      "an unattended run without a display ends without freeing the drawing, macros and experts", true},
     {CurveBatchPool, "curve-batch-pool", "a batch of curves is sampled on the worker pool", true},
-    {WalkBoxesPool, "walk-boxes-pool",
-     "the boxes of a walk's lines, arcs, circles and polylines are worked out on the worker pool", true},
     {DrillGroupingThread, "drill-grouping-thread",
      "many vertical holes are grouped on a pool thread while the head and contours are written", true},
     {CtrSectionWorkers, "ctr-section-workers", "the contour section is formatted and written by worker threads", true},

@@ -40,7 +40,6 @@ enum class Mechanism : std::uint8_t {
     ArcAngleCache,
     UnattendedQuickExit,
     CurveBatchPool,
-    WalkBoxesPool,
     DrillGroupingThread,
     CtrSectionWorkers,
     StartFontsAndViewsAhead,

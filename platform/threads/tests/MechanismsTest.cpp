@@ -58,10 +58,10 @@ TEST(Mechanisms, SettingsApplyInOrderOverTheDefaults)
     allButVertexBlocks.erase(VertexBlocks);
     const Case cases[] = {
         {"", {}, ""},
-        {"-walk-boxes-pool", {WalkBoxesPool}, ""},
-        {" -walk-boxes-pool , -arc-angle-cache ", {WalkBoxesPool, ArcAngleCache}, ""},
-        {"-walk-boxes-pool,+walk-boxes-pool", {}, ""},
-        {"-walk-boxes-pool,walk-boxes-pool", {}, ""},
+        {"-curve-batch-pool", {CurveBatchPool}, ""},
+        {" -curve-batch-pool , -arc-angle-cache ", {CurveBatchPool, ArcAngleCache}, ""},
+        {"-curve-batch-pool,+curve-batch-pool", {}, ""},
+        {"-curve-batch-pool,curve-batch-pool", {}, ""},
         {"none", all, ""},
         {"none,+vertex-blocks", allButVertexBlocks, ""},
         {"none,all", {}, ""},
