@@ -129,8 +129,15 @@ void CMsgLog::TellWriteFailure()
     const std::string text = ownText(kCannotWriteLogfile,
                                      "Logfile [%s] kann nicht geschrieben werden; die Meldungen ab hier fehlen darin.",
                                      m_file.path());
-    // Told on standard error with its reason (the file cannot take it) and
-    // to the list; the level makes a run that logged it end as a warning.
+    // The level makes a run that logged it end as a warning.
+    WarnOfFile(text);
+}
+
+void CMsgLog::WarnOfFile(const std::string& text)
+{
+    // Where the log file cannot take a message, an unattended run has no
+    // other place to show why: standard error gets it with the file's reason
+    // (once), and the list gets it as a warning.
     const short echoFrom = m_echoFrom;
     if (echoFrom <= kLevelWarning)
         Echo(kLevelWarning, text, m_file.errorText());
@@ -149,22 +156,14 @@ void CMsgLog::openFile(const std::string& path, bool reopen)
         TellWriteFailure();
         return;
     }
-    // Reported once, as a warning to the list; later messages reach the list only.
+    // Later messages reach the list only.
     const std::string text =
         m_file.notALog()
             ? ownText(kNotALogfile, "Logfile [%s] wird nicht geschrieben: die Datei ist kein Protokoll dieses Programms.",
                       m_file.path())
             : ownText(kCannotOpenLogfile, "Logfile [%s] kann nicht geöffnet werden.", m_file.path());
-    // Where no log file can be written, an unattended run has no other place
-    // to show why: standard error gets the message with its reason (once).
-    const short echoFrom = m_echoFrom;
-    if (echoFrom <= kLevelWarning)
-        Echo(kLevelWarning, text, m_file.errorText());
-    else
-        std::fprintf(stderr, "%s (%s)\n", text.c_str(), m_file.errorText().c_str());
-    m_echoFrom = kLevelFatal + 1;
-    Log(kLevelWarning, text, -1, -1, 0, 0);
-    m_echoFrom = echoFrom;
+    // Reported once, as a warning to the list and on standard error.
+    WarnOfFile(text);
 }
 
 com::HRESULT CMsgLog::File(const std::optional<std::string>& bstrLogfile, const std::optional<std::string>& bstrLogwhat)
