@@ -115,9 +115,11 @@ protected:
         // stay from one profile to the next where a profile gives none: every
         // test starts from the module's start values, whatever ran before it
         // in the same process.
-        if (com::IDispatch* cad = connection->CadDoc())
-            for (long kind : {long(EntityKind::kEllipse), long(EntityKind::kSpline)})
+        if (com::IDispatch* cad = connection->CadDoc()) {
+            for (long kind : {long(EntityKind::kEllipse), long(EntityKind::kSpline)}) {
                 ASSERT_FALSE(com::failed(CadDoc60Proxy(cad).PutVtxPrecision(kind, kStartPrecision)));
+            }
+        }
     }
     void TearDown() override
     {
