@@ -259,10 +259,17 @@ TEST_F(FailedAllocation, EveryRunEndsWholeOrWithItsShortageAndTheFormerFile)
             // A failure inside the toolkit (a crash, a start that gives up,
             // once in a while its font library waiting for ever): the file
             // on disk is the former one or the whole new one.
-            const bool toolkitCrash =
-                o.status != 0 && o.status != 4 && isToolkit(o.report.asker) && (o.mpr == kOldMpr || o.mpr == free.mpr);
-            crashes += toolkitCrash ? 1 : 0;
-            if (!whole && !shortage && !toolkitCrash && ++failed <= 20) {
+            const bool intact = o.mpr == kOldMpr || o.mpr == free.mpr;
+            const bool toolkitCrash = o.status != 0 && o.status != 4 && isToolkit(o.report.asker) && intact;
+            // The dynamic loader cannot give a thread the thread-local data
+            // of a loaded module: the C library ends the process at once
+            // (status 127), before any code of ours can see it. The file on
+            // disk must still be the former one or the whole new one.
+            const bool loaderEnd =
+                o.status == 127 && o.output.find("cannot allocate memory for thread-local data") != std::string::npos
+                && intact;
+            crashes += toolkitCrash || loaderEnd ? 1 : 0;
+            if (!whole && !shortage && !toolkitCrash && !loaderEnd && ++failed <= 20) {
                 ADD_FAILURE() << "status " << o.status << ", " << o.mpr.size() << " bytes in the MPR file ("
                               << free.mpr.size() << " whole, " << kOldMpr.size() << " former)\n"
                               << o.output;
@@ -280,7 +287,7 @@ TEST_F(FailedAllocation, EveryRunEndsWholeOrWithItsShortageAndTheFormerFile)
             << "th after main failed:";
     for (const auto& [status, n] : statuses)
         summary << " status " << status << ": " << n << ";";
-    summary << " crashes inside the toolkit: " << crashes;
+    summary << " crashes inside the toolkit or the loader: " << crashes;
     RecordProperty("summary", summary.str());
     std::cout << summary.str() << "\n";
     EXPECT_EQ(failed, 0) << summary.str();
