@@ -496,6 +496,18 @@ void CMox5App::ReportOutOfMemory()
     if (!told)
         std::fprintf(stderr, "Mox5: %s\n", text.empty() ? "Nicht genug Speicher" : text.c_str());
     exitStatus_ = std::max(exitStatus_, int(msglog::kLevelFatal));
+    shortageTold_ = true;
+}
+
+void CMox5App::TellUntoldShortage()
+{
+    // A shortage in a module's start shows as the module's failure (an
+    // interface that cannot be had, at level 4 or 3): the run failed for
+    // want of memory, and says so. A shortage after which the run ended
+    // whole changes nothing.
+    exitStatus_ = std::max(exitStatus_, RunLevelStatus());
+    if (!shortageTold_ && mox::sys::ShortagesOfMemory() != 0 && exitStatus_ >= int(msglog::kLevelError))
+        ReportOutOfMemory();
 }
 
 void CMox5App::EndShortOfMemory() noexcept
@@ -527,6 +539,8 @@ int CMox5App::ExitInstance()
         std::cerr << "Mox5: the recent-file list could not be stored\n";
     LogToolkitMessages();
     com::ComPtr<com::IDispatch>& log = MsgLog();
+    if (log && CommandLine().GetConvertMode() == 1)
+        TellUntoldShortage();
     msglog::MsgLogProxy(log).File(std::nullopt, std::nullopt);
     // An unattended start ends with the highest level of everything it
     // logged, the log file's own last lines that could not be written included.
@@ -553,14 +567,7 @@ void CMox5App::EndUnattended()
     // writes nothing: the system takes the memory back as a whole. (With the
     // mechanism unattended-quick-exit off the program ends through
     // ExitInstance, as a run with a display.)
-    exitStatus_ = std::max(exitStatus_, RunLevelStatus());
-    // A run that failed while memory ran short somewhere (loading the
-    // registry, the modules, their texts) failed for want of memory: it says
-    // so. (A conversion that meets a shortage ends with it on its own; a
-    // shortage after the MPR file was written changes nothing in it.)
-    if (mox::sys::ShortagesOfMemory() != 0 && exitStatus_ >= int(msglog::kLevelError)
-        && exitStatus_ < int(msglog::kLevelFatal))
-        ReportOutOfMemory();
+    TellUntoldShortage();
     if (frame_) {
         frame_->StoreLayout();
         if (!RecentFiles().WriteList())

@@ -89,6 +89,9 @@ public:
     void ReportOutOfMemory();
     // Ends the process at once after ReportOutOfMemory, with the log closed.
     [[noreturn]] void EndShortOfMemory() noexcept;
+    // An unattended run that failed while memory ran short somewhere (the
+    // registry, a module, its texts) and has not said so yet says so now.
+    void TellUntoldShortage();
 
 private:
     // A conversion asked of a second start: nothing is converted; the reason
@@ -114,6 +117,7 @@ private:
     bool languageManager_ = false;
     int earlyExit_ = 0;
     int exitStatus_ = 0;
+    bool shortageTold_ = false;
     // The work of PrepareFrameAhead; waited for once the frame stands (or
     // when the application object goes).
     sys::TaskGroup ahead_;
