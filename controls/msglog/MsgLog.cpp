@@ -130,19 +130,21 @@ void CMsgLog::TellWriteFailure()
                                      "Logfile [%s] kann nicht geschrieben werden; die Meldungen ab hier fehlen darin.",
                                      m_file.path());
     // The level makes a run that logged it end as a warning.
-    WarnOfFile(text);
+    WarnOfFile(text, m_file.errorText());
 }
 
-void CMsgLog::WarnOfFile(const std::string& text)
+void CMsgLog::WarnOfFile(const std::string& text, const std::string& reason)
 {
     // Where the log file cannot take a message, an unattended run has no
     // other place to show why: standard error gets it with the file's reason
     // (once), and the list gets it as a warning.
     const short echoFrom = m_echoFrom;
     if (echoFrom <= kLevelWarning)
-        Echo(kLevelWarning, text, m_file.errorText());
+        Echo(kLevelWarning, text, reason);
+    else if (reason.empty())
+        std::fprintf(stderr, "%s\n", text.c_str());
     else
-        std::fprintf(stderr, "%s (%s)\n", text.c_str(), m_file.errorText().c_str());
+        std::fprintf(stderr, "%s (%s)\n", text.c_str(), reason.c_str());
     m_echoFrom = kLevelFatal + 1;
     Log(kLevelWarning, text, -1, -1, 0, 0);
     m_echoFrom = echoFrom;
@@ -162,8 +164,9 @@ void CMsgLog::openFile(const std::string& path, bool reopen)
             ? ownText(kNotALogfile, "Logfile [%s] wird nicht geschrieben: die Datei ist kein Protokoll dieses Programms.",
                       m_file.path())
             : ownText(kCannotOpenLogfile, "Logfile [%s] kann nicht geöffnet werden.", m_file.path());
-    // Reported once, as a warning to the list and on standard error.
-    WarnOfFile(text);
+    // Reported once, as a warning to the list and on standard error; a file
+    // that is no log says so in its text already.
+    WarnOfFile(text, m_file.notALog() ? std::string() : m_file.errorText());
 }
 
 com::HRESULT CMsgLog::File(const std::optional<std::string>& bstrLogfile, const std::optional<std::string>& bstrLogwhat)

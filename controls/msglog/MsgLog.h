@@ -59,8 +59,8 @@ private:
     void openFile(const std::string& path, bool reopen);
     // A failed write of the log file is told once: a warning with its reason.
     void TellWriteFailure();
-    // A warning about the log file, with the file's reason.
-    void WarnOfFile(const std::string& text);
+    // A warning about the log file, with the reason where there is one.
+    void WarnOfFile(const std::string& text, const std::string& reason);
     // The message on standard error when asked for (StandardError).
     void Echo(short level, const std::string& text, const std::string& reason = {}) const;
 

@@ -295,7 +295,8 @@ TEST_F(MsgLogFileTest, AFileThatIsNoLogIsNeverWritten)
     EXPECT_EQ(readFile(drawing), before);
     const std::string refused =
         "Logfile [" + drawing.string() + "] wird nicht geschrieben: die Datei ist kein Protokoll dieses Programms.";
-    EXPECT_EQ(said.rfind(refused, 0), 0u) << said;
+    // The text says why: no reason in parentheses repeats it.
+    EXPECT_EQ(said, refused + "\n");
     EXPECT_EQ(list->model().record(0)->text(), refused);
     EXPECT_EQ(list->model().record(0)->level(), 2);
 
