@@ -3,6 +3,7 @@
 #include "platform/system/PrivateFolder.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -144,8 +145,28 @@ InstanceLock::Result InstanceLock::acquire(const std::string& lockPath)
         error_ = lockPath + ": cannot be locked: " + std::strerror(err);
         return Result::failed;
     }
+    // The holder's process id, for a later start that must say which
+    // instance does not answer.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0)
+        (void)!::pwrite(fd, pid.data(), pid.size(), 0);
     fd_ = fd;
     return Result::acquired;
+}
+
+pid_t instanceProcessId(const std::string& lockPath)
+{
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[24] = {};
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    ::close(fd);
+    if (got <= 0)
+        return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    return pid > 0 && end != text && (*end == '\n' || *end == '\0') ? pid_t(pid) : 0;
 }
 
 void InstanceLock::release()
@@ -169,30 +190,50 @@ bool socketAddress(const std::string& path, sockaddr_un& addr)
 
 } // namespace
 
-bool requestRaise(const std::string& socketPath)
+RaiseAnswer askToRaise(const std::string& socketPath, int waitMilliseconds)
 {
     sockaddr_un addr{};
     if (!socketAddress(socketPath, addr))
-        return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        return RaiseAnswer::noListener;
+    // Non-blocking: a listener that takes no connections (a stopped or hung
+    // instance) fills its queue, and a blocking connect would then wait for
+    // ever.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return false;
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-    if (ok) {
+        return RaiseAnswer::noListener;
+    RaiseAnswer answer = RaiseAnswer::raised;
+    int connected = -1;
+    do
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    while (connected != 0 && errno == EINTR);
+    if (connected != 0) {
+        answer = errno == EAGAIN || errno == EWOULDBLOCK ? RaiseAnswer::notAnswering : RaiseAnswer::noListener;
+    } else {
         // Only a listener of this user learns of the start.
         ucred peer{};
         socklen_t size = sizeof peer;
-        ok = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid())
+            answer = RaiseAnswer::otherUser;
     }
-    if (ok) {
-        // The connection itself is the request: the listener reads nothing and
-        // may have closed its end already, so a failed send is no failure.
+    if (answer == RaiseAnswer::raised) {
+        // The connection itself is the request; the listener answers and
+        // hangs up once it took it. Any answer counts (an older listener only
+        // hangs up, a flooded one resets): only silence is no answer.
         static const char kRequest[] = "raise\n";
-        (void)!::send(fd, kRequest, sizeof(kRequest) - 1, MSG_NOSIGNAL);
+        (void)!::send(fd, kRequest, sizeof(kRequest) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        pollfd p{fd, POLLIN, 0};
+        int ready = -1;
+        do
+            ready = ::poll(&p, 1, waitMilliseconds);
+        while (ready < 0 && errno == EINTR);
+        if (ready <= 0)
+            answer = RaiseAnswer::notAnswering;
     }
     ::close(fd);
-    return ok;
+    return answer;
 }
+
+bool requestRaise(const std::string& socketPath) { return askToRaise(socketPath) == RaiseAnswer::raised; }
 
 RaiseListener::~RaiseListener() { close(); }
 
@@ -238,7 +279,11 @@ RaiseListener::Accepted RaiseListener::acceptPending()
     for (;;) {
         const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (peer >= 0) {
-            ::close(peer); // nothing is read: a connection is the whole request
+            // Nothing is read: a connection is the whole request. The answer
+            // tells the caller that this instance is alive.
+            static const char kAnswer[] = "ok\n";
+            (void)!::send(peer, kAnswer, sizeof(kAnswer) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::close(peer);
             result = Accepted::raise;
             continue;
         }

@@ -60,10 +60,28 @@ private:
     std::string error_;
 };
 
-// Asks the instance listening at the socket to raise its window; false when
-// nobody listens there or the listener is not a process of this user (it is
-// then told nothing).
+// How a running instance took a request to raise its window.
+enum class RaiseAnswer {
+    raised, // it accepted the request (and answered or hung up)
+    noListener, // nobody listens at the socket
+    otherUser, // the listener is not a process of this user: it was told nothing
+    notAnswering // it took no request within the wait (stopped, hung, its queue full)
+};
+
+// How long a start waits for the running instance's answer.
+inline constexpr int kRaiseAnswerMilliseconds = 3000;
+
+// Asks the instance listening at the socket to raise its window and waits at
+// most waitMilliseconds for it to take the request. Never blocks longer: a
+// stopped instance whose queue of connections is full is notAnswering at once.
+RaiseAnswer askToRaise(const std::string& socketPath, int waitMilliseconds = kRaiseAnswerMilliseconds);
+
+// askToRaise, true only when the instance took the request.
 bool requestRaise(const std::string& socketPath);
+
+// The process id the running instance noted in its lock file (0 when none
+// can be read).
+pid_t instanceProcessId(const std::string& lockPath);
 
 // The running instance's end of the raise requests: a listening socket whose
 // connections are accepted and closed at once, unread, each one a request.
@@ -83,7 +101,7 @@ public:
     const std::string& error() const { return error_; }
 
     enum class Accepted { none, raise, failed };
-    // Accepts and closes every pending connection. raise when there was at
+    // Accepts every pending connection, answers it ("ok") and closes it. raise when there was at
     // least one; failed when accepting failed (out of descriptors and the
     // like; error() tells why), so that the caller listens again after a pause.
     Accepted acceptPending();

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -194,8 +198,18 @@ TEST(SingleInstance, RaiseRequestReachesTheListenerOfTheSameUserOnly)
     RaiseListener listener;
     ASSERT_TRUE(listener.listen(socketPath)) << listener.error();
     EXPECT_EQ(listener.acceptPending(), RaiseListener::Accepted::none);
+    // The listener's instance takes requests in its own time; the start
+    // waits for that.
+    std::atomic<bool> taken{false};
+    std::thread instance([&] {
+        for (int i = 0; i < 1000 && !taken; ++i) {
+            taken = listener.acceptPending() == RaiseListener::Accepted::raise;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     EXPECT_TRUE(mox::sys::requestRaise(socketPath));
-    EXPECT_EQ(listener.acceptPending(), RaiseListener::Accepted::raise);
+    instance.join();
+    EXPECT_TRUE(taken);
     listener.close();
     EXPECT_FALSE(fs::exists(socketPath));
 
@@ -284,9 +298,33 @@ TEST(SingleInstance, RaiseListenerClosesEveryConnectionAndOutlivesErrors)
         // ... and afterwards the listener still takes requests.
         if (listener.acceptPending() != RaiseListener::Accepted::raise)
             return 16;
-        if (!mox::sys::requestRaise(socketPath) || listener.acceptPending() != RaiseListener::Accepted::raise)
+        // (Asked without waiting: this thread is the listener's too.)
+        if (mox::sys::askToRaise(socketPath, 0) != mox::sys::RaiseAnswer::notAnswering
+            || listener.acceptPending() != RaiseListener::Accepted::raise)
             return 17;
         return 0;
     });
     EXPECT_EQ(status, 0);
+}
+
+// A listener that takes no connections (its instance stopped or hung) is
+// told apart, within the wait, and once its queue is full at once: no start
+// ever blocks on it. The instance's process id is read from its lock file.
+TEST(SingleInstance, AListenerThatTakesNothingIsNotAnsweringAndNobodyBlocks)
+{
+    mox::testing::ScopedTempDir dir("mox-instance");
+    const std::string lockPath = dir.str() + "/Mox5.lock";
+    InstanceLock lock;
+    ASSERT_EQ(lock.acquire(lockPath), InstanceLock::Result::acquired) << lock.error();
+    EXPECT_EQ(mox::sys::instanceProcessId(lockPath), getpid());
+
+    const std::string socketPath = mox::sys::instanceSocketPath(lockPath);
+    RaiseListener listener;
+    ASSERT_TRUE(listener.listen(socketPath)) << listener.error();
+    // More requests than any queue of connections holds.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(mox::sys::askToRaise(socketPath, 20), mox::sys::RaiseAnswer::notAnswering) << "request " << i;
+    EXPECT_EQ(listener.acceptPending(), RaiseListener::Accepted::raise);
+    listener.close();
+    EXPECT_EQ(mox::sys::askToRaise(socketPath, 20), mox::sys::RaiseAnswer::noListener);
 }
