@@ -216,6 +216,7 @@ void CConversionRun::RestoreListOutput()
 short CConversionRun::Convert()
 {
     mprWritten_ = false;
+    mox::sys::NoteRunStage(mox::sys::RunStage::running);
     inch_ = false;
     com::IDispatch* log = connection_.MsgLog();
     // Before this run's reset: what the start logged (the log's whole life).

@@ -7,6 +7,7 @@
 #include "platform/system/ReplaceFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/EncodingError.h"
+#include "platform/threads/WorkerPool.h"
 
 #include <algorithm>
 #include <bit>
@@ -119,6 +120,9 @@ bool CMprFile::Close()
     if (path_.empty())
         return true;
     Spill(true);
+    // From the rename on, a run that ends short (of memory, in a stall)
+    // leaves this whole new file, and says so.
+    file_.onInPlace([]() noexcept { mox::sys::NoteRunStage(mox::sys::RunStage::programWritten); });
     if (!fileFailed_ && !file_.commit(&fileError_))
         fileFailed_ = true;
     if (fileFailed_) {

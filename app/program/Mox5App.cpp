@@ -6,7 +6,9 @@
 #include "app/program/MainFrame.h"
 #include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
+#include "app/program/PlatformChoice.h"
 #include "app/program/RecentFileList.h"
+#include "app/program/RunGuard.h"
 #include "app/program/ServerIds.h"
 #include "base/Nls.h"
 #include "base/NlsException.h"
@@ -21,13 +23,14 @@
 #include "modkit/NlsSupportProxy.h"
 #include "platform/automation/Creation.h"
 #include "platform/threads/Mechanisms.h"
-#include "platform/ui/ClassicLook.h"
 #include "platform/threads/WorkerPool.h"
+#include "platform/ui/ClassicLook.h"
 #include "platform/ui/Font.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -46,11 +49,18 @@
 
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace mox::app {
 namespace {
 
 CMox5App* g_app = nullptr;
+
+// How long an unattended run without a window may use no CPU before it
+// counts as stalled (no healthy run waits that long on anything).
+constexpr int kStallSeconds = 5;
 std::optional<bool> g_headlessOverride;
 
 // Address space held back from the start of the run and given back when
@@ -172,6 +182,82 @@ bool DisplayReachable(const char* display)
     return reached;
 }
 
+// Whether a Wayland compositor listens at the socket.
+bool CompositorAnswers(const std::string& socketPath)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (socketPath.empty() || socketPath.size() >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const bool reached = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return reached;
+}
+
+// Whether the toolkit has the platform module of that name, in the folders
+// it searches: QT_QPA_PLATFORM_PLUGIN_PATH, the "platforms" folders of
+// QT_PLUGIN_PATH and its own plug-in folder.
+bool PlatformModuleInstalled(const std::string& name)
+{
+    std::vector<std::string> folders;
+    auto addList = [&folders](const char* list, const char* below) {
+        if (!list)
+            return;
+        std::string all(list);
+        std::size_t start = 0;
+        while (start <= all.size()) {
+            const std::size_t end = std::min(all.find(':', start), all.size());
+            if (end > start)
+                folders.push_back(all.substr(start, end - start) + below);
+            start = end + 1;
+        }
+    };
+    addList(std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"), "");
+    addList(std::getenv("QT_PLUGIN_PATH"), "/platforms");
+    folders.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms");
+    std::error_code error;
+    for (const std::string& folder : folders)
+        for (const std::string& file : {"libq" + name + ".so", "libq" + name + "-generic.so"})
+            if (std::filesystem::is_regular_file(std::filesystem::path(folder) / file, error))
+                return true;
+    return false;
+}
+
+std::optional<std::string> Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The user's line for a start with a window whose platform cannot start.
+std::string PlatformFaultText(const PlatformChoice& choice)
+{
+    if (!choice.named && choice.fault == PlatformFault::displayUnreachable)
+        return FormatText(IDS_NO_DISPLAY_REACHED, {choice.unreached});
+    std::string reason;
+    switch (choice.fault) {
+    case PlatformFault::noDisplay:
+        reason = LoadText(IDS_PLATFORM_NO_DISPLAY);
+        break;
+    case PlatformFault::displayUnreachable:
+        reason = FormatText(IDS_PLATFORM_DISPLAY_UNREACHED, {choice.unreached});
+        break;
+    case PlatformFault::noCompositor:
+        reason = FormatText(IDS_PLATFORM_NO_COMPOSITOR, {choice.unreached});
+        break;
+    case PlatformFault::noModule:
+    case PlatformFault::none:
+        reason = LoadText(IDS_PLATFORM_NO_MODULE);
+        break;
+    }
+    const std::string setting = choice.named ? Environment("QT_QPA_PLATFORM").value_or("") : std::string();
+    return FormatText(IDS_PLATFORM_CANNOT_START, {choice.faulty, setting, reason});
+}
+
 } // namespace
 
 com::ComPtr<com::IDispatch>& MsgLog()
@@ -264,9 +350,13 @@ bool CMox5App::InitInstance()
         return false;
     }
     if (IsAlreadyRunning()) {
-        sys::requestRaise(sys::instanceSocketPath(lockPath_));
-        if (commandLine.IsSet(CMox5CommandLineInfo::Convert))
-            RefuseSecondConversion();
+        // The running instance is asked to raise its window; one that does
+        // not take the request (stopped, hung) is named, and the start ends
+        // at once instead of waiting on it.
+        if (sys::askToRaise(sys::instanceSocketPath(lockPath_)) == sys::RaiseAnswer::notAnswering)
+            RefuseSecondStart(IDS_INSTANCE_NOT_ANSWERING);
+        else if (commandLine.IsSet(CMox5CommandLineInfo::Convert))
+            RefuseSecondStart(IDS_SECOND_INSTANCE);
         return false;
     }
     if (!lock_.held()) {
@@ -302,6 +392,9 @@ bool CMox5App::InitInstance()
     }
     ahead_.Wait();
     OpenLogFile();
+    // The window and the modules stand: a shortage from here on is logged
+    // and ends the run through its own end.
+    mox::sys::NoteRunStage(mox::sys::RunStage::running);
     return frame_->StartUpSequence();
 }
 
@@ -331,13 +424,16 @@ void CMox5App::OpenLogFile()
     LogToolkitMessages();
 }
 
-void CMox5App::RefuseSecondConversion()
+void CMox5App::RefuseSecondStart(std::uint32_t textId)
 {
     // A script must not take a second start for a finished conversion: the
     // refusal is an error, said on standard error and in the run's log file,
     // where the script looks for the outcome of each drawing. (The running
     // instance keeps its own log file: a log file in use is not opened.)
-    const std::string text = LoadText(IDS_SECOND_INSTANCE);
+    const pid_t running = sys::instanceProcessId(lockPath_);
+    const std::string text = textId == IDS_INSTANCE_NOT_ANSWERING
+                                 ? FormatText(textId, {running > 0 ? std::to_string(running) : std::string("?")})
+                                 : LoadText(textId);
     std::cerr << "Mox5: " << text << '\n';
     if (CommandLine().IsSet(CMox5CommandLineInfo::Logfile)
         && com::succeeded(com::createInstance(kMsgLogProgId, MsgLog()))) {
@@ -488,11 +584,12 @@ void CMox5App::ReportOutOfMemory()
     std::string text;
     bool told = false;
     try {
-        text = LoadText(IDS_RUN_NO_MEMORY);
+        // A shortage after the new MPR file was put in place leaves it whole.
+        text = LoadText(mox::sys::CurrentRunStage() == mox::sys::RunStage::programWritten ? IDS_RUN_NO_MEMORY_WRITTEN
+                                                                                          : IDS_RUN_NO_MEMORY);
         msglog::MsgLogProxy(MsgLog()).AddT(short(msglog::kLevelFatal), text);
         told = EchoesMessages() && !text.empty();
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     if (!told)
         std::fprintf(stderr, "Mox5: %s\n", text.empty() ? "Nicht genug Speicher" : text.c_str());
     exitStatus_ = std::max(exitStatus_, int(msglog::kLevelFatal));
@@ -519,13 +616,11 @@ void CMox5App::EndShortOfMemory() noexcept
     // file was half written: the former one stays as it was.
     try {
         msglog::MsgLogProxy(MsgLog()).File(std::nullopt, std::nullopt);
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         raiseListener_.close();
         lock_.release();
-    } catch (...) {
-    }
+    } catch (...) {}
     std::fflush(nullptr);
     std::_Exit(std::max(exitStatus_, int(msglog::kLevelFatal)));
 }
@@ -607,34 +702,44 @@ try {
     // only from before "--": behind it stands the drawing.
     g_uiThread = std::this_thread::get_id();
     // Code that answers a failed allocation by going on (the toolkit's, a
-    // module's) leaves the shortage in the process's record all the same.
-    mox::sys::NoteEveryFailedNew();
+    // module's) leaves the shortage in the process's record all the same;
+    // one while the program starts, or one that nobody catches, ends the run
+    // at once with the shortage.
+    InstallRunGuard();
     g_toolkitOutput = qInstallMessageHandler(OnToolkitMessage);
     char** const optionsEnd = std::find_if(argv + std::min(argc, 1), argv + argc,
                                            [](const char* arg) { return std::strcmp(arg, "--") == 0; });
     std::vector<char*> qtArgv(argv, optionsEnd);
-    static char platformOption[] = "-platform";
-    static char offscreen[] = "offscreen";
-    const char* const display = std::getenv("DISPLAY");
-    const char* const wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!std::getenv("QT_QPA_PLATFORM") && !(wayland && *wayland)) {
-        // An empty DISPLAY names no display, as none does. A display that
-        // does not answer (a closed remote session, a cron job that kept the
-        // variable) leaves an unattended run without the window; a start
-        // with a window cannot open it and ends with the reason.
-        bool withoutWindow = !display || !*display;
-        if (!withoutWindow && !DisplayReachable(display)) {
-            CMox5CommandLineInfo preview;
-            preview.Parse(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
-            if (preview.GetConvertMode() != 1) {
-                std::cerr << "Mox5: " << FormatText(IDS_NO_DISPLAY_REACHED, {std::string(display)}) << '\n';
-                return int(msglog::kLevelError);
-            }
-            withoutWindow = true;
-        }
-        if (withoutWindow)
-            qtArgv.insert(qtArgv.begin() + (argc > 0 ? 1 : 0), {platformOption, offscreen});
+    // The platform is chosen here, not by the toolkit, which aborts when the
+    // one it is told to use cannot start (a display that does not answer, a
+    // closed remote session, a cron job that kept a desktop's environment):
+    // an unattended run goes on without the window, a start with a window
+    // says why it cannot open one.
+    CMox5CommandLineInfo preview;
+    preview.Parse(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    PlatformSetting setting{Environment("QT_QPA_PLATFORM"),
+                            Environment("DISPLAY"),
+                            Environment("WAYLAND_DISPLAY"),
+                            Environment("XDG_RUNTIME_DIR"),
+                            Environment("XDG_SESSION_TYPE"),
+                            Environment("XDG_CURRENT_DESKTOP"),
+                            [](const std::string& name) { return DisplayReachable(name.c_str()); },
+                            CompositorAnswers,
+                            PlatformModuleInstalled};
+    const PlatformChoice platform = choosePlatform(setting, preview.GetConvertMode() == 1);
+    if (platform.platform.empty()) {
+        std::cerr << "Mox5: " << PlatformFaultText(platform) << '\n';
+        return int(msglog::kLevelError);
     }
+    // Without a window nothing in the run waits for a person: a run that
+    // stops using the CPU waits for ever on something (a lock a failed
+    // allocation left held in a library), and is ended with the reason.
+    if (preview.GetConvertMode() == 1 && platform.platform.rfind("offscreen", 0) == 0)
+        WatchForStall(kStallSeconds);
+    static char platformOption[] = "-platform";
+    static std::string platformName;
+    platformName = platform.platform;
+    qtArgv.insert(qtArgv.begin() + (argc > 0 ? 1 : 0), {platformOption, platformName.data()});
     int qtArgc = int(qtArgv.size());
     qtArgv.push_back(nullptr);
     QApplication qt(qtArgc, qtArgv.data());
@@ -648,6 +753,7 @@ try {
     args.insert(args.end(), optionsEnd, argv + argc);
     CMox5CommandLineInfo::SetTextLoader([](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); });
     CommandLine().Parse(args);
+    LoadRunGuardTexts(kStallSeconds);
     DecideToolkitRoute(CommandLine().GetConvertMode() == 1);
 
     g_reserve = std::malloc(kReserveBytes);
@@ -678,16 +784,9 @@ try {
     return app.ExitInstance();
 } catch (const std::bad_alloc&) {
     // Short of memory before the program stood (the toolkit's start, the
-    // command line): nothing was opened yet; the shortage is told, the
-    // former MPR file stays.
-    std::string text;
-    try {
-        text = LoadText(IDS_RUN_NO_MEMORY);
-    } catch (const std::bad_alloc&) {
-    }
-    std::fprintf(stderr, "Mox5: %s\n", text.empty() ? "Nicht genug Speicher" : text.c_str());
+    // command line), or after the log was closed: the shortage is told.
     std::fflush(nullptr);
-    std::_Exit(int(msglog::kLevelFatal));
+    EndShortOfMemoryNow();
 }
 
 } // namespace mox::app

@@ -94,9 +94,11 @@ public:
     void TellUntoldShortage();
 
 private:
-    // A conversion asked of a second start: nothing is converted; the reason
-    // goes to standard error and the log file, and the start ends with status 3.
-    void RefuseSecondConversion();
+    // A conversion asked of a second start, or any start while the running
+    // instance does not answer: nothing is converted; the reason (the text
+    // textId) goes to standard error and the log file, and the start ends
+    // with status 3.
+    void RefuseSecondStart(std::uint32_t textId);
     // Opens the run's log file, the one place where a start opens it.
     void OpenLogFile();
     void SetUpLanguage();

@@ -1,7 +1,12 @@
 // Mox5: converts DXF drawings into machine programs, in its window or
 // unattended ("/Convert=1").
 #include "app/program/Mox5App.h"
+#include "app/program/RunGuard.h"
 #include "platform/threads/HeapPolicy.h"
+
+// Before the program's own static initialisation: a shortage there ends the
+// run with its reason, not with the C++ library's abort.
+__attribute__((constructor(101))) static void GuardTheStart() { mox::app::InstallRunGuard(); }
 
 int main(int argc, char** argv)
 {

@@ -111,3 +111,16 @@
 #define IDS_NO_DISPLAY 61352
 // A rule that names more parameters than a machining's parameter block holds.
 #define IDS_RULE_TOO_MANY_PARAMS 61370
+// A second start whose running instance does not take its request.
+#define IDS_INSTANCE_NOT_ANSWERING 61380
+// A start with a window whose platform (QT_QPA_PLATFORM) cannot start, and why.
+#define IDS_PLATFORM_CANNOT_START 61381
+#define IDS_PLATFORM_NO_DISPLAY 61382
+#define IDS_PLATFORM_DISPLAY_UNREACHED 61383
+#define IDS_PLATFORM_NO_COMPOSITOR 61384
+#define IDS_PLATFORM_NO_MODULE 61385
+// The ends of a run short of memory after its MPR file was complete, and of a
+// run that stalls.
+#define IDS_RUN_NO_MEMORY_WRITTEN 61386
+#define IDS_RUN_STALLED 61387
+#define IDS_RUN_STALLED_WRITTEN 61388

@@ -93,10 +93,11 @@ void removeLeftovers(const std::string& dir, const std::string& prefix)
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat held {}, now {};
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
-            now.st_ino == held.st_ino)
+        struct stat held {
+        }, now{};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev
+            && now.st_ino == held.st_ino)
             ::unlink(path.c_str());
         ::close(fd);
     }
@@ -287,8 +288,7 @@ bool FileReplacement::write(std::string_view data, ReplaceFileError* error)
             syncer_->Request();
         } catch (const std::system_error&) {
             // No thread: commit() syncs the whole file, as it does anyway.
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
     }
     return true;
 }
@@ -323,6 +323,8 @@ bool FileReplacement::commit(ReplaceFileError* error, mode_t addMode, mode_t new
             ::close(replaced);
         return fail(error, ReplaceFileError::rename, code);
     }
+    if (inPlace_)
+        inPlace_();
     if (replaced >= 0)
         closeAside(replaced);
     if (!nameIsFile(path_, fd_)) {

@@ -58,6 +58,10 @@ public:
     bool commit(ReplaceFileError* error = nullptr, mode_t addMode = 0, mode_t newMode = 0666);
     void discard();
     bool isOpen() const { return fd_ >= 0; }
+    // Called by commit() as soon as the new file stands at path (right after
+    // the rename, before the folder is synced), for a caller that must know
+    // from then on that the former file is gone. Must not throw.
+    void onInPlace(void (*inPlace)() noexcept) { inPlace_ = inPlace; }
 
     // For tests: called by commit() between the check of the temporary file
     // and its rename, with the temporary file's path (null: none).
@@ -82,6 +86,7 @@ private:
     static constexpr std::uint64_t kWritebackStep = 8u << 20;
     static constexpr std::uint64_t kSyncStep = 32u << 20;
     std::unique_ptr<Syncer> syncer_;
+    void (*inPlace_)() noexcept = nullptr;
 };
 
 // The process's umask, read without changing it (threads may create files).

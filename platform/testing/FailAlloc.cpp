@@ -30,7 +30,9 @@
 // A test first runs the program once with K 0 to learn how many allocations
 // the run makes, then once for each K it wants to try. A failure whose asker
 // is a library of the toolkit tells the test that a crash which follows is
-// the toolkit's own, not the program's.
+// the toolkit's own, not the program's; one that the C library makes for
+// itself (not for the caller of a function such as strdup or fopen) names
+// the C library as the asker, for the same reason.
 //
 // The counter is one atomic increment per allocation; it serves the program's
 // threads alike, so that with more than one thread running the K-th
@@ -117,11 +119,79 @@ bool IsRuntime(const char* file)
     return false;
 }
 
+// Functions of the C library that allocate what they hand to their caller
+// (a copy of a string, a stream, a folder listing): a failure is the
+// caller's to answer (a null, ENOMEM). Every other allocation that the C
+// library makes is its own (its name-service databases, its locale data):
+// when that fails the library answers itself (an assertion, the loader's
+// end), and the allocation is attributed to the library.
+bool ForTheCaller(const char* symbol)
+{
+    if (!symbol)
+        return false;
+    for (const char* name : {"strdup",
+                             "__strdup",
+                             "strndup",
+                             "__strndup",
+                             "asprintf",
+                             "__asprintf",
+                             "vasprintf",
+                             "__vasprintf",
+                             "getline",
+                             "getdelim",
+                             "__getdelim",
+                             "realpath",
+                             "canonicalize_file_name",
+                             "open_memstream",
+                             "open_wmemstream",
+                             "fmemopen",
+                             "fopen",
+                             "fopen64",
+                             "fdopen",
+                             "freopen",
+                             "freopen64",
+                             "opendir",
+                             "fdopendir",
+                             "scandir",
+                             "scandir64",
+                             "scandirat",
+                             "glob",
+                             "glob64",
+                             "wordexp",
+                             "tempnam",
+                             "get_current_dir_name",
+                             "getcwd",
+                             "backtrace_symbols",
+                             "malloc",
+                             "calloc",
+                             "realloc",
+                             "reallocarray",
+                             "memalign",
+                             "aligned_alloc",
+                             "posix_memalign",
+                             "valloc",
+                             "pvalloc",
+                             "wcsdup",
+                             "setvbuf"})
+        if (std::strcmp(symbol, name) == 0)
+            return true;
+    return false;
+}
+
+bool IsCLibrary(const char* file)
+{
+    const char* name = std::strrchr(file, '/');
+    name = name ? name + 1 : file;
+    return std::strncmp(name, "libc.so", 7) == 0;
+}
+
 const char* AskerOf(void* direct)
 {
     Dl_info info{};
     const char* file = ::dladdr(direct, &info) && info.dli_fname ? info.dli_fname : "?";
     if (!IsRuntime(file))
+        return file;
+    if (IsCLibrary(file) && !ForTheCaller(info.dli_sname))
         return file;
     void* frames[32];
     const int n = ::backtrace(frames, 32);

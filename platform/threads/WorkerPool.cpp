@@ -143,6 +143,14 @@ std::atomic<std::uint64_t> g_shortages{0};
 
 void NoteShortOfMemory() noexcept { g_shortages.fetch_add(1, std::memory_order_relaxed); }
 
+namespace {
+std::atomic<int> g_runStage{int(RunStage::starting)};
+} // namespace
+
+void NoteRunStage(RunStage stage) noexcept { g_runStage.store(int(stage), std::memory_order_release); }
+
+RunStage CurrentRunStage() noexcept { return RunStage(g_runStage.load(std::memory_order_acquire)); }
+
 std::uint64_t ShortagesOfMemory() noexcept { return g_shortages.load(std::memory_order_relaxed); }
 
 namespace {

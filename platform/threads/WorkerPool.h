@@ -29,7 +29,6 @@
 
 #include "platform/threads/ThreadsApi.h"
 
-
 namespace mox::sys {
 
 // The CPUs the calling thread may run on (its affinity mask, as taskset or a
@@ -54,6 +53,16 @@ MOX_THREADS_API std::uint64_t ShortagesOfMemory() noexcept;
 // "none") still ends the run with the shortage. A program calls it once at
 // its start; it costs nothing until memory runs short.
 MOX_THREADS_API void NoteEveryFailedNew() noexcept;
+
+// How far the program's run has come, in the same record: what a shortage
+// or a stall may still leave on disk depends on it.
+enum class RunStage : int {
+    starting, // the toolkit, the window and the modules start: nothing is converted
+    running, // the program stands (a conversion may be under way)
+    programWritten // the conversion put its new MPR file in place
+};
+MOX_THREADS_API void NoteRunStage(RunStage stage) noexcept;
+MOX_THREADS_API RunStage CurrentRunStage() noexcept;
 
 // Runs task on a thread of the pool that is free now, for work nobody waits
 // for; false (task not run) when none is free. The task must not throw. A

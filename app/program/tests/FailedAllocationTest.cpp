@@ -46,6 +46,8 @@ const std::string kOldMpr = "[H\r\nVERSION=\"4.0 Alpha\"\r\n<100 \\WerkStck\\\r\
 // whole run after the program's static initialisation, two at a time, they
 // take about a minute on two CPUs.
 constexpr std::uint64_t kRuns = 500;
+// The sweep over the start alone: finer, about as many runs.
+constexpr std::uint64_t kStartRuns = 400;
 
 // What the injector leaves in its report file (see FailAlloc.cpp).
 struct Report {
@@ -70,11 +72,13 @@ Report readReport(const fs::path& file)
 
 // Libraries of the toolkit and of what it draws text with, and the tree
 // control, whose drawing runs inside the toolkit's event handling (an
-// exception cannot pass through it: the process ends).
+// exception cannot pass through it: the process ends); and the C library,
+// named by the injector where it allocates for itself (its name-service
+// databases assert when that fails).
 bool isToolkit(const std::string& file)
 {
     const std::string name = fs::path(file).filename().string();
-    if (name == "Arbor60.so")
+    if (name == "Arbor60.so" || name.rfind("libc.so", 0) == 0)
         return true;
     for (const char* lib : {"libQt6", "libfreetype", "libfontconfig", "libharfbuzz", "libicu", "libglib", "libpcre2",
                             "libpng", "libz.", "libexpat", "libgraphite", "libb2", "libdouble-conversion", "libmd4c"})
@@ -91,7 +95,7 @@ struct Outcome {
 };
 
 class FailedAllocation : public mox::testing::SampleRunFixture {
-protected:
+public:
     FailedAllocation() : SampleRunFixture("mox5-failalloc") {}
 
     // One place to run in: its own context (MPR folder), lock folder and report file.
@@ -128,8 +132,9 @@ protected:
         }
     }
 
-    // The sample conversion in the lane with the K-th allocation failed (0: none).
-    Outcome run(const Lane& lane, std::uint64_t k)
+    // The sample conversion (or that of another drawing) in the lane with the
+    // K-th allocation failed (0: none).
+    Outcome run(const Lane& lane, std::uint64_t k, const std::string& drawing = kSample)
     {
         const fs::path target = lane.dir / "mpr" / "Werkstueck.mpr";
         fs::create_directories(target.parent_path());
@@ -139,7 +144,7 @@ protected:
         const fs::path output = lane.dir / "output.txt";
 
         // No wrapper program: the injector would count and fail its allocations too.
-        std::vector<std::string> argv = {kBin + "/Mox5", kSample, "/Profile=" + profile_, "/Context=" + lane.context,
+        std::vector<std::string> argv = {kBin + "/Mox5", drawing, "/Profile=" + profile_, "/Context=" + lane.context,
                                          "/Convert=1"};
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -208,6 +213,85 @@ protected:
     std::vector<Lane> lanes_;
 };
 
+// How a sweep ended.
+struct Sweep {
+    std::map<int, int> statuses;
+    int crashes = 0;
+    int timeBound = 0;
+    int failed = 0;
+    std::string summary;
+};
+
+// Fails every stride-th allocation from first up to last, each in a run of
+// its own, and judges every run: whole, short of memory with the former or
+// the whole file, or a crash whose failed allocation was the toolkit's (or
+// the C library's own) with the former or the whole file on disk.
+Sweep sweepRuns(FailedAllocation& test, const std::vector<FailedAllocation::Lane>& lanes, const std::string& wholeMpr,
+                std::uint64_t first, std::uint64_t last, std::uint64_t stride)
+{
+    std::mutex lock;
+    std::uint64_t next = first;
+    Sweep sweep;
+    auto work = [&](const FailedAllocation::Lane& lane) {
+        for (;;) {
+            std::uint64_t k = 0;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (next > last)
+                    return;
+                k = next;
+                next += stride;
+            }
+            const Outcome o = test.run(lane, k);
+            std::lock_guard<std::mutex> hold(lock);
+            ++sweep.statuses[o.status];
+            SCOPED_TRACE("allocation " + std::to_string(k) + " (failed: " + std::to_string(o.report.failed)
+                         + ", asked by " + o.report.asker + ")");
+            const bool whole = o.status == 0 && o.mpr == wholeMpr;
+            // Short of memory: told, status 4, and the former file; or the
+            // whole new one when the shortage came after it was written.
+            const bool shortage = o.status == 4 && (o.mpr == kOldMpr || o.mpr == wholeMpr)
+                                  && o.output.find("Speicher") != std::string::npos;
+            // A failure inside the toolkit (a crash, a start that gives up)
+            // or inside the C library's own allocations (an assertion): the
+            // file on disk is the former one or the whole new one.
+            const bool intact = o.mpr == kOldMpr || o.mpr == wholeMpr;
+            const bool toolkitCrash =
+                o.status != 0 && o.status != 4 && o.status != -1 && isToolkit(o.report.asker) && intact;
+            // The dynamic loader cannot give a thread the thread-local data
+            // of a loaded module: the C library ends the process at once
+            // (status 127), before any code of ours can see it. The file on
+            // disk must still be the former one or the whole new one.
+            const bool loaderEnd = o.status == 127
+                                   && o.output.find("cannot allocate memory for thread-local data") != std::string::npos
+                                   && intact;
+            // A run that reached the time bound is told apart from a crash:
+            // no run may wait for ever.
+            sweep.timeBound += o.status == -1 ? 1 : 0;
+            sweep.crashes += toolkitCrash || loaderEnd ? 1 : 0;
+            if (!whole && !shortage && !toolkitCrash && !loaderEnd && ++sweep.failed <= 20) {
+                ADD_FAILURE() << "status " << o.status << ", " << o.mpr.size() << " bytes in the MPR file ("
+                              << wholeMpr.size() << " whole, " << kOldMpr.size() << " former)\n"
+                              << o.output;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (const FailedAllocation::Lane& lane : lanes)
+        threads.emplace_back(work, std::cref(lane));
+    for (std::thread& t : threads)
+        t.join();
+
+    std::ostringstream summary;
+    summary << "allocations " << first << " to " << last << ", every " << stride << "th failed:";
+    for (const auto& [status, n] : sweep.statuses)
+        summary << " status " << status << ": " << n << ";";
+    summary << " crashes inside the toolkit, the C library or the loader: " << sweep.crashes
+            << "; runs that reached the time bound: " << sweep.timeBound;
+    sweep.summary = summary.str();
+    return sweep;
+}
+
 TEST_F(FailedAllocation, EveryRunEndsWholeOrWithItsShortageAndTheFormerFile)
 {
     if (mox::testing::kSanitized || !fs::exists(kInjector))
@@ -232,67 +316,38 @@ TEST_F(FailedAllocation, EveryRunEndsWholeOrWithItsShortageAndTheFormerFile)
     ASSERT_LT(first, total);
     const std::uint64_t stride = std::max<std::uint64_t>(1, (total - first) / kRuns);
 
-    std::mutex lock;
-    std::uint64_t next = first;
-    std::map<int, int> statuses;
-    int crashes = 0, failed = 0;
-    auto work = [&](const Lane& lane) {
-        for (;;) {
-            std::uint64_t k = 0;
-            {
-                std::lock_guard<std::mutex> hold(lock);
-                if (next > total - total / 50)
-                    return;
-                k = next;
-                next += stride;
-            }
-            const Outcome o = run(lane, k);
-            std::lock_guard<std::mutex> hold(lock);
-            ++statuses[o.status];
-            SCOPED_TRACE("allocation " + std::to_string(k) + " (failed: " + std::to_string(o.report.failed)
-                         + ", asked by " + o.report.asker + ")");
-            const bool whole = o.status == 0 && o.mpr == free.mpr;
-            // Short of memory: told, status 4, and the former file; or the
-            // whole new one when the shortage came after it was written.
-            const bool shortage = o.status == 4 && (o.mpr == kOldMpr || o.mpr == free.mpr)
-                                  && o.output.find("Speicher") != std::string::npos;
-            // A failure inside the toolkit (a crash, a start that gives up,
-            // once in a while its font library waiting for ever): the file
-            // on disk is the former one or the whole new one.
-            const bool intact = o.mpr == kOldMpr || o.mpr == free.mpr;
-            const bool toolkitCrash = o.status != 0 && o.status != 4 && isToolkit(o.report.asker) && intact;
-            // The dynamic loader cannot give a thread the thread-local data
-            // of a loaded module: the C library ends the process at once
-            // (status 127), before any code of ours can see it. The file on
-            // disk must still be the former one or the whole new one.
-            const bool loaderEnd =
-                o.status == 127 && o.output.find("cannot allocate memory for thread-local data") != std::string::npos
-                && intact;
-            crashes += toolkitCrash || loaderEnd ? 1 : 0;
-            if (!whole && !shortage && !toolkitCrash && !loaderEnd && ++failed <= 20) {
-                ADD_FAILURE() << "status " << o.status << ", " << o.mpr.size() << " bytes in the MPR file ("
-                              << free.mpr.size() << " whole, " << kOldMpr.size() << " former)\n"
-                              << o.output;
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    for (const Lane& lane : lanes_)
-        threads.emplace_back(work, std::cref(lane));
-    for (std::thread& t : threads)
-        t.join();
-
-    std::ostringstream summary;
-    summary << total << " allocations (" << free.report.atMain << " before main), every " << stride
-            << "th after main failed:";
-    for (const auto& [status, n] : statuses)
-        summary << " status " << status << ": " << n << ";";
-    summary << " crashes inside the toolkit or the loader: " << crashes;
-    RecordProperty("summary", summary.str());
-    std::cout << summary.str() << "\n";
-    EXPECT_EQ(failed, 0) << summary.str();
+    const Sweep sweep = sweepRuns(*this, lanes_, free.mpr, first, total - total / 50, stride);
+    RecordProperty("summary", sweep.summary);
+    std::cout << total << " allocations (" << free.report.atMain << " before main); " << sweep.summary << "\n";
+    EXPECT_EQ(sweep.failed, 0) << sweep.summary;
+    EXPECT_EQ(sweep.timeBound, 0) << sweep.summary;
     // The sweep reached the conversion: some runs ended short of memory.
-    EXPECT_GT(statuses[4], 0) << summary.str();
+    EXPECT_TRUE(sweep.statuses.count(4) && sweep.statuses.at(4) > 0) << sweep.summary;
+}
+
+// The start (the toolkit, its fonts, the window, the modules) at a finer
+// stride: where the toolkit cannot survive a failed allocation, the run ends
+// at once; none waits for ever on a lock that the failure left held.
+TEST_F(FailedAllocation, NoStartWaitsForEverAfterAShortage)
+{
+    if (mox::testing::kSanitized || !fs::exists(kInjector))
+        GTEST_SKIP() << "needs the fault injector, which a build with the sanitizers does not make";
+    const Outcome free = run(lanes_[0], 0);
+    ASSERT_EQ(free.status, 0) << free.output;
+    // A run whose drawing does not exist stands up as the conversion does
+    // and ends before converting: its allocations are the start's.
+    const Outcome started = run(lanes_[0], 0, dir_.str() + "/missing.dxf");
+    ASSERT_EQ(started.status, 3) << started.output;
+    const std::uint64_t first = free.report.atMain + 1;
+    const std::uint64_t last = started.report.counted;
+    ASSERT_LT(first, last);
+    const std::uint64_t stride = std::max<std::uint64_t>(1, (last - first) / kStartRuns);
+
+    const Sweep sweep = sweepRuns(*this, lanes_, free.mpr, first, last, stride);
+    RecordProperty("summary", sweep.summary);
+    std::cout << sweep.summary << "\n";
+    EXPECT_EQ(sweep.failed, 0) << sweep.summary;
+    EXPECT_EQ(sweep.timeBound, 0) << sweep.summary;
 }
 
 } // namespace

@@ -1,0 +1,252 @@
+// Mox5 as a process where its start or its run cannot go on as asked: a
+// platform setting left over from a desktop session, a running instance that
+// is stopped, a run that stalls. Each start ends by itself within seconds,
+// with its status, one German line on standard error, and the former MPR
+// file or the run's whole new one.
+#include "app/program/tests/SampleRunFixture.h"
+#include "platform/system/SingleInstance.h"
+#include "platform/testing/ReadFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <thread>
+
+namespace fs = std::filesystem;
+using mox::testing::kBin;
+using mox::testing::kSample;
+using mox::testing::readFile;
+
+namespace {
+
+const std::string kOldMpr = "[H\r\nVERSION=\"4.0 Alpha\"\r\n<100 \\WerkStck\\\r\nLA=\"600\"\r\n!\r\n";
+
+struct Ended {
+    int status = -1; // exit status; 128 + signal; -1: still running after the bound (then killed)
+    std::string output;
+};
+
+// Starts Mox5 with the environment changed as given (a value of nullopt
+// removes the variable); output to outFile.
+pid_t startMox5(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& change,
+                const std::string& outFile)
+{
+    std::vector<std::string> argv{kBin + "/Mox5"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (!change.count(entry.substr(0, entry.find('='))))
+            env.push_back(entry);
+    }
+    for (const auto& [name, value] : change)
+        if (value)
+            env.push_back(name + "=" + *value);
+    std::vector<char*> a, e;
+    for (auto& s : argv)
+        a.push_back(s.data());
+    a.push_back(nullptr);
+    for (auto& s : env)
+        e.push_back(s.data());
+    e.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, a[0], &actions, nullptr, a.data(), e.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+Ended waitEnded(pid_t pid, const std::string& outFile, int seconds)
+{
+    Ended ended;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int raw = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &raw, WNOHANG) == pid) {
+            ended.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended.status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ended.output = readFile(outFile);
+    return ended;
+}
+
+class StartAndStall : public mox::testing::SampleRunFixture {
+protected:
+    StartAndStall() : SampleRunFixture("mox5-startstall") {}
+
+    void SetUp() override
+    {
+        SampleRunFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The program of a run that nothing disturbs.
+        const Ended whole = run({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, {});
+        ASSERT_EQ(whole.status, 0) << whole.output;
+        wholeMpr_ = readFile(mpr("Werkstueck.mpr"));
+        ASSERT_NE(wholeMpr_.find("<100"), std::string::npos);
+    }
+
+    void putFormerMpr() { std::ofstream(mpr("Werkstueck.mpr"), std::ios::binary | std::ios::trunc) << kOldMpr; }
+
+    Ended run(const std::vector<std::string>& args, const std::map<std::string, std::optional<std::string>>& change,
+              int seconds = mox::testing::kHangSeconds * 2)
+    {
+        const std::string out = (dir_ / "output.txt").string();
+        const pid_t pid = startMox5(args, change, out);
+        if (pid < 0)
+            return {};
+        return waitEnded(pid, out, seconds);
+    }
+
+    std::string wholeMpr_;
+};
+
+// A desktop session's platform setting that cannot start here (a display
+// that does not answer, a Wayland compositor that is not there, a platform
+// list) never aborts a run: the unattended run converts as without a display;
+// a start with a window ends with status 3 and a German line.
+TEST_F(StartAndStall, PlatformSettingsOfAnEndedDesktopSession)
+{
+    const std::string noDisplay = ":7391"; // no X server answers there
+    const std::optional<std::string> unset;
+    struct Row {
+        const char* what;
+        std::map<std::string, std::optional<std::string>> env;
+        const char* windowLine; // in the window start's line
+    } rows[] = {
+        {"an unreachable display named for xcb",
+         {{"DISPLAY", noDisplay}, {"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", unset}},
+         "kann nicht starten"},
+        {"an empty display named for xcb",
+         {{"DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", unset}},
+         "DISPLAY nennt keine Anzeige"},
+        {"a list of platforms, none reachable",
+         {{"DISPLAY", noDisplay}, {"QT_QPA_PLATFORM", "wayland;xcb"}, {"WAYLAND_DISPLAY", "wayland-9"}},
+         "kann nicht starten"},
+        {"Wayland without a compositor",
+         {{"DISPLAY", unset}, {"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-9"}},
+         "kann nicht starten"},
+        {"an unreachable display beside a Wayland name",
+         {{"DISPLAY", noDisplay}, {"QT_QPA_PLATFORM", unset}, {"WAYLAND_DISPLAY", "wayland-9"}},
+         "ist nicht erreichbar"},
+        {"a platform that does not exist",
+         {{"DISPLAY", unset}, {"QT_QPA_PLATFORM", "nosuchplatform"}, {"WAYLAND_DISPLAY", unset}},
+         "nicht installiert"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        putFormerMpr();
+        const Ended unattended = run({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, row.env);
+        EXPECT_EQ(unattended.status, 0) << unattended.output;
+        EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), wholeMpr_);
+        EXPECT_EQ(unattended.output.find("qt.qpa"), std::string::npos) << unattended.output;
+
+        putFormerMpr();
+        const Ended window = run({kSample, "/Profile=" + profile_, "/Context=Test"}, row.env);
+        EXPECT_EQ(window.status, 3) << window.output;
+        EXPECT_EQ(window.output.rfind("Mox5: ", 0), 0u) << window.output;
+        EXPECT_NE(window.output.find(row.windowLine), std::string::npos) << window.output;
+        EXPECT_EQ(window.output.find("could not"), std::string::npos) << window.output;
+        EXPECT_EQ(std::count(window.output.begin(), window.output.end(), '\n'), 1) << window.output;
+        EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), kOldMpr);
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A run that stops making progress (it waits on something that never comes)
+// is ended with the reason: before its MPR file is in place with the former
+// file, after it with the whole new one.
+TEST_F(StartAndStall, AStalledRunEndsWithTheReasonAndAWholeFile)
+{
+    struct Row {
+        const char* when;
+        std::string expectedMpr;
+        const char* line;
+    } rows[] = {
+        {"before", kOldMpr, "eine MPR-Datei, die noch nicht fertig war, wird nicht geschrieben"},
+        {"after", wholeMpr_, "die MPR-Datei dieses Laufs war schon vollständig geschrieben und bleibt"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.when);
+        putFormerMpr();
+        const Ended stalled = run(
+            {kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"},
+            {{"LD_PRELOAD", MOX_TEST_BIN_DIR "/mox_stall_at_mpr.so"}, {"MOX_STALL_AT_MPR", std::string(row.when)}}, 60);
+        EXPECT_EQ(stalled.status, 3) << stalled.output;
+        EXPECT_NE(stalled.output.find("Mox5: Der Lauf kommt seit"), std::string::npos) << stalled.output;
+        EXPECT_NE(stalled.output.find(row.line), std::string::npos) << stalled.output;
+        EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), row.expectedMpr);
+    }
+}
+
+// One instance stopped: every later start ends within seconds with status 3
+// and a German line that names the stopped instance; none waits on it, also
+// once its queue of connections is full.
+TEST_F(StartAndStall, AStoppedInstanceStopsNoLaterStart)
+{
+    // An instance that holds the lock and listens, then stops (it would
+    // stall at its MPR file; stopped, it does not even get there).
+    const std::string first = (dir_ / "first.txt").string();
+    const pid_t stopped = startMox5(
+        {kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"},
+        {{"LD_PRELOAD", MOX_TEST_BIN_DIR "/mox_stall_at_mpr.so"}, {"MOX_STALL_AT_MPR", std::string("before")}}, first);
+    ASSERT_GT(stopped, 0);
+    mox::testing::EndsWithTheTest ends{stopped};
+    const std::string lock = dir_.str() + "/Mox5.lock";
+    const std::string socket = mox::sys::instanceSocketPath(lock);
+    for (int i = 0; i < 1000 && !(mox::sys::isInstanceRunning(lock) && fs::exists(socket)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(mox::sys::isInstanceRunning(lock));
+    ASSERT_TRUE(fs::exists(socket));
+    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+
+    putFormerMpr();
+    constexpr int kStarts = 40;
+    std::vector<pid_t> starts;
+    for (int i = 0; i < kStarts; ++i)
+        starts.push_back(startMox5({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, {},
+                                   (dir_ / ("start" + std::to_string(i) + ".txt")).string()));
+    const std::string pidText = "(Prozess " + std::to_string(stopped) + ")";
+    for (int i = 0; i < kStarts; ++i) {
+        SCOPED_TRACE("start " + std::to_string(i));
+        ASSERT_GT(starts[i], 0);
+        const Ended e = waitEnded(starts[i], (dir_ / ("start" + std::to_string(i) + ".txt")).string(), 60);
+        EXPECT_EQ(e.status, 3) << e.output;
+        EXPECT_NE(e.output.find("antwortet nicht"), std::string::npos) << e.output;
+        EXPECT_NE(e.output.find(pidText), std::string::npos) << e.output;
+    }
+    EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), kOldMpr);
+
+    // Let go, the stopped instance stalls at its MPR file and ends by itself;
+    // then a start converts again.
+    ASSERT_EQ(kill(stopped, SIGCONT), 0);
+    const Ended firstEnded = waitEnded(stopped, first, 60);
+    ends.pid = -1;
+    EXPECT_EQ(firstEnded.status, 3) << firstEnded.output;
+    const Ended again = run({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, {});
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), wholeMpr_);
+}
+#endif
+
+} // namespace
