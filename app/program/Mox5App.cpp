@@ -20,9 +20,10 @@
 #include "modkit/MsgLogProxy.h"
 #include "modkit/NlsSupportProxy.h"
 #include "platform/automation/Creation.h"
+#include "platform/registry/Registry.h"
 #include "platform/threads/Mechanisms.h"
-#include "platform/ui/ClassicLook.h"
 #include "platform/threads/WorkerPool.h"
+#include "platform/ui/ClassicLook.h"
 #include "platform/ui/Font.h"
 
 #include <QApplication>
@@ -276,6 +277,10 @@ bool CMox5App::InitInstance()
         earlyExit_ = 3;
         return false;
     }
+    if (!ModulesRegistered()) {
+        earlyExit_ = int(msglog::kLevelFatal);
+        return false;
+    }
     ListenForRaise();
     PrepareFrameAhead();
 
@@ -303,6 +308,27 @@ bool CMox5App::InitInstance()
     ahead_.Wait();
     OpenLogFile();
     return frame_->StartUpSequence();
+}
+
+bool CMox5App::ModulesRegistered()
+{
+    // The message log is the first module every start creates. A registry
+    // that names it not at all (a cron job without QUORIN_REGISTRY finds
+    // another folder) is said in one line: where the program looked, and
+    // what chooses that folder. A registry that cannot be read, or a module
+    // that cannot be loaded, is left to the creation, which tells its reason.
+    com::Guid clsid;
+    if (com::succeeded(com::clsidFromProgId(kMsgLogProgId, clsid)))
+        return true;
+    const std::string folder = reg::registryDirectory();
+    if (folder.empty() || !reg::regLastErrorText().empty())
+        return true;
+    const std::string text = FormatText(IDS_NO_MODULES, {folder});
+    if (IsHeadless())
+        std::cerr << "Mox5: " << text << '\n';
+    else
+        ShowMessage(nullptr, text, "Mox5", QMessageBox::Ok, QMessageBox::Critical);
+    return false;
 }
 
 void CMox5App::OpenLogFile()
@@ -491,8 +517,7 @@ void CMox5App::ReportOutOfMemory()
         text = LoadText(IDS_RUN_NO_MEMORY);
         msglog::MsgLogProxy(MsgLog()).AddT(short(msglog::kLevelFatal), text);
         told = EchoesMessages() && !text.empty();
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     if (!told)
         std::fprintf(stderr, "Mox5: %s\n", text.empty() ? "Nicht genug Speicher" : text.c_str());
     exitStatus_ = std::max(exitStatus_, int(msglog::kLevelFatal));
@@ -519,13 +544,11 @@ void CMox5App::EndShortOfMemory() noexcept
     // file was half written: the former one stays as it was.
     try {
         msglog::MsgLogProxy(MsgLog()).File(std::nullopt, std::nullopt);
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         raiseListener_.close();
         lock_.release();
-    } catch (...) {
-    }
+    } catch (...) {}
     std::fflush(nullptr);
     std::_Exit(std::max(exitStatus_, int(msglog::kLevelFatal)));
 }
@@ -683,8 +706,7 @@ try {
     std::string text;
     try {
         text = LoadText(IDS_RUN_NO_MEMORY);
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     std::fprintf(stderr, "Mox5: %s\n", text.empty() ? "Nicht genug Speicher" : text.c_str());
     std::fflush(nullptr);
     std::_Exit(int(msglog::kLevelFatal));
