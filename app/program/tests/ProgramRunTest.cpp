@@ -483,6 +483,24 @@ TEST_F(ProgramRun, LogKeepsItsLastLinesWhenASignalEndsTheRun)
     EXPECT_NE(killed.find(mprLine), std::string::npos) << killed;
 }
 
+// A run in a registry folder with no module of the program (a cron job
+// without QUORIN_REGISTRY) says so in one German line that names the folder
+// and the setting that chooses it.
+TEST_F(ProgramRun, ARegistryWithoutModulesIsSaidInOneLine)
+{
+    const std::string empty = (dir_ / "leer").string();
+    const char* former = std::getenv("QUORIN_REGISTRY");
+    const std::string kept = former ? former : "";
+    setenv("QUORIN_REGISTRY", empty.c_str(), 1);
+    const std::string output = (dir_ / "out.txt").string();
+    const int status = mox::testing::runProgram({kBin + "/Mox5", kSample, "/Convert=1"}, output);
+    former ? setenv("QUORIN_REGISTRY", kept.c_str(), 1) : unsetenv("QUORIN_REGISTRY");
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(mox::testing::readFile(output), "Mox5: Im Registrierungsordner [" + empty
+                                                  + "] ist kein Modul von Mox5 registriert; den Ordner wählt die "
+                                                    "Umgebungsvariable QUORIN_REGISTRY\n");
+}
+
 // Whatever the locale (cron's "C" one included), the log's dates and times
 // are German, and the MPR file keeps its "C" numbers byte for byte.
 TEST_F(ProgramRun, DatesAreGermanInEveryLocaleAndTheMprFileStaysTheSame)
