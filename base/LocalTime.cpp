@@ -5,6 +5,8 @@
 #include <locale.h>
 #include <strings.h>
 
+#include <cstdio>
+
 namespace mox::base {
 namespace {
 
@@ -58,6 +60,34 @@ std::string FormatLocalTime(std::time_t t, const char* format)
     if (strftime_l(buffer, sizeof buffer, format, &tm, locale) == 0)
         return {};
     return toUtf8(buffer, locale);
+}
+
+namespace {
+
+std::tm localParts(std::time_t t)
+{
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+} // namespace
+
+std::string FormatGermanDateTime(std::time_t t)
+{
+    const std::tm tm = localParts(t);
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return text;
+}
+
+std::string FormatGermanTimeOfDay(std::time_t t)
+{
+    const std::tm tm = localParts(t);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return text;
 }
 
 } // namespace mox::base

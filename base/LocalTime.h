@@ -13,4 +13,11 @@ namespace mox::base {
 // installed. Nothing of the process's own locale is changed.
 std::string FormatLocalTime(std::time_t t, const char* format);
 
+// Local time t as the program's German messages show it, whatever the
+// locale: "01.12.2026 08:00:00" (a cron job runs under the "C" locale, whose
+// "12/01/26" a German reader takes for another day).
+std::string FormatGermanDateTime(std::time_t t);
+// Only the time of day: "08:00:00".
+std::string FormatGermanTimeOfDay(std::time_t t);
+
 } // namespace mox::base

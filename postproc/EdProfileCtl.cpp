@@ -197,22 +197,63 @@ long CEdProfileCtl::NewestLogMessage() const
     return hMsg;
 }
 
-std::string CEdProfileCtl::newestLogText() const
+std::string CEdProfileCtl::newestLogText() const { return logText(NewestLogMessage()); }
+
+std::string CEdProfileCtl::logText(long hMsg) const
 {
     std::string message;
-    if (m_log) {
-        long hMsg = 0;
-        msglog::MsgLogProxy(m_log).GetMsg60(-1L, &hMsg);
-        if (hMsg) {
-            std::string markLine;
-            short level = 0, markChar = 0;
-            msglog::MsgLogProxy(m_log).GetSplitted(hMsg, &level, &message, &markLine, &markChar);
-        }
+    if (m_log && hMsg) {
+        std::string markLine;
+        short level = 0, markChar = 0;
+        msglog::MsgLogProxy(m_log).GetSplitted(hMsg, &level, &message, &markLine, &markChar);
     }
     return StatusFromLogText(message);
 }
 
 void CEdProfileCtl::ShowNewestLogMessage() { SetStatusText(newestLogText()); }
+
+void CEdProfileCtl::ShowLogMessage(long hMsg) { SetStatusText(logText(hMsg)); }
+
+void CEdProfileCtl::noteRuleMessage(Handle item, const std::string& text, long hMsg)
+{
+    if (hMsg)
+        m_ruleMessages[item] = {text, hMsg, logText(hMsg)};
+    else
+        m_ruleMessages.erase(item);
+}
+
+long CEdProfileCtl::standingRuleMessage(Handle item, const std::string& text) const
+{
+    const auto known = m_ruleMessages.find(item);
+    if (known == m_ruleMessages.end() || known->second.select != text)
+        return 0;
+    // Gone with the list's reset (a conversion, a drawing's load): logged anew.
+    short level = 0, markChar = 0;
+    std::string message, markLine;
+    if (!m_log
+        || com::failed(
+            msglog::MsgLogProxy(m_log).GetSplitted(known->second.hMsg, &level, &message, &markLine, &markChar))
+        || level == -9999 || StatusFromLogText(message) != known->second.text)
+        return 0;
+    return known->second.hMsg;
+}
+
+long CEdProfileCtl::CheckRuleOnce(Handle item, const std::string& text, const std::function<void()>& check)
+{
+    if (const long standing = standingRuleMessage(item, text)) {
+        msglog::MsgLogProxy(m_log).ListEnable(0L);
+        msglog::MsgLogProxy(m_log).FileEnable(0L);
+        check();
+        msglog::MsgLogProxy(m_log).ListEnable(1L);
+        msglog::MsgLogProxy(m_log).FileEnable(1L);
+        return standing;
+    }
+    const long before = NewestLogMessage();
+    check();
+    const long newest = NewestLogMessage();
+    noteRuleMessage(item, text, newest != before ? newest : 0);
+    return newest != before ? newest : 0;
+}
 
 std::string CEdProfileCtl::RuleErrorText(Handle item)
 {
@@ -226,11 +267,12 @@ std::string CEdProfileCtl::RuleErrorText(Handle item)
     // document checks the text again and logs its reason once.
     std::string message;
     if (com::IDispatch* doc = m_document.Dispatch()) {
-        const long before = NewestLogMessage();
         short level = 0, position = -1;
-        CadDoc60Proxy(doc).SelectorPars(rule->GetSelectText(), &level, &position);
-        if (level > 0 && NewestLogMessage() != before)
-            message = newestLogText();
+        const std::string text = rule->GetSelectText();
+        const long logged =
+            CheckRuleOnce(item, text, [&] { CadDoc60Proxy(doc).SelectorPars(text, &level, &position); });
+        if (level > 0 && logged)
+            message = logText(logged);
     }
     m_ruleErrors[item] = {rule->GetSelectText(), message};
     return message;
@@ -242,6 +284,7 @@ com::HRESULT CEdProfileCtl::Reset()
 {
     m_model.ClearProfile();
     m_ruleErrors.clear();
+    m_ruleMessages.clear();
     m_menus.clear();
     m_menuStore.clear();
     if (m_view)
@@ -587,10 +630,13 @@ EditCommit CEdProfileCtl::CommitEdit(Handle item, int field, com::Variant& value
     commit.repaint = r.repaint || r.error.empty();
     if (const auto* rule = dynamic_cast<const CRule*>(object); rule && field == 0) {
         // The check's message is the rule's error text while its text stays.
-        if ((rule->Flags() & CRule::kSelectMarks) && NewestLogMessage() != newestBefore)
+        if ((rule->Flags() & CRule::kSelectMarks) && NewestLogMessage() != newestBefore) {
             m_ruleErrors[item] = {rule->GetSelectText(), newestLogText()};
-        else
+            // The preview that follows does not log it again.
+            noteRuleMessage(item, rule->GetSelectText(), NewestLogMessage());
+        } else {
             m_ruleErrors.erase(item);
+        }
     }
     if (!r.error.empty()) {
         // A value that cannot be kept: the old one stays, the reason goes to the log.

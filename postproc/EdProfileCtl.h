@@ -18,6 +18,7 @@
 #include "postproc/ProfileEditModel.h"
 #include "postproc/ProfileFile.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,6 +106,15 @@ public:
     void ShowNewestLogMessage();
     // The handle of the log's newest message, 0 for none or without a log.
     long NewestLogMessage() const;
+    // The status line shows that message of the log from the character after its first line break.
+    void ShowLogMessage(long hMsg);
+    // Runs check, a check of the rule's selection text by the drawing
+    // document, which logs why it refuses the text. A rule's message stands
+    // once in the list while its text is unchanged: when the same text
+    // logged one before that still stands there, the check runs with the
+    // log's list and file output off and gives that message. The handle of
+    // the rule's message, 0 when the check logged none.
+    long CheckRuleOnce(CProfileEditModel::Handle item, const std::string& text, const std::function<void()>& check);
     // What is wrong with a rule marked faulty: the message the drawing
     // document's check of its selection text logged (from the character after
     // its first line break). Empty for an item that is no marked rule. Checked
@@ -149,6 +159,11 @@ private:
     bool saveAsProfile();
     // The newest message of the log from the character after its first line break.
     std::string newestLogText() const;
+    // The same of the message hMsg; empty when it is no longer in the list.
+    std::string logText(long hMsg) const;
+    // The message a rule's selection text logged, while the list still holds it.
+    void noteRuleMessage(CProfileEditModel::Handle item, const std::string& text, long hMsg);
+    long standingRuleMessage(CProfileEditModel::Handle item, const std::string& text) const;
     std::optional<std::string> profileFileDialog(int mode, const std::optional<std::string>& directory,
                                                  const std::string& fileName = {});
     std::vector<ui::MenuItem> buildEditMenu();
@@ -166,6 +181,14 @@ private:
     std::string m_status;
     // Per rule: the selection text that was checked and the message it gave.
     std::unordered_map<CProfileEditModel::Handle, std::pair<std::string, std::string>> m_ruleErrors;
+    // Per rule: the selection text that logged a message, the message's
+    // handle and its text (a handle of a deleted message may name a new one).
+    struct RuleMessage {
+        std::string select;
+        long hMsg = 0;
+        std::string text;
+    };
+    std::unordered_map<CProfileEditModel::Handle, RuleMessage> m_ruleMessages;
     std::optional<ClipboardKind> m_lastClipboard;
     HandleTable<std::vector<ui::MenuItem>> m_menus;
     std::vector<std::unique_ptr<std::vector<ui::MenuItem>>> m_menuStore;

@@ -355,23 +355,28 @@ void EdProfileView::Preview()
         if (const ProfileNode* node = model.NodeOf(selected))
             for (const auto& child : node->children)
                 if (auto* rule = dynamic_cast<const CRule*>(child.get())) {
-                    long found = 0;
-                    cad.Select(rule->GetSelectText(), &found);
+                    const std::string text = rule->GetSelectText();
+                    m_editor.CheckRuleOnce(model.HandleOf(rule), text, [&] {
+                        long found = 0;
+                        cad.Select(text, &found);
+                    });
                 }
         cad.ViewUpdate(0L);
     } else if (auto* rule = dynamic_cast<const CRule*>(object)) {
         cad.ViewLock(1L);
         cad.SelectReset();
-        // Only a message this selection logged is shown: an empty text selects
-        // nothing without one, and an older rule's message must not stand there.
-        const long newestBefore = m_editor.NewestLogMessage();
+        // Only this rule's message is shown: an empty text selects nothing
+        // without one, and an older rule's message must not stand there. A
+        // message the unchanged text logged before is not logged again.
+        const std::string text = rule->GetSelectText();
         long found = 0;
-        const com::HRESULT h = cad.Select(rule->GetSelectText(), &found);
+        com::HRESULT h = com::S_OK;
+        const long message = m_editor.CheckRuleOnce(selected, text, [&] { h = cad.Select(text, &found); });
         // A rule marked faulty tells what is wrong with it, not "Ok ...".
         if (std::string error = m_editor.RuleErrorText(selected); !error.empty())
             m_editor.SetStatusText(error);
-        else if ((com::failed(h) || found == 0) && m_editor.NewestLogMessage() != newestBefore)
-            m_editor.ShowNewestLogMessage();
+        else if ((com::failed(h) || found == 0) && message)
+            m_editor.ShowLogMessage(message);
         else
             m_editor.SetStatusText(std::nullopt);
         cad.ViewUpdate(0L);

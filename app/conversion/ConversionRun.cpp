@@ -13,6 +13,7 @@
 #include "app/conversion/SectionIds.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
+#include "base/LocalTime.h"
 #include "platform/threads/HeapPolicy.h"
 #include "platform/threads/Mechanisms.h"
 #include "platform/threads/WorkerPool.h"
@@ -272,12 +273,14 @@ short CConversionRun::Convert()
             WriteFile(collection);
         }
 
+        // The former program that a failed run leaves in place is named
+        // before the closing line, whose counts take that warning in.
+        if (connection_.Log().GetStatistics().level >= 3 && !mprWritten_)
+            connection_.TellKeptMpr();
         const CRunLog::Statistics s = connection_.Log().GetStatistics();
         connection_.StampNow();
-        connection_.Log().Log(1, s.level < 3 ? IDS_RUN_SUCCEEDED : IDS_RUN_FAILED,
-                              {connection_.FormatTime("%X"), s.errors + before.errors, s.warnings + before.warnings});
-        if (s.level >= 3 && !mprWritten_)
-            connection_.TellKeptMpr();
+        connection_.Log().LogClosing(s.level, mox::base::FormatGermanTimeOfDay(connection_.TimeStamp()),
+                                     s.errors + before.errors, s.warnings + before.warnings);
         if (!(endsProcess_ && mox::sys::MechanismOn(mox::sys::Mechanism::UnattendedQuickExit))
             || !LeaveToSystem(collection)) {
             collection.Release();

@@ -240,13 +240,13 @@ bool CDocConnection::Begin()
     QueryEntitiesProxy(ruleQuery_).Setup(&ok, cadDoc_.get(), profileEditor_, log_.MsgLog());
     if (!ok)
         return false;
-    log_.Log(1, IDS_RUN_STARTED, {FormatTime("%c")});
+    log_.Log(1, IDS_RUN_STARTED, {base::FormatGermanDateTime(timeStamp_)});
     std::int32_t complete = 1;
     if (context_)
         ContextProxy(context_).Reload(&complete, profileEditor_);
     if (!complete) {
         CRunLog::Statistics s = log_.GetStatistics();
-        log_.Log(1, IDS_RUN_FAILED, {FormatTime("%c"), s.errors, s.warnings});
+        log_.LogClosing(3, base::FormatGermanDateTime(timeStamp_), s.errors, s.warnings);
         return false;
     }
     std::int32_t statusOn = 0;
@@ -401,7 +401,7 @@ void CDocConnection::TellKeptMpr(const std::string& drawing)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
-    log_.Log(2, IDS_MPR_KEPT, {path, base::FormatLocalTime(st.st_mtime, "%x %X")});
+    log_.Log(2, IDS_MPR_KEPT, {path, base::FormatGermanDateTime(st.st_mtime)});
 }
 
 bool CDocConnection::HasProfile() const
@@ -414,6 +414,15 @@ bool CDocConnection::HasProfile() const
     std::int32_t rule = 0, section = 0;
     EdProfileProxy(profileEditor_).RuleIterate(&rule, &section, 0);
     return rule != 0;
+}
+
+bool CDocConnection::HasDrawing() const
+{
+    std::string drawing;
+    std::int32_t ok = 0;
+    if (cadDoc_)
+        CadDoc60Proxy(cadDoc_).GetDocumentNrFile(0, &drawing, &ok);
+    return ok && !drawing.empty();
 }
 
 bool CDocConnection::GetMprPath(std::string& out)
@@ -580,7 +589,7 @@ std::int32_t CDocConnection::ToolPriority(std::int32_t tool) const
 }
 
 bool CDocConnection::TemplateMacroParamIter(std::string& tag, std::int32_t& handle,
-                                           const std::optional<std::string>& aliasList) const
+                                            const std::optional<std::string>& aliasList) const
 {
     if (!ruleQuery_)
         return false;

@@ -100,6 +100,8 @@ public:
     // Whether the profile editor holds a profile: one loaded from a file or
     // one with a rule (a new profile); false with none loaded.
     bool HasProfile() const;
+    // Whether a drawing with a file name is loaded (the MPR file is named after it).
+    bool HasDrawing() const;
     bool GetMelPath(std::string& name, short type);
     // Starts the CAM program after a run below level 3; at level 2 only after OK.
     bool Launch(short level, bool inch);
@@ -118,7 +120,8 @@ public:
     bool SelectEntity(std::int32_t handle);
     std::int32_t RelationToEntity(const CPoint3D& p) const;
     std::int32_t ToolPriority(std::int32_t tool) const;
-    bool TemplateMacroParamIter(std::string& tag, std::int32_t& handle, const std::optional<std::string>& aliasList) const;
+    bool TemplateMacroParamIter(std::string& tag, std::int32_t& handle,
+                                const std::optional<std::string>& aliasList) const;
     bool TemplateContoureParamIter(std::string& tag, std::int32_t& handle) const;
 
     // --- Zero point (mode 0 lower left, 1 lower right, 2 upper left, 3 upper right)
@@ -154,7 +157,9 @@ public:
     void SetZeroMode(std::int32_t mode) { zeroMode_ = mode; }
     std::time_t TimeStamp() const { return timeStamp_; }
     void StampNow() { timeStamp_ = Now(); }
-    // The time stamp in the user's time format ("%X", "%x" or "%c"), local time.
+    // The time stamp in the user's time format ("%X", "%x" or "%c"), local
+    // time: the comment macro's time and date. Messages take the German form
+    // (base::FormatGermanDateTime) whatever the locale.
     std::string FormatTime(const char* format) const;
 
     mox::com::IDispatch* Context() const { return context_.get(); }

@@ -63,8 +63,6 @@ bool CMprFile::OpenFile(const std::string& path)
         return false;
     }
     WarnOfOpenFolder(dirName);
-    if (log_)
-        log_->Log(0, IDS_MPR_CREATING, {path});
     path_ = path;
     text_.clear();
     file_.discard();
@@ -123,6 +121,10 @@ bool CMprFile::Close()
     // From the rename on, a run that ends short (of memory, in a stall)
     // leaves this whole new file, and says so.
     file_.onInPlace([]() noexcept { mox::sys::NoteRunStage(mox::sys::RunStage::programWritten); });
+    // Said only for a file that is complete and is put in its place now: a
+    // run that writes none never says it makes one.
+    if (!fileFailed_ && log_)
+        log_->Log(0, IDS_MPR_CREATING, {path_});
     if (!fileFailed_ && !file_.commit(&fileError_))
         fileFailed_ = true;
     if (fileFailed_) {

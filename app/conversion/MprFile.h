@@ -33,16 +33,17 @@ public:
     CMprFile(const CMprFile&) = delete;
     CMprFile& operator=(const CMprFile&) = delete;
 
-    // Asks the connection for the path; logs 61211 or 61210.
+    // Asks the connection for the path; logs 61210 when it cannot be opened.
     bool Open(CDocConnection& connection);
-    // Opens for the path (logs 61211, or 61210 with the system's reason when
-    // its directory cannot take it; a directory that another user owns or
-    // may write in is a warning).
+    // Opens for the path (logs 61210 with the system's reason when its
+    // directory cannot take it; a directory that another user owns or may
+    // write in is a warning).
     bool OpenFile(const std::string& path);
     // Collects into memory only (tests, and what is to be written elsewhere).
     void OpenInMemory(std::uint32_t decimals);
     bool IsOpen() const { return open_; }
-    // Writes the closing line and puts the file on disk; false (logged at
+    // Writes the closing line and puts the file on disk, saying so (61211
+    // "MPR-Datei [...] wird erzeugt") as it goes in place; false (logged at
     // level 3, the old file untouched) when that fails.
     bool Close();
     // The text collected so far (UTF-8, lines ended by "\n"); for a file

@@ -97,6 +97,16 @@ void CRunLog::AddR(short level, std::uint32_t id) const
         LogText(level, text);
 }
 
+void CRunLog::LogClosing(short level, const std::string& time, std::int32_t errors, std::int32_t warnings) const
+{
+    // A failed run's line carries the error's icon in the list; the counts
+    // in its text were taken before it, so it never counts itself.
+    if (level >= 3)
+        Log(3, IDS_RUN_FAILED, {time, errors, warnings});
+    else
+        Log(1, IDS_RUN_SUCCEEDED, {time, errors, warnings});
+}
+
 CRunLog::Statistics CRunLog::GetStatistics() const
 {
     Statistics s;

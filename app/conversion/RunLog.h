@@ -41,6 +41,10 @@ public:
                          std::int32_t entity, Args args = {}) const;
     // The text of a string id unformatted (a "%" stays as it stands).
     void AddR(short level, std::uint32_t id) const;
+    // The closing line of a run that reached the given level: "Konvertierung
+    // erfolgreich" as information, "Fehler gefunden !!!" as an error, with
+    // the time and the counts of the run's messages.
+    void LogClosing(short level, const std::string& time, std::int32_t errors, std::int32_t warnings) const;
 
     // The highest level logged since the statistics were reset, with the
     // error and warning counts.
@@ -59,7 +63,6 @@ public:
     std::optional<std::string> Format(std::uint32_t id, Args args) const;
 
 private:
-
     mox::com::IDispatch* log_;
     TextSource texts_;
 };

@@ -74,8 +74,8 @@ void CLogViewDlg::Reload()
     if (!list)
         return;
     list->clear();
-    // The log gathers its file's entries and writes them when asked for its
-    // statistics: asked here, the file shows every message logged so far.
+    // Every message is in the file as it is logged; asked for its
+    // statistics, the log writes anything left and tells a failed write.
     short level = 0;
     long errors = 0, warnings = 0;
     msglog::MsgLogProxy(MsgLog()).RunStatistics(&level, &errors, &warnings);

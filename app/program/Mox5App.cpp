@@ -22,6 +22,7 @@
 #include "modkit/MsgLogProxy.h"
 #include "modkit/NlsSupportProxy.h"
 #include "platform/automation/Creation.h"
+#include "platform/registry/Registry.h"
 #include "platform/threads/Mechanisms.h"
 #include "platform/threads/WorkerPool.h"
 #include "platform/ui/ClassicLook.h"
@@ -366,6 +367,10 @@ bool CMox5App::InitInstance()
         earlyExit_ = 3;
         return false;
     }
+    if (!ModulesRegistered()) {
+        earlyExit_ = int(msglog::kLevelFatal);
+        return false;
+    }
     ListenForRaise();
     PrepareFrameAhead();
 
@@ -396,6 +401,27 @@ bool CMox5App::InitInstance()
     // and ends the run through its own end.
     mox::sys::NoteRunStage(mox::sys::RunStage::running);
     return frame_->StartUpSequence();
+}
+
+bool CMox5App::ModulesRegistered()
+{
+    // The message log is the first module every start creates. A registry
+    // that names it not at all (a cron job without QUORIN_REGISTRY finds
+    // another folder) is said in one line: where the program looked, and
+    // what chooses that folder. A registry that cannot be read, or a module
+    // that cannot be loaded, is left to the creation, which tells its reason.
+    com::Guid clsid;
+    if (com::succeeded(com::clsidFromProgId(kMsgLogProgId, clsid)))
+        return true;
+    const std::string folder = reg::registryDirectory();
+    if (folder.empty() || !reg::regLastErrorText().empty())
+        return true;
+    const std::string text = FormatText(IDS_NO_MODULES, {folder});
+    if (IsHeadless())
+        std::cerr << "Mox5: " << text << '\n';
+    else
+        ShowMessage(nullptr, text, "Mox5", QMessageBox::Ok, QMessageBox::Critical);
+    return false;
 }
 
 void CMox5App::OpenLogFile()

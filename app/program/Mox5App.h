@@ -101,6 +101,9 @@ private:
     void RefuseSecondStart(std::uint32_t textId);
     // Opens the run's log file, the one place where a start opens it.
     void OpenLogFile();
+    // Whether the registry in force names the program's modules; when it
+    // names none, one line says which folder it is and what chooses it.
+    static bool ModulesRegistered();
     void SetUpLanguage();
     void ActivateServerLanguages(long on);
     void ListenForRaise(bool again = false);

@@ -63,11 +63,17 @@ std::unique_ptr<CFrameDocument> CreateFrameDocument() { return std::make_unique<
 
 int CMox5Doc::Convert()
 {
-    // Without a profile nothing can be converted: the window refuses as the
-    // unattended start does, and the former MPR file stays.
-    if (!countStartUp_ && !connection_.HasProfile()) {
-        connection_.Log().Log(3, IDS_RUN_NO_PROFILE);
-        return 3;
+    // Without a drawing or a profile nothing can be converted: the window
+    // refuses at once, as the unattended start does, each missing one in a
+    // line of its own, and the former MPR file stays.
+    if (!countStartUp_) {
+        const bool drawing = connection_.HasDrawing(), profile = connection_.HasProfile();
+        if (!drawing)
+            connection_.Log().Log(3, IDS_RUN_NO_DRAWING);
+        if (!profile)
+            connection_.Log().Log(3, IDS_RUN_NO_PROFILE);
+        if (!drawing || !profile)
+            return 3;
     }
     CConversionRun run(connection_);
     if (std::exchange(countStartUp_, false))

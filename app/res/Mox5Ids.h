@@ -104,11 +104,14 @@
 // neither a workpiece size nor a macro, which is not written.
 #define IDS_MPR_KEPT 61348
 #define IDS_MPR_EMPTY 61349
-// A conversion asked in the window without a profile.
+// A conversion asked in the window without a profile, or without a drawing.
 #define IDS_RUN_NO_PROFILE 61350
+#define IDS_RUN_NO_DRAWING 61353
 // The display of a start with a window cannot be reached.
 #define IDS_NO_DISPLAY_REACHED 61351
 #define IDS_NO_DISPLAY 61352
+// No module of the program is registered in the registry folder in force.
+#define IDS_NO_MODULES 61354
 // A rule that names more parameters than a machining's parameter block holds.
 #define IDS_RULE_TOO_MANY_PARAMS 61370
 // A second start whose running instance does not take its request.

@@ -4,6 +4,7 @@
 #include "platform/resources/ResourceFile.h"
 #include "platform/ui/SysColors.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace mox::msglog {
@@ -113,6 +114,18 @@ void drawEntry(ui::DeviceContext& dc, const Msg60& record, const ui::Rect& r, co
     if (state.focus)
         dc.drawFocusRect(r);
     dc.restore(saved);
+}
+
+int entryWidth(ui::DeviceContext& dc, const Msg60& record)
+{
+    const int saved = dc.save();
+    dc.selectFont(ui::Font::defaultGui());
+    int widest = 0;
+    for (const std::string& line : splitLines(record.text()))
+        widest = std::max(widest, dc.textExtent(line).cx);
+    dc.restore(saved);
+    // A little room behind the last character, as on the left of the text.
+    return widest > 0 ? kTextLeft + widest + 4 : 0;
 }
 
 ui::Point markTip(ui::DeviceContext& dc, const Msg60& record, const ui::Rect& r)

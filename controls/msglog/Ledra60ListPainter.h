@@ -26,6 +26,9 @@ const ui::Bitmap& levelIcons();
 // Draws the record into r (the entry rectangle); the device context's colours and font are restored.
 void drawEntry(ui::DeviceContext& dc, const Msg60& record, const ui::Rect& r, const EntryState& state);
 
+// The width an entry needs to show its longest line whole, from its left edge.
+int entryWidth(ui::DeviceContext& dc, const Msg60& record);
+
 // The tip of the mark triangle of a record drawn at r, or {-1, -1} when it has none that is drawn.
 ui::Point markTip(ui::DeviceContext& dc, const Msg60& record, const ui::Rect& r);
 

@@ -70,6 +70,8 @@ void CLedra60ListWidget::paintNow()
 
 void CLedra60ListWidget::updateScrollBar()
 {
+    // The horizontal bar first: showing it takes height from the client area.
+    updateExtent();
     const int n = m_model.count();
     ui::ScrollInfo info;
     info.max = std::max(0, n - 1);
@@ -78,14 +80,33 @@ void CLedra60ListWidget::updateScrollBar()
     setScrollInfo(info);
 }
 
+void CLedra60ListWidget::updateExtent()
+{
+    // Entries are measured once, as they come; a deletion measures anew.
+    if (m_model.removals() != m_removalsSeen || m_model.count() < m_measured) {
+        m_removalsSeen = m_model.removals();
+        m_measured = 0;
+        m_widest = 0;
+    }
+    if (m_measured < m_model.count()) {
+        ui::DeviceContext dc = clientDC();
+        for (; m_measured < m_model.count(); ++m_measured)
+            m_widest = std::max(m_widest, entryWidth(dc, *m_model.record(m_measured)));
+    }
+    setHorizontalExtent(m_widest);
+}
+
 void CLedra60ListWidget::onPaint(ui::DeviceContext& dc, const ui::Rect& invalid)
 {
     const ui::Rect client = clientRect();
     const bool focus = hasFocus();
     const bool disabled = !isEnabled();
+    // Entries shifted left by the horizontal bar, as wide as the widest.
+    const int left = client.left - horizontalPos();
+    const int right = std::max(client.right, left + m_widest);
     int y = client.top;
     for (std::int32_t i = m_model.topIndex(); i < m_model.count() && y < client.bottom; ++i) {
-        const ui::Rect r{client.left, y, client.right, y + m_model.entryHeight(i)};
+        const ui::Rect r{left, y, right, y + m_model.entryHeight(i)};
         y = r.bottom;
         if (!r.intersects(invalid))
             continue;

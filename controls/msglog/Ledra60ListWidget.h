@@ -1,6 +1,8 @@
 #pragma once
 // The message list's window: paints the model's visible entries, scrolls by
-// entries (by the bar and the wheel), selects on a click and reports a double click to its control.
+// entries (by the bar and the wheel) and sideways by pixels (a horizontal bar
+// shows while the widest entry is wider than the window), selects on a click
+// and reports a double click to its control.
 
 #include "controls/msglog/MsgListModel.h"
 #include "platform/ui/Window.h"
@@ -49,11 +51,16 @@ private:
     // Selects the entry under p; false when no entry is there.
     bool selectAt(ui::Point p);
     void updateScrollBar();
+    // The horizontal extent: the width of the widest entry.
+    void updateExtent();
     void paintNow();
 
     CMsgListModel& m_model;
     QTimer* m_deferred = nullptr;
     std::chrono::steady_clock::time_point m_lastPaint{};
+    int m_widest = 0;
+    std::int32_t m_measured = 0; // entries from the first one measured into m_widest
+    std::uint64_t m_removalsSeen = 0;
 };
 
 } // namespace mox::msglog

@@ -65,6 +65,7 @@ std::int32_t CMsgListModel::remove(std::int32_t index)
     const auto i = static_cast<std::size_t>(index);
     const std::int32_t handle = static_cast<std::int32_t>(m_records[i]->handle());
     recordTable().remove(m_records[i]->handle());
+    ++m_removals;
     m_records.erase(m_records.begin() + index);
     m_heights.erase(m_heights.begin() + index);
     if (m_selected == index)

@@ -38,6 +38,9 @@ public:
     void clear();
 
     std::int32_t count() const { return static_cast<std::int32_t>(m_records.size()); }
+    // How many entries were deleted so far: what measures the entries knows
+    // by it when those it measured are no longer all there.
+    std::uint64_t removals() const { return m_removals; }
     const Msg60* record(std::int32_t index) const;
     // Handle of entry index (-1: the last one); 0 when there is none.
     std::int32_t handleAt(std::int32_t index) const;
@@ -75,6 +78,7 @@ private:
     std::int32_t m_top = 0;
     int m_ascent = 11;
     int m_lineHeight = 0;
+    std::uint64_t m_removals = 0;
 };
 
 } // namespace mox::msglog

@@ -22,7 +22,7 @@ static_assert(com::proxyMatches<IMsgLog, CMsgLog, MsgLogProxy>);
 namespace {
 
 constexpr std::uint32_t kCannotOpenLogfile = 201; // "Logfile [%s] kann nicht geöffnet werden."
-constexpr std::uint32_t kNotALogfile = 202;       // "Logfile [%s] wird nicht geschrieben: ... kein Protokoll ..."
+constexpr std::uint32_t kNotALogfile = 202; // "Logfile [%s] wird nicht geschrieben: ... kein Protokoll ..."
 constexpr std::uint32_t kCannotWriteLogfile = 203; // "Logfile [%s] kann nicht geschrieben werden; ..."
 
 std::string ownText(std::uint32_t id, const char* fallback, const std::string& path)
@@ -126,9 +126,9 @@ void CMsgLog::TellWriteFailure()
 {
     if (!m_file.takeWriteFailure())
         return;
-    const std::string text = ownText(kCannotWriteLogfile,
-                                     "Logfile [%s] kann nicht geschrieben werden; die Meldungen ab hier fehlen darin.",
-                                     m_file.path());
+    const std::string text =
+        ownText(kCannotWriteLogfile, "Logfile [%s] kann nicht geschrieben werden; die Meldungen ab hier fehlen darin.",
+                m_file.path());
     // The level makes a run that logged it end as a warning.
     WarnOfFile(text, m_file.errorText());
 }
@@ -161,7 +161,8 @@ void CMsgLog::openFile(const std::string& path, bool reopen)
     // Later messages reach the list only.
     const std::string text =
         m_file.notALog()
-            ? ownText(kNotALogfile, "Logfile [%s] wird nicht geschrieben: die Datei ist kein Protokoll dieses Programms.",
+            ? ownText(kNotALogfile,
+                      "Logfile [%s] wird nicht geschrieben: die Datei ist kein Protokoll dieses Programms.",
                       m_file.path())
             : ownText(kCannotOpenLogfile, "Logfile [%s] kann nicht geöffnet werden.", m_file.path());
     // Reported once, as a warning to the list and on standard error; a file
@@ -241,7 +242,7 @@ com::HRESULT CMsgLog::AddTS(short nType, const std::string& bstrText, long hSour
 }
 
 // StatisticReset starts a step (a drawing's load, a conversion) and the
-// statistics end one: the log file gets what the step logged then.
+// statistics end one: whatever the file has not taken yet is written then.
 com::HRESULT CMsgLog::StatisticReset()
 {
     m_file.flush();

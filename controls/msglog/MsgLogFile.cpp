@@ -66,7 +66,8 @@ int openLogFile(const std::string& path, std::string& error, bool& notALog)
     // A second name of another file (a hard link planted beside a log) would
     // have that file truncated.
     else if (st.st_nlink > 1)
-        error = "die Datei hat " + std::to_string(st.st_nlink) + " Namen (harte Verweise); sie könnte die einer anderen sein";
+        error = "die Datei hat " + std::to_string(st.st_nlink)
+                + " Namen (harte Verweise); sie könnte die einer anderen sein";
     // A log file that a running program writes (a refused second start
     // naming the window's log file) is not truncated under it; the lock goes
     // with the descriptor.
@@ -261,6 +262,7 @@ void CMsgLogFile::write(const std::string& text)
         return;
     append(text.data(), text.size());
     append("\n", 1);
+    flush();
 }
 
 void CMsgLogFile::append(const char* data, std::size_t size)

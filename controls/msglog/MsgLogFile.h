@@ -3,11 +3,13 @@
 // "Logfile: <path>" and an opening stamp, takes one entry per message (its
 // text and a line break) and ends with a closing stamp when the log closes it.
 //
-// Entries are gathered in a block and written when it is full, when the log
-// ends a step (flush), when the file closes and when the process ends: at
-// exit, and on a signal that ends it and can be caught (SIGTERM, SIGINT,
-// SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), whose handler
-// writes what was gathered and then lets the signal take its former course.
+// Each entry reaches the file when it is added, in one write: a script or an
+// operator who follows the file sees a line as soon as it is logged. The
+// stamps go through the same block; what an interrupted write left in it is
+// written when the file closes and when the process ends: at exit, and on a
+// signal that ends it and can be caught (SIGTERM, SIGINT, SIGHUP, SIGQUIT,
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), whose handler writes what was
+// gathered and then lets the signal take its former course.
 //
 //   Logfile: /home/anna/mox.log
 //   created: Monday,05.03 at 14:02:09
@@ -58,7 +60,7 @@ public:
     // A write to the open file failed (a full disk) since the last call:
     // true once, with the reason in errorText().
     bool takeWriteFailure();
-    // Adds one entry: the text unchanged and a line break.
+    // Adds one entry, the text unchanged and a line break, and writes it.
     void write(const std::string& text);
     // Writes what the block holds to the file.
     void flush();

@@ -4,9 +4,9 @@
 // built here, and the MPR files compared byte for byte with expected files.
 
 #include "app/conversion/ConversionRun.h"
-#include "app/conversion/OtherWriterWarnings.h"
 #include "app/conversion/ExpertDrillVertical.h"
 #include "app/conversion/ExpertSaw.h"
+#include "app/conversion/OtherWriterWarnings.h"
 #include "app/conversion/tests/TestSupport.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/ReadFile.h"
@@ -37,6 +37,7 @@
 #include <sys/resource.h>
 #include <thread>
 #include <tuple>
+#include <utime.h>
 
 using namespace mox;
 using namespace mox::conversion;
@@ -204,8 +205,9 @@ TEST_F(Conversion, AProfileOrProgramFolderAnotherUserMayWriteIsAWarning)
     ASSERT_EQ(::chmod(program.str().c_str(), 0777), 0);
     list->messages.clear();
     WarnOfOtherWriters(*connection, program.str());
-    EXPECT_TRUE(list->Has("In den Programmordner [" + program.str() + "] darf ein anderer Benutzer schreiben (alle "
-                          "Benutzer dürfen schreiben); er könnte die Module des Programms austauschen"));
+    EXPECT_TRUE(list->Has("In den Programmordner [" + program.str()
+                          + "] darf ein anderer Benutzer schreiben (alle "
+                            "Benutzer dürfen schreiben); er könnte die Module des Programms austauschen"));
 
     if (!fs::exists("/usr/bin/setfacl"))
         GTEST_SKIP() << "no setfacl (scripts/setup.sh installs the acl tools)";
@@ -213,8 +215,8 @@ TEST_F(Conversion, AProfileOrProgramFolderAnotherUserMayWriteIsAWarning)
     if (mox::testing::runProgram({"/usr/bin/setfacl", "-m", "u:" + neighbour + ":rw", profile}) != 0)
         GTEST_SKIP() << "the file system keeps no lists";
     EXPECT_LT(Convert(), 3);
-    EXPECT_TRUE(list->Has(told + "[" + profile + "] der Benutzer " + neighbour + " darf schreiben (Zugriffsliste)"
-                          + rules));
+    EXPECT_TRUE(
+        list->Has(told + "[" + profile + "] der Benutzer " + neighbour + " darf schreiben (Zugriffsliste)" + rules));
 }
 
 // A run that ends its process leaves its experts and macros to the system:
@@ -266,6 +268,8 @@ TEST_F(Conversion, RulesThatSelectNothing)
     const std::string former = Expected("empty.mpr");
     ASSERT_FALSE(former.empty());
     std::ofstream(mprDir / "part.mpr", std::ios::binary) << former;
+    const utimbuf stamp{1796112000, 1796112000}; // 1 December 2026, 08:00:00 UTC
+    ASSERT_EQ(::utime((mprDir / "part.mpr").c_str(), &stamp), 0);
     EXPECT_EQ(Convert(), 3);
     EXPECT_EQ(Mpr(), former);
     for (const char* heading : {"1. Durchlauf", "2. Durchlauf", "3. Durchlauf, Makros ohne Entitybezug"})
@@ -275,8 +279,20 @@ TEST_F(Conversion, RulesThatSelectNothing)
                           "Experte Freidefinierbare Makros: 0"));
     EXPECT_TRUE(list->Has("Es wird keine MPR-Datei geschrieben: das Programm hätte weder eine Werkstückgröße noch "
                           "ein einziges Makro"));
-    EXPECT_TRUE(list->Has("Fehler gefunden !!!\n1 Fehler; 0 Warnung(en)"));
-    EXPECT_TRUE(list->Has("Die MPR-Datei [" + (mprDir / "part.mpr").string() + "] vom "));
+    // The former file is named with its German date, before the closing
+    // line, whose counts take that warning in and which is an error: a run
+    // that writes no file never said that it makes one.
+    ASSERT_GE(list->messages.size(), 2u);
+    const auto& kept = list->messages[list->messages.size() - 2];
+    EXPECT_EQ(kept.level, 2);
+    EXPECT_EQ(kept.text, "Die MPR-Datei [" + (mprDir / "part.mpr").string()
+                             + "] vom 01.12.2026 08:00:00 bleibt unverändert: sie stammt nicht aus diesem Lauf");
+    const auto& closing = list->messages.back();
+    EXPECT_EQ(closing.level, 3);
+    EXPECT_TRUE(std::regex_match(closing.text,
+                                 std::regex(R"(\[\d\d:\d\d:\d\d\] Fehler gefunden !!!\n1 Fehler; 1 Warnung\(en\))")))
+        << closing.text;
+    EXPECT_FALSE(list->Has("wird erzeugt"));
 }
 
 // A section without expert (here id 8) reaches no expert: its rule's
@@ -643,9 +659,8 @@ protected:
         ASSERT_EQ(macros.size(), holes.size()) << mpr;
         for (const Hole& e : holes) {
             SCOPED_TRACE(e.xa);
-            const auto m = std::find_if(macros.begin(), macros.end(), [&](const auto& m) {
-                return m.count("XA") && std::stod(m.at("XA")) == e.xa;
-            });
+            const auto m = std::find_if(macros.begin(), macros.end(),
+                                        [&](const auto& m) { return m.count("XA") && std::stod(m.at("XA")) == e.xa; });
             ASSERT_NE(m, macros.end()) << mpr;
             EXPECT_EQ(std::stod(m->at("YA")), e.ya);
             EXPECT_EQ(std::stod(m->at("DU")), e.du);
@@ -660,9 +675,10 @@ protected:
 
 TEST_F(TemplateFill, EachHoleFillsTheTemplateFromItsOwnEntity)
 {
-    ExpectHoles("Macro=102,P.TNO=1,P.TI=10",
-                {{10, 10, 8, "10", nullptr}, {45, 30, 7, "10", nullptr}, {150, 140, 6, "25", nullptr},
-                 {130, 40, 5, "10", nullptr}});
+    ExpectHoles("Macro=102,P.TNO=1,P.TI=10", {{10, 10, 8, "10", nullptr},
+                                              {45, 30, 7, "10", nullptr},
+                                              {150, 140, 6, "25", nullptr},
+                                              {130, 40, 5, "10", nullptr}});
 }
 
 // Two tags of this template differ only in case, so that the entry the
@@ -671,9 +687,10 @@ TEST_F(TemplateFill, EachHoleFillsTheTemplateFromItsOwnEntity)
 // entry, which stays unwritten. The block of the hole on B_20 holds both.
 TEST_F(TemplateFill, ATagNamedTwiceFillsByTheValuesOfEachEntity)
 {
-    ExpectHoles("Macro=102,P.TNO=1,P.TI=Layer.1,P.ti=12",
-                {{10, 10, 8, nullptr, nullptr}, {45, 30, 7, "20", "12"}, {150, 140, 6, "25", "12"},
-                 {130, 40, 5, nullptr, nullptr}});
+    ExpectHoles("Macro=102,P.TNO=1,P.TI=Layer.1,P.ti=12", {{10, 10, 8, nullptr, nullptr},
+                                                           {45, 30, 7, "20", "12"},
+                                                           {150, 140, 6, "25", "12"},
+                                                           {130, 40, 5, nullptr, nullptr}});
 }
 
 // Many holes are grouped beside the writing of the file's head, a few at

@@ -17,10 +17,10 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <grp.h>
 #include <limits>
 #include <optional>
@@ -121,7 +121,8 @@ TEST(MprFile, FormatNumberGivesPrintfDigits)
         double value = unit() * magnitude;
         switch (i % 4) {
         case 1: // a multiple of the precision, or a half between two
-            value = (std::floor(value * std::pow(10.0, decimals)) + (i % 8 == 1 ? 0.5 : 0.0)) / std::pow(10.0, decimals);
+            value =
+                (std::floor(value * std::pow(10.0, decimals)) + (i % 8 == 1 ? 0.5 : 0.0)) / std::pow(10.0, decimals);
             break;
         case 2:
             value = std::floor(value);
@@ -153,10 +154,26 @@ TEST(MprFile, PlainDoubleGivesPrintfSixDecimals)
 {
     mox::fuzz::Rng random{20261216};
     auto unit = [&] { return double((std::uint64_t(random.next()) << 21) ^ random.next()) / 9007199254740992.0; };
-    std::vector<double> values{0.0,  -0.0,          0.1,          -0.1,         33820.0,     1e-6,
-                               -1e-6, 5e-7,         -5e-7,        4.9e-7,       1e-7,        -1e-300,
-                               4503599627.370495, 4503599627.370496, -4503599627.370497, 9007199254.740993, 1e15,
-                               -2.5e-7, 123456.1234565, 0.0000015};
+    std::vector<double> values{0.0,
+                               -0.0,
+                               0.1,
+                               -0.1,
+                               33820.0,
+                               1e-6,
+                               -1e-6,
+                               5e-7,
+                               -5e-7,
+                               4.9e-7,
+                               1e-7,
+                               -1e-300,
+                               4503599627.370495,
+                               4503599627.370496,
+                               -4503599627.370497,
+                               9007199254.740993,
+                               1e15,
+                               -2.5e-7,
+                               123456.1234565,
+                               0.0000015};
     for (int i = 0; i < 100000; ++i) {
         const double magnitude = std::pow(10.0, int(random.below(22)) - 8);
         double value = unit() * magnitude;
@@ -369,7 +386,9 @@ TEST_F(MprWriting, LargeFileIsWrittenWholeInBlocks)
     std::string expected;
     for (int i = 0; i < 60000; ++i) {
         mpr.WriteText("KM", "Größe ✓ " + std::to_string(i), false, true);
-        expected += "KM=\"Gr\xF6\xDF" "e ? " + std::to_string(i) + "\"\r\n";
+        expected += "KM=\"Gr\xF6\xDF"
+                    "e ? "
+                    + std::to_string(i) + "\"\r\n";
     }
     // Up to the next block's end, then "ö" in two writes across it.
     const std::size_t block = std::size_t(1) << 20;
@@ -402,7 +421,8 @@ TEST(MprFile, EncodePlainFillsExactlyItsRoom)
         for (int variant = 0; variant < 6; ++variant) {
             std::string text(length, 'A');
             for (std::size_t i = 0; i < length; ++i)
-                if (variant == 1 || (variant == 2 && i % 8 == 7) || (variant >= 3 && random.below(unsigned(variant)) == 0))
+                if (variant == 1 || (variant == 2 && i % 8 == 7)
+                    || (variant >= 3 && random.below(unsigned(variant)) == 0))
                     text[i] = '\n';
             std::string expected;
             for (char ch : text)
@@ -481,6 +501,7 @@ TEST_F(MprWriting, AbandonedFileLeavesTheOldOne)
     }
     EXPECT_EQ(mox::testing::readFile(path), "old program\r\n");
     EXPECT_EQ(EntriesOf(dir), 1);
+    EXPECT_FALSE(list->Has("wird erzeugt")) << "no file was made";
 }
 
 TEST_F(MprWriting, CompleteFileReplacesTheOldOne)
@@ -491,9 +512,11 @@ TEST_F(MprWriting, CompleteFileReplacesTheOldOne)
     ASSERT_TRUE(mpr.OpenFile(path));
     mpr.WriteRaw("[H", true);
     EXPECT_EQ(mox::testing::readFile(path), "old program\r\n");
+    // Said when the file goes in place, not when it is opened.
+    EXPECT_FALSE(list->Has("wird erzeugt"));
     EXPECT_TRUE(mpr.Close());
     EXPECT_EQ(mox::testing::readFile(path), "[H\r\n!\r\n");
-    EXPECT_TRUE(list->Has("wird erzeugt"));
+    EXPECT_TRUE(list->Has("MPR-Datei [" + path + "] wird erzeugt"));
 }
 
 TEST_F(MprWriting, DirectoryThatCannotTakeTheFileFailsAtOpenWithTheReason)

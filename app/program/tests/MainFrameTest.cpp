@@ -7,39 +7,39 @@
 #include "app/program/Mox5Doc.h"
 #include "app/program/Mox5Ids.h"
 #include "app/program/RecentFileList.h"
+#include "caddoc/CadDoc60Proxy.h"
+#include "controls/msglog/DLedra60List.h"
+#include "modkit/IMsgLog.h"
+#include "platform/automation/ConnectionPoint.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/automation/Object.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryKey.h"
 #include "platform/registry/RegistryValue.h"
-#include "platform/testing/ScopedRegistry.h"
-#include "modkit/IMsgLog.h"
-#include "caddoc/CadDoc60Proxy.h"
-#include "controls/msglog/DLedra60List.h"
-#include "platform/automation/ConnectionPoint.h"
-#include "platform/automation/Object.h"
-#include "platform/testing/RunProgram.h"
-#include "postproc/ProfileFile.h"
-#include "postproc/ProfileTree.h"
-#include "postproc/Rule.h"
-#include "postproc/Section.h"
 #include "platform/testing/ReadFile.h"
+#include "platform/testing/RunProgram.h"
+#include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "platform/ui/MenuTemplate.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/testing/SelectionContrast.h"
 #include "postproc/IEdProfile.h"
+#include "postproc/ProfileFile.h"
+#include "postproc/ProfileTree.h"
+#include "postproc/Rule.h"
+#include "postproc/Section.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QPointer>
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -98,8 +98,7 @@ protected:
         long rule = 0, section = 0;
         mox::com::invoke(editor, mox::postproc::IEdProfile::RuleIterate, &rule, &section, 0L);
         ASSERT_NE(rule, 0);
-        ASSERT_EQ(mox::com::invoke(editor, mox::postproc::IEdProfile::Edit, rule, short(1), short(0)),
-                  mox::com::S_OK);
+        ASSERT_EQ(mox::com::invoke(editor, mox::postproc::IEdProfile::Edit, rule, short(1), short(0)), mox::com::S_OK);
         QLineEdit* edit = nullptr;
         for (QLineEdit* e : work->ProfileEditor().Widget()->findChildren<QLineEdit*>())
             if (e->isVisible())
@@ -796,8 +795,9 @@ TEST_F(MainWindow, DrawingsOpenedFromTheWindowLogTheirLoad)
         std::string path;
         std::vector<std::string> logged; // in this order
     } cases[] = {
-        {cut.string(), {"Lade Datei: " + cut.string() + " ...", "[" + cut.string() + "]", "kann nicht geladen werden da",
-                        "zu früh endet"}},
+        {cut.string(),
+         {"Lade Datei: " + cut.string() + " ...", "[" + cut.string() + "]", "kann nicht geladen werden da",
+          "zu früh endet"}},
         {kSample, {"Lade Datei: " + kSample + " ...", "ok."}},
     };
     for (const auto& c : cases) {
@@ -1024,7 +1024,25 @@ TEST_F(MainWindow, NoEmptyProgramReplacesAGoodOne)
     EXPECT_EQ(mox::testing::readFile(mpr), good);
 }
 
-class ListClicks : public mox::com::Object<ListClicks, mox::com::Dispatch<ListClicks, mox::msglog::DLedra60ListEvents>> {
+// Convert with no drawing is refused at once, as without a profile: one
+// error that says so, and no run that goes through every pass to find it out.
+TEST_F(MainWindow, ConvertWithoutADrawingIsRefusedAtOnce)
+{
+    mox::testing::ScopedTempDir dir("mox-no-drawing");
+    const std::string profile = (dir / "Werkstueck.ini").string();
+    ASSERT_EQ(mox::testing::runProgram({std::string(MOX_BIN_DIR) + "/mox-sample", "profile", profile}), 0);
+    auto frame = start({"-NoNLS", "/Profile=" + profile});
+    ASSERT_TRUE(frame->OnCommand(ID_CONVERT));
+    const std::vector<std::string> texts = listedTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Keine Zeichnung geladen: es wird nicht konvertiert");
+    const std::string all = ::testing::PrintToString(texts);
+    for (const char* absent : {"Konvertierung gestartet", "Durchlauf", "Kein DXF-Name", "Kein Profil geladen"})
+        EXPECT_EQ(all.find(absent), std::string::npos) << absent << "\n" << all;
+}
+
+class ListClicks
+    : public mox::com::Object<ListClicks, mox::com::Dispatch<ListClicks, mox::msglog::DLedra60ListEvents>> {
 public:
     mox::com::HRESULT OwnerLButtonDblClick(long, short, short, long, long) { return mox::com::S_OK; }
     mox::com::HRESULT OwnerLButtonClick(long index, short, short, long, long, const std::string& text)
@@ -1048,7 +1066,8 @@ TEST_F(MainWindow, ClickOnAMessageNamingAnEntitySelectsIt)
     // saw.dxf (written by ezdxf, make_fixtures.py): the lines of layer
     // TWOPAIRS start at these points; a line has no group 40, so every one
     // of them gets its own "Datenquelle nicht zugreifbar" message.
-    const std::string drawing = fs::path(MOX_TEST_DATA_DIR "/../../../conversion/tests/data/saw.dxf").lexically_normal();
+    const std::string drawing =
+        fs::path(MOX_TEST_DATA_DIR "/../../../conversion/tests/data/saw.dxf").lexically_normal();
     const std::set<std::pair<double, double>> starts = {{0, 50}, {20, 50}, {30, 10}, {70, 5}};
     {
         using namespace mox::postproc;
@@ -1060,12 +1079,12 @@ TEST_F(MainWindow, ClickOnAMessageNamingAnEntitySelectsIt)
         ProfileNode& free = tree.PlaceSection(std::make_unique<CSection>(6, 100));
         tree.AppendChild(free, std::make_unique<CRule>("Line,Layer.TWOPAIRS", "Macro=139,P.XX=Grp40"));
         const auto bytes = ProfileFile::StoreTree(tree);
-        std::ofstream(dir / "p.ini", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                              std::streamsize(bytes.size()));
+        std::ofstream(dir / "p.ini", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     const std::string profile = (dir / "p.ini").string();
-    ASSERT_EQ(mox::testing::runProgram({std::string(MOX_BIN_DIR) + "/mox-sample", "context", "Test", dir.str(), profile}),
-              0);
+    ASSERT_EQ(
+        mox::testing::runProgram({std::string(MOX_BIN_DIR) + "/mox-sample", "context", "Test", dir.str(), profile}), 0);
 
     auto frame = start({"-NoNLS", "/Profile=" + profile, "/Context=Test", drawing});
     frame->resize(1000, 800);
@@ -1077,9 +1096,9 @@ TEST_F(MainWindow, ClickOnAMessageNamingAnEntitySelectsIt)
     ASSERT_TRUE(work->MessageList().IsCreated());
     auto sink = ListClicks::create();
     std::uint32_t cookie = 0;
-    ASSERT_EQ(mox::com::advise(work->MessageList().Unknown(), mox::msglog::DLedra60ListEvents::iid, sink->identity(),
-                               cookie),
-              mox::com::S_OK);
+    ASSERT_EQ(
+        mox::com::advise(work->MessageList().Unknown(), mox::msglog::DLedra60ListEvents::iid, sink->identity(), cookie),
+        mox::com::S_OK);
     auto* document = dynamic_cast<CMox5Doc*>(frame->Document());
     ASSERT_NE(document, nullptr);
     const CadDoc60Proxy doc(document->Connection().CadDoc());

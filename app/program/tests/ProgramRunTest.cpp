@@ -483,9 +483,27 @@ TEST_F(ProgramRun, LogKeepsItsLastLinesWhenASignalEndsTheRun)
     EXPECT_NE(killed.find(mprLine), std::string::npos) << killed;
 }
 
-// Under a German locale the time stamps of the log follow the user's time
-// format, while the MPR file keeps its "C" numbers byte for byte.
-TEST_F(ProgramRun, GermanLocaleChangesTheTimeStampsButNotTheMprFile)
+// A run in a registry folder with no module of the program (a cron job
+// without QUORIN_REGISTRY) says so in one German line that names the folder
+// and the setting that chooses it.
+TEST_F(ProgramRun, ARegistryWithoutModulesIsSaidInOneLine)
+{
+    const std::string empty = (dir_ / "leer").string();
+    const char* former = std::getenv("QUORIN_REGISTRY");
+    const std::string kept = former ? former : "";
+    setenv("QUORIN_REGISTRY", empty.c_str(), 1);
+    const std::string output = (dir_ / "out.txt").string();
+    const int status = mox::testing::runProgram({kBin + "/Mox5", kSample, "/Convert=1"}, output);
+    former ? setenv("QUORIN_REGISTRY", kept.c_str(), 1) : unsetenv("QUORIN_REGISTRY");
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(mox::testing::readFile(output), "Mox5: Im Registrierungsordner [" + empty
+                                                  + "] ist kein Modul von Mox5 registriert; den Ordner wählt die "
+                                                    "Umgebungsvariable QUORIN_REGISTRY\n");
+}
+
+// Whatever the locale (cron's "C" one included), the log's dates and times
+// are German, and the MPR file keeps its "C" numbers byte for byte.
+TEST_F(ProgramRun, DatesAreGermanInEveryLocaleAndTheMprFileStaysTheSame)
 {
     struct Locale {
         const char* lcAll;
@@ -499,8 +517,8 @@ TEST_F(ProgramRun, GermanLocaleChangesTheTimeStampsButNotTheMprFile)
         Restore()
         {
             for (const char* name : {"LC_ALL", "LANG"})
-                saved.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name))
-                                                           : std::nullopt);
+                saved.emplace_back(name,
+                                   std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
         }
         ~Restore()
         {
@@ -521,13 +539,13 @@ TEST_F(ProgramRun, GermanLocaleChangesTheTimeStampsButNotTheMprFile)
     EXPECT_NE(runs[0].mpr.find("."), std::string::npos) << "the sample's MPR file holds decimals";
     EXPECT_EQ(runs[0].mpr, runs[1].mpr);
 
-    // "%c" stamps: "Tue Dec 15 12:59:14 2026" in C, "Di 15 Dez 2026 12:59:14 UTC" or the like in German.
-    const std::regex started(R"(\[([^\]\n]*)\] Konvertierung gestartet)");
-    std::smatch c, de;
-    ASSERT_TRUE(std::regex_search(runs[0].log, c, started)) << runs[0].log;
-    ASSERT_TRUE(std::regex_search(runs[1].log, de, started)) << runs[1].log;
-    EXPECT_TRUE(std::regex_search(c[1].str(), std::regex("^(Mon|Tue|Wed|Thu|Fri|Sat|Sun) "))) << c[1];
-    EXPECT_TRUE(std::regex_search(de[1].str(), std::regex("^(Mo|Di|Mi|Do|Fr|Sa|So) "))) << de[1];
-    EXPECT_TRUE(std::regex_search(de[1].str(), std::regex(" (Jan|Feb|Mär|Apr|Mai|Jun|Jul|Aug|Sep|Okt|Nov|Dez) ")))
-        << de[1];
+    // "[15.12.2026 12:59:14] Konvertierung gestartet...", "[12:59:15] Konvertierung erfolgreich" in both.
+    for (const Locale& run : runs) {
+        SCOPED_TRACE(run.lcAll);
+        EXPECT_TRUE(std::regex_search(
+            run.log, std::regex(R"(\n\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\] Konvertierung gestartet\.\.\.\n)")))
+            << run.log;
+        EXPECT_TRUE(std::regex_search(run.log, std::regex(R"(\n\[\d\d:\d\d:\d\d\] Konvertierung erfolgreich\n)")))
+            << run.log;
+    }
 }

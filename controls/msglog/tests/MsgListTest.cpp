@@ -481,3 +481,39 @@ TEST_F(ListWidgetTest, RowsOfSeveralLinesAreAsHighAsTheirLines)
     addMessage(ctl.get(), 1, "danach");
     EXPECT_EQ(ctl->widget()->entryRect(last + 1).top, ctl->widget()->entryRect(last).bottom);
 }
+
+// A line wider than the list is readable whole: a horizontal scroll bar shows
+// and reaches its end; once only short lines are left, the bar goes.
+TEST_F(ListWidgetTest, ALongLineIsReachedByAHorizontalScrollBar)
+{
+    CLedra60ListWidget* w = ctl->widget();
+    addMessage(ctl.get(), 1, "kurz");
+    QApplication::processEvents(); // the bar follows the extent from the event loop
+    EXPECT_FALSE(w->isHorizontalBarShown());
+    addMessage(ctl.get(), 3, "MPR-Datei [/" + std::string(150, 'x') + "/Werkstueck.mpr] wird erzeugt");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isHorizontalBarShown(); }, 2000));
+    EXPECT_GT(w->horizontalExtent(), w->clientRect().width());
+    // Text in a band of columns at the right of the long entry (inside its
+    // focus frame, against the entry's background at its left).
+    auto inkAtTheRight = [&](int from, int to) {
+        (void)widget->grab();
+        const ui::Rect r = w->entryRect(1);
+        const ui::Point o = w->clientOrigin();
+        const ui::ColorRef back = w->surface().pixel(o.x + r.left + 1, o.y + r.top + 1);
+        for (int y = r.top + 2; y < r.bottom - 2; ++y)
+            for (int x = r.right - to; x < r.right - from; ++x)
+                if (w->surface().pixel(o.x + x, o.y + y) != back)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkAtTheRight(1, 4)) << "the line runs on behind the right edge";
+    w->setHorizontalPos(w->horizontalExtent());
+    EXPECT_GT(w->horizontalPos(), 0);
+    EXPECT_FALSE(inkAtTheRight(1, 4)) << "scrolled to its end, the line ends inside the window";
+    EXPECT_TRUE(inkAtTheRight(4, 40));
+
+    ctl->DelContent();
+    addMessage(ctl.get(), 1, "kurz");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isHorizontalBarShown(); }, 2000));
+    EXPECT_EQ(w->horizontalPos(), 0);
+}

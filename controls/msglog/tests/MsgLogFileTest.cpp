@@ -1,8 +1,8 @@
 // The log file: its content after a session, FileReset and files that cannot be opened.
 
-#include "modkit/IMsgLog.h"
 #include "controls/msglog/Ledra60ListCtrl.h"
 #include "controls/msglog/MsgLog.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/testing/ReadFile.h"
 #include "platform/testing/ScopedRegistry.h"
@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,42 +122,69 @@ TEST_F(MsgLogFileTest, FileResetStartsTheOpenFileAnew)
     EXPECT_EQ(readFile(path), "Logfile: " + path.string() + "\nreopened:Monday,05.03 at 14:05:31\nafter\n");
 }
 
-// Entries wait in a block until a step of the log's user ends: the start of
-// a step (StatisticReset) and its end (Statistics, RunStatistics) write them;
-// a block that fills writes itself.
-TEST_F(MsgLogFileTest, EntriesReachTheFileWhenAStepEnds)
+// Each entry is in the file as soon as it is logged, whatever its level and
+// size and whether or not a step of the log's user ends: a script that
+// follows the file never waits for a line that is decided already.
+TEST_F(MsgLogFileTest, EachEntryReachesTheFileWhenItIsLogged)
 {
-    const auto path = dir.path() / "steps.log";
-    short level = 0;
-    long errors = 0, warnings = 0;
-    const std::pair<const char*, std::function<void()>> steps[] = {
-        {"StatisticReset", [&] { com::invoke(disp, IMsgLog::StatisticReset); }},
-        {"Statistics", [&] { com::invoke(disp, IMsgLog::Statistics, &level, &errors, &warnings); }},
-        {"RunStatistics", [&] { com::invoke(disp, IMsgLog::RunStatistics, &level, &errors, &warnings); }},
-    };
+    const auto path = dir.path() / "lines.log";
     com::invoke(disp, IMsgLog::File, path.string(), com::Variant());
-    const std::string head = readFile(path);
-    std::string expected = head;
-    for (const auto& [name, step] : steps) {
-        SCOPED_TRACE(name);
-        com::invoke(disp, IMsgLog::AddT, short(1), std::string("before ") + name);
-        EXPECT_EQ(readFile(path), expected);
-        step();
-        expected += std::string("before ") + name + "\n";
-        EXPECT_EQ(readFile(path), expected);
+    std::string expected = readFile(path);
+    const std::string longLine(CMsgLogFile::kBlockSize + 10, 'x');
+    const std::pair<short, std::string> entries[] = {
+        {1, "[08:00:00] Konvertierung gestartet..."},
+        {-1, "trace only in the file"},
+        {2, "Zeile 1\nZeile 2"},
+        {1, longLine},
+        {1, "[08:00:01] Konvertierung erfolgreich\n0 Fehler; 0 Warnung(en)"}};
+    for (const auto& [level, text] : entries) {
+        com::invoke(disp, IMsgLog::AddT, level, text);
+        expected += text + "\n";
+        EXPECT_EQ(readFile(path), expected) << text.substr(0, 40);
     }
-    // More than a block's worth without a step: all but the last block are in the file.
-    const std::string line(1000, 'x');
-    const std::size_t lines = 2 * CMsgLogFile::kBlockSize / (line.size() + 1);
-    for (std::size_t i = 0; i < lines; ++i)
-        com::invoke(disp, IMsgLog::AddT, short(1), line);
-    const std::size_t inFile = readFile(path).size() - expected.size();
-    EXPECT_GT(inFile, CMsgLogFile::kBlockSize / 2);
-    EXPECT_LT(inFile, lines * (line.size() + 1));
-    EXPECT_EQ(inFile % (line.size() + 1), 0u) << "only whole entries";
+    // Many short entries in a row: every one of them is there at once.
+    for (int i = 0; i < 2000; ++i) {
+        const std::string text = "Meldung " + std::to_string(i);
+        com::invoke(disp, IMsgLog::AddT, short(1), text);
+        expected += text + "\n";
+    }
+    EXPECT_EQ(readFile(path), expected);
     com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
-    EXPECT_EQ(readFile(path).size() - expected.size(),
-              lines * (line.size() + 1) + std::string("closed: Monday,05.03 at 14:05:31\n").size());
+    EXPECT_EQ(readFile(path), expected + "closed: Monday,05.03 at 14:05:31\n");
+}
+
+// The same seen from outside the logging process: the line is in the file
+// while the process still runs, and stays when it is killed (SIGKILL, which
+// no handler sees) right after logging it.
+TEST_F(MsgLogFileTest, ALoggedLineIsInTheFileBeforeTheProcessEnds)
+{
+    const auto path = dir.path() / "process.log";
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(told[0]);
+        com::invoke(disp, IMsgLog::File, path.string(), com::Variant());
+        com::invoke(disp, IMsgLog::AddT, short(1), "[08:00:01] Konvertierung erfolgreich\n0 Fehler; 0 Warnung(en)");
+        const char byte = 'x';
+        (void)!::write(told[1], &byte, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(told[1]);
+    char byte = 0;
+    const bool logged = ::read(told[0], &byte, 1) == 1;
+    ::close(told[0]);
+    const std::string whileRunning = readFile(path);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(logged);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::string line = "\n[08:00:01] Konvertierung erfolgreich\n0 Fehler; 0 Warnung(en)\n";
+    EXPECT_NE(whileRunning.find(line), std::string::npos) << whileRunning;
+    EXPECT_EQ(readFile(path), whileRunning);
 }
 
 // The path is kept in memory: a path that the first line of the file cannot
