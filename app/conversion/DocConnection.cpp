@@ -230,6 +230,8 @@ bool CDocConnection::Begin()
         Variant stale;
         std::int32_t any = 0;
         CadDoc60Proxy(cadDoc_).GetNotedBox(&stale, &any);
+        // What the run leaves out of the drawing is named once in this run.
+        CadDoc60Proxy(cadDoc_).BeginRun();
     }
     if (com::failed(com::createInstance(kQueryEntitiesProgId, ruleQuery_))) {
         ruleQuery_.reset();
@@ -580,7 +582,7 @@ std::int32_t CDocConnection::ToolPriority(std::int32_t tool) const
 }
 
 bool CDocConnection::TemplateMacroParamIter(std::string& tag, std::int32_t& handle,
-                                           const std::optional<std::string>& aliasList) const
+                                            const std::optional<std::string>& aliasList) const
 {
     if (!ruleQuery_)
         return false;
