@@ -17,6 +17,8 @@ void CBlock::TakeOver(CBlock& target)
     }
     target.base_ = base_;
     target.layer_ = layer_;
+    target.typeFlags_ = typeFlags_;
+    target.defined_ = true;
     target.SetName(Name());
     Clear();
 }
@@ -25,6 +27,7 @@ void CBlock::Clear()
 {
     base_ = CPoint3D();
     layer_ = nullptr;
+    typeFlags_ = 0;
     state_.SetCandidate();
     name_.Free();
     entities_.first();

@@ -37,6 +37,9 @@ void ReadBlockHeaderGroup(CBlock& block, IDxfBuilder& builder, CDxfGroupReader& 
     case 8:
         block.SetLayer(builder.FindOrAddLayer(group.Text()));
         return;
+    case 70:
+        block.SetTypeFlags(group.Int());
+        return;
     case 10:
         base.x = group.Real();
         break;
@@ -221,6 +224,8 @@ int CDxfReader::ReadSections(IDxfBuilder& builder)
     group_.ClearError();
     errorName_.clear();
     warnings_.clear();
+    insertedBlocks_.clear();
+    insertedSet_.clear();
     group_.Init();
     group_.SetLegacyEncoding(true);
     group_.SetCodePage(nullptr);
@@ -269,7 +274,23 @@ int CDxfReader::ReadSections(IDxfBuilder& builder)
         ++entitySections_;
         ReadEntities(builder);
     }
+    WarnEmptyInserts();
     return ErrorCode();
+}
+
+void CDxfReader::WarnEmptyInserts()
+{
+    // An insert of a block the file does not define, or of an external
+    // reference (whose entities live in another file), places nothing: each
+    // such block is named once, with the line of its first insert.
+    for (const auto& [block, line] : insertedBlocks_) {
+        if (!block->IsDefined())
+            warnings_.push_back(Warning{Warning::kUndefinedBlock, line, block->HasName() ? block->Name() : ""});
+        else if (block->IsExternal())
+            warnings_.push_back(Warning{Warning::kExternalBlock, line, block->HasName() ? block->Name() : ""});
+    }
+    insertedBlocks_.clear();
+    insertedSet_.clear();
 }
 
 bool CDxfReader::SeekNextEntitiesSection()
@@ -508,12 +529,17 @@ void CDxfReader::DeliverEntity(IDxfBuilder& builder)
     CEntityAttributes* entity = nullptr;
     // Not "reach > bound": a NaN that a derived radius gives is skipped too.
     if (kind_ != EntityKind::kOther && !(std::max(group_.Reach(), p->Reach()) <= kValueBound)) {
-        skipped_.push_back({entityType_, entityLine_});
+        SkippedEntity skipped{entityType_, entityLine_};
+        if (kind_ == EntityKind::kPolyline && group_.Reach() <= kValueBound)
+            skipped.radius = polyline_.Reach(&skipped.bulge);
+        skipped_.push_back(std::move(skipped));
     } else if (kind_ != EntityKind::kOther) {
         // No read entity is without a layer.
         p->EnsureLayer(builder);
         entity = kKindRows[kind_].create(*this, builder);
     }
+    if (entity && kind_ == EntityKind::kInsert && insert_.Block() && insertedSet_.insert(insert_.Block()).second)
+        insertedBlocks_.emplace_back(insert_.Block(), entityLine_);
     if (entity && CountCopies(entity, copies)) {
         entity->SetFilePosition(entityPosition_, entityLine_);
         builder.AddEntity(entity, block_);

@@ -47,6 +47,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CEntityAttributes;
@@ -77,9 +79,10 @@ public:
     // block that inserts it (name), an LWPOLYLINE whose vertex count (group
     // 90) differs from the vertices it holds (line, declared, held), a
     // rational SPLINE with a weight that is not positive, left out (line,
-    // handle as name).
+    // handle as name), an INSERT of a block the file does not define or of an
+    // external reference (the block's name, the line of its first insert).
     struct Warning {
-        enum Kind { kBlockCycle, kVertexCount, kSplineWeight } kind;
+        enum Kind { kBlockCycle, kVertexCount, kSplineWeight, kUndefinedBlock, kExternalBlock } kind;
         int line;
         std::string name;
         long long declared = 0;
@@ -87,10 +90,14 @@ public:
     };
     enum Section { kHeader = 0, kTables = 1, kBlocks = 2, kEntities = 3 };
     static constexpr double kValueBound = 1e9;
-    // An entity skipped for a value beyond kValueBound: its type and the line of its group 0.
+    // An entity skipped for a value beyond kValueBound: its type and the line
+    // of its group 0; for a polyline skipped for the arc radius that a bulge
+    // implies (no value of the file is beyond the bound), that bulge and radius.
     struct SkippedEntity {
         std::string type;
         int line;
+        double bulge = 0.0;
+        double radius = 0.0;
     };
 
     CDxfReader();
@@ -184,6 +191,8 @@ private:
         return error_ != kOk || group_.ErrorCode() != CDxfGroupReader::kNoError || lines_.LongLine() != 0;
     }
     void Refuse(const CBlockNesting::Refusal& refusal);
+    // Warns of the inserted blocks that place nothing (see Warning).
+    void WarnEmptyInserts();
 
     CDxfLineReader lines_;
     CDxfGroupReader group_;
@@ -222,4 +231,7 @@ private:
     std::string errorName_;
     CBlockNesting nesting_;
     std::vector<Warning> warnings_;
+    // Every inserted block once, in the order of its first insert, with that insert's line.
+    std::vector<std::pair<CBlock*, int>> insertedBlocks_;
+    std::unordered_set<const CBlock*> insertedSet_;
 };

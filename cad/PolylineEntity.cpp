@@ -20,9 +20,10 @@ void CPolylineEntity::Reset()
 
 void CPolylineEntity::FlushPending()
 {
-    if (hasPending_ && !(flags_ & kFaceRecord))
+    if (hasPending_ && !(flags_ & (kFaceRecord | kFrameVertex)))
         vertices_.push_back(pending_);
     hasPending_ = false;
+    flags_ &= ~std::uint32_t(kFrameVertex);
 }
 
 bool CPolylineEntity::AcceptsSubEntity(const char* name)
@@ -138,11 +139,13 @@ void CPolylineEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
             case 70: {
                 // 8 a 3D polyline, 16 a polygon mesh, 64 a polyface mesh.
                 const int v = group.Int();
-                flags_ &= ~std::uint32_t(kClosed | kWorldVertices);
+                flags_ &= ~std::uint32_t(kClosed | kWorldVertices | kMesh);
                 if (v & 1)
                     flags_ |= kClosed;
                 if (v & (8 | 16 | 64))
                     flags_ |= kWorldVertices;
+                if (v & (16 | 64))
+                    flags_ |= kMesh;
                 return;
             }
             case 10:
@@ -163,6 +166,11 @@ void CPolylineEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
         return;
     case 70: {
         const int v = group.Int();
+        // 16 marks a control point of a spline-fit polyline's frame.
+        if ((v & 16) && !(v & (64 | 128)))
+            flags_ |= kFrameVertex;
+        else
+            flags_ &= ~std::uint32_t(kFrameVertex);
         // 128 alone marks a face record of a polyface mesh; 128 with 64 a mesh vertex.
         if (v & 128) {
             flags_ |= kFaceRecord;
@@ -180,10 +188,27 @@ void CPolylineEntity::ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group)
     }
 }
 
-double CPolylineEntity::Reach() const
+void CPolylineEntity::Complete()
+{
+    const std::size_t n = vertices_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        CBulgeVertex& v = vertices_[i];
+        if (v.bulge == 0.0 || (i + 1 == n && !IsClosed()))
+            continue;
+        const CBulgeVertex& next = vertices_[i + 1 == n ? 0 : i + 1];
+        // The sagitta of the arc over a chord c is |bulge| c / 2.
+        const double sagitta = std::fabs(v.bulge) * std::hypot(next.x - v.x, next.y - v.y) / 2.0;
+        if (sagitta < kNoiseSagitta)
+            v.bulge = 0.0;
+    }
+}
+
+double CPolylineEntity::Reach(double* bulge) const
 {
     // A bulge of 1e300 on a short chord is an arc of radius 1e15.
     double reach = 0.0;
+    if (bulge)
+        *bulge = 0.0;
     const std::size_t n = vertices_.size();
     for (std::size_t i = 0; i < n; ++i) {
         const CBulgeVertex& v = vertices_[i];
@@ -191,8 +216,12 @@ double CPolylineEntity::Reach() const
             continue;
         const CBulgeVertex& next = vertices_[i + 1 == n ? 0 : i + 1];
         const double chord = std::hypot(next.x - v.x, next.y - v.y);
-        if (chord > 0.0)
-            reach = std::max(reach, v.RadiusToNext(chord));
+        const double radius = chord > 0.0 ? v.RadiusToNext(chord) : 0.0;
+        if (radius > reach) {
+            reach = radius;
+            if (bulge)
+                *bulge = v.bulge;
+        }
     }
     return reach;
 }

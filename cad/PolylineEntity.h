@@ -25,14 +25,27 @@ public:
         // A 3D polyline, polygon mesh or polyface mesh: its vertices are
         // world coordinates, not object coordinates of its extrusion.
         kWorldVertices = 32768,
+        // The vertex being read is a spline frame's control point (VERTEX
+        // flag 16): it shapes the fit curve but is no point of it.
+        kFrameVertex = 65536,
+        // A polygon mesh (POLYLINE flag 16) or polyface mesh (64): a surface, no curve.
+        kMesh = 131072,
     };
+    // A bulge whose arc lies closer than this to its chord (the sagitta, in
+    // drawing units) is rounding noise of an exporter (sin pi in floating
+    // point): the segment is read as the straight one it is.
+    static constexpr double kNoiseSagitta = 1e-6;
 
     bool AcceptsSubEntity(const char* name) override;
     void Reset() override;
     void ReadGroup(IDxfBuilder& builder, CDxfGroupReader& group) override;
     int Kind() const override { return kPolyline; }
+    // Straightens the segments whose bulge is rounding noise (kNoiseSagitta).
+    void Complete() override;
     // The largest arc radius that a bulge implies.
-    double Reach() const override;
+    double Reach() const override { return Reach(nullptr); }
+    // The same, and the bulge that implies it (0 without one).
+    double Reach(double* bulge) const;
 
     const std::vector<CBulgeVertex>& Vertices() const { return vertices_; }
     // Hands the vertices to the stored entity; the prototype keeps none.
@@ -45,6 +58,7 @@ public:
     bool IsClosed() const { return (flags_ & kClosed) != 0; }
     bool IsLightWeight() const { return (flags_ & kLightWeight) != 0; }
     bool HasWorldVertices() const { return (flags_ & kWorldVertices) != 0; }
+    bool IsMesh() const { return (flags_ & kMesh) != 0; }
     double Elevation() const { return elevation_; }
     // The vertex count an LWPOLYLINE declares (group 90); -1 without one.
     long long DeclaredCount() const { return declared_; }

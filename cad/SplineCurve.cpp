@@ -707,6 +707,8 @@ bool CSplineCurve::IsLinear(double tolerance) const
     return true;
 }
 
+CPoint3D CSplineCurve::CV(int index) const { return d_->cvs.at(std::size_t(index)); }
+
 bool CSplineCurve::IsPlanar(double tolerance) const
 {
     if (!IsValid())

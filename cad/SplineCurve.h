@@ -43,6 +43,8 @@ public:
     bool IsRational() const;
     int Degree() const;
     int CVCount() const;
+    // Control point index (0 .. CVCount() - 1) in plain coordinates.
+    CPoint3D CV(int index) const;
     // Number of knots kept: CVCount() + Degree() - 1.
     int KnotCount() const;
     double Knot(int index) const;

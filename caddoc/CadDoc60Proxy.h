@@ -176,6 +176,7 @@ public:
         return call<&CadDoc60Proxy::SelectEntity>(hEntity, lpbOk);
     }
     com::HRESULT NoteSelectedBox() const { return call<&CadDoc60Proxy::NoteSelectedBox>(); }
+    com::HRESULT BeginRun() const { return call<&CadDoc60Proxy::BeginRun>(); }
     com::HRESULT GetNotedBox(com::Variant* lpvarBox, std::int32_t* pVal) const
     {
         return call<&CadDoc60Proxy::GetNotedBox>(lpvarBox, pVal);

@@ -55,6 +55,17 @@
 #define IDS_LOAD_BLOCK_CYCLE 292
 #define IDS_LOAD_VERTEX_COUNT 293
 #define IDS_LOAD_SPLINE_WEIGHT 296
+// An INSERT of a block the file does not define or of an external reference
+// (once per block), and an element left out for a bulge whose arc no program
+// can hold.
+#define IDS_LOAD_BLOCK_UNDEFINED 341
+#define IDS_LOAD_BLOCK_EXTERNAL 342
+#define IDS_LOAD_BULGE_BOUND 343
+// An element a conversion leaves out: a curve whose plane is not the
+// drawing's XY plane, a polygon or polyface mesh.
+#define IDS_LEFT_OUT_NOT_PLANAR 344
+#define IDS_LEFT_OUT_MESH 345
+#define IDS_LEFT_OUT_TILTED_INSERT 346
 // Curve sampling and the SPLINE view (caddoc/LogSink.h uses the same numbers).
 #define IDS_CURVE_NOT_PLANAR 229
 #define IDS_CURVE_NO_DOMAIN 230

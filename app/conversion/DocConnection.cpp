@@ -230,6 +230,8 @@ bool CDocConnection::Begin()
         Variant stale;
         std::int32_t any = 0;
         CadDoc60Proxy(cadDoc_).GetNotedBox(&stale, &any);
+        // What the run leaves out of the drawing is named once in this run.
+        CadDoc60Proxy(cadDoc_).BeginRun();
     }
     if (com::failed(com::createInstance(kQueryEntitiesProgId, ruleQuery_))) {
         ruleQuery_.reset();

@@ -14,6 +14,7 @@ public:
     explicit CCircleView(CCircleEntity& prototype);
 
     bool ExtendBox(CBoundingBox* box, const CCoordSystem* system) override;
+    int LeftOutReason(const CCoordSystem& system) override { return TiltedPlaneReason(system); }
     void Draw(CCadRenderer& renderer) override;
     bool HitTest(const CPickContext& pick) override;
     int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;

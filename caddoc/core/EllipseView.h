@@ -29,6 +29,7 @@ public:
     CEllipseView(CEllipseEntity& prototype, CCurveBatch& batch, bool waiting, CLogSink* log);
 
     bool ExtendBox(CBoundingBox* box, const CCoordSystem* system) override;
+    int LeftOutReason(const CCoordSystem& system) override { return TiltedPlaneReason(system); }
     void Draw(CCadRenderer& renderer) override;
     bool HitTest(const CPickContext& pick) override;
     int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;

@@ -81,6 +81,12 @@ struct CEntityAccess {
                                 double* tolerance) = nullptr;
     // Layer flags (1 frozen, 4 locked, 8 off) of the entity and the inserts above it, masked.
     std::uint32_t (*pathStatus)(CEntityAttributes& entity, const CWalkState& state, std::uint32_t mask) = nullptr;
+    // Why a conversion leaves the walk's entity out where the walk places it:
+    // 0 when it does not, -1 when it is left out without a word (the load
+    // named it), else the id of the message that says why.
+    int (*leftOut)(CEntityAttributes& entity, const CWalkState& state) = nullptr;
+    // The file position of the entity's group 0 (0: none known).
+    long (*filePosition)(CEntityAttributes& entity) = nullptr;
     // Extends the box by the entity placed by the system.
     void (*extendBox)(CEntityAttributes& entity, CBoundingBox& box, const CCoordSystem& system) = nullptr;
     // Where the entity keeps the handle its document gave it and that

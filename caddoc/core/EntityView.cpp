@@ -12,9 +12,11 @@
 #include "cad/ExtrusionPool.h"
 #include "cad/Layer.h"
 #include "cad/TokenMatcher.h"
+#include "caddoc/Figura60Ids.h"
 #include "caddoc/core/PickContext.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,18 @@ CCoordSystem CEntityView::Placed(const CCoordSystem* system) const
     else
         placed.ClearOcs();
     return placed;
+}
+
+int CEntityView::TiltedPlaneReason(const CCoordSystem& system) const
+{
+    // A tilt below a microradian moves no point of the projection measurably
+    // (rounding of composed rotations is far below it).
+    constexpr double kTilt = 1e-6;
+    const CCoordSystem placed = Placed(&system);
+    const CPoint3D u = placed.DirToWorld(CPoint3D(1, 0, 0));
+    const CPoint3D v = placed.DirToWorld(CPoint3D(0, 1, 0));
+    const bool tilted = !(std::fabs(u.z) <= kTilt * u.Length()) || !(std::fabs(v.z) <= kTilt * v.Length());
+    return tilted ? IDS_LEFT_OUT_NOT_PLANAR : 0;
 }
 
 bool CEntityView::GetValue(Variant* resultPtr, short id, const CCoordSystem* system)

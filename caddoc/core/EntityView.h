@@ -68,6 +68,15 @@ public:
     virtual int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance);
     bool ExtendPreviewBox(CBoundingBox*, const CCoordSystem*, int, CSamplingContext*) override { return false; }
     void DrawPreview(CCadRenderer&, int, CSamplingContext*) override {}
+    // Why a conversion leaves the entity out where the system places it: 0
+    // when it does not, else the id of the message that says why (a curve
+    // that a projection onto the XY plane would turn into another curve, a
+    // mesh that is no curve at all).
+    virtual int LeftOutReason(const CCoordSystem& system)
+    {
+        (void)system;
+        return 0;
+    }
     // Samples an ELLIPSE or SPLINE contour again with the current precision.
     virtual void Resample(CLogSink* log) { (void)log; }
     // ELLIPSE and SPLINE: samples the contour unless it is sampled (waiting
@@ -116,6 +125,10 @@ protected:
     virtual bool UsesOcs() const { return true; }
     // The system with the entity's object coordinate system set up.
     CCoordSystem Placed(const CCoordSystem* system) const;
+    // IDS_LEFT_OUT_NOT_PLANAR when the XY plane of the entity's object
+    // coordinate system, placed by the system, is tilted against the
+    // drawing's XY plane (a mirrored plane, (0, 0, -1), is not); else 0.
+    int TiltedPlaneReason(const CCoordSystem& system) const;
     // The common ids (layer and block numbers, extended data, attributes,
     // extents and coordinate record); placed is the system with the object
     // coordinate system, plain the one handed in (for the extents).

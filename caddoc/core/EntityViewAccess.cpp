@@ -1,6 +1,7 @@
 #include "caddoc/core/EntityViewAccess.h"
 
 #include "cad/DxfEntity.h"
+#include "caddoc/Figura60Ids.h"
 #include "caddoc/core/EntityAccess.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/InsertView.h"
@@ -44,6 +45,16 @@ void installEntityViews()
     access.pathStatus = [](CEntityAttributes& e, const CWalkState& state, std::uint32_t mask) {
         return View(e).PathStatus(state, mask);
     };
+    access.leftOut = [](CEntityAttributes& e, const CWalkState& state) {
+        // The walk's placement follows an insert's extrusion only along Z:
+        // what a tilted insert places would land elsewhere than drawn.
+        for (const CWalkFrame& frame : state.frames)
+            if (frame.insert && frame.insert->Kind() == CDxfEntity::kInsert
+                && static_cast<const CInsertView*>(frame.insert)->Tilted())
+                return int(IDS_LEFT_OUT_TILTED_INSERT);
+        return View(e).LeftOutReason(state.coordSystem);
+    };
+    access.filePosition = [](CEntityAttributes& e) { return View(e).FilePosition(); };
     access.extendBox = [](CEntityAttributes& e, CBoundingBox& box, const CCoordSystem& system) {
         View(e).ExtendBox(&box, &system);
     };

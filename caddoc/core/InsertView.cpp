@@ -46,6 +46,20 @@ bool CInsertView::MayHoldSelected() const
     return false;
 }
 
+int CInsertView::LeftOutReason(const CCoordSystem&)
+{
+    return !block || !block->IsDefined() || block->IsExternal() ? -1 : 0;
+}
+
+bool CInsertView::Tilted() const
+{
+    const CExtrusionEntry* e = Extrusion();
+    if (!e)
+        return false;
+    const CPoint3D& n = e->Direction();
+    return !(std::hypot(n.x, n.y) <= 1e-6 * n.Length());
+}
+
 bool CInsertView::Mirrored() const
 {
     const CExtrusionEntry* e = Extrusion();

@@ -25,6 +25,12 @@ public:
     bool HitTest(const CPickContext& pick) override;
     CEntityView* Next(CWalkState& state) override;
     int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;
+    // An insert of a block the file does not define or of an external
+    // reference places nothing: left out, unnamed (the load named its block).
+    int LeftOutReason(const CCoordSystem& system) override;
+    // Whether the insert's extrusion tilts its block's plane against the XY
+    // plane (the placement follows only (0, 0, 1) and (0, 0, -1)).
+    bool Tilted() const;
 
     // Composes the insert's placement into the system; cell counts the
     // copies of a MINSERT column by column within a row.

@@ -2,11 +2,13 @@
 
 #include "cad/CoordSystem.h"
 #include "cad/PolylineEntity.h"
+#include "caddoc/Figura60Ids.h"
 
 #include <new>
 #include <vector>
 
-CPolylineView::CPolylineView(CPolylineEntity& p) : CEntityView(p), worldVertices_(p.HasWorldVertices())
+CPolylineView::CPolylineView(CPolylineEntity& p)
+    : CEntityView(p), worldVertices_(p.HasWorldVertices()), mesh_(p.IsMesh())
 {
     std::vector<CBulgeVertex> vertices;
     p.TakeVertices(vertices);
@@ -15,6 +17,7 @@ CPolylineView::CPolylineView(CPolylineEntity& p) : CEntityView(p), worldVertices
     for (CBulgeVertex& v : vertices) {
         if (lightWeight)
             v.z = p.Elevation();
+        bulged_ = bulged_ || v.bulge != 0.0;
         // A vertex without memory fails the read: a polyline cut short
         // would reach the machine program as if it were whole.
         if (!contour.AddVertex(v, v.bulge))
@@ -23,6 +26,14 @@ CPolylineView::CPolylineView(CPolylineEntity& p) : CEntityView(p), worldVertices
     contour.SetClosed(p.IsClosed());
     if (!contour.CloseIfNeeded())
         throw std::bad_alloc();
+}
+
+int CPolylineView::LeftOutReason(const CCoordSystem& system)
+{
+    if (mesh_)
+        return IDS_LEFT_OUT_MESH;
+    // A straight segment stays one when projected; an arc would not.
+    return bulged_ && !worldVertices_ ? TiltedPlaneReason(system) : 0;
 }
 
 bool CPolylineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)

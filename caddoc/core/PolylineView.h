@@ -13,6 +13,8 @@ public:
     explicit CPolylineView(CPolylineEntity& prototype);
 
     bool ExtendBox(CBoundingBox* box, const CCoordSystem* system) override;
+    // A mesh; a planar polyline with arcs whose plane is tilted.
+    int LeftOutReason(const CCoordSystem& system) override;
     void Draw(CCadRenderer& renderer) override;
     bool HitTest(const CPickContext& pick) override;
     int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;
@@ -26,4 +28,6 @@ protected:
 
 private:
     bool worldVertices_ = false;
+    bool mesh_ = false;
+    bool bulged_ = false; // a segment is an arc
 };

@@ -4,6 +4,7 @@
 #include "cad/CoordSystem.h"
 #include "cad/NurbsKernelLoader.h"
 #include "cad/SplineEntity.h"
+#include "caddoc/Figura60Ids.h"
 #include "caddoc/core/LogSink.h"
 #include "caddoc/core/PickContext.h"
 #include "caddoc/core/SamplingContext.h"
@@ -147,6 +148,23 @@ CVertexContour& CSplineView::ContourFor(const CCoordSystem& system)
         context.ScaleBy(f);
         c.Sample(curve, context);
     });
+}
+
+int CSplineView::LeftOutReason(const CCoordSystem& system)
+{
+    // The control points span the curve's plane: placed, they must keep one
+    // height within the planarity the sampling allows.
+    const double tolerance = std::fabs(CSamplingPrecision::Spline());
+    if (!curve.IsValid() || !curve.IsPlanar(tolerance))
+        return 0;
+    const CCoordSystem placed = Placed(&system);
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    for (int i = 0; i < curve.CVCount(); ++i) {
+        const double z = placed.ToWorld(curve.CV(i)).z;
+        low = std::min(low, z);
+        high = std::max(high, z);
+    }
+    return high - low > tolerance ? IDS_LEFT_OUT_NOT_PLANAR : 0;
 }
 
 bool CSplineView::ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch)

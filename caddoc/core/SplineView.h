@@ -27,6 +27,9 @@ public:
     // While the view waits for its batch, its share of the drawing box waits too.
     bool ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch) override;
     bool ExtendBox(CBoundingBox* box, const CCoordSystem* system) override;
+    // A planar spline whose plane, placed by the system, is not parallel to
+    // the XY plane (one that is not planar says so when it is sampled).
+    int LeftOutReason(const CCoordSystem& system) override;
     void Draw(CCadRenderer& renderer) override;
     bool HitTest(const CPickContext& pick) override;
     int CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance) override;

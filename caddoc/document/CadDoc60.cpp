@@ -18,6 +18,7 @@
 #include "caddoc/document/ContourTracer.h"
 #include "caddoc/document/CoordSysStore.h"
 #include "caddoc/document/DocLog.h"
+#include "caddoc/document/EntityPlace.h"
 #include "modkit/ModuleResources.h"
 #include "platform/handles/HandleTable.h"
 #include "platform/threads/WorkerPool.h"
@@ -335,11 +336,47 @@ bool CCadDoc60::WalkStatus(long checkFlags, bool first)
     first ? GetSelectedFirst(&found) : GetSelectedNext(&found);
     auto pathStatus = entityAccess().pathStatus;
     while (found) {
-        if (!pathStatus || pathStatus(*walk_.entity, walk_, std::uint32_t(checkFlags)) == 0)
+        if ((!pathStatus || pathStatus(*walk_.entity, walk_, std::uint32_t(checkFlags)) == 0) && !LeftOut())
             return true;
         GetSelectedNext(&found);
     }
     return false;
+}
+
+bool CCadDoc60::LeftOut()
+{
+    const auto leftOut = entityAccess().leftOut;
+    const int reason = leftOut ? leftOut(*walk_.entity, walk_) : 0;
+    if (!reason)
+        return false;
+    if (reason < 0)
+        return true; // named when the drawing was read
+    std::vector<std::uintptr_t> key{reinterpret_cast<std::uintptr_t>(walk_.entity)};
+    for (const CWalkFrame& frame : walk_.frames) {
+        key.push_back(reinterpret_cast<std::uintptr_t>(frame.insert));
+        key.push_back(std::uintptr_t(frame.cell));
+    }
+    if (!leftOutNamed_.insert(std::move(key)).second)
+        return true;
+    const auto position = entityAccess().filePosition;
+    const std::string path = walkDocument_ ? walkDocument_->Path() : std::string();
+    const CEntityPlace place = position ? FindEntityPlace(path, position(*walk_.entity)) : CEntityPlace{};
+    const CLayer* layer = walk_.entity->Layer();
+    std::string text = DescribeEntity(place, nullptr, layer && layer->HasName() ? layer->Name() : nullptr);
+    // An element of a block is found through the insert that placed it.
+    if (!walk_.frames.empty() && walk_.frames.back().insert && position) {
+        const CEntityPlace at = FindEntityPlace(path, position(*walk_.frames.back().insert));
+        if (at.line > 0)
+            text += ", eingefügt in Zeile " + std::to_string(at.line);
+    }
+    LogText(log_, 2, std::uint32_t(reason), text);
+    return true;
+}
+
+com::HRESULT CCadDoc60::BeginRun()
+{
+    leftOutNamed_.clear();
+    return com::S_OK;
 }
 
 com::HRESULT CCadDoc60::GetSelectedFirstStatus(long lCheckFlags, long* pVal)
@@ -522,9 +559,9 @@ com::HRESULT CCadDoc60::SelectEntity(long hEntity, long* lpbOk)
 {
     CCadDocument* owner = nullptr;
     CEntityAttributes* entity = hEntity ? CCadDocument::EntityFromHandle(asHandle(hEntity), &owner) : nullptr;
-    const bool live = entity && owner
-                      && std::any_of(documents_.begin(), documents_.end(),
-                                     [owner](const auto& d) { return d.get() == owner; });
+    const bool live = entity && owner && std::any_of(documents_.begin(), documents_.end(), [owner](const auto& d) {
+                          return d.get() == owner;
+                      });
     if (live) {
         for (const auto& d : documents_)
             if (CDrawing* drawing = d->Drawing())

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,11 @@ public:
     // pool): six values as SelectedValue RuleValue::kBox gives them; *pVal 0 when none
     // gave a box. The notes are forgotten.
     com::HRESULT GetNotedBox(com::Variant* lpvarBox, long* pVal);
+    // A conversion run begins. Its walks with a status check (SelectedFirstStatus,
+    // SelectedNextStatus) pass over the elements the run cannot hold as XY
+    // geometry (a curve in a tilted plane, a mesh); each is named once in the
+    // run, with its placement (the inserts the walk came through).
+    com::HRESULT BeginRun();
 
     // Scales the coordinate parts of a value result by the factor (nothing for exactly 1.0).
     static void Widen(com::Variant& value, short nId, double factor);
@@ -136,6 +142,9 @@ private:
     void ForgetWalk();
     bool WalkFrom(std::size_t index, bool start);
     bool WalkStatus(long checkFlags, bool first);
+    // Whether the walk's entity is left out where the walk places it; the
+    // first time in the run it is also named in the log.
+    bool LeftOut();
     CEntityAttributes* Current() const;
     void Perform(short nCmd, short nStatus);
     void TellView(std::uint32_t handle);
@@ -170,6 +179,9 @@ private:
     CWalkState walk_;
     std::vector<std::unique_ptr<CCadDocument>> documents_;
     CWalkBoxes walkBoxes_;
+    // The placements (entity and the inserts and copies above it) the run
+    // has named as left out.
+    std::set<std::vector<std::uintptr_t>> leftOutNamed_;
     long source1_ = 0;
     long source2_ = 0;
     CDocumentSource renderSource_{documents_};

@@ -292,13 +292,25 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
         }
         // Entities with a value beyond what a machine program can hold were
         // left out of the drawing: each is named, the rest converts.
-        for (const CDxfReader::SkippedEntity& s : reader.Skipped())
-            LogText(log, 2, IDS_LOAD_VALUE_BOUND, s.type, s.line);
+        for (const CDxfReader::SkippedEntity& s : reader.Skipped()) {
+            if (s.radius > 0.0) {
+                char bulge[32], radius[32];
+                std::snprintf(bulge, sizeof bulge, "%g", s.bulge);
+                std::snprintf(radius, sizeof radius, "%g", s.radius);
+                LogText(log, 2, IDS_LOAD_BULGE_BOUND, s.type, s.line, std::string(bulge), std::string(radius));
+            } else {
+                LogText(log, 2, IDS_LOAD_VALUE_BOUND, s.type, s.line);
+            }
+        }
         if (result == CDxfReader::kOk && reader.EntitySectionCount() > 1)
             LogText(log, 2, IDS_LOAD_SECTIONS_JOINED, long(reader.EntitySectionCount()));
         for (const CDxfReader::Warning& w : reader.Warnings()) {
             if (w.kind == CDxfReader::Warning::kBlockCycle)
                 LogText(log, 2, IDS_LOAD_BLOCK_CYCLE, w.name);
+            else if (w.kind == CDxfReader::Warning::kUndefinedBlock)
+                LogText(log, 2, IDS_LOAD_BLOCK_UNDEFINED, w.name, w.line);
+            else if (w.kind == CDxfReader::Warning::kExternalBlock)
+                LogText(log, 2, IDS_LOAD_BLOCK_EXTERNAL, w.name, w.line);
             else if (w.kind == CDxfReader::Warning::kSplineWeight)
                 LogText(log, 2, IDS_LOAD_SPLINE_WEIGHT, w.name.empty() ? std::string("SPLINE") : "SPLINE " + w.name,
                         w.line);

@@ -26,8 +26,8 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-using mox::testing::readFile;
 using mox::testing::linesOf;
+using mox::testing::readFile;
 
 namespace {
 
@@ -148,32 +148,79 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
         {"nan with a payload", notANumber("NAN(0x7)"), "NAN(0x7)", "", "", 3, {"in Zeile %line " + number}, {}},
         {"infinite radius",
          {"0", "CIRCLE", "8", "BOHRUNG_8", "10", "37", "20", "37", "40", "+inf"},
-         "+inf", "", "", 3, {"in Zeile %line " + number}, {}},
+         "+inf",
+         "",
+         "",
+         3,
+         {"in Zeile %line " + number},
+         {}},
         // Far beyond what a machine program holds: that entity is left out with
         // a warning, the rest is converted.
         {"coordinate of 1e308",
          {"0", "LINE", "8", "SAEGE", "10", "1e308", "20", "0", "11", "100", "21", "0"},
-         "0", "", "", 2,
-         {"[LINE] in Zeile %line: ein Wert übersteigt 1e9 Zeichnungseinheiten", "Konvertierung erfolgreich"}, {}},
+         "0",
+         "",
+         "",
+         2,
+         {"[LINE] in Zeile %line: ein Wert übersteigt 1e9 Zeichnungseinheiten", "Konvertierung erfolgreich"},
+         {}},
         {"radius a bulge of 1e300 implies",
          {"0", "LWPOLYLINE", "8", "KONTUR", "90", "2", "70", "0", "10", "0", "20", "0", "42", "1e300", "10", "1", "20",
           "0"},
-         "0", "", "", 2,
-         {"[LWPOLYLINE] in Zeile %line: ein Wert übersteigt 1e9", "Konvertierung erfolgreich"}, {}},
-        {"profile of NUL bytes", {}, "", nulProfile, "", 3,
+         "0",
+         "",
+         "",
+         2,
+         {"[LWPOLYLINE] in Zeile %line: die Ausbuchtung 1e+300 ergibt einen Bogen mit Radius 4.08281e+15, mehr als 1e9",
+          "Konvertierung erfolgreich"},
+         {}},
+        {"profile of NUL bytes",
+         {},
+         "",
+         nulProfile,
+         "",
+         3,
          {"Fehler beim Dateiformat:\nDatei [" + nulProfile + "]", "Bytes hinter dem Ende des Profils"},
          {"Mox5: Fehler beim Dateiformat: Datei [" + nulProfile + "]"}},
-        {"profile is a FIFO", {}, "", fifo, "", 3,
+        {"profile is a FIFO",
+         {},
+         "",
+         fifo,
+         "",
+         3,
          {"Fehler beim Dateizugriff:\nDatei [" + fifo + "]", "keine gewöhnliche Datei"},
          {"Mox5: Fehler beim Dateizugriff: Datei [" + fifo + "]", "keine gewöhnliche Datei"}},
-        {"profile is /dev/zero", {}, "", "/dev/zero", "", 3,
-         {"Datei [/dev/zero]", "keine gewöhnliche Datei"}, {"Mox5: Fehler beim Dateizugriff: Datei [/dev/zero]", "keine gewöhnliche Datei"}},
-        {"profile is a sparse file of 3 GB", {}, "", sparse, "", 3,
-         {"Datei [" + sparse + "]", "größer als 64 MB"}, {"Mox5: Fehler beim Dateizugriff: Datei [" + sparse + "]", "größer als 64 MB"}},
+        {"profile is /dev/zero",
+         {},
+         "",
+         "/dev/zero",
+         "",
+         3,
+         {"Datei [/dev/zero]", "keine gewöhnliche Datei"},
+         {"Mox5: Fehler beim Dateizugriff: Datei [/dev/zero]", "keine gewöhnliche Datei"}},
+        {"profile is a sparse file of 3 GB",
+         {},
+         "",
+         sparse,
+         "",
+         3,
+         {"Datei [" + sparse + "]", "größer als 64 MB"},
+         {"Mox5: Fehler beim Dateizugriff: Datei [" + sparse + "]", "größer als 64 MB"}},
         // The log file is refused, the run goes on and tells it as a warning.
-        {"log file with a second name", {}, "", "", hardLog.string(), 2, {},
+        {"log file with a second name",
+         {},
+         "",
+         "",
+         hardLog.string(),
+         2,
+         {},
          {"Logfile [" + hardLog.string() + "] kann nicht geöffnet werden. (die Datei hat 2 Namen (harte Verweise)"}},
-        {"MPR folder that everybody may write", {}, "", "", "", 2,
+        {"MPR folder that everybody may write",
+         {},
+         "",
+         "",
+         "",
+         2,
          {"In den Ordner [" + (dir_ / "mpr").string() + "] der MPR-Datei dürfen alle Benutzer schreiben",
           "Konvertierung erfolgreich"},
          {},
@@ -182,19 +229,31 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
     };
     if (::geteuid() == 0) {
         // Folders of another user: made by the test as root.
-        cases.push_back({"MPR folder of another user", {}, "", "", "", 2,
-                         {"Der Ordner [" + (dir_ / "mpr").string() + "] der MPR-Datei gehört einem anderen Benutzer (65534)"},
-                         {},
-                         [&] { ASSERT_EQ(::chown((dir_ / "mpr").c_str(), kOtherUser, kOtherUser), 0); },
-                         [&] { ASSERT_EQ(::chown((dir_ / "mpr").c_str(), 0, 0), 0); }});
+        cases.push_back(
+            {"MPR folder of another user",
+             {},
+             "",
+             "",
+             "",
+             2,
+             {"Der Ordner [" + (dir_ / "mpr").string() + "] der MPR-Datei gehört einem anderen Benutzer (65534)"},
+             {},
+             [&] { ASSERT_EQ(::chown((dir_ / "mpr").c_str(), kOtherUser, kOtherUser), 0); },
+             [&] { ASSERT_EQ(::chown((dir_ / "mpr").c_str(), 0, 0), 0); }});
         // "werkstatt" is cut into "w/erkstatt": a folder "w" that a neighbour
         // made beforehand is never taken over. The folder above keeps its name
         // of eight characters uncut.
         const fs::path shared = shared_.path();
         const fs::path neighbours = shared / "w";
-        cases.push_back({"cut folder that a neighbour made", {}, "", "", "", 3,
-                         {"der Ordner [" + (shared / "w").string() + "], den das Kürzen auf 8 Zeichen anlegt, besteht "
-                          "bereits und gehört nicht dem Benutzer"},
+        cases.push_back({"cut folder that a neighbour made",
+                         {},
+                         "",
+                         "",
+                         "",
+                         3,
+                         {"der Ordner [" + (shared / "w").string()
+                          + "], den das Kürzen auf 8 Zeichen anlegt, besteht "
+                            "bereits und gehört nicht dem Benutzer"},
                          {},
                          [this, neighbours] {
                              fs::create_directories(neighbours / "erkstatt");
