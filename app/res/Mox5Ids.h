@@ -111,3 +111,8 @@
 #define IDS_NO_DISPLAY 61352
 // A rule that names more parameters than a machining's parameter block holds.
 #define IDS_RULE_TOO_MANY_PARAMS 61370
+// No workpiece rule found an element: the workpiece is the box of the other
+// rules' elements.
+#define IDS_WORKPIECE_NO_RULE 61390
+// A numeric item of the MPR header options that holds no number.
+#define IDS_HEADER_BAD_NUMBER 61391
