@@ -1,6 +1,8 @@
 #include "cad/TokenMatcher.h"
 
 #include "cad/NumberText.h"
+#include "platform/text/CaseFold.h"
+#include "platform/text/Utf8.h"
 
 #include <cstring>
 #include <string>
@@ -9,7 +11,46 @@ namespace {
 
 bool IsEnd(char c) { return c == '\0' || c == ','; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+
+// One character of a text (UTF-8 inside the program): its code point and its
+// length in bytes. A byte that starts no well-formed character stands for
+// itself, as a value no code point has.
+struct Char {
+    char32_t c;
+    int length;
+};
+Char CharAt(const char* s)
+{
+    if (static_cast<unsigned char>(*s) < 0x80)
+        return {char32_t(static_cast<unsigned char>(*s)), 1};
+    std::size_t n = 1;
+    while (n < 4 && s[n] != '\0')
+        ++n;
+    if (const auto d = mox::text::decodeUtf8(std::string_view(s, n), 0))
+        return {d->c, int(d->length)};
+    return {char32_t(0x110000 + static_cast<unsigned char>(*s)), 1};
+}
+
+// The start of the character that ends just before `end`, not before `base`.
+const char* CharBefore(const char* base, const char* end)
+{
+    const char* s = end - 1;
+    while (s > base && end - s < 4 && (static_cast<unsigned char>(*s) & 0xC0) == 0x80)
+        --s;
+    return CharAt(s).length == end - s ? s : end - 1;
+}
+
+// Compares the characters at a and b without regard to case (any letter, not
+// only A-Z: "FRÄSEN" matches "Fräsen"); on a match both move behind them.
+bool SameCharFolded(const char** a, const char** b)
+{
+    const Char x = CharAt(*a), y = CharAt(*b);
+    if (mox::text::foldCase(x.c) != mox::text::foldCase(y.c))
+        return false;
+    *a += x.length;
+    *b += y.length;
+    return true;
+}
 
 } // namespace
 
@@ -50,16 +91,14 @@ bool CTokenMatcher::Match(const char** text, const char* pattern, int occurrence
                 ++p;
                 continue;
             }
-            if (IsEnd(*t) || Fold(*t) != Fold(*p))
+            if (IsEnd(*t) || !SameCharFolded(&t, &p))
                 return false;
-            ++t;
-            ++p;
             continue;
         }
         if (*p == '?') {
             if (IsEnd(*t))
                 return false;
-            ++t;
+            t += CharAt(t).length;
             ++p;
             continue;
         }
@@ -87,24 +126,22 @@ bool CTokenMatcher::Match(const char** text, const char* pattern, int occurrence
             }
             // Skip at least one character, then up to and over the next c
             // (compared exactly).
-            char c = *p;
-            if (c == '\\' && !IsEnd(p[1]))
-                c = *++p;
+            if (*p == '\\' && !IsEnd(p[1]))
+                ++p;
+            const Char c = CharAt(p);
             if (IsEnd(*t))
                 return false;
-            ++t;
-            while (!IsEnd(*t) && *t != c)
-                ++t;
+            t += CharAt(t).length;
+            while (!IsEnd(*t) && CharAt(t).c != c.c)
+                t += CharAt(t).length;
             if (IsEnd(*t))
                 return false;
-            ++t;
-            ++p;
+            t += CharAt(t).length;
+            p += c.length;
             continue;
         }
-        if (IsEnd(*t) || Fold(*t) != Fold(*p))
+        if (IsEnd(*t) || !SameCharFolded(&t, &p))
             return false;
-        ++t;
-        ++p;
     }
 }
 
@@ -230,9 +267,22 @@ int CTokenMatcher::MatchNumberSuffix(const char** text, const char* pattern, con
         const int state = ScanNumber(&probe, &start, &whole, &frac, &exp);
         if (state == 0)
             break;
-        bool labelled = size_t(start - base) >= n;
-        for (size_t i = 1; labelled && i <= n; ++i) {
-            labelled = Fold(start[-long(i)]) == Fold(label[n - i]);
+        // The label, compared backwards character by character, ends where the number starts.
+        bool labelled = true;
+        const char* l = label ? label + n : nullptr;
+        const char* s = start;
+        while (labelled && l && l > label) {
+            if (s <= base) {
+                labelled = false;
+                break;
+            }
+            const char* lc = CharBefore(label, l);
+            const char* sc = CharBefore(base, s);
+            const char* a = lc;
+            const char* b = sc;
+            labelled = SameCharFolded(&a, &b);
+            l = lc;
+            s = sc;
         }
         if (labelled)
             return StoreNumber(text, start);

@@ -1,5 +1,6 @@
 #include "postproc/MachineOptions.h"
 
+#include "platform/text/UserNumber.h"
 #include "postproc/Option.h"
 #include "postproc/TextNumber.h"
 
@@ -143,6 +144,17 @@ void MachineOptions::SetSelection(Key key, int index)
     default:
         break;
     }
+}
+
+bool MachineOptions::SetFwNumber(std::string_view typed, std::string& refusal)
+{
+    const text::UserNumber n = text::ParseUserNumber(typed);
+    if (!n.value) {
+        refusal = "Ungültige Zahl [" + std::string(typed) + "]: " + n.reason;
+        return false;
+    }
+    m_fw = n.text;
+    return true;
 }
 
 std::string MachineOptions::Build() const

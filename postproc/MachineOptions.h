@@ -55,6 +55,10 @@ public:
     void SetSelection(Key key, int index);
     const std::string& FwText() const { return m_fw; }
     void SetFwText(std::string text) { m_fw = std::move(text); }
+    // FW as typed: a number (decimal comma or point) is taken with a point;
+    // text that is no number is not taken, and `refusal` says why
+    // ("Ungültige Zahl [abc]: ...").
+    bool SetFwNumber(std::string_view typed, std::string& refusal);
 
 private:
     void fillFamilyCombos();

@@ -1,5 +1,6 @@
 #include "postproc/MachineOptionsDlg.h"
 
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/TemplateDialog.h"
 #include "platform/ui/WindowStyles.h"
 #include "postproc/ModuleResources.h"
@@ -141,12 +142,22 @@ void CMachineOptionsDlg::onMachineTypeChosen(int index)
 
 void CMachineOptionsDlg::onOk()
 {
+    // The machine reads FW as a number: text that is no number keeps the
+    // dialog open on the field.
+    if (m_options.IsEnabled(M::FW)) {
+        std::string refusal;
+        if (!m_options.SetFwNumber(m_dialog->controlText(IDC_MO_FW), refusal)) {
+            ui::dialogs().messageBox(m_dialog.get(), refusal, text(IDS_OPTION_MPRHEADER).toStdString(),
+                                     ui::MB_OK | ui::MB_ICONWARNING);
+            m_dialog->control(IDC_MO_FW)->setFocus();
+            return;
+        }
+    }
     for (const CheckBox& c : kCheckBoxes)
         m_options.SetChecked(c.key, m_dialog->isChecked(c.id));
     m_options.SetSelection(M::DW, combo(IDC_MO_DW)->currentIndex());
     m_options.SetSelection(M::OP, combo(IDC_MO_OP)->currentIndex());
     m_options.SetSelection(M::FM, combo(IDC_MO_FM)->currentIndex());
-    m_options.SetFwText(m_dialog->controlText(IDC_MO_FW));
     m_text = m_options.Build();
     m_dialog->endDialog(ui::IDOK);
 }

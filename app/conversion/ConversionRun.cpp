@@ -173,7 +173,11 @@ void CConversionRun::WriteFile(CMacroList& collection)
             // A program made while memory ran short somewhere may lack what a
             // module could not give: it never replaces the former file.
             connection_.EndIfShortOfMemory();
-            mprWritten_ = mpr.Close();
+            // Nor does one of a run that found an error (a rule that could not
+            // be read, a value that could not be written): it lacks what the
+            // error left out. The file is abandoned; the former one is named.
+            if (connection_.Log().GetStatistics().level < 3)
+                mprWritten_ = mpr.Close();
         }
     }
     // The MPR file and its polygon files are one result: the experts learn
@@ -268,6 +272,9 @@ short CConversionRun::Convert()
             if (e)
                 e->Reset();
 
+        // A header option the machine would misread is an error of the
+        // profile: nothing is converted.
+        workpiece_->CheckHeaderNumbers();
         if (connection_.Log().GetStatistics().level < 3) {
             Passes(collection);
             WriteFile(collection);

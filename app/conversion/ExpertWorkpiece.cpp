@@ -4,6 +4,7 @@
 #include "app/conversion/MprFile.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
+#include "platform/text/UserNumber.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,21 @@ using com::Variant;
 namespace {
 const char* const kAlias = ",,,,";
 const char* const kFields = "LA,BR,DI";
+
+// The header items a user types as numbers, with the name the log gives them.
+struct NumericHeaderItem {
+    const char* key;
+    const char* name;
+};
+constexpr NumericHeaderItem kNumericHeaderItems[] = {{"FW", "FW (Freifahren)"}};
+
+const NumericHeaderItem* NumericItem(const std::string& key)
+{
+    for (const NumericHeaderItem& item : kNumericHeaderItems)
+        if (key == item.key)
+            return &item;
+    return nullptr;
+}
 } // namespace
 
 CExpertWorkpiece::CExpertWorkpiece(CDocConnection& connection) : CExpert(IDS_EXPERT_WORKPIECE, connection) { Reset(); }
@@ -125,8 +141,33 @@ void CExpertWorkpiece::WriteMprHeader(CMprFile& mpr, bool& inch)
     for (const auto& [key, value] : SplitPairs(RewriteMachineType(*option.deref().text()))) {
         if (key == "INCH")
             inch = value == "1";
+        if (NumericItem(key)) {
+            if (const mox::text::UserNumber n = mox::text::ParseUserNumber(value); n.value) {
+                mpr.WriteText(key, n.text, false, true);
+                continue;
+            }
+        }
         mpr.WriteText(key, value, false, true);
     }
+}
+
+bool CExpertWorkpiece::CheckHeaderNumbers() const
+{
+    Variant option;
+    if (!connection_.GetOption(2, option) || !option.deref().text())
+        return true;
+    bool numbers = true;
+    for (const auto& [key, value] : SplitPairs(*option.deref().text())) {
+        const NumericHeaderItem* item = NumericItem(key);
+        if (!item)
+            continue;
+        const mox::text::UserNumber n = mox::text::ParseUserNumber(value);
+        if (!n.value) {
+            connection_.Log().Log(3, IDS_HEADER_BAD_NUMBER, {std::string(item->name), value, n.reason});
+            numbers = false;
+        }
+    }
+    return numbers;
 }
 
 void CExpertWorkpiece::WriteVariableSection(CMprFile& mpr)
@@ -170,6 +211,11 @@ void CExpertWorkpiece::WriteWorkpieceAndComment(CMprFile& mpr)
         }
         workpiece_.Write(mpr, connection_);
     }
+    // Without a workpiece element the box of what the other rules machine
+    // stands in for the workpiece, its zero point included: a script or an
+    // operator must be able to tell such a program from one of a drawn part.
+    if (pass2Count_ == 0)
+        Log(2, IDS_WORKPIECE_NO_RULE, {lengths[0], lengths[1], lengths[2]});
     const CPrecision& p = connection_.JoinPrecision();
     if (p.isZero(lengths[0]) || p.isZero(lengths[1]) || p.isZero(lengths[2]))
         workpiece_.Log(connection_, 2, IDS_WORKPIECE_ZERO_SIZE, {lengths[0], lengths[1], lengths[2]});

@@ -22,7 +22,12 @@ public:
     // After pass 3: the connection's box takes the workpiece box's extents
     // when it has X and Y extents, else the other way round.
     void SettleWorkpieceBox();
+    // The header options' items that the machine reads as numbers (FW) must
+    // hold a number: an item that does not (stored by an editor that took
+    // any text) is an error of the run, logged with the item; false then.
+    bool CheckHeaderNumbers() const;
     // The header section; inch tells whether the options switch inch mode on.
+    // Numbers typed with a decimal comma are written with a point.
     void WriteMprHeader(CMprFile& mpr, bool& inch);
     void WriteVariableSection(CMprFile& mpr);
     void WriteWorkpieceAndComment(CMprFile& mpr);

@@ -127,3 +127,8 @@
 #define IDS_RUN_NO_MEMORY_WRITTEN 61386
 #define IDS_RUN_STALLED 61387
 #define IDS_RUN_STALLED_WRITTEN 61388
+// No workpiece rule found an element: the workpiece is the box of the other
+// rules' elements.
+#define IDS_WORKPIECE_NO_RULE 61390
+// A numeric item of the MPR header options that holds no number.
+#define IDS_HEADER_BAD_NUMBER 61391

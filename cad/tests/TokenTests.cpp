@@ -250,6 +250,50 @@ TEST(TokenMatcher, WildcardTable)
     EXPECT_FALSE(m.IsMatch("a", nullptr));
 }
 
+// Names are UTF-8 inside the program, whatever the drawing's code page: every
+// letter matches its other case, "?" takes one whole character.
+TEST(TokenMatcher, LettersOfEveryCodePageMatchWithoutRegardToCase)
+{
+    const MatchCase cases[] = {
+        {"Fräsen", "FRÄSEN", true},
+        {"FRÄSEN", "fräsen", true},
+        {"Bohrung_Ø5", "BOHRUNG_ø5", true},
+        {"Bohrung_Ø5", "bohrung_ø\\#", true},
+        {"Öffnung Über", "öFFNUNG üBER", true},
+        {"Émail", "éMAIL", true},
+        {"Šroub", "šroub", true},
+        {"ОТВЕРСТИЕ", "отверстие", true},
+        {"STRAẞE", "straße", true},
+        {"Fräsen", "Frasen", false}, // an umlaut is no plain vowel
+        {"Fräsen", "Fr?sen", true},
+        {"Fräsen", "Fr??sen", false},
+        {"Fräsen", "FR*en", true},
+        {"Fräsen_Ä", "*Ä", true},
+        {"Fräsen_ä", "*Ä", false}, // the character after "*" is compared exactly
+        {"Ränderä", "R*ä", true},
+        {"Ränder", "R*ä", false},
+        {"Fr\xC3", "FR\xC3", true}, // bytes that are no UTF-8 match themselves
+        {"Fr\xC3", "FR\xE3", false},
+        {"Fr\xC3", "FRÃ", false},
+    };
+    CTokenMatcher m;
+    m.SetSeparator('_');
+    for (const MatchCase& c : cases)
+        EXPECT_EQ(m.IsMatch(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;
+
+    // A number behind a label in either case, and the n-th number after a "?" on an umlaut.
+    const char* cursor = "Bohrung_Ø8";
+    EXPECT_EQ(m.MatchNumberSuffix(&cursor, "*\\#", "ø"), 1);
+    EXPECT_EQ(m.Integer(), 8);
+    cursor = "Bohrung_ÄØ8";
+    EXPECT_EQ(m.MatchNumberSuffix(&cursor, "*\\#", "äø"), 1);
+    cursor = "Bohrung_Ø8";
+    EXPECT_EQ(m.MatchNumberSuffix(&cursor, "*\\#", "Ü"), 0);
+    cursor = "Ä5ü7";
+    EXPECT_EQ(m.MatchNumber(&cursor, "?\\#?\\#", 2), 1);
+    EXPECT_EQ(m.Integer(), 7);
+}
+
 TEST(TokenMatcher, MatchNumberPicksTheNthHash)
 {
     struct Case {

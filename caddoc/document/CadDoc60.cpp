@@ -52,13 +52,6 @@ void clearResult(com::Variant* v)
         v->clear();
 }
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string trim(const std::string& s)
 {
     std::size_t b = s.find_first_not_of(' ');
@@ -1003,7 +996,7 @@ com::HRESULT CCadDoc60::PutLayerStatus(const std::string& bstrLayers, long, long
         std::string piece =
             trim(bstrLayers.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!piece.empty())
-            patterns.push_back(upper(piece));
+            patterns.push_back(piece);
         if (comma == std::string::npos)
             break;
         start = comma + 1;
@@ -1017,9 +1010,10 @@ com::HRESULT CCadDoc60::PutLayerStatus(const std::string& bstrLayers, long, long
             auto* layer = static_cast<CLayer*>(n);
             if (!layer->Name())
                 continue;
-            std::string name = upper(layer->Name());
+            // The matcher folds the case of every letter; the names stay UTF-8 as they are.
+            const char* name = layer->Name();
             bool match = std::any_of(patterns.begin(), patterns.end(),
-                                     [&](const std::string& p) { return matcher.IsMatch(name.c_str(), p.c_str()); });
+                                     [&](const std::string& p) { return matcher.IsMatch(name, p.c_str()); });
             if (!match)
                 continue;
             for (std::uint32_t flag : {CLayer::kFrozen, CLayer::kLocked, CLayer::kOff})

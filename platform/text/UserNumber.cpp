@@ -49,7 +49,14 @@ UserNumber ParseUserNumber(std::string_view text)
     const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), d, std::chars_format::fixed);
     if (r.ec != std::errc() || r.ptr != plain.data() + plain.size() || !std::isfinite(d))
         return refused("die Zahl ist zu groß");
-    return {d, {}};
+    // The text for a program: "3," and ",5" as "3" and "0.5".
+    std::string typed = plain;
+    if (typed.back() == '.')
+        typed.pop_back();
+    const std::size_t first = typed.front() == '-' ? 1 : 0;
+    if (typed[first] == '.')
+        typed.insert(first, 1, '0');
+    return {d, {}, typed};
 }
 
 } // namespace mox::text

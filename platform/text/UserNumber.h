@@ -10,7 +10,9 @@ namespace mox::text {
 
 struct UserNumber {
     std::optional<double> value; // none when the text is no number
-    std::string reason;          // why not, in the user's words; empty when read
+    std::string reason; // why not, in the user's words; empty when read
+    std::string text; // the number as typed, for a program to read: its digits
+        // with a decimal point, a minus sign, no blanks, no plus sign
 };
 
 // Blanks around the text, an optional sign, digits and at most one decimal

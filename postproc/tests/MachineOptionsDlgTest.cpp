@@ -3,6 +3,7 @@
 
 #include "postproc/MachineOptionsDlg.h"
 
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/TemplateDialog.h"
 #include "platform/ui/WindowStyles.h"
 #include "postproc/MoxIf60Ids.h"
@@ -82,9 +83,57 @@ TEST_F(MachineOptionsDlgTest, ChangedControlsAreWrittenOnOk)
     d.setChecked(IDC_MO_O2, true);
     combo(IDC_MO_FM)->setCurrentIndex(2);
     combo(IDC_MO_OP)->setCurrentIndex(0);
-    d.setControlText(IDC_MO_FW, "10|5");
+    d.setControlText(IDC_MO_FW, "10,5");
     press(ui::IDOK);
-    EXPECT_EQ(m_text, "|MAT=DORVAN|INCH=0|UP=0|HP=0|GX=0|GY=1|GXY=0|OP=0|O2=1|FM=2|FW=10 5");
+    EXPECT_EQ(m_text, "|MAT=DORVAN|INCH=0|UP=0|HP=0|GX=0|GY=1|GXY=0|OP=0|O2=1|FM=2|FW=10.5");
+}
+
+// The machine reads FW as a number: a decimal comma is taken as a point, text
+// that is no number is refused with the reason and the dialog stays open on
+// it, the option text unchanged until a number is typed.
+TEST_F(MachineOptionsDlgTest, FwTakesNumbersOnly)
+{
+    struct Boxes : ui::DialogProvider {
+        int messageBox(QWidget*, const std::string& text, const std::string& caption, unsigned) override
+        {
+            said.push_back(caption + "|" + text);
+            return ui::IDOK;
+        }
+        std::vector<std::string> said;
+    } boxes;
+    ui::setDialogProvider(&boxes);
+    const std::string kept = "|MAT=DORVAN|FM=1|FW=7";
+    const std::string why = "erlaubt sind Ziffern, ein Vorzeichen und ein Dezimalkomma oder -punkt";
+    const std::pair<const char*, std::string> cases[] = {
+        {"12,5", "FW=12.5"},
+        {" -0,25 ", "FW=-0.25"},
+        {"3", "FW=3"},
+        {"abc", "Ungültige Zahl [abc]: " + why},
+        {"10|5", "Ungültige Zahl [10|5]: " + why},
+        {"1,5,0", "Ungültige Zahl [1,5,0]: mehr als ein Dezimaltrennzeichen"},
+        {"", "Ungültige Zahl []: keine Zahl eingegeben"},
+    };
+    for (const auto& [typed, expected] : cases) {
+        SCOPED_TRACE(typed);
+        boxes.said.clear();
+        ui::TemplateDialog& d = open(kept);
+        d.setControlText(IDC_MO_FW, typed);
+        press(ui::IDOK);
+        if (expected.starts_with("FW=")) {
+            EXPECT_TRUE(boxes.said.empty());
+            EXPECT_EQ(m_text, "|MAT=DORVAN|INCH=0|UP=0|HP=1|GX=0|GY=0|GXY=0|OP=1|O2=0|FM=1|" + expected);
+        } else {
+            EXPECT_EQ(boxes.said, std::vector<std::string>{"MPR - Headeroptionen|" + expected});
+            EXPECT_EQ(m_text, kept);
+            EXPECT_NE(d.result(), ui::IDOK);
+            // A number typed then is taken.
+            d.setControlText(IDC_MO_FW, "8");
+            press(ui::IDOK);
+            EXPECT_EQ(d.result(), ui::IDOK);
+            EXPECT_EQ(m_text, "|MAT=DORVAN|INCH=0|UP=0|HP=1|GX=0|GY=0|GXY=0|OP=1|O2=0|FM=1|FW=8");
+        }
+    }
+    ui::setDialogProvider(nullptr);
 }
 
 TEST_F(MachineOptionsDlgTest, QuorinFamilyRefillsTheCombosAndEnablesItsControls)

@@ -865,8 +865,13 @@ TEST_F(Conversion, SawCutsAndDoubleLines)
         p.workpiece = {{"Layer.WST", ""}};
         p.saw = {{std::string("Layer.") + c.layer, c.result}};
         LoadProfile(p);
+        fs::remove(mprDir / "saw.mpr");
         const short level = Convert("saw.dxf");
-        EXPECT_EQ(SawMacros(Mpr("saw.mpr")), c.macros);
+        // An unpaired double line is an error: the run writes no program.
+        if (c.unpaired)
+            EXPECT_FALSE(fs::exists(mprDir / "saw.mpr"));
+        else
+            EXPECT_EQ(SawMacros(Mpr("saw.mpr")), c.macros);
         EXPECT_EQ(list->Has("Nicht alle Einträge in der Doppellinien-Liste wurden verarbeitet"), c.unpaired);
         EXPECT_EQ(level >= 3, c.unpaired);
     }

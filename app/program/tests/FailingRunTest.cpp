@@ -2,6 +2,7 @@
 // the German line on standard error that names the cause (every line of it
 // the program's own, behind "Mox5: ") and the user's files left byte for byte.
 #include "app/program/tests/SampleRunFixture.h"
+#include "app/program/tools/SampleProfile.h"
 #include "platform/testing/ReadFile.h"
 #include "postproc/ProfileFile.h"
 #include "postproc/ProfileTree.h"
@@ -115,6 +116,24 @@ TEST_F(FailingRun, EveryFailureSaysWhyOnStandardErrorAndKeepsTheFormerFiles)
         const std::vector<std::uint8_t> bytes = mox::postproc::ProfileFile::StoreTree(tree);
         std::ofstream(empty, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
+    // Profiles that the rule server cannot read all of: a selection with an
+    // unknown keyword, and a header item the machine reads as a number that
+    // holds none (stored by an editor that took any text).
+    auto storeProfile = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    };
+    const std::string badRule =
+        storeProfile("Regel.ini", mox::sample::sampleProfile({.drilled = "Circle,Layr.BOHRUNG_8"}));
+    std::string badHeader;
+    {
+        mox::postproc::ProfileTree tree;
+        mox::postproc::ProfileFile::LoadTree(mox::sample::sampleProfile(), tree);
+        tree.AddOption(2, nullptr)->SetValue("|MAT=DORVAN|INCH=0|FM=1|FW=abc");
+        badHeader = storeProfile("Kopf.ini", mox::postproc::ProfileFile::StoreTree(tree));
+    }
     // A context whose MPR folder is gone.
     const fs::path elsewhere = dir_ / "anderswo";
     ASSERT_EQ(mox::testing::runProgram({kBin + "/mox-sample", "context", "Ohne", elsewhere.string(), profile_}), 0);
@@ -167,6 +186,20 @@ TEST_F(FailingRun, EveryFailureSaysWhyOnStandardErrorAndKeepsTheFormerFiles)
          3,
          {"Mox5: Es wird keine MPR-Datei geschrieben: das Programm hätte weder eine Werkstückgröße noch ein "
           "einziges Makro\n",
+          kept}},
+        // An error of the run's rules: the former program stays and is named.
+        {"rule error over an existing MPR",
+         {kSample, "/Profile=" + badRule, "/Context=Test", "/Convert=1"},
+         noEnv,
+         3,
+         {"Mox5: Auswahl: Circle,Layr.BOHRUNG_8 Unbekanntes Token\n", kept,
+          "bleibt unverändert: sie stammt nicht aus diesem Lauf\n"}},
+        {"header number that is none",
+         {kSample, "/Profile=" + badHeader, "/Context=Test", "/Convert=1"},
+         noEnv,
+         3,
+         {"Mox5: Profil, Option \"MPR - Headeroptionen\", FW (Freifahren): ungültige Zahl [abc]: erlaubt sind Ziffern, "
+          "ein Vorzeichen und ein Dezimalkomma oder -punkt; es wird nicht konvertiert\n",
           kept}},
         // A line break in a name is shown escaped: no line of the program's own.
         {"line break in the drawing's name",

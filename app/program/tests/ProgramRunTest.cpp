@@ -309,7 +309,9 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
          profile_,
          "/Context=Test",
          2,
-         {"Werkstück mit Null-Abmessung erzeugt", "Konvertierung erfolgreich\n0 Fehler; 1 Warnung(en)"},
+         {"Werkstückexperte: Keine Werkstückregel hat ein Element gefunden: Größe und Nullpunkt des Werkstücks "
+          "kommen aus dem Rahmen der Elemente, die die übrigen Regeln bearbeiten [LA=",
+          "Werkstück mit Null-Abmessung erzeugt", "Konvertierung erfolgreich\n0 Fehler; 2 Warnung(en)"},
          "",
          "OhneKontur.mpr"},
         // The context's warning comes before the drawing's load and the

@@ -43,5 +43,20 @@ TEST(UserNumber, CommaAndPointAreBothTheDecimalSeparator)
     }
 }
 
+// The text a program reads of a number typed with a decimal comma.
+TEST(UserNumber, TheNumberAsAProgramReadsIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"12,5", "12.5"}, {"12.5", "12.5"}, {" 0 ", "0"},  {"0,05", "0.05"}, {"-1,5", "-1.5"},
+        {"+3", "3"},      {"3,", "3"},      {",5", "0.5"}, {"-,5", "-0.5"},  {"007,10", "007.10"},
+    };
+    for (const auto& [typed, text] : cases) {
+        const UserNumber n = ParseUserNumber(typed);
+        EXPECT_EQ(n.text, text) << typed;
+        EXPECT_DOUBLE_EQ(std::stod(n.text), *n.value) << typed;
+    }
+    EXPECT_EQ(ParseUserNumber("abc").text, "");
+}
+
 } // namespace
 } // namespace mox::text
