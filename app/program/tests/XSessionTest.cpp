@@ -298,6 +298,15 @@ protected:
             ++n;
         return n;
     }
+    // The scale (option 9) taken into the sample profile through the options
+    // section's menu: its field opens with the value it starts with.
+    void addScaleOption(const std::string& window, const QImage& shown)
+    {
+        xdo({"mousemove", "--window", window, "600", std::to_string(editorTree(shown).y() + 10), "click", "1"});
+        keys({"Home", "shift+F10"});
+        keys({"Up", "Up", "Right"}); // from the bottom: "Experten", "Optionen"; the first option
+        keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}); // the ninth
+    }
     // Keys, with time for a popup menu or a question to come.
     void keys(std::vector<std::string> names)
     {
@@ -602,9 +611,8 @@ TEST_F(XSession, AScaleTypedWithoutEnterIsTheOneTheConversionTakes)
     ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
     const QImage shown = waitForEditorBar(window);
     ASSERT_FALSE(shown.isNull()) << "the editor page is not in front";
-    xdo({"mousemove", "--window", window, "600", std::to_string(editorTree(shown).y() + 10), "click", "1"});
-    // The rows: the options section, options 1, 2 and 9 (the scale, 2.5).
-    keys({"Home", "Down", "Down", "Down", "F2", "ctrl+a"});
+    addScaleOption(window, shown);
+    keys({"ctrl+a"});
     xdo({"type", "4"});
     std::this_thread::sleep_for(300ms);
     keepPicture("scale-typed");
@@ -632,8 +640,8 @@ TEST_F(XSession, NumberFieldsSayWhatTheyRefuseAndTakeTheDecimalComma)
     ASSERT_FALSE(shown.isNull()) << "the editor page is not in front";
     const std::string before = readFile(profile_);
     const QRect statusBar{0, shown.height() - 20, shown.width() / 2, 18};
-    xdo({"mousemove", "--window", window, "600", std::to_string(editorTree(shown).y() + 10), "click", "1"});
-    keys({"Home", "Down", "Down", "Down", "F2", "ctrl+a"});
+    addScaleOption(window, shown);
+    keys({"ctrl+a"});
     const QImage typing = grab(window);
     xdo({"type", "1e3"});
     QImage told;
@@ -646,7 +654,7 @@ TEST_F(XSession, NumberFieldsSayWhatTheyRefuseAndTakeTheDecimalComma)
     keys({"ctrl+s"});
     std::string saved;
     ASSERT_TRUE(waitUntil([&] { return (saved = readFile(profile_)) != before; })) << "the profile was not saved";
-    EXPECT_NE(saved.find(std::string("\x03") + "13"), std::string::npos) << "the scale is not 13";
+    EXPECT_NE(saved.find(std::string("\x02") + "13"), std::string::npos) << "the scale is not 13";
 
     // Two decimal separators: refused with the reason, the field stays open.
     keys({"F2", "ctrl+a"});
@@ -658,9 +666,13 @@ TEST_F(XSession, NumberFieldsSayWhatTheyRefuseAndTakeTheDecimalComma)
         refused = grab(window);
         return !differingRows(open, refused, statusLine(refused)).empty();
     })) << "no reason in the editor's status line";
-    EXPECT_TRUE(differingRows(open, refused, editorTree(refused)).empty()) << "the refused field closed";
     keepPicture("number-refused");
+    // The field is still open: Escape closes it, and the tree shows the row without it.
+    std::this_thread::sleep_for(600ms);
+    const QImage stillOpen = grab(window);
     keys({"Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !differingRows(stillOpen, grab(window), editorTree(stillOpen)).empty(); }))
+        << "the refused field closed";
 
     // The information pane's drawing row, its rotation typed with a comma.
     const QImage unturned = grab(window);
@@ -683,10 +695,9 @@ TEST_F(XSession, ASectionGoesAfterAQuestionAndTheClipboardKeysWork)
     const QImage shown = waitForEditorBar(window);
     ASSERT_FALSE(shown.isNull()) << "the editor page is not in front";
     xdo({"mousemove", "--window", window, "600", std::to_string(editorTree(shown).y() + 10), "click", "1"});
-    // The rows: the options section, options 1, 2 and 9, the workpiece section
+    // The rows: the options section, options 1 and 2, the workpiece section
     // and its rule, the routing section and its rule, the drilling section and its rule.
-    const std::vector<std::string> toDrilling = {"Home", "Down", "Down", "Down", "Down",
-                                                 "Down", "Down", "Down", "Down"};
+    const std::vector<std::string> toDrilling = {"Home", "Down", "Down", "Down", "Down", "Down", "Down", "Down"};
     keys(toDrilling);
     keys({"Delete"});
     ASSERT_FALSE(waitForWindow("^Hinweis:$").empty()) << "no question before the section went";
@@ -694,7 +705,7 @@ TEST_F(XSession, ASectionGoesAfterAQuestionAndTheClipboardKeysWork)
     xdo({"key", "Escape"});
     ASSERT_TRUE(waitUntilGone("^Hinweis:$"));
 
-    // The routing rule, the eighth row: its menu, then copied and pasted behind itself.
+    // The routing rule, the seventh row: its menu, then copied and pasted behind itself.
     keys({"Up", "shift+F10"});
     keepPicture("rule-menu");
     keys({"Escape"});
