@@ -280,13 +280,18 @@ protected:
 
     // With MOX_XSESSION_PICTURES set, what the screen shows is kept there as
     // a PNG of that name, for a look at the windows a change touched.
-    void keepPicture(const std::string& name)
+    // A window given by its id is grabbed by itself (a dialog of its own visual
+    // shows black in the screen's picture).
+    void keepPicture(const std::string& name, const std::string& window = {})
     {
         const char* folder = std::getenv("MOX_XSESSION_PICTURES");
         if (!folder || !*folder)
             return;
         const std::string file = (dir_ / "screen.xwd").string();
-        mox::testing::runProgram({"/usr/bin/xwd", "-silent", "-root", "-out", file});
+        if (window.empty())
+            mox::testing::runProgram({"/usr/bin/xwd", "-silent", "-root", "-out", file});
+        else
+            mox::testing::runProgram({"/usr/bin/xwd", "-silent", "-id", window, "-out", file});
         readXwd(readFile(file)).save(QString::fromStdString((fs::path(folder) / (name + ".png")).string()));
     }
     // The number of times the text stands in the profile file.
@@ -700,8 +705,9 @@ TEST_F(XSession, ASectionGoesAfterAQuestionAndTheClipboardKeysWork)
     const std::vector<std::string> toDrilling = {"Home", "Down", "Down", "Down", "Down", "Down", "Down", "Down"};
     keys(toDrilling);
     keys({"Delete"});
-    ASSERT_FALSE(waitForWindow("^Hinweis:$").empty()) << "no question before the section went";
-    keepPicture("section-question");
+    const std::string question = waitForWindow("^Hinweis:$");
+    ASSERT_FALSE(question.empty()) << "no question before the section went";
+    keepPicture("section-question", question);
     xdo({"key", "Escape"});
     ASSERT_TRUE(waitUntilGone("^Hinweis:$"));
 
