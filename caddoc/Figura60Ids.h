@@ -96,6 +96,7 @@
 #define IDS_OPT_POINTS 238
 #define IDS_STEP_NODISPLAY 253
 #define IDS_GC_REREAD 254
+#define IDS_BAD_ANGLE 255
 // Dialogs and their controls.
 #define IDD_CADINFO 109
 #define IDD_CADVIEW_PROPPAGE 200

@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace mox::postproc {
@@ -332,15 +333,20 @@ bool CEdProfileCtl::saveAsProfile()
 
 com::HRESULT CEdProfileCtl::SaveProfile()
 {
-    saveProfile();
+    // What was typed into a field still open is saved with the rest.
+    if (FinishEdit())
+        saveProfile();
     return com::S_OK;
 }
 
 com::HRESULT CEdProfileCtl::SaveAsProfile()
 {
-    saveAsProfile();
+    if (FinishEdit())
+        saveAsProfile();
     return com::S_OK;
 }
+
+bool CEdProfileCtl::FinishEdit() { return !m_view || m_view->FinishEdit(); }
 
 std::optional<std::string> CEdProfileCtl::profileFileDialog(int mode, const std::optional<std::string>& directory,
                                                             const std::string& fileName)
@@ -358,6 +364,8 @@ std::optional<std::string> CEdProfileCtl::profileFileDialog(int mode, const std:
 
 bool CEdProfileCtl::AskSaveModified()
 {
+    if (!FinishEdit())
+        return false;
     if (!m_model.IsModified())
         return true;
     switch (ui::dialogs().messageBox(Window(), text(IDS_ASK_SAVE), text(IDS_CAPTION_NOTE), ui::MB_YESNOCANCEL)) {
@@ -642,6 +650,7 @@ EditCommit CEdProfileCtl::CommitEdit(Handle item, int field, com::Variant& value
         // A value that cannot be kept: the old one stays, the reason goes to the log.
         CMsgLogText::LogIdAt(m_log, 3, IDS_MSG_BADVALUE, 1, 0, std::int32_t(item), field, {r.error});
         SetStatusText(r.error);
+        commit.refused = true;
         return commit;
     }
     if (!r.accepted) {
@@ -734,7 +743,10 @@ void CEdProfileCtl::adaptEditMenu(std::vector<ui::MenuItem>& items, const CTreeO
     const int name = *kind == ClipboardKind::Rule        ? IDS_KIND_RULE
                      : *kind == ClipboardKind::AutoMacro ? IDS_KIND_MACRO
                                                          : IDS_KIND_TOOLPRIO;
-    m[2].text = text(IDS_CMD_PASTE) + " (" + text(name) + ")";
+    // The kind goes into the label, before the key the entry shows.
+    const std::string paste = text(IDS_CMD_PASTE);
+    const std::size_t tab = std::min(paste.find('\t'), paste.size());
+    m[2].text = paste.substr(0, tab) + " (" + text(name) + ")" + paste.substr(tab);
 }
 
 const std::vector<ui::MenuItem>* CEdProfileCtl::Menu(long hMenu) const { return m_menus.get(Handle32(hMenu)); }
@@ -862,6 +874,30 @@ std::string CEdProfileCtl::CommandPrompt(int command)
     if (const auto at = prompt.find("%s"); at != std::string::npos)
         prompt.replace(at, 2, text(command));
     return prompt;
+}
+
+bool CEdProfileCtl::ConfirmDelete(Handle item)
+{
+    const auto* section = dynamic_cast<const CSection*>(m_model.Object(item));
+    if (!section)
+        return true;
+    // A section goes with all its rules at once: only when the user agrees.
+    std::string question = text(IDS_ASK_DELETE_SECTION);
+    if (const auto at = question.find("%s"); at != std::string::npos)
+        question.replace(at, 2, text(CSection::CaptionId(section->Id())));
+    return ui::dialogs().messageBox(Window(), question, text(IDS_CAPTION_NOTE), ui::MB_YESNO) == ui::IDYES;
+}
+
+bool CEdProfileCtl::RunMenuKey(int command, Handle item)
+{
+    std::vector<ui::MenuItem> menu = buildEditMenu();
+    adaptEditMenu(menu, m_model.Object(item));
+    const auto entry =
+        std::find_if(menu.begin(), menu.end(), [command](const ui::MenuItem& m) { return int(m.id) == command; });
+    if (entry == menu.end() || entry->isDisabled())
+        return false;
+    RunCommand(command, item);
+    return true;
 }
 
 void CEdProfileCtl::RunCommand(int command, Handle item)

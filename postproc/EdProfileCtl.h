@@ -36,6 +36,7 @@ struct EditCommit {
     bool accepted = false;
     bool repaint = false;
     bool moved = false; // a section took its new place
+    bool refused = false; // refused with its reason: the field stays open for a correction
 };
 
 // The drawing document as the profile needs it, over its ICadDoc60 dispatch.
@@ -126,6 +127,12 @@ public:
     void ReleaseMenu(long hMenu);
     // The command of an edit menu for the item (its object); what the context menu runs.
     void RunCommand(int command, CProfileEditModel::Handle item);
+    // Before the user's delete (Entf, the menu's "Löschen"): a section, which
+    // goes with all it holds, only once the user agreed; anything else at once.
+    bool ConfirmDelete(CProfileEditModel::Handle item);
+    // A key's way to a command of the item's edit menu: run as the menu runs
+    // it, and only when the menu offers it; false when it does not.
+    bool RunMenuKey(int command, CProfileEditModel::Handle item);
     // The status-bar prompt of a context-menu command, as the menu bar's
     // entries have theirs; empty for none.
     static std::string CommandPrompt(int command);
@@ -148,8 +155,12 @@ public:
     EdProfileView* View() const { return m_view; }
 
     // Asks whether a modified profile is to be saved; true when the caller
-    // may go on (saved, or not to be saved).
+    // may go on (saved, or not to be saved). A field still open in the tree
+    // is committed first; a refused value stops the caller.
     bool AskSaveModified();
+    // Commits a field still open in the tree, as Enter does; false when its
+    // value was refused (the field stays open with its message).
+    bool FinishEdit();
 
 private:
     void Notify(std::int32_t a, std::int32_t b) override;

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
@@ -109,6 +110,36 @@ private:
     EdProfileView& view_;
 };
 
+// The clipboard keys of the tree: they run the edit menu's commands instead
+// of the main window's accelerators, which know no profile item.
+class ClipboardKeyFilter : public QObject {
+public:
+    ClipboardKeyFilter(QObject* parent, EdProfileView& view) : QObject(parent), view_(view) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!isClipboardKey(key->key(), key->modifiers()))
+            return QObject::eventFilter(watched, event);
+        // Taken from the shortcuts first, so that the key press comes here.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        view_.ClipboardKey(key->key(), key->modifiers());
+        return true;
+    }
+    static bool isClipboardKey(int key, Qt::KeyboardModifiers modifiers)
+    {
+        return (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier
+               && (key == Qt::Key_X || key == Qt::Key_C || key == Qt::Key_V);
+    }
+
+private:
+    EdProfileView& view_;
+};
+
 // Hands the widget's new client size to the layout.
 class ResizeFilter : public QObject {
 public:
@@ -154,6 +185,7 @@ EdProfileView::EdProfileView(CEdProfileCtl& editor, QWidget* parent) : m_editor(
         if (m_treeWidget) {
             m_treeWidget->setMouseTracking(true);
             m_treeWidget->installEventFilter(new HoverFilter(m_treeWidget, *this));
+            m_treeWidget->installEventFilter(new ClipboardKeyFilter(m_treeWidget, *this));
         }
         m_events.connect(m_tree.get(), *this);
         m_control = control;
@@ -504,6 +536,8 @@ void EdProfileView::ShowItemMenu(Handle item, QPoint globalPos)
     });
     const int command = ui::dialogs().trackPopupMenu(menu.get(), globalPos);
     m_editor.ReleaseMenu(hMenu);
+    if (command == IDS_CMD_DELETE && !m_editor.ConfirmDelete(item))
+        return;
     m_editor.RunCommand(command, item);
 }
 
@@ -625,7 +659,9 @@ com::HRESULT EdProfileView::InplaceEditChanged(long lpAr60IPED, long)
         return com::S_OK;
     const EditCommit commit = m_editor.CommitEdit(Handle32(iped.lData), iped.lField, iped.value);
     iped.invalidate = commit.repaint ? 1 : 0;
-    if (!commit.accepted)
+    // A value refused with its reason keeps the field open with the text as
+    // typed; one that was kept (a faulty rule marked as such) closes it.
+    if (commit.refused)
         iped.lField = -1;
     writeRecord(m_native.get(), lpAr60IPED, iped);
     if (commit.moved && m_tree) {
@@ -634,6 +670,17 @@ com::HRESULT EdProfileView::InplaceEditChanged(long lpAr60IPED, long)
     }
     ArmTimer();
     return com::S_OK;
+}
+
+bool EdProfileView::FinishEdit() { return !m_native || m_native->FinishInplaceEdit(); }
+
+bool EdProfileView::ClipboardKey(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (!ClipboardKeyFilter::isClipboardKey(qtKey, modifiers))
+        return false;
+    const int command = qtKey == Qt::Key_X ? IDS_CMD_CUT : qtKey == Qt::Key_C ? IDS_CMD_COPY : IDS_CMD_PASTE;
+    m_editor.RunMenuKey(command, Selected());
+    return true;
 }
 
 com::HRESULT EdProfileView::OwnerVKeyDown(long lCode, long, long)
@@ -657,7 +704,7 @@ com::HRESULT EdProfileView::OwnerVKeyDown(long lCode, long, long)
         return com::S_OK;
     }
     if (lCode == ui::VK_DELETE) {
-        if (EditMenuStateFor(object).remove)
+        if (EditMenuStateFor(object).remove && m_editor.ConfirmDelete(item))
             m_editor.RunCommand(IDS_CMD_DELETE, item);
         return com::S_OK;
     }

@@ -107,6 +107,13 @@ public:
     // Option 2: the machine options dialog on its value; true when it changed.
     bool OpenMachineOptions(Handle item);
 
+    // Commits a field still open in the tree as Enter does; false when its
+    // value was refused and the field stays open.
+    bool FinishEdit();
+    // Strg+X, Strg+C and Strg+V on the tree: the edit menu's Ausschneiden,
+    // Kopieren and Einfügen for the selected item; true when the key is one of them.
+    bool ClipboardKey(int qtKey, Qt::KeyboardModifiers modifiers);
+
 private:
     ItemGeometry geometry(Handle item, const ItemTextMetrics& metrics) const;
     void markChanged(const CTreeObject& object);

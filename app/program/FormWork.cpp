@@ -10,6 +10,7 @@
 #include "postproc/EdProfileProxy.h"
 #include "postproc/IEdProfile.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -213,6 +214,11 @@ void CFormWork::ShowEditorPage()
 
 int CFormWork::Convert()
 {
+    // A field still open in the profile editor is left first, as a click on
+    // the button leaves it: leaving commits it, so the run takes what was typed.
+    if (QWidget* editor = profileEditor_.Widget())
+        if (QWidget* focus = QApplication::focusWidget(); focus && editor->isAncestorOf(focus))
+            focus->clearFocus();
     ShowLogPage();
     CFrameDocument* doc = document_ ? document_() : nullptr;
     return doc ? doc->Convert() : 4;

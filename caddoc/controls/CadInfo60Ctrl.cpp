@@ -10,7 +10,9 @@
 #include "caddoc/document/CadDocument.h"
 #include "controls/tree/Arbor60Proxy.h"
 #include "modkit/ModuleResources.h"
+#include "modkit/MsgLogClient.h"
 #include "platform/automation/Creation.h"
+#include "platform/text/UserNumber.h"
 #include "platform/ui/OwnerDrawListBox.h"
 #include "platform/ui/TemplateDialog.h"
 
@@ -23,9 +25,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <locale>
 #include <optional>
-#include <sstream>
 
 namespace mox::caddoc {
 
@@ -96,20 +96,6 @@ public:
 private:
     std::function<void()> f_;
 };
-
-// A number in the C locale, the whole text ("90", " 12.5 "); none otherwise.
-std::optional<double> parseNumber(const std::string& s)
-{
-    std::istringstream in(s);
-    in.imbue(std::locale::classic());
-    double d = 0;
-    if (!(in >> d))
-        return std::nullopt;
-    in >> std::ws;
-    if (!in.eof())
-        return std::nullopt;
-    return d;
-}
 
 } // namespace
 
@@ -526,10 +512,18 @@ bool CCadInfo60Ctrl::SetAngle(long data, const com::Variant& value)
         return false;
     std::optional<double> angle;
     const com::Variant& v = value.deref();
-    if (const std::string* s = v.text())
-        angle = parseNumber(*s);
-    else if (double d = 0; com::succeeded(v.toDouble(d)))
+    if (const std::string* s = v.text()) {
+        // Typed as the profile editor's numbers are: a decimal comma or point.
+        const text::UserNumber n = text::ParseUserNumber(*s);
+        angle = n.value;
+        if (!angle) {
+            if (CCadDoc60* d = Document())
+                kit::LogText(d->MsgLog(), 3, IDS_BAD_ANGLE, *s, n.reason);
+            return false;
+        }
+    } else if (double d = 0; com::succeeded(v.toDouble(d))) {
         angle = d;
+    }
     if (!angle || !std::isfinite(*angle))
         return false;
     com::Variant placement(std::vector<double>(4, 0.0));

@@ -89,9 +89,10 @@ public:
     // A click at x (relative to the row's text) on a layer row: its switch
     // flips and the view refits and repaints; true when one flipped.
     bool LayerClicked(long data, int x);
-    // The edited angle of a drawing row (a number or its text) becomes the
-    // drawing's rotation and the view refits and repaints; false when it is
-    // no number or the row names no drawing.
+    // The edited angle of a drawing row (a number or its text, with a decimal
+    // comma or point) becomes the drawing's rotation and the view refits and
+    // repaints; false when it is no number (logged with its reason) or the
+    // row names no drawing.
     bool AngleEdited(long data, const com::Variant& value);
 
 private:

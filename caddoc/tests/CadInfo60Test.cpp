@@ -349,6 +349,10 @@ TEST_F(CadInfo60, AngleEditRotatesTheDrawing)
     EXPECT_EQ(infopaint::AngleText(12.5), "12.5");
     EXPECT_EQ(info->Metrics().degrees, "° Grad");
     EXPECT_EQ(fakeView->performs, (std::vector<std::pair<short, short>>{{0, kViewFit}, {1, kViewNormal}}));
+    EXPECT_TRUE(info->AngleEdited(number, com::Variant("30,5"))); // typed with a decimal comma
+    doc->Align(number, -1, &placement);
+    EXPECT_DOUBLE_EQ((*placement.doubles())[3], 30.5);
+    EXPECT_TRUE(info->AngleEdited(number, com::Variant("90")));
     EXPECT_FALSE(info->AngleEdited(number, com::Variant("neunzig"))); // no number: the angle stays
     EXPECT_FALSE(info->AngleEdited(number + 99, com::Variant(45.0))); // no such drawing
     doc->Align(number, -1, &placement);
@@ -629,6 +633,18 @@ protected:
         return out;
     }
 };
+
+// An angle that is no number is logged with its reason; the angle stays.
+TEST_F(GroupCodes, AnAngleThatIsNoNumberIsLoggedWithItsReason)
+{
+    EXPECT_FALSE(info->AngleEdited(number, com::Variant("1,2,3")));
+    EXPECT_TRUE(list->Has("Ungültiger Winkel [1,2,3]: mehr als ein Dezimaltrennzeichen"));
+    EXPECT_TRUE(info->AngleEdited(number, com::Variant("-12,5")));
+    com::Variant placement(std::vector<double>(4, 0.0));
+    doc->Align(number, -1, &placement);
+    ASSERT_NE(placement.doubles(), nullptr);
+    EXPECT_DOUBLE_EQ((*placement.doubles())[3], -12.5);
+}
 
 TEST_F(GroupCodes, SelectedEntitiesAreReadAgainFromTheFile)
 {

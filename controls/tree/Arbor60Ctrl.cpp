@@ -12,12 +12,15 @@
 #include "platform/ui/SysColors.h"
 #include "platform/ui/TemplateDialog.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QStatusTipEvent>
 
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace mox::tree {
 
@@ -276,6 +279,13 @@ void CArbor60Ctrl::mouseDown(ui::Point p, Button button)
 {
     if (!window_)
         return;
+    // A click leaves the open field: a refused value keeps it open and the
+    // click goes nowhere else.
+    if (editOpen_ && !leaveField()) {
+        if (edit_)
+            edit_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     window_->takeFocus();
     const int bottom = viewport_.clientHeight();
     TreeItem* hit = nullptr;
@@ -1032,7 +1042,8 @@ com::HRESULT CArbor60Ctrl::InplaceEditField(long lField, long lCursorPos, bool* 
         edit_ = new ui::EditWindow(window_.data());
         edit_->onKeyDown = [this](const ui::KeyInfo& key) { return editorKey(key); };
         edit_->acceptChar = [this](char32_t ch) { return acceptsChar(iped_.value.vt(), ch); };
-        edit_->onFocusLost = [this] { closeEditor(); };
+        edit_->onCharRefused = [this](char32_t ch) { tellRefusedChar(ch); };
+        edit_->onFocusLost = [this] { leaveField(); };
     }
     editOpen_ = true;
     fillEdit(int(lCursorPos));
@@ -1056,22 +1067,60 @@ void CArbor60Ctrl::fillEdit(int caret)
 
 bool CArbor60Ctrl::finishField(bool stayOnItem)
 {
+    const bool wasFinishing = std::exchange(finishing_, true);
+    const Ar60IPED before = iped_;
+    bool refused = false;
     if (editOpen_ && edit_) {
         auto value = valueFromEditText(iped_.value.vt(), edit_->textUtf8());
-        if (!value)
+        if (!value) {
+            finishing_ = wasFinishing;
             return false; // an integer beyond 32 bits stays in the editor to be corrected
+        }
         iped_.modified = edit_->isModified() ? 1 : 0;
         iped_.value = std::move(*value);
     }
     if (iped_.modified) {
         ScopedRecord record(Ar60Kind::IPED, &iped_);
         events_.fire(DArbor60Events::InplaceEditChanged, record.handle(), stayOnItem);
+        // The host refused the value: the field, its type and the text as
+        // typed stay for the correction.
+        refused = iped_.lField == -1 && editOpen_;
     }
     if (iped_.invalidate) {
         invalidate(&editTextRect_, true);
         iped_.invalidate = 0;
     }
+    if (refused) {
+        iped_.lField = before.lField;
+        iped_.value = before.value;
+    }
+    finishing_ = wasFinishing;
+    return !refused;
+}
+
+bool CArbor60Ctrl::leaveField()
+{
+    if (!editOpen_ || finishing_)
+        return true;
+    if (!finishField(true))
+        return false;
+    closeEditor();
     return true;
+}
+
+bool CArbor60Ctrl::FinishInplaceEdit() { return leaveField(); }
+
+void CArbor60Ctrl::tellRefusedChar(char32_t ch)
+{
+    // A number field never changes the number silently: the status line of
+    // the window says which key it did not take and what it takes.
+    const bool integer = iped_.value.vt() == com::VT_I4 || iped_.value.vt() == com::VT_I2;
+    const auto format = loadArbor60String(integer ? IDS_CHAR_REFUSED_INTEGER : IDS_CHAR_REFUSED_DECIMAL);
+    if (!format || !edit_)
+        return;
+    QStatusTipEvent tip(QString::fromStdString(refusedCharText(*format, ch)));
+    QCoreApplication::sendEvent(edit_.data(), &tip);
+    toldRefusedChar_ = true;
 }
 
 void CArbor60Ctrl::closeEditor()
@@ -1079,6 +1128,10 @@ void CArbor60Ctrl::closeEditor()
     if (!editOpen_)
         return;
     editOpen_ = false;
+    if (std::exchange(toldRefusedChar_, false) && edit_) {
+        QStatusTipEvent tip{QString()};
+        QCoreApplication::sendEvent(edit_.data(), &tip);
+    }
     if (edit_) {
         edit_->setModified(false);
         edit_->hide();

@@ -94,6 +94,7 @@ public:
     bool DeleteBitmap(Handle32 hBitmap) override;
     Handle32 AddMenu(QMenu* menu) override;
     bool RemoveMenu(Handle32 hMenu) override;
+    bool FinishInplaceEdit() override;
 
     // What the window forwards.
     void paint(ui::DeviceContext& dc, const ui::Rect& invalid);
@@ -143,7 +144,12 @@ private:
     bool setupField();
     void fillEdit(int caret);
     bool finishField(bool stayOnItem);
+    // Leaving the open field (focus lost, a click on another row, a host's
+    // command) commits it as Enter does; a refused value keeps it open.
+    bool leaveField();
     void closeEditor();
+    // The status line learns of a typed character the field did not take.
+    void tellRefusedChar(char32_t ch);
     bool editorKey(const ui::KeyInfo& key);
     void step(int direction);
     void focusControl();
@@ -157,6 +163,8 @@ private:
     QPointer<CArbor60Window> window_;
     QPointer<ui::EditWindow> edit_;
     bool editOpen_ = false;
+    bool finishing_ = false; // a commit runs: the focus it moves commits nothing again
+    bool toldRefusedChar_ = false; // the status line tells of a refused character
     ui::Rect editTextRect_;
     Ar60IPED iped_;
     bool countedWindow_ = false;

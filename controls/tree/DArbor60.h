@@ -140,7 +140,9 @@ struct DArbor60 {
 //   OwnerSelectChanged (long lpAr60SC)            InplaceEditChanged (long lpAr60IPED, long bStayOnItem)
 //   OwnerVKeyDown (long lCode, long lRepCnt, long lFlags)
 //   CtrlGotFocus, CtrlLostFocus (long hAr60SC)
-// bStayOnItem travels as an automation boolean (true -1).
+// bStayOnItem travels as an automation boolean (true -1). A host refuses the
+// value of InplaceEditChanged by setting the record's field to -1: the field
+// stays open with the text as typed, for the host's message and a correction.
 struct DArbor60Events {
     static constexpr com::Guid iid{"{6B0F3F0E-8D41-4C2B-9B8E-2E1B7A4F6C11}"};
     enum : com::DispId {
@@ -234,6 +236,11 @@ struct IArbor60Native : com::IUnknown {
     // A popup menu as a handle for TrackPopupMenu; the menu stays the caller's.
     virtual Handle32 AddMenu(QMenu* menu) = 0;
     virtual bool RemoveMenu(Handle32 hMenu) = 0;
+    // Commits the open in-place field as Enter does, so that a command such
+    // as saving acts on what was typed. True when no field is open or the
+    // host took the value; false when the host refused it (it set the field
+    // to -1 in InplaceEditChanged): the field then stays open to be corrected.
+    virtual bool FinishInplaceEdit() = 0;
 
 protected:
     ~IArbor60Native() = default;

@@ -64,6 +64,32 @@ bool acceptsChar(std::uint16_t type, char32_t ch)
     return (ch == '.' || ch == ',') && type != com::VT_I4 && type != com::VT_I2;
 }
 
+std::string refusedCharText(std::string format, char32_t ch)
+{
+    std::string shown;
+    if (ch < 0x80) {
+        shown += char(ch);
+    } else {
+        // UTF-8 of the character; one beyond Unicode is shown as U+FFFD.
+        if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+            ch = 0xFFFD;
+        if (ch < 0x800) {
+            shown += char(0xC0 | (ch >> 6));
+        } else if (ch < 0x10000) {
+            shown += char(0xE0 | (ch >> 12));
+            shown += char(0x80 | ((ch >> 6) & 0x3F));
+        } else {
+            shown += char(0xF0 | (ch >> 18));
+            shown += char(0x80 | ((ch >> 12) & 0x3F));
+            shown += char(0x80 | ((ch >> 6) & 0x3F));
+        }
+        shown += char(0x80 | (ch & 0x3F));
+    }
+    if (const auto at = format.find("%s"); at != std::string::npos)
+        format.replace(at, 2, shown);
+    return format;
+}
+
 std::optional<com::Variant> valueFromEditText(std::uint16_t type, const std::string& text)
 {
     if (type == com::VT_R8)

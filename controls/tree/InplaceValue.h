@@ -23,6 +23,9 @@ std::string editTextOf(const com::Variant& value);
 // texts; otherwise backspace, minus, digits and, except for the integer
 // types, the decimal comma and the decimal point.
 bool acceptsChar(std::uint16_t type, char32_t ch);
+// What is said of a character the field did not take: the format (one "%s"
+// for the character) with the character put in.
+std::string refusedCharText(std::string format, char32_t ch);
 
 // The value after editing: a 32-bit integer field reads the text as atol
 // does (leading blanks, sign, leading digits; 0 without digits); every other

@@ -30,6 +30,8 @@ void EditWindow::keyPressEvent(QKeyEvent* event)
         for (char32_t ch : typed.toUcs4())
             if (!acceptChar(ch)) {
                 event->accept(); // swallowed
+                if (onCharRefused)
+                    onCharRefused(ch);
                 return;
             }
     }

@@ -21,8 +21,10 @@ public:
 
     // Keys first go here; true consumes them (Tab included).
     std::function<bool(const KeyInfo& key)> onKeyDown;
-    // A typed character is inserted only when this accepts it.
+    // A typed character is inserted only when this accepts it; one it
+    // refuses is handed to onCharRefused, so that the user learns why.
     std::function<bool(char32_t ch)> acceptChar;
+    std::function<void(char32_t ch)> onCharRefused;
     // Called once the edit has lost the keyboard focus.
     std::function<void()> onFocusLost;
 

@@ -10,6 +10,7 @@
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/WidgetControl.h"
+#include "platform/testing/ReadFile.h"
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
@@ -38,6 +39,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -298,7 +300,7 @@ TEST_F(EdProfileControl, CopiedRuleAndToolPriorityAreBothOfferedForPasting)
 
     const auto& m = menuFor(rule);
     EXPECT_TRUE(enabled(m[2]));
-    EXPECT_EQ(m[2].text, "Einfügen  (Werkzeugpriorität)");
+    EXPECT_EQ(m[2].text, "Einfügen  (Werkzeugpriorität)\tStrg+V");
     EXPECT_TRUE(enabled(m[3].children[0])); // rule
     EXPECT_FALSE(enabled(m[3].children[1])); // free macro
     EXPECT_TRUE(enabled(m[3].children[2])); // tool priority
@@ -705,6 +707,139 @@ TEST_F(EdProfileControl, TheKeyboardReachesWhatTheRightButtonOffers)
     QTest::keyClick(tree, Qt::Key_Delete);
     EXPECT_TRUE(model().Object(model().SectionHandle(model().Tree().OptionsRoot())));
     ui::setDialogProvider(nullptr);
+}
+
+// Entf and the menu's "Löschen" on a section ask the same question before
+// the section goes with all it holds; a rule goes at once.
+TEST_F(EdProfileControl, ASectionGoesOnlyAfterTheQuestionARuleAtOnce)
+{
+    struct Answers : ui::DialogProvider {
+        int answer = ui::IDNO;
+        std::vector<std::string> questions;
+        int messageBox(QWidget*, const std::string& text, const std::string& caption, unsigned) override
+        {
+            questions.push_back(caption + "|" + text);
+            return answer;
+        }
+        int trackPopupMenu(QMenu*, QPoint) override { return IDS_CMD_DELETE; }
+    } answers;
+    ui::setDialogProvider(&answers);
+    QWidget* tree = view->Widget()->childAt(100, 10);
+    ASSERT_NE(tree, nullptr);
+    editor->RunCommand(IDS_SECTION_SAW, work()); // the saw cuts' section with a new rule
+    ProfileNode* saw = model().Tree().FindSection(4);
+    ASSERT_TRUE(saw);
+    const Handle section = model().SectionHandle(*saw);
+    const Handle rule = model().HandleOf(saw->children.front().get());
+    const Handle second = model().InsertAt(rule, std::make_unique<CRule>("LAYER=B", ""));
+    view->Rebuild();
+
+    select(second);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_FALSE(model().Object(second));
+    EXPECT_TRUE(answers.questions.empty()) << "a rule goes without a question";
+
+    const std::string question = "Hinweis:|Der Experte [Sägeschnitte] wird mit allen seinen Einträgen "
+                                 "gelöscht.\nSoll er jetzt gelöscht werden ?";
+    select(section);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    view->ShowItemMenu(section, QPoint(10, 10));
+    EXPECT_EQ(answers.questions, (std::vector<std::string>{question, question}));
+    EXPECT_TRUE(model().Object(section)) << "no kept the section";
+    EXPECT_TRUE(model().Object(rule));
+
+    answers.answer = ui::IDYES;
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(answers.questions.size(), 3u);
+    EXPECT_FALSE(model().Object(section));
+    EXPECT_FALSE(model().Object(rule));
+    EXPECT_EQ(view->TreeItem(section), 0u);
+    ui::setDialogProvider(nullptr);
+}
+
+// Strg+X, Strg+C and Strg+V in the tree run the menu's Ausschneiden,
+// Kopieren and Einfügen, not the host window's accelerators of the same
+// keys; the menu shows the keys. Where the menu offers nothing, the key does nothing.
+TEST_F(EdProfileControl, ClipboardKeysInTheTreeDoWhatTheMenuDoes)
+{
+    int accelerators = 0;
+    for (const char* key : {"Ctrl+X", "Ctrl+C", "Ctrl+V"})
+        QObject::connect(new QShortcut(QKeySequence(key), &host), &QShortcut::activated, [&] { ++accelerators; });
+    QWidget* tree = view->Widget()->childAt(100, 10);
+    ASSERT_NE(tree, nullptr);
+    const Handle rule = firstRule();
+    static_cast<CRule*>(model().Object(rule))->SetSelectText("LAYER=A");
+    auto closeEditor = [&] {
+        for (QLineEdit* e : host.findChildren<QLineEdit*>())
+            if (e->isVisible())
+                QTest::keyClick(e, Qt::Key_Escape);
+    };
+
+    select(rule);
+    QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(IsClipboardFormatAvailable(ClipboardKind::Rule));
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    closeEditor();
+    const auto& children = model().Tree().WorkpieceRoot().children;
+    ASSERT_EQ(children.size(), 2u);
+    auto* pasted = dynamic_cast<CRule*>(children[1].get());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->SelectText(), "LAYER=A");
+
+    select(rule);
+    QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_FALSE(model().Object(rule));
+    EXPECT_EQ(model().Tree().WorkpieceRoot().children.size(), 1u);
+
+    const Handle options = model().SectionHandle(model().Tree().OptionsRoot());
+    select(options);
+    QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(model().Object(options)) << "the options section has no cut";
+    EXPECT_EQ(model().Tree().WorkpieceRoot().children.size(), 1u);
+    EXPECT_EQ(accelerators, 0) << "the host's accelerators took the keys";
+
+    const auto& m = menuFor(model().HandleOf(pasted));
+    EXPECT_EQ(m[0].text, "Ausschneiden\tStrg+X");
+    EXPECT_EQ(m[1].text, "Kopieren\tStrg+C");
+    EXPECT_EQ(m[2].text, "Einfügen  (Konvertierungsregel)\tStrg+V");
+}
+
+// A field still open when the profile is saved is committed first, as Enter
+// commits it; a value it refuses stops the save and stays in the field.
+TEST_F(EdProfileControl, SavingTakesTheOpenFieldAndStopsAtARefusedOne)
+{
+    const Handle scale = model().AddOption(9, nullptr);
+    view->Rebuild();
+    const std::string path = (dir / "Profil.ini").string();
+    model().Tree().SetPath(path);
+    auto type = [&](const char* text) -> QLineEdit* {
+        EXPECT_TRUE(view->EditItem(scale, 0, 0));
+        QLineEdit* edit = nullptr;
+        for (QLineEdit* e : host.findChildren<QLineEdit*>())
+            if (e->isVisible())
+                edit = e;
+        EXPECT_TRUE(edit);
+        if (edit) {
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        }
+        return edit;
+    };
+
+    type("4");
+    ASSERT_EQ(com::invoke(d, IEdProfile::SaveProfile), com::S_OK);
+    EXPECT_EQ(model().Tree().FindOption(9)->Value(), "4");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(model().IsModified());
+    const std::string saved = mox::testing::readFile(path);
+
+    QLineEdit* edit = type("2,5,1");
+    ASSERT_EQ(com::invoke(d, IEdProfile::SaveProfile), com::S_OK);
+    EXPECT_EQ(model().Tree().FindOption(9)->Value(), "4");
+    EXPECT_EQ(editor->StatusText(), "Ungültige Zahl [2,5,1]: mehr als ein Dezimaltrennzeichen");
+    EXPECT_TRUE(edit && edit->isVisible() && edit->text() == "2,5,1") << "the refused text left its field";
+    EXPECT_EQ(mox::testing::readFile(path), saved);
 }
 
 // The context menu's entries prompt in the status bar of the window that

@@ -278,6 +278,48 @@ protected:
         std::this_thread::sleep_for(1500ms);
     }
 
+    // With MOX_XSESSION_PICTURES set, what the screen shows is kept there as
+    // a PNG of that name, for a look at the windows a change touched.
+    // A window given by its id is grabbed by itself (a dialog of its own visual
+    // shows black in the screen's picture).
+    void keepPicture(const std::string& name, const std::string& window = {})
+    {
+        const char* folder = std::getenv("MOX_XSESSION_PICTURES");
+        if (!folder || !*folder)
+            return;
+        const std::string file = (dir_ / "screen.xwd").string();
+        if (window.empty())
+            mox::testing::runProgram({"/usr/bin/xwd", "-silent", "-root", "-out", file});
+        else
+            mox::testing::runProgram({"/usr/bin/xwd", "-silent", "-id", window, "-out", file});
+        readXwd(readFile(file)).save(QString::fromStdString((fs::path(folder) / (name + ".png")).string()));
+    }
+    // The number of times the text stands in the profile file.
+    int countInProfile(const std::string& text)
+    {
+        const std::string saved = readFile(profile_);
+        int n = 0;
+        for (std::size_t at = saved.find(text); at != std::string::npos; at = saved.find(text, at + 1))
+            ++n;
+        return n;
+    }
+    // The scale (option 9) taken into the sample profile through the options
+    // section's menu: its field opens with the value it starts with.
+    void addScaleOption(const std::string& window, const QImage& shown)
+    {
+        xdo({"mousemove", "--window", window, "600", std::to_string(editorTree(shown).y() + 10), "click", "1"});
+        keys({"Home", "shift+F10"});
+        keys({"Up", "Up", "Right"}); // from the bottom: "Experten", "Optionen"; the first option
+        keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}); // the ninth
+    }
+    // Keys, with time for a popup menu or a question to come.
+    void keys(std::vector<std::string> names)
+    {
+        names.insert(names.begin(), "key");
+        xdo(std::move(names));
+        std::this_thread::sleep_for(400ms);
+    }
+
     static inline std::string skipReason_, display_;
     static inline pid_t server_ = -1, manager_ = -1;
     mox::testing::EndsWithTheTest program_;
@@ -564,6 +606,132 @@ TEST_F(XSession, TheEditorTakesADecimalCommaAndItsMenuFromTheKeyboard)
     EXPECT_TRUE(ended) << "the window asks before closing: " << findWindow("^Hinweis:$");
     if (ended)
         program_.pid = -1;
+}
+
+// The scale typed into its field and the convert button clicked without
+// Enter: leaving the field commits the value, and the run takes it.
+TEST_F(XSession, AScaleTypedWithoutEnterIsTheOneTheConversionTakes)
+{
+    const std::string window = startWithEditorPage({kSample, "/Profile=" + profile_, "/Context=Test"});
+    ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
+    const QImage shown = waitForEditorBar(window);
+    ASSERT_FALSE(shown.isNull()) << "the editor page is not in front";
+    addScaleOption(window, shown);
+    keys({"ctrl+a"});
+    xdo({"type", "4"});
+    std::this_thread::sleep_for(300ms);
+    keepPicture("scale-typed");
+    // The convert button, at the bottom of the work pane above the status bar.
+    xdo({"mousemove", "--window", window, "300", std::to_string(shown.height() - 36), "click", "1"});
+    std::string mpr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (mpr = readFile(this->mpr("Werkstueck.mpr"))).find("LA=") != std::string::npos; }, 30s))
+        << "nothing converted\n"
+        << readFile(dir_ / "Mox5-output.txt");
+    EXPECT_NE(mpr.find("LA=\"2400\""), std::string::npos) << "the run did not take the typed scale 4";
+    EXPECT_EQ(mpr.find("LA=\"1500\""), std::string::npos) << "the run took the scale 2.5 from before";
+    keepPicture("scale-converted");
+}
+
+// Number fields with real keys: "1e3" typed key by key loses its "e" and
+// the status bar says so; a refused value stays in its field with the
+// reason; the information pane's rotation takes a decimal comma.
+TEST_F(XSession, NumberFieldsSayWhatTheyRefuseAndTakeTheDecimalComma)
+{
+    ASSERT_TRUE(mox::app::CFrameLayout(-1).WritePanes({{774, 460}, {774, 230}, {250, 690}}));
+    const std::string window = startWithEditorPage({kSample, "/Profile=" + profile_, "/Context=Test"});
+    ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
+    const QImage shown = waitForEditorBar(window);
+    ASSERT_FALSE(shown.isNull()) << "the editor page is not in front";
+    const std::string before = readFile(profile_);
+    const QRect statusBar{0, shown.height() - 20, shown.width() / 2, 18};
+    addScaleOption(window, shown);
+    keys({"ctrl+a"});
+    const QImage typing = grab(window);
+    xdo({"type", "1e3"});
+    QImage told;
+    EXPECT_TRUE(waitUntil([&] {
+        told = grab(window);
+        return !differingRows(typing, told, statusBar).empty();
+    })) << "the status bar did not tell of the refused key";
+    keepPicture("number-key-refused");
+    keys({"Return"});
+    keys({"ctrl+s"});
+    std::string saved;
+    ASSERT_TRUE(waitUntil([&] { return (saved = readFile(profile_)) != before; })) << "the profile was not saved";
+    EXPECT_NE(saved.find(std::string("\x02") + "13"), std::string::npos) << "the scale is not 13";
+
+    // Two decimal separators: refused with the reason, the field stays open.
+    keys({"F2", "ctrl+a"});
+    xdo({"type", "2,5,1"});
+    const QImage open = grab(window);
+    keys({"Return"});
+    QImage refused;
+    EXPECT_TRUE(waitUntil([&] {
+        refused = grab(window);
+        return !differingRows(open, refused, statusLine(refused)).empty();
+    })) << "no reason in the editor's status line";
+    keepPicture("number-refused");
+    // The field is still open: Escape closes it, and the tree shows the row without it.
+    std::this_thread::sleep_for(600ms);
+    const QImage stillOpen = grab(window);
+    keys({"Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !differingRows(stillOpen, grab(window), editorTree(stillOpen)).empty(); }))
+        << "the refused field closed";
+
+    // The information pane's drawing row, its rotation typed with a comma.
+    const QImage unturned = grab(window);
+    xdo({"mousemove", "--window", window, "60", "42", "click", "1"});
+    keys({"Home", "F2", "ctrl+a"});
+    xdo({"type", "30,5"});
+    keys({"Return"});
+    EXPECT_TRUE(waitUntil([&] { return !differingRows(unturned, grab(window), drawingView(unturned)).empty(); }))
+        << "the drawing did not turn by 30,5 degrees";
+    keepPicture("rotation-comma");
+}
+
+// Entf on a section asks before the section goes with its rules (no keeps
+// it); a rule's Strg+C and Strg+V copy and paste it as the menu does, and the
+// menu shows those keys.
+TEST_F(XSession, ASectionGoesAfterAQuestionAndTheClipboardKeysWork)
+{
+    const std::string window = startWithEditorPage({kSample, "/Profile=" + profile_, "/Context=Test"});
+    ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
+    const QImage shown = waitForEditorBar(window);
+    ASSERT_FALSE(shown.isNull()) << "the editor page is not in front";
+    xdo({"mousemove", "--window", window, "600", std::to_string(editorTree(shown).y() + 10), "click", "1"});
+    // The rows: the options section, options 1 and 2, the workpiece section
+    // and its rule, the routing section and its rule, the drilling section and its rule.
+    const std::vector<std::string> toDrilling = {"Home", "Down", "Down", "Down", "Down", "Down", "Down", "Down"};
+    keys(toDrilling);
+    keys({"Delete"});
+    const std::string question = waitForWindow("^Hinweis:$");
+    ASSERT_FALSE(question.empty()) << "no question before the section went";
+    keepPicture("section-question", question);
+    xdo({"key", "Escape"});
+    ASSERT_TRUE(waitUntilGone("^Hinweis:$"));
+
+    // The routing rule, the seventh row: its menu, then copied and pasted behind itself.
+    keys({"Up", "shift+F10"});
+    keepPicture("rule-menu");
+    keys({"Escape"});
+    keys({"ctrl+c"});
+    keys({"ctrl+v"});
+    keys({"Escape"}); // the pasted rule's field
+    keys({"ctrl+s"});
+    ASSERT_TRUE(waitUntil([&] { return countInProfile("Polyline,Layer.KONTUR") == 3; })) << "the rule was not pasted";
+    EXPECT_EQ(countInProfile("Circle,Layer.BOHRUNG_8"), 1) << "the section went without a yes";
+
+    // Yes lets the section, now a row further down, go with its rule.
+    keys(toDrilling);
+    keys({"Down", "Delete"});
+    ASSERT_FALSE(waitForWindow("^Hinweis:$").empty()) << "no question before the section went";
+    xdo({"key", "Return"});
+    ASSERT_TRUE(waitUntilGone("^Hinweis:$"));
+    keys({"ctrl+s"});
+    EXPECT_TRUE(waitUntil([&] { return countInProfile("Circle,Layer.BOHRUNG_8") == 0; }))
+        << "the drilling section is still there";
+    EXPECT_EQ(countInProfile("Polyline,Layer.KONTUR"), 3);
 }
 
 // With a display, an unattended run without "Context=" and without a default

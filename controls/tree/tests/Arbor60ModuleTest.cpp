@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
@@ -153,6 +154,10 @@ public:
         EXPECT_TRUE(readRecord(native.get(), lp, iped));
         log("InplaceEditChanged", {iped.lData, iped.lField, bStayOnItem});
         changedValues.push_back(iped.value);
+        if (refuse) {
+            iped.lField = -1;
+            writeRecord(native.get(), lp, iped);
+        }
         return com::S_OK;
     }
     com::HRESULT OwnerVKeyDown(long lCode, long lRepCnt, long)
@@ -190,6 +195,7 @@ public:
     bool invalidateOnClick = false;
     std::function<void(Ar60IPED&)> setup;
     bool acceptInto = false;
+    bool refuse = false; // InplaceEditChanged refuses the value
     int fields = 1;
     std::vector<com::Variant> changedValues;
     Ar60Rect lastText{};
@@ -688,6 +694,131 @@ TEST_F(Arbor60Test, DecimalFieldTakesTheCommaAndHandsTheTextToTheHost)
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_EQ(host->take("InplaceEditChanged").size(), 1u);
     EXPECT_EQ(host->changedValues.back(), com::Variant(std::string("2,5"))) << "the host reads the comma";
+}
+
+// Leaving the field in any way (the focus goes, a click on another row, a
+// host's command) commits it as Enter does; a value the host refuses keeps
+// the field open with the text as typed, whichever way it was left.
+TEST_F(Arbor60Test, LeavingTheFieldCommitsItAsEnterDoesOrKeepsARefusedValueOpen)
+{
+    const unsigned a = insertData(1);
+    const unsigned b = insertData(2, a);
+    host->setup = [](Ar60IPED& e) {
+        e.lField = 0;
+        e.edit = {0, 0, 80, e.textHeight + 2};
+        e.value = com::Variant(2.5);
+    };
+    QLineEdit other(&parent);
+    other.setGeometry(0, 150, 100, 20);
+    other.show();
+    auto retype = [&](const char* text) {
+        QLineEdit* edit = openEditor(widget);
+        EXPECT_NE(edit, nullptr);
+        if (!edit)
+            return;
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+
+    call<bool>(DArbor60::SelectItem, a, false);
+    ASSERT_TRUE(call<bool>(DArbor60::InplaceEditItem));
+    retype("4");
+    host->received.clear();
+    other.setFocus();
+    auto changed = host->take("InplaceEditChanged");
+    ASSERT_EQ(changed.size(), 1u) << "the focus went and the value with it";
+    EXPECT_EQ(changed[0].args, (std::vector<long>{1, 0, -1}));
+    EXPECT_EQ(host->changedValues.back(), com::Variant(std::string("4")));
+    EXPECT_EQ(openEditor(widget), nullptr);
+
+    ASSERT_TRUE(call<bool>(DArbor60::InplaceEditItem));
+    retype("5");
+    host->received.clear();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, rowPoint(1));
+    ASSERT_FALSE(host->received.empty());
+    EXPECT_EQ(host->received.front().name, "InplaceEditChanged") << "committed before the other row was chosen";
+    EXPECT_EQ(host->changedValues.back(), com::Variant(std::string("5")));
+    EXPECT_EQ(selected(), b);
+    EXPECT_EQ(openEditor(widget), nullptr);
+
+    host->refuse = true;
+    ASSERT_TRUE(call<bool>(DArbor60::InplaceEditItem));
+    QLineEdit* edit = openEditor(widget);
+    retype("6,1,2");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(openEditor(widget), edit) << "Enter closed a refused field";
+    QTest::mouseClick(widget, Qt::LeftButton, {}, rowPoint(0));
+    EXPECT_EQ(selected(), b) << "the click went past a refused value";
+    EXPECT_EQ(openEditor(widget), edit);
+    other.setFocus();
+    EXPECT_EQ(openEditor(widget), edit) << "the lost focus closed a refused field";
+    EXPECT_FALSE(host->native->FinishInplaceEdit());
+    EXPECT_EQ(openEditor(widget), edit);
+    EXPECT_EQ(edit->text(), "6,1,2") << "the text as typed stays for the correction";
+    EXPECT_GE(host->take("InplaceEditChanged").size(), 4u);
+    EXPECT_EQ(host->changedValues.back(), com::Variant(std::string("6,1,2")));
+
+    // Corrected, a host's command commits it and the field closes.
+    host->refuse = false;
+    retype("7");
+    EXPECT_TRUE(host->native->FinishInplaceEdit());
+    EXPECT_EQ(openEditor(widget), nullptr);
+    EXPECT_EQ(host->changedValues.back(), com::Variant(std::string("7")));
+    EXPECT_EQ(host->take("InplaceEditChanged").size(), 1u);
+    EXPECT_TRUE(host->native->FinishInplaceEdit()) << "no field is open";
+    EXPECT_TRUE(host->take("InplaceEditChanged").empty());
+}
+
+// A key a number field does not take is swallowed, and the status line of
+// the window says which and what the field takes; a text field takes all.
+TEST_F(Arbor60Test, ANumberFieldSaysWhichKeyItDidNotTake)
+{
+    insertData(1);
+    struct Tips : QObject {
+        std::vector<std::string> tips;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::StatusTip)
+                tips.push_back(static_cast<QStatusTipEvent*>(e)->tip().toStdString());
+            return false;
+        }
+    } tips;
+    parent.installEventFilter(&tips);
+    const std::string decimal = "in diesem Zahlenfeld nicht möglich: erlaubt sind Ziffern, ein Vorzeichen und ein "
+                                "Dezimalkomma oder -punkt";
+    const std::string integer = "in diesem Zahlenfeld nicht möglich: erlaubt sind Ziffern und ein Vorzeichen";
+    const struct {
+        com::Variant value;
+        const char* typed;
+        const char* text;
+        std::vector<std::string> tips;
+    } cases[] = {
+        {com::Variant(1.0), "1e3", "13", {"Zeichen [e] " + decimal}},
+        {com::Variant(1.0), "abc", "", {"Zeichen [a] " + decimal, "Zeichen [b] " + decimal, "Zeichen [c] " + decimal}},
+        {com::Variant(1.0), "2,5", "2,5", {}},
+        {com::Variant(std::int32_t(1)), "3.4", "34", {"Zeichen [.] " + integer}},
+        {com::Variant(std::string("x")), "1e3", "1e3", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        host->setup = [&](Ar60IPED& e) {
+            e.lField = 0;
+            e.edit = {0, 0, 80, e.textHeight + 2};
+            e.value = c.value;
+        };
+        ASSERT_TRUE(call<bool>(DArbor60::InplaceEditItem));
+        QLineEdit* edit = openEditor(widget);
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        tips.tips.clear();
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->text().toStdString(), c.text);
+        EXPECT_EQ(tips.tips, c.tips);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        // Once the field closes, what it said goes from the status line.
+        if (!c.tips.empty())
+            EXPECT_EQ(tips.tips.back(), "");
+    }
 }
 
 TEST_F(Arbor60Test, PropertyPageAndAboutBoxOpenFromTheirTemplates)
