@@ -6,6 +6,9 @@
 #include "platform/threads/Mechanisms.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace mox::testing {
 
@@ -22,6 +25,33 @@ public:
 private:
     sys::Mechanism mechanism_;
     bool was_;
+};
+
+// The setting (MOX_MECHANISMS) of the programs a test starts, null for the
+// defaults, whatever the test's own environment holds; put back after.
+class ScopedMechanismSetting {
+public:
+    explicit ScopedMechanismSetting(const char* setting)
+    {
+        if (const char* was = std::getenv(sys::kMechanismsVariable))
+            was_ = was;
+        if (setting)
+            setenv(sys::kMechanismsVariable, setting, 1);
+        else
+            unsetenv(sys::kMechanismsVariable);
+    }
+    ~ScopedMechanismSetting()
+    {
+        if (was_)
+            setenv(sys::kMechanismsVariable, was_->c_str(), 1);
+        else
+            unsetenv(sys::kMechanismsVariable);
+    }
+    ScopedMechanismSetting(const ScopedMechanismSetting&) = delete;
+    ScopedMechanismSetting& operator=(const ScopedMechanismSetting&) = delete;
+
+private:
+    std::optional<std::string> was_;
 };
 
 } // namespace mox::testing
