@@ -52,6 +52,15 @@
 // A --bin or the build's own folder run without --mechanisms keeps the
 // setting of the environment.
 //
+//   conversion_bench --rule-parameters [--runs=1] [--bin=<dir>]... [--mechanisms=<setting>]...
+//
+// converts the sample drawing with the sample profile whose routing rule
+// names n parameters: P.TNO=7 and then P.A1=1, P.A2=1, ... up to 65,535 in
+// all (the most a machining holds), and P.TNO=7 repeated up to 40,000 times.
+// Printed per n and build: the best wall and CPU time of the runs (one unless
+// given). The parameters cost linear time when the time grows in step with
+// n; with several builds the MPR files are compared byte for byte.
+//
 //   conversion_bench --status-dialog [--sizes=50000,200000] [--runs=5] [--bin=<dir>]
 //
 // measures what the status dialog costs as a user meets it: Mox5 in its
@@ -687,6 +696,87 @@ int RunBatch(long count, std::vector<Program> bins)
     return result;
 }
 
+// The routing rule's result text with count parameters: P.TNO=7 and then
+// P.A1=1, P.A2=1, ... (named) or P.TNO=7 again (repeated).
+std::string RoutingText(long count, bool repeated)
+{
+    std::string text = "Macro=105,P.TNO=7";
+    for (long i = 1; i < count; ++i)
+        text += repeated ? ",P.TNO=7" : ",P.A" + std::to_string(i) + "=1";
+    return text;
+}
+
+int RunRuleParameters(long runs, std::vector<Program> bins)
+{
+    if (bins.empty())
+        bins.push_back({kBin, std::nullopt});
+    char pattern[] = "/tmp/mox_rule_bench_XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::fprintf(stderr, "cannot make the working directory\n");
+        return 1;
+    }
+    const fs::path root = pattern;
+    std::vector<fs::path> dirs;
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+        dirs.push_back(root / ("build" + std::to_string(i)));
+        if (!SetupBatch(bins[i].bin, dirs.back())) {
+            std::fprintf(stderr, "%s: cannot register the modules or write the sample profile and context\n",
+                         bins[i].bin.c_str());
+            fs::remove_all(root);
+            return 1;
+        }
+        fs::copy_file(kSampleDrawing, dirs.back() / "Werkstueck.dxf");
+    }
+    std::printf("the sample drawing with a routing rule of n parameters, best of %ld run%s\n", runs,
+                runs > 1 ? "s" : "");
+    std::printf("%-9s %6s  %-50s %9s %9s %9s\n", "rule", "n", "build", "wall s", "CPU s", "KB rule");
+    int result = 0;
+    for (const bool repeated : {false, true})
+        for (const long count :
+             repeated ? std::vector<long>{5000, 10000, 20000, 40000} : std::vector<long>{8192, 16384, 32768, 65535}) {
+            const std::string text = RoutingText(count, repeated);
+            const std::vector<std::uint8_t> bytes = mox::sample::sampleProfile({.routing = text.c_str()});
+            std::vector<std::string> mprs;
+            for (std::size_t i = 0; i < bins.size(); ++i) {
+                const fs::path& dir = dirs[i];
+                setenv("QUORIN_REGISTRY", (dir / "registry").c_str(), 1);
+                setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+                bins[i].UseMechanisms(InheritedMechanisms());
+                if (!mox::sys::replaceFile((dir / "rules.ini").string(),
+                                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+                    return 1;
+                double wall = 0, cpu = 0;
+                for (long r = 0; r < runs; ++r) {
+                    fs::remove(dir / "mpr" / "Werkstueck.mpr");
+                    const Run run = RunDirect({bins[i].bin + "/Mox5", (dir / "Werkstueck.dxf").string(),
+                                               "/Profile=" + (dir / "rules.ini").string(), "/Context=Batch",
+                                               "/Convert=1", "/Logfile=" + (dir / "Mox5.log").string()},
+                                              (dir / "Mox5.out").string());
+                    if (run.status != 0) {
+                        std::fprintf(stderr, "%s/Mox5 ended with status %d\n", bins[i].bin.c_str(), run.status);
+                        PrintTail(dir / "Mox5.out", 5);
+                        PrintTail(dir / "Mox5.log", 5);
+                        result = 1;
+                    }
+                    wall = r == 0 ? run.seconds : std::fmin(wall, run.seconds);
+                    cpu = r == 0 ? run.cpuSeconds : std::fmin(cpu, run.cpuSeconds);
+                }
+                std::printf("%-9s %6ld  %-50s %9.3f %9.3f %9zu\n", repeated ? "repeated" : "named", count,
+                            bins[i].Label().c_str(), wall, cpu, bytes.size() / 1024);
+                std::fflush(stdout);
+                mprs.push_back(ReadAll(dir / "mpr" / "Werkstueck.mpr"));
+            }
+            for (std::size_t i = 1; i < mprs.size(); ++i)
+                if (mprs[i] != mprs[0]) {
+                    std::printf("  %s: the MPR file DIFFERS from that of %s\n", bins[i].Label().c_str(),
+                                bins[0].Label().c_str());
+                    result = 1;
+                }
+        }
+    fs::remove_all(root);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -698,6 +788,7 @@ int main(int argc, char** argv)
     bool statusDialog = false;
     bool sizesGiven = false;
     bool unusedCurves = false;
+    bool ruleParameters = false;
     long runs = 3;
     bool runsGiven = false;
     long batch = 0;
@@ -731,6 +822,8 @@ int main(int argc, char** argv)
             keep = true;
         } else if (std::strcmp(argv[i], "--status-dialog") == 0) {
             statusDialog = true;
+        } else if (std::strcmp(argv[i], "--rule-parameters") == 0) {
+            ruleParameters = true;
         } else {
             sizes.clear();
         }
@@ -740,12 +833,16 @@ int main(int argc, char** argv)
                 "usage: conversion_bench [--sizes=N,N,...] [--runs=N] [--keep] [--unused-curves] "
                 "[--bin=<program folder>]... [--mechanisms=<setting>]...\n"
                 "       conversion_bench --status-dialog [--sizes=N,N,...] [--runs=N] [--bin=<program folder>]\n"
-                "       conversion_bench --batch[=N] [--bin=<program folder>]... [--mechanisms=<setting>]...\n");
+                "       conversion_bench --batch[=N] [--bin=<program folder>]... [--mechanisms=<setting>]...\n"
+                "       conversion_bench --rule-parameters [--runs=N] [--bin=<program folder>]... "
+                "[--mechanisms=<setting>]...\n");
             return 1;
         }
     }
     if (batch > 0)
         return RunBatch(batch, bins);
+    if (ruleParameters)
+        return RunRuleParameters(runsGiven ? runs : 1, bins);
     if (statusDialog && !std::getenv("DISPLAY")) {
         std::fprintf(stderr, "--status-dialog needs a display (run it under xvfb-run)\n");
         return 1;

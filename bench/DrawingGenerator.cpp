@@ -281,7 +281,7 @@ std::string GenerateDrawing(unsigned entities)
 namespace {
 
 // One entity of the conversion drawing in the grid cell `cell`, of the kind
-// given (0 to 7, as below).
+// given (0 to 8, as below).
 void WriteConversionEntity(Writer& w, unsigned cell, unsigned kind, const char* curveLayer)
 {
     const double x = double(cell % 500) * 100.0, y = double(cell / 500) * 80.0;
@@ -333,6 +333,12 @@ void WriteConversionEntity(Writer& w, unsigned cell, unsigned kind, const char* 
         w.Group(2, "BOHRBILD");
         w.Point(10, x + 20, y + 40);
         w.Real(50, double((cell / 8) % 2) * 90.0);
+        break;
+    case 8: // a circle routed as a contour
+        w.Group(0, "CIRCLE");
+        w.Group(8, curveLayer);
+        w.Point(10, x + 40, y + 30);
+        w.Real(40, 15.0);
         break;
     default: // a line with extended data
         w.Group(0, "LINE");
@@ -403,6 +409,12 @@ std::string WriteConversionDrawing(unsigned entities, bool unusedCurves, KindOf 
 std::string GenerateConversionDrawing(unsigned entities, bool unusedCurves)
 {
     return WriteConversionDrawing(entities, unusedCurves, [](unsigned cell) { return cell % 8; });
+}
+
+std::string GenerateCurveDrawing(unsigned entities)
+{
+    static constexpr unsigned kKinds[] = {1, 3, 4, 5, 8, 2, 6};
+    return WriteConversionDrawing(entities, false, [](unsigned cell) { return kKinds[cell % 7]; });
 }
 
 std::string GenerateDrillingDrawing(unsigned entities)

@@ -26,6 +26,12 @@ std::string GenerateConversionDrawing(unsigned entities, bool unusedCurves = fal
 // cell each a saw cut on SAEGE and a closed contour on KONTUR.
 std::string GenerateDrillingDrawing(unsigned entities);
 
+// A drawing of the same layout for every kind of curve a contour takes: a
+// seventh each, in turn, arcs, bulged closed polylines, splines, half
+// ellipses and circles on KONTUR (contours), and holes of 8 on BOHRUNG_8, by
+// themselves and two through an insert (vertical drilling).
+std::string GenerateCurveDrawing(unsigned entities);
+
 // Drawings that name something new in every entity: that many LINEs, each on
 // a layer of its own, or each an INSERT of a block of its own, or each with an
 // extrusion direction of its own, or each with extended data of an

@@ -1,6 +1,7 @@
 #include "app/conversion/MprFile.h"
 
 #include "app/conversion/DocConnection.h"
+#include "app/conversion/OtherWriterWarnings.h"
 #include "app/conversion/RunLog.h"
 #include "app/res/Mox5Ids.h"
 #include "platform/system/OtherWriters.h"
@@ -97,6 +98,9 @@ void CMprFile::WarnOfOpenFolder(const std::string& dir) const
     case mox::sys::OtherWriter::kNone:
         break;
     }
+    // A folder above that another user may write lets them swap the whole
+    // folder, the finished file with it.
+    WarnOfOpenFoldersAbove(*log_, dir);
 }
 
 void CMprFile::OpenInMemory(std::uint32_t decimals)

@@ -4,6 +4,7 @@
 #include "app/conversion/RunLog.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
+#include "platform/registry/Registry.h"
 #include "platform/system/OwnModule.h"
 
 #include <filesystem>
@@ -73,4 +74,23 @@ void WarnOfOtherWriters(CDocConnection& connection, const std::string& programFo
     }
     if (FirstOpen({programFolder}, which, writer))
         log.Log(2, IDS_PROGRAM_FOLDER_OTHER_WRITER, {which, OtherWriterReason(log, writer)});
+    // The registry's folder, and above it each folder up to the first closed
+    // one: whoever may replace it may name other modules for the programs.
+    const std::string registry = mox::reg::registryDirectory();
+    if (registry.empty())
+        return;
+    if (FirstOpen({registry}, which, writer)) {
+        log.Log(2, IDS_REGISTRY_OTHER_WRITER, {registry, which, OtherWriterReason(log, writer)});
+        return;
+    }
+    const std::vector<mox::sys::OpenFolder> above = mox::sys::OpenFoldersAbove(registry);
+    if (!above.empty())
+        log.Log(2, IDS_REGISTRY_OTHER_WRITER,
+                {registry, above.front().path, OtherWriterReason(log, above.front().writer)});
+}
+
+void WarnOfOpenFoldersAbove(const CRunLog& log, const std::string& mprFolder)
+{
+    for (const mox::sys::OpenFolder& open : mox::sys::OpenFoldersAbove(mprFolder))
+        log.Log(2, IDS_MPR_PARENT_OTHER_WRITER, {open.path, mprFolder, OtherWriterReason(log, open.writer)});
 }

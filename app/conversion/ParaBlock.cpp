@@ -18,6 +18,7 @@
 #include <new>
 #include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace mox;
 using namespace mox::conversion;
@@ -542,6 +543,70 @@ std::uint16_t CParaBlock::Find(const std::string& tag, bool onlyEmpty)
     return Count();
 }
 
+// The entries of a block found by tag without a walk over the block: a fill
+// looks up the tag of every parameter of a rule, and a rule may name tens of
+// thousands. It answers as Find does while the block changes only through it
+// and by values put into the entries it answers. Tags that are the same apart
+// from case share a number in the table, which is the key here.
+class CParaBlock::TagIndex {
+public:
+    explicit TagIndex(CParaBlock& block) : block_(block)
+    {
+        const std::span<Entry> entries = block.Entries();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            if (!(e.flags & kNamed))
+                continue;
+            if (!e.tag) {
+                whole_ = false; // named without a tag: only Find's walk compares it as Find does
+                return;
+            }
+            byFold_[Tags().Fold(e.tag)].at.push_back(std::uint16_t(i));
+        }
+    }
+
+    std::uint16_t Find(const std::string& tag, bool onlyEmpty)
+    {
+        const std::uint32_t number = whole_ ? Tags().Keep(tag) : 0;
+        if (!number)
+            return block_.Find(tag, onlyEmpty);
+        const std::span<Entry> entries = block_.Entries();
+        Named& named = byFold_[Tags().Fold(number)];
+        if (!named.at.empty() && !onlyEmpty)
+            return named.at.front();
+        // Entries get values and never lose them while the index stands: the
+        // first without one only moves on.
+        while (named.empty < named.at.size() && entries[named.at[named.empty]].value)
+            ++named.empty;
+        if (named.empty < named.at.size())
+            return named.at[named.empty];
+        while (free_ < entries.size() && (entries[free_].flags & kNamed))
+            ++free_;
+        if (free_ == entries.size())
+            return block_.Count();
+        Entry& e = entries[free_];
+        e.tag = number;
+        e.flags = kNamed;
+        e.value = nullptr;
+        const auto at = std::upper_bound(named.at.begin(), named.at.end(), std::uint16_t(free_));
+        named.empty = std::min(named.empty, std::size_t(at - named.at.begin()));
+        named.at.insert(at, std::uint16_t(free_));
+        return std::uint16_t(free_);
+    }
+
+private:
+    // The entries named by one tag, in order, and the position among them
+    // before which every entry has a value.
+    struct Named {
+        std::vector<std::uint16_t> at;
+        std::size_t empty = 0;
+    };
+    CParaBlock& block_;
+    std::unordered_map<std::uint32_t, Named> byFold_;
+    std::size_t free_ = 0; // every entry before it is named
+    bool whole_ = true;
+};
+
 CParaBlock::TagKey CParaBlock::Key(std::string_view tag)
 {
     const std::uint32_t n = Tags().Keep(std::string(tag));
@@ -701,9 +766,10 @@ bool CParaBlock::SetFromSelected(const std::string& fieldList, CDocConnection& c
     return any;
 }
 
-bool CParaBlock::EntryFor(const std::string& tag, bool onlyEmpty, CDocConnection& c, std::uint16_t& index)
+bool CParaBlock::EntryFor(const std::string& tag, bool onlyEmpty, CDocConnection& c, std::uint16_t& index,
+                          TagIndex* tagIndex)
 {
-    index = Find(tag, onlyEmpty);
+    index = tagIndex ? tagIndex->Find(tag, onlyEmpty) : Find(tag, onlyEmpty);
     if (IsValid(index))
         return true;
     char detail[200];
@@ -731,6 +797,16 @@ bool CParaBlock::FillOne(const std::string& tag, CDocConnection& c, std::int32_t
 {
     std::uint16_t index = 0;
     if (!EntryFor(tag, onlyEmpty, c, index))
+        return false;
+    FillAt(index, tag, c, handle);
+    return true;
+}
+
+bool CParaBlock::FillOne(const std::string& tag, CDocConnection& c, std::int32_t handle, bool onlyEmpty,
+                         TagIndex& tagIndex)
+{
+    std::uint16_t index = 0;
+    if (!EntryFor(tag, onlyEmpty, c, index, &tagIndex))
         return false;
     FillAt(index, tag, c, handle);
     return true;
@@ -806,11 +882,14 @@ bool CParaBlock::FillFromTemplate(CDocConnection& c, const std::string& aliasLis
         return false;
     // A parameter whose tag another one has too fills the first of their
     // entries still without value, which depends on the values read: no
-    // layout holds for such a template.
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j)
-            if (SameTag(tags[i], tags[j]))
-                return true;
+    // layout holds for such a template. The fill named every tag, so that
+    // each has its number.
+    std::unordered_set<std::uint32_t> folds;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t number = Tags().Keep(tags[i]);
+        if (!number || !folds.insert(Tags().Fold(number)).second)
+            return true;
+    }
     layout.named.assign(entries_, entries_ + count_);
     for (Entry& e : layout.named) {
         e.value = nullptr;
@@ -843,12 +922,13 @@ bool CParaBlock::FillFresh(CDocConnection& c, const std::string& fieldList, std:
     }
     if (Count() == 0)
         return true;
+    TagIndex tagIndex(*this);
     for (const std::string& f : fields)
         if (!f.empty())
-            Find(f);
+            tagIndex.Find(f, false);
     for (std::size_t i = 0; i < n; ++i) {
         std::uint16_t index = 0;
-        if (!EntryFor(tags[i], true, c, index))
+        if (!EntryFor(tags[i], true, c, index, &tagIndex))
             return false;
         FillAt(index, tags[i], c, handles[i]);
         if (at)
@@ -870,8 +950,9 @@ bool CParaBlock::FillContour(CDocConnection& c, std::uint32_t nameId)
     }
     std::string tag;
     std::int32_t handle = 0;
+    TagIndex tagIndex(*this);
     while (c.TemplateContoureParamIter(tag, handle))
-        if (!FillOne(tag, c, handle, true))
+        if (!FillOne(tag, c, handle, true, tagIndex))
             return false;
     return true;
 }
@@ -881,29 +962,36 @@ bool CParaBlock::AddFromTemplate(CDocConnection& c, const std::string& aliasList
 {
     if (Count() == 0)
         return FillFromTemplate(c, aliasList, fieldList, nameId);
-    std::vector<std::string> missing;
+    // The tags the block does not name yet, each counted once (whatever its case).
+    std::unordered_set<std::uint32_t> seen;
+    for (const Entry& e : Entries())
+        if ((e.flags & kNamed) && e.tag)
+            seen.insert(Tags().Fold(e.tag));
+    std::size_t missing = 0;
     std::string tag;
     std::int32_t handle = 0;
     const std::optional<std::string> alias(aliasList);
     while (c.TemplateMacroParamIter(tag, handle, alias)) {
-        std::uint16_t i = 0;
-        bool seen = IndexOf(tag, i);
-        for (const std::string& t : missing)
-            seen = seen || SameTag(t, tag);
-        if (!seen)
-            missing.push_back(tag);
+        const std::uint32_t number = Tags().Keep(tag);
+        if (!number) {
+            std::uint16_t i = 0;
+            missing += IndexOf(tag, i) ? 0 : 1;
+        } else if (seen.insert(Tags().Fold(number)).second) {
+            ++missing;
+        }
     }
-    if (!missing.empty()) {
-        if (!Holds(Count() + missing.size(), c))
+    if (missing) {
+        if (!Holds(Count() + missing, c))
             return false;
-        if (!Resize(std::uint16_t(Count() + missing.size()), true)) {
+        if (!Resize(std::uint16_t(Count() + missing), true)) {
             ReportNoMemory(nameId, c);
             return false;
         }
     }
     handle = 0;
+    TagIndex tagIndex(*this);
     while (c.TemplateMacroParamIter(tag, handle, alias))
-        if (!FillOne(tag, c, handle, false))
+        if (!FillOne(tag, c, handle, false, tagIndex))
             return false;
     return true;
 }

@@ -130,9 +130,14 @@ protected:
     std::uint16_t count_ = 0;
 
 private:
+    class TagIndex;
     void Release();
-    // The entry of the tag for FillOne; logs when the block has none.
-    bool EntryFor(const std::string& tag, bool onlyEmpty, CDocConnection& connection, std::uint16_t& index);
+    // The entry of the tag for FillOne (found through the index where one is
+    // given); logs when the block has none.
+    bool EntryFor(const std::string& tag, bool onlyEmpty, CDocConnection& connection, std::uint16_t& index,
+                  TagIndex* tagIndex = nullptr);
+    bool FillOne(const std::string& tag, CDocConnection& connection, std::int32_t handle, bool onlyEmpty,
+                 TagIndex& tagIndex);
     // One template parameter's value into that entry (tag names it in the log).
     void FillAt(std::uint16_t index, const std::string& tag, CDocConnection& connection, std::int32_t handle);
     // FillFromTemplate for a template's parameters (handles and their tags,

@@ -96,6 +96,10 @@
 #define IDS_WRITER_EVERYBODY 61364
 #define IDS_WRITER_GROUP 61365
 #define IDS_WRITER_USER 61366
+// Another user may write into a folder above the MPR folder, or into the
+// registry's folder or one above it.
+#define IDS_MPR_PARENT_OTHER_WRITER 61367
+#define IDS_REGISTRY_OTHER_WRITER 61368
 // Arguments of the command line the program passes over: an option it does
 // not know, an argument behind the drawing's name.
 #define IDS_OPTION_UNKNOWN 61346

@@ -19,6 +19,7 @@
 #include "caddoc/core/SamplingPrecision.h"
 #include "caddoc/core/SplineView.h"
 #include "caddoc/core/ViewDrawing.h"
+#include "platform/testing/ScopedMechanism.h"
 
 #include <atomic>
 #include <bit>
@@ -231,8 +232,10 @@ TEST_F(CurveBatch, LoadSamplesOnlyWhatIsAskedFor)
 // selected top-level entities instead of a walk over every curve: the same
 // curves sampled in the same order, their messages too, as the walk gives,
 // as one batch on the workers and as a small one in line; the rest waits.
+// The list is a speed mechanism: on here, whatever the process's setting.
 TEST_F(CurveBatch, SelectedCurvesFoundThroughTheSelectionListAreTheWalksBatch)
 {
+    const mox::testing::ScopedMechanism listKept(mox::sys::Mechanism::TopLevelSelection, true);
     const struct {
         const char* criterion;
         std::size_t curves;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace mox::sys {
@@ -149,6 +150,24 @@ OtherWriter OtherWriterOf(const std::string& path, bool rootTrusted)
         const std::optional<GroupFacts> group = ReadGroup(gid, *user);
         return group && IsOwnGroup(*user, gid, *group);
     }, rootTrusted);
+}
+
+std::vector<OpenFolder> OpenFoldersAbove(const std::string& folder)
+{
+    std::vector<OpenFolder> open;
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+    if (error || path.empty())
+        return open;
+    for (std::filesystem::path above = path.parent_path(); above != path; above = path.parent_path()) {
+        path = above;
+        // Folders above are often root's (/, /home, /srv): root may change them anyway.
+        const OtherWriter writer = OtherWriterOf(path.string(), true);
+        if (writer.kind == OtherWriter::kNone)
+            break;
+        open.push_back({path.string(), writer});
+    }
+    return open;
 }
 
 } // namespace mox::sys

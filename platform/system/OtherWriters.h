@@ -67,4 +67,17 @@ OtherWriter DecideOtherWriter(const PathFacts& path, uid_t self, const std::func
 // when the path cannot be read.
 OtherWriter OtherWriterOf(const std::string& path, bool rootTrusted = false);
 
+// A folder above a path that another user may change, with that user.
+struct OpenFolder {
+    std::string path;
+    OtherWriter writer;
+};
+
+// The folders above a folder (its real path, nearest first) that let
+// another user replace the entries below them, and so the folder with all it
+// holds: each up to the first one that only its owner (this user or root) may
+// change, which ends the walk, as does the root or a folder that cannot be
+// read. A folder with the sticky bit ends it too (an entry of ours stays ours).
+std::vector<OpenFolder> OpenFoldersAbove(const std::string& folder);
+
 } // namespace mox::sys

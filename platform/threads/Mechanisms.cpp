@@ -56,6 +56,25 @@ constexpr std::array<bool, kMechanismCount> Defaults()
     return on;
 }
 
+// A name the table does not hold, as it is told: the table's names are
+// printable ASCII, so every other byte (a line break would write a line that
+// reads like another program's, an escape sequence would drive the terminal)
+// is shown escaped.
+void AppendShown(std::string& out, std::string_view name)
+{
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+}
+
 std::string_view Trimmed(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -119,7 +138,7 @@ std::string ApplyMechanismSetting(std::string_view setting, std::span<bool, kMec
         if (!known) {
             if (!unknown.empty())
                 unknown += ',';
-            unknown += name.empty() ? item : name;
+            AppendShown(unknown, name.empty() ? item : name);
         }
     }
     return unknown;

@@ -11,7 +11,7 @@
 // off or "+" (or nothing) for on, applied in order over the defaults; "none"
 // turns every mechanism off, "all" every one on. "none,+vertex-blocks" runs
 // with the vertex blocks alone. A name the table does not hold is told on
-// standard error and passed over. Every mechanism leaves every result as it
+// standard error (escaped) and passed over. Every mechanism leaves every result as it
 // is: what a switch changes is time and memory only.
 //
 // The flags live in libMoxThreads.so, one copy for the process, so that the
@@ -67,7 +67,8 @@ inline constexpr const char* kMechanismsVariable = "MOX_MECHANISMS";
 
 // Applies a setting to `on` (one flag per mechanism, in the order of
 // Mechanism, holding the defaults or what came before). The names the table
-// does not hold are returned, comma-separated; empty when every name was known.
+// does not hold are returned as they are told, comma-separated, every byte
+// but printable ASCII shown escaped ("\x1b"); empty when every name was known.
 MOX_THREADS_API std::string ApplyMechanismSetting(std::string_view setting, std::span<bool, kMechanismCount> on);
 
 namespace detail {

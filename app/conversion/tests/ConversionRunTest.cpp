@@ -219,6 +219,41 @@ TEST_F(Conversion, AProfileOrProgramFolderAnotherUserMayWriteIsAWarning)
         list->Has(told + "[" + profile + "] der Benutzer " + neighbour + " darf schreiben (Zugriffsliste)" + rules));
 }
 
+// A registry folder that another user may write in, or a folder above it up
+// to the first one only its owner may change, lets them name the modules the
+// programs load: a warning naming the registry and that folder. The registry
+// lies in a folder of the test's own, so that no folder above that counts.
+TEST_F(Conversion, ARegistryFolderAnotherUserMayWriteIsAWarning)
+{
+    mox::testing::ScopedTempDir chain("registry-above");
+    ASSERT_EQ(::chmod(chain.str().c_str(), 0700), 0);
+    const fs::path above = fs::canonical(chain.path()) / "config", registry = above / "registry";
+    fs::create_directories(registry);
+    mox::testing::ScopedTempDir program("program");
+    ASSERT_EQ(::chmod(program.str().c_str(), 0755), 0);
+    const std::string previous = std::getenv("QUORIN_REGISTRY");
+    setenv("QUORIN_REGISTRY", registry.c_str(), 1);
+    const auto told = [&](mode_t aboveMode, mode_t registryMode) {
+        EXPECT_EQ(::chmod(above.c_str(), aboveMode), 0);
+        EXPECT_EQ(::chmod(registry.c_str(), registryMode), 0);
+        list->messages.clear();
+        WarnOfOtherWriters(*connection, program.str());
+        std::vector<std::string> out;
+        for (const Message& m : list->messages)
+            if (m.text.starts_with("Registry ["))
+                out.push_back(std::to_string(m.level) + " " + m.text);
+        return out;
+    };
+    const std::string head = "2 Registry [" + registry.string() + "]: ein anderer Benutzer könnte sie austauschen (";
+    const std::string tail = " alle Benutzer dürfen schreiben); sie nennt die Module, die das Programm lädt";
+    EXPECT_EQ(told(0755, 0700), std::vector<std::string>{});
+    EXPECT_EQ(told(0755, 0777), std::vector<std::string>{head + "[" + registry.string() + "]" + tail});
+    EXPECT_EQ(told(0777, 0700), std::vector<std::string>{head + "[" + above.string() + "]" + tail});
+    EXPECT_EQ(told(0755, 01777), std::vector<std::string>{}) << "with the sticky bit";
+    EXPECT_EQ(told(01777, 0700), std::vector<std::string>{});
+    setenv("QUORIN_REGISTRY", previous.c_str(), 1);
+}
+
 // A run that ends its process leaves its experts and macros to the system:
 // it writes the same file and the same messages as a run that frees them,
 // and leaves nothing behind in the run for the next conversion.

@@ -675,6 +675,37 @@ TEST_F(MprWriting, AFolderThatAListOpensToAnotherUserIsAWarning)
     EXPECT_TRUE(warnings().empty()) << "with the sticky bit";
 }
 
+// A folder above the MPR folder that another user may write in lets them
+// swap the MPR folder with the file in it: told like the MPR folder itself,
+// with the folder and why, up to the first folder only its owner may change
+// (here the test's own, so that no folder above it counts). The file is
+// written all the same.
+TEST_F(MprWriting, AFolderAboveTheMprFolderThatAnotherUserMayWriteInIsAWarning)
+{
+    mox::testing::ScopedTempDir dir("above");
+    ASSERT_EQ(::chmod(dir.str().c_str(), 0700), 0);
+    const fs::path shared = fs::canonical(dir.path()) / "shared", folder = shared / "mpr";
+    fs::create_directories(folder);
+    const std::string path = (folder / "a.mpr").string();
+    const auto warnings = [&](mode_t mode) {
+        EXPECT_EQ(::chmod(shared.c_str(), mode), 0);
+        list->messages.clear();
+        CMprFile mpr(2, runLog.get());
+        EXPECT_TRUE(mpr.OpenFile(path));
+        mpr.WriteRaw("[H", true);
+        EXPECT_TRUE(mpr.Close());
+        return list->At(2);
+    };
+    EXPECT_TRUE(warnings(0755).empty());
+    const std::vector<std::string> told = warnings(0777);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "In den Ordner [" + shared.string() + "] über dem Ordner [" + folder.string()
+                           + "] der MPR-Datei darf ein anderer Benutzer schreiben (alle Benutzer dürfen schreiben); er "
+                             "könnte den Ordner samt der Datei austauschen");
+    EXPECT_EQ(mox::testing::readFile(path), "[H\r\n!\r\n");
+    EXPECT_TRUE(warnings(01777).empty()) << "with the sticky bit";
+}
+
 } // namespace
 
 // A polygon group whose entities gave no box still names its place: the

@@ -9,6 +9,7 @@
 #include "app/program/tools/SampleProfile.h"
 #include "platform/testing/ReadFile.h"
 #include "platform/testing/RunProgram.h"
+#include "platform/testing/ScopedMechanism.h"
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,8 @@ TEST_F(HostileInput, ShortOfMemoryWhileCurvesAreSampledEveryRunEndsWholeOrWithIt
 {
     if (kSanitized || !fs::exists("/usr/bin/prlimit"))
         GTEST_SKIP() << "needs prlimit and a build without the sanitizers' shadow memory";
+    // The memory a run takes depends on the speed mechanisms: the runs have the defaults.
+    const mox::testing::ScopedMechanismSetting defaults(nullptr);
     const std::string drawing = (dir_ / "dxf" / "Werkstueck.dxf").string();
     const std::string oldMpr = "[H\r\nVERSION=\"4.0 Alpha\"\r\n<100 \\WerkStck\\\r\nLA=\"600\"\r\n!\r\n";
     constexpr int kSplines = 3000;

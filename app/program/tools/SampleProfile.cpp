@@ -23,7 +23,7 @@ std::vector<std::uint8_t> sampleProfile(const ProfileSelections& selections)
     };
     section(3, 200, selections.drilled, "Macro=102,P.TNO=1,P.TI=10");
     section(4, 50, selections.sawn, "Macro=109,P.TI=5");
-    section(5, 300, selections.routed, "Macro=105,P.TNO=7");
+    section(5, 300, selections.routed, selections.routing);
     section(6, 100, selections.freeMacro, "Macro=139");
     return ProfileFile::StoreTree(tree);
 }

@@ -11,13 +11,16 @@
 
 namespace mox::sample {
 
-// The selection texts of the profile's rules.
+// The selection texts of the profile's rules (and the routing rule's result,
+// which the benchmark of long rules replaces).
 struct ProfileSelections {
     const char* workpiece = "Polyline,Layer.KONTUR";
     const char* drilled = "Circle,Layer.BOHRUNG_8";
     const char* sawn = "Line,Layer.SAEGE";
     const char* routed = "Polyline,Layer.KONTUR";
     const char* freeMacro = "Circle,Layer.BOHRUNG_5";
+    // The routing rule's result text.
+    const char* routing = "Macro=105,P.TNO=7";
 };
 
 // The profile file's bytes.

@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace mox::sys;
 
@@ -137,6 +140,72 @@ TEST(OtherWriters, AFolderThatAListOpensToAnotherUserIsNamed)
     ASSERT_EQ(mox::testing::runProgram({"/usr/bin/setfacl", "-m", "u:" + std::to_string(neighbour) + ":rx", dir.str()}),
               0);
     EXPECT_EQ(OtherWriterOf(dir.str()).kind, OtherWriter::kNone);
+}
+
+// Real folders above a folder, made inside a temporary folder closed to
+// everybody else, whose own place the walk never reaches: each row opens some
+// of them (bits, sticky bit, a list entry for another user or a group of
+// nobody's) and names the folders the walk tells, nearest first. The walk
+// ends at the first folder only its owner may change, open ones above it or
+// not, and follows a link to the folder's real place.
+TEST(OtherWriters, FoldersAboveAreToldUpToTheFirstClosedOne)
+{
+    mox::testing::ScopedTempDir dir("above");
+    ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
+    const std::filesystem::path real = std::filesystem::canonical(dir.path());
+    const bool lists = std::filesystem::exists("/usr/bin/setfacl");
+    const std::string neighbour = std::to_string(::geteuid() + 4711);
+    const std::string nobodysGroup = std::to_string(::getegid() + 4711);
+    struct Case {
+        const char* name;
+        mode_t a, b, c; // the modes of dir/a, dir/a/b, dir/a/b/c (the folder checked is dir/a/b/c/mpr)
+        const char* acl; // setfacl's entry for c, if any
+        std::vector<std::pair<const char*, OtherWriter::Kind>> told;
+    };
+    const Case cases[] = {
+        {"all closed", 0755, 0755, 0700, nullptr, {}},
+        {"the nearest open to everybody", 0755, 0755, 0777, nullptr, {{"a/b/c", OtherWriter::kEverybody}}},
+        {"two open, the walk goes on",
+         0755,
+         0777,
+         0777,
+         nullptr,
+         {{"a/b/c", OtherWriter::kEverybody}, {"a/b", OtherWriter::kEverybody}}},
+        {"one open above a closed one", 0777, 0755, 0755, nullptr, {}},
+        {"the sticky bit ends the walk", 0777, 01777, 0777, nullptr, {{"a/b/c", OtherWriter::kEverybody}}},
+        {"the nearest sticky", 0755, 0777, 01777, nullptr, {}},
+        {"a list lets another user write", 0755, 0755, 0755, "u:N:rwx", {{"a/b/c", OtherWriter::kUser}}},
+        {"a list lets a group write", 0755, 0755, 0755, "g:G:rwx", {{"a/b/c", OtherWriter::kGroup}}},
+        {"a list lets another user read", 0755, 0755, 0755, "u:N:rx", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path a = dir / "a", b = a / "b", cf = b / "c", mpr = cf / "mpr";
+        std::filesystem::remove_all(a);
+        std::filesystem::create_directories(mpr);
+        ASSERT_EQ(::chmod(cf.c_str(), c.c), 0);
+        ASSERT_EQ(::chmod(b.c_str(), c.b), 0);
+        ASSERT_EQ(::chmod(a.c_str(), c.a), 0);
+        if (c.acl) {
+            if (!lists)
+                continue;
+            std::string entry = c.acl;
+            entry.replace(2, 1, entry[0] == 'u' ? neighbour : nobodysGroup);
+            if (mox::testing::runProgram({"/usr/bin/setfacl", "-m", entry, cf.string()}) != 0)
+                continue; // the file system keeps no lists
+        }
+        for (const std::string& folder : {mpr.string(), mpr.string() + "/", (dir / "link").string()}) {
+            std::filesystem::remove(dir / "link");
+            std::filesystem::create_directory_symlink(mpr, dir / "link");
+            const std::vector<OpenFolder> told = OpenFoldersAbove(folder);
+            ASSERT_EQ(told.size(), c.told.size()) << folder;
+            for (std::size_t i = 0; i < told.size(); ++i) {
+                EXPECT_EQ(told[i].path, (real / c.told[i].first).string()) << folder;
+                EXPECT_EQ(told[i].writer.kind, c.told[i].second) << folder;
+            }
+        }
+    }
+    std::filesystem::remove(dir / "link");
 }
 
 } // namespace

@@ -68,6 +68,9 @@ TEST(Mechanisms, SettingsApplyInOrderOverTheDefaults)
         {",,-heap-large-pages,,", {HeapLargePages}, ""},
         {"-no-such-thing,-surface-when-drawn,warp", {SurfaceWhenDrawn}, "no-such-thing,warp"},
         {"-", {}, "-"},
+        // Names told on standard error: every byte but printable ASCII escaped.
+        {"-vertex\nblocks,-heap-large-pages", {HeapLargePages}, "vertex\\x0ablocks"},
+        {"+\x1b[2J,-gr\xc3\xbcn\x7f", {}, "\\x1b[2J,gr\\xc3\\xbcn\\x7f"},
     };
     for (const Case& c : cases) {
         std::array<bool, kMechanismCount> on = Defaults();
