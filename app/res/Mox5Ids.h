@@ -108,6 +108,8 @@
 #define IDS_RUN_NO_PROFILE 61350
 // The display of a start with a window cannot be reached.
 #define IDS_NO_DISPLAY_REACHED 61351
+// A circle or arc on a drilling rule that its insert stretches to an oval.
+#define IDS_DRILL_NOT_ROUND 61397
 #define IDS_NO_DISPLAY 61352
 // A rule that names more parameters than a machining's parameter block holds.
 #define IDS_RULE_TOO_MANY_PARAMS 61370

@@ -2,6 +2,7 @@
 
 #include "cad/CoordSystem.h"
 #include "cad/PolylineEntity.h"
+#include "caddoc/core/StretchedCurve.h"
 
 #include <new>
 #include <vector>
@@ -23,6 +24,14 @@ CPolylineView::CPolylineView(CPolylineEntity& p) : CEntityView(p), worldVertices
     contour.SetClosed(p.IsClosed());
     if (!contour.CloseIfNeeded())
         throw std::bad_alloc();
+}
+
+bool CPolylineView::HasArc() const
+{
+    for (CListNode* n = contour.getHead(); n; n = n->getNext())
+        if (CVertexContour::Node(n)->bulge != 0)
+            return true;
+    return false;
 }
 
 bool CPolylineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
@@ -48,6 +57,14 @@ int CPolylineView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem
 
 CEntityView::Answer CPolylineView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
+    // Stretched, its arcs are elliptic arcs: the segments are sampled in world units.
+    if (CStretch::Stretches(s) && HasArc()) {
+        const CStretch stretch(s);
+        const auto answer = StretchedWalk(r, id, this, stretch,
+                                          [&](CVertexContour& c) { SampleStretchedSegments(c, contour, stretch); });
+        if (answer != StretchedAnswer::kNotAnswered)
+            return answer == StretchedAnswer::kDelivered ? kDelivered : kNothing;
+    }
     return contour.GetValue(&r, id, &s) ? kDelivered : kNotHandled;
 }
 

@@ -25,5 +25,7 @@ protected:
     bool UsesOcs() const override { return !worldVertices_; }
 
 private:
+    // Whether a segment is an arc.
+    bool HasArc() const;
     bool worldVertices_ = false;
 };
