@@ -7,7 +7,6 @@
 #include "caddoc/core/SamplingPrecision.h"
 #include "caddoc/core/VertexContour.h"
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
