@@ -586,6 +586,69 @@ bool CSplineCurve::ExtendBox(CBoundingBox* box, const CCoordSystem* system, doub
     return false;
 }
 
+bool CSplineCurve::ExtendByExtremes(CBoundingBox* box, const CCoordSystem* system) const
+{
+    double d0, d1;
+    if (!GetDomain(&d0, &d1) || !(d0 < d1))
+        return false;
+    auto at = [&](double t) { return ToWorldOrSelf(system, PointAt(t)); };
+    box->Extend(at(d0), at(d1));
+    // Between breaks the curve is smooth: a coordinate that rises above (or
+    // falls below) both its neighbours among the span's points has its
+    // extreme between them, where a golden-section search finds it.
+    constexpr int kSteps = 24;
+    constexpr int kSearchSteps = 60; // the interval shrinks far below a double's resolution
+    constexpr double kGolden = 0.6180339887498949;
+    double t[kSteps + 1];
+    CPoint3D p[kSteps + 1];
+    double a = d0;
+    int cursor = 0;
+    for (;;) {
+        const double k = NextBreak(&cursor);
+        const double b = cursor == 0 ? d1 : std::min(d1, k);
+        if (a < b) {
+            for (int i = 0; i <= kSteps; ++i) {
+                t[i] = i == kSteps ? b : a + i * (b - a) / kSteps;
+                p[i] = at(t[i]);
+                box->ExtendPoint(p[i]);
+            }
+            for (int axis = 0; axis < 3; ++axis) {
+                for (int i = 1; i < kSteps; ++i) {
+                    const double c = p[i].Coord(axis), before = p[i - 1].Coord(axis), after = p[i + 1].Coord(axis);
+                    const double sign = c >= before && c >= after ? 1.0 : c <= before && c <= after ? -1.0 : 0.0;
+                    if (sign == 0.0 || (c == before && c == after))
+                        continue;
+                    // The extreme of sign * coordinate in [t[i - 1], t[i + 1]].
+                    double lo = t[i - 1], hi = t[i + 1];
+                    double x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
+                    CPoint3D q1 = at(x1), q2 = at(x2);
+                    for (int n = 0; n < kSearchSteps && lo < x1 && x2 < hi; ++n) {
+                        if (sign * q1.Coord(axis) > sign * q2.Coord(axis)) {
+                            hi = x2;
+                            x2 = x1;
+                            q2 = q1;
+                            x1 = hi - kGolden * (hi - lo);
+                            q1 = at(x1);
+                        } else {
+                            lo = x1;
+                            x1 = x2;
+                            q1 = q2;
+                            x2 = lo + kGolden * (hi - lo);
+                            q2 = at(x2);
+                        }
+                    }
+                    box->ExtendPoint(q1);
+                    box->ExtendPoint(q2);
+                }
+            }
+        }
+        a = std::max(a, b);
+        if (cursor == 0 || a >= d1)
+            break;
+    }
+    return true;
+}
+
 CPoint3D CSplineCurve::PointAt(double t) const
 {
     const MoxNurbsCurve* c = d_->Curve();

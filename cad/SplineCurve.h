@@ -53,6 +53,10 @@ public:
     bool GetDomain(double* t0, double* t1) const override;
     double NextBreak(int* cursor) const override;
     bool ExtendBox(CBoundingBox* box, const CCoordSystem* system, double t0, double t1) const override;
+    // Extends the box by the placed curve's own extents over its domain: its
+    // ends and, on each axis, every extreme point, found between the points
+    // of each span and followed to the top. False when it has no domain.
+    bool ExtendByExtremes(CBoundingBox* box, const CCoordSystem* system) const;
     double TangentAngle(double t) const override;
     CPoint3D Tangent(double t) const override;
     double SignedCurvature(double t, const CPoint2D* reference) const override;

@@ -286,6 +286,8 @@ bool CExpertDrillHorizontal::PrepareVariants(std::int32_t& marks, std::int32_t v
 
 void CExpertDrillHorizontal::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
 {
+    if (LeftOutAsOval())
+        return;
     std::unique_ptr<CMacroDrillHorizontal> made =
         CMacro::Make<CMacroDrillHorizontal>(connection_, macro, kAliasList, kFieldList, nameId_, macro, priority);
     if (!made)

@@ -1,6 +1,7 @@
 #include "app/conversion/ExpertDrilling.h"
 
 #include "app/conversion/DocConnection.h"
+#include "app/res/Mox5Ids.h"
 
 #include <cmath>
 
@@ -181,6 +182,30 @@ double CExpertDrilling::Widening() const
     if (connection_.GetOption(9, v) && v.toDouble(d) == mox::com::S_OK && std::isfinite(d) && d > 0.0)
         return d;
     return 1.0;
+}
+
+bool CExpertDrilling::LeftOutAsOval() const
+{
+    const std::int32_t kind = connection_.EntityType();
+    if (kind != EntityKind::kCircle && kind != EntityKind::kArc)
+        return false;
+    // The placement's record holds the axis scales of all the inserts on
+    // the way; scales of the same size keep a circle round.
+    mox::com::Variant v;
+    if (!connection_.SelectedValue(v, RuleValue::kCoordRecord))
+        return false;
+    const std::vector<double>* record = v.deref().doubles();
+    if (!record || record->size() < 12)
+        return false;
+    const double sx = std::fabs((*record)[9]), sy = std::fabs((*record)[10]);
+    if (!(std::fabs(sx - sy) > 1e-9 * (sx + sy)))
+        return false;
+    mox::com::Variant layer;
+    const std::string* name = connection_.SelectedValue(layer, 8) ? layer.deref().text() : nullptr;
+    connection_.Log().LogSourceEntity(
+        2, IDS_DRILL_NOT_ROUND, connection_.Rule(), 1, connection_.SelectedHandle(),
+        {kind == EntityKind::kCircle ? "Kreis" : "Bogen", name ? name->c_str() : "", (*record)[9], (*record)[10]});
+    return true;
 }
 
 void CExpertDrilling::TraceLists(const char* title, bool withSingles) const

@@ -44,6 +44,10 @@ protected:
     void InsertHole(std::unique_ptr<CMacroDrilling> macro, bool single);
     // The profile's widening factor (option 9), 1 when none is set.
     double Widening() const;
+    // A circle or arc whose insert stretches it (different X and Y scales)
+    // is an oval, no round hole: it is warned of, named, and not drilled.
+    // True when the selected entity is such a one.
+    bool LeftOutAsOval() const;
     void TraceLists(const char* title, bool withSingles) const;
 
     CNodeList rows_;

@@ -113,6 +113,8 @@
 #define IDS_RUN_NO_DRAWING 61353
 // The display of a start with a window cannot be reached.
 #define IDS_NO_DISPLAY_REACHED 61351
+// A circle or arc on a drilling rule that its insert stretches to an oval.
+#define IDS_DRILL_NOT_ROUND 61397
 #define IDS_NO_DISPLAY 61352
 // No module of the program is registered in the registry folder in force.
 #define IDS_NO_MODULES 61354

@@ -4,6 +4,9 @@
 #include "cad/BoundingBox.h"
 #include "cad/CoordSystem.h"
 #include "caddoc/core/PickContext.h"
+#include "caddoc/core/SamplingPrecision.h"
+#include "caddoc/core/StretchedCurve.h"
+#include "caddoc/core/VertexContour.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -56,6 +59,19 @@ int CArcView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* sys
 
 CEntityView::Answer CArcView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
+    // Stretched, the arc is an elliptic arc: its segments are sampled in world units.
+    if (CStretch::Stretches(s)) {
+        const CStretch stretch(s);
+        const auto answer = StretchedWalk(r, id, this, stretch, [&](CVertexContour& c) {
+            double sweep = double(arc.end) - double(arc.start);
+            if (!(sweep > 0))
+                sweep += TwoPi();
+            const CSweptArcCurve curve(arc.Centre(), arc.radius, double(arc.start), sweep);
+            SampleStretched(c, curve, stretch, CSamplingPrecision::Ellipse());
+        });
+        if (answer != StretchedAnswer::kNotAnswered)
+            return answer == StretchedAnswer::kDelivered ? kDelivered : kNothing;
+    }
     switch (id) {
     case RuleValue::kStartPoint:
         return PutPoint(r, &s, arc.StartPoint()) ? kDelivered : kNothing;

@@ -6,6 +6,9 @@
 #include "cad/CircleEntity.h"
 #include "cad/CoordSystem.h"
 #include "caddoc/core/PickContext.h"
+#include "caddoc/core/SamplingPrecision.h"
+#include "caddoc/core/StretchedCurve.h"
+#include "caddoc/core/VertexContour.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +84,17 @@ int CCircleView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* 
 
 CEntityView::Answer CCircleView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
+    // Stretched, the circle is an ellipse: its segments are sampled in world
+    // units, from the circle's angle 0 round.
+    if (CStretch::Stretches(s)) {
+        const CStretch stretch(s);
+        const auto answer = StretchedWalk(r, id, this, stretch, [&](CVertexContour& c) {
+            const CSweptArcCurve curve(circle.centre, circle.radius, 0.0, TwoPi());
+            SampleStretched(c, curve, stretch, CSamplingPrecision::Ellipse());
+        });
+        if (answer != StretchedAnswer::kNotAnswered)
+            return answer == StretchedAnswer::kDelivered ? kDelivered : kNothing;
+    }
     switch (id) {
     case RuleValue::kStartPoint:
     case RuleValue::kEndPoint:

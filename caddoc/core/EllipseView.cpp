@@ -7,6 +7,7 @@
 #include "caddoc/core/PickContext.h"
 #include "caddoc/core/SamplingContext.h"
 #include "caddoc/core/SamplingPrecision.h"
+#include "caddoc/core/StretchedCurve.h"
 
 #include <cmath>
 
@@ -69,9 +70,20 @@ void CEllipseView::SampleOwn(CLogSink* log, bool viewer)
     context.CloseViewer();
 }
 
-CVertexContour& CEllipseView::ContourFor(const CCoordSystem& system)
+CVertexContour& CEllipseView::ContourFor(const CCoordSystem& system, CCoordSystem& shift, const CCoordSystem*& placing)
 {
     Sampled();
+    placing = &system;
+    if (contour.isEmpty())
+        return contour;
+    if (CStretch::Stretches(system)) {
+        const CStretch stretch(system);
+        shift = stretch.Shift();
+        placing = &shift;
+        return scaled_.ForStretch(stretch.Key(), [&](CVertexContour& c) {
+            SampleStretched(c, curve, stretch, CSamplingPrecision::Ellipse());
+        });
+    }
     const double factor = CScaledContours::Factor(system);
     if (factor == 1.0 || contour.isEmpty())
         return contour;
@@ -118,7 +130,9 @@ int CEllipseView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem*
     if (Near(curve.Origin(), point, system, tolerance))
         return RuleValue::kMidPoint;
     const CCoordSystem placed = Placed(system);
-    return ContourFor(placed).HitVertex(point, &placed, tolerance);
+    CCoordSystem shift;
+    const CCoordSystem* placing = nullptr;
+    return ContourFor(placed, shift, placing).HitVertex(point, placing, tolerance);
 }
 
 CEntityView::Answer CEllipseView::WorldValue(Variant& r, short id, const CCoordSystem& s)
@@ -152,8 +166,11 @@ CEntityView::Answer CEllipseView::WorldValue(Variant& r, short id, const CCoordS
     case -42:
         ok = PutNumber(r, curve.EndAngleIn(&s));
         break;
-    default:
-        return ContourFor(s).GetValue(&r, id, &s) ? kDelivered : kNotHandled;
+    default: {
+        CCoordSystem shift;
+        const CCoordSystem* placing = nullptr;
+        return ContourFor(s, shift, placing).GetValue(&r, id, placing) ? kDelivered : kNotHandled;
+    }
     }
     return ok ? kDelivered : kNothing;
 }

@@ -52,9 +52,12 @@ protected:
 private:
     // The view without its contour.
     explicit CEllipseView(CEllipseEntity& prototype);
-    // The contour for the placement: the own one, or the one sampled for
-    // the placement's scale.
-    CVertexContour& ContourFor(const CCoordSystem& system);
+    // The contour for the placement and the system that places it: the own
+    // one or the one sampled for the placement's scale, placed by the
+    // placement; for a placement that stretches the curve, the one sampled
+    // in world units, placed by the placement's origin alone.
+    // (placing points to the system or to shift).
+    CVertexContour& ContourFor(const CCoordSystem& system, CCoordSystem& shift, const CCoordSystem*& placing);
     // The contour, sampled unless it is.
     void Sampled()
     {

@@ -3,6 +3,7 @@
 #include "cad/CoordSystem.h"
 #include "cad/PolylineEntity.h"
 #include "caddoc/Figura60Ids.h"
+#include "caddoc/core/StretchedCurve.h"
 
 #include <new>
 #include <vector>
@@ -36,6 +37,14 @@ int CPolylineView::LeftOutReason(const CCoordSystem& system)
     return bulged_ && !worldVertices_ ? TiltedPlaneReason(system) : 0;
 }
 
+bool CPolylineView::HasArc() const
+{
+    for (CListNode* n = contour.getHead(); n; n = n->getNext())
+        if (CVertexContour::Node(n)->bulge != 0)
+            return true;
+    return false;
+}
+
 bool CPolylineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 {
     const CCoordSystem placed = Placed(system);
@@ -59,6 +68,14 @@ int CPolylineView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem
 
 CEntityView::Answer CPolylineView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
+    // Stretched, its arcs are elliptic arcs: the segments are sampled in world units.
+    if (CStretch::Stretches(s) && HasArc()) {
+        const CStretch stretch(s);
+        const auto answer = StretchedWalk(r, id, this, stretch,
+                                          [&](CVertexContour& c) { SampleStretchedSegments(c, contour, stretch); });
+        if (answer != StretchedAnswer::kNotAnswered)
+            return answer == StretchedAnswer::kDelivered ? kDelivered : kNothing;
+    }
     return contour.GetValue(&r, id, &s) ? kDelivered : kNotHandled;
 }
 

@@ -27,6 +27,8 @@ protected:
     bool UsesOcs() const override { return !worldVertices_; }
 
 private:
+    // Whether a segment is an arc.
+    bool HasArc() const;
     bool worldVertices_ = false;
     bool mesh_ = false;
     bool bulged_ = false; // a segment is an arc

@@ -39,17 +39,29 @@ double CScaledContours::Factor(const CCoordSystem& system)
 
 CVertexContour& CScaledContours::For(double factor, const std::function<void(CVertexContour&, double)>& sample)
 {
+    return Find(false, {factor}, [&](CVertexContour& c) { sample(c, factor); });
+}
+
+CVertexContour& CScaledContours::ForStretch(const std::array<double, 9>& key,
+                                            const std::function<void(CVertexContour&)>& sample)
+{
+    return Find(true, key, sample);
+}
+
+CVertexContour& CScaledContours::Find(bool stretch, const std::array<double, 9>& key,
+                                      const std::function<void(CVertexContour&)>& sample)
+{
     std::lock_guard<std::mutex> guard(LockFor(this));
     if (!contours_)
         contours_ = std::make_unique<std::vector<Entry>>();
     for (Entry& e : *contours_) {
-        if (e.first == factor)
-            return *e.second;
+        if (e.stretch == stretch && e.key == key)
+            return *e.contour;
     }
     auto contour = std::make_unique<CVertexContour>();
-    sample(*contour, factor);
-    contours_->emplace_back(factor, std::move(contour));
-    return *contours_->back().second;
+    sample(*contour);
+    contours_->push_back(Entry{stretch, key, std::move(contour)});
+    return *contours_->back().contour;
 }
 
 void CScaledContours::Clear()

@@ -9,9 +9,9 @@
 
 #include "caddoc/core/VertexContour.h"
 
+#include <array>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 class CCoordSystem;
@@ -29,11 +29,22 @@ public:
     // The contour for the factor (not 1), made by sample(contour, factor)
     // when it is asked for the first time.
     CVertexContour& For(double factor, const std::function<void(CVertexContour&, double)>& sample);
+    // The contour for a placement that stretches the curve, told apart by
+    // the images of its unit directions, made by sample(contour) when it is
+    // asked for the first time.
+    CVertexContour& ForStretch(const std::array<double, 9>& key, const std::function<void(CVertexContour&)>& sample);
     // Forgets every scaled contour (the precision changed).
     void Clear();
 
 private:
-    using Entry = std::pair<double, std::unique_ptr<CVertexContour>>;
+    // A scale's contour (key[0] the factor, the rest 0) or a stretch's.
+    struct Entry {
+        bool stretch;
+        std::array<double, 9> key;
+        std::unique_ptr<CVertexContour> contour;
+    };
+    CVertexContour& Find(bool stretch, const std::array<double, 9>& key,
+                         const std::function<void(CVertexContour&)>& sample);
     // Most curves are never placed at a scale: they keep no list at all.
     std::unique_ptr<std::vector<Entry>> contours_;
 };

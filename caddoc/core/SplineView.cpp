@@ -9,6 +9,7 @@
 #include "caddoc/core/PickContext.h"
 #include "caddoc/core/SamplingContext.h"
 #include "caddoc/core/SamplingPrecision.h"
+#include "caddoc/core/StretchedCurve.h"
 
 #include <algorithm>
 #include <atomic>
@@ -129,14 +130,28 @@ void CSplineView::SampleOwn(CLogSink* log, bool viewer)
     contour.Sample(curve, context);
     context.CloseViewer();
     // The drawing's extents, the view's fit and the extents value all ask
-    // for the box, and each walk over the contour's arcs is costly.
+    // for the box, and each search for the curve's extremes is costly. The
+    // box is the curve's own: its contour's arcs may bulge beyond it by up
+    // to the precision.
     if (!contour.isEmpty())
-        contour.ExtendBox(&ownBox_, &OwnPlacement());
+        curve.ExtendByExtremes(&ownBox_, &OwnPlacement());
 }
 
-CVertexContour& CSplineView::ContourFor(const CCoordSystem& system)
+CVertexContour& CSplineView::ContourFor(const CCoordSystem& system, CCoordSystem& shift, const CCoordSystem*& placing)
 {
     Sampled();
+    placing = &system;
+    if (contour.isEmpty())
+        return contour;
+    if (CStretch::Stretches(system)) {
+        const CStretch stretch(system);
+        shift = stretch.Shift();
+        placing = &shift;
+        return scaled_.ForStretch(stretch.Key(), [&](CVertexContour& c) {
+            c.SetClosed(curve.IsClosed());
+            SampleStretched(c, curve, stretch, CSamplingPrecision::Spline());
+        });
+    }
     const double factor = CScaledContours::Factor(system);
     // A curve that was not sampled (not planar) has no contour at any scale.
     if (factor == 1.0 || contour.isEmpty())
@@ -179,12 +194,13 @@ bool CSplineView::ExtendBox(CBoundingBox& drawingBox, CBoundingBox& scratch)
 bool CSplineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 {
     const CCoordSystem placed = Placed(system);
-    // The kept box stands for the walk over the contour where that gives the
-    // same: no placement, and a box that passes nothing on to a parent. Each
-    // axis of a box takes the first value that lies beyond it, so extending
-    // by the contour's lowest and highest values ends where extending by all
-    // of them ends, as long as those are values of the contour (the kept box
-    // valid on every axis).
+    // The kept box stands for the search over the curve where that gives
+    // the same: no placement, and a box that passes nothing on to a parent.
+    // Each axis of a box takes the first value that lies beyond it, so
+    // extending by the curve's lowest and highest values ends where
+    // extending by all of them ends, as long as those are values of the
+    // curve (the kept box valid on every axis). A curve that was not sampled
+    // (not planar) keeps the box of its points along each span.
     Sampled();
     if (!box->Parent() && IsOwnPlacement(placed) && !contour.isEmpty()) {
         if (ownBox_.IsValidX() && ownBox_.IsValidY() && ownBox_.IsValidZ()) {
@@ -192,8 +208,8 @@ bool CSplineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
             return true;
         }
     }
-    if (ContourFor(placed).ExtendBox(box, &placed))
-        return true;
+    if (!contour.isEmpty())
+        return curve.ExtendByExtremes(box, &placed);
     double t0, t1;
     return curve.GetDomain(&t0, &t1) && curve.ExtendBox(box, &placed, t0, t1);
 }
@@ -238,7 +254,9 @@ bool CSplineView::HitTest(const CPickContext& pick)
 int CSplineView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
 {
     const CCoordSystem placed = Placed(system);
-    return ContourFor(placed).HitVertex(point, &placed, tolerance);
+    CCoordSystem shift;
+    const CCoordSystem* placing = nullptr;
+    return ContourFor(placed, shift, placing).HitVertex(point, placing, tolerance);
 }
 
 bool CSplineView::ExtendPreviewBox(CBoundingBox* box, const CCoordSystem* system, int step, CSamplingContext* context)
@@ -259,7 +277,9 @@ void CSplineView::DrawPreview(CCadRenderer& renderer, int step, CSamplingContext
 
 CEntityView::Answer CSplineView::WorldValue(Variant& r, short id, const CCoordSystem& s)
 {
-    return ContourFor(s).GetValue(&r, id, &s) ? kDelivered : kNotHandled;
+    CCoordSystem shift;
+    const CCoordSystem* placing = nullptr;
+    return ContourFor(s, shift, placing).GetValue(&r, id, placing) ? kDelivered : kNotHandled;
 }
 
 CEntityView::Answer CSplineView::RawValue(Variant& r, short id)

@@ -49,9 +49,12 @@ protected:
     bool UsesOcs() const override { return false; }
 
 private:
-    // The contour for the placement: the own one, or the one sampled for
-    // the placement's scale.
-    CVertexContour& ContourFor(const CCoordSystem& system);
+    // The contour for the placement and the system that places it: the own
+    // one or the one sampled for the placement's scale, placed by the
+    // placement; for a placement that stretches the curve, the one sampled
+    // in world units, placed by the placement's origin alone.
+    // (placing points to the system or to shift).
+    CVertexContour& ContourFor(const CCoordSystem& system, CCoordSystem& shift, const CCoordSystem*& placing);
     // The contour and its box, sampled unless they are.
     void Sampled()
     {

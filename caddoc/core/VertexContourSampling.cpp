@@ -425,8 +425,15 @@ int CVertexContour::AddFittedSection(CCurve& curve, CSamplingContext& c)
     if (IsPolygonMode()) {
         ok = AddSegment(c.B.point, curve.PointAt((c.B.t + c.C.t) / 2)) != nullptr;
     } else {
-        ok = AddVertex(c.B.point, c.bulge1) != nullptr;
-        if (ok && c.B.t < c.tJunction && c.tJunction < c.C.t)
+        const bool junction = c.B.t < c.tJunction && c.tJunction < c.C.t;
+        // A biarc whose first part shrank to nothing (its junction on the
+        // section's start, as a circle's symmetric section gives by
+        // rounding) is its second part from the start: a line before an
+        // arc must not take the arc's place.
+        const bool biarc = c.mode == CSamplingContext::kModeArcLine || c.mode == CSamplingContext::kModeLineArc;
+        const bool firstGone = biarc && !junction && c.tJunction <= c.B.t;
+        ok = AddVertex(c.B.point, firstGone ? c.bulge2 : c.bulge1) != nullptr;
+        if (ok && junction)
             ok = AddVertex(c.J, c.bulge2) != nullptr;
     }
     if (!ok)

@@ -554,9 +554,10 @@ std::vector<std::uint64_t> Bits(const CBoundingBox& box)
 
 // A spline's box is kept between requests: asked again, merged into a box
 // that holds other extents already, placed, and after a new sampling, it is
-// bit for bit what the walk over its contour gives, for every spline of
+// bit for bit what the search for the curve's extremes gives (the curve's
+// own box, which its contour's arcs may exceed), for every spline of
 // curve_cases.dxf (plain, rational, by fit points).
-TEST_F(CurveSampling, SplineBoxIsTheContourWalksBoxWhenAskedAgain)
+TEST_F(CurveSampling, SplineBoxIsTheCurvesBoxWhenAskedAgain)
 {
     CViewDrawing drawing;
     CDxfReader reader;
@@ -570,7 +571,7 @@ TEST_F(CurveSampling, SplineBoxIsTheContourWalksBoxWhenAskedAgain)
     auto walk = [](const CSplineView& s, const CBoundingBox& start, const CCoordSystem& system) {
         CBoundingBox box;
         box.CopyExtents(start);
-        s.contour.ExtendBox(&box, &system);
+        s.curve.ExtendByExtremes(&box, &system);
         return Bits(box);
     };
     auto asked = [](CSplineView& s, const CBoundingBox& start, const CCoordSystem* system) {

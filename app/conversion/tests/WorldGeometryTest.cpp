@@ -552,6 +552,79 @@ TEST_F(WorldGeometry, EveryPointOfAFittedElementKeepsTheTolerance)
     });
 }
 
+// Curves as exporters draw them (tests/data/make_drawn_curves.py): ellipses
+// of ratio 1 (a quarter at R 50 and R 150, a turned axis with the parameters
+// 0.3 .. 1.9, a full and a half one) and of the ratios 0.9999 and 0.99; an
+// ARC, a circle of two bulge-1 segments, a CIRCLE, a SPLINE and an elliptic
+// arc in blocks inserted at different X and Y scales, also mirrored, turned
+// and under the extrusion (0, 0, -1), which makes circles and arcs
+// elliptic. Every point of every written element, rebuilt as a machine does,
+// lies within the tolerance of ezdxf's curve and every point of the curve
+// within it of the elements, from the curve's start to its end.
+TEST_F(WorldGeometry, CurvesAreWrittenAsDrawnAlsoInStretchedBlocks)
+{
+    ASSERT_EQ(ReadCases("drawn_curves.txt").size(), 18u);
+    ExpectCases("drawn_curves.dxf", "drawn_curves.txt", {"Layer.K"}, [](const Contour& c, const Case& k) {
+        EXPECT_LE(LargestDistanceAlong(c.elements, k.parts.at(0).points), kCurveBound);
+    });
+}
+
+// A circle that its insert stretches (a hinge cup of 35 in a block inserted
+// with the scales 2 and 1, an oval of 70 x 35) is no round hole: the
+// drilling leaves it out with a warning that names it and its layer, and
+// the run ends with status 2. The round holes beside it, one in a block of
+// the scale 2, are drilled as drawn.
+TEST_F(WorldGeometry, AStretchedCircleIsNotDrilledRound)
+{
+    ProfileTree tree;
+    BaseOptions(tree);
+    tree.AppendChild(tree.WorkpieceRoot(), std::make_unique<CRule>("Layer.WST", "P.DI=19"));
+    postproc::ProfileNode& drill = tree.PlaceSection(std::make_unique<CSection>(3, 200));
+    tree.AppendChild(drill, std::make_unique<CRule>("Circle,Layer.BOHR", "Macro=102,P.TNO=1,P.TI=10"));
+    LoadProfileTree(editor.get(), tree, dir.path());
+    EXPECT_EQ(Convert("oval_holes.dxf"), 2);
+    const std::string mpr = Mpr("oval_holes.dxf");
+    std::vector<std::array<double, 3>> holes; // XA, YA, DU of each macro 102
+    for (auto at = mpr.find("<102"); at != std::string::npos; at = mpr.find("<102", at + 1)) {
+        const std::string macro = mpr.substr(at, mpr.find("\n<", at + 1) - at);
+        holes.push_back({Number(macro, "XA"), Number(macro, "YA"), Number(macro, "DU")});
+    }
+    std::sort(holes.begin(), holes.end());
+    ASSERT_EQ(holes.size(), 2u) << mpr;
+    EXPECT_EQ(holes[0], (std::array<double, 3>{100, 100, 8})) << mpr;
+    EXPECT_EQ(holes[1], (std::array<double, 3>{400, 100, 16})) << mpr;
+    const std::vector<std::string> warnings = list->At(2);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Kreis auf Layer [BOHR] wird nicht gebohrt: die Einfügung (Skalierung X 2, Y 1) macht "
+                               "aus ihm eine Ellipse, keine runde Bohrung (Entity "),
+              std::string::npos)
+        << warnings[0];
+}
+
+// The workpiece taken from one curve has the curve's own box, within the
+// rounding of the written numbers, not the box of its fitted arcs (which
+// bulge beyond it by up to the precision, here a coarse 0.1): a Bezier
+// spline whose top lies at y = 341.6, a spline of five control points and a
+// turned elliptic arc, against their boxes from 400,000 of ezdxf's points
+// each.
+TEST_F(WorldGeometry, TheWorkpieceOfACurveIsTheCurvesBox)
+{
+    std::ifstream in(kData + "/curve_boxes.txt");
+    std::string tag, layer;
+    double box[4];
+    int layers = 0;
+    while (in >> tag >> layer >> box[0] >> box[1] >> box[2] >> box[3]) {
+        SCOPED_TRACE(layer);
+        ++layers;
+        LoadProfile({"Layer." + layer}, {}, "0.1");
+        EXPECT_LT(Convert("curve_boxes.dxf"), 2);
+        const std::string mpr = Mpr("curve_boxes.dxf");
+        EXPECT_NEAR(Number(mpr, "LA"), box[2] - box[0], 0.0006) << mpr;
+        EXPECT_NEAR(Number(mpr, "BR"), box[3] - box[1], 0.0006) << mpr;
+    }
+    EXPECT_EQ(layers, 3);
+}
+
 // A closed periodic cubic spline of seven Bezier pieces, the drawing's only
 // entity: all its control points at z = 0, each piece's last one repeated as
 // the next piece's first, every inner knot four-fold; plain, and rational
@@ -629,8 +702,8 @@ TEST_F(WorldGeometry, ArcsNearAHalfCircleKeepTheToleranceAsAMachineRebuildsThem)
     // profile to the next where a profile gives none: each round gives its
     // own, and the last one leaves the module's start value for the tests
     // after this one.
-    for (const Precision p : {Precision{"0.01", kTolerance, ""}, Precision{"0.002", 0.002, ""},
-                              Precision{"0.01", kTolerance, ",@"}}) {
+    for (const Precision p :
+         {Precision{"0.01", kTolerance, ""}, Precision{"0.002", 0.002, ""}, Precision{"0.01", kTolerance, ",@"}}) {
         SCOPED_TRACE(std::to_string(p.tolerance) + p.keywords);
         LoadProfile({"Layer.WST"}, {"Layer.K"}, p.option, p.keywords);
         EXPECT_LT(Convert("half_arcs.dxf"), 2);
