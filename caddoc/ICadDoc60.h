@@ -63,6 +63,7 @@ struct ICadDoc60 {
         SelectEntity = 48,
         NoteSelectedBox = 49,
         NotedBox = 50,
+        DrawingUnits = 51,
     };
 
     template <class T>
@@ -116,7 +117,8 @@ struct ICadDoc60 {
         com::method<&T::SelectedGroupCodes>(SelectedGroupCodes, "SelectedGroupCodes"),
         com::method<&T::SelectEntity>(SelectEntity, "SelectEntity"),
         com::method<&T::NoteSelectedBox>(NoteSelectedBox, "NoteSelectedBox"),
-        com::propGet<&T::GetNotedBox>(NotedBox, "NotedBox"));
+        com::propGet<&T::GetNotedBox>(NotedBox, "NotedBox"),
+        com::method<&T::DrawingUnits>(DrawingUnits, "DrawingUnits"));
 };
 
 struct ICadDoc60Events {

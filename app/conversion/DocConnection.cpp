@@ -1,5 +1,6 @@
 #include "app/conversion/DocConnection.h"
 
+#include "app/conversion/DrawingUnits.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/conversion/ValueUtils.h"
 #include "app/res/Mox5Ids.h"
@@ -274,6 +275,7 @@ bool CDocConnection::Begin()
             CadDoc60Proxy(cadDoc_).PutWidening(d);
         }
     }
+    WarnOfDrawingUnits();
     if (GetOption(10, v) && v.text() && !v.text()->empty() && cadDoc_)
         CadDoc60Proxy(cadDoc_).PutLayerStatus(*v.text(), -1, 8, 0);
 
@@ -284,6 +286,33 @@ bool CDocConnection::Begin()
         EdProfileProxy(profileEditor_).GetFile(&profileFile);
     log_.Log(0, IDS_RUN_CONTEXT_PROFILE, {contextName, profileFile});
     return true;
+}
+
+void CDocConnection::WarnOfDrawingUnits() const
+{
+    if (!cadDoc_)
+        return;
+    long code = 0;
+    double extent = 0.0, scale = 1.0;
+    CadDoc60Proxy doc(cadDoc_);
+    if (com::failed(doc.DrawingUnits(&code, &extent)) || com::failed(doc.GetWidening(&scale)))
+        return;
+    // -1: inches, told by $MEASUREMENT 0 without $INSUNITS.
+    const std::optional<DrawingUnit> unit = ForeignDrawingUnit(code < 0 ? 1 : code);
+    // A scale that is not above 0 is an error of its own. A drawing that the
+    // named unit would make larger than any workpiece is drawn in millimetres
+    // under a header that says otherwise (as some writers put metres in every
+    // file): that header is not believed.
+    if (!unit || !(scale > 0.0) || ScaleConverts(*unit, scale) || !(extent * unit->millimetres <= kLargestWorkpiece))
+        return;
+    auto number = [](double d) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", d);
+        return std::string(text);
+    };
+    log_.Log(2, IDS_RUN_DRAWING_UNITS,
+             {std::string(unit->name), code < 0 ? std::string("$MEASUREMENT=0") : "$INSUNITS=" + std::to_string(code),
+              number(scale), number(unit->millimetres)});
 }
 
 void CDocConnection::End()

@@ -81,6 +81,9 @@ public:
     void EndIfShortOfMemory() const;
     bool Begin();
     void End();
+    // A drawing drawn in a unit other than millimetres that the profile's
+    // scale (option 9) does not turn into them: a warning naming both.
+    void WarnOfDrawingUnits() const;
     void ResetIteration();
     bool IterateEntities();
     bool IterateFreeMacros(std::int32_t& a, std::int32_t& b);

@@ -44,6 +44,9 @@ protected:
     void InsertHole(std::unique_ptr<CMacroDrilling> macro, bool single);
     // The profile's widening factor (option 9), 1 when none is set.
     double Widening() const;
+    // False (named in the log) for a circle or arc whose radius is not above
+    // 0: a hole of no diameter is drilled nowhere.
+    bool HasDiameter() const;
     void TraceLists(const char* title, bool withSingles) const;
 
     CNodeList rows_;

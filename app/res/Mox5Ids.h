@@ -111,3 +111,9 @@
 #define IDS_NO_DISPLAY 61352
 // A rule that names more parameters than a machining's parameter block holds.
 #define IDS_RULE_TOO_MANY_PARAMS 61370
+// An element that would machine where nothing is drawn: a saw line without
+// length, a hole without diameter; the drawing's unit that the profile's
+// scale does not turn into millimetres.
+#define IDS_SAW_LINE_EMPTY 61385
+#define IDS_DRILL_NO_DIAMETER 61386
+#define IDS_RUN_DRAWING_UNITS 61387

@@ -72,7 +72,12 @@ void setLayerFlag(CLayer& layer, std::uint32_t flag, bool on) { layer.SetStatusF
 
 } // namespace
 
-CCadDoc60::CCadDoc60() { linkHandle_ = links().add(this); }
+CCadDoc60::CCadDoc60()
+{
+    linkHandle_ = links().add(this);
+    // Its drawings are sampled for its own widening, not for one an earlier document was given.
+    CSamplingPrecision::SetWidening(widening_);
+}
 
 CCadDoc60::~CCadDoc60()
 {
@@ -818,6 +823,33 @@ com::HRESULT CCadDoc60::GetWidening(double* pVal)
 com::HRESULT CCadDoc60::PutWidening(double newVal)
 {
     widening_ = newVal;
+    // Curves sampled for another widening are sampled again, so that the
+    // precisions hold in the program's units.
+    if (CSamplingPrecision::SetWidening(newVal))
+        for (const auto& d : documents_)
+            d->ResampleCurves(-1, log_);
+    return com::S_OK;
+}
+
+com::HRESULT CCadDoc60::DrawingUnits(long* lplUnits, double* lpdeExtent)
+{
+    long units = 0;
+    double extent = 0.0;
+    for (const auto& d : documents_) {
+        CDrawing* drawing = d->Drawing();
+        if (!drawing || drawing->Units() == 0)
+            continue;
+        units = drawing->Units();
+        // Asked for only where the header names a unit: measuring costs a walk.
+        const CBoundingBox& box = drawing->Box();
+        if (box.IsValidXY())
+            extent = std::max(box.Max().x - box.Min().x, box.Max().y - box.Min().y);
+        break;
+    }
+    if (lplUnits)
+        *lplUnits = units;
+    if (lpdeExtent)
+        *lpdeExtent = extent;
     return com::S_OK;
 }
 
