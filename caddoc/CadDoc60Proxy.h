@@ -166,10 +166,7 @@ public:
     }
     com::HRESULT GetWidening(double* pVal) const { return call<&CadDoc60Proxy::GetWidening>(pVal); }
     com::HRESULT PutWidening(double newVal) const { return call<&CadDoc60Proxy::PutWidening>(newVal); }
-    com::HRESULT DrawingUnits(long* lplUnits, double* lpdeExtent) const
-    {
-        return call<&CadDoc60Proxy::DrawingUnits>(lplUnits, lpdeExtent);
-    }
+    com::HRESULT GetDrawingUnits(long* pVal) const { return call<&CadDoc60Proxy::GetDrawingUnits>(pVal); }
     com::HRESULT PutVtxCreateVisual(long newVal) const { return call<&CadDoc60Proxy::PutVtxCreateVisual>(newVal); }
     com::HRESULT SelectedGroupCodes(long bEntityByEntity) const
     {

@@ -118,7 +118,7 @@ struct ICadDoc60 {
         com::method<&T::SelectEntity>(SelectEntity, "SelectEntity"),
         com::method<&T::NoteSelectedBox>(NoteSelectedBox, "NoteSelectedBox"),
         com::propGet<&T::GetNotedBox>(NotedBox, "NotedBox"),
-        com::method<&T::DrawingUnits>(DrawingUnits, "DrawingUnits"));
+        com::propGet<&T::GetDrawingUnits>(DrawingUnits, "DrawingUnits"));
 };
 
 struct ICadDoc60Events {

@@ -9,6 +9,7 @@
 #include "platform/automation/Creation.h"
 #include "platform/threads/WorkerPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -275,7 +276,6 @@ bool CDocConnection::Begin()
             CadDoc60Proxy(cadDoc_).PutWidening(d);
         }
     }
-    WarnOfDrawingUnits();
     if (GetOption(10, v) && v.text() && !v.text()->empty() && cadDoc_)
         CadDoc60Proxy(cadDoc_).PutLayerStatus(*v.text(), -1, 8, 0);
 
@@ -293,16 +293,21 @@ void CDocConnection::WarnOfDrawingUnits() const
     if (!cadDoc_)
         return;
     long code = 0;
-    double extent = 0.0, scale = 1.0;
+    double scale = 1.0;
     CadDoc60Proxy doc(cadDoc_);
-    if (com::failed(doc.DrawingUnits(&code, &extent)) || com::failed(doc.GetWidening(&scale)))
+    if (com::failed(doc.GetDrawingUnits(&code)) || com::failed(doc.GetWidening(&scale)))
         return;
+    // The workpiece's larger side in drawing units (the box holds program
+    // units); without a workpiece there is nothing whose size the unit sets.
+    if (!box_.IsValidXY())
+        return;
+    const double extent = std::max(box_.Max().x - box_.Min().x, box_.Max().y - box_.Min().y) / scale;
     // -1: inches, told by $MEASUREMENT 0 without $INSUNITS.
     const std::optional<DrawingUnit> unit = ForeignDrawingUnit(code < 0 ? 1 : code);
-    // A scale that is not above 0 is an error of its own. A drawing that the
-    // named unit would make larger than any workpiece is drawn in millimetres
-    // under a header that says otherwise (as some writers put metres in every
-    // file): that header is not believed.
+    // A scale that is not above 0 is an error of its own. A workpiece that the
+    // named unit would make larger than any machine takes is drawn in
+    // millimetres under a header that says otherwise (as some writers put
+    // metres in every file): that header is not believed.
     if (!unit || !(scale > 0.0) || ScaleConverts(*unit, scale) || !(extent * unit->millimetres <= kLargestWorkpiece))
         return;
     auto number = [](double d) {

@@ -15,9 +15,10 @@ struct DrawingUnit {
 // and for codes that name no length.
 std::optional<DrawingUnit> ForeignDrawingUnit(long code);
 
-// Millimetres beyond any workpiece a machine takes: a drawing that its
-// header's unit would make larger is taken to be drawn in millimetres.
-inline constexpr double kLargestWorkpiece = 20000.0;
+// Millimetres beyond the workpieces a woodworking centre takes: a workpiece
+// that its drawing's header unit would make larger is taken to be drawn in
+// millimetres.
+inline constexpr double kLargestWorkpiece = 6000.0;
 
 // Whether the scale (program units per drawing unit) turns the unit into
 // millimetres, within the rounding of a typed factor.

@@ -831,25 +831,16 @@ com::HRESULT CCadDoc60::PutWidening(double newVal)
     return com::S_OK;
 }
 
-com::HRESULT CCadDoc60::DrawingUnits(long* lplUnits, double* lpdeExtent)
+com::HRESULT CCadDoc60::GetDrawingUnits(long* pVal)
 {
     long units = 0;
-    double extent = 0.0;
-    for (const auto& d : documents_) {
-        CDrawing* drawing = d->Drawing();
-        if (!drawing || drawing->Units() == 0)
-            continue;
-        units = drawing->Units();
-        // Asked for only where the header names a unit: measuring costs a walk.
-        const CBoundingBox& box = drawing->Box();
-        if (box.IsValidXY())
-            extent = std::max(box.Max().x - box.Min().x, box.Max().y - box.Min().y);
-        break;
-    }
-    if (lplUnits)
-        *lplUnits = units;
-    if (lpdeExtent)
-        *lpdeExtent = extent;
+    for (const auto& d : documents_)
+        if (const CDrawing* drawing = d->Drawing(); drawing && drawing->Units() != 0) {
+            units = drawing->Units();
+            break;
+        }
+    if (pVal)
+        *pVal = units;
     return com::S_OK;
 }
 
