@@ -43,6 +43,8 @@ void CDrawing::Reset()
     dimTxt_ = 0.0;
     dimClrt_ = 7;
     dimDec_ = 3;
+    insUnits_ = -1;
+    measurement_ = -1;
     selected_ = 0;
     box_.Reset();
     boxStale_ = false;
@@ -77,6 +79,14 @@ IDxfBuilder::HeaderResult CDrawing::SetHeaderVariable(const DxfHeaderVariable& v
     }
     if (strcasecmp(name, "$DIMTXSTY") == 0 && code == 7)
         return HeaderResult::kTaken;
+    if ((strcasecmp(name, "$INSUNITS") == 0 || strcasecmp(name, "$MEASUREMENT") == 0) && code == 70) {
+        // Read by files that never failed on them before: a value that is no number is left aside.
+        int v = 0;
+        if (!value || !dxf::ToInt(value, end, &v) || v < 0)
+            return HeaderResult::kIgnored;
+        (strcasecmp(name, "$INSUNITS") == 0 ? insUnits_ : measurement_) = v;
+        return HeaderResult::kTaken;
+    }
     int* target = nullptr;
     if (strcasecmp(name, "$DIMCLRT") == 0 && code == 70)
         target = &dimClrt_;

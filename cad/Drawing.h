@@ -34,6 +34,7 @@ public:
     // Header defaults, nothing selected, empty box, no layers, blocks or entities.
     void Reset();
     // $DIMTXT (40), $DIMCLRT (70), $DIMDEC (70), $DIMTXSTY (7, taken and
+    // ignored), $INSUNITS and $MEASUREMENT (70; a value that is no number is
     // ignored); names compare without case. Ignored: anything else.
     HeaderResult SetHeaderVariable(const DxfHeaderVariable& variable) override;
 
@@ -78,6 +79,9 @@ public:
     double DimTxt() const { return dimTxt_; }
     int DimClrt() const { return dimClrt_; }
     int DimDec() const { return dimDec_; }
+    // The unit the drawing is drawn in as a $INSUNITS code where the header
+    // gives one; else -1 (inches, by $MEASUREMENT 0) or 0 (none).
+    int Units() const { return insUnits_ >= 0 ? insUnits_ : measurement_ == 0 ? -1 : 0; }
     CNodeList& Layers() { return layers_; }
     const CNodeList& Layers() const { return layers_; }
     CNodeList& Blocks() { return blocks_; }
@@ -131,6 +135,8 @@ private:
     double dimTxt_ = 0.0;
     int dimClrt_ = 7;
     int dimDec_ = 3;
+    int insUnits_ = -1; // -1: not in the header
+    int measurement_ = -1;
     CLayerList layers_;
     CLayerList blocks_;
     CBoundingBox box_;

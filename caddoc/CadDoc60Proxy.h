@@ -166,6 +166,7 @@ public:
     }
     com::HRESULT GetWidening(double* pVal) const { return call<&CadDoc60Proxy::GetWidening>(pVal); }
     com::HRESULT PutWidening(double newVal) const { return call<&CadDoc60Proxy::PutWidening>(newVal); }
+    com::HRESULT GetDrawingUnits(long* pVal) const { return call<&CadDoc60Proxy::GetDrawingUnits>(pVal); }
     com::HRESULT PutVtxCreateVisual(long newVal) const { return call<&CadDoc60Proxy::PutVtxCreateVisual>(newVal); }
     com::HRESULT SelectedGroupCodes(long bEntityByEntity) const
     {

@@ -64,6 +64,7 @@ struct ICadDoc60 {
         NoteSelectedBox = 49,
         NotedBox = 50,
         BeginRun = 51,
+        DrawingUnits = 52,
     };
 
     template <class T>
@@ -117,7 +118,9 @@ struct ICadDoc60 {
         com::method<&T::SelectedGroupCodes>(SelectedGroupCodes, "SelectedGroupCodes"),
         com::method<&T::SelectEntity>(SelectEntity, "SelectEntity"),
         com::method<&T::NoteSelectedBox>(NoteSelectedBox, "NoteSelectedBox"),
-        com::propGet<&T::GetNotedBox>(NotedBox, "NotedBox"), com::method<&T::BeginRun>(BeginRun, "BeginRun"));
+        com::propGet<&T::GetNotedBox>(NotedBox, "NotedBox"), com::method<&T::BeginRun>(BeginRun, "BeginRun"),
+
+        com::propGet<&T::GetDrawingUnits>(DrawingUnits, "DrawingUnits"));
 };
 
 struct ICadDoc60Events {

@@ -11,6 +11,7 @@ struct ModuleSettings {
     double tracePrecision = 0.001; // contour tracer: points meet within this
     double traceTolerance = 0.0001; // equal stored coordinate systems; precision x 0.0001 once set
     long stepDisplay = 0; // VtxCreateVisual: curve sampling shown step by step
+    double samplingWidening = 1.0; // program units per drawing unit the precisions hold in (Widening)
 };
 
 inline ModuleSettings& moduleSettings()

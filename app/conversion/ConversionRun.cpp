@@ -128,6 +128,7 @@ void CConversionRun::Passes(CMacroList& collection)
 
     collection.ResolvePending();
     workpiece_->SettleWorkpieceBox();
+    connection_.WarnOfDrawingUnits();
     connection_.ApplyZeroPoint();
     for (std::int32_t section : kFinishOrder)
         if (CExpert* e = ExpertOf(section))

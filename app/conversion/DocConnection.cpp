@@ -1,5 +1,6 @@
 #include "app/conversion/DocConnection.h"
 
+#include "app/conversion/DrawingUnits.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/conversion/ValueUtils.h"
 #include "app/res/Mox5Ids.h"
@@ -8,6 +9,7 @@
 #include "platform/automation/Creation.h"
 #include "platform/threads/WorkerPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -286,6 +288,38 @@ bool CDocConnection::Begin()
         EdProfileProxy(profileEditor_).GetFile(&profileFile);
     log_.Log(0, IDS_RUN_CONTEXT_PROFILE, {contextName, profileFile});
     return true;
+}
+
+void CDocConnection::WarnOfDrawingUnits() const
+{
+    if (!cadDoc_)
+        return;
+    long code = 0;
+    double scale = 1.0;
+    CadDoc60Proxy doc(cadDoc_);
+    if (com::failed(doc.GetDrawingUnits(&code)) || com::failed(doc.GetWidening(&scale)))
+        return;
+    // The workpiece's larger side in drawing units (the box holds program
+    // units); without a workpiece there is nothing whose size the unit sets.
+    if (!box_.IsValidXY())
+        return;
+    const double extent = std::max(box_.Max().x - box_.Min().x, box_.Max().y - box_.Min().y) / scale;
+    // -1: inches, told by $MEASUREMENT 0 without $INSUNITS.
+    const std::optional<DrawingUnit> unit = ForeignDrawingUnit(code < 0 ? 1 : code);
+    // A scale that is not above 0 is an error of its own. A workpiece that the
+    // named unit would make larger than any machine takes is drawn in
+    // millimetres under a header that says otherwise (as some writers put
+    // metres in every file): that header is not believed.
+    if (!unit || !(scale > 0.0) || ScaleConverts(*unit, scale) || !(extent * unit->millimetres <= kLargestWorkpiece))
+        return;
+    auto number = [](double d) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", d);
+        return std::string(text);
+    };
+    log_.Log(2, IDS_RUN_DRAWING_UNITS,
+             {std::string(unit->name), code < 0 ? std::string("$MEASUREMENT=0") : "$INSUNITS=" + std::to_string(code),
+              number(scale), number(unit->millimetres)});
 }
 
 void CDocConnection::End()

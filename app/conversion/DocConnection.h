@@ -81,6 +81,11 @@ public:
     void EndIfShortOfMemory() const;
     bool Begin();
     void End();
+    // A drawing drawn in a unit other than millimetres that the profile's
+    // scale (option 9) does not turn into them: a warning naming both. Asked
+    // once the workpiece box is settled, whose size tells a header that
+    // names a unit the drawing is not drawn in.
+    void WarnOfDrawingUnits() const;
     void ResetIteration();
     bool IterateEntities();
     bool IterateFreeMacros(std::int32_t& a, std::int32_t& b);

@@ -5,6 +5,7 @@
 #include "app/res/Mox5Ids.h"
 #include "modkit/LogFormat.h"
 
+#include <cstdio>
 #include <new>
 
 using namespace mox;
@@ -110,6 +111,21 @@ void CExpert::Log(short level, std::uint32_t id, std::initializer_list<CSafeForm
         + msglog::formatLogText(format, std::span<const CSafeFormat::Arg>(args.begin(), args.size()));
     if (log.MsgLog())
         MsgLogProxy(log.MsgLog()).AddTS(level, text, connection_.Rule(), 0L);
+}
+
+std::string CExpert::SelectedLayer() const
+{
+    com::Variant v;
+    if (!connection_.SelectedValue(v, 8) || !v.deref().text())
+        return {};
+    return *v.deref().text();
+}
+
+std::string CExpert::ShortNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
 }
 
 void CExpert::WarnUnsupportedMarks(std::int32_t marks, std::int32_t supported) const

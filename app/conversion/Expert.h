@@ -56,6 +56,10 @@ public:
     void AppendStatistics(std::string& text) const;
     // The expert's name, ": " and the formatted text, with the current rule as source.
     void Log(short level, std::uint32_t id, std::initializer_list<CSafeFormat::Arg> args = {}) const;
+    // The selected entity's layer name, for a message that names the entity.
+    std::string SelectedLayer() const;
+    // A number for a message: six significant digits at most.
+    static std::string ShortNumber(double value);
     void WarnUnsupportedMarks(std::int32_t marks, std::int32_t supported) const;
     void ReportBadVariants(std::int32_t macro, std::int32_t variants) const;
     bool GetOptionElement(long option, short index, mox::com::Variant& value) const;

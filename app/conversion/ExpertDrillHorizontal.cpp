@@ -212,6 +212,29 @@ int CMacroDrillHorizontal::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDo
     }
 }
 
+CPoint2D CMacroDrillHorizontal::WrittenStep(const CPoint2D& s, CDocConnection& c, const CPrecision& written) const
+{
+    // WI as Write puts it: the entry's own value (a double rounded by the
+    // writer, a formula as the machine works it out), else the step's normal.
+    static const TagKey kWi = Key("WI");
+    std::uint16_t wi = 0;
+    double degrees = 0.0;
+    if (IndexOf(kWi, wi) && HasValue(wi)) {
+        const CParaValue* v = Value(wi);
+        if (!ReadNumber(wi, c, degrees))
+            degrees = NormalAngleOf(s) * kDegrees;
+        else if (v && v->Type() == CParaValue::kDouble)
+            CMprFile::NumberValue(degrees, written, degrees);
+    } else if (!CMprFile::NumberValue(NormalAngleOf(s) * kDegrees, written, degrees)) {
+        return s;
+    }
+    double ab = 0.0;
+    if (!CMprFile::NumberValue(s.Length(), written, ab))
+        return s;
+    const double radians = (degrees - 90.0) * (M_PI / 180.0);
+    return {ab * std::cos(radians), ab * std::sin(radians)};
+}
+
 void CMacroDrillHorizontal::Write(CMprFile& mpr, CDocConnection& c)
 {
     WriteParameters(mpr, c);
@@ -286,7 +309,7 @@ bool CExpertDrillHorizontal::PrepareVariants(std::int32_t& marks, std::int32_t v
 
 void CExpertDrillHorizontal::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
 {
-    if (LeftOutAsOval())
+    if (LeftOutAsOval() || !HasDiameter())
         return;
     std::unique_ptr<CMacroDrillHorizontal> made =
         CMacro::Make<CMacroDrillHorizontal>(connection_, macro, kAliasList, kFieldList, nameId_, macro, priority);

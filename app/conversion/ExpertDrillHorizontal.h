@@ -36,6 +36,8 @@ public:
     // Two lines of a double line: on success this macro becomes the hole between them.
     bool Mergeable(const CMacro& other, CDocConnection& c) const override;
     int DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection& c, bool keyed) const override;
+    // A row runs at right angles to its drilling direction WI: at WI - 90 degrees.
+    CPoint2D WrittenStep(const CPoint2D& s, CDocConnection& c, const CPrecision& written) const override;
     void Write(CMprFile& mpr, CDocConnection& c) override;
 };
 

@@ -90,7 +90,7 @@ bool CExpertDrillVertical::PrepareVariants(std::int32_t& marks, std::int32_t var
 
 void CExpertDrillVertical::Build(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)
 {
-    if (LeftOutAsOval())
+    if (LeftOutAsOval() || !HasDiameter())
         return;
     std::unique_ptr<CMacroDrillVertical> made =
         CMacro::Make<CMacroDrillVertical>(connection_, macro, kAliasList, kFieldList, nameId_, macro, priority);

@@ -2,6 +2,7 @@
 
 #include "app/conversion/DocConnection.h"
 #include "app/res/Mox5Ids.h"
+#include "cad/EntityIds.h"
 
 #include <cmath>
 
@@ -51,44 +52,145 @@ void CExpertDrilling::PrepareGrouping(Keys keys, Prepare prepare)
     rowsIndex_.reset(); // the grouping moves holes between the lists
 }
 
+namespace {
+// The deviations of a row's holes from where a machine puts them: each one
+// must lie within the tolerance; the box of them is kept for a row that a
+// hole before its head takes over.
+struct Deviations {
+    CPoint2D low{HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL};
+    double t;
+    bool ok = true;
+    explicit Deviations(double tolerance) : t(tolerance) {}
+    void Add(const CPoint2D& e)
+    {
+        // Within the tolerance as a distance (a NaN never is).
+        if (!(e.Length() <= t))
+            ok = false;
+        low = {std::fmin(low.x, e.x), std::fmin(low.y, e.y)};
+        high = {std::fmax(high.x, e.x), std::fmax(high.y, e.y)};
+    }
+    // Every point of a box, widened by a margin, lies within the tolerance.
+    void AddBox(const CPoint2D& lo, const CPoint2D& hi, double margin)
+    {
+        const double x = std::fmax(std::fabs(lo.x), std::fabs(hi.x));
+        const double y = std::fmax(std::fabs(lo.y), std::fabs(hi.y));
+        if (!(std::hypot(x, y) + margin <= t))
+            ok = false;
+        low = {std::fmin(low.x, lo.x - margin), std::fmin(low.y, lo.y - margin)};
+        high = {std::fmax(high.x, hi.x + margin), std::fmax(high.y, hi.y + margin)};
+    }
+    // The kept box of the holes checked before.
+    void Merge(const CPoint2D& lo, const CPoint2D& hi)
+    {
+        low = {std::fmin(low.x, lo.x), std::fmin(low.y, lo.y)};
+        high = {std::fmax(high.x, hi.x), std::fmax(high.y, hi.y)};
+    }
+    void Keep(CMacroDrilling& m) const
+    {
+        m.deviationLow = low;
+        m.deviationHigh = high;
+    }
+};
+} // namespace
+
 int CExpertDrilling::JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bool moveSubItems)
 {
     const CPrecision& precision = connection_.JoinPrecision();
     const double t = precision.getTolerance();
+    // The writer rounds to the join precision's decimals.
+    const CPrecision written(precision.getDecimals());
+    const bool keyed = sort_.keyed;
     const std::int32_t n = head.count;
     CPoint2D d;
-    const int r = head.DeltaTo(d, candidate, connection_, sort_.keyed);
+    const int r = head.DeltaTo(d, candidate, connection_, keyed);
+    // A row is written from its head's XA, YA and the step's AB and WI as
+    // written: a machine puts hole i at the head's written position plus i
+    // written steps. Each hole must lie there within the tolerance.
+    auto deviation = [](const CPoint2D& offset, double i, const CPoint2D& stepW, const CPoint2D& rounding) {
+        return offset - stepW * i - rounding;
+    };
     int result = 0;
     if (r == 1) {
+        const CPoint2D rh = head.WrittenOffset(keyed, written);
         if (n == 1) {
             if (!precision.isZero(d.Length())) {
-                head.step = d;
-                head.count = 2;
-                result = 1;
+                const CPoint2D sw = head.WrittenStep(d, connection_, written);
+                Deviations e(t);
+                e.Add(deviation({}, 0, sw, rh));
+                e.Add(deviation(d, 1, sw, rh));
+                if (e.ok) {
+                    head.step = d;
+                    head.count = 2;
+                    e.Keep(head);
+                    result = 1;
+                }
             }
         } else {
             if (n == 2 && (head.step * 0.5).IsEqual(d, t)) {
                 // The candidate lies half-way: the row 0, s becomes 0, s/2, s.
-                head.step = d;
-                head.count = 3;
-                result = 1;
+                const CPoint2D sw = head.WrittenStep(d, connection_, written);
+                Deviations e(t);
+                e.Add(deviation({}, 0, sw, rh));
+                e.Add(deviation(d, 1, sw, rh));
+                e.Add(deviation(head.step, 2, sw, rh));
+                if (e.ok) {
+                    head.step = d;
+                    head.count = 3;
+                    e.Keep(head);
+                    result = 1;
+                }
             } else if ((head.step * double(n)).IsEqual(d, t)) {
-                head.count = n + 1;
-                result = 1;
+                Deviations e(t);
+                e.Add(deviation(d, double(n), head.WrittenStep(head.step, connection_, written), rh));
+                if (e.ok) {
+                    e.Merge(head.deviationLow, head.deviationHigh);
+                    head.count = n + 1;
+                    e.Keep(head);
+                    result = 1;
+                }
             }
         }
     } else if (r == -1) {
         d = d * -1.0;
+        const CPoint2D rc = candidate.WrittenOffset(keyed, written);
         if (n == 1) {
             if (!precision.isZero(d.Length())) {
-                candidate.step = d;
-                candidate.count = 2;
-                result = -1;
+                const CPoint2D sw = candidate.WrittenStep(d, connection_, written);
+                Deviations e(t);
+                e.Add(deviation({}, 0, sw, rc));
+                e.Add(deviation(d, 1, sw, rc));
+                if (e.ok) {
+                    candidate.step = d;
+                    candidate.count = 2;
+                    e.Keep(candidate);
+                    result = -1;
+                }
             }
         } else if (head.step.IsEqual(d, t)) {
-            candidate.step = head.step;
-            candidate.count = n + 1;
-            result = -1;
+            // The candidate heads the row now: every hole one written step
+            // further from the new head's written position.
+            const CPoint2D sw = candidate.WrittenStep(head.step, connection_, written);
+            Deviations e(t);
+            e.Add(deviation({}, 0, sw, rc));
+            if (n == 2) {
+                e.Add(deviation(d, 1, sw, rc));
+                e.Add(deviation(d + head.step, 2, sw, rc));
+            } else {
+                // Hole i of the old row deviated by e_i from the old head's
+                // rebuilt place; from the new head by e_i + shift + i (old - new
+                // written step): the kept box, moved and widened by the last.
+                const CPoint2D rh = head.WrittenOffset(keyed, written);
+                const CPoint2D old = head.WrittenStep(head.step, connection_, written);
+                const CPoint2D shift = rh + d - sw - rc;
+                const double margin = (old - sw).Length() * double(n - 1);
+                e.AddBox(head.deviationLow + shift, head.deviationHigh + shift, margin);
+            }
+            if (e.ok) {
+                candidate.step = head.step;
+                candidate.count = n + 1;
+                e.Keep(candidate);
+                result = -1;
+            }
         }
     }
     if (result != 0 && moveSubItems) {
@@ -206,6 +308,19 @@ bool CExpertDrilling::LeftOutAsOval() const
         2, IDS_DRILL_NOT_ROUND, connection_.Rule(), 1, connection_.SelectedHandle(),
         {kind == EntityKind::kCircle ? "Kreis" : "Bogen", name ? name->c_str() : "", (*record)[9], (*record)[10]});
     return true;
+}
+
+bool CExpertDrilling::HasDiameter() const
+{
+    const std::int32_t kind = connection_.EntityType();
+    double r = 0.0;
+    if ((kind != EntityKind::kCircle && kind != EntityKind::kArc) || !connection_.SelectedDouble(r, -40)
+        || !std::isfinite(r) || r > 0.0)
+        return true;
+    Log(2, IDS_DRILL_NO_DIAMETER,
+        {kind == EntityKind::kCircle ? "Kreis" : "Bogen", SelectedLayer(), ShortNumber(r),
+         long(connection_.SelectedHandle())});
+    return false;
 }
 
 void CExpertDrilling::TraceLists(const char* title, bool withSingles) const

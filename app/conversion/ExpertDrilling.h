@@ -48,6 +48,9 @@ protected:
     // is an oval, no round hole: it is warned of, named, and not drilled.
     // True when the selected entity is such a one.
     bool LeftOutAsOval() const;
+    // False (named in the log) for a circle or arc whose radius is not above
+    // 0: a hole of no diameter is drilled nowhere.
+    bool HasDiameter() const;
     void TraceLists(const char* title, bool withSingles) const;
 
     CNodeList rows_;

@@ -101,6 +101,8 @@ void CExpertSaw::Build(CNodeList& pending, std::int32_t macro, std::int32_t prio
 {
     switch (connection_.EntityType()) {
     case EntityKind::kLine:
+        if (!LineHasLength())
+            break;
         BuildLine(pending, macro, priority, marks);
         break;
     case EntityKind::kPolyline:
@@ -109,6 +111,23 @@ void CExpertSaw::Build(CNodeList& pending, std::int32_t macro, std::int32_t prio
     default:
         break;
     }
+}
+
+bool CExpertSaw::LineHasLength() const
+{
+    // A line shorter than the join tolerance would be a plunge cut where
+    // nothing is drawn: it is left out and named.
+    com::Variant v;
+    if (!connection_.SelectedValue(v, RuleValue::kStartEnd))
+        return true;
+    const std::vector<double>* p = v.deref().doubles();
+    if (!p || p->size() < 6)
+        return true;
+    const double length = std::hypot((*p)[3] - (*p)[0], (*p)[4] - (*p)[1]);
+    if (!std::isfinite(length) || (length > 0.0 && !connection_.JoinPrecision().isZero(length)))
+        return true;
+    Log(2, IDS_SAW_LINE_EMPTY, {SelectedLayer(), ShortNumber(length), long(connection_.SelectedHandle())});
+    return false;
 }
 
 void CExpertSaw::BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks)

@@ -37,6 +37,8 @@ public:
 
 private:
     std::unique_ptr<CMacroSaw> Make(std::int32_t macro, std::int32_t priority);
+    // False (named in the log) for a line of no length within the join tolerance.
+    bool LineHasLength() const;
     void BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks);
     void BuildPolyline(CNodeList& pending, std::int32_t macro, std::int32_t priority);
 

@@ -1,6 +1,7 @@
 #include "app/conversion/MacroDrilling.h"
 
 #include "app/conversion/DocConnection.h"
+#include "app/conversion/MprFile.h"
 #include "base/Precision.h"
 
 #include <cmath>
@@ -31,6 +32,28 @@ int CMacroDrilling::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnec
     if (!component(0, d.x) || !component(1, d.y))
         return 0;
     return 1;
+}
+
+CPoint2D CMacroDrilling::WrittenStep(const CPoint2D& s, CDocConnection&, const CPrecision& written) const
+{
+    // As the vertical row writes them: AB the length, WI the direction in degrees.
+    double ab = 0.0, wi = 0.0;
+    if (!CMprFile::NumberValue(s.Length(), written, ab)
+        || !CMprFile::NumberValue(s.Angle() * 57.29577951308, written, wi))
+        return s;
+    const double radians = wi * (M_PI / 180.0);
+    return {ab * std::cos(radians), ab * std::sin(radians)};
+}
+
+CPoint2D CMacroDrilling::WrittenOffset(bool keyed, const CPrecision& written) const
+{
+    CPoint2D r;
+    for (std::uint16_t i = 0; i < 2; ++i) {
+        double v = 0.0, back = 0.0;
+        if (KeyDouble(i, keyed, v) && CMprFile::NumberValue(v, written, back))
+            (i == 0 ? r.x : r.y) = back - v;
+    }
+    return r;
 }
 
 void CMacroDrilling::NoteKeys()

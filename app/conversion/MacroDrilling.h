@@ -6,6 +6,8 @@
 #include "app/conversion/Macro.h"
 #include "cad/Point2D.h"
 
+class CPrecision;
+
 class CMacroDrilling : public CMacro {
 public:
     using CMacro::CMacro;
@@ -28,8 +30,18 @@ public:
     // it; from the kept key when keyed and the key holds it.
     bool KeyDouble(std::uint16_t index, bool keyed, double& out) const;
 
+    // The step a machine takes from the AB and WI that a row with step s
+    // writes, each rounded as the writer rounds it (written precision).
+    virtual CPoint2D WrittenStep(const CPoint2D& s, CDocConnection& c, const CPrecision& written) const;
+    // What the writer's rounding of XA and YA adds to the position (0 for a
+    // coordinate that is no number: it is written as it stands).
+    CPoint2D WrittenOffset(bool keyed, const CPrecision& written) const;
+
     CPoint2D step;
     std::int32_t count = 1;
+    // A row's holes against where a machine puts them from the written
+    // numbers: the box of their deviations (drawn minus rebuilt).
+    CPoint2D deviationLow, deviationHigh;
 
 private:
     int CompareKeyed(const CMacroDrilling& n, const CMacroSortContext& ctx) const;

@@ -138,3 +138,9 @@
 #define IDS_WORKPIECE_NO_RULE 61390
 // A numeric item of the MPR header options that holds no number.
 #define IDS_HEADER_BAD_NUMBER 61391
+// An element that would machine where nothing is drawn: a saw line without
+// length, a hole without diameter; the drawing's unit that the profile's
+// scale does not turn into millimetres.
+#define IDS_SAW_LINE_EMPTY 61392
+#define IDS_DRILL_NO_DIAMETER 61393
+#define IDS_RUN_DRAWING_UNITS 61394

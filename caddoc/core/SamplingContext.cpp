@@ -9,7 +9,12 @@
 CSamplingContext::CSamplingContext(int kind, double precision, CLogSink* log)
     : kind(kind), log(log), tolerance(std::fabs(precision)), polygon(precision < 0),
       general(CSamplingPrecision::General()), minimum(CSamplingPrecision::kMinimum)
-{}
+{
+    // The precisions hold in the program's units: a drawing whose units the
+    // widening enlarges is sampled finer by that factor.
+    if (const double w = CSamplingPrecision::Widening(); w != 1.0)
+        ScaleBy(w);
+}
 
 void CSamplingContext::ScaleBy(double factor)
 {

@@ -47,6 +47,15 @@ bool CSamplingPrecision::Set(int type, double value)
 double CSamplingPrecision::General() { return moduleSettings().samplingPrecision; }
 double CSamplingPrecision::Ellipse() { return moduleSettings().ellipsePrecision; }
 double CSamplingPrecision::Spline() { return moduleSettings().splinePrecision; }
+bool CSamplingPrecision::SetWidening(double widening)
+{
+    if (!(widening > 0.0) || !std::isfinite(widening) || widening == moduleSettings().samplingWidening)
+        return false;
+    moduleSettings().samplingWidening = widening;
+    return true;
+}
+
+double CSamplingPrecision::Widening() { return moduleSettings().samplingWidening; }
 bool CSamplingPrecision::StepDisplay() { return moduleSettings().stepDisplay != 0; }
 void CSamplingPrecision::SetStepDisplay(bool on) { moduleSettings().stepDisplay = on ? 1 : 0; }
 
@@ -56,4 +65,5 @@ void CSamplingPrecision::Reset()
     moduleSettings().ellipsePrecision = kStart;
     moduleSettings().splinePrecision = kStart;
     moduleSettings().stepDisplay = 0;
+    moduleSettings().samplingWidening = 1.0;
 }

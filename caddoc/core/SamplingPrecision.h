@@ -25,6 +25,12 @@ public:
     static double General();
     static double Ellipse();
     static double Spline();
+    // Program units per drawing unit (the document's widening): the
+    // precisions hold in program units, the sampling divides them by it.
+    // False (nothing changed) for a value that is not a finite number above
+    // 0 or that is set already.
+    static bool SetWidening(double widening);
+    static double Widening();
     static bool StepDisplay();
     static void SetStepDisplay(bool on);
     // Back to the start values (tests).

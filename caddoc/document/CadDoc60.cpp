@@ -66,7 +66,12 @@ void setLayerFlag(CLayer& layer, std::uint32_t flag, bool on) { layer.SetStatusF
 
 } // namespace
 
-CCadDoc60::CCadDoc60() { linkHandle_ = links().add(this); }
+CCadDoc60::CCadDoc60()
+{
+    linkHandle_ = links().add(this);
+    // Its drawings are sampled for its own widening, not for one an earlier document was given.
+    CSamplingPrecision::SetWidening(widening_);
+}
 
 CCadDoc60::~CCadDoc60()
 {
@@ -848,6 +853,24 @@ com::HRESULT CCadDoc60::GetWidening(double* pVal)
 com::HRESULT CCadDoc60::PutWidening(double newVal)
 {
     widening_ = newVal;
+    // Curves sampled for another widening are sampled again, so that the
+    // precisions hold in the program's units.
+    if (CSamplingPrecision::SetWidening(newVal))
+        for (const auto& d : documents_)
+            d->ResampleCurves(-1, log_);
+    return com::S_OK;
+}
+
+com::HRESULT CCadDoc60::GetDrawingUnits(long* pVal)
+{
+    long units = 0;
+    for (const auto& d : documents_)
+        if (const CDrawing* drawing = d->Drawing(); drawing && drawing->Units() != 0) {
+            units = drawing->Units();
+            break;
+        }
+    if (pVal)
+        *pVal = units;
     return com::S_OK;
 }
 

@@ -105,6 +105,9 @@ public:
     com::HRESULT SelectSourceInfo(long lSource1, long lSource2);
     com::HRESULT GetWidening(double* pVal);
     com::HRESULT PutWidening(double newVal);
+    // The unit the loaded drawings are drawn in (CDrawing::Units of the first
+    // that names one: a $INSUNITS code, -1 for inches by $MEASUREMENT; 0 for none).
+    com::HRESULT GetDrawingUnits(long* pVal);
     com::HRESULT PutVtxCreateVisual(long newVal);
     com::HRESULT SelectedGroupCodes(long bEntityByEntity);
     // Makes the entity of that handle the only selected one (a message that

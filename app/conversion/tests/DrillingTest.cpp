@@ -2,8 +2,10 @@
 // macros built here, with the run's pooled values.
 
 #include "app/conversion/DocConnection.h"
+#include "app/conversion/ExpertDrillHorizontal.h"
 #include "app/conversion/ExpertDrillVertical.h"
 #include "app/conversion/MacroList.h"
+#include "app/conversion/MprFile.h"
 #include "base/SortedListIndex.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,6 +226,111 @@ TEST_F(Drilling, JoinRowHalfStepAndCandidateBefore)
     EXPECT_EQ(expert.JoinRow(*a, *same, false), 0) << "zero step";
     for (CMacroDrillVertical* m : {a, b, c, d, same})
         delete m;
+}
+
+// The numbers a row macro writes, read back from its text.
+std::map<std::string, double> WrittenNumbers(CMacro& m, CDocConnection& c)
+{
+    CMprFile mpr(3);
+    mpr.OpenInMemory(3);
+    m.Write(mpr, c);
+    std::map<std::string, double> out;
+    std::istringstream lines(mpr.Text());
+    for (std::string line; std::getline(lines, line);) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos)
+            out[line.substr(0, eq)] = std::atof(line.c_str() + eq + 2); // past the opening quote
+    }
+    return out;
+}
+
+// Where a machine puts the holes of the written macros: hole i at XA, YA
+// plus i times AB in the direction WI (a horizontal row runs at WI - 90).
+std::vector<std::pair<double, double>> Rebuilt(CNodeList& macros, CDocConnection& c, double turn)
+{
+    std::vector<std::pair<double, double>> out;
+    for (CListNode* p = macros.getHead(); p; p = p->getNext()) {
+        auto w = WrittenNumbers(*static_cast<CMacro*>(p), c);
+        const int n = w.count("AN") ? int(w["AN"]) : 1;
+        const double a = (w["WI"] + turn) * M_PI / 180.0;
+        for (int i = 0; i < n; ++i)
+            out.emplace_back(w["XA"] + i * w["AB"] * std::cos(a), w["YA"] + i * w["AB"] * std::sin(a));
+    }
+    return out;
+}
+
+// Rows at pitches and angles whose written AB and WI (three decimals) are
+// off the drawn step: every hole that a machine rebuilds from the written
+// XA, YA, AN, AB and WI lies within the join tolerance of a drawn centre,
+// one for one; a row whose far holes would drift is split, a row that holds
+// stays one macro. Vertical rows, and horizontal ones whose holes take the
+// row over from before its head (drilled along +X, the row runs along -Y).
+TEST_F(Drilling, RowsPutEveryHoleWithinTheToleranceAsWritten)
+{
+    struct Case {
+        double pitch, degrees;
+        int holes;
+        int macros; // expected macros; 0: more than one, fewer than the holes
+        bool horizontal = false;
+    } cases[] = {
+        {31.9996, 0, 30, 0},        {32, 0, 30, 1},        {32.0004, 90, 20, 0},
+        {615.0437, 178.1853, 2, 2}, {25, 30, 10, 1},       {100, 45, 8, 1},
+        {33.3333, 17.5, 12, 0},     {64, 200, 9, 1},       {31.999, 271.3, 15, 1},
+        {50.00049, 0, 6, 0},        {32, 90, 12, 1, true}, {32.0004, 90, 20, 0, true},
+        {31.9996, 90, 30, 0, true}, {100, 90, 5, 1, true},
+    };
+    const double t = connection.JoinPrecision().getTolerance();
+    // Each case far from the others: the run's pool shares a record between
+    // values within the tolerance, which would move one case's holes onto
+    // another's.
+    double origin = 0.0;
+    for (const Case& c : cases) {
+        origin += 10000.0;
+        SCOPED_TRACE(testing::Message() << c.pitch << " at " << c.degrees << (c.horizontal ? " horizontal" : ""));
+        std::vector<std::pair<double, double>> drawn;
+        const double a = c.degrees * M_PI / 180.0;
+        for (int i = 0; i < c.holes; ++i)
+            drawn.emplace_back(origin + i * c.pitch * std::cos(a), 700.0 + origin + i * c.pitch * std::sin(a));
+        CMacroList collection(connection);
+        if (!c.horizontal) {
+            expert.Reset();
+            std::vector<Hole> holes;
+            for (auto [x, y] : drawn)
+                holes.push_back({x, y});
+            Insert(holes);
+            expert.Finish();
+            expert.HandFinished(collection);
+        } else {
+            CExpertDrillHorizontal horizontal(connection);
+            for (auto [x, y] : drawn) {
+                auto* m = new CMacroDrillHorizontal(103, 0);
+                m->Resize(7, false);
+                for (auto [tag, v] :
+                     {std::pair<const char*, double>{"XA", x}, {"YA", y}, {"ZA", 0.0}, {"DU", 8.0}, {"TI", 20.0}})
+                    m->SetDouble(m->Find(tag), v, 0, connection);
+                m->SetLong(m->Find("BM"), CMacroDrillHorizontal::kFree, connection);
+                m->SetDouble(m->Find("WI"), 0.0, 0, connection);
+                if (horizontal.Rows().insertSorted(m, horizontal.SortContext()) != m)
+                    delete m;
+            }
+            horizontal.PrepareGrouping(CExpertDrilling::Keys::X);
+            horizontal.GroupRowsIndexed();
+            horizontal.HandFinished(collection);
+        }
+        const auto rebuilt = Rebuilt(collection, connection, c.horizontal ? -90.0 : 0.0);
+        ASSERT_EQ(rebuilt.size(), drawn.size());
+        for (auto [x, y] : drawn) {
+            const auto near = [&](const std::pair<double, double>& r) {
+                return std::hypot(r.first - x, r.second - y) <= t;
+            };
+            EXPECT_EQ(std::count_if(rebuilt.begin(), rebuilt.end(), near), 1) << x << " " << y;
+        }
+        const int macros = int(collection.getCount());
+        if (c.macros)
+            EXPECT_EQ(macros, c.macros);
+        else
+            EXPECT_TRUE(macros > 1 && macros < c.holes) << macros;
+    }
 }
 
 // Many holes that form no row: the grouping stays linear enough to finish

@@ -124,16 +124,21 @@ TEST_F(HorizontalRows, BorderCasesJoinAsThePlainSweep)
         std::int32_t rows; // row heads expected
     } cases[] = {
         {"XP at X 0.0499 and 0.0501", {{0.0499, 0, K::kXP}, {0.0501, 32, K::kXP}, {0.0499, 64, K::kXP}}, 1},
-        {"XP at X 0.04 and 0.06, far apart in Y", {{0.04, 0, K::kXP}, {0.06, 1000, K::kXP}}, 1},
-        {"XP at X 0.149 and 0.151, 500 apart", {{0.149, 0, K::kXP}, {0.151, 500, K::kXP}}, 1},
+        // Within the tolerance of one line, but the written WI (three decimals)
+        // turns the row so that a machine puts the far hole off by more than
+        // the tolerance: no row, as the plain sweep finds.
+        {"XP at X 0.04 and 0.06, far apart in Y", {{0.04, 0, K::kXP}, {0.06, 1000, K::kXP}}, 2},
+        {"XP at X 0.149 and 0.151, 500 apart", {{0.149, 0, K::kXP}, {0.151, 500, K::kXP}}, 2},
         {"XM off the line by more than the tolerance", {{0.0, 0, K::kXM}, {2.0, 32, K::kXM}}, 2},
         {"YP at Y 0.0499 and 0.0501", {{0, 0.0499, K::kYP}, {32, 0.0501, K::kYP}, {64, 0.0499, K::kYP}}, 1},
-        {"YM at Y 10.04 and 10.06, far apart in X", {{0, 10.04, K::kYM}, {800, 10.06, K::kYM}}, 1},
+        {"YM at Y 10.04 and 10.06, far apart in X", {{0, 10.04, K::kYM}, {800, 10.06, K::kYM}}, 2},
+        // The row runs at right angles to the written WI: 32 along a direction
+        // 0.05 degrees off puts the next hole 0.028 off.
         {"free 0.0499 and 0.0501 degrees",
          {{0, 0, K::kFree, 0.0499}, {0, 32, K::kFree, 0.0501}, {0, 64, K::kFree, 0.0499}},
-         1},
+         3},
         {"free across 0 degrees", {{0, 0, K::kFree, 359.99995}, {0, 32, K::kFree, 0.00005}}, 1},
-        {"free 45.05 degrees, row across", {{0, 0, K::kFree, 45.0499}, {-22.627, 22.627, K::kFree, 45.0501}}, 1},
+        {"free 45.05 degrees, row across", {{0, 0, K::kFree, 45.0499}, {-22.627, 22.627, K::kFree, 45.0501}}, 2},
         {"free, directions further apart than the tolerance", {{0, 0, K::kFree, 10.0}, {0, 32, K::kFree, 10.1}}, 2},
         {"other direction codes never join", {{0, 0, K::kXP}, {0, 32, K::kXM}}, 2},
     };

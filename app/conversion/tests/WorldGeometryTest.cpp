@@ -743,4 +743,33 @@ TEST_F(WorldGeometry, ArcsNearAHalfCircleKeepTheToleranceAsAMachineRebuildsThem)
     }
 }
 
+// An ellipse 2 x 1 drawn in inches, converted with the scale 25.4 (option
+// 9): its contour keeps the curve precision in the program's millimetres
+// against ezdxf's ellipse, both ways, as a curve drawn in millimetres does.
+TEST_F(WorldGeometry, CurvesOfADrawingInInchesKeepThePrecisionInMillimetres)
+{
+    std::vector<Pt> curve;
+    {
+        std::ifstream in(kData + "/units_ellipse.txt");
+        for (Pt p; in >> p.x >> p.y;)
+            curve.push_back({p.x * 25.4, p.y * 25.4});
+    }
+    ASSERT_GT(curve.size(), 50u);
+    ProfileTree tree;
+    BaseOptions(tree);
+    tree.AddOption(9, nullptr)->SetValue("25.4");
+    tree.AppendChild(tree.WorkpieceRoot(), std::make_unique<CRule>("Layer.WST", "P.DI=19"));
+    postproc::ProfileNode& section = tree.PlaceSection(std::make_unique<CSection>(5, 300));
+    tree.AppendChild(section, std::make_unique<CRule>("Layer.KONTUR", "Macro=105,P.TNO=7"));
+    LoadProfileTree(editor.get(), tree, dir.path());
+    EXPECT_LT(Convert("units_inch.dxf"), 2);
+    const std::string mpr = Mpr("units_inch.dxf");
+    const auto from = mpr.find("]1\n");
+    ASSERT_NE(from, std::string::npos) << mpr;
+    const std::vector<Contour> contours = ReadContours(mpr.substr(from), {0, 0});
+    ASSERT_EQ(contours.size(), 1u) << mpr;
+    ExpectFollowsCurve(contours[0].elements, curve);
+    EXPECT_LT(LargestDistanceAlong(contours[0].elements, curve), kCurveBound);
+}
+
 } // namespace
