@@ -151,7 +151,10 @@ function(mox_embed_resources target in_rc)
   configure_file("${src}.in" "${src}" COPYONLY)
   target_sources(${target} PRIVATE "${src}" "${res}")
   # The C stub takes no precompiled header (test programs reuse a C++ one).
-  set_source_files_properties("${src}" PROPERTIES OBJECT_DEPENDS "${res}" SKIP_PRECOMPILE_HEADERS ON)
+  # It is compiled on its own: inside a unity source the dependency on the
+  # resource file is lost, and a changed text would not reach the program.
+  set_source_files_properties("${src}" PROPERTIES OBJECT_DEPENDS "${res}" SKIP_PRECOMPILE_HEADERS ON
+                              SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # --- Registration of modules ----------------------------------------------
