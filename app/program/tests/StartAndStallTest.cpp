@@ -174,28 +174,38 @@ TEST_F(StartAndStall, PlatformSettingsOfAnEndedDesktopSession)
 
 #if !defined(__SANITIZE_ADDRESS__)
 // A run that stops making progress (it waits on something that never comes)
-// is ended with the reason: before its MPR file is in place with the former
-// file, after it with the whole new one.
-TEST_F(StartAndStall, AStalledRunEndsWithTheReasonAndAWholeFile)
+// is ended with the reason, status 3; one where a thread meets a shortage
+// of memory that no code catches ends with the shortage, status 4. Before
+// its MPR file is in place the former file stays; after it the whole new
+// one, and the line says which.
+TEST_F(StartAndStall, AStalledRunOrAnUncaughtShortageEndsWithTheReasonAndAWholeFile)
 {
+    const char* before = "eine MPR-Datei, die noch nicht fertig war, wird nicht geschrieben";
+    const char* after = "die MPR-Datei dieses Laufs war schon vollständig geschrieben und bleibt";
     struct Row {
-        const char* when;
-        std::string expectedMpr;
+        const char* trouble;
+        int status;
+        const char* reason;
         const char* line;
+        bool written;
     } rows[] = {
-        {"before", kOldMpr, "eine MPR-Datei, die noch nicht fertig war, wird nicht geschrieben"},
-        {"after", wholeMpr_, "die MPR-Datei dieses Laufs war schon vollständig geschrieben und bleibt"},
+        {"stall-before", 3, "Mox5: Der Lauf kommt seit 5 s nicht weiter", before, false},
+        {"stall-after", 3, "Mox5: Der Lauf kommt seit 5 s nicht weiter", after, true},
+        {"shortage-before", 4, "Mox5: Nicht genug Speicher", before, false},
+        {"shortage-after", 4, "Mox5: Nicht genug Speicher", after, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.when);
+        SCOPED_TRACE(row.trouble);
         putFormerMpr();
-        const Ended stalled = run(
-            {kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"},
-            {{"LD_PRELOAD", MOX_TEST_BIN_DIR "/mox_stall_at_mpr.so"}, {"MOX_STALL_AT_MPR", std::string(row.when)}}, 60);
-        EXPECT_EQ(stalled.status, 3) << stalled.output;
-        EXPECT_NE(stalled.output.find("Mox5: Der Lauf kommt seit"), std::string::npos) << stalled.output;
-        EXPECT_NE(stalled.output.find(row.line), std::string::npos) << stalled.output;
-        EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), row.expectedMpr);
+        const Ended ended = run({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"},
+                                {{"LD_PRELOAD", MOX_TEST_BIN_DIR "/mox_trouble_at_mpr.so"},
+                                 {"MOX_TROUBLE_AT_MPR", std::string(row.trouble)}},
+                                60);
+        EXPECT_EQ(ended.status, row.status) << ended.output;
+        EXPECT_NE(ended.output.find(row.reason), std::string::npos) << ended.output;
+        EXPECT_NE(ended.output.find(row.line), std::string::npos) << ended.output;
+        EXPECT_EQ(ended.output.find("terminate called"), std::string::npos) << ended.output;
+        EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), row.written ? wholeMpr_ : kOldMpr);
     }
 }
 
@@ -207,9 +217,10 @@ TEST_F(StartAndStall, AStoppedInstanceStopsNoLaterStart)
     // An instance that holds the lock and listens, then stops (it would
     // stall at its MPR file; stopped, it does not even get there).
     const std::string first = (dir_ / "first.txt").string();
-    const pid_t stopped = startMox5(
-        {kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"},
-        {{"LD_PRELOAD", MOX_TEST_BIN_DIR "/mox_stall_at_mpr.so"}, {"MOX_STALL_AT_MPR", std::string("before")}}, first);
+    const pid_t stopped = startMox5({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"},
+                                    {{"LD_PRELOAD", MOX_TEST_BIN_DIR "/mox_trouble_at_mpr.so"},
+                                     {"MOX_TROUBLE_AT_MPR", std::string("stall-before")}},
+                                    first);
     ASSERT_GT(stopped, 0);
     mox::testing::EndsWithTheTest ends{stopped};
     const std::string lock = dir_.str() + "/Mox5.lock";
