@@ -33,32 +33,6 @@ namespace {
 
 using Macro = std::map<std::string, std::string>;
 
-// The macros of one number in an MPR file, each as its tag/value pairs.
-std::vector<Macro> MacrosOf(const std::string& mpr, const std::string& number)
-{
-    std::vector<Macro> out;
-    std::istringstream in(mpr);
-    bool inside = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && (line[0] == '<' || line[0] == '[' || line[0] == '!' || line[0] == ']')) {
-            inside = line == "<" + number;
-            if (inside)
-                out.emplace_back();
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (inside && eq != std::string::npos) {
-            std::string value = line.substr(eq + 1);
-            if (value.size() >= 2 && value.front() == '"')
-                value = value.substr(1, value.size() - 2);
-            out.back()[line.substr(0, eq)] = value;
-        }
-    }
-    return out;
-}
-
 double Num(const Macro& m, const char* tag, double fallback = NAN)
 {
     const auto it = m.find(tag);

@@ -67,33 +67,6 @@ std::vector<Hole> DrawnHoles()
     return holes;
 }
 
-// The macros of one number in an MPR file, each as its tag/value pairs.
-std::vector<std::map<std::string, std::string>> MacrosOf(const std::string& mpr, const std::string& number)
-{
-    std::vector<std::map<std::string, std::string>> out;
-    std::istringstream in(mpr);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && (line[0] == '<' || line[0] == '[' || line[0] == '!')) {
-            inside = line == "<" + number;
-            if (inside)
-                out.emplace_back();
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (inside && eq != std::string::npos) {
-            std::string value = line.substr(eq + 1);
-            if (value.size() >= 2 && value.front() == '"')
-                value = value.substr(1, value.size() - 2);
-            out.back()[line.substr(0, eq)] = value;
-        }
-    }
-    return out;
-}
-
 // The holes a machine drills from the written macros 102: rows expanded by
 // AN, AB and WI.
 std::vector<Hole> DrilledHoles(const std::string& mpr)

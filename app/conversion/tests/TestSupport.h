@@ -27,7 +27,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,33 @@ inline double DistanceToPolyline(double x, double y, const std::vector<std::pair
         best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
     }
     return best;
+}
+
+// The macros of one number in an MPR file ("102"), each as its tag/value
+// pairs, the values without their quotes.
+inline std::vector<std::map<std::string, std::string>> MacrosOf(const std::string& mpr, const std::string& number)
+{
+    std::vector<std::map<std::string, std::string>> out;
+    std::istringstream in(mpr);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && (line[0] == '<' || line[0] == '[' || line[0] == '!' || line[0] == ']')) {
+            inside = line == "<" + number;
+            if (inside)
+                out.emplace_back();
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (inside && eq != std::string::npos) {
+            std::string value = line.substr(eq + 1);
+            if (value.size() >= 2 && value.front() == '"')
+                value = value.substr(1, value.size() - 2);
+            out.back()[line.substr(0, eq)] = value;
+        }
+    }
+    return out;
 }
 
 } // namespace mox::conversion::testing
