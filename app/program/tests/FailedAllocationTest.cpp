@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -85,6 +86,27 @@ bool isToolkit(const std::string& file)
         if (name.rfind(lib, 0) == 0)
             return true;
     return false;
+}
+
+// The CPU time a process used so far, in clock ticks (-1: unknown).
+long cpuTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long utime = -1, stime = -1;
+    // After the name: state (3rd field) ... utime (14th), stime (15th).
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::atol(field.c_str());
+        if (i == 15)
+            stime = std::atol(field.c_str());
+    }
+    return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
 struct Outcome {
@@ -190,12 +212,26 @@ public:
             return o;
         mox::testing::EndsWithTheTest process{pid};
         int raw = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(mox::testing::kHangSeconds);
-        while (std::chrono::steady_clock::now() < end) {
+        // The time bound: a run still busy at it (a loaded machine gives it
+        // little of its CPU) is given more time, up to the outer bound; one
+        // that uses no CPU any more waits for ever.
+        const auto start = std::chrono::steady_clock::now();
+        auto end = start + std::chrono::seconds(mox::testing::kHangSeconds);
+        const auto outer = start + std::chrono::seconds(6 * mox::testing::kHangSeconds);
+        long cpuAtBound = -1;
+        for (;;) {
             if (::waitpid(pid, &raw, WNOHANG) == pid) {
                 process.pid = -1;
                 o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
                 break;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= end) {
+                const long cpu = cpuTicks(pid);
+                if (now >= outer || cpu < 0 || cpu == cpuAtBound)
+                    break;
+                cpuAtBound = cpu;
+                end = now + std::chrono::seconds(2);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
