@@ -179,13 +179,16 @@ bool TaskGroup::TryStart(std::function<void()> task)
     }
     bool started = false;
     try {
-        Task counted = [this, task = std::move(task)] {
+        Task counted = [this, task = std::move(task)]() mutable {
             std::exception_ptr failure;
             try {
                 task();
             } catch (...) {
                 failure = std::current_exception();
             }
+            // The task goes before the group learns of its end: its code may
+            // belong to a module that is unloaded as soon as the group ended.
+            task = nullptr;
             End(failure);
         };
         started = Run(counted);
