@@ -69,5 +69,6 @@ struct RuleValue {
         kCoordRecord = 10030,    // the coordinate record of the placement
         kSamplingPrecision = 20000, // the precision an ellipse or spline is sampled with
         kIsContour = 20001,         // flag: the entity has a vertex contour (polyline, ellipse, spline)
+        kFilePlace = 20002,         // text: where the entity stands in its file ("TYPE, Handle H, Layer L, Zeile N")
     };
 };

@@ -595,6 +595,17 @@ std::int32_t CDocConnection::SelectedHandle() const
     return h;
 }
 
+std::string CDocConnection::EntityPlace(std::int32_t entity) const
+{
+    Variant v;
+    std::int32_t ok = 0;
+    if (!cadDoc_ || entity == 0
+        || com::failed(CadDoc60Proxy(cadDoc_).GetPureValue(&v, RuleValue::kFilePlace, entity, &ok)) || !ok)
+        return {};
+    const std::string* text = v.deref().text();
+    return text && !text->empty() ? "[" + *text + "] " : std::string();
+}
+
 bool CDocConnection::SelectEntity(std::int32_t handle)
 {
     std::int32_t ok = 0;

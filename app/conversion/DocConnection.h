@@ -120,6 +120,9 @@ public:
                      std::int32_t index = -1) const;
     bool SelectedBox(CBoundingBox& out) const;
     std::int32_t SelectedHandle() const;
+    // Where the entity of that handle stands in its file, for a warning that
+    // names it: "[TYPE, Handle H, Layer L, Zeile N] ", empty when unknown.
+    std::string EntityPlace(std::int32_t entity) const;
     // Makes the entity of that handle the drawing's only selected entity
     // (view and information pane follow); false when it names none.
     bool SelectEntity(std::int32_t handle);

@@ -1079,8 +1079,8 @@ bool CtrSectionWriter::DecidePoint(const double* target, const CParaValue* const
     return changed;
 }
 
-void CtrSectionWriter::ShapeArc(CCtrElement& e, const CPoint3D& before, const CPoint3D& after, double bulge,
-                                double dx, double dy) const
+void CtrSectionWriter::ShapeArc(CCtrElement& e, const CPoint3D& before, const CPoint3D& after, double bulge, double dx,
+                                double dy) const
 {
     int ds = bulge > 0 ? 1 : 0;
     if (std::fabs(bulge) > 1)
@@ -1207,13 +1207,13 @@ void CtrSectionWriter::WriteElement()
 // The elements of one item, and what names them; started tells whether the
 // item's chain has begun its contour (an item that writes nothing leaves a
 // contour begun for it unbegun).
-void WriteItem(CDocConnection& connection, CtrSectionWriter& writer, CtrSpanIndex& spans, CCtrItem& item,
-               bool& started, Variant& v)
+void WriteItem(CDocConnection& connection, CtrSectionWriter& writer, CtrSpanIndex& spans, CCtrItem& item, bool& started,
+               Variant& v)
 {
     CtrWriter& w = writer.w;
     if (!ReadSegment(connection, item, false, v, writer.seg)) {
         // A damaged or empty entity: no element, no span, said so.
-        connection.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item.hEntity)});
+        connection.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {connection.EntityPlace(item.hEntity), long(item.hEntity)});
         return;
     }
     w.item = &item;
@@ -1221,7 +1221,7 @@ void WriteItem(CDocConnection& connection, CtrSectionWriter& writer, CtrSpanInde
     // Every chain starts a contour of its own; it begins at the first item that writes an element.
     if (!started) {
         if (!writer.BeginContour()) {
-            connection.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item.hEntity)});
+            connection.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {connection.EntityPlace(item.hEntity), long(item.hEntity)});
             return;
         }
         started = true;
@@ -1233,7 +1233,7 @@ void WriteItem(CDocConnection& connection, CtrSectionWriter& writer, CtrSpanInde
     item.elements = w.element - before;
     // Only elements actually written make the item's range.
     if (w.element == before) {
-        connection.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {long(item.hEntity)});
+        connection.Log().Log(2, IDS_CONTOUR_ITEM_EMPTY, {connection.EntityPlace(item.hEntity), long(item.hEntity)});
         if (writer.HeadPending())
             started = false;
         return;

@@ -304,9 +304,10 @@ bool CExpertDrilling::LeftOutAsOval() const
         return false;
     mox::com::Variant layer;
     const std::string* name = connection_.SelectedValue(layer, 8) ? layer.deref().text() : nullptr;
-    connection_.Log().LogSourceEntity(
-        2, IDS_DRILL_NOT_ROUND, connection_.Rule(), 1, connection_.SelectedHandle(),
-        {kind == EntityKind::kCircle ? "Kreis" : "Bogen", name ? name->c_str() : "", (*record)[9], (*record)[10]});
+    const std::int32_t handle = connection_.SelectedHandle();
+    connection_.Log().LogSourceEntity(2, IDS_DRILL_NOT_ROUND, connection_.Rule(), 1, handle,
+                                      {connection_.EntityPlace(handle), kind == EntityKind::kCircle ? "Kreis" : "Bogen",
+                                       name ? name->c_str() : "", (*record)[9], (*record)[10]});
     return true;
 }
 
@@ -317,9 +318,10 @@ bool CExpertDrilling::HasDiameter() const
     if ((kind != EntityKind::kCircle && kind != EntityKind::kArc) || !connection_.SelectedDouble(r, -40)
         || !std::isfinite(r) || r > 0.0)
         return true;
+    const std::int32_t handle = connection_.SelectedHandle();
     Log(2, IDS_DRILL_NO_DIAMETER,
-        {kind == EntityKind::kCircle ? "Kreis" : "Bogen", SelectedLayer(), ShortNumber(r),
-         long(connection_.SelectedHandle())});
+        {connection_.EntityPlace(handle), kind == EntityKind::kCircle ? "Kreis" : "Bogen", SelectedLayer(),
+         ShortNumber(r), long(handle)});
     return false;
 }
 

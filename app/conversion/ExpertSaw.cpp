@@ -126,7 +126,8 @@ bool CExpertSaw::LineHasLength() const
     const double length = std::hypot((*p)[3] - (*p)[0], (*p)[4] - (*p)[1]);
     if (!std::isfinite(length) || (length > 0.0 && !connection_.JoinPrecision().isZero(length)))
         return true;
-    Log(2, IDS_SAW_LINE_EMPTY, {SelectedLayer(), ShortNumber(length), long(connection_.SelectedHandle())});
+    const std::int32_t handle = connection_.SelectedHandle();
+    Log(2, IDS_SAW_LINE_EMPTY, {connection_.EntityPlace(handle), SelectedLayer(), ShortNumber(length), long(handle)});
     return false;
 }
 

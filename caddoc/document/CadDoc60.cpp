@@ -195,6 +195,25 @@ bool CCadDoc60::AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, s
     return true;
 }
 
+bool CCadDoc60::AnswerPlace(CEntityAttributes* entity, const CCadDocument* owner, com::Variant* lpResult)
+{
+    const auto position = entityAccess().filePosition;
+    if (!lpResult)
+        return false;
+    if (!entity || !owner || !position) {
+        lpResult->clear();
+        return false;
+    }
+    const CEntityPlace place = FindEntityPlace(owner->Path(), position(*entity));
+    if (place.type.empty()) { // the file no longer holds it there
+        lpResult->clear();
+        return false;
+    }
+    const CLayer* layer = entity->Layer();
+    *lpResult = com::Variant(DescribeEntity(place, nullptr, layer && layer->HasName() ? layer->Name() : nullptr));
+    return true;
+}
+
 CEntityAttributes* CCadDoc60::EntityOf(long hEntity)
 {
     const std::uint32_t handle = asHandle(hEntity);
@@ -502,10 +521,14 @@ CWalkBoxes::BoxOf CCadDoc60::BoxOf()
 
 com::HRESULT CCadDoc60::GetPureValue(com::Variant* lpResult, short nId, long hEntity, long* pVal)
 {
-    CEntityAttributes* entity = hEntity == 0 ? Current() : CCadDocument::EntityFromHandle(asHandle(hEntity));
+    CCadDocument* owner = nullptr;
+    CEntityAttributes* entity = hEntity == 0 ? Current() : CCadDocument::EntityFromHandle(asHandle(hEntity), &owner);
     if (hEntity != 0 && !entity)
         BadHandle("PureValue", hEntity);
-    bool ok = AnswerValue(entity, lpResult, nId, nullptr);
+    if (hEntity == 0)
+        owner = walkDocument_;
+    bool ok = nId == RuleValue::kFilePlace ? AnswerPlace(entity, owner, lpResult)
+                                           : AnswerValue(entity, lpResult, nId, nullptr);
     if (pVal)
         *pVal = ok ? 1 : 0;
     return com::S_OK;

@@ -155,6 +155,8 @@ private:
     void WithInfo(F&& f);
     void DetachControls();
     bool AnswerValue(CEntityAttributes* entity, com::Variant* lpResult, short nId, const CCoordSystem* system);
+    // The value kFilePlace: the entity's type, handle, layer and line as its file holds them.
+    bool AnswerPlace(CEntityAttributes* entity, const CCadDocument* owner, com::Variant* lpResult);
     // The box of an entity at a placement for the walk's noted boxes.
     CWalkBoxes::BoxOf BoxOf();
     // The entity a handle names; a walk of segments asks for the same handle

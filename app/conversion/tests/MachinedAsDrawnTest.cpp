@@ -247,4 +247,52 @@ TEST_F(MachinedAsDrawn, ADrawingUnitOtherThanMillimetresIsNamedUnlessTheScaleCon
     }
 }
 
+// Each warning about one element (places.dxf: a saw line of length 0, a
+// circle of radius 0, an oval hole in a block, an arc of radius 0 and a
+// full-circle arc from 10 to 370 degrees) names the element's type, handle,
+// layer and line as ezdxf wrote them (places.txt), and still ends with the
+// entity number that a click on the message selects.
+TEST_F(MachinedAsDrawn, AWarningAboutAnElementNamesItsHandleAndLine)
+{
+    const std::map<std::string, std::string> reasons = {
+        {"saw", "Sägeschnitt ohne Länge übergangen: Linie auf Layer [SAW], Länge 0 (Entity "},
+        {"drill", "Bohrung ohne Durchmesser übergangen: Kreis auf Layer [BOHR], Radius 0 (Entity "},
+        {"oval", "Kreis auf Layer [BOHR] wird nicht gebohrt: die Einfügung (Skalierung X 2, Y 1)"},
+        {"contour", "Konturelement ohne schreibbare Geometrie übergangen (Entity "},
+        {"full", "Konturelement ohne schreibbare Geometrie übergangen (Entity "},
+    };
+    Rules r;
+    r.saw = {{"Layer.SAW", "Macro=109"}};
+    r.vertical = {{"Circle,Layer.BOHR", "Macro=102,P.TNO=1,P.TI=10"}};
+    r.contour = {{"Layer.KONTUR", "Macro=105,P.TNO=7"}};
+    LoadProfile(r);
+    EXPECT_EQ(Convert("places.dxf"), 2);
+    std::string all;
+    for (const Message& m : list->messages)
+        all += std::to_string(m.level) + " " + m.text + "\n";
+    std::ifstream in(kData + "/places.txt");
+    int rows = 0;
+    for (std::string key, type, handle, layer, line; in >> key >> type >> handle >> layer >> line; ++rows) {
+        SCOPED_TRACE(key);
+        const std::string place = "[" + type + ", Handle " + handle + ", Layer " + layer + ", Zeile " + line + "] ";
+        std::vector<std::string> found;
+        for (const Message& m : list->messages)
+            if (m.level == 2 && m.text.find(place) != std::string::npos)
+                found.push_back(m.text);
+        ASSERT_EQ(found.size(), 1u) << place << "\n" << all;
+        const std::string& text = found[0];
+        const std::size_t reason = text.find(reasons.at(key));
+        EXPECT_NE(reason, std::string::npos) << text;
+        EXPECT_LT(text.find(place), reason) << text;
+        // The entity number stays last, as a click on the message reads it.
+        const std::size_t entity = text.rfind(" (Entity ");
+        ASSERT_NE(entity, std::string::npos) << text;
+        EXPECT_EQ(text.back(), ')') << text;
+        const std::string number = text.substr(entity + 9, text.size() - entity - 10);
+        EXPECT_FALSE(number.empty());
+        EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << text;
+    }
+    EXPECT_EQ(rows, 5);
+}
+
 } // namespace

@@ -2,7 +2,8 @@
 # Writes the fixtures of the tests that check a program machines only what
 # the drawing shows, with ezdxf, an independent DXF writer: rows of holes at
 # awkward pitches and angles, elements without length or diameter, and
-# drawings in inches and metres. The results are committed; the tests never
+# drawings in inches and metres; elements that a warning names, with the
+# handle and line ezdxf wrote for each. The results are committed; the tests never
 # run this. Usage: /usr/bin/python3 make_machined_as_drawn.py [output directory]
 import math
 import os
@@ -114,6 +115,50 @@ def units():
             f.write("%.9f %.9f\n" % (p.x, p.y))
 
 
+def entity_lines(path):
+    # The line of each entity's group 0 in the written file, by handle.
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    out, start = {}, None
+    for i in range(0, len(lines) - 1, 2):
+        code = lines[i].strip()
+        if code == "0":
+            start = i + 1
+        elif code == "5" and start is not None:
+            out.setdefault(lines[i + 1].strip(), start)
+            start = None
+    return out
+
+
+def named_places():
+    # Elements that a conversion leaves out with a warning naming them, on a
+    # workpiece 400 x 200 from (0, 0): a saw line of length 0 (SAW), a circle
+    # of radius 0 and a circle that its insert stretches to an oval (BOHR),
+    # an arc of radius 0 and a full-circle arc from 10 to 370 degrees
+    # (KONTUR). places.txt holds "key TYPE handle layer line" for each, the
+    # line of its group 0 as ezdxf wrote it.
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for name in ("WST", "SAW", "BOHR", "KONTUR"):
+        doc.layers.add(name)
+    msp.add_lwpolyline([(0, 0), (400, 0), (400, 200), (0, 200)], close=True, dxfattribs={"layer": "WST"})
+    named = [
+        ("saw", msp.add_line((100, 100), (100, 100), dxfattribs={"layer": "SAW"})),
+        ("drill", msp.add_circle((30, 30), 0, dxfattribs={"layer": "BOHR"})),
+        ("contour", msp.add_arc((60, 150), 0, 0, 90, dxfattribs={"layer": "KONTUR"})),
+        ("full", msp.add_arc((200, 100), 50, 10, 370, dxfattribs={"layer": "KONTUR"})),
+    ]
+    cup = doc.blocks.new(name="CUP")
+    named.append(("oval", cup.add_circle((0, 0), 17.5, dxfattribs={"layer": "BOHR"})))
+    msp.add_blockref("CUP", (330, 100), dxfattribs={"xscale": 2, "yscale": 1, "layer": "BOHR"})
+    save(doc, "places.dxf")
+    lines = entity_lines(os.path.join(out, "places.dxf"))
+    with open(os.path.join(out, "places.txt"), "w") as f:
+        for key, e in named:
+            f.write("%s %s %s %s %d\n" % (key, e.dxftype(), e.dxf.handle, e.dxf.layer, lines[e.dxf.handle]))
+
+
 rows()
 nothing_drawn()
 units()
+named_places()
