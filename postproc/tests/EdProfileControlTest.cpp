@@ -5,8 +5,8 @@
 
 #include "caddoc/ICadDoc60.h"
 #include "controls/msglog/DLedra60List.h"
-#include "modkit/IMsgLog.h"
 #include "controls/tree/DArbor60.h"
+#include "modkit/IMsgLog.h"
 #include "platform/automation/Creation.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/WidgetControl.h"
@@ -50,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -968,6 +969,115 @@ TEST_F(EdProfileControl, FaultyRuleTellsWhyWhenSelectedOrHovered)
     QTest::mouseMove(tree, QPoint(100, tree->height() - 3)); // below every row
     EXPECT_EQ(editor->StatusText(), "Ok ...");
     EXPECT_EQ(newest(), logged) << "the reason is logged once";
+    com::invoke(d, IEdProfile::Reset);
+    com::invoke(realDoc, ICadDoc60::Reset);
+    com::invoke(realLog, msglog::IMsgLog::DetachList);
+}
+
+// A faulty rule's message stands once in the message list while the rule's
+// text is unchanged, however often the rule is clicked, its section
+// previewed or its mark asked for; a changed text logs its own message once;
+// after the list's reset (as a conversion does) the message comes once more.
+TEST_F(EdProfileControl, AFaultyRulesMessageStandsOnceWhileItsTextStays)
+{
+    for (const char* m : {"Ledra60.so", "Figura60.so"})
+        ASSERT_EQ(mox::testing::runProgram({kBin + "/regsvr", std::filesystem::canonical(kBin + "/" + m).string()}), 0);
+    com::ComPtr<com::IDispatch> realLog, realDoc;
+    ASSERT_EQ(com::createInstance("Ledra60.MsgLog", realLog), com::S_OK) << com::lastErrorText();
+    ASSERT_EQ(com::createInstance("Figura60.CadDoc60", realDoc), com::S_OK) << com::lastErrorText();
+    com::ComPtr<com::IWidgetControl> list;
+    ASSERT_EQ(com::createInstance(msglog::CLSID_Ledra60List, list), com::S_OK) << com::lastErrorText();
+    QWidget listHost;
+    ASSERT_NE(list->CreateWidget(&listHost), nullptr);
+    com::invoke(realLog, msglog::IMsgLog::AttachList, com::ComPtr<com::IUnknown>(list.get()));
+    com::invoke(realDoc, ICadDoc60::SetLedra60, realLog.get());
+    // The preview selects in a loaded drawing only.
+    long loaded = 0;
+    com::invoke(realDoc, ICadDoc60::DocumentLoad, &loaded, std::string(MOX_TEST_DATA_DIR) + "/query.dxf");
+    ASSERT_NE(loaded, 0);
+    com::invoke(d, IEdProfile::Setup, realLog.get());
+    com::invoke(d, IEdProfile::SetCadDoc60, realDoc.get());
+    // The list's entries top down: each message's marked line (the selection
+    // text) and its text.
+    auto listed = [&] {
+        std::vector<std::string> texts;
+        for (long i = 0;; ++i) {
+            long h = 0;
+            com::invoke(realLog, msglog::IMsgLog::GetMsg60, i, &h);
+            if (!h)
+                return texts;
+            std::string message, markLine;
+            short level = 0, markChar = 0;
+            com::invoke(realLog, msglog::IMsgLog::GetSplitted, h, &level, &message, &markLine, &markChar);
+            texts.push_back(markLine + " | " + message);
+        }
+    };
+    auto countOf = [&](const std::string& select) {
+        const std::string message = select + " | Auswahl:\nUnbekanntes Token";
+        const std::vector<std::string> texts = listed();
+        return std::count(texts.begin(), texts.end(), message);
+    };
+
+    const Handle rule = firstRule();
+    const Handle other = model().InsertAt(rule, std::make_unique<CRule>("Line,Layer.SAEGE", ""));
+    view->Rebuild();
+    QWidget* tree = view->Widget()->childAt(100, 10);
+    ASSERT_NE(tree, nullptr);
+    tree->update();
+    QTest::qWait(50); // painted, so that its rows have their places
+    auto click = [&](Handle item) {
+        std::optional<QPoint> at;
+        for (int y = 0; y < tree->height() && !at; ++y)
+            if (view->ItemAt({100, y}) == item)
+                at = QPoint(100, y + 2);
+        ASSERT_TRUE(at) << "the item's row is painted";
+        QTest::mouseClick(tree, Qt::LeftButton, {}, *at);
+        ASSERT_EQ(view->Selected(), item) << "the click chose the item";
+        view->Preview(); // what the preview timer does half a second later
+    };
+    // Clicks on the rule and away, its section's preview and its tool tip.
+    auto clickFiveTimes = [&] {
+        for (int i = 0; i < 5; ++i) {
+            click(rule);
+            click(other);
+            click(work());
+            EXPECT_FALSE(editor->RuleErrorText(rule).empty());
+        }
+        click(rule);
+    };
+
+    const std::string first = "Circle,Layr.BOHRUNG_8";
+    com::Variant typed(first);
+    EXPECT_FALSE(editor->CommitEdit(rule, 0, typed).accepted);
+    ASSERT_EQ(countOf(first), 1) << "the typed text is refused with its message";
+    const std::size_t entries = listed().size();
+    clickFiveTimes();
+    EXPECT_EQ(countOf(first), 1);
+    EXPECT_EQ(listed().size(), entries) << "nothing else was logged either";
+    EXPECT_EQ(editor->StatusText(), "Unbekanntes Token") << "the status line still tells why";
+
+    // A changed text: its own message, once; the former one stays as it was.
+    const std::string second = "Line,Layr.KONTUR";
+    com::Variant retyped(second);
+    EXPECT_FALSE(editor->CommitEdit(rule, 0, retyped).accepted);
+    clickFiveTimes();
+    EXPECT_EQ(countOf(second), 1);
+    EXPECT_EQ(countOf(first), 1);
+    EXPECT_EQ(listed().size(), entries + 1);
+    EXPECT_EQ(editor->StatusText(), "Unbekanntes Token");
+
+    // The list emptied as a conversion empties it, and a message of the run
+    // takes the first place (it may take the handle the rule's message had):
+    // the rule's message comes once more, and only once.
+    com::invoke(realLog, msglog::IMsgLog::ListReset);
+    ASSERT_TRUE(listed().empty());
+    com::invoke(realLog, msglog::IMsgLog::AddT, short(msglog::kLevelInfo), std::string("Konvertierung gestartet"));
+    clickFiveTimes();
+    EXPECT_EQ(countOf(second), 1);
+    EXPECT_EQ(countOf(first), 0);
+    EXPECT_EQ(listed().size(), 2u);
+    EXPECT_EQ(editor->StatusText(), "Unbekanntes Token");
+
     com::invoke(d, IEdProfile::Reset);
     com::invoke(realDoc, ICadDoc60::Reset);
     com::invoke(realLog, msglog::IMsgLog::DetachList);

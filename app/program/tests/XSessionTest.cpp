@@ -734,6 +734,67 @@ TEST_F(XSession, ASectionGoesAfterAQuestionAndTheClipboardKeysWork)
     EXPECT_EQ(countInProfile("Polyline,Layer.KONTUR"), 3);
 }
 
+// A faulty rule chosen again and again with the mouse: its message stands
+// once in the message list, whose long line gets a horizontal scroll bar
+// that shows the line's end.
+TEST_F(XSession, AFaultyRulesMessageStandsOnceAndItsLongLineScrollsSideways)
+{
+    const std::string window = startWithEditorPage({kSample, "/Profile=" + profile_, "/Context=Test"});
+    ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
+    const QImage plain = waitForEditorBar(window);
+    ASSERT_FALSE(plain.isNull()) << "the editor page is not in front";
+    const int ruleY = plain.height() - 115; // the workpiece rule's selection line
+    const QRect topRow{0, editorTree(plain).y() + 2, 400, 14};
+    // The message list's page, its horizontal scroll bar below its entries.
+    const QRect list{0, plain.height() - 250, plain.width() - 30, 170};
+    const QRect listBar{0, plain.height() - 68, plain.width() - 30, 18};
+    // The page button right of the convert button switches between the editor and the list.
+    auto switchPage = [&] {
+        xdo({"mousemove", "--window", window, std::to_string(plain.width() - 20), std::to_string(plain.height() - 36),
+             "click", "1"});
+        std::this_thread::sleep_for(600ms);
+    };
+    // A selection text wider than the list, refused by the drawing.
+    retypeWorkpieceRule(window, plain, "Line,Layr." + std::string(160, 'X'));
+    xdo({"key", "Return"});
+    QImage error;
+    ASSERT_TRUE(waitUntil([&] {
+        error = grab(window);
+        return !differingRows(plain, error, statusLine(error)).empty();
+    })) << "the status line shows no error";
+    switchPage();
+    const QImage logged = grab(window);
+    keepPicture("message-list-long-line");
+    EXPECT_GT(troughPixels(logged, listBar), 40) << "the long line has no horizontal scroll bar";
+    switchPage();
+
+    // The tree takes the keys again once the faulty rule is clicked.
+    xdo({"mousemove", "--window", window, "600", std::to_string(ruleY), "click", "4", "click", "4", "click", "4"});
+    xdo({"mousemove", "--window", window, "601", std::to_string(ruleY), "click", "1"});
+    for (int i = 0; i < 5; ++i) {
+        // The contour rule with the keyboard, the faulty one again with the mouse.
+        keys({"Down", "Down"});
+        ASSERT_TRUE(waitUntil([&] { return differingRows(plain, grab(window), statusLine(plain)).empty(); }))
+            << "the contour rule's \"Ok ...\" did not come";
+        xdo({"mousemove", "--window", window, "600", std::to_string(ruleY), "click", "4", "click", "4", "click", "4"});
+        ASSERT_TRUE(waitUntil([&] { return differingRows(error, grab(window), topRow).empty(); }));
+        xdo({"mousemove", "--window", window, "601", std::to_string(ruleY), "click", "1"});
+        std::this_thread::sleep_for(900ms); // its preview, half a second after the click
+        EXPECT_TRUE(differingRows(error, grab(window), statusLine(error)).empty()) << "its error is not shown";
+    }
+    switchPage();
+    const QImage after = grab(window);
+    keepPicture("message-list-after-five-clicks");
+    EXPECT_TRUE(differingRows(logged, after, list).empty()) << "the list took another message";
+
+    // A click into the bar's trough right of its thumb shows more of the line.
+    xdo({"mousemove", "--window", window, std::to_string(plain.width() - 60), std::to_string(listBar.center().y()),
+         "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return !differingRows(after, grab(window), list).empty(); }))
+        << "the list did not scroll sideways";
+    keepPicture("message-list-scrolled-sideways");
+}
+
 // With a display, an unattended run without "Context=" and without a default
 // context converts as the window does and ends by itself: it never waits with
 // its window open for a user to close it.
