@@ -44,6 +44,16 @@ const char* CharBefore(const char* base, const char* end)
 // only A-Z: "FRÄSEN" matches "Fräsen"); on a match both move behind them.
 bool SameCharFolded(const char** a, const char** b)
 {
+    // Most names are ASCII: compared without the table.
+    const unsigned char ca = static_cast<unsigned char>(**a), cb = static_cast<unsigned char>(**b);
+    if (ca < 0x80 && cb < 0x80) {
+        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        if (fold(ca) != fold(cb))
+            return false;
+        ++*a;
+        ++*b;
+        return true;
+    }
     const Char x = CharAt(*a), y = CharAt(*b);
     if (mox::text::foldCase(x.c) != mox::text::foldCase(y.c))
         return false;

@@ -100,18 +100,10 @@ double Number(const std::string& mpr, const std::string& key)
 // lower left corner at 0, 0) into the drawing's by the box's corner.
 std::vector<std::pair<double, double>> ContourPoints(const std::string& mpr, const Expected& e)
 {
-    std::vector<std::pair<double, double>> path;
-    const auto from = mpr.find("]1\n");
-    if (from == std::string::npos)
-        return path;
-    std::istringstream lines(mpr.substr(from, mpr.find("\n<", from) - from));
-    std::string line;
-    double x = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("X=", 0) == 0)
-            x = std::atof(line.c_str() + 2);
-        else if (line.rfind("Y=", 0) == 0)
-            path.emplace_back(x + e.box[0], std::atof(line.c_str() + 2) + e.box[1]);
+    std::vector<std::pair<double, double>> path = ContourSectionPoints(mpr);
+    for (auto& [x, y] : path) {
+        x += e.box[0];
+        y += e.box[1];
     }
     return path;
 }

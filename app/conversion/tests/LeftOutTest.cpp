@@ -77,23 +77,7 @@ Points Holes(const std::string& mpr)
 }
 
 // The end points of the elements of the first contour (its lines and arcs).
-Points ContourEnds(const std::string& mpr)
-{
-    Points path;
-    const auto from = mpr.find("]1\n");
-    if (from == std::string::npos)
-        return path;
-    std::istringstream lines(mpr.substr(from, mpr.find("\n<", from) - from));
-    std::string line;
-    double x = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("X=", 0) == 0)
-            x = std::atof(line.c_str() + 2);
-        else if (line.rfind("Y=", 0) == 0)
-            path.emplace_back(x, std::atof(line.c_str() + 2));
-    }
-    return path;
-}
+Points ContourEnds(const std::string& mpr) { return ContourSectionPoints(mpr); }
 
 class LeftOut : public ConversionFixture {
 protected:

@@ -220,4 +220,24 @@ inline std::vector<std::map<std::string, std::string>> MacrosOf(const std::strin
     return out;
 }
 
+// The points of the first contour section of an MPR file ("]1"), in the
+// program's coordinates, as its X= and Y= lines give them.
+inline std::vector<std::pair<double, double>> ContourSectionPoints(const std::string& mpr)
+{
+    std::vector<std::pair<double, double>> path;
+    const auto from = mpr.find("]1\n");
+    if (from == std::string::npos)
+        return path;
+    std::istringstream lines(mpr.substr(from, mpr.find("\n<", from) - from));
+    std::string line;
+    double x = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("X=", 0) == 0)
+            x = std::atof(line.c_str() + 2);
+        else if (line.rfind("Y=", 0) == 0)
+            path.emplace_back(x, std::atof(line.c_str() + 2));
+    }
+    return path;
+}
+
 } // namespace mox::conversion::testing
