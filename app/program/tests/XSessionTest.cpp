@@ -136,10 +136,22 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        // A window manager or server that takes no notice of SIGTERM (one
+        // told while it still starts) is killed after a while: the suite
+        // never waits for it for ever.
         for (pid_t* pid : {&manager_, &server_})
             if (*pid > 0) {
                 kill(*pid, SIGTERM);
-                waitpid(*pid, nullptr, 0);
+                bool ended = false;
+                for (int i = 0; i < 250 && !ended; ++i) {
+                    ended = waitpid(*pid, nullptr, WNOHANG) == *pid;
+                    if (!ended)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                if (!ended) {
+                    kill(*pid, SIGKILL);
+                    waitpid(*pid, nullptr, 0);
+                }
                 *pid = -1;
             }
         unsetenv("DISPLAY");
