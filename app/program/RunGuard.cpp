@@ -1,6 +1,7 @@
 #include "app/program/RunGuard.h"
 
 #include "app/program/Mox5Resources.h"
+#include "app/program/StallWatch.h"
 #include "app/res/Mox5Ids.h"
 #include "platform/threads/WorkerPool.h"
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,18 +21,33 @@ namespace mox::app {
 namespace {
 
 // Texts held in fixed buffers: a shortage or a stall is told without asking
-// for memory.
+// for memory. The built-in ones stand until the program's own are loaded;
+// those are written into a second set, which is then published as a whole
+// through one pointer, so a thread that ends the run (the stall watch, a
+// failed allocation elsewhere) never reads a text while it is copied.
 struct Line {
     char text[512];
 };
-Line g_shortBefore{"Mox5: Nicht genug Speicher: der Lauf wird abgebrochen; eine MPR-Datei, die noch nicht fertig war, "
-                   "wird nicht geschrieben\n"};
-Line g_shortAfter{"Mox5: Nicht genug Speicher: der Lauf wird abgebrochen; die MPR-Datei dieses Laufs war schon "
-                  "vollständig geschrieben und bleibt\n"};
-Line g_stallBefore{"Mox5: Der Lauf kommt nicht weiter und wird abgebrochen; eine MPR-Datei, die noch nicht fertig war, "
-                   "wird nicht geschrieben\n"};
-Line g_stallAfter{"Mox5: Der Lauf kommt nicht weiter und wird abgebrochen; die MPR-Datei dieses Laufs war schon "
-                  "vollständig geschrieben und bleibt\n"};
+struct Texts {
+    Line shortBefore;
+    Line shortAfter;
+    Line stallBefore;
+    Line stallAfter;
+};
+const Texts g_builtIn{
+    {"Mox5: Nicht genug Speicher: der Lauf wird abgebrochen; eine MPR-Datei, die noch nicht fertig war, "
+     "wird nicht geschrieben\n"},
+    {"Mox5: Nicht genug Speicher: der Lauf wird abgebrochen; die MPR-Datei dieses Laufs war schon "
+     "vollständig geschrieben und bleibt\n"},
+    {"Mox5: Der Lauf kommt nicht weiter und wird abgebrochen; eine MPR-Datei, die noch nicht fertig war, "
+     "wird nicht geschrieben\n"},
+    {"Mox5: Der Lauf kommt nicht weiter und wird abgebrochen; die MPR-Datei dieses Laufs war schon "
+     "vollständig geschrieben und bleibt\n"}};
+Texts g_loaded;
+std::atomic<bool> g_loading{false};
+std::atomic<const Texts*> g_texts{&g_builtIn};
+
+const Texts& CurrentTexts() { return *g_texts.load(std::memory_order_acquire); }
 
 std::terminate_handler g_previousTerminate = nullptr;
 std::atomic<bool> g_ending{false};
@@ -107,41 +124,47 @@ void InstallRunGuard() noexcept
 
 void LoadRunGuardTexts(int stallSeconds) noexcept
 {
-    Take(g_shortBefore, IDS_RUN_NO_MEMORY);
-    Take(g_shortAfter, IDS_RUN_NO_MEMORY_WRITTEN);
-    Take(g_stallBefore, IDS_RUN_STALLED, std::to_string(stallSeconds));
-    Take(g_stallAfter, IDS_RUN_STALLED_WRITTEN, std::to_string(stallSeconds));
+    // Once: the published set is never written again.
+    if (g_loading.exchange(true))
+        return;
+    g_loaded = g_builtIn;
+    Take(g_loaded.shortBefore, IDS_RUN_NO_MEMORY);
+    Take(g_loaded.shortAfter, IDS_RUN_NO_MEMORY_WRITTEN);
+    Take(g_loaded.stallBefore, IDS_RUN_STALLED, std::to_string(stallSeconds));
+    Take(g_loaded.stallAfter, IDS_RUN_STALLED_WRITTEN, std::to_string(stallSeconds));
+    g_texts.store(&g_loaded, std::memory_order_release);
 }
 
-void EndShortOfMemoryNow() noexcept { Say(Written() ? g_shortAfter : g_shortBefore, 4); }
+void EndShortOfMemoryNow() noexcept
+{
+    const Texts& texts = CurrentTexts();
+    Say(Written() ? texts.shortAfter : texts.shortBefore, 4);
+}
 
 void WatchForStall(int stallSeconds) noexcept
 {
     try {
         std::thread([stallSeconds] {
-            // A run that waits on a lock nobody will give back uses no CPU.
-            // The watch goes by the monotonic clock; a pause longer than a
-            // second between two looks (the process was stopped, the machine
-            // slept) starts the watch anew.
+            // The watch looks five times a second. It judges the run by the
+            // CPU its other threads use and by whether one of them sleeps on
+            // file I/O (see StallWatch.h), never by its own wake-ups. A gap
+            // between two looks counts at most a second: a stopped process is
+            // not judged on the time it could not run, a late wake-up on a
+            // loaded machine still counts.
             constexpr double kLook = 0.2;
-            constexpr double kBusy = 0.02;
-            double since = Seconds(CLOCK_MONOTONIC);
-            double last = since;
-            double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+            constexpr double kCpuMark = 0.02;
+            constexpr double kMaxGap = 1.0;
+            const pid_t self = pid_t(::syscall(SYS_gettid));
+            StallJudge judge(stallSeconds, kCpuMark, kMaxGap);
             for (;;) {
-                ::usleep(useconds_t(kLook * 1e6));
                 const double now = Seconds(CLOCK_MONOTONIC);
-                const double used = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-                if (now - last > 1.0 || used - cpu > kBusy) {
-                    since = now;
-                    cpu = used;
-                }
-                last = now;
-                if (now - since >= stallSeconds) {
+                if (judge.Look(now, CpuSecondsOfOthers(), AThreadWaitsOnFiles(self))) {
                     if (mox::sys::ShortagesOfMemory() != 0)
                         EndShortOfMemoryNow();
-                    Say(Written() ? g_stallAfter : g_stallBefore, 3);
+                    const Texts& texts = CurrentTexts();
+                    Say(Written() ? texts.stallAfter : texts.stallBefore, 3);
                 }
+                ::usleep(useconds_t(kLook * 1e6));
             }
         }).detach();
     } catch (...) {

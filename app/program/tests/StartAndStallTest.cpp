@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using mox::testing::kBin;
@@ -89,6 +91,56 @@ Ended waitEnded(pid_t pid, const std::string& outFile, int seconds)
     ended.output = readFile(outFile);
     return ended;
 }
+
+// Two processes that keep one CPU busy for as long as they live, and the
+// runs that this test starts in the meantime given only that CPU: the run
+// shares it with them as on a loaded machine.
+class BusyNeighbours {
+public:
+    BusyNeighbours()
+    {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        if (sched_getaffinity(0, sizeof mine, &mine) != 0)
+            return;
+        saved_ = mine;
+        int cpu = 0;
+        while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &mine))
+            ++cpu;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        for (int i = 0; i < 2; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                sched_setaffinity(0, sizeof one, &one);
+                for (;;)
+                    asm volatile("");
+            }
+            if (pid > 0)
+                pids_.push_back(pid);
+        }
+        // Children spawned from this thread inherit the one CPU.
+        pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~BusyNeighbours()
+    {
+        if (pinned_)
+            sched_setaffinity(0, sizeof saved_, &saved_);
+        for (const pid_t pid : pids_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    BusyNeighbours(const BusyNeighbours&) = delete;
+    BusyNeighbours& operator=(const BusyNeighbours&) = delete;
+    bool Busy() const { return pinned_ && pids_.size() == 2; }
+
+private:
+    cpu_set_t saved_{};
+    bool pinned_ = false;
+    std::vector<pid_t> pids_;
+};
 
 class StartAndStall : public mox::testing::SampleRunFixture {
 protected:
@@ -174,10 +226,11 @@ TEST_F(StartAndStall, PlatformSettingsOfAnEndedDesktopSession)
 
 #if !defined(__SANITIZE_ADDRESS__)
 // A run that stops making progress (it waits on something that never comes)
-// is ended with the reason, status 3; one where a thread meets a shortage
-// of memory that no code catches ends with the shortage, status 4. Before
-// its MPR file is in place the former file stays; after it the whole new
-// one, and the line says which.
+// is ended with the reason, status 3, within 15 s also when two busy
+// processes share its CPU; one where a thread meets a shortage of memory
+// that no code catches ends with the shortage, status 4. Before its MPR file
+// is in place the former file stays; after it the whole new one, and the
+// line says which.
 TEST_F(StartAndStall, AStalledRunOrAnUncaughtShortageEndsWithTheReasonAndAWholeFile)
 {
     const char* before = "eine MPR-Datei, die noch nicht fertig war, wird nicht geschrieben";
@@ -197,15 +250,43 @@ TEST_F(StartAndStall, AStalledRunOrAnUncaughtShortageEndsWithTheReasonAndAWholeF
     for (const Row& row : rows) {
         SCOPED_TRACE(row.trouble);
         putFormerMpr();
+        const BusyNeighbours neighbours;
+        ASSERT_TRUE(neighbours.Busy());
         const Ended ended = run({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"},
                                 {{"LD_PRELOAD", MOX_TEST_BIN_DIR "/mox_trouble_at_mpr.so"},
                                  {"MOX_TROUBLE_AT_MPR", std::string(row.trouble)}},
-                                60);
+                                15);
         EXPECT_EQ(ended.status, row.status) << ended.output;
         EXPECT_NE(ended.output.find(row.reason), std::string::npos) << ended.output;
         EXPECT_NE(ended.output.find(row.line), std::string::npos) << ended.output;
         EXPECT_EQ(ended.output.find("terminate called"), std::string::npos) << ended.output;
         EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), row.written ? wholeMpr_ : kOldMpr);
+    }
+}
+
+// A disk that is slow to answer is no stall: a run whose every fsync, or
+// the rename of its MPR file, takes far longer than the stall watch's five
+// seconds ends as without the delay, status 0 and its whole new file, and
+// leaves no temporary file behind.
+TEST_F(StartAndStall, ARunThatWaitsOnASlowDiskEndsWellWithItsWholeFile)
+{
+    const struct {
+        const char* trouble;
+        const char* seconds;
+    } rows[] = {{"slow-fsync", "12"}, {"slow-rename", "25"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.trouble);
+        putFormerMpr();
+        const Ended ended = run({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"},
+                                {{"LD_PRELOAD", MOX_TEST_BIN_DIR "/mox_trouble_at_mpr.so"},
+                                 {"MOX_TROUBLE_AT_MPR", std::string(row.trouble)},
+                                 {"MOX_TROUBLE_SLOW_SECONDS", std::string(row.seconds)}},
+                                300);
+        EXPECT_EQ(ended.status, 0) << ended.output;
+        EXPECT_EQ(ended.output.find("Mox5:"), std::string::npos) << ended.output;
+        EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), wholeMpr_);
+        for (const auto& entry : fs::directory_iterator(fs::path(mpr("Werkstueck.mpr")).parent_path()))
+            EXPECT_EQ(entry.path().filename().string().rfind('.', 0), std::string::npos) << entry.path();
     }
 }
 
