@@ -59,8 +59,9 @@ namespace {
 
 CMox5App* g_app = nullptr;
 
-// How long an unattended run without a window may use no CPU before it
-// counts as stalled (no healthy run waits that long on anything).
+// How long an unattended run without a window may make no progress before
+// it counts as stalled (no healthy run waits that long on anything but the
+// disk, and waiting on the disk is progress).
 constexpr int kStallSeconds = 5;
 std::optional<bool> g_headlessOverride;
 

@@ -6,9 +6,9 @@
 //    ends at once, status 4, rather than waiting on it;
 //  - a std::bad_alloc that no code catches (it reaches std::terminate):
 //    status 4 and the shortage, not the C++ library's abort;
-//  - an unattended run without a window that stops using the CPU for a while
-//    (a lock that a failed allocation left held in a library): status 4 when
-//    memory ran short, else 3, and the reason.
+//  - an unattended run without a window that makes no progress for a while
+//    (a lock that a failed allocation left held in a library, a deadlock):
+//    status 4 when memory ran short, else 3, and the reason.
 // Each says on standard error, one German line behind "Mox5: ", whether the
 // run's new MPR file was already complete (it then stays) or not (the former
 // file stays). The texts are taken once at the start, so that telling the
@@ -25,9 +25,11 @@ void InstallRunGuard() noexcept;
 // read), the stall's with the seconds of WatchForStall.
 void LoadRunGuardTexts(int stallSeconds) noexcept;
 
-// Watches an unattended run without a window: one that uses no CPU for
-// stallSeconds while it is not stopped ends with the reason. A thread that
-// cannot be had leaves the run unwatched.
+// Watches an unattended run without a window: one that makes no progress
+// for stallSeconds while it is not stopped ends with the reason. Progress is
+// CPU used by the run's other threads or a thread asleep on file I/O (see
+// StallWatch.h): a slow disk is no stall. A thread that cannot be had leaves
+// the run unwatched.
 void WatchForStall(int stallSeconds) noexcept;
 
 // Ends the process at once because memory ran short: the line for the stage
