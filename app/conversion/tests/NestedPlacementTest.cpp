@@ -3,7 +3,7 @@
 // (tests/data/make_nested_placements.py): a row per chain of inserts (a
 // stretch around a turn, a turn around a stretch, mirrors around a turn,
 // stretches that cancel, stretches that make a hole an oval, three levels,
-// a MINSERT, a side panel and a door's hinge), each placing a saw line, an
+// MINSERTs, a side panel and a door's hinge), each placing a saw line, an
 // arc, a hole and an outline (the workpiece). What a machine rebuilds from
 // the written numbers lies where the inserts' matrices, composed as
 // matrices, place the drawn elements.
@@ -168,17 +168,17 @@ protected:
 };
 
 // Every row: the workpiece is the placed outlines' box; each saw line, each
-// round hole (centre and diameter) and each contour (the arc and the
-// outline, one contour each) lies where the composed matrices place it, a
-// curve that the placement stretches fitted within the curve precision in
-// world units, one that it keeps round written as one arc of its radius. A
-// hole that the placement makes an oval is not drilled: a warning names the
-// stretches of its placement (the oval's diameters over the drawn one) and
-// the run ends with status 2.
+// round hole (centre and diameter, also where holes join a row) and each
+// contour (the arc and the outline, one contour each) lies where the
+// composed matrices place it, a curve that the placement stretches fitted
+// within the curve precision in world units, one that it keeps round
+// written as one arc of its radius. A hole that the placement makes an oval
+// is not drilled: a warning names the stretches of its placement (the
+// oval's diameters over the drawn one) and the run ends with status 2.
 TEST_F(NestedPlacement, EveryElementLiesWhereTheComposedInsertsPlaceIt)
 {
     const std::vector<Row> rows = ReadRows();
-    ASSERT_EQ(rows.size(), 11u);
+    ASSERT_EQ(rows.size(), 12u);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const short status = Convert(row.drawing);
@@ -208,13 +208,21 @@ TEST_F(NestedPlacement, EveryElementLiesWhereTheComposedInsertsPlaceIt)
             EXPECT_EQ(found, 1) << "saw line " << s[0] << " " << s[1] << " " << s[2] << " " << s[3] << "\n" << mpr;
         }
 
-        const std::vector<Macro> holes = MacrosOf(mpr, "102");
-        EXPECT_EQ(holes.size(), row.holes.size()) << mpr;
+        // Each hole as a machine drills it: a row's from its first one, its
+        // count (AN), pitch (AB) and angle (WI).
+        std::vector<std::array<double, 3>> drilled;
+        for (const Macro& m : MacrosOf(mpr, "102")) {
+            const int n = m.count("AN") ? int(Num(m, "AN")) : 1;
+            const double ab = m.count("AB") ? Num(m, "AB") : 0, wi = m.count("WI") ? Num(m, "WI") * M_PI / 180 : 0;
+            for (int i = 0; i < n; ++i)
+                drilled.push_back({Num(m, "XA") + origin.x + i * ab * std::cos(wi),
+                                   Num(m, "YA") + origin.y + i * ab * std::sin(wi), Num(m, "DU")});
+        }
+        EXPECT_EQ(drilled.size(), row.holes.size()) << mpr;
         for (const auto& h : row.holes) {
             int found = 0;
-            for (const Macro& m : holes)
-                found += Dist({Num(m, "XA") + origin.x, Num(m, "YA") + origin.y}, {h[0], h[1]}) < kWritten
-                         && std::fabs(Num(m, "DU") - h[2]) < 0.001;
+            for (const auto& d : drilled)
+                found += Dist({d[0], d[1]}, {h[0], h[1]}) < kWritten && std::fabs(d[2] - h[2]) < 0.001;
             EXPECT_EQ(found, 1) << "hole " << h[0] << " " << h[1] << " " << h[2] << "\n" << mpr;
         }
         std::vector<std::string> ovals;

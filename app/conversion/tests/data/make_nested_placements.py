@@ -74,6 +74,10 @@ ROWS = [
                       level("IN", (-10, 5), 1, 0.5, rotation=30, base=(3, -2))]),
     # A MINSERT of two columns turned inside a stretched block.
     ("minsert", [level("OUT", (500, 400), 2, 1), level("IN", rotation=30, columns=2, column_spacing=160)]),
+    # A MINSERT of three columns turned by a quarter at (2, 1) inside (2, 1):
+    # round holes in a row at the scale 2.
+    ("minsert_row", [level("OUT", (500, 400), 2, 1),
+                     level("IN", rotation=90, xscale=2, yscale=1, columns=3, column_spacing=300)]),
     # A side panel turned by a quarter inside a block stretched 1.05 along X:
     # a workpiece of 420 x 600.
     ("side_panel", [level("OUT", (100, 100), 1.05, 1), level("PANEL", rotation=90)]),
