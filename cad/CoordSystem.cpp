@@ -57,6 +57,62 @@ void CCoordSystem::Scale(const CPoint3D& s)
     mean_ = (sx_ + sy_ + sz_) / 3.0;
 }
 
+bool CCoordSystem::IsSkewed() const
+{
+    // Turns alone leave the axes unit and square to within a few units of
+    // the last place; a skew the drawing can tell apart lies far above.
+    constexpr double kSkew = 1e-12;
+    return !(std::fabs(x_.Dot(y_)) <= kSkew && std::fabs(x_.Dot(x_) - 1.0) <= kSkew
+             && std::fabs(y_.Dot(y_) - 1.0) <= kSkew);
+}
+
+void CCoordSystem::TurnAndScale(double a, const CPoint3D& s)
+{
+    const double sn = std::sin(a);
+    const bool exact = !IsSkewed() && (std::fabs(sx_) == std::fabs(sy_) || sn == 0);
+    double lx = 0, ly = 0;
+    CPoint3D u, v;
+    if (!exact) {
+        // The block's axes in the world: this system's scaled axes turned by
+        // a, then scaled by s.
+        const double c = std::cos(a);
+        const CPoint3D ax = x_ * sx_, ay = y_ * sy_;
+        u = (ax * c + ay * sn) * s.x;
+        v = (ay * c - ax * sn) * s.y;
+        const double uu = u.Dot(u), vv = v.Dot(v), uv = u.Dot(v);
+        lx = std::sqrt(uu);
+        ly = std::sqrt(vv);
+        constexpr double kSquare = 1e-12;
+        if (std::fabs(uv) > kSquare * lx * ly) {
+            // Skewed: the scales are the plane's largest and smallest stretch
+            // (the singular values of the map), the larger on the longer axis.
+            const double high = std::sqrt((uu + vv + std::hypot(uu - vv, 2.0 * uv)) / 2.0);
+            const CPoint3D n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+            const double low = n.Length() / high; // their product is the area u and v span
+            lx = uu >= vv ? high : low;
+            ly = uu >= vv ? low : high;
+        }
+    }
+    if (exact || !(lx > 0) || !(ly > 0) || !std::isfinite(lx * ly)) {
+        // The axes keep their scales apart: under a placement that mirrors
+        // the plane (X and Y scales of opposite sign) the block's turn
+        // appears the other way round. (A scale of 0 leaves no plane.)
+        RotateZ(sx_ * sy_ < 0 ? -a : a);
+        Scale(s);
+        return;
+    }
+    // The scales keep the signs of their factors: their product's sign stays
+    // the map's orientation.
+    sx_ = (sx_ < 0) != (s.x < 0) ? -lx : lx;
+    sy_ = (sy_ < 0) != (s.y < 0) ? -ly : ly;
+    sz_ *= s.z;
+    mean_ = (sx_ + sy_ + sz_) / 3.0;
+    x_ = u;
+    x_ /= sx_;
+    y_ = v;
+    y_ /= sy_;
+}
+
 void CCoordSystem::SetScale(const CPoint3D& s)
 {
     sx_ = s.x;

@@ -2,6 +2,16 @@
 // A placement (origin, scaled axes and an optional object coordinate system
 // from an extrusion direction) that transforms points and directions into
 // world coordinates.
+//
+// The axes times their scales are the columns of the placement's linear
+// map. Placements of blocks in blocks compose into any linear map of the
+// plane: a block turned inside a block stretched along X comes out skewed.
+// Such a placement keeps its map exactly; its X and Y axes are then neither
+// unit vectors nor at right angles, and the X and Y scales are the largest
+// and smallest stretch of the plane (the half axes of the ellipse a unit
+// circle becomes), so that the scales of a placement differ whenever it
+// turns a circle into an ellipse. The sign of the X scale times the Y scale
+// is always the sign of the map's orientation (negative: mirrored).
 
 #include "cad/Point3D.h"
 
@@ -18,6 +28,15 @@ public:
     bool HasOcs() const { return ocs_; }
     void RotateZ(double a);
     void Scale(const CPoint3D& s);
+    // Places a block in this system: its plane turned by a (radians,
+    // counter-clockwise in the block's own view) and then its axes scaled
+    // by s, composed with this system's map exactly. Where that is how the
+    // axes turn and the scales multiply (this system neither stretches nor
+    // skews its plane, or the turn is none), it is RotateZ and Scale.
+    void TurnAndScale(double a, const CPoint3D& s);
+    // Whether the X and Y axes are not unit vectors at right angles: a
+    // placement that composed a turn inside a stretch.
+    bool IsSkewed() const;
     void SetScale(const CPoint3D& s);
     void SetOrigin(const CPoint3D& p) { origin_ = p; }
     void MoveOrigin(const CPoint3D& p) { origin_ = ToWorld(p); }

@@ -111,11 +111,9 @@ void CInsertView::Compose(CCoordSystem& system, int cell) const
     CPoint2D scaledBase(base.x * s.x, base.y * s.y);
     scaledBase.Rotate(angle);
     system.MoveOrigin(CPoint3D(at.x - scaledBase.x, at.y - scaledBase.y, at.z - base.z * s.z));
-    // The axes keep their scales apart: under a placement that mirrors the
-    // plane (an outer insert's X and Y scales of opposite sign) the block's
-    // turn appears the other way round.
-    system.RotateZ(system.ScaleX() * system.ScaleY() < 0 ? -angle : angle);
-    system.Scale(s);
+    // One linear map for all the levels: a block turned inside a stretched
+    // one comes out skewed, as drawn.
+    system.TurnAndScale(angle, s);
 }
 
 bool CInsertView::ExtendCopy(CBoundingBox* box, const CCoordSystem* system)
