@@ -200,7 +200,9 @@ TEST_F(MachinedAsDrawn, NothingIsMachinedWhereNothingIsDrawn)
 // scale turns the unit into millimetres; a drawing in millimetres or one
 // whose scale converts is converted without it, at the converted size, and
 // so is one whose header says metres while the unit would make it larger
-// than any workpiece.
+// than any workpiece. An inch header not believed for the size it would
+// give is taken as millimetres and said so; a drawing in millimetres that
+// the scale makes larger than a header is believed for is named.
 TEST_F(MachinedAsDrawn, ADrawingUnitOtherThanMillimetresIsNamedUnlessTheScaleConverts)
 {
     struct Case {
@@ -220,6 +222,17 @@ TEST_F(MachinedAsDrawn, ADrawingUnitOtherThanMillimetresIsNamedUnlessTheScaleCon
         {"units_metre.dxf", "1000", nullptr, 600, 400},
         // 600 x 400 in metres would be no workpiece: the header is not believed.
         {"units_metre_header.dxf", "", nullptr, 600, 400},
+        // 240 inches would be 6096 mm: the header is not believed, and said so.
+        {"units_inch_panel.dxf", "",
+         "in Zoll angegeben ($INSUNITS=1); das ergäbe ein Werkstück von 6096 x 762 mm, größer als 6000 mm: die "
+         "Angabe wird nicht geglaubt, die Zeichnung wird als in Millimeter gezeichnet genommen",
+         240, 30},
+        {"units_inch_panel.dxf", "25.4", nullptr, 6096, 762},
+        {"units_mm_plate.dxf", "", nullptr, 600, 400},
+        {"units_mm_plate.dxf", "25.4",
+         "in Millimeter angegeben ($INSUNITS=4); Option \"MPR-Koordinaten = 'n' * DXF-Koordinaten\" macht sie mit n = "
+         "25.4 zu einem Werkstück von 15240 x 10160 mm, größer als 6000 mm",
+         15240, 10160},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.drawing) + " scale " + c.scale);
@@ -228,7 +241,7 @@ TEST_F(MachinedAsDrawn, ADrawingUnitOtherThanMillimetresIsNamedUnlessTheScaleCon
         r.vertical = {{"Circle,Layer.BOHR", "Macro=102,P.TNO=1,P.TI=10"}};
         LoadProfile(r);
         const short level = Convert(c.drawing);
-        const int named = Warnings("Option \"MPR-Koordinaten = 'n' * DXF-Koordinaten\" rechnet sie mit n = ");
+        const int named = Warnings("Die Zeichnung ist in ");
         EXPECT_EQ(named, c.warning ? 1 : 0);
         if (c.warning)
             EXPECT_EQ(Warnings(c.warning), 1);

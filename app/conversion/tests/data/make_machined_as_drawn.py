@@ -83,7 +83,8 @@ def units():
     # A plate 24 x 16 with a hole of diameter 0.3125 at (4, 3) (layer BOHR)
     # and an ellipse 2 x 1 centred at (12, 8) (layer KONTUR), drawn in inches
     # ($INSUNITS 1), in inches told by $MEASUREMENT 0 alone, and in
-    # millimetres; and a plate 0.6 x 0.4 in metres ($INSUNITS 6). The
+    # millimetres; and a plate 0.6 x 0.4 in metres ($INSUNITS 6); and larger
+    # plates of the same shape (below). The
     # ellipse's points as ezdxf computes them go to units_ellipse.txt
     # ("x y" per point, in drawing units).
     def plate(name, size, insunits, measurement):
@@ -110,6 +111,10 @@ def units():
     # Metres in the header of a drawing in millimetres (as ezdxf writes every
     # new drawing): 600 m would be no workpiece.
     plate("units_metre_header.dxf", (600, 400), 6, 1)
+    # A panel of 240 x 30 inches (6096 mm long), and a plate of 600 x 400
+    # under a header in millimetres.
+    plate("units_inch_panel.dxf", (240, 30), 1, 0)
+    plate("units_mm_plate.dxf", (600, 400), 4, 1)
     with open(os.path.join(out, "units_ellipse.txt"), "w") as f:
         for p in e.flattening(0.00001):
             f.write("%.9f %.9f\n" % (p.x, p.y))
