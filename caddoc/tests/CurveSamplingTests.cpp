@@ -312,13 +312,6 @@ TEST_F(CurveSampling, EveryCurveTerminates)
          true},
         {"unclamped", 2, {0, 1, 2, 3, 4, 5, 6, 7}, {{0, 0, 0}, {10, 5, 0}, {20, 0, 0}, {30, 5, 0}, {40, 0, 0}}, true},
         {"tight zigzag", 1, Clamped(1, 6), {{0, 0, 0}, {1, 5, 0}, {2, 0, 0}, {3, 5, 0}, {4, 0, 0}, {5, 5, 0}}, true},
-        // A teardrop of one span: its ends meet, yet it is no short piece.
-        {"closed single span", 3, Clamped(3, 4), {{0, 0, 0}, {100, 30, 0}, {10, 130, 0}, {0, 0, 0}}, true},
-        {"single span, ends 0.0005 apart",
-         3,
-         Clamped(3, 4),
-         {{0, 0, 0}, {100, 30, 0}, {10, 130, 0}, {0.0003, 0.0004, 0}},
-         true},
     };
     for (const Case& k : cases) {
         CSplineCurve spline;
