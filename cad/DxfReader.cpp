@@ -524,6 +524,8 @@ void CDxfReader::DeliverEntity(IDxfBuilder& builder)
     if (!p)
         return;
     p->Complete();
+    if (kind_ == EntityKind::kPolyline)
+        polyline_.StraightenFlatArcs(kValueBound);
     // Counted before the entity takes the prototype's vertices.
     const Copies copies = CopiesOfEntity();
     CEntityAttributes* entity = nullptr;

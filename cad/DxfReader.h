@@ -25,9 +25,11 @@
 // to report.
 //
 // A value beyond kValueBound drawing units (a coordinate, radius, scale, the
-// radius a bulge implies) is more than a machine program can hold: that
-// entity is skipped, not read into the drawing, and listed in Skipped() for
-// the caller's warning; the read goes on.
+// radius a bulge of more than a half turn implies) is more than a machine
+// program can hold: that entity is skipped, not read into the drawing, and
+// listed in Skipped() for the caller's warning; the read goes on. A polyline
+// segment of at most a half turn whose radius is beyond the bound is read
+// straight: it lies within a few thousandths of its chord.
 
 #include "cad/ArcEntity.h"
 #include "cad/BlockNesting.h"

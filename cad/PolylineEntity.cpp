@@ -203,6 +203,20 @@ void CPolylineEntity::Complete()
     }
 }
 
+void CPolylineEntity::StraightenFlatArcs(double radius)
+{
+    const std::size_t n = vertices_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        CBulgeVertex& v = vertices_[i];
+        if (v.bulge == 0.0 || !(std::fabs(v.bulge) <= 1.0) || (i + 1 == n && !IsClosed()))
+            continue;
+        const CBulgeVertex& next = vertices_[i + 1 == n ? 0 : i + 1];
+        const double chord = std::hypot(next.x - v.x, next.y - v.y);
+        if (chord > 0.0 && v.RadiusToNext(chord) > radius)
+            v.bulge = 0.0;
+    }
+}
+
 double CPolylineEntity::Reach(double* bulge) const
 {
     // A bulge of 1e300 on a short chord is an arc of radius 1e15.

@@ -42,6 +42,13 @@ public:
     int Kind() const override { return kPolyline; }
     // Straightens the segments whose bulge is rounding noise (kNoiseSagitta).
     void Complete() override;
+    // Straightens the segments of at most a half turn whose arc has a radius
+    // beyond `radius`: such an arc lies within about chord^2 / (8 radius) of
+    // its chord (0.0045 for a chord of 6000 at a radius of 1e9), however its
+    // bulge was written, so that no radius too large for a program refuses
+    // the polyline. A larger turn of such a radius reaches as far as its
+    // radius and stays.
+    void StraightenFlatArcs(double radius);
     // The largest arc radius that a bulge implies.
     double Reach() const override { return Reach(nullptr); }
     // The same, and the bulge that implies it (0 without one).

@@ -299,27 +299,44 @@ void CDocConnection::WarnOfDrawingUnits() const
     CadDoc60Proxy doc(cadDoc_);
     if (com::failed(doc.GetDrawingUnits(&code)) || com::failed(doc.GetWidening(&scale)))
         return;
-    // The workpiece's larger side in drawing units (the box holds program
-    // units); without a workpiece there is nothing whose size the unit sets.
-    if (!box_.IsValidXY())
+    // The workpiece's sides in drawing units (the box holds program units);
+    // without a workpiece there is nothing whose size the unit sets. A
+    // scale that is not above 0 is an error of its own.
+    if (!box_.IsValidXY() || !(scale > 0.0))
         return;
-    const double extent = std::max(box_.Max().x - box_.Min().x, box_.Max().y - box_.Min().y) / scale;
-    // -1: inches, told by $MEASUREMENT 0 without $INSUNITS.
-    const std::optional<DrawingUnit> unit = ForeignDrawingUnit(code < 0 ? 1 : code);
-    // A scale that is not above 0 is an error of its own. A workpiece that the
-    // named unit would make larger than any machine takes is drawn in
-    // millimetres under a header that says otherwise (as some writers put
-    // metres in every file): that header is not believed.
-    if (!unit || !(scale > 0.0) || ScaleConverts(*unit, scale) || !(extent * unit->millimetres <= kLargestWorkpiece))
-        return;
+    const double length = (box_.Max().x - box_.Min().x) / scale, width = (box_.Max().y - box_.Min().y) / scale;
+    const double extent = std::max(length, width);
     auto number = [](double d) {
         char text[32];
         std::snprintf(text, sizeof text, "%.10g", d);
         return std::string(text);
     };
-    log_.Log(2, IDS_RUN_DRAWING_UNITS,
-             {std::string(unit->name), code < 0 ? std::string("$MEASUREMENT=0") : "$INSUNITS=" + std::to_string(code),
-              number(scale), number(unit->millimetres)});
+    const std::string header = code < 0 ? std::string("$MEASUREMENT=0") : "$INSUNITS=" + std::to_string(code);
+    if (code == 4) {
+        // Millimetres that the scale makes a workpiece larger than a
+        // header's unit is believed for.
+        if (scale > 1.0 && !ScaleConverts(DrawingUnit{"Millimeter", 1.0}, scale) && extent * scale > kLargestWorkpiece)
+            log_.Log(2, IDS_RUN_DRAWING_UNITS_SCALED,
+                     {header, number(scale), number(length * scale), number(width * scale), number(kLargestWorkpiece)});
+        return;
+    }
+    // -1: inches, told by $MEASUREMENT 0 without $INSUNITS.
+    const std::optional<DrawingUnit> unit = ForeignDrawingUnit(code < 0 ? 1 : code);
+    if (!unit || ScaleConverts(*unit, scale))
+        return;
+    if (extent * unit->millimetres <= kLargestWorkpiece) {
+        log_.Log(2, IDS_RUN_DRAWING_UNITS, {std::string(unit->name), header, number(scale), number(unit->millimetres)});
+        return;
+    }
+    // A workpiece that the named unit would make larger than any machine
+    // takes is drawn in millimetres under a header that says otherwise: that
+    // header is not believed. Metres and larger units are what some writers
+    // put in every file, whatever it is drawn in, and go unsaid; a smaller
+    // unit (inches) may be meant, and the run says what it took instead.
+    if (unit->millimetres < 1000.0)
+        log_.Log(2, IDS_RUN_DRAWING_UNITS_DOUBTED,
+                 {std::string(unit->name), header, number(length * unit->millimetres),
+                  number(width * unit->millimetres), number(kLargestWorkpiece)});
 }
 
 void CDocConnection::End()

@@ -84,7 +84,9 @@ public:
     // A drawing drawn in a unit other than millimetres that the profile's
     // scale (option 9) does not turn into them: a warning naming both. Asked
     // once the workpiece box is settled, whose size tells a header that
-    // names a unit the drawing is not drawn in.
+    // names a unit the drawing is not drawn in; a header so not believed, and
+    // a drawing in millimetres that the scale makes larger than the header is
+    // believed for, are named too.
     void WarnOfDrawingUnits() const;
     void ResetIteration();
     bool IterateEntities();

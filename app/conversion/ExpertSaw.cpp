@@ -113,6 +113,17 @@ void CExpertSaw::Build(CNodeList& pending, std::int32_t macro, std::int32_t prio
     }
 }
 
+bool CExpertSaw::HasLength(double length) const
+{
+    return !std::isfinite(length) || (length > 0.0 && !connection_.JoinPrecision().isZero(length));
+}
+
+void CExpertSaw::LogNoLength(double length) const
+{
+    const std::int32_t handle = connection_.SelectedHandle();
+    Log(2, IDS_SAW_LINE_EMPTY, {connection_.EntityPlace(handle), SelectedLayer(), ShortNumber(length), long(handle)});
+}
+
 bool CExpertSaw::LineHasLength() const
 {
     // A line shorter than the join tolerance would be a plunge cut where
@@ -124,10 +135,9 @@ bool CExpertSaw::LineHasLength() const
     if (!p || p->size() < 6)
         return true;
     const double length = std::hypot((*p)[3] - (*p)[0], (*p)[4] - (*p)[1]);
-    if (!std::isfinite(length) || (length > 0.0 && !connection_.JoinPrecision().isZero(length)))
+    if (HasLength(length))
         return true;
-    const std::int32_t handle = connection_.SelectedHandle();
-    Log(2, IDS_SAW_LINE_EMPTY, {connection_.EntityPlace(handle), SelectedLayer(), ShortNumber(length), long(handle)});
+    LogNoLength(length);
     return false;
 }
 
@@ -168,7 +178,21 @@ void CExpertSaw::BuildPolyline(CNodeList& pending, std::int32_t macro, std::int3
             break;
         segments.push_back({(*d)[3], (*d)[4], (*d)[7], (*d)[8]});
     }
+    // A segment shorter than the join tolerance (a repeated vertex, the one
+    // vertex of a stray click closed on itself) would be a plunge cut where
+    // nothing is drawn, as a line without length: it is left out, and the
+    // polyline named once; so is a polyline of no segment (one vertex).
+    if (segments.empty())
+        LogNoLength(0.0);
+    bool named = false;
     for (const Segment& s : segments) {
+        const double length = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+        if (!HasLength(length)) {
+            if (!named)
+                LogNoLength(length);
+            named = true;
+            continue;
+        }
         std::unique_ptr<CMacroSaw> made = Make(macro, priority);
         if (!made)
             return;

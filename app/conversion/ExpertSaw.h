@@ -1,9 +1,10 @@
 #pragma once
 // The saw expert (profile section 4): a line becomes one saw cut, every
-// segment of a polyline a cut of its own. Lines with the double-line mark
-// wait in a list of their own until the end of the passes, when two parallel
-// lines of equal length side by side become one cut of their distance as
-// width, with the side of the second line as working side.
+// segment of a polyline a cut of its own; a line or segment without length
+// is no cut. Lines with the double-line mark wait in a list of their own
+// until the end of the passes, when two parallel lines of equal length side
+// by side become one cut of their distance as width, with the side of the
+// second line as working side.
 
 #include "app/conversion/Expert.h"
 #include "base/ListWalkIndex.h"
@@ -37,6 +38,10 @@ public:
 
 private:
     std::unique_ptr<CMacroSaw> Make(std::int32_t macro, std::int32_t priority);
+    // Whether a cut of this length is one: longer than the join tolerance.
+    bool HasLength(double length) const;
+    // Names the selected element as a cut without length in the log.
+    void LogNoLength(double length) const;
     // False (named in the log) for a line of no length within the join tolerance.
     bool LineHasLength() const;
     void BuildLine(CNodeList& pending, std::int32_t macro, std::int32_t priority, std::int32_t marks);

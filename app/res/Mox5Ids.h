@@ -144,3 +144,7 @@
 #define IDS_SAW_LINE_EMPTY 61392
 #define IDS_DRILL_NO_DIAMETER 61393
 #define IDS_RUN_DRAWING_UNITS 61394
+// A header unit not believed for the workpiece's size it would give; a
+// drawing in millimetres that the scale makes larger than that.
+#define IDS_RUN_DRAWING_UNITS_DOUBTED 61395
+#define IDS_RUN_DRAWING_UNITS_SCALED 61396

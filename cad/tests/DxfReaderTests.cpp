@@ -680,6 +680,15 @@ TEST(DxfReader, EntitiesWithValuesBeyondTheBoundAreSkippedAndListed)
         {"bulge of 1e300 behind the last vertex of an open polyline",
          {"0", "LWPOLYLINE", "8", "0", "90", "2", "10", "0", "20", "0", "10", "1", "20", "0", "42", "1e300"},
          nullptr},
+        // Less than a half turn at a radius beyond the bound lies within a
+        // few thousandths of its chord: read straight (below).
+        {"bulge of 1e-8 on a chord of 600 (radius 1.5e10)",
+         {"0", "LWPOLYLINE", "8", "0", "90", "2", "10", "0", "20", "0", "42", "1e-8", "10", "600", "20", "0"},
+         nullptr},
+        {"bulge of -1e-7 on a closing chord of 600 (radius 1.5e9)",
+         {"0", "LWPOLYLINE", "8", "0", "90", "2", "70", "1", "10", "0", "20", "0", "10", "600", "20", "0", "42",
+          "-1e-7"},
+         nullptr},
         {"insert scale", {"0", "INSERT", "8", "0", "2", "B", "10", "0", "20", "0", "41", "1e12"}, "INSERT"},
         {"array extent", {"0", "INSERT", "8", "0", "2", "B", "70", "2000", "44", "1e7"}, "INSERT"},
         {"spline control point", {"0", "SPLINE", "8", "0", "10", "0", "20", "3e9"}, "SPLINE"},
@@ -692,6 +701,9 @@ TEST(DxfReader, EntitiesWithValuesBeyondTheBoundAreSkippedAndListed)
         EXPECT_EQ(::dxftest::Entities(d, kLine).size(), 2u);
         if (!c.type) {
             EXPECT_TRUE(reader.Skipped().empty());
+            for (const auto* p : Entities<CPlainPolyline>(d, kPolyline))
+                for (const CBulgeVertex& v : p->vertices)
+                    EXPECT_EQ(v.bulge, v.x == 1 ? 1e300 : 0.0);
             continue;
         }
         ASSERT_EQ(reader.Skipped().size(), 1u);

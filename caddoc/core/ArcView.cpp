@@ -13,26 +13,59 @@
 
 namespace {
 constexpr double kDegreesPerRadian = 57.29577951307999939;
+// Normalised angles this close are one: 0 and 360 degrees in radians differ
+// by the rounding of the conversion.
+constexpr double kSameAngle = 1e-9;
+
+// Written angles at least a half turn apart that normalise to one angle lie
+// a whole turn (or several) apart.
+bool WholeTurn(const CArcEntity& p, const CArc& arc)
+{
+    return std::fabs(p.EndAngle() - p.StartAngle()) >= 180.0 && arc.start.IsEqual(arc.end, kSameAngle);
 }
+} // namespace
 
 CArcView::CArcView(CArcEntity& p)
     : CEntityView(p), arc(p.Radius(), p.StartAngle() / kDegreesPerRadian, p.EndAngle() / kDegreesPerRadian)
 {
     arc.SetCentre(p.BasePoint());
+    whole = WholeTurn(p, arc);
+}
+
+template <class F>
+bool CArcView::ForEachPiece(F&& f) const
+{
+    if (!whole)
+        return f(arc);
+    const double start = double(arc.start);
+    for (double from : {start, start + Pi()}) {
+        CArc half(arc.radius, from, from + Pi());
+        half.SetCentre(arc.Centre());
+        if (f(half))
+            return true;
+    }
+    return false;
 }
 
 bool CArcView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 {
     const CCoordSystem placed = Placed(system);
-    return arc.ExtendBox(box, &placed);
+    bool extended = false;
+    ForEachPiece([&](const CArc& piece) {
+        extended |= piece.ExtendBox(box, &placed);
+        return false;
+    });
+    return extended;
 }
 
 void CArcView::Draw(CCadRenderer& renderer)
 {
     renderer.MoveTo(arc.StartPoint());
-    WalkArc(arc, renderer.PixelsPerUnit(), [&](const CPoint3D&, const CPoint3D& p) {
-        renderer.LineTo(p);
-        return false;
+    ForEachPiece([&](const CArc& piece) {
+        return WalkArc(piece, renderer.PixelsPerUnit(), [&](const CPoint3D&, const CPoint3D& p) {
+            renderer.LineTo(p);
+            return false;
+        });
     });
     if (GripsShown()) {
         const CPoint3D grips[3] = {arc.StartPoint(), arc.EndPoint(), arc.Centre()};
@@ -42,8 +75,10 @@ void CArcView::Draw(CCadRenderer& renderer)
 
 bool CArcView::HitTest(const CPickContext& pick)
 {
-    return WalkArc(arc, pick.renderer.PixelsPerUnit(),
-                   [&](const CPoint3D& a, const CPoint3D& b) { return pick.HitSegment(a, b); });
+    return ForEachPiece([&](const CArc& piece) {
+        return WalkArc(piece, pick.renderer.PixelsPerUnit(),
+                       [&](const CPoint3D& a, const CPoint3D& b) { return pick.HitSegment(a, b); });
+    });
 }
 
 int CArcView::CharacteristicPoint(const CPoint3D& point, const CCoordSystem* system, double tolerance)
@@ -63,7 +98,7 @@ CEntityView::Answer CArcView::WorldValue(Variant& r, short id, const CCoordSyste
     if (CStretch::Stretches(s)) {
         const CStretch stretch(s);
         const auto answer = StretchedWalk(r, id, this, stretch, [&](CVertexContour& c) {
-            double sweep = double(arc.end) - double(arc.start);
+            double sweep = whole ? TwoPi() : double(arc.end) - double(arc.start);
             if (!(sweep > 0))
                 sweep += TwoPi();
             const CSweptArcCurve curve(arc.Centre(), arc.radius, double(arc.start), sweep);
@@ -82,9 +117,24 @@ CEntityView::Answer CArcView::WorldValue(Variant& r, short id, const CCoordSyste
     case RuleValue::kStartEnd:
         return PutTwoPoints(r, &s, arc.StartPoint(), arc.EndPoint()) ? kDelivered : kNothing;
     case RuleValue::kFirstSegment:
-        return PutArcSegment(r, &s, arc, false) ? kDelivered : kNothing;
     case RuleValue::kFirstSegmentReversed:
-        return PutArcSegment(r, &s, arc, true) ? kDelivered : kNothing;
+        if (!whole)
+            return PutArcSegment(r, &s, arc, id == RuleValue::kFirstSegmentReversed) ? kDelivered : kNothing;
+        quarters_ = 0;
+        [[fallthrough]];
+    case RuleValue::kNextSegment:
+    case RuleValue::kNextSegmentReversed: {
+        if (!whole || quarters_ >= 4)
+            return kNothing;
+        const int k = ++quarters_;
+        const bool reversed = id == RuleValue::kFirstSegmentReversed || id == RuleValue::kNextSegmentReversed;
+        const double turn = reversed ? -HalfPi() : HalfPi();
+        const double start = double(arc.start);
+        const bool ok =
+            PutSegment(r, &s, arc.PointAt(start + (k - 1) * turn),
+                       reversed ? 1.0 - std::sqrt(2.0) : std::sqrt(2.0) - 1.0, arc.PointAt(start + k * turn));
+        return ok ? kDelivered : kNothing;
+    }
     case -10:
         return PutCoordinate(r, &s, arc.Centre(), 0) ? kDelivered : kNothing;
     case -20:
@@ -118,9 +168,9 @@ CEntityView::Answer CArcView::RawValue(Variant& r, short id)
     case 51:
         return PutNumber(r, arc.end) ? kDelivered : kNothing;
     case RuleValue::kClosed:
-        return PutFlag(r, arc.start == arc.end) ? kDelivered : kNothing;
+        return PutFlag(r, whole || arc.start == arc.end) ? kDelivered : kNothing;
     case RuleValue::kMajorArc:
-        return PutFlag(r, arc.IsMajor()) ? kDelivered : kNothing;
+        return PutFlag(r, whole || arc.IsMajor()) ? kDelivered : kNothing;
     default:
         return kNotHandled;
     }

@@ -262,6 +262,11 @@ bool CVertexContour::Sample(CCurve& curve, CSamplingContext& c)
 int CVertexContour::FitSection(CCurve& curve, CSamplingContext& c)
 {
     if (!((c.B.point - c.C.point).Length() >= c.general)) {
+        // Ends that meet do not make a piece short: a closed span (a
+        // teardrop of one cubic span) goes round between them, and is halved.
+        const CPoint3D middle = curve.PointAt(c.B.t + (c.C.t - c.B.t) * 0.5);
+        if ((middle - c.B.point).Length() >= c.general)
+            return kNotWithin;
         c.radius = 0.0;
         c.bulge1 = c.bulge2 = 0.0;
         return kTooShort;

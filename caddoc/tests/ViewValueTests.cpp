@@ -4,6 +4,7 @@
 
 #include "cad/Angle.h"
 #include "cad/Block.h"
+#include "cad/BoundingBox.h"
 #include "cad/CoordSystem.h"
 #include "cad/DxfReader.h"
 #include "cad/Layer.h"
@@ -15,10 +16,13 @@
 #include "caddoc/core/ViewDrawing.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 // The value protocol delivers a flag as VT_BOOL with true as 1.
 static Variant Flag(bool value) { return Variant::boolValue(value ? 1 : 0); }
@@ -249,7 +253,7 @@ TEST_F(ViewValues, TypeByIdWithAndWithoutSystem)
         if (!v)
             continue;
         Variant result = row.selector;
-        const CCoordSystem* system = row.sys == kNone       ? nullptr
+        const CCoordSystem* system = row.sys == kNone        ? nullptr
                                      : row.sys == kIdentity  ? &identity
                                      : row.sys == kPlacement ? &placement
                                                              : &ocsPlacement;
@@ -437,4 +441,57 @@ TEST_F(ViewValues, PlacedRadiusUsesThePlaneScales)
         ASSERT_TRUE(v->GetValue(&result, -40, &system)) << c.layer;
         Expect(result, Variant(c.radius), std::string(c.layer) + " scale " + std::to_string(c.scale.x));
     }
+}
+
+// An ARC written a whole turn round (0 to 360, 10 to 370 degrees, as
+// converters write a full circle) is the circle: its box is the circle's,
+// its walk the four quarters from its start angle (reversed clockwise) and
+// it is closed; one written with equal angles stays a point.
+TEST(ViewArcs, AnArcOfAWholeTurnIsTheCircle)
+{
+    const std::string path = ::testing::TempDir() + "mox_whole_arc_" + std::to_string(getpid()) + ".dxf";
+    std::ofstream(path, std::ios::binary) << "0\nSECTION\n2\nENTITIES\n"
+                                             "0\nARC\n8\nW\n10\n50\n20\n20\n40\n10\n50\n0\n51\n360\n"
+                                             "0\nARC\n8\nT\n10\n50\n20\n20\n40\n10\n50\n10\n51\n370\n"
+                                             "0\nARC\n8\nZ\n10\n50\n20\n20\n40\n10\n50\n30\n51\n30\n"
+                                             "0\nENDSEC\n0\nEOF\n";
+    CViewDrawing drawing;
+    CDxfReader reader;
+    reader.SetPath(path.c_str());
+    ASSERT_EQ(reader.Read(drawing), CDxfReader::kOk);
+    std::remove(path.c_str());
+    const CCoordSystem identity;
+    for (const char* layer : {"W", "T"}) {
+        SCOPED_TRACE(layer);
+        CEntityView* arc = OnLayer(drawing, layer);
+        const double start = layer[0] == 'W' ? 0.0 : 10.0 * Pi() / 180;
+        CBoundingBox box;
+        arc->ExtendBox(&box, &identity);
+        EXPECT_NEAR(box.Min().x, 40, 1e-9);
+        EXPECT_NEAR(box.Max().x, 60, 1e-9);
+        EXPECT_NEAR(box.Min().y, 10, 1e-9);
+        EXPECT_NEAR(box.Max().y, 30, 1e-9);
+        Variant r;
+        ASSERT_TRUE(arc->GetValue(&r, 10008, nullptr));
+        EXPECT_EQ(r, Flag(true));
+        for (bool reversed : {false, true}) {
+            const double turn = reversed ? -HalfPi() : HalfPi();
+            for (int k = 0; k < 4; ++k) {
+                const short id = k == 0 ? (reversed ? 10018 : 10015) : (reversed ? 10019 : 10016);
+                ASSERT_TRUE(arc->GetValue(&r, id, &identity)) << k;
+                const double a = start + k * turn, b = start + (k + 1) * turn;
+                Expect(r,
+                       V({0, 0, 1, 50 + 10 * std::cos(a), 20 + 10 * std::sin(a), 0, std::tan(turn / 4),
+                          50 + 10 * std::cos(b), 20 + 10 * std::sin(b), 0}),
+                       std::to_string(k));
+            }
+            EXPECT_FALSE(arc->GetValue(&r, reversed ? 10019 : 10016, &identity));
+        }
+    }
+    CBoundingBox point;
+    OnLayer(drawing, "Z")->ExtendBox(&point, &identity);
+    EXPECT_NEAR(point.Max().x - point.Min().x, 0, 1e-9);
+    Variant r;
+    ASSERT_TRUE(OnLayer(drawing, "Z")->GetValue(&r, 10015, &identity));
+    EXPECT_EQ(Doubles(r)[6], 0.0);
 }

@@ -163,12 +163,17 @@ TEST_F(LeftOut, WhatCannotBeHeldIsNamedAndLeftOut)
         {"lo_mesh.dxf", 2, {"[POLYLINE, Handle ", ", Layer KONTUR, Zeile ", "ist ein Netz"}, 2, 500, 300},
         {"lo_fit.dxf", 1, {}, 0, 240, 240},
         {"lo_noise.dxf", 1, {}, 0, 100, 60},
+        // An arc of all but a whole turn at a radius no program holds reaches
+        // that far: left out when read.
         {"lo_bound.dxf",
          1,
-         {"[LWPOLYLINE] in Zeile ", "die Ausbuchtung 1e-08 ergibt einen Bogen mit Radius 2.5e+11"},
+         {"[LWPOLYLINE] in Zeile ", "die Ausbuchtung 1e+12 ergibt einen Bogen mit Radius 2.5", "wird übergangen"},
          1,
          500,
          300},
+        // An edge bent by less than the join tolerance at such a radius is straight.
+        {"lo_flat8.dxf", 1, {}, 0, 600, 400},
+        {"lo_flat7.dxf", 1, {}, 0, 600, 400},
         {"lo_xref.dxf", 1, {"Block [FEHLT] ist in der Datei nicht definiert", "(zuerst in Zeile "}, 1, 500, 300},
     };
     const std::map<std::string, Drawn> drawn = ReadDrawn();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -199,7 +200,9 @@ TEST_F(MachinedAsDrawn, NothingIsMachinedWhereNothingIsDrawn)
 // scale turns the unit into millimetres; a drawing in millimetres or one
 // whose scale converts is converted without it, at the converted size, and
 // so is one whose header says metres while the unit would make it larger
-// than any workpiece.
+// than any workpiece. An inch header not believed for the size it would
+// give is taken as millimetres and said so; a drawing in millimetres that
+// the scale makes larger than a header is believed for is named.
 TEST_F(MachinedAsDrawn, ADrawingUnitOtherThanMillimetresIsNamedUnlessTheScaleConverts)
 {
     struct Case {
@@ -219,6 +222,17 @@ TEST_F(MachinedAsDrawn, ADrawingUnitOtherThanMillimetresIsNamedUnlessTheScaleCon
         {"units_metre.dxf", "1000", nullptr, 600, 400},
         // 600 x 400 in metres would be no workpiece: the header is not believed.
         {"units_metre_header.dxf", "", nullptr, 600, 400},
+        // 240 inches would be 6096 mm: the header is not believed, and said so.
+        {"units_inch_panel.dxf", "",
+         "in Zoll angegeben ($INSUNITS=1); das ergäbe ein Werkstück von 6096 x 762 mm, größer als 6000 mm: die "
+         "Angabe wird nicht geglaubt, die Zeichnung wird als in Millimeter gezeichnet genommen",
+         240, 30},
+        {"units_inch_panel.dxf", "25.4", nullptr, 6096, 762},
+        {"units_mm_plate.dxf", "", nullptr, 600, 400},
+        {"units_mm_plate.dxf", "25.4",
+         "in Millimeter angegeben ($INSUNITS=4); Option \"MPR-Koordinaten = 'n' * DXF-Koordinaten\" macht sie mit n = "
+         "25.4 zu einem Werkstück von 15240 x 10160 mm, größer als 6000 mm",
+         15240, 10160},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.drawing) + " scale " + c.scale);
@@ -227,7 +241,7 @@ TEST_F(MachinedAsDrawn, ADrawingUnitOtherThanMillimetresIsNamedUnlessTheScaleCon
         r.vertical = {{"Circle,Layer.BOHR", "Macro=102,P.TNO=1,P.TI=10"}};
         LoadProfile(r);
         const short level = Convert(c.drawing);
-        const int named = Warnings("Option \"MPR-Koordinaten = 'n' * DXF-Koordinaten\" rechnet sie mit n = ");
+        const int named = Warnings("Die Zeichnung ist in ");
         EXPECT_EQ(named, c.warning ? 1 : 0);
         if (c.warning)
             EXPECT_EQ(Warnings(c.warning), 1);
@@ -247,19 +261,24 @@ TEST_F(MachinedAsDrawn, ADrawingUnitOtherThanMillimetresIsNamedUnlessTheScaleCon
     }
 }
 
-// Each warning about one element (places.dxf: a saw line of length 0, a
-// circle of radius 0, an oval hole in a block, an arc of radius 0 and a
-// full-circle arc from 10 to 370 degrees) names the element's type, handle,
-// layer and line as ezdxf wrote them (places.txt), and still ends with the
-// entity number that a click on the message selects.
+// Each warning about one element (places.dxf: a saw line of length 0, saw
+// polylines of one point, open and closed, and one with a segment of length
+// 0, a circle of radius 0, an oval hole in a block, an arc of radius 0)
+// names the element's type, handle, layer and line as ezdxf wrote them
+// (places.txt), once, and still ends with the entity number that a click on
+// the message selects. Only the polyline's segments that have a length are
+// sawn.
 TEST_F(MachinedAsDrawn, AWarningAboutAnElementNamesItsHandleAndLine)
 {
+    const std::string noLength = "Sägeschnitt ohne Länge übergangen: Linie auf Layer [SAW], Länge 0 (Entity ";
     const std::map<std::string, std::string> reasons = {
-        {"saw", "Sägeschnitt ohne Länge übergangen: Linie auf Layer [SAW], Länge 0 (Entity "},
+        {"saw", noLength},
+        {"click", noLength},
+        {"loop", noLength},
+        {"repeat", noLength},
         {"drill", "Bohrung ohne Durchmesser übergangen: Kreis auf Layer [BOHR], Radius 0 (Entity "},
         {"oval", "Kreis auf Layer [BOHR] wird nicht gebohrt: die Einfügung (Skalierung X 2, Y 1)"},
         {"contour", "Konturelement ohne schreibbare Geometrie übergangen (Entity "},
-        {"full", "Konturelement ohne schreibbare Geometrie übergangen (Entity "},
     };
     Rules r;
     r.saw = {{"Layer.SAW", "Macro=109"}};
@@ -292,7 +311,74 @@ TEST_F(MachinedAsDrawn, AWarningAboutAnElementNamesItsHandleAndLine)
         EXPECT_FALSE(number.empty());
         EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << text;
     }
-    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(rows, 7);
+    // The two segments of the polyline that have a length, and no plunge.
+    const std::vector<Macro> cuts = MacrosOf(Mpr("places.dxf"), "109");
+    ASSERT_EQ(cuts.size(), 2u);
+    std::vector<std::vector<double>> ends;
+    for (const Macro& m : cuts)
+        ends.push_back({Num(m, "XA"), Num(m, "YA"), Num(m, "XE"), Num(m, "YE")});
+    std::sort(ends.begin(), ends.end());
+    EXPECT_EQ(ends, (std::vector<std::vector<double>>{{150, 20, 250, 20}, {250, 20, 250, 60}}));
+}
+
+// Closed curves (closed_curves.dxf): ARCs from 0 to 360 and from 10 to 370
+// degrees and teardrops of one cubic spline span, closed exactly or within
+// 0.0005, are each machined as one closed contour, as drawn: every point of
+// the contour as a machine rebuilds it lies within the tolerance of the
+// curve that ezdxf computes, and every point of that curve within it of the
+// contour; no warning.
+TEST_F(MachinedAsDrawn, AClosedCurveIsMachinedAsDrawn)
+{
+    std::map<std::string, std::vector<std::pair<double, double>>> drawn;
+    {
+        std::ifstream in(kData + "/closed_curves.txt");
+        std::string key;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            std::string word;
+            w >> word;
+            if (word == "CURVE")
+                w >> key;
+            else
+                drawn[key].emplace_back(std::atof(word.c_str()), [&] {
+                    double y = 0;
+                    w >> y;
+                    return y;
+                }());
+        }
+    }
+    ASSERT_EQ(drawn.size(), 4u);
+    Rules r;
+    r.contour = {{"Layer.KONTUR", "Macro=105,P.TNO=7"}};
+    LoadProfile(r);
+    EXPECT_EQ(Convert("closed_curves.dxf"), 1);
+    EXPECT_EQ(Warnings(""), 0);
+    const std::string mpr = Mpr("closed_curves.dxf");
+    const auto contours = RebuiltContours(mpr, 256);
+    ASSERT_EQ(contours.size(), 4u) << mpr;
+    // The sampling precision of the drawing document (0.01), and ezdxf's flattening.
+    const double tolerance = 0.011;
+    for (const auto& [key, curve] : drawn) {
+        SCOPED_TRACE(key);
+        // The contour that starts on this curve.
+        const auto* contour = &contours[0];
+        for (const auto& c : contours)
+            if (DistanceToPolyline(c[0].first, c[0].second, curve)
+                < DistanceToPolyline((*contour)[0].first, (*contour)[0].second, curve))
+                contour = &c;
+        ASSERT_GT(contour->size(), 4u) << mpr;
+        EXPECT_LT(std::hypot(contour->front().first - contour->back().first,
+                             contour->front().second - contour->back().second),
+                  0.001);
+        double out = 0, missed = 0;
+        for (auto [x, y] : *contour)
+            out = std::max(out, DistanceToPolyline(x, y, curve));
+        for (auto [x, y] : curve)
+            missed = std::max(missed, DistanceToPolyline(x, y, *contour));
+        EXPECT_LT(out, tolerance) << mpr;
+        EXPECT_LT(missed, tolerance) << mpr;
+    }
 }
 
 } // namespace

@@ -240,4 +240,74 @@ inline std::vector<std::pair<double, double>> ContourSectionPoints(const std::st
     return path;
 }
 
+// The contours of an MPR file's contour sections ("]1", "]2", ...) as a
+// machine rebuilds them from the written numbers, in the program's
+// coordinates: each contour as points along it, the ends of its lines and
+// its arcs and `steps` points inside each arc, whose centre follows from its
+// ends, R and DS (1 counter-clockwise, 2 more than a half turn). A value
+// written as "@" is the step from the last point.
+inline std::vector<std::vector<std::pair<double, double>>> RebuiltContours(const std::string& mpr, int steps = 32)
+{
+    std::vector<std::vector<std::pair<double, double>>> out;
+    const auto from = mpr.find("\n]");
+    if (from == std::string::npos)
+        return out;
+    std::istringstream lines(mpr.substr(from + 1, mpr.find("\n<", from) - from - 1));
+    std::string kind;
+    double x = 0, y = 0, r = 0;
+    int ds = 0;
+    std::pair<double, double> last;
+    auto finish = [&] {
+        if (kind == "KA" && !out.empty()) {
+            // The centre lies left of the chord for a minor counter-clockwise or a major clockwise arc.
+            const double dx = x - last.first, dy = y - last.second, chord = std::hypot(dx, dy);
+            const bool ccw = (ds & 1) != 0, major = (ds & 2) != 0;
+            const double h = std::sqrt(std::max(0.0, r * r - chord * chord / 4)), side = ccw != major ? 1.0 : -1.0;
+            const double cx = last.first + dx / 2 - side * h * dy / chord,
+                         cy = last.second + dy / 2 + side * h * dx / chord;
+            const double a0 = std::atan2(last.second - cy, last.first - cx);
+            double sweep = std::atan2(y - cy, x - cx) - a0;
+            while (ccw && sweep <= 0)
+                sweep += 2 * M_PI;
+            while (!ccw && sweep >= 0)
+                sweep -= 2 * M_PI;
+            for (int i = 1; i < steps; ++i)
+                out.back().emplace_back(cx + r * std::cos(a0 + sweep * i / steps),
+                                        cy + r * std::sin(a0 + sweep * i / steps));
+        }
+        if ((kind == "KP" || kind == "KL" || kind == "KA") && !out.empty())
+            out.back().emplace_back(x, y);
+        last = {x, y};
+        kind.clear();
+    };
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (line[0] == ']') {
+            finish();
+            out.emplace_back();
+        } else if (line[0] == '$') {
+            finish();
+        } else if (line == "KP" || line == "KL" || line == "KA") {
+            kind = line;
+            ds = 0;
+        } else if (!kind.empty() && line.find('=') != std::string::npos) {
+            const bool step = line.find("=@") != std::string::npos;
+            const double v = std::atof(line.c_str() + line.find('=') + (step ? 2 : 1));
+            if (line.rfind("X=", 0) == 0)
+                x = step ? last.first + v : v;
+            else if (line.rfind("Y=", 0) == 0)
+                y = step ? last.second + v : v;
+            else if (line.rfind("R=", 0) == 0)
+                r = v;
+            else if (line.rfind("DS=", 0) == 0)
+                ds = int(v);
+        }
+    }
+    finish();
+    return out;
+}
+
 } // namespace mox::conversion::testing

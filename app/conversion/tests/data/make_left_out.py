@@ -21,8 +21,12 @@
 #                      on an octagon, frame vertices (flag 16) far outside; no hole
 #   lo_noise.dxf       outline: a 100 x 60 LWPOLYLINE whose bulges are rounding noise
 #                      (1.2246e-16, -6.1e-17, 1e-9), hole at (50, 30)
-#   lo_bound.dxf       + an LWPOLYLINE on KONTUR with a bulge of 1e-8 over a chord of 10000
-#                      (a radius of 2.5e11): left out when read, the message names the bulge
+#   lo_bound.dxf       + an LWPOLYLINE on KONTUR with a bulge of 1e12 over a chord of 10 (an arc
+#                      of all but a whole turn, radius 2.5e12): left out when read, the message
+#                      names the bulge
+#   lo_flat8.dxf       outline: a 600 x 400 LWPOLYLINE whose 600 edge has a bulge of 1e-8
+#                      (radius 1.5e10, sagitta 3e-6), hole at (50, 30)
+#   lo_flat7.dxf       the same with a bulge of -1e-7 (radius 1.5e9, sagitta 3e-5)
 #   lo_xref.dxf        + two inserts of an undefined block FEHLT and two of an external
 #                      reference XREF on KONTUR
 #
@@ -139,8 +143,17 @@ expected.extend(("POINT", "lo_noise.dxf", x, y) for x, y in [(0, 0), (100, 0), (
 save(doc, "lo_noise.dxf")
 
 doc, msp = new("lo_bound.dxf")
-msp.add_lwpolyline([(0, 400, 0, 0, 1e-8), (10000, 400)], format="xyseb", dxfattribs={"layer": "KONTUR"})
+msp.add_lwpolyline([(100, 400, 0, 0, 1e12), (110, 400)], format="xyseb", dxfattribs={"layer": "KONTUR"})
 save(doc, "lo_bound.dxf")
+
+# An edge bent by less than any tolerance, at a radius no program holds.
+for name, bulge in (("lo_flat8.dxf", 1e-8), ("lo_flat7.dxf", -1e-7)):
+    doc, msp = new(name, outline=False, hole=(50, 30))
+    corners = [(0, 0), (600, 0), (600, 400), (0, 400)]
+    msp.add_lwpolyline([(0, 0, 0, 0, bulge), (600, 0), (600, 400), (0, 400)], format="xyseb", close=True,
+                       dxfattribs={"layer": "KONTUR"})
+    expected.extend(("POINT", name, x, y) for x, y in corners + corners[:1])
+    save(doc, name)
 
 doc, msp = new("lo_xref.dxf")
 doc.add_xref_def("nebenan.dxf", "XREF")

@@ -83,7 +83,8 @@ def units():
     # A plate 24 x 16 with a hole of diameter 0.3125 at (4, 3) (layer BOHR)
     # and an ellipse 2 x 1 centred at (12, 8) (layer KONTUR), drawn in inches
     # ($INSUNITS 1), in inches told by $MEASUREMENT 0 alone, and in
-    # millimetres; and a plate 0.6 x 0.4 in metres ($INSUNITS 6). The
+    # millimetres; and a plate 0.6 x 0.4 in metres ($INSUNITS 6); and larger
+    # plates of the same shape (below). The
     # ellipse's points as ezdxf computes them go to units_ellipse.txt
     # ("x y" per point, in drawing units).
     def plate(name, size, insunits, measurement):
@@ -110,6 +111,10 @@ def units():
     # Metres in the header of a drawing in millimetres (as ezdxf writes every
     # new drawing): 600 m would be no workpiece.
     plate("units_metre_header.dxf", (600, 400), 6, 1)
+    # A panel of 240 x 30 inches (6096 mm long), and a plate of 600 x 400
+    # under a header in millimetres.
+    plate("units_inch_panel.dxf", (240, 30), 1, 0)
+    plate("units_mm_plate.dxf", (600, 400), 4, 1)
     with open(os.path.join(out, "units_ellipse.txt"), "w") as f:
         for p in e.flattening(0.00001):
             f.write("%.9f %.9f\n" % (p.x, p.y))
@@ -132,11 +137,12 @@ def entity_lines(path):
 
 def named_places():
     # Elements that a conversion leaves out with a warning naming them, on a
-    # workpiece 400 x 200 from (0, 0): a saw line of length 0 (SAW), a circle
-    # of radius 0 and a circle that its insert stretches to an oval (BOHR),
-    # an arc of radius 0 and a full-circle arc from 10 to 370 degrees
-    # (KONTUR). places.txt holds "key TYPE handle layer line" for each, the
-    # line of its group 0 as ezdxf wrote it.
+    # workpiece 400 x 200 from (0, 0): a saw line of length 0, LWPOLYLINEs
+    # of one point (a stray click), open and closed, and one whose second
+    # segment has no length (SAW), a circle of radius 0 and a circle that its insert
+    # stretches to an oval (BOHR), an arc of radius 0 (KONTUR). places.txt
+    # holds "key TYPE handle layer line" for each, the line of its group 0 as
+    # ezdxf wrote it.
     doc = ezdxf.new("R2000")
     msp = doc.modelspace()
     for name in ("WST", "SAW", "BOHR", "KONTUR"):
@@ -146,7 +152,9 @@ def named_places():
         ("saw", msp.add_line((100, 100), (100, 100), dxfattribs={"layer": "SAW"})),
         ("drill", msp.add_circle((30, 30), 0, dxfattribs={"layer": "BOHR"})),
         ("contour", msp.add_arc((60, 150), 0, 0, 90, dxfattribs={"layer": "KONTUR"})),
-        ("full", msp.add_arc((200, 100), 50, 10, 370, dxfattribs={"layer": "KONTUR"})),
+        ("click", msp.add_lwpolyline([(300, 100)], dxfattribs={"layer": "SAW"})),
+        ("loop", msp.add_lwpolyline([(300, 150)], close=True, dxfattribs={"layer": "SAW"})),
+        ("repeat", msp.add_lwpolyline([(150, 20), (250, 20), (250, 20), (250, 60)], dxfattribs={"layer": "SAW"})),
     ]
     cup = doc.blocks.new(name="CUP")
     named.append(("oval", cup.add_circle((0, 0), 17.5, dxfattribs={"layer": "BOHR"})))
@@ -158,7 +166,37 @@ def named_places():
             f.write("%s %s %s %s %d\n" % (key, e.dxftype(), e.dxf.handle, e.dxf.layer, lines[e.dxf.handle]))
 
 
+def closed_curves():
+    # Closed curves on KONTUR, on a workpiece 400 x 200 from (0, 0) (WST):
+    # ARCs from 0 to 360 and from 10 to 370 degrees (as converters write a
+    # full circle), and teardrops of one cubic SPLINE span whose last control
+    # point is the first, or lies 0.0005 from it. closed_curves.txt holds
+    # "CURVE key" and then "x y" for the points of each as ezdxf flattens it
+    # (within 0.001 of the curve).
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    for name in ("WST", "KONTUR"):
+        doc.layers.add(name)
+    msp.add_lwpolyline([(0, 0), (400, 0), (400, 200), (0, 200)], close=True, dxfattribs={"layer": "WST"})
+    curves = [
+        ("arc_0_360", msp.add_arc((60, 60), 40, 0, 360, dxfattribs={"layer": "KONTUR"})),
+        ("arc_10_370", msp.add_arc((160, 60), 30, 10, 370, dxfattribs={"layer": "KONTUR"})),
+        ("teardrop", msp.add_open_spline([(260, 30), (360, 60), (270, 160), (260, 30)], degree=3,
+                                         dxfattribs={"layer": "KONTUR"})),
+        ("teardrop_gap", msp.add_open_spline([(60, 120), (160, 150), (70, 190), (60.0003, 120.0004)], degree=3,
+                                             dxfattribs={"layer": "KONTUR"})),
+    ]
+    assert abs(curves[0][1].construction_tool().angle_span - 360) < 1e-9
+    save(doc, "closed_curves.dxf")
+    with open(os.path.join(out, "closed_curves.txt"), "w") as f:
+        for key, e in curves:
+            f.write("CURVE %s\n" % key)
+            for p in e.flattening(0.001):
+                f.write("%.6f %.6f\n" % (p.x, p.y))
+
+
 rows()
 nothing_drawn()
 units()
 named_places()
+closed_curves()
