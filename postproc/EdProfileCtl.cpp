@@ -190,6 +190,22 @@ void CEdProfileCtl::SetStatusText(const std::optional<std::string>& status)
         m_view->StatusChanged();
 }
 
+void CEdProfileCtl::ShowFieldNote(const std::string& note)
+{
+    m_fieldNote = note;
+    SetStatusText(note);
+}
+
+bool CEdProfileCtl::DropFieldNote()
+{
+    m_refusal.reset();
+    if (m_fieldNote.empty())
+        return false;
+    const bool shown = m_status == m_fieldNote;
+    m_fieldNote.clear();
+    return shown;
+}
+
 long CEdProfileCtl::NewestLogMessage() const
 {
     long hMsg = 0;
@@ -347,6 +363,8 @@ com::HRESULT CEdProfileCtl::SaveAsProfile()
 }
 
 bool CEdProfileCtl::FinishEdit() { return !m_view || m_view->FinishEdit(); }
+
+com::HRESULT CEdProfileCtl::FinishFieldEdit() { return FinishEdit() ? com::S_OK : com::S_FALSE; }
 
 std::optional<std::string> CEdProfileCtl::profileFileDialog(int mode, const std::optional<std::string>& directory,
                                                             const std::string& fileName)
@@ -630,6 +648,8 @@ EditCommit CEdProfileCtl::CommitEdit(Handle item, int field, com::Variant& value
         parser = std::make_unique<DocSelectionParser>(m_document.Dispatch());
     const long newestBefore = NewestLogMessage();
     const std::vector<std::uint8_t> before = storedForm(*object);
+    Refusal attempt{item, field, {}};
+    value.toText(attempt.text);
     const EditResult r =
         items::InplaceEditChanged(*object, field, value, m_document.Dispatch() ? &m_document : nullptr, parser.get());
     // The item shows the value it took: the in-place editor may go on to
@@ -647,12 +667,17 @@ EditCommit CEdProfileCtl::CommitEdit(Handle item, int field, com::Variant& value
         }
     }
     if (!r.error.empty()) {
-        // A value that cannot be kept: the old one stays, the reason goes to the log.
-        CMsgLogText::LogIdAt(m_log, 3, IDS_MSG_BADVALUE, 1, 0, std::int32_t(item), field, {r.error});
-        SetStatusText(r.error);
+        // A value that cannot be kept: the old one stays, the reason goes to
+        // the log once and stands next to the field.
+        if (m_refusal != attempt)
+            CMsgLogText::LogIdAt(m_log, 3, IDS_MSG_BADVALUE, 1, 0, std::int32_t(item), field, {r.error});
+        ShowFieldNote(r.error);
+        m_refusal = std::move(attempt);
         commit.refused = true;
         return commit;
     }
+    m_refusal.reset();
+    m_fieldNote.clear();
     if (!r.accepted) {
         ShowNewestLogMessage();
         if (m_view)

@@ -83,6 +83,7 @@ public:
     com::HRESULT MenuEditAdapt(long hMenu, long hTreeObject);
     com::HRESULT ToolPriority(long hRule, long lTool, long* lplPriority);
     com::HRESULT DefaultMacro(long hRule, long* lpMacroId);
+    com::HRESULT FinishFieldEdit();
     com::HRESULT GetBackCol(long* pVal);
 
     // IWidgetControl: the editor's window with the tree and the status line.
@@ -102,6 +103,14 @@ public:
     // The status line's text ("Ok ..." for none).
     void SetStatusText(const std::optional<std::string>& text);
     const std::string& StatusText() const { return m_status; }
+    // What the open field has to say (a key it did not take, the refusal of
+    // its value) stands in the status line, next to the field, until the
+    // field is committed or left.
+    void ShowFieldNote(const std::string& note);
+    // The field was left or a new one opened: its note and refusal go. True
+    // when the status line still showed the note (the caller shows the
+    // selected item's state there instead).
+    bool DropFieldNote();
     // The status line shows the newest message of the log from the character
     // after its first line break.
     void ShowNewestLogMessage();
@@ -190,6 +199,16 @@ private:
     ProfileFile m_file;
     IIniImport* m_iniImport = nullptr;
     std::string m_status;
+    std::string m_fieldNote; // the open field's note, empty for none
+    // The value last refused in the open field: committed again unchanged
+    // (the focus went, a command asked), it is refused without a second message.
+    struct Refusal {
+        CProfileEditModel::Handle item = 0;
+        int field = 0;
+        std::string text;
+        friend bool operator==(const Refusal&, const Refusal&) = default;
+    };
+    std::optional<Refusal> m_refusal;
     // Per rule: the selection text that was checked and the message it gave.
     std::unordered_map<CProfileEditModel::Handle, std::pair<std::string, std::string>> m_ruleErrors;
     // Per rule: the selection text that logged a message, the message's

@@ -23,6 +23,7 @@ public:
     }
     com::HRESULT NewProfile() const { return call<&EdProfileProxy::NewProfile>(); }
     com::HRESULT SaveAsProfile() const { return call<&EdProfileProxy::SaveAsProfile>(); }
+    com::HRESULT FinishFieldEdit() const { return call<&EdProfileProxy::FinishFieldEdit>(); }
     com::HRESULT SetCadDoc60(com::IDispatch* lpdispCadDoc60) const
     {
         return call<&EdProfileProxy::SetCadDoc60>(lpdispCadDoc60);

@@ -140,6 +140,25 @@ private:
     EdProfileView& view_;
 };
 
+// What the tree's in-place field says of itself (a key it did not take) goes
+// up as a status tip: it stands in the editor's own status line, next to the
+// field, rather than in the main window's status bar far below, which the
+// next hovered menu entry would empty.
+class FieldNoteFilter : public QObject {
+public:
+    FieldNoteFilter(QObject* parent, EdProfileView& view) : QObject(parent), view_(view) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::StatusTip)
+            return QObject::eventFilter(watched, event);
+        view_.FieldNote(static_cast<QStatusTipEvent*>(event)->tip().toStdString());
+        return true;
+    }
+
+private:
+    EdProfileView& view_;
+};
+
 // Hands the widget's new client size to the layout.
 class ResizeFilter : public QObject {
 public:
@@ -186,6 +205,7 @@ EdProfileView::EdProfileView(CEdProfileCtl& editor, QWidget* parent) : m_editor(
             m_treeWidget->setMouseTracking(true);
             m_treeWidget->installEventFilter(new HoverFilter(m_treeWidget, *this));
             m_treeWidget->installEventFilter(new ClipboardKeyFilter(m_treeWidget, *this));
+            m_treeWidget->installEventFilter(new FieldNoteFilter(m_treeWidget, *this));
         }
         m_events.connect(m_tree.get(), *this);
         m_control = control;
@@ -602,6 +622,9 @@ com::HRESULT EdProfileView::InplaceEditSetup(long lpAr60IPED)
     const CTreeObject* object = m_editor.Model().Object(Handle32(iped.lData));
     if (!object)
         return com::S_OK;
+    // A new field: what the status line said of an earlier one's value goes.
+    if (m_editor.DropFieldNote())
+        ShowSelectedItemStatus();
     FontMetrics metrics(m_widget);
     int field = iped.lField;
     ItemRect rect;
@@ -644,11 +667,35 @@ com::HRESULT EdProfileView::InplaceEditScrollField(long lData, long, long lDirec
 com::HRESULT EdProfileView::OwnerSelectChanged(long)
 {
     // What the status line told of the item left behind does not stand for
-    // the one chosen now: a faulty rule shows its error, anything else
-    // "Ok ..." until its preview has something to say.
+    // the one chosen now.
+    m_editor.DropFieldNote();
+    ShowSelectedItemStatus();
+    ArmTimer();
+    return com::S_OK;
+}
+
+void EdProfileView::ShowSelectedItemStatus()
+{
+    // A faulty rule shows its error, anything else "Ok ..." until its
+    // preview has something to say.
     const std::string error = m_editor.RuleErrorText(Selected());
     m_editor.SetStatusText(error.empty() ? std::nullopt : std::optional<std::string>(error));
-    ArmTimer();
+}
+
+void EdProfileView::FieldNote(const std::string& note)
+{
+    if (!note.empty())
+        m_editor.ShowFieldNote(note);
+    else if (m_editor.DropFieldNote())
+        ShowSelectedItemStatus();
+}
+
+com::HRESULT EdProfileView::CtrlGotFocus(long)
+{
+    // The focus back on the tree with no field open: the field was left
+    // (Escape), and a refusal of the value it held no longer stands.
+    if (m_native && !m_native->InplaceEditOpen() && m_editor.DropFieldNote())
+        ShowSelectedItemStatus();
     return com::S_OK;
 }
 
@@ -683,7 +730,7 @@ bool EdProfileView::ClipboardKey(int qtKey, Qt::KeyboardModifiers modifiers)
     return true;
 }
 
-com::HRESULT EdProfileView::OwnerVKeyDown(long lCode, long, long)
+com::HRESULT EdProfileView::OwnerVKeyDown(long lCode, long, long lFlags)
 {
     if (!m_tree)
         return com::S_OK;
@@ -709,7 +756,10 @@ com::HRESULT EdProfileView::OwnerVKeyDown(long lCode, long, long)
         return com::S_OK;
     }
     ItemAction action = ItemAction::None;
-    const bool repaint = items::OnVKeyDown(*object, int(lCode), action);
+    // Strg+S, Strg+N and the like are the window's commands, not the item's keys.
+    const bool withControlOrAlt =
+        (lFlags & ui::KF_ALTDOWN) || ui::isKeyDown(ui::VK_CONTROL) || ui::isKeyDown(ui::VK_MENU);
+    const bool repaint = items::OnVKeyDown(*object, int(lCode), withControlOrAlt, action);
     if (action == ItemAction::MachineOptions)
         OpenMachineOptions(item);
     if (repaint) {

@@ -89,7 +89,7 @@ public:
     com::HRESULT OwnerSelectChanged(long lpAr60SC);
     com::HRESULT InplaceEditChanged(long lpAr60IPED, long bStayOnItem);
     com::HRESULT OwnerVKeyDown(long lCode, long lRepCnt, long lFlags);
-    com::HRESULT CtrlGotFocus(long) { return com::S_OK; }
+    com::HRESULT CtrlGotFocus(long);
     com::HRESULT CtrlLostFocus(long) { return com::S_OK; }
 
     // The item painted at the point of the tree's window, 0 for none.
@@ -106,6 +106,12 @@ public:
 
     // Option 2: the machine options dialog on its value; true when it changed.
     bool OpenMachineOptions(Handle item);
+
+    // What the open field says of itself, from the tree; empty: it has no
+    // more to say (it closed).
+    void FieldNote(const std::string& note);
+    // The selected item's state in the status line: a faulty rule's error, else "Ok ...".
+    void ShowSelectedItemStatus();
 
     // Commits a field still open in the tree as Enter does; false when its
     // value was refused and the field stays open.

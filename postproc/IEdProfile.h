@@ -33,6 +33,9 @@
 //  20  MenuEditAdapt(long hMenu, long hTreeObject)
 //  21  ToolPriority(long hRule, long lTool, long* lplPriority) S_FALSE: no section above
 //  22  DefaultMacro(long hRule, long* lpMacroId)    E_FAIL: not a rule in a section / free macro
+//  23  FinishFieldEdit()                           commits a field still open in the tree as Enter
+//                                                  does; S_FALSE: its value was refused (the reason
+//                                                  logged), the field stays open
 // -701 BackCol (get)(OLE_COLOR* pVal)               S_OK, delivers nothing
 
 #include "platform/automation/Dispatch.h"
@@ -67,6 +70,7 @@ struct IEdProfile {
         MenuEditAdapt = 20,
         ToolPriority = 21,
         DefaultMacro = 22,
+        FinishFieldEdit = 23,
         BackCol = -701,
     };
 
@@ -88,7 +92,9 @@ struct IEdProfile {
         com::method<&T::AutoMacroData>(AutoMacroData, "AutoMacroData"), com::method<&T::Edit>(Edit, "Edit"),
         com::method<&T::MenuEditAdapt>(MenuEditAdapt, "MenuEditAdapt"),
         com::method<&T::ToolPriority>(ToolPriority, "ToolPriority"),
-        com::method<&T::DefaultMacro>(DefaultMacro, "DefaultMacro"), com::propGet<&T::GetBackCol>(BackCol, "BackCol"));
+        com::method<&T::DefaultMacro>(DefaultMacro, "DefaultMacro"),
+        com::method<&T::FinishFieldEdit>(FinishFieldEdit, "FinishFieldEdit"),
+        com::propGet<&T::GetBackCol>(BackCol, "BackCol"));
 };
 
 } // namespace mox::postproc

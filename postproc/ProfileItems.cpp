@@ -2,6 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/text/UserNumber.h"
+#include "platform/ui/VirtualKeys.h"
 #include "postproc/AutoMacro.h"
 #include "postproc/ModuleResources.h"
 #include "postproc/MoxIf60Ids.h"
@@ -147,16 +148,29 @@ std::optional<std::string> encodable(const std::string& text, std::string& error
     }
 }
 
+// An integer field's value: an integer as it is; a text (what the tree
+// hands back when its text held no whole number) only when it is one, so
+// that an empty field or "1,2,3" is refused rather than taken as 0 or 123.
 std::optional<std::int32_t> integer(const com::Variant& v, std::string& error)
 {
     std::int32_t out = 0;
-    if (com::failed(v.toLong(out))) {
-        std::string shown;
-        v.toText(shown);
-        error = "Ungültige Zahl [" + shown + "]: erlaubt sind ganze Zahlen von -2147483648 bis 2147483647";
-        return std::nullopt;
+    std::string shown;
+    v.toText(shown);
+    if (v.deref().vt() == com::VT_BSTR) {
+        const text::UserNumber n = text::ParseUserNumber(shown);
+        if (n.value && shown.find_first_of(",.") == std::string::npos && *n.value >= -2147483648.0
+            && *n.value <= 2147483647.0)
+            return std::int32_t(*n.value);
+        // Without digits (left empty, a sign alone) the reason is a decimal field's.
+        if (shown.find_first_of("0123456789") == std::string::npos) {
+            error = "Ungültige Zahl [" + shown + "]: " + n.reason;
+            return std::nullopt;
+        }
+    } else if (com::succeeded(v.toLong(out))) {
+        return out;
     }
-    return out;
+    error = "Ungültige Zahl [" + shown + "]: erlaubt sind ganze Zahlen von -2147483648 bis 2147483647";
+    return std::nullopt;
 }
 
 } // namespace
@@ -302,7 +316,42 @@ bool OnLButtonDblClick(CTreeObject& object, const ItemGeometry& g, int x, int y,
     return false;
 }
 
-bool OnVKeyDown(CTreeObject& object, int key, ItemAction& action)
+bool ChoosesZeroPoint(int key, bool withControlOrAlt)
+{
+    using namespace ui;
+    if (withControlOrAlt || key <= 0)
+        return false;
+    switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_PAUSE:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_TAB:
+    case VK_ESCAPE:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_INSERT:
+    case VK_SNAPSHOT:
+    case VK_APPS:
+        return false;
+    default:
+        break;
+    }
+    // The function keys F1 to F24, the left and right Shift, Strg and Alt
+    // (0xA0 to 0xA5) and the two system keys (0x5B, 0x5C).
+    return !(key >= VK_F1 && key <= VK_F1 + 23) && !(key >= 0xA0 && key <= 0xA5) && key != 0x5B && key != 0x5C;
+}
+
+bool OnVKeyDown(CTreeObject& object, int key, bool withControlOrAlt, ItemAction& action)
 {
     constexpr int kSpace = 32, kF2 = 113;
     action = ItemAction::None;
@@ -334,7 +383,7 @@ bool OnVKeyDown(CTreeObject& object, int key, ItemAction& action)
     if (!option)
         return false;
     if (option->Id() == 1) {
-        if (key == kSpace)
+        if (key == kSpace || !ChoosesZeroPoint(key, withControlOrAlt))
             return false;
         option->SetValue(key == '1' ? "1" : key == '2' ? "2" : key == '3' ? "3" : "0");
         return true;

@@ -84,7 +84,13 @@ int ToolPrioSecondLabelX(const ItemTextMetrics& metrics);
 
 bool OnLButtonClick(CTreeObject& object, const ItemGeometry& g, int x, int y);
 bool OnLButtonDblClick(CTreeObject& object, const ItemGeometry& g, int x, int y, ItemAction& action);
-bool OnVKeyDown(CTreeObject& object, int key, ItemAction& action);
+// withControlOrAlt: Strg or Alt was held with the key.
+bool OnVKeyDown(CTreeObject& object, int key, bool withControlOrAlt, ItemAction& action);
+// Whether a key may choose the zero point's corner. Modifier and lock keys,
+// navigation keys (arrows, Tab, Page, Home, End, Esc, Insert), function keys,
+// keys without a code and any key held with Strg or Alt choose nothing: they
+// belong to the window's commands and the tree's movement.
+bool ChoosesZeroPoint(int key, bool withControlOrAlt);
 std::optional<FieldHit> HitTestField(const CTreeObject& object, const ItemGeometry& g, int x, int y);
 
 // Field -1 stands for the item's first field. False when the object offers

@@ -10,7 +10,6 @@
 #include "postproc/EdProfileProxy.h"
 #include "postproc/IEdProfile.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -214,12 +213,15 @@ void CFormWork::ShowEditorPage()
 
 int CFormWork::Convert()
 {
-    // A field still open in the profile editor is left first, as a click on
-    // the button leaves it: leaving commits it, so the run takes what was typed.
-    if (QWidget* editor = profileEditor_.Widget())
-        if (QWidget* focus = QApplication::focusWidget(); focus && editor->isAncestorOf(focus))
-            focus->clearFocus();
+    // A field still open in the profile editor is committed first, as saving
+    // commits it, so that the run takes what was typed. A value the editor
+    // refuses stops the run: its reason stands in the list and the field
+    // stays open to be corrected.
+    const bool committed = !profileEditor_.Dispatch()
+                           || postproc::EdProfileProxy(profileEditor_.Dispatch()).FinishFieldEdit() == com::S_OK;
     ShowLogPage();
+    if (!committed)
+        return 3;
     CFrameDocument* doc = document_ ? document_() : nullptr;
     return doc ? doc->Convert() : 4;
 }

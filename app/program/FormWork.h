@@ -62,7 +62,9 @@ public:
     void ShowLogPage();
     void ShowEditorPage();
     int Page() const { return page_; }
-    // Log page first, then the document's conversion (4 without a document).
+    // A field open in the profile editor committed, the log page shown, then
+    // the document's conversion (4 without a document; 3 without a run when
+    // the editor refused the field's value).
     int Convert();
 
     // Profile commands of the frame.

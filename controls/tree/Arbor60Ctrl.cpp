@@ -1044,6 +1044,11 @@ com::HRESULT CArbor60Ctrl::InplaceEditField(long lField, long lCursorPos, bool* 
         edit_->acceptChar = [this](char32_t ch) { return acceptsChar(iped_.value.vt(), ch); };
         edit_->onCharRefused = [this](char32_t ch) { tellRefusedChar(ch); };
         edit_->onFocusLost = [this] { leaveField(); };
+        QObject::connect(edit_.data(), &QLineEdit::textChanged, edit_.data(), [this](const QString& now) {
+            std::string text = now.toStdString();
+            swallowedSigns_.follow(editText_, text);
+            editText_ = std::move(text);
+        });
     }
     editOpen_ = true;
     fillEdit(int(lCursorPos));
@@ -1060,6 +1065,8 @@ void CArbor60Ctrl::fillEdit(int caret)
                        iped_.edit.bottom - iped_.edit.top);
     edit_->setModified(false);
     edit_->setTextUtf8(editTextOf(iped_.value));
+    swallowedSigns_.clear();
+    editText_ = edit_->textUtf8();
     edit_->setCaret(caret);
     edit_->show();
     edit_->setFocus(Qt::OtherFocusReason);
@@ -1071,13 +1078,8 @@ bool CArbor60Ctrl::finishField(bool stayOnItem)
     const Ar60IPED before = iped_;
     bool refused = false;
     if (editOpen_ && edit_) {
-        auto value = valueFromEditText(iped_.value.vt(), edit_->textUtf8());
-        if (!value) {
-            finishing_ = wasFinishing;
-            return false; // an integer beyond 32 bits stays in the editor to be corrected
-        }
         iped_.modified = edit_->isModified() ? 1 : 0;
-        iped_.value = std::move(*value);
+        iped_.value = valueFromEditText(iped_.value.vt(), edit_->textUtf8(), swallowedSigns_);
     }
     if (iped_.modified) {
         ScopedRecord record(Ar60Kind::IPED, &iped_);
@@ -1112,9 +1114,15 @@ bool CArbor60Ctrl::FinishInplaceEdit() { return leaveField(); }
 
 void CArbor60Ctrl::tellRefusedChar(char32_t ch)
 {
-    // A number field never changes the number silently: the status line of
-    // the window says which key it did not take and what it takes.
+    // A number field never changes the number silently: a status tip goes
+    // up from the field saying which key it did not take and what it takes;
+    // the host shows it (the profile editor next to the field), else the
+    // window's status bar does.
     const bool integer = iped_.value.vt() == com::VT_I4 || iped_.value.vt() == com::VT_I2;
+    // A decimal sign is kept aside, so that the host learns what was typed.
+    if (integer && (ch == '.' || ch == ',') && edit_)
+        swallowedSigns_.add(std::size_t(edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition()),
+                            char(ch));
     const auto format = loadArbor60String(integer ? IDS_CHAR_REFUSED_INTEGER : IDS_CHAR_REFUSED_DECIMAL);
     if (!format || !edit_)
         return;

@@ -8,6 +8,7 @@
 #include "controls/tree/Arbor60Window.h"
 #include "controls/tree/DArbor60.h"
 #include "controls/tree/FrameStyle.h"
+#include "controls/tree/InplaceValue.h"
 #include "controls/tree/TreeStore.h"
 #include "controls/tree/TreeViewport.h"
 #include "controls/tree/TypeIconList.h"
@@ -95,6 +96,7 @@ public:
     Handle32 AddMenu(QMenu* menu) override;
     bool RemoveMenu(Handle32 hMenu) override;
     bool FinishInplaceEdit() override;
+    bool InplaceEditOpen() const override { return editOpen_; }
 
     // What the window forwards.
     void paint(ui::DeviceContext& dc, const ui::Rect& invalid);
@@ -165,6 +167,8 @@ private:
     bool editOpen_ = false;
     bool finishing_ = false; // a commit runs: the focus it moves commits nothing again
     bool toldRefusedChar_ = false; // the status line tells of a refused character
+    SwallowedSigns swallowedSigns_; // decimal signs an integer field did not take
+    std::string editText_; // the edit window's text, to follow its changes
     ui::Rect editTextRect_;
     Ar60IPED iped_;
     bool countedWindow_ = false;

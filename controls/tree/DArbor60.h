@@ -241,6 +241,8 @@ struct IArbor60Native : com::IUnknown {
     // host took the value; false when the host refused it (it set the field
     // to -1 in InplaceEditChanged): the field then stays open to be corrected.
     virtual bool FinishInplaceEdit() = 0;
+    // Whether an in-place field is open (a refused value keeps it open).
+    virtual bool InplaceEditOpen() const = 0;
 
 protected:
     ~IArbor60Native() = default;

@@ -1,5 +1,6 @@
 #include "controls/tree/InplaceValue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <limits>
@@ -90,27 +91,72 @@ std::string refusedCharText(std::string format, char32_t ch)
     return format;
 }
 
-std::optional<com::Variant> valueFromEditText(std::uint16_t type, const std::string& text)
+void SwallowedSigns::add(std::size_t at, char sign) { signs_.emplace_back(at, sign); }
+
+void SwallowedSigns::follow(const std::string& before, const std::string& after)
+{
+    if (signs_.empty() || before == after)
+        return;
+    std::size_t prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix
+           && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    if (prefix + suffix < before.size()) {
+        signs_.clear(); // characters were taken away
+        return;
+    }
+    const std::size_t inserted = after.size() - before.size();
+    for (auto& sign : signs_)
+        if (sign.first > prefix)
+            sign.first += inserted;
+}
+
+std::string SwallowedSigns::typed(const std::string& text) const
+{
+    // Every place counts in the field's text, so the signs go in from the
+    // last place to the first; of two at one place the one typed first stays first.
+    std::vector<std::pair<std::size_t, char>> signs = signs_;
+    std::stable_sort(signs.begin(), signs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out = text;
+    for (auto it = signs.rbegin(); it != signs.rend(); ++it)
+        out.insert(std::min(it->first, text.size()), 1, it->second);
+    return out;
+}
+
+com::Variant valueFromEditText(std::uint16_t type, const std::string& text, const SwallowedSigns& signs)
 {
     if (type == com::VT_R8)
         return com::Variant(trimNumberText(text));
+    if (type == com::VT_I2)
+        return com::Variant(signs.typed(text));
     if (type != com::VT_I4)
         return com::Variant(text);
+    if (!signs.empty())
+        return com::Variant(signs.typed(text));
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
-    // Accumulated as a negative number so that the lowest value fits.
+    // Accumulated as a positive number with the lowest value's magnitude as its limit.
     std::int64_t n = 0;
     const std::int64_t limit =
         negative ? -std::int64_t(std::numeric_limits<std::int32_t>::min()) : std::numeric_limits<std::int32_t>::max();
+    const std::size_t firstDigit = i;
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
         n = n * 10 + (text[i] - '0');
         if (n > limit)
-            return std::nullopt;
+            return com::Variant(text);
     }
+    const std::size_t lastDigit = i;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (lastDigit == firstDigit || i != text.size())
+        return com::Variant(text);
     return com::Variant(static_cast<std::int32_t>(negative ? -n : n));
 }
 

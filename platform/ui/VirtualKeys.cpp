@@ -135,7 +135,9 @@ KeyInfo keyInfoFrom(const QKeyEvent& event)
 
 bool isKeyDown(int vk)
 {
-    const auto mods = QGuiApplication::queryKeyboardModifiers();
+    // The state of the input being handled, not of the keyboard now: a key
+    // pressed with Strg is still one when Strg went up before it was read.
+    const auto mods = QGuiApplication::keyboardModifiers();
     switch (vk) {
     case VK_SHIFT:
         return mods & Qt::ShiftModifier;

@@ -86,7 +86,8 @@ int virtualKeyFromQt(int qtKey, bool keypad);
 // The Qt key of a virtual key (the inverse for the keys above); 0 when none.
 int qtKeyFromVirtualKey(int vk);
 KeyInfo keyInfoFrom(const QKeyEvent& event);
-// Whether a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) is down right now.
+// Whether a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) was down with the
+// input event being handled (as a key message's own key state tells).
 bool isKeyDown(int vk);
 
 } // namespace mox::ui

@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -841,6 +842,115 @@ TEST_F(EdProfileControl, SavingTakesTheOpenFieldAndStopsAtARefusedOne)
     EXPECT_EQ(editor->StatusText(), "Ungültige Zahl [2,5,1]: mehr als ein Dezimaltrennzeichen");
     EXPECT_TRUE(edit && edit->isVisible() && edit->text() == "2,5,1") << "the refused text left its field";
     EXPECT_EQ(mox::testing::readFile(path), saved);
+}
+
+// What an open field says of itself stands in the editor's own status line,
+// next to the field, not in the far status bar of the window: a key it did
+// not take until the field is committed, the refusal of its value until it
+// is left. A value refused again unchanged (the convert button asks, the
+// focus goes) is logged once. A priority left empty or typed with a decimal
+// sign is refused and the section keeps its place.
+TEST_F(EdProfileControl, AnOpenFieldsNoteStandsInTheEditorsStatusLineUntilTheFieldIsDone)
+{
+    QMainWindow window;
+    host.setParent(&window);
+    window.setCentralWidget(&host);
+    window.statusBar()->show();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << "focus events need an active window";
+    const Handle scale = model().AddOption(9, nullptr);
+    editor->RunCommand(IDS_SECTION_SAW, work()); // 9000
+    editor->RunCommand(IDS_SECTION_VDRILL, work()); // 6000
+    view->Rebuild();
+    const Handle drill = model().SectionHandle(*model().Tree().FindSection(3));
+    auto sectionOrder = [&] {
+        std::vector<int> order;
+        for (const ProfileNode& node : model().Tree().TopLevel())
+            order.push_back(node.section->Id());
+        return order;
+    };
+    const std::vector<int> order = sectionOrder();
+    auto open = [&](Handle item) -> QLineEdit* {
+        EXPECT_TRUE(view->EditItem(item, 0, 0));
+        for (QLineEdit* e : host.findChildren<QLineEdit*>())
+            if (e->isVisible()) {
+                e->selectAll();
+                return e;
+            }
+        ADD_FAILURE() << "no field open";
+        return nullptr;
+    };
+    QLabel* statusLine = nullptr;
+    for (QLabel* l : view->Widget()->findChildren<QLabel*>())
+        statusLine = l;
+    ASSERT_NE(statusLine, nullptr);
+    auto shown = [&] { return statusLine->text().toStdString(); };
+    const std::string decimalKeys = "in diesem Zahlenfeld nicht möglich: erlaubt sind Ziffern, ein Vorzeichen und ein "
+                                    "Dezimalkomma oder -punkt";
+    const std::string integerKeys = "in diesem Zahlenfeld nicht möglich: erlaubt sind Ziffern und ein Vorzeichen";
+
+    // An older refusal goes once another field opens; the key the scale did
+    // not take stands until Enter stores what the field shows.
+    QLineEdit* edit = open(scale);
+    ASSERT_TRUE(edit);
+    QTest::keyClicks(edit, "2,5,1");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(shown(), "Ungültige Zahl [2,5,1]: mehr als ein Dezimaltrennzeichen");
+    const std::size_t logged = log->texts.size();
+    EXPECT_EQ(com::invoke(d, IEdProfile::FinishFieldEdit), com::S_FALSE);
+    EXPECT_EQ(log->texts.size(), logged) << "the same refusal was logged twice";
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(shown(), "Ok ...") << "the refusal of a dropped value stands";
+    edit = open(scale);
+    ASSERT_TRUE(edit);
+    QTest::keyClicks(edit, "1e3");
+    EXPECT_EQ(edit->text(), "13");
+    EXPECT_EQ(shown(), "Zeichen [e] " + decimalKeys);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "") << "the note went to the far status bar";
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(model().Tree().FindOption(9)->Value(), "13");
+    EXPECT_EQ(shown(), "Ok ...");
+
+    const struct {
+        const char* typed;
+        const char* field; // what the field shows
+        std::string note; // while typing
+        std::string refusal;
+    } priorities[] = {
+        {"", "", "Ok ...", "Ungültige Zahl []: keine Zahl eingegeben"},
+        {"1,2,3", "123", "Zeichen [,] " + integerKeys,
+         "Ungültige Zahl [1,2,3]: erlaubt sind ganze Zahlen von -2147483648 bis 2147483647"},
+    };
+    for (const auto& c : priorities) {
+        SCOPED_TRACE(c.typed);
+        edit = open(drill);
+        ASSERT_TRUE(edit);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->text().toStdString(), c.field);
+        EXPECT_EQ(shown(), c.note);
+        const std::size_t before = log->texts.size();
+        EXPECT_EQ(com::invoke(d, IEdProfile::FinishFieldEdit), com::S_FALSE);
+        EXPECT_EQ(shown(), c.refusal);
+        ASSERT_EQ(log->texts.size(), before + 1);
+        EXPECT_NE(log->texts.back().find(c.refusal), std::string::npos) << log->texts.back();
+        EXPECT_TRUE(edit->isVisible()) << "the refused field closed";
+        EXPECT_EQ(model().Tree().FindSection(3)->section->BasePriority(), 6000);
+        EXPECT_EQ(sectionOrder(), order) << "the section moved";
+        QTest::keyClick(edit, Qt::Key_Escape);
+    }
+    // Corrected, the priority is taken and the section goes to its place.
+    edit = open(drill);
+    ASSERT_TRUE(edit);
+    QTest::keyClicks(edit, "9500");
+    EXPECT_EQ(com::invoke(d, IEdProfile::FinishFieldEdit), com::S_OK);
+    EXPECT_EQ(model().Tree().FindSection(3)->section->BasePriority(), 9500);
+    EXPECT_NE(sectionOrder(), order);
+    EXPECT_EQ(com::invoke(d, IEdProfile::FinishFieldEdit), com::S_OK) << "no field is open";
+
+    window.takeCentralWidget();
+    host.setParent(nullptr);
 }
 
 // The context menu's entries prompt in the status bar of the window that

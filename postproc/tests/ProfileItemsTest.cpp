@@ -6,6 +6,7 @@
 
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/VirtualKeys.h"
 #include "postproc/AutoMacro.h"
 #include "postproc/Option.h"
 #include "postproc/ProfileDocument.h"
@@ -67,9 +68,9 @@ TEST(ProfileItems, RuleLayoutHitsAndDisabling)
     EXPECT_FALSE(items::OnLButtonDblClick(rule, g, 80, 5, action));
     EXPECT_TRUE(items::OnLButtonDblClick(rule, g, 30, 5, action));
     EXPECT_FALSE(rule.IsEnabled());
-    EXPECT_TRUE(items::OnVKeyDown(rule, ' ', action));
+    EXPECT_TRUE(items::OnVKeyDown(rule, ' ', false, action));
     EXPECT_TRUE(rule.IsEnabled());
-    EXPECT_FALSE(items::OnVKeyDown(rule, 'A', action));
+    EXPECT_FALSE(items::OnVKeyDown(rule, 'A', false, action));
 }
 
 TEST(ProfileItems, RejectedSelectionMarksTheErrorUntilCorrected)
@@ -195,7 +196,7 @@ TEST(ProfileItems, OptionOneChoosesTheZeroPointByKeyAndClick)
         bool repaint;
     } keys[] = {{'2', "2", true}, {'X', "0", true}, {'3', "3", true}, {' ', "3", false}, {'1', "1", true}};
     for (const Case& c : keys) {
-        EXPECT_EQ(items::OnVKeyDown(o, c.key, action), c.repaint) << char(c.key);
+        EXPECT_EQ(items::OnVKeyDown(o, c.key, false, action), c.repaint) << char(c.key);
         EXPECT_EQ(o.Value(), c.value) << char(c.key);
     }
     const ItemGeometry g = geometryOf(o);
@@ -207,8 +208,59 @@ TEST(ProfileItems, OptionOneChoosesTheZeroPointByKeyAndClick)
     EXPECT_FALSE(items::HitTestField(o, g, 30, 20)); // no field to edit
 
     COption header(2, nullptr);
-    EXPECT_FALSE(items::OnVKeyDown(header, 113, action));
+    EXPECT_FALSE(items::OnVKeyDown(header, 113, false, action));
     EXPECT_EQ(action, ItemAction::MachineOptions);
+}
+
+// Keys that are no choice of a corner never move the zero point: the
+// commands' keys (Strg+S saves, Strg+N asks and saves), a bare modifier, the
+// tree's movement and the function keys. A plain key still chooses.
+TEST(ProfileItems, KeysThatAreNoChoiceLeaveTheZeroPoint)
+{
+    using namespace ui;
+    const struct {
+        int key;
+        bool withControlOrAlt;
+        const char* why;
+    } none[] = {
+        {'S', true, "Strg+S"},
+        {'N', true, "Strg+N"},
+        {'0', true, "Strg+0"},
+        {'1', true, "Alt+1"},
+        {VK_CONTROL, false, "bare Strg"},
+        {VK_SHIFT, false, "bare Shift"},
+        {VK_MENU, false, "bare Alt"},
+        {VK_CAPITAL, false, "caps lock"},
+        {0xA2, false, "left Strg"},
+        {0x5B, false, "system key"},
+        {0, false, "a key without a code (AltGr)"},
+        {VK_TAB, false, "Tab"},
+        {VK_ESCAPE, false, "Esc"},
+        {VK_PRIOR, false, "Page up"},
+        {VK_NEXT, false, "Page down"},
+        {VK_HOME, false, "Home"},
+        {VK_END, false, "End"},
+        {VK_LEFT, false, "left"},
+        {VK_UP, false, "up"},
+        {VK_RIGHT, false, "right"},
+        {VK_DOWN, false, "down"},
+        {VK_INSERT, false, "Insert"},
+        {VK_F1, false, "F1"},
+        {VK_F2, false, "F2"},
+        {VK_F12, false, "F12"},
+    };
+    COption o(1, nullptr);
+    o.SetValue("3");
+    ItemAction action;
+    for (const auto& c : none) {
+        EXPECT_FALSE(items::OnVKeyDown(o, c.key, c.withControlOrAlt, action)) << c.why;
+        EXPECT_EQ(o.Value(), "3") << c.why;
+    }
+    // Shift is no command: Shift+X is a plain key, which chooses the first corner.
+    EXPECT_TRUE(items::OnVKeyDown(o, 'X', false, action));
+    EXPECT_EQ(o.Value(), "0");
+    EXPECT_TRUE(items::OnVKeyDown(o, '2', false, action));
+    EXPECT_EQ(o.Value(), "2");
 }
 
 TEST(ProfileItems, FreeMacroKindIconsSetTheKind)
@@ -275,6 +327,46 @@ TEST(ProfileItems, ValuesThatCannotBeKeptAreRefusedWithAReason)
     com::Variant euro("Kosten in € und Maß"); // Windows-1252 has both
     EXPECT_TRUE(items::InplaceEditChanged(comment, 0, euro, nullptr, nullptr).accepted);
     EXPECT_EQ(comment.Value(), "Kosten in € und Maß");
+}
+
+// An integer field's text (the tree hands one back when its text held no
+// whole number) is taken only when it is one: an empty priority is refused
+// as an empty scale is, "1,2,3" is no 123 and no 1.
+TEST(ProfileItems, IntegerFieldsTakeOnlyWholeNumbers)
+{
+    const std::string whole = "erlaubt sind ganze Zahlen von -2147483648 bis 2147483647";
+    const struct {
+        com::Variant value;
+        std::optional<std::int32_t> stored; // none: refused
+        std::string error;
+    } cases[] = {
+        {com::Variant(std::int32_t(7000)), 7000, ""},
+        {com::Variant(" -12 "), -12, ""},
+        {com::Variant("+8"), 8, ""},
+        {com::Variant(""), std::nullopt, "Ungültige Zahl []: keine Zahl eingegeben"},
+        {com::Variant("-"), std::nullopt, "Ungültige Zahl [-]: keine Ziffern"},
+        {com::Variant("1,2,3"), std::nullopt, "Ungültige Zahl [1,2,3]: " + whole},
+        {com::Variant("12,"), std::nullopt, "Ungültige Zahl [12,]: " + whole},
+        {com::Variant("1.5"), std::nullopt, "Ungültige Zahl [1.5]: " + whole},
+        {com::Variant("12-3"), std::nullopt, "Ungültige Zahl [12-3]: " + whole},
+        {com::Variant("2147483648"), std::nullopt, "Ungültige Zahl [2147483648]: " + whole},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        c.value.toText(shown);
+        SCOPED_TRACE(shown);
+        CSection section(3, 6000);
+        com::Variant v = c.value;
+        const EditResult r = items::InplaceEditChanged(section, 0, v, nullptr, nullptr);
+        EXPECT_EQ(r.accepted, c.stored.has_value());
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(section.BasePriority(), c.stored.value_or(6000));
+
+        CToolPrio prio(3, 4);
+        v = c.value;
+        EXPECT_EQ(items::InplaceEditChanged(prio, 1, v, nullptr, nullptr).accepted, c.stored.has_value());
+        EXPECT_EQ(prio.Priority(), c.stored.value_or(4));
+    }
 }
 
 // --- Pixels ------------------------------------------------------------------------

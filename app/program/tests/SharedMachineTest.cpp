@@ -13,6 +13,7 @@
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
 #include "platform/testing/SharedFolderTrace.h"
+#include "platform/testing/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,8 @@ TEST_F(SharedMachine, PlantedLinksAtTheMprAndTheLogAreNeverWrittenThrough)
     EXPECT_FALSE(fs::exists(victim_ / "made-through-link"));
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(mpr("Werkstueck.mpr"))));
     EXPECT_EQ(readFile(mpr("Werkstueck.mpr")).rfind("[H\r\n", 0), 0u);
-    EXPECT_NE(output_.find("Logfile [" + log.string() + "] kann nicht geöffnet werden. (der Name ist ein symbolischer Verweis)"),
+    EXPECT_NE(output_.find("Logfile [" + log.string()
+                           + "] kann nicht geöffnet werden. (der Name ist ein symbolischer Verweis)"),
               std::string::npos)
         << output_;
 }
@@ -323,19 +325,11 @@ TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
 {
     if (!fs::exists("/usr/bin/Xvfb"))
         GTEST_SKIP() << "Xvfb is missing (scripts/setup.sh installs it)";
-    // A display number that no other server holds.
-    int number = 200 + getpid() % 500;
-    while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-        ++number;
-    const std::string display = ":" + std::to_string(number);
-    const pid_t server = mox::testing::startProgram({"/usr/bin/Xvfb", display, "-nolisten", "tcp"});
-    ASSERT_GT(server, 0);
-    EndsWithTheTest serverEnds{server};
-    const fs::path serverSocket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int i = 0; i < 400 && !fs::exists(serverSocket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(fs::exists(serverSocket)) << "Xvfb did not start";
-    setenv("DISPLAY", display.c_str(), 1);
+    // The server picks a display number that no other server holds.
+    const mox::testing::XServer server = mox::testing::startXServer("/usr/bin/Xvfb", {"-nolisten", "tcp"});
+    ASSERT_GT(server.pid, 0) << "Xvfb did not start";
+    EndsWithTheTest serverEnds{server.pid};
+    setenv("DISPLAY", server.display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     const pid_t program = mox::testing::startProgram({kBin + "/Mox5"});
     ASSERT_GT(program, 0);

@@ -8,6 +8,7 @@
 #include "app/program/FrameLayout.h"
 #include "app/program/tests/SampleRunFixture.h"
 #include "platform/testing/ReadFile.h"
+#include "platform/testing/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -113,15 +114,12 @@ protected:
                 skipReason_ = std::string(tool) + " is missing (scripts/setup.sh installs it)";
                 return;
             }
-        // A display number that no other server holds.
-        int number = 300 + getpid() % 500;
-        while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-            ++number;
-        display_ = ":" + std::to_string(number);
-        server_ =
-            mox::testing::startProgram({"/usr/bin/Xvfb", display_, "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
-        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        if (server_ <= 0 || !waitUntil([&] { return fs::exists(socket); }, 10s)) {
+        // The server picks a display number that no other server holds.
+        const mox::testing::XServer server =
+            mox::testing::startXServer("/usr/bin/Xvfb", {"-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+        server_ = server.pid;
+        display_ = server.display;
+        if (server_ <= 0) {
             skipReason_ = "Xvfb did not start";
             return;
         }
@@ -331,6 +329,32 @@ protected:
         xdo(std::move(names));
         std::this_thread::sleep_for(400ms);
     }
+
+    // The zero point the saved profile holds: the value of option 1, the
+    // first option object written ("0" lower left to "3" upper right).
+    char zeroPointInProfile()
+    {
+        const std::string saved = readFile(profile_);
+        const std::string option1("COption\x01\0\0\0\x01", 12);
+        const std::size_t at = saved.find(option1);
+        return at == std::string::npos ? '?' : saved[at + option1.size()];
+    }
+    // Clicks the zero point's corner icon (0 lower left to 3 upper right) of
+    // "Nullpunkt in Zeichnung", the sample profile's second row.
+    void clickZeroPoint(const std::string& window, const QImage& shown, int corner)
+    {
+        const int x = kOptionTextLeft + 14 + 28 * corner;
+        xdo({"mousemove", "--window", window, std::to_string(x),
+             std::to_string(editorTree(shown).y() + kZeroPointIconsY), "click", "1"});
+        std::this_thread::sleep_for(300ms);
+    }
+    // Clicks the convert button, at the bottom of the work pane above the status bar.
+    void clickConvert(const std::string& window, const QImage& shown)
+    {
+        xdo({"mousemove", "--window", window, "300", std::to_string(shown.height() - 36), "click", "1"});
+    }
+    static constexpr int kOptionTextLeft = 67; // an option's text area, from the window's left
+    static constexpr int kZeroPointIconsY = 48; // the icons of option 1, from the tree's top
 
     static inline std::string skipReason_, display_;
     static inline pid_t server_ = -1, manager_ = -1;
@@ -659,22 +683,8 @@ TEST_F(XSession, NumberFieldsSayWhatTheyRefuseAndTakeTheDecimalComma)
     const QRect statusBar{0, shown.height() - 20, shown.width() / 2, 18};
     addScaleOption(window, shown);
     keys({"ctrl+a"});
-    const QImage typing = grab(window);
-    xdo({"type", "1e3"});
-    QImage told;
-    EXPECT_TRUE(waitUntil([&] {
-        told = grab(window);
-        return !differingRows(typing, told, statusBar).empty();
-    })) << "the status bar did not tell of the refused key";
-    keepPicture("number-key-refused");
-    keys({"Return"});
-    keys({"ctrl+s"});
-    std::string saved;
-    ASSERT_TRUE(waitUntil([&] { return (saved = readFile(profile_)) != before; })) << "the profile was not saved";
-    EXPECT_NE(saved.find(std::string("\x02") + "13"), std::string::npos) << "the scale is not 13";
 
     // Two decimal separators: refused with the reason, the field stays open.
-    keys({"F2", "ctrl+a"});
     xdo({"type", "2,5,1"});
     const QImage open = grab(window);
     keys({"Return"});
@@ -684,12 +694,38 @@ TEST_F(XSession, NumberFieldsSayWhatTheyRefuseAndTakeTheDecimalComma)
         return !differingRows(open, refused, statusLine(refused)).empty();
     })) << "no reason in the editor's status line";
     keepPicture("number-refused");
-    // The field is still open: Escape closes it, and the tree shows the row without it.
+    // The field is still open: Escape closes it, the tree shows the row
+    // without it, and the refusal of the dropped value leaves the status line.
     std::this_thread::sleep_for(600ms);
     const QImage stillOpen = grab(window);
     keys({"Escape"});
     EXPECT_TRUE(waitUntil([&] { return !differingRows(stillOpen, grab(window), editorTree(stillOpen)).empty(); }))
         << "the refused field closed";
+    EXPECT_TRUE(waitUntil([&] { return differingRows(open, grab(window), statusLine(open)).empty(); }))
+        << "the refusal of a dropped value stands in the status line";
+
+    // "1e3" loses its "e": the editor's own status line under the tree says
+    // so and keeps saying it until Enter stores what the field shows; the
+    // window's status bar far below stays as it was.
+    keys({"F2", "ctrl+a"});
+    const QImage typing = grab(window);
+    xdo({"type", "1e3"});
+    QImage told;
+    EXPECT_TRUE(waitUntil([&] {
+        told = grab(window);
+        return !differingRows(typing, told, statusLine(told)).empty();
+    })) << "the editor's status line did not tell of the refused key";
+    keepPicture("number-key-refused");
+    std::this_thread::sleep_for(1500ms);
+    const QImage later = grab(window);
+    EXPECT_TRUE(differingRows(told, later, statusLine(later)).empty()) << "the note went before Enter";
+    EXPECT_FALSE(differingRows(typing, later, statusLine(later)).empty()) << "the note went before Enter";
+    EXPECT_TRUE(differingRows(typing, later, statusBar).empty()) << "the note went to the window's status bar";
+    keys({"Return"});
+    keys({"ctrl+s"});
+    std::string saved;
+    ASSERT_TRUE(waitUntil([&] { return (saved = readFile(profile_)) != before; })) << "the profile was not saved";
+    EXPECT_NE(saved.find(std::string("\x02") + "13"), std::string::npos) << "the scale is not 13";
 
     // The information pane's drawing row, its rotation typed with a comma.
     const QImage unturned = grab(window);
@@ -700,6 +736,131 @@ TEST_F(XSession, NumberFieldsSayWhatTheyRefuseAndTakeTheDecimalComma)
     EXPECT_TRUE(waitUntil([&] { return !differingRows(unturned, grab(window), drawingView(unturned)).empty(); }))
         << "the drawing did not turn by 30,5 degrees";
     keepPicture("rotation-comma");
+}
+
+// The zero point chosen with the mouse stays through the keys that choose no
+// corner: Strg+S writes the chosen upper right, a bare Strg or Shift changes
+// nothing, and Strg+N answered "Ja" saves the chosen upper left.
+TEST_F(XSession, KeysThatAreNoChoiceLeaveTheChosenZeroPoint)
+{
+    const std::string window = startWithEditorPage({kSample, "/Profile=" + profile_, "/Context=Test"});
+    ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
+    const QImage shown = waitForEditorBar(window);
+    ASSERT_FALSE(shown.isNull()) << "the editor page is not in front";
+    ASSERT_EQ(zeroPointInProfile(), '1') << "the sample's zero point is the lower right";
+    const std::string before = readFile(profile_);
+    clickZeroPoint(window, shown, 3);
+    keepPicture("zero-point-upper-right");
+    const QImage chosen = grab(window);
+    keys({"ctrl+s"});
+    ASSERT_TRUE(waitUntil([&] { return readFile(profile_) != before; })) << "the profile was not saved";
+    EXPECT_EQ(zeroPointInProfile(), '3') << "Strg+S moved the zero point";
+
+    // Bare modifier keys: the highlight stays, and so does the saved corner.
+    keys({"ctrl"});
+    keys({"shift"});
+    keys({"ctrl+s"});
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(differingRows(chosen, grab(window), editorTree(chosen)).empty()) << "the highlight moved";
+    EXPECT_EQ(zeroPointInProfile(), '3') << "a bare modifier moved the zero point";
+
+    // Upper left, then "Profil Neu": the question's "Ja" saves the chosen corner.
+    clickZeroPoint(window, shown, 2);
+    keys({"ctrl+n"});
+    const std::string question = waitForWindow("^Hinweis:$");
+    ASSERT_FALSE(question.empty()) << "no question before the new profile";
+    xdo({"key", "Return"});
+    ASSERT_TRUE(waitUntilGone("^Hinweis:$"));
+    EXPECT_TRUE(waitUntil([&] { return zeroPointInProfile() == '2'; }))
+        << "Strg+N saved the zero point " << zeroPointInProfile();
+}
+
+// "2,5,1" typed into the scale and the convert button clicked: no run, the
+// refusal in the message list, the former MPR file byte for byte, and the
+// field still open with what was typed. Corrected, the next click converts.
+TEST_F(XSession, ConvertStopsAtARefusedValue)
+{
+    const std::string window = startWithEditorPage({kSample, "/Profile=" + profile_, "/Context=Test"});
+    ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
+    const QImage shown = waitForEditorBar(window);
+    ASSERT_FALSE(shown.isNull()) << "the editor page is not in front";
+    clickConvert(window, shown);
+    std::string first;
+    ASSERT_TRUE(
+        waitUntil([&] { return (first = readFile(mpr("Werkstueck.mpr"))).find("LA=") != std::string::npos; }, 30s))
+        << "nothing converted\n"
+        << readFile(dir_ / "Mox5-output.txt");
+    std::this_thread::sleep_for(1s);
+    first = readFile(mpr("Werkstueck.mpr"));
+    const auto firstTime = fs::last_write_time(mpr("Werkstueck.mpr"));
+    const QImage converted = grab(window);
+
+    // Back to the editor with the page button, the scale typed as "2,5,1".
+    xdo({"mousemove", "--window", window, std::to_string(shown.width() - 20), std::to_string(shown.height() - 36),
+         "click", "1"});
+    std::this_thread::sleep_for(600ms);
+    addScaleOption(window, shown);
+    keys({"ctrl+a"});
+    xdo({"type", "2,5,1"});
+    std::this_thread::sleep_for(300ms);
+    clickConvert(window, shown);
+    std::this_thread::sleep_for(3s);
+    const QImage stopped = grab(window);
+    keepPicture("convert-stopped");
+    EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), first) << "the run went past the refused scale";
+    EXPECT_EQ(fs::last_write_time(mpr("Werkstueck.mpr")), firstTime);
+    // The list in front with the refusal below the run's lines.
+    const QRect list{0, shown.height() - 245, shown.width(), 170};
+    EXPECT_FALSE(differingRows(converted, stopped, list).empty()) << "the list shows no refusal";
+
+    // The field is still open with "2,5,1": a second click converts nothing either.
+    clickConvert(window, shown);
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(fs::last_write_time(mpr("Werkstueck.mpr")), firstTime) << "the run went past the refused scale";
+}
+
+// A priority left empty or typed with a decimal sign is refused with its
+// reason; the section keeps its priority and its place in the tree, the
+// saved profile and the program's order.
+TEST_F(XSession, APriorityLeftEmptyOrWithADecimalSignIsRefused)
+{
+    const std::string window = startWithEditorPage({kSample, "/Profile=" + profile_, "/Context=Test"});
+    ASSERT_FALSE(window.empty()) << readFile(dir_ / "Mox5-output.txt");
+    const QImage shown = waitForEditorBar(window);
+    ASSERT_FALSE(shown.isNull()) << "the editor page is not in front";
+    const std::string before = readFile(profile_);
+    // The drilling section (priority 200), the eighth row, and its priority field.
+    xdo({"mousemove", "--window", window, "600", std::to_string(editorTree(shown).y() + 10), "click", "1"});
+    const std::vector<std::string> toDrilling = {"Home", "Down", "Down", "Down", "Down", "Down", "Down", "Down"};
+    for (const char* typed : {"", "1,2,3"}) {
+        SCOPED_TRACE(typed);
+        keys(toDrilling);
+        keys({"F2", "ctrl+a", "Delete"});
+        const QImage open = grab(window);
+        xdo({"type", typed});
+        keys({"Return"});
+        QImage refused;
+        EXPECT_TRUE(waitUntil([&] {
+            refused = grab(window);
+            return !differingRows(open, refused, statusLine(refused)).empty();
+        })) << "no reason in the editor's status line";
+        keepPicture(std::string("priority-refused-") + (*typed ? "decimal" : "empty"));
+        keys({"Escape"});
+    }
+    // A change elsewhere, so that Strg+S writes: the zero point's upper left by its key.
+    keys({"Home", "Down", "2", "ctrl+s"});
+    std::string saved;
+    ASSERT_TRUE(waitUntil([&] { return (saved = readFile(profile_)) != before; })) << "the profile was not saved";
+    const std::string drilling("\x03\0\0\0\xc8\0\0\0", 8), bohrung5("\x06\0\0\0\x64\0\0\0", 8);
+    EXPECT_NE(saved.find(drilling), std::string::npos) << "the drilling section lost its priority 200";
+    EXPECT_LT(saved.find(drilling), saved.find(bohrung5)) << "the drilling section moved";
+    clickConvert(window, shown);
+    std::string program;
+    ASSERT_TRUE(
+        waitUntil([&] { return (program = readFile(mpr("Werkstueck.mpr"))).find("LA=") != std::string::npos; }, 30s))
+        << "nothing converted\n"
+        << readFile(dir_ / "Mox5-output.txt");
+    keepPicture("priority-converted");
 }
 
 // Entf on a section asks before the section goes with its rules (no keeps

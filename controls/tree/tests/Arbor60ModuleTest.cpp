@@ -602,7 +602,7 @@ TEST_F(Arbor60Test, InplaceEditorReportsTheEditedValueByItsType)
     QLineEdit* edit = openEditor(widget);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), "12");
-    QTest::keyClicks(edit, "3.4"); // the point is swallowed in an integer field
+    QTest::keyClicks(edit, "34");
     EXPECT_EQ(edit->text(), "1234");
     QTest::keyClick(edit, Qt::Key_Return);
     auto changed = host->take("InplaceEditChanged");
@@ -611,6 +611,18 @@ TEST_F(Arbor60Test, InplaceEditorReportsTheEditedValueByItsType)
     EXPECT_EQ(host->changedValues.at(0), com::Variant(std::int32_t(1234)));
     EXPECT_EQ(openEditor(widget), nullptr);
 
+    // The point is swallowed in an integer field, and the host learns that
+    // it was typed: the number as typed comes back as text, for the host to
+    // refuse rather than take 1234.
+    ASSERT_TRUE(call<bool>(DArbor60::InplaceEditField, 0L, 2L));
+    edit = openEditor(widget);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "3.4");
+    EXPECT_EQ(edit->text(), "1234");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(host->take("InplaceEditChanged").size(), 1u);
+    EXPECT_EQ(host->changedValues.back(), com::Variant(std::string("123.4")));
+
     // Escape drops the edit.
     ASSERT_TRUE(call<bool>(DArbor60::InplaceEditField, 0L, 0L));
     QTest::keyClicks(openEditor(widget), "9");
@@ -618,14 +630,20 @@ TEST_F(Arbor60Test, InplaceEditorReportsTheEditedValueByItsType)
     EXPECT_TRUE(host->take("InplaceEditChanged").empty());
     EXPECT_EQ(openEditor(widget), nullptr);
 
-    // An integer beyond 32 bits is not cut: nothing is reported and the editor stays.
+    // An integer beyond 32 bits is not cut, and an empty field is no 0: the
+    // host is handed the text, to refuse it with its reason.
+    for (const char* text : {"4294967308", ""}) {
+        ASSERT_TRUE(call<bool>(DArbor60::InplaceEditField, 0L, 0L));
+        edit = openEditor(widget);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(host->take("InplaceEditChanged").size(), 1u);
+        EXPECT_EQ(host->changedValues.back(), com::Variant(std::string(text)));
+    }
     ASSERT_TRUE(call<bool>(DArbor60::InplaceEditField, 0L, 0L));
     edit = openEditor(widget);
-    edit->selectAll();
-    QTest::keyClicks(edit, "4294967308");
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_TRUE(host->take("InplaceEditChanged").empty());
-    EXPECT_EQ(openEditor(widget), edit);
     edit->selectAll();
     QTest::keyClicks(edit, "-2147483648");
     QTest::keyClick(edit, Qt::Key_Return);
