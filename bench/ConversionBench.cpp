@@ -64,13 +64,12 @@
 //   conversion_bench --rule-count [--runs=1] [--bin=<dir>]... [--mechanisms=<setting>]...
 //
 // converts the sample drawing with the sample profile whose saw section holds
-// n rules (10,000 and 40,000): "idle", n - 1 rules whose selections find
-// nothing ("Line,Layer.R1", ...) in front of the sample's saw rule, so that
-// the MPR file is the sample's; "busy", n rules that each select the saw
-// line. Printed per n and build: the best wall and CPU time of the runs (one
-// unless given) and the profile's size. The rules cost linear time when the
-// time grows in step with n; with several builds the MPR files are compared
-// byte for byte.
+// n rules (10,000 and 40,000): n - 1 rules whose selections find nothing
+// ("Line,Layer.R1", ...) in front of the sample's saw rule, so that the MPR
+// file is the sample's. Printed per n and build: the best wall and CPU time
+// of the runs (one unless given), the profile's size and the MPR file's. The
+// rules cost linear time when the time grows in step with n; with several
+// builds the MPR files are compared byte for byte.
 //
 //   conversion_bench --status-dialog [--sizes=50000,200000] [--runs=5] [--bin=<dir>]
 //
@@ -790,9 +789,9 @@ int RunRuleParameters(long runs, std::vector<Program> bins)
     return result;
 }
 
-// The sample profile with n rules in its saw section: idle, n - 1 rules that
-// select nothing in front of the saw rule; busy, n rules selecting the saw line.
-std::vector<std::uint8_t> RuleCountProfile(long count, bool busy)
+// The sample profile with n rules in its saw section: n - 1 rules that select
+// nothing in front of the saw rule.
+std::vector<std::uint8_t> RuleCountProfile(long count)
 {
     using namespace mox::postproc;
     const std::vector<std::uint8_t> sample = mox::sample::sampleProfile();
@@ -801,8 +800,7 @@ std::vector<std::uint8_t> RuleCountProfile(long count, bool busy)
     ProfileNode& saw = *tree.FindSection(4);
     for (long i = 1; i < count; ++i)
         tree.InsertObject(saw, std::size_t(i - 1),
-                          std::make_unique<CRule>(busy ? "Line,Layer.SAEGE" : "Line,Layer.R" + std::to_string(i),
-                                                  "Macro=109,P.TI=5"));
+                          std::make_unique<CRule>("Line,Layer.R" + std::to_string(i), "Macro=109,P.TI=5"));
     return ProfileFile::StoreTree(tree);
 }
 
@@ -828,48 +826,47 @@ int RunRuleCount(long runs, std::vector<Program> bins)
         fs::copy_file(kSampleDrawing, dirs.back() / "Werkstueck.dxf");
     }
     std::printf("the sample drawing with a saw section of n rules, best of %ld run%s\n", runs, runs > 1 ? "s" : "");
-    std::printf("%-6s %6s  %-50s %9s %9s %10s %9s\n", "rules", "n", "build", "wall s", "CPU s", "KB profile", "KB MPR");
+    std::printf("%6s  %-50s %9s %9s %10s %9s\n", "rules", "build", "wall s", "CPU s", "KB profile", "MPR bytes");
     int result = 0;
-    for (const bool busy : {false, true})
-        for (const long count : {10000L, 40000L}) {
-            const std::vector<std::uint8_t> bytes = RuleCountProfile(count, busy);
-            std::vector<std::string> mprs;
-            for (std::size_t i = 0; i < bins.size(); ++i) {
-                const fs::path& dir = dirs[i];
-                setenv("QUORIN_REGISTRY", (dir / "registry").c_str(), 1);
-                setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
-                bins[i].UseMechanisms(InheritedMechanisms());
-                if (!mox::sys::replaceFile((dir / "rules.ini").string(),
-                                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-                    return 1;
-                double wall = 0, cpu = 0;
-                for (long r = 0; r < runs; ++r) {
-                    fs::remove(dir / "mpr" / "Werkstueck.mpr");
-                    const Run run = RunDirect({bins[i].bin + "/Mox5", (dir / "Werkstueck.dxf").string(),
-                                               "/Profile=" + (dir / "rules.ini").string(), "/Context=Batch",
-                                               "/Convert=1", "/Logfile=" + (dir / "Mox5.log").string()},
-                                              (dir / "Mox5.out").string());
-                    if (run.status != 0) {
-                        std::fprintf(stderr, "%s/Mox5 ended with status %d\n", bins[i].bin.c_str(), run.status);
-                        PrintTail(dir / "Mox5.out", 5);
-                        PrintTail(dir / "Mox5.log", 5);
-                        result = 1;
-                    }
-                    wall = r == 0 ? run.seconds : std::fmin(wall, run.seconds);
-                    cpu = r == 0 ? run.cpuSeconds : std::fmin(cpu, run.cpuSeconds);
-                }
-                mprs.push_back(ReadAll(dir / "mpr" / "Werkstueck.mpr"));
-                std::printf("%-6s %6ld  %-50s %9.3f %9.3f %10zu %9zu\n", busy ? "busy" : "idle", count,
-                            bins[i].Label().c_str(), wall, cpu, bytes.size() / 1024, mprs.back().size() / 1024);
-                std::fflush(stdout);
-            }
-            for (std::size_t i = 1; i < mprs.size(); ++i)
-                if (mprs[i] != mprs[0]) {
-                    std::printf("  %s: the MPR file DIFFERS from that of %s\n", bins[i].Label().c_str(),
-                                bins[0].Label().c_str());
+    for (const long count : {10000L, 40000L}) {
+        const std::vector<std::uint8_t> bytes = RuleCountProfile(count);
+        std::vector<std::string> mprs;
+        for (std::size_t i = 0; i < bins.size(); ++i) {
+            const fs::path& dir = dirs[i];
+            setenv("QUORIN_REGISTRY", (dir / "registry").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+            bins[i].UseMechanisms(InheritedMechanisms());
+            if (!mox::sys::replaceFile((dir / "rules.ini").string(),
+                                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+                return 1;
+            double wall = 0, cpu = 0;
+            for (long r = 0; r < runs; ++r) {
+                fs::remove(dir / "mpr" / "Werkstueck.mpr");
+                const Run run = RunDirect({bins[i].bin + "/Mox5", (dir / "Werkstueck.dxf").string(),
+                                           "/Profile=" + (dir / "rules.ini").string(), "/Context=Batch", "/Convert=1",
+                                           "/Logfile=" + (dir / "Mox5.log").string()},
+                                          (dir / "Mox5.out").string());
+                if (run.status != 0) {
+                    std::fprintf(stderr, "%s/Mox5 ended with status %d\n", bins[i].bin.c_str(), run.status);
+                    PrintTail(dir / "Mox5.out", 5);
+                    PrintTail(dir / "Mox5.log", 5);
                     result = 1;
                 }
+                wall = r == 0 ? run.seconds : std::fmin(wall, run.seconds);
+                cpu = r == 0 ? run.cpuSeconds : std::fmin(cpu, run.cpuSeconds);
+            }
+            mprs.push_back(ReadAll(dir / "mpr" / "Werkstueck.mpr"));
+            std::printf("%6ld  %-50s %9.3f %9.3f %10zu %9zu\n", count, bins[i].Label().c_str(), wall, cpu,
+                        bytes.size() / 1024, mprs.back().size());
+            std::fflush(stdout);
         }
+        for (std::size_t i = 1; i < mprs.size(); ++i)
+            if (mprs[i] != mprs[0]) {
+                std::printf("  %s: the MPR file DIFFERS from that of %s\n", bins[i].Label().c_str(),
+                            bins[0].Label().c_str());
+                result = 1;
+            }
+    }
     fs::remove_all(root);
     return result;
 }
