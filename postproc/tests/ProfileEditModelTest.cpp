@@ -223,6 +223,9 @@ TEST(ProfileEditModel, AWalkGoesOnFromTheItemsPlaceInTheTreeAsItIsNow)
              m.MoveSection(saw);
          },
          {"R5", "R6", "R7", "R8", "R9"}},
+        {"the drilling section ahead is removed",
+         [](CProfileEditModel& m, const std::vector<Handle>&) { m.Remove(m.SectionHandle(*m.Tree().FindSection(3))); },
+         {"R5", "R6", "R7", "R8", "R9"}},
         {"a section is placed between the two",
          [](CProfileEditModel& m, const std::vector<Handle>&) {
              static_cast<CRule*>(m.Object(m.AddSectionWithRule(5)))->SetResultText("C");
