@@ -61,6 +61,16 @@
 // given). The parameters cost linear time when the time grows in step with
 // n; with several builds the MPR files are compared byte for byte.
 //
+//   conversion_bench --rule-count [--runs=1] [--bin=<dir>]... [--mechanisms=<setting>]...
+//
+// converts the sample drawing with the sample profile whose saw section holds
+// n rules (10,000 and 40,000): n - 1 rules whose selections find nothing
+// ("Line,Layer.R1", ...) in front of the sample's saw rule, so that the MPR
+// file is the sample's. Printed per n and build: the best wall and CPU time
+// of the runs (one unless given), the profile's size and the MPR file's. The
+// rules cost linear time when the time grows in step with n; with several
+// builds the MPR files are compared byte for byte.
+//
 //   conversion_bench --status-dialog [--sizes=50000,200000] [--runs=5] [--bin=<dir>]
 //
 // measures what the status dialog costs as a user meets it: Mox5 in its
@@ -86,6 +96,8 @@
 #include "platform/system/ReplaceFile.h"
 #include "platform/testing/RunProgram.h"
 #include "platform/threads/Mechanisms.h"
+#include "postproc/ProfileFile.h"
+#include "postproc/Rule.h"
 
 #include <algorithm>
 #include <chrono>
@@ -777,6 +789,88 @@ int RunRuleParameters(long runs, std::vector<Program> bins)
     return result;
 }
 
+// The sample profile with n rules in its saw section: n - 1 rules that select
+// nothing in front of the saw rule.
+std::vector<std::uint8_t> RuleCountProfile(long count)
+{
+    using namespace mox::postproc;
+    const std::vector<std::uint8_t> sample = mox::sample::sampleProfile();
+    ProfileTree tree;
+    ProfileFile::LoadTree(sample, tree);
+    ProfileNode& saw = *tree.FindSection(4);
+    for (long i = 1; i < count; ++i)
+        tree.InsertObject(saw, std::size_t(i - 1),
+                          std::make_unique<CRule>("Line,Layer.R" + std::to_string(i), "Macro=109,P.TI=5"));
+    return ProfileFile::StoreTree(tree);
+}
+
+int RunRuleCount(long runs, std::vector<Program> bins)
+{
+    if (bins.empty())
+        bins.push_back({kBin, std::nullopt});
+    char pattern[] = "/tmp/mox_rule_count_bench_XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::fprintf(stderr, "cannot make the working directory\n");
+        return 1;
+    }
+    const fs::path root = pattern;
+    std::vector<fs::path> dirs;
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+        dirs.push_back(root / ("build" + std::to_string(i)));
+        if (!SetupBatch(bins[i].bin, dirs.back())) {
+            std::fprintf(stderr, "%s: cannot register the modules or write the sample profile and context\n",
+                         bins[i].bin.c_str());
+            fs::remove_all(root);
+            return 1;
+        }
+        fs::copy_file(kSampleDrawing, dirs.back() / "Werkstueck.dxf");
+    }
+    std::printf("the sample drawing with a saw section of n rules, best of %ld run%s\n", runs, runs > 1 ? "s" : "");
+    std::printf("%6s  %-50s %9s %9s %10s %9s\n", "rules", "build", "wall s", "CPU s", "KB profile", "MPR bytes");
+    int result = 0;
+    for (const long count : {10000L, 40000L}) {
+        const std::vector<std::uint8_t> bytes = RuleCountProfile(count);
+        std::vector<std::string> mprs;
+        for (std::size_t i = 0; i < bins.size(); ++i) {
+            const fs::path& dir = dirs[i];
+            setenv("QUORIN_REGISTRY", (dir / "registry").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+            bins[i].UseMechanisms(InheritedMechanisms());
+            if (!mox::sys::replaceFile((dir / "rules.ini").string(),
+                                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+                return 1;
+            double wall = 0, cpu = 0;
+            for (long r = 0; r < runs; ++r) {
+                fs::remove(dir / "mpr" / "Werkstueck.mpr");
+                const Run run = RunDirect({bins[i].bin + "/Mox5", (dir / "Werkstueck.dxf").string(),
+                                           "/Profile=" + (dir / "rules.ini").string(), "/Context=Batch", "/Convert=1",
+                                           "/Logfile=" + (dir / "Mox5.log").string()},
+                                          (dir / "Mox5.out").string());
+                if (run.status != 0) {
+                    std::fprintf(stderr, "%s/Mox5 ended with status %d\n", bins[i].bin.c_str(), run.status);
+                    PrintTail(dir / "Mox5.out", 5);
+                    PrintTail(dir / "Mox5.log", 5);
+                    result = 1;
+                }
+                wall = r == 0 ? run.seconds : std::fmin(wall, run.seconds);
+                cpu = r == 0 ? run.cpuSeconds : std::fmin(cpu, run.cpuSeconds);
+            }
+            mprs.push_back(ReadAll(dir / "mpr" / "Werkstueck.mpr"));
+            std::printf("%6ld  %-50s %9.3f %9.3f %10zu %9zu\n", count, bins[i].Label().c_str(), wall, cpu,
+                        bytes.size() / 1024, mprs.back().size());
+            std::fflush(stdout);
+        }
+        for (std::size_t i = 1; i < mprs.size(); ++i)
+            if (mprs[i] != mprs[0]) {
+                std::printf("  %s: the MPR file DIFFERS from that of %s\n", bins[i].Label().c_str(),
+                            bins[0].Label().c_str());
+                result = 1;
+            }
+    }
+    fs::remove_all(root);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -789,6 +883,7 @@ int main(int argc, char** argv)
     bool sizesGiven = false;
     bool unusedCurves = false;
     bool ruleParameters = false;
+    bool ruleCount = false;
     long runs = 3;
     bool runsGiven = false;
     long batch = 0;
@@ -824,6 +919,8 @@ int main(int argc, char** argv)
             statusDialog = true;
         } else if (std::strcmp(argv[i], "--rule-parameters") == 0) {
             ruleParameters = true;
+        } else if (std::strcmp(argv[i], "--rule-count") == 0) {
+            ruleCount = true;
         } else {
             sizes.clear();
         }
@@ -835,6 +932,8 @@ int main(int argc, char** argv)
                 "       conversion_bench --status-dialog [--sizes=N,N,...] [--runs=N] [--bin=<program folder>]\n"
                 "       conversion_bench --batch[=N] [--bin=<program folder>]... [--mechanisms=<setting>]...\n"
                 "       conversion_bench --rule-parameters [--runs=N] [--bin=<program folder>]... "
+                "[--mechanisms=<setting>]...\n"
+                "       conversion_bench --rule-count [--runs=N] [--bin=<program folder>]... "
                 "[--mechanisms=<setting>]...\n");
             return 1;
         }
@@ -843,6 +942,8 @@ int main(int argc, char** argv)
         return RunBatch(batch, bins);
     if (ruleParameters)
         return RunRuleParameters(runsGiven ? runs : 1, bins);
+    if (ruleCount)
+        return RunRuleCount(runsGiven ? runs : 1, bins);
     if (statusDialog && !std::getenv("DISPLAY")) {
         std::fprintf(stderr, "--status-dialog needs a display (run it under xvfb-run)\n");
         return 1;

@@ -1,9 +1,13 @@
 // The per-rule and per-entity work of a conversion: reading a rule's result
 // text into the macro template, and evaluating formulas, from a typical one
-// to the longest and deepest texts a profile could hold.
+// to the longest and deepest texts a profile could hold; and the walk over
+// the rules of a long section as the rule query does it.
 
 #include "postproc/FormulaParser.h"
 #include "postproc/MacroTemplate.h"
+#include "postproc/ProfileEditModel.h"
+#include "postproc/Rule.h"
+#include "postproc/ToolPrio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,6 +124,34 @@ void BM_ManyParameters(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ManyParameters)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A saw section of n rules under one tool priority, walked as a conversion
+// walks it: each rule after the one before (RuleIterate), its section's data,
+// and for each rule its default macro and the priority of its tool, as when
+// every rule selects an entity. Linear in n when the walk keeps its place.
+void BM_RuleWalk(benchmark::State& state)
+{
+    CProfileEditModel m;
+    m.NewProfile(nullptr);
+    CProfileEditModel::Handle at = m.AddSectionWithRule(4);
+    m.InsertAt(m.Parent(at), std::make_unique<CToolPrio>(5, 3));
+    for (long i = 1; i < state.range(0); ++i)
+        at = m.InsertAt(at, std::make_unique<CRule>("Line,Layer.R" + std::to_string(i), "Macro=109,P.TI=5"));
+    for (auto _ : state) {
+        long rules = 0;
+        long hRule = 0, hSection = 0;
+        for (m.RuleIterate(hRule, hSection, false); hRule; m.RuleIterate(hRule, hSection, false)) {
+            long id = 0, priority = 0, macro = 0, tool = 0;
+            m.SectionData(CProfileEditModel::Handle(hSection), id, priority);
+            m.DefaultMacro(CProfileEditModel::Handle(hRule), macro);
+            m.ToolPriority(CProfileEditModel::Handle(hRule), 5, tool);
+            rules += macro == 109 && tool == 3;
+        }
+        benchmark::DoNotOptimize(rules);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RuleWalk)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

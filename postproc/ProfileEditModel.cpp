@@ -47,6 +47,7 @@ CProfileEditModel::CProfileEditModel() { Resync(); }
 
 CProfileEditModel::Handle CProfileEditModel::add(const CTreeObject* object)
 {
+    m_listing.current = false;
     const Handle h = m_handles.add(const_cast<CTreeObject*>(object));
     m_byObject.emplace(object, h);
     return h;
@@ -54,6 +55,7 @@ CProfileEditModel::Handle CProfileEditModel::add(const CTreeObject* object)
 
 void CProfileEditModel::Resync(bool fresh)
 {
+    m_listing.current = false;
     std::unordered_set<const CTreeObject*> present;
     for (const ProfileNode& node : m_tree.TopLevel()) {
         present.insert(node.section.get());
@@ -85,8 +87,54 @@ CProfileEditModel::Handle CProfileEditModel::HandleOf(const CTreeObject* object)
     return it == m_byObject.end() ? 0 : it->second;
 }
 
+const CProfileEditModel::Listing* CProfileEditModel::currentListing() const
+{
+    return m_listing.current && m_listing.revision == m_tree.Revision() ? &m_listing : nullptr;
+}
+
+const CProfileEditModel::Listing& CProfileEditModel::listing() const
+{
+    if (const Listing* current = currentListing())
+        return *current;
+    Listing& l = m_listing;
+    l.current = false;
+    l.items.clear();
+    l.index.clear();
+    std::size_t count = 0;
+    for (const ProfileNode& node : m_tree.TopLevel())
+        count += 1 + node.children.size();
+    l.items.reserve(count);
+    l.index.reserve(count);
+    for (const ProfileNode& node : m_tree.TopLevel()) {
+        auto* place = const_cast<ProfileNode*>(&node);
+        l.index.emplace(node.section.get(), l.items.size());
+        l.items.push_back({SectionHandle(node), node.section.get(), place, kSection, kNone});
+        std::size_t toolPrio = kNone;
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            const CTreeObject* child = node.children[i].get();
+            l.index.emplace(child, l.items.size());
+            l.items.push_back({HandleOf(child), child, place, i, toolPrio});
+            if (dynamic_cast<const CToolPrio*>(child))
+                toolPrio = l.items.size() - 1;
+        }
+    }
+    l.revision = m_tree.Revision();
+    l.current = true;
+    return l;
+}
+
+const CProfileEditModel::Listed* CProfileEditModel::listed(const Listing& listing, Handle h) const
+{
+    const auto it = listing.index.find(Object(h));
+    return it == listing.index.end() ? nullptr : &listing.items[it->second];
+}
+
 ProfileNode* CProfileEditModel::NodeOf(Handle h) const
 {
+    if (const Listing* current = currentListing()) {
+        const Listed* item = listed(*current, h);
+        return item ? item->node : nullptr;
+    }
     const CTreeObject* object = Object(h);
     if (!object)
         return nullptr;
@@ -102,6 +150,12 @@ ProfileNode* CProfileEditModel::NodeOf(Handle h) const
 
 std::optional<std::size_t> CProfileEditModel::ChildIndex(Handle h) const
 {
+    if (const Listing* current = currentListing()) {
+        const Listed* item = listed(*current, h);
+        if (!item || item->child == kSection)
+            return std::nullopt;
+        return item->child;
+    }
     const CTreeObject* object = Object(h);
     const ProfileNode* node = NodeOf(h);
     if (!node || node->section.get() == object)
@@ -160,14 +214,20 @@ void CProfileEditModel::RuleIterate(long& hRule, long& hSection, bool autoMacro)
     auto* current = dynamic_cast<const CSection*>(Object(static_cast<Handle>(hSection)));
     bool on = hSection != 0 && current && current->IsEnabled();
 
-    const std::vector<Handle> items = PreOrder();
+    // The place of the item in the listing: found at once for an item of the
+    // tree, else by a search of the handles (an item without a handle yet
+    // counts as 0). An item that is not in the tree (any more) ends the walk.
+    const Listing& l = listing();
+    const std::vector<Listed>& items = l.items;
     std::size_t at = 0;
-    while (at < items.size() && items[at] != static_cast<Handle>(hRule))
-        ++at;
-    // An item that is not in the tree (any more) ends the walk.
+    if (const Listed* item = listed(l, static_cast<Handle>(hRule)); item && item->handle == static_cast<Handle>(hRule))
+        at = static_cast<std::size_t>(item - items.data());
+    else
+        while (at < items.size() && items[at].handle != static_cast<Handle>(hRule))
+            ++at;
     for (++at; at < items.size(); ++at) {
-        hRule = static_cast<long>(items[at]);
-        const CTreeObject* object = Object(items[at]);
+        hRule = static_cast<long>(items[at].handle);
+        const CTreeObject* object = Object(items[at].handle);
         if (auto* section = dynamic_cast<const CSection*>(object)) {
             hSection = hRule;
             on = section->IsEnabled();
@@ -187,16 +247,17 @@ void CProfileEditModel::RuleIterate(long& hRule, long& hSection, bool autoMacro)
 
 Answer CProfileEditModel::ToolPriority(Handle rule, long tool, long& priority) const
 {
-    const std::optional<std::size_t> index = ChildIndex(rule);
-    if (!index)
+    // The tool priorities above the rule in its section, nearest first.
+    const Listing& l = listing();
+    const Listed* item = listed(l, rule);
+    if (!item || item->child == kSection)
         return Answer::False;
-    const ProfileNode& node = *NodeOf(rule);
-    if (!node.section->IsEnabled())
+    if (!item->node->section->IsEnabled())
         return Answer::Ok;
     priority = 0;
-    for (std::size_t i = *index; i-- > 0;) {
-        auto* prio = dynamic_cast<const CToolPrio*>(node.children[i].get());
-        if (prio && prio->IsEnabled() && prio->Tool() == tool) {
+    for (std::size_t i = item->toolPrioAbove; i != kNone; i = l.items[i].toolPrioAbove) {
+        auto* prio = static_cast<const CToolPrio*>(l.items[i].object);
+        if (prio->IsEnabled() && prio->Tool() == tool) {
             priority = prio->Priority();
             break;
         }

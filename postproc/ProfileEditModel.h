@@ -78,7 +78,11 @@ public:
     // an unknown handle.
     Handle Neighbour(Handle h) const;
 
-    // Rule access of a conversion.
+    // Rule access of a conversion. The walk keeps a listing of the tree in
+    // pre-order, made by its first step and kept until the tree changes, so
+    // that a step finds its place at once; the answers are those of a search
+    // of the tree: a changed tree is listed again, and a walk from an item no
+    // longer in the tree ends.
     void RuleIterate(long& hRule, long& hSection, bool autoMacro) const;
     Answer ToolPriority(Handle rule, long tool, long& priority) const;
     Answer SectionData(Handle section, long& id, long& priority) const;
@@ -116,11 +120,38 @@ public:
     void SetModified(bool on) { m_tree.SetModified(on); }
 
 private:
+    // An item of the listing: its handle, its section node and its index
+    // there (kSection for the section itself), and the listing index of the
+    // nearest tool priority above it in its section (kNone: there is none).
+    struct Listed {
+        Handle handle;
+        const CTreeObject* object;
+        ProfileNode* node;
+        std::size_t child;
+        std::size_t toolPrioAbove;
+    };
+    static constexpr std::size_t kSection = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    struct Listing {
+        bool current = false;
+        std::uint64_t revision = 0;
+        std::vector<Listed> items;
+        std::unordered_map<const CTreeObject*, std::size_t> index;
+    };
+
     Handle add(const CTreeObject* object);
+    // The listing of the tree as it is, made anew when the tree changed.
+    const Listing& listing() const;
+    // The listing when it still holds, else null (nothing is made).
+    const Listing* currentListing() const;
+    // The listing entry of the item a handle names; null when the handle
+    // names nothing in the tree.
+    const Listed* listed(const Listing& listing, Handle h) const;
 
     ProfileTree m_tree;
     HandleTable<CTreeObject> m_handles;
     std::unordered_map<const CTreeObject*, Handle> m_byObject;
+    mutable Listing m_listing;
 };
 
 } // namespace mox::postproc

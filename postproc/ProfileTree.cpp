@@ -2,10 +2,19 @@
 
 #include "postproc/Rule.h"
 
+#include <atomic>
+
 namespace mox::postproc {
+
+void ProfileTree::Changed()
+{
+    static std::atomic<std::uint64_t> revisions{0};
+    m_revision = ++revisions;
+}
 
 void ProfileTree::ClearProfile()
 {
+    Changed();
     m_path.clear();
     for (auto it = m_sections.begin(); it != m_sections.end();) {
         if (&*it == m_options || &*it == m_workpiece) {
@@ -80,11 +89,13 @@ ProfileNode& ProfileTree::PlaceSection(std::unique_ptr<CSection> section)
 {
     const auto behind = FindInsertPosition(*section);
     const auto at = behind == m_sections.end() ? m_sections.begin() : std::next(behind);
+    Changed();
     return *m_sections.insert(at, ProfileNode{std::move(section), {}});
 }
 
 void ProfileTree::AppendChild(ProfileNode& parent, std::unique_ptr<CTreeObject> object)
 {
+    Changed();
     parent.children.push_back(std::move(object));
 }
 
@@ -97,6 +108,7 @@ ProfileNode& ProfileTree::InsertSection(std::unique_ptr<CSection> section)
 CTreeObject& ProfileTree::InsertObject(ProfileNode& parent, std::size_t index, std::unique_ptr<CTreeObject> object)
 {
     m_modified = true;
+    Changed();
     if (index > parent.children.size())
         index = parent.children.size();
     return **parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(index), std::move(object));
@@ -106,6 +118,7 @@ std::unique_ptr<CTreeObject> ProfileTree::TakeChild(ProfileNode& parent, std::si
 {
     if (index >= parent.children.size())
         return nullptr;
+    Changed();
     auto at = parent.children.begin() + static_cast<std::ptrdiff_t>(index);
     std::unique_ptr<CTreeObject> taken = std::move(*at);
     parent.children.erase(at);
@@ -118,6 +131,7 @@ bool ProfileTree::RemoveSection(const ProfileNode& node)
         return false;
     for (auto it = m_sections.begin(); it != m_sections.end(); ++it)
         if (&*it == &node) {
+            Changed();
             m_sections.erase(it);
             return true;
         }
@@ -133,8 +147,10 @@ void ProfileTree::MoveSection(ProfileNode& node)
         return;
     const auto behind = FindInsertPosition(*node.section, &node);
     const auto at = behind == m_sections.end() ? m_sections.begin() : std::next(behind);
-    if (at != self)
+    if (at != self) {
+        Changed();
         m_sections.splice(at, m_sections, self);
+    }
 }
 
 COption* ProfileTree::AddOption(int id, IProfileDocument* document)

@@ -7,6 +7,7 @@
 #include "postproc/Option.h"
 #include "postproc/Section.h"
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -66,17 +67,26 @@ public:
     ProfileNode& PlaceSection(std::unique_ptr<CSection> section);
     void AppendChild(ProfileNode& parent, std::unique_ptr<CTreeObject> object);
 
+    // A number that changes whenever a section or child is added, removed or
+    // moved by the members here (nothing else changes a node's children),
+    // unique over every tree of the process: whoever keeps a listing of the
+    // tree knows by it whether the listing still holds.
+    std::uint64_t Revision() const { return m_revision; }
+
     const std::string& Path() const { return m_path; }
     void SetPath(std::string path) { m_path = std::move(path); }
     bool IsModified() const { return m_modified; }
     void SetModified(bool on) { m_modified = on; }
 
 private:
+    void Changed();
+
     Sections m_sections;
     ProfileNode* m_options = nullptr;
     ProfileNode* m_workpiece = nullptr;
     std::string m_path;
     bool m_modified = false;
+    std::uint64_t m_revision = 0;
 };
 
 } // namespace mox::postproc

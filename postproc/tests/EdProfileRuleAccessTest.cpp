@@ -156,6 +156,41 @@ TEST_F(EdProfileRuleAccess, WalksEnabledRulesOrFreeMacrosSectionBySectionSkippin
     EXPECT_EQ(select, ""); // a disabled rule selects nothing
 }
 
+// A profile loaded in the middle of a walk: the walk from a rule of the
+// former profile ends, and a new walk meets the loaded profile's rules, even
+// when the two are built alike.
+TEST_F(EdProfileRuleAccess, ALoadInTheMiddleOfAWalkEndsItAndANewWalkMeetsTheLoadedRules)
+{
+    ProfileTree tree;
+    tree.NewProfile(nullptr);
+    ProfileNode& saw = tree.PlaceSection(std::make_unique<CSection>(4));
+    for (const char* name : {"L1", "L2", "L3"})
+        tree.AppendChild(saw, std::make_unique<CRule>(name, std::string("Result ") + name));
+    const std::string path = dir.path().string() + "/Loaded.ini";
+    const std::vector<std::uint8_t> bytes = ProfileFile::StoreTree(tree);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    com::invoke(d, IEdProfile::NewProfile);
+    const Handle own = section(4);
+    for (const char* name : {"O1", "O2", "O3"})
+        rule(own, name);
+    long hRule = 0, hSection = 0;
+    for (int step = 0; step < 3; ++step)
+        com::invoke(d, IEdProfile::RuleIterate, &hRule, &hSection, 0L);
+    std::string select;
+    com::invoke(d, IEdProfile::RuleTextSelect, hRule, &select);
+    ASSERT_EQ(select, "O2");
+
+    dialogs.answer = ui::IDNO; // the built profile is not saved
+    long ok = 0;
+    com::invoke(d, IEdProfile::LoadProfile, path, &ok);
+    ASSERT_EQ(ok, 1);
+    com::invoke(d, IEdProfile::RuleIterate, &hRule, &hSection, 0L);
+    EXPECT_EQ(hRule, 0);
+    EXPECT_EQ(walk(0), (std::vector<std::string>{"2:", "4:Result L1", "4:Result L2", "4:Result L3"}));
+}
+
 TEST_F(EdProfileRuleAccess, ToolPriorityTakesTheNearestEnabledEntryAboveTheRule)
 {
     const Handle saw = section(4);

@@ -1,5 +1,6 @@
 // The editor's model: insert places, sections by priority, the menu-state
-// table, the paste choice and the handles of removed items.
+// table, the paste choice, the handles of removed items and the rule walk of
+// a conversion over long sections and a tree that changes on the way.
 
 #include "postproc/ProfileEditModel.h"
 
@@ -8,6 +9,11 @@
 #include "postproc/ToolPrio.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace mox::postproc {
 namespace {
@@ -81,6 +87,188 @@ TEST(ProfileEditModel, RemovedItemsTakeChildrenAndHandlesWithThem)
     const Handle again = m.AddSectionWithRule(4);
     EXPECT_NE(again, rule);
     EXPECT_NE(m.Parent(again), saw);
+}
+
+// The result texts of the rest of a walk (of rules or of free macros) from
+// the item and section given; each item is checked to stand in the section
+// the walk names.
+std::vector<std::string> walkOn(const CProfileEditModel& m, long hRule, long hSection, bool autoMacro)
+{
+    std::vector<std::string> seen;
+    for (m.RuleIterate(hRule, hSection, autoMacro); hRule; m.RuleIterate(hRule, hSection, autoMacro)) {
+        EXPECT_EQ(m.Parent(Handle(hRule)), Handle(hSection));
+        const CTreeObject* object = m.Object(Handle(hRule));
+        if (auto* rule = dynamic_cast<const CRule*>(object))
+            seen.push_back(rule->ResultText());
+        else if (auto* macro = dynamic_cast<const CAutoMacro*>(object))
+            seen.push_back(macro->ResultText());
+        else
+            seen.push_back("neither rule nor free macro");
+    }
+    return seen;
+}
+
+TEST(ProfileEditModel, AWalkOverALongSectionMeetsEachEnabledItemOnceInOrder)
+{
+    // A workpiece rule, a saw section of 20,000 items (rules, some disabled,
+    // free macros, some disabled, and tool priorities of three tools, some
+    // disabled), a disabled contour section and a drilling section.
+    CProfileEditModel m;
+    m.NewProfile(nullptr);
+    static_cast<CRule&>(*m.Tree().WorkpieceRoot().children[0]).SetResultText("W");
+    ProfileNode& saw = m.Tree().PlaceSection(std::make_unique<CSection>(4));
+    ProfileNode& contour = m.Tree().PlaceSection(std::make_unique<CSection>(5));
+    ProfileNode& drill = m.Tree().PlaceSection(std::make_unique<CSection>(3));
+    contour.section->ToggleEnabled();
+    m.Tree().AppendChild(contour, std::make_unique<CRule>("", "C"));
+    m.Tree().AppendChild(contour, std::make_unique<CAutoMacro>("1", "CM"));
+    m.Tree().AppendChild(drill, std::make_unique<CRule>("", "D"));
+
+    std::vector<std::string> rules{"W"}, macros;
+    // Per saw rule: its index and the priority each tool 0 to 2 has there.
+    struct Expected {
+        std::size_t index;
+        long priority[3];
+    };
+    std::vector<Expected> expected;
+    long priority[3] = {0, 0, 0};
+    for (int i = 0; i < 20000; ++i) {
+        const std::string name = std::to_string(i);
+        switch (i % 10) {
+        case 3:
+        case 5: {
+            auto macro = std::make_unique<CAutoMacro>("2", "M" + name);
+            if (i % 20 == 15)
+                macro->ToggleEnabled();
+            else
+                macros.push_back("M" + name);
+            m.Tree().AppendChild(saw, std::move(macro));
+            break;
+        }
+        case 7: {
+            auto prio = std::make_unique<CToolPrio>(i % 3, i);
+            if (i % 70 == 7)
+                prio->ToggleEnabled();
+            else
+                priority[i % 3] = i;
+            m.Tree().AppendChild(saw, std::move(prio));
+            break;
+        }
+        default: {
+            auto rule = std::make_unique<CRule>("", "R" + name);
+            if (i % 10 == 9)
+                rule->ToggleEnabled();
+            else
+                rules.push_back("R" + name);
+            m.Tree().AppendChild(saw, std::move(rule));
+            expected.push_back({std::size_t(i), {priority[0], priority[1], priority[2]}});
+        }
+        }
+    }
+    rules.push_back("D");
+    m.Resync();
+
+    EXPECT_EQ(walkOn(m, 0, 0, false), rules);
+    EXPECT_EQ(walkOn(m, 0, 0, true), macros);
+
+    // Each rule of the section: its place and the tool priorities above it.
+    for (const Expected& e : expected) {
+        const Handle rule = m.HandleOf(saw.children[e.index].get());
+        ASSERT_EQ(m.ChildIndex(rule), e.index);
+        ASSERT_EQ(m.Parent(rule), m.SectionHandle(saw));
+        for (long tool = 0; tool < 3; ++tool) {
+            long got = -1;
+            ASSERT_EQ(m.ToolPriority(rule, tool, got), Answer::Ok);
+            ASSERT_EQ(got, e.priority[tool]) << "rule " << e.index << ", tool " << tool;
+        }
+    }
+}
+
+TEST(ProfileEditModel, AWalkGoesOnFromTheItemsPlaceInTheTreeAsItIsNow)
+{
+    // Saw section (9000) with R0 to R9, tool priority 1 -> 4 above them, then
+    // a drilling section (6000) with V; the walk stands at R4 when the tree
+    // changes.
+    struct Case {
+        const char* why;
+        std::function<void(CProfileEditModel&, const std::vector<Handle>&)> change;
+        std::vector<std::string> rest;
+        long priorityOfR5 = 4;
+    } cases[] = {
+        {"nothing changes", [](CProfileEditModel&, const std::vector<Handle>&) {}, {"R5", "R6", "R7", "R8", "R9", "V"}},
+        {"the current rule is removed: the walk ends",
+         [](CProfileEditModel& m, const std::vector<Handle>& r) { m.Remove(r[4]); },
+         {}},
+        {"a rule ahead is removed",
+         [](CProfileEditModel& m, const std::vector<Handle>& r) { m.Remove(r[7]); },
+         {"R5", "R6", "R8", "R9", "V"}},
+        {"a rule passed is removed",
+         [](CProfileEditModel& m, const std::vector<Handle>& r) { m.Remove(r[1]); },
+         {"R5", "R6", "R7", "R8", "R9", "V"}},
+        {"a rule is inserted behind the current one",
+         [](CProfileEditModel& m, const std::vector<Handle>& r) { m.AddRule(r[4], "", "X"); },
+         {"X", "R5", "R6", "R7", "R8", "R9", "V"}},
+        {"a rule is inserted among those passed",
+         [](CProfileEditModel& m, const std::vector<Handle>& r) { m.AddRule(r[1], "", "X"); },
+         {"R5", "R6", "R7", "R8", "R9", "V"}},
+        {"a rule ahead is disabled",
+         [](CProfileEditModel& m, const std::vector<Handle>& r) {
+             static_cast<CRule*>(m.Object(r[6]))->ToggleEnabled();
+         },
+         {"R5", "R7", "R8", "R9", "V"}},
+        {"the section moves behind the drilling section it would have gone on to",
+         [](CProfileEditModel& m, const std::vector<Handle>& r) {
+             const Handle saw = m.Parent(r[0]);
+             static_cast<CSection*>(m.Object(saw))->SetBasePriority(5000);
+             m.MoveSection(saw);
+         },
+         {"R5", "R6", "R7", "R8", "R9"}},
+        {"the drilling section ahead is removed",
+         [](CProfileEditModel& m, const std::vector<Handle>&) { m.Remove(m.SectionHandle(*m.Tree().FindSection(3))); },
+         {"R5", "R6", "R7", "R8", "R9"}},
+        {"a section is placed between the two",
+         [](CProfileEditModel& m, const std::vector<Handle>&) {
+             static_cast<CRule*>(m.Object(m.AddSectionWithRule(5)))->SetResultText("C");
+         },
+         {"R5", "R6", "R7", "R8", "R9", "C", "V"}},
+        {"a tool priority is inserted behind the current rule",
+         [](CProfileEditModel& m, const std::vector<Handle>& r) {
+             m.InsertAt(r[4], std::make_unique<CToolPrio>(1, 8));
+         },
+         {"R5", "R6", "R7", "R8", "R9", "V"},
+         8},
+        {"the tool priority above is removed",
+         [](CProfileEditModel& m, const std::vector<Handle>& r) {
+             m.Remove(m.HandleOf(m.NodeOf(r[0])->children[0].get()));
+         },
+         {"R5", "R6", "R7", "R8", "R9", "V"},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        CProfileEditModel m;
+        m.NewProfile(nullptr);
+        m.Remove(m.HandleOf(m.Tree().WorkpieceRoot().children[0].get()));
+        const Handle first = m.AddSectionWithRule(4);
+        const Handle saw = m.Parent(first);
+        m.InsertAt(saw, std::make_unique<CToolPrio>(1, 4));
+        std::vector<Handle> r{first};
+        static_cast<CRule*>(m.Object(first))->SetResultText("R0");
+        for (int i = 1; i < 10; ++i)
+            r.push_back(m.AddRule(r.back(), "", "R" + std::to_string(i)));
+        static_cast<CRule*>(m.Object(m.AddSectionWithRule(3)))->SetResultText("V");
+
+        long hRule = 0, hSection = 0;
+        for (int step = 0; step < 5; ++step)
+            m.RuleIterate(hRule, hSection, false);
+        ASSERT_EQ(Handle(hRule), r[4]);
+        ASSERT_EQ(Handle(hSection), saw);
+        c.change(m, r);
+        long got = -1;
+        EXPECT_EQ(m.ToolPriority(r[5], 1, got), Answer::Ok);
+        EXPECT_EQ(got, c.priorityOfR5);
+        EXPECT_EQ(walkOn(m, hRule, hSection, false), c.rest);
+    }
 }
 
 TEST(ProfileEditModel, MenuStateTableForEachKind)
