@@ -24,7 +24,7 @@
 #include "platform/automation/Creation.h"
 #include "platform/registry/Registry.h"
 #include "platform/threads/Mechanisms.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 #include "platform/ui/ClassicLook.h"
 #include "platform/ui/Font.h"
 
