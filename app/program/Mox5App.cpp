@@ -7,6 +7,7 @@
 #include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
 #include "app/program/PlatformChoice.h"
+#include "app/program/PlatformProbes.h"
 #include "app/program/RecentFileList.h"
 #include "app/program/RunGuard.h"
 #include "app/program/ServerIds.h"
@@ -31,7 +32,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -48,10 +48,7 @@
 #include <thread>
 #include <vector>
 
-#include <dlfcn.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace mox::app {
@@ -157,77 +154,6 @@ void DecideToolkitRoute(bool unattended)
         ToToolkitOutput(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
 }
 
-// Whether the X display named by DISPLAY answers. The toolkit ends the
-// process with an abort when it cannot reach it; asked first, an unattended
-// run goes on without the window and a start with a window says why. The
-// connection library is the one the toolkit's X platform itself loads.
-bool DisplayReachable(const char* display)
-{
-    void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!xcb)
-        return false;
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
-    const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
-    bool reached = false;
-    if (connect && hasError && disconnect) {
-        void* connection = connect(display, nullptr);
-        reached = connection && hasError(connection) == 0;
-        if (connection)
-            disconnect(connection);
-    }
-    ::dlclose(xcb);
-    return reached;
-}
-
-// Whether a Wayland compositor listens at the socket.
-bool CompositorAnswers(const std::string& socketPath)
-{
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (socketPath.empty() || socketPath.size() >= sizeof addr.sun_path)
-        return false;
-    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    const bool reached = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return reached;
-}
-
-// Whether the toolkit has the platform module of that name, in the folders
-// it searches: QT_QPA_PLATFORM_PLUGIN_PATH, the "platforms" folders of
-// QT_PLUGIN_PATH and its own plug-in folder.
-bool PlatformModuleInstalled(const std::string& name)
-{
-    std::vector<std::string> folders;
-    auto addList = [&folders](const char* list, const char* below) {
-        if (!list)
-            return;
-        std::string all(list);
-        std::size_t start = 0;
-        while (start <= all.size()) {
-            const std::size_t end = std::min(all.find(':', start), all.size());
-            if (end > start)
-                folders.push_back(all.substr(start, end - start) + below);
-            start = end + 1;
-        }
-    };
-    addList(std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"), "");
-    addList(std::getenv("QT_PLUGIN_PATH"), "/platforms");
-    folders.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms");
-    std::error_code error;
-    for (const std::string& folder : folders)
-        for (const std::string& file : {"libq" + name + ".so", "libq" + name + "-generic.so"})
-            if (std::filesystem::is_regular_file(std::filesystem::path(folder) / file, error))
-                return true;
-    return false;
-}
-
 std::optional<std::string> Environment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -249,6 +175,9 @@ std::string PlatformFaultText(const PlatformChoice& choice)
         break;
     case PlatformFault::noCompositor:
         reason = FormatText(IDS_PLATFORM_NO_COMPOSITOR, {choice.unreached});
+        break;
+    case PlatformFault::cannotStart:
+        reason = LoadText(IDS_PLATFORM_ABORTS);
         break;
     case PlatformFault::noModule:
     case PlatformFault::none:
@@ -749,9 +678,10 @@ try {
                             Environment("XDG_RUNTIME_DIR"),
                             Environment("XDG_SESSION_TYPE"),
                             Environment("XDG_CURRENT_DESKTOP"),
-                            [](const std::string& name) { return DisplayReachable(name.c_str()); },
+                            [](const std::string& name) { return DisplayReachable(name); },
                             CompositorAnswers,
-                            PlatformModuleInstalled};
+                            PlatformModuleInstalled,
+                            [](const std::string& entry) { return PlatformStarts(entry); }};
     const PlatformChoice platform = choosePlatform(setting, preview.GetConvertMode() == 1);
     if (platform.platform.empty()) {
         std::cerr << "Mox5: " << PlatformFaultText(platform) << '\n';

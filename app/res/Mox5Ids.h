@@ -128,6 +128,9 @@
 #define IDS_PLATFORM_DISPLAY_UNREACHED 61383
 #define IDS_PLATFORM_NO_COMPOSITOR 61384
 #define IDS_PLATFORM_NO_MODULE 61385
+// A platform of another kind that aborts when it starts here (no graphics
+// device, no frame buffer).
+#define IDS_PLATFORM_ABORTS 61410
 // The ends of a run short of memory after its MPR file was complete, and of a
 // run that stalls.
 #define IDS_RUN_NO_MEMORY_WRITTEN 61386

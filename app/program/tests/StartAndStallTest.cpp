@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,10 +132,12 @@ TEST_F(StartAndStall, PlatformSettingsOfAnEndedDesktopSession)
 {
     const std::string noDisplay = ":7391"; // no X server answers there
     const std::optional<std::string> unset;
+    const char* aborts = "bricht auf diesem Rechner schon beim Start ab";
     struct Row {
         const char* what;
         std::map<std::string, std::optional<std::string>> env;
         const char* windowLine; // in the window start's line
+        int windowStatus = 3;
     } rows[] = {
         {"an unreachable display named for xcb",
          {{"DISPLAY", noDisplay}, {"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", unset}},
@@ -152,6 +157,12 @@ TEST_F(StartAndStall, PlatformSettingsOfAnEndedDesktopSession)
         {"a platform that does not exist",
          {{"DISPLAY", unset}, {"QT_QPA_PLATFORM", "nosuchplatform"}, {"WAYLAND_DISPLAY", unset}},
          "nicht installiert"},
+        // Platforms the toolkit aborts on where the machine lacks their device.
+        {"EGL without a graphics device", {{"DISPLAY", unset}, {"QT_QPA_PLATFORM", "eglfs"}}, aborts},
+        {"a frame buffer that is not there", {{"DISPLAY", unset}, {"QT_QPA_PLATFORM", "linuxfb"}}, aborts},
+        {"minimal EGL without a device", {{"DISPLAY", unset}, {"QT_QPA_PLATFORM", "minimalegl"}}, aborts},
+        // The next named platform starts: without a window, the start says so.
+        {"EGL, then offscreen", {{"DISPLAY", unset}, {"QT_QPA_PLATFORM", "eglfs;offscreen"}}, "Keine Anzeige", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -163,13 +174,75 @@ TEST_F(StartAndStall, PlatformSettingsOfAnEndedDesktopSession)
 
         putFormerMpr();
         const Ended window = run({kSample, "/Profile=" + profile_, "/Context=Test"}, row.env);
-        EXPECT_EQ(window.status, 3) << window.output;
+        EXPECT_EQ(window.status, row.windowStatus) << window.output;
         EXPECT_EQ(window.output.rfind("Mox5: ", 0), 0u) << window.output;
         EXPECT_NE(window.output.find(row.windowLine), std::string::npos) << window.output;
         EXPECT_EQ(window.output.find("could not"), std::string::npos) << window.output;
         EXPECT_EQ(std::count(window.output.begin(), window.output.end(), '\n'), 1) << window.output;
         EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), kOldMpr);
     }
+}
+
+// A display that accepts a connection and never replies (a port whose
+// forwarder's far end is gone, an X server that is stopped) counts as none:
+// the unattended run converts without it within seconds, a start with a
+// window says that the display cannot be reached.
+TEST_F(StartAndStall, ADisplayThatNeverAnswersCountsAsNone)
+{
+    std::vector<std::pair<std::string, std::string>> displays; // what, DISPLAY
+    // A TCP port of a display number that accepts and never replies.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    int number = 100 + getpid() % 800;
+    for (;; ++number) {
+        ASSERT_LT(number, 2000) << "no free port for a display";
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(std::uint16_t(6000 + number));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+            break;
+    }
+    ASSERT_EQ(listen(listener, 16), 0);
+    displays.push_back({"a port that accepts and never replies", "127.0.0.1:" + std::to_string(number)});
+
+    // An X server that stops once it listens.
+    pid_t server = -1;
+    if (fs::exists("/usr/bin/Xvfb")) {
+        int x = 300 + getpid() % 500;
+        while (fs::exists("/tmp/.X" + std::to_string(x) + "-lock"))
+            ++x;
+        server = mox::testing::startProgram(
+            {"/usr/bin/Xvfb", ":" + std::to_string(x), "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(x);
+        for (int i = 0; i < 1000 && !fs::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (server > 0 && fs::exists(socket) && kill(server, SIGSTOP) == 0)
+            displays.push_back({"a stopped X server", ":" + std::to_string(x)});
+    }
+    for (const auto& [what, display] : displays) {
+        SCOPED_TRACE(what);
+        const std::map<std::string, std::optional<std::string>> env{
+            {"DISPLAY", display}, {"QT_QPA_PLATFORM", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+        putFormerMpr();
+        const Ended unattended = run({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, env);
+        EXPECT_EQ(unattended.status, 0) << unattended.output;
+        EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), wholeMpr_);
+
+        putFormerMpr();
+        const Ended window = run({kSample, "/Profile=" + profile_, "/Context=Test"}, env);
+        EXPECT_EQ(window.status, 3) << window.output;
+        EXPECT_NE(window.output.find("Mox5: Die Anzeige [" + display + "] ist nicht erreichbar"), std::string::npos)
+            << window.output;
+        EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), kOldMpr);
+    }
+    close(listener);
+    if (server > 0) {
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+    }
+    if (displays.size() < 2)
+        GTEST_SKIP() << "no stopped X server tried: Xvfb is missing (scripts/setup.sh installs it)";
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
