@@ -188,6 +188,39 @@ std::string PlatformFaultText(const PlatformChoice& choice)
     return FormatText(IDS_PLATFORM_CANNOT_START, {choice.faulty, setting, reason});
 }
 
+// The user's line for a single-instance lock that cannot be taken.
+std::string InstanceLockFaultText(const sys::LockFault& fault)
+{
+    using Kind = sys::LockFault::Kind;
+    std::string reason;
+    switch (fault.kind) {
+    case Kind::noPlace:
+        reason = LoadText(IDS_LOCK_NO_PLACE);
+        break;
+    case Kind::link:
+        reason = FormatText(IDS_LOCK_LINK, {fault.path});
+        break;
+    case Kind::notFolder:
+        reason = FormatText(IDS_LOCK_NOT_FOLDER, {fault.path});
+        break;
+    case Kind::notFile:
+        reason = FormatText(IDS_LOCK_NOT_FILE, {fault.path});
+        break;
+    case Kind::otherOwner:
+        reason =
+            FormatText(IDS_LOCK_OTHER_OWNER, {fault.path, std::to_string(fault.owner), std::to_string(::geteuid())});
+        break;
+    case Kind::openToOthers:
+        reason = FormatText(IDS_LOCK_OPEN_TO_OTHERS, {fault.path});
+        break;
+    case Kind::system:
+    case Kind::none:
+        reason = fault.detail;
+        break;
+    }
+    return FormatText(IDS_LOCK_CANNOT_BE_TAKEN, {reason});
+}
+
 } // namespace
 
 com::ComPtr<com::IDispatch>& MsgLog()
@@ -257,7 +290,7 @@ void CloseApplication()
         Qt::QueuedConnection);
 }
 
-CMox5App::CMox5App(std::string lockPath) : lockPath_(std::move(lockPath)) { g_app = this; }
+CMox5App::CMox5App(std::vector<std::string> lockPaths) : lockPaths_(std::move(lockPaths)) { g_app = this; }
 
 CMox5App::~CMox5App()
 {
@@ -268,7 +301,7 @@ CMox5App::~CMox5App()
 
 CMox5App* CMox5App::Instance() { return g_app; }
 
-bool CMox5App::IsAlreadyRunning() { return lock_.acquire(lockPath_) == sys::InstanceLock::Result::heldByOther; }
+bool CMox5App::IsAlreadyRunning() { return lock_.acquire(lockPaths_) == sys::InstanceLock::Result::heldByOther; }
 
 bool CMox5App::InitInstance()
 {
@@ -283,7 +316,7 @@ bool CMox5App::InitInstance()
         // The running instance is asked to raise its window; one that does
         // not take the request (stopped, hung) is named, and the start ends
         // at once instead of waiting on it.
-        if (sys::askToRaise(sys::instanceSocketPath(lockPath_)) == sys::RaiseAnswer::notAnswering)
+        if (sys::askToRaise(sys::instanceSocketPath(lock_.contested())) == sys::RaiseAnswer::notAnswering)
             RefuseSecondStart(IDS_INSTANCE_NOT_ANSWERING);
         else if (commandLine.IsSet(CMox5CommandLineInfo::Convert))
             RefuseSecondStart(IDS_SECOND_INSTANCE);
@@ -291,8 +324,11 @@ bool CMox5App::InitInstance()
     }
     if (!lock_.held()) {
         // A lock that cannot be taken is no other instance: the reason is told.
-        ShowMessage(nullptr, "cannot be taken: " + lock_.error(), "single-instance lock", QMessageBox::Ok,
-                    QMessageBox::Critical);
+        const std::string text = InstanceLockFaultText(lock_.fault());
+        if (IsHeadless())
+            std::cerr << "Mox5: " << text << '\n';
+        else
+            ShowMessage(nullptr, text, "Mox5", QMessageBox::Ok, QMessageBox::Critical);
         earlyExit_ = 3;
         return false;
     }
@@ -385,7 +421,7 @@ void CMox5App::RefuseSecondStart(std::uint32_t textId)
     // refusal is an error, said on standard error and in the run's log file,
     // where the script looks for the outcome of each drawing. (The running
     // instance keeps its own log file: a log file in use is not opened.)
-    const pid_t running = sys::instanceProcessId(lockPath_);
+    const pid_t running = sys::instanceProcessId(lock_.contested());
     const std::string text = textId == IDS_INSTANCE_NOT_ANSWERING
                                  ? FormatText(textId, {running > 0 ? std::to_string(running) : std::string("?")})
                                  : LoadText(textId);
@@ -492,7 +528,7 @@ void CMox5App::ListenForRaise(bool again)
         raiseNotifier_ = nullptr;
     }
     // We hold the lock: a socket left there belongs to an ended instance.
-    if (!raiseListener_.listen(sys::instanceSocketPath(lockPath_))) {
+    if (lockPaths_.empty() || !raiseListener_.listen(sys::instanceSocketPath(lockPaths_.front()))) {
         // A listener that worked before fails for a passing reason (out of
         // descriptors): tried again later.
         if (again)

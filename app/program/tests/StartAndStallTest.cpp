@@ -334,3 +334,87 @@ TEST_F(StartAndStall, AStoppedInstanceStopsNoLaterStart)
 #endif
 
 } // namespace
+
+// A start from the desktop session (XDG_RUNTIME_DIR names the user's run
+// folder) and one from cron (no XDG_RUNTIME_DIR) find the same lock, either
+// one running first: the later start is refused while the first runs (here
+// stopped, it does not answer). A start with a runtime folder of its own
+// stays apart. The user's run folder /run/user/<uid> is made on a file
+// system of the test's own (a mount name space), so that nothing else on the
+// machine sees it.
+TEST_F(StartAndStall, StartsWithAndWithoutARuntimeFolderTakeOneLock)
+{
+    if (geteuid() != 0 || mox::testing::runProgram({"/usr/bin/unshare", "--mount", "/bin/true"}) != 0)
+        GTEST_SKIP() << "needs root and a mount name space of its own (unshare) for a run folder /run/user/<uid>";
+    // The first start runs until it would put its MPR file in place and is
+    // stopped there; the second start's status and output are noted.
+    const char* script = R"sh(
+set -u
+mount --make-rprivate / && mount -t tmpfs -o mode=0755 none /run/user || exit 90
+mkdir -m 700 "/run/user/$(id -u)" || exit 91
+start() { if [ -n "$1" ]; then export XDG_RUNTIME_DIR="$1"; else unset XDG_RUNTIME_DIR; fi; }
+(start "$FIRST_XDG"; exec env LD_PRELOAD="$TROUBLE" MOX_TROUBLE_AT_MPR=stall-before "$@" >"$OUT/first.txt" 2>&1) &
+first=$!
+echo $first >"$OUT/first.pid"
+i=0
+while [ ! -S "$FIRST_SOCKET" ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i + 1)); done
+kill -STOP $first
+(start "$SECOND_XDG"; exec "$@" >"$OUT/second.txt" 2>&1)
+echo $? >"$OUT/second.status"
+kill -KILL $first
+wait $first
+exit 0
+)sh";
+    const std::string runFolder = "/run/user/" + std::to_string(geteuid());
+    const std::string own = dir_.str();
+    const fs::path home = dir_ / "home";
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::owner_all, fs::perm_options::replace);
+    struct Row {
+        const char* what;
+        std::string firstXdg, secondXdg; // "" unset
+        std::string firstSocket;
+        bool refused;
+    } rows[] = {
+        {"the session first, then cron", runFolder, "", runFolder + "/Mox5.sock", true},
+        {"cron first, then the session", "", runFolder, runFolder + "/Mox5.sock", true},
+        {"a runtime folder of its own first, then cron", own, "", own + "/Mox5.sock", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        putFormerMpr();
+        fs::remove(dir_ / "second.status");
+        const std::vector<std::string> args = {"/usr/bin/env",
+                                               "HOME=" + home.string(),
+                                               "FIRST_XDG=" + row.firstXdg,
+                                               "SECOND_XDG=" + row.secondXdg,
+                                               "FIRST_SOCKET=" + row.firstSocket,
+                                               "OUT=" + own,
+                                               "TROUBLE=" MOX_TEST_BIN_DIR "/mox_trouble_at_mpr.so",
+                                               "/usr/bin/unshare",
+                                               "--mount",
+                                               "/bin/sh",
+                                               "-c",
+                                               script,
+                                               "sh",
+                                               kBin + "/Mox5",
+                                               kSample,
+                                               "/Profile=" + profile_,
+                                               "/Context=Test",
+                                               "/Convert=1"};
+        ASSERT_EQ(mox::testing::runProgram(args, (dir_ / "script.txt").string()), 0) << readFile(dir_ / "script.txt");
+        const std::string second = readFile(dir_ / "second.txt");
+        const std::string firstPid = readFile(dir_ / "first.pid");
+        const int status = std::stoi(readFile(dir_ / "second.status"));
+        if (row.refused) {
+            EXPECT_EQ(status, 3) << second;
+            EXPECT_NE(second.find("antwortet nicht"), std::string::npos) << second;
+            EXPECT_NE(second.find("(Prozess " + firstPid.substr(0, firstPid.find('\n')) + ")"), std::string::npos)
+                << second;
+            EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), kOldMpr);
+        } else {
+            EXPECT_EQ(status, 0) << second;
+            EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), wholeMpr_);
+        }
+    }
+}
