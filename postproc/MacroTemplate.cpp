@@ -2,7 +2,7 @@
 
 #include "cad/Token.h"
 #include "modkit/MsgLogProxy.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 #include "postproc/MoxIf60Ids.h"
 #include "postproc/MsgLogText.h"
 #include "postproc/NarrowText.h"

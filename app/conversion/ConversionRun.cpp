@@ -16,7 +16,7 @@
 #include "base/LocalTime.h"
 #include "platform/threads/HeapPolicy.h"
 #include "platform/threads/Mechanisms.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 
 #include <new>
 #include <vector>

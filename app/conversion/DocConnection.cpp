@@ -7,7 +7,7 @@
 #include "base/LocalTime.h"
 #include "modkit/LogFormat.h"
 #include "platform/automation/Creation.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 
 #include <algorithm>
 #include <cmath>

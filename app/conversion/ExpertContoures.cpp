@@ -9,7 +9,7 @@
 #include "app/res/Mox5Ids.h"
 #include "cad/ArcMath.h"
 #include "cad/EntityIds.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 
 #include <boost/container_hash/hash.hpp>
 

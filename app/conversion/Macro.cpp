@@ -4,7 +4,7 @@
 #include "app/conversion/MprFile.h"
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 
 #include <charconv>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "platform/system/ReplaceFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/EncodingError.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 
 #include <algorithm>
 #include <bit>

@@ -6,7 +6,7 @@
 #include "app/conversion/ValueUtils.h"
 #include "app/res/Mox5Ids.h"
 #include "platform/threads/Mechanisms.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "base/Precision.h"
 #include "platform/threads/Mechanisms.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 
 #include <cmath>
 #include <cstring>

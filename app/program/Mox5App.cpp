@@ -7,6 +7,7 @@
 #include "app/program/Mox5Ids.h"
 #include "app/program/Mox5Resources.h"
 #include "app/program/PlatformChoice.h"
+#include "app/program/PlatformProbes.h"
 #include "app/program/RecentFileList.h"
 #include "app/program/RunGuard.h"
 #include "app/program/ServerIds.h"
@@ -24,14 +25,13 @@
 #include "platform/automation/Creation.h"
 #include "platform/registry/Registry.h"
 #include "platform/threads/Mechanisms.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 #include "platform/ui/ClassicLook.h"
 #include "platform/ui/Font.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -48,10 +48,7 @@
 #include <thread>
 #include <vector>
 
-#include <dlfcn.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace mox::app {
@@ -158,77 +155,6 @@ void DecideToolkitRoute(bool unattended)
         ToToolkitOutput(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
 }
 
-// Whether the X display named by DISPLAY answers. The toolkit ends the
-// process with an abort when it cannot reach it; asked first, an unattended
-// run goes on without the window and a start with a window says why. The
-// connection library is the one the toolkit's X platform itself loads.
-bool DisplayReachable(const char* display)
-{
-    void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!xcb)
-        return false;
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
-    const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
-    bool reached = false;
-    if (connect && hasError && disconnect) {
-        void* connection = connect(display, nullptr);
-        reached = connection && hasError(connection) == 0;
-        if (connection)
-            disconnect(connection);
-    }
-    ::dlclose(xcb);
-    return reached;
-}
-
-// Whether a Wayland compositor listens at the socket.
-bool CompositorAnswers(const std::string& socketPath)
-{
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (socketPath.empty() || socketPath.size() >= sizeof addr.sun_path)
-        return false;
-    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return false;
-    const bool reached = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return reached;
-}
-
-// Whether the toolkit has the platform module of that name, in the folders
-// it searches: QT_QPA_PLATFORM_PLUGIN_PATH, the "platforms" folders of
-// QT_PLUGIN_PATH and its own plug-in folder.
-bool PlatformModuleInstalled(const std::string& name)
-{
-    std::vector<std::string> folders;
-    auto addList = [&folders](const char* list, const char* below) {
-        if (!list)
-            return;
-        std::string all(list);
-        std::size_t start = 0;
-        while (start <= all.size()) {
-            const std::size_t end = std::min(all.find(':', start), all.size());
-            if (end > start)
-                folders.push_back(all.substr(start, end - start) + below);
-            start = end + 1;
-        }
-    };
-    addList(std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"), "");
-    addList(std::getenv("QT_PLUGIN_PATH"), "/platforms");
-    folders.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms");
-    std::error_code error;
-    for (const std::string& folder : folders)
-        for (const std::string& file : {"libq" + name + ".so", "libq" + name + "-generic.so"})
-            if (std::filesystem::is_regular_file(std::filesystem::path(folder) / file, error))
-                return true;
-    return false;
-}
-
 std::optional<std::string> Environment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -251,6 +177,9 @@ std::string PlatformFaultText(const PlatformChoice& choice)
     case PlatformFault::noCompositor:
         reason = FormatText(IDS_PLATFORM_NO_COMPOSITOR, {choice.unreached});
         break;
+    case PlatformFault::cannotStart:
+        reason = LoadText(IDS_PLATFORM_ABORTS);
+        break;
     case PlatformFault::noModule:
     case PlatformFault::none:
         reason = LoadText(IDS_PLATFORM_NO_MODULE);
@@ -258,6 +187,39 @@ std::string PlatformFaultText(const PlatformChoice& choice)
     }
     const std::string setting = choice.named ? Environment("QT_QPA_PLATFORM").value_or("") : std::string();
     return FormatText(IDS_PLATFORM_CANNOT_START, {choice.faulty, setting, reason});
+}
+
+// The user's line for a single-instance lock that cannot be taken.
+std::string InstanceLockFaultText(const sys::LockFault& fault)
+{
+    using Kind = sys::LockFault::Kind;
+    std::string reason;
+    switch (fault.kind) {
+    case Kind::noPlace:
+        reason = LoadText(IDS_LOCK_NO_PLACE);
+        break;
+    case Kind::link:
+        reason = FormatText(IDS_LOCK_LINK, {fault.path});
+        break;
+    case Kind::notFolder:
+        reason = FormatText(IDS_LOCK_NOT_FOLDER, {fault.path});
+        break;
+    case Kind::notFile:
+        reason = FormatText(IDS_LOCK_NOT_FILE, {fault.path});
+        break;
+    case Kind::otherOwner:
+        reason =
+            FormatText(IDS_LOCK_OTHER_OWNER, {fault.path, std::to_string(fault.owner), std::to_string(::geteuid())});
+        break;
+    case Kind::openToOthers:
+        reason = FormatText(IDS_LOCK_OPEN_TO_OTHERS, {fault.path});
+        break;
+    case Kind::system:
+    case Kind::none:
+        reason = fault.detail;
+        break;
+    }
+    return FormatText(IDS_LOCK_CANNOT_BE_TAKEN, {reason});
 }
 
 } // namespace
@@ -329,7 +291,7 @@ void CloseApplication()
         Qt::QueuedConnection);
 }
 
-CMox5App::CMox5App(std::string lockPath) : lockPath_(std::move(lockPath)) { g_app = this; }
+CMox5App::CMox5App(std::vector<std::string> lockPaths) : lockPaths_(std::move(lockPaths)) { g_app = this; }
 
 CMox5App::~CMox5App()
 {
@@ -340,7 +302,7 @@ CMox5App::~CMox5App()
 
 CMox5App* CMox5App::Instance() { return g_app; }
 
-bool CMox5App::IsAlreadyRunning() { return lock_.acquire(lockPath_) == sys::InstanceLock::Result::heldByOther; }
+bool CMox5App::IsAlreadyRunning() { return lock_.acquire(lockPaths_) == sys::InstanceLock::Result::heldByOther; }
 
 bool CMox5App::InitInstance()
 {
@@ -355,7 +317,7 @@ bool CMox5App::InitInstance()
         // The running instance is asked to raise its window; one that does
         // not take the request (stopped, hung) is named, and the start ends
         // at once instead of waiting on it.
-        if (sys::askToRaise(sys::instanceSocketPath(lockPath_)) == sys::RaiseAnswer::notAnswering)
+        if (sys::askToRaise(sys::instanceSocketPath(lock_.contested())) == sys::RaiseAnswer::notAnswering)
             RefuseSecondStart(IDS_INSTANCE_NOT_ANSWERING);
         else if (commandLine.IsSet(CMox5CommandLineInfo::Convert))
             RefuseSecondStart(IDS_SECOND_INSTANCE);
@@ -363,8 +325,11 @@ bool CMox5App::InitInstance()
     }
     if (!lock_.held()) {
         // A lock that cannot be taken is no other instance: the reason is told.
-        ShowMessage(nullptr, "cannot be taken: " + lock_.error(), "single-instance lock", QMessageBox::Ok,
-                    QMessageBox::Critical);
+        const std::string text = InstanceLockFaultText(lock_.fault());
+        if (IsHeadless())
+            std::cerr << "Mox5: " << text << '\n';
+        else
+            ShowMessage(nullptr, text, "Mox5", QMessageBox::Ok, QMessageBox::Critical);
         earlyExit_ = 3;
         return false;
     }
@@ -457,7 +422,7 @@ void CMox5App::RefuseSecondStart(std::uint32_t textId)
     // refusal is an error, said on standard error and in the run's log file,
     // where the script looks for the outcome of each drawing. (The running
     // instance keeps its own log file: a log file in use is not opened.)
-    const pid_t running = sys::instanceProcessId(lockPath_);
+    const pid_t running = sys::instanceProcessId(lock_.contested());
     const std::string text = textId == IDS_INSTANCE_NOT_ANSWERING
                                  ? FormatText(textId, {running > 0 ? std::to_string(running) : std::string("?")})
                                  : LoadText(textId);
@@ -564,7 +529,7 @@ void CMox5App::ListenForRaise(bool again)
         raiseNotifier_ = nullptr;
     }
     // We hold the lock: a socket left there belongs to an ended instance.
-    if (!raiseListener_.listen(sys::instanceSocketPath(lockPath_))) {
+    if (lockPaths_.empty() || !raiseListener_.listen(sys::instanceSocketPath(lockPaths_.front()))) {
         // A listener that worked before fails for a passing reason (out of
         // descriptors): tried again later.
         if (again)
@@ -750,9 +715,10 @@ try {
                             Environment("XDG_RUNTIME_DIR"),
                             Environment("XDG_SESSION_TYPE"),
                             Environment("XDG_CURRENT_DESKTOP"),
-                            [](const std::string& name) { return DisplayReachable(name.c_str()); },
+                            [](const std::string& name) { return DisplayReachable(name); },
                             CompositorAnswers,
-                            PlatformModuleInstalled};
+                            PlatformModuleInstalled,
+                            [](const std::string& entry) { return PlatformStarts(entry); }};
     const PlatformChoice platform = choosePlatform(setting, preview.GetConvertMode() == 1);
     if (platform.platform.empty()) {
         std::cerr << "Mox5: " << PlatformFaultText(platform) << '\n';

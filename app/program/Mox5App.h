@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QSocketNotifier;
 class QWidget;
@@ -55,8 +56,9 @@ void CloseApplication();
 
 class CMox5App {
 public:
-    // lockPath: the single-instance lock (tests give their own).
-    explicit CMox5App(std::string lockPath = sys::instanceLockPath("Mox5"));
+    // lockPaths: the single-instance locks, all taken; the first is where
+    // the instance listens for raise requests.
+    explicit CMox5App(std::vector<std::string> lockPaths = sys::instanceLockPaths("Mox5"));
     ~CMox5App();
 
     // The start after the command line is parsed; true keeps the program running.
@@ -114,7 +116,7 @@ private:
     // 0, or the highest message level of the run when it is 2 or more.
     static int RunLevelStatus();
 
-    std::string lockPath_;
+    std::vector<std::string> lockPaths_;
     sys::InstanceLock lock_;
     sys::RaiseListener raiseListener_;
     QSocketNotifier* raiseNotifier_ = nullptr;

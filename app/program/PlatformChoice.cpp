@@ -29,9 +29,9 @@ std::string compositorSocket(const PlatformSetting& setting)
     return nonEmpty(setting.runtimeDir) ? *setting.runtimeDir + "/" + name : std::string();
 }
 
-// Why the platform of that entry cannot start; none when it can. Platforms
-// of other kinds (a frame buffer, a remote one) are the setting's own choice:
-// only their module is asked for.
+// Why the platform of that entry cannot start; none when it can. A platform
+// of another kind (a frame buffer, EGL on a graphics device, a remote one)
+// is tried: the toolkit aborts when it cannot start it.
 PlatformFault faultOf(const PlatformSetting& setting, const std::string& entry, std::string& unreached)
 {
     const std::string name = pluginName(entry);
@@ -54,7 +54,9 @@ PlatformFault faultOf(const PlatformSetting& setting, const std::string& entry, 
                    ? PlatformFault::none
                    : PlatformFault::noCompositor;
     }
-    return PlatformFault::none;
+    if (name == "offscreen" || name == "minimal")
+        return PlatformFault::none;
+    return setting.platformStarts && !setting.platformStarts(entry) ? PlatformFault::cannotStart : PlatformFault::none;
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // Which platform of the toolkit a start uses. The toolkit ends the process
 // with an abort (and an English text) when the platform it is told to use
 // cannot start: a display that does not answer, a Wayland compositor that is
-// not there, a platform module that is not installed. A terminal multiplexer
+// not there, a platform module that is not installed, a frame buffer or
+// graphics device that this machine does not have. A terminal multiplexer
 // or a cron job that inherits a finished desktop session's environment has
 // exactly such settings. The program asks first, names the platform itself
 // on the toolkit's command line, and so never leaves the choice to the abort:
@@ -30,10 +31,14 @@ struct PlatformSetting {
     std::function<bool(const std::string&)> compositorAnswers;
     // Whether the toolkit has a platform module of that name ("xcb", "wayland").
     std::function<bool(const std::string&)> moduleInstalled;
+    // Whether the platform of that entry, of another kind than the X display,
+    // Wayland, offscreen and minimal ("eglfs", "linuxfb:fb=/dev/fb1"), starts
+    // here; not asked when not given.
+    std::function<bool(const std::string&)> platformStarts = {};
 };
 
 // Why a named platform cannot start, for the user's line.
-enum class PlatformFault { none, noDisplay, displayUnreachable, noCompositor, noModule };
+enum class PlatformFault { none, noDisplay, displayUnreachable, noCompositor, noModule, cannotStart };
 
 struct PlatformChoice {
     // The platform to name on the toolkit's command line ("xcb",

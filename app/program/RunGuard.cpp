@@ -3,7 +3,7 @@
 #include "app/program/Mox5Resources.h"
 #include "app/program/StallWatch.h"
 #include "app/res/Mox5Ids.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -128,6 +128,17 @@
 #define IDS_PLATFORM_DISPLAY_UNREACHED 61383
 #define IDS_PLATFORM_NO_COMPOSITOR 61384
 #define IDS_PLATFORM_NO_MODULE 61385
+// A platform of another kind that aborts when it starts here (no graphics
+// device, no frame buffer).
+#define IDS_PLATFORM_ABORTS 61410
+// The single-instance lock cannot be taken, and why.
+#define IDS_LOCK_CANNOT_BE_TAKEN 61411
+#define IDS_LOCK_NO_PLACE 61412
+#define IDS_LOCK_LINK 61413
+#define IDS_LOCK_NOT_FOLDER 61414
+#define IDS_LOCK_NOT_FILE 61415
+#define IDS_LOCK_OTHER_OWNER 61416
+#define IDS_LOCK_OPEN_TO_OTHERS 61417
 // The ends of a run short of memory after its MPR file was complete, and of a
 // run that stalls.
 #define IDS_RUN_NO_MEMORY_WRITTEN 61386

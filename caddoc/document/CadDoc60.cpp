@@ -21,7 +21,7 @@
 #include "caddoc/document/EntityPlace.h"
 #include "modkit/ModuleResources.h"
 #include "platform/handles/HandleTable.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 #include "platform/ui/CommonDialogs.h"
 
 #include <algorithm>

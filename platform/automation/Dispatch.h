@@ -43,7 +43,7 @@
 
 #include "platform/automation/Unknown.h"
 #include "platform/automation/Variant.h"
-#include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 
 #include <array>
 #include <cstdint>

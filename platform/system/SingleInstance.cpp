@@ -53,15 +53,70 @@ std::string openError(const std::string& path, int code)
     return path + ": " + (code == ELOOP ? std::string("is a symbolic link") : std::string(std::strerror(code)));
 }
 
+constexpr const char* kNoPlace = "no folder for the lock: neither XDG_RUNTIME_DIR nor a home folder is known";
+
+// Why the lock's folder (folder) or its file (an open fd) failed the checks
+// or could not be used (code: the system's error); a reason of the system's
+// own is told as error() says it.
+LockFault faultOf(const std::string& path, bool folder, int fd, int code)
+{
+    LockFault fault;
+    fault.path = path;
+    struct stat st {};
+    const bool seen = fd >= 0 ? ::fstat(fd, &st) == 0 : ::lstat(path.c_str(), &st) == 0;
+    if (code == ELOOP || (seen && S_ISLNK(st.st_mode)))
+        fault.kind = LockFault::Kind::link;
+    else if (!seen || code != 0)
+        fault.kind = LockFault::Kind::system;
+    else if (folder && !S_ISDIR(st.st_mode))
+        fault.kind = LockFault::Kind::notFolder;
+    else if (!folder && !S_ISREG(st.st_mode))
+        fault.kind = LockFault::Kind::notFile;
+    else if (st.st_uid != ::geteuid()) {
+        fault.kind = LockFault::Kind::otherOwner;
+        fault.owner = st.st_uid;
+    } else if (st.st_mode & (folder ? 077 : 022))
+        fault.kind = LockFault::Kind::openToOthers;
+    else
+        fault.kind = LockFault::Kind::system;
+    return fault;
+}
+
+// The same folder (also under another name).
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
+}
+
 } // namespace
+
+std::vector<std::string> instanceLockPaths(const std::string& name, const std::string& userRunRoot)
+{
+    const std::string file = "/" + name + ".lock";
+    const std::string runFolder = userRunRoot + "/" + std::to_string(::geteuid());
+    const std::optional<std::string> runtime = absoluteEnvironmentPath("XDG_RUNTIME_DIR");
+    // A runtime folder of the start's own keeps its starts apart from the
+    // user's others (tests, a container).
+    if (runtime && !sameFolder(*runtime, runFolder))
+        return {*runtime + file};
+    // The user's run folder, which only the system makes, and the home: a
+    // start with and one without XDG_RUNTIME_DIR meet in both.
+    std::vector<std::string> paths;
+    struct stat st {};
+    if (::lstat(runFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        paths.push_back(runFolder + file);
+    if (auto home = homeFolder())
+        paths.push_back(*home + kPrivateFolder + file);
+    return paths;
+}
 
 std::string instanceLockPath(const std::string& name)
 {
-    if (auto dir = absoluteEnvironmentPath("XDG_RUNTIME_DIR"))
-        return *dir + "/" + name + ".lock";
-    if (auto home = homeFolder())
-        return *home + kPrivateFolder + "/" + name + ".lock";
-    return {};
+    const std::vector<std::string> paths = instanceLockPaths(name);
+    return paths.empty() ? std::string() : paths.front();
 }
 
 std::vector<std::string> instanceLockPathsOfUser(const std::string& name, uid_t uid)
@@ -83,7 +138,7 @@ std::string instanceSocketPath(const std::string& lockPath)
 InstanceState instanceState(const std::string& lockPath, uid_t owner, std::string* error)
 {
     if (lockPath.empty()) {
-        fail(error, "no folder for the lock: neither XDG_RUNTIME_DIR nor a home folder is known");
+        fail(error, kNoPlace);
         return InstanceState::unknown;
     }
     struct stat st {};
@@ -119,20 +174,49 @@ InstanceLock::~InstanceLock() { release(); }
 
 InstanceLock::Result InstanceLock::acquire(const std::string& lockPath)
 {
+    return acquire(std::vector<std::string>{lockPath});
+}
+
+InstanceLock::Result InstanceLock::acquire(const std::vector<std::string>& lockPaths)
+{
     release();
     error_.clear();
-    if (lockPath.empty()) {
-        error_ = "no folder for the lock: neither XDG_RUNTIME_DIR nor a home folder is known";
+    fault_ = {};
+    contested_.clear();
+    if (lockPaths.empty() || lockPaths.front().empty()) {
+        error_ = kNoPlace;
+        fault_.kind = LockFault::Kind::noPlace;
         return Result::failed;
     }
-    if (!makePrivateFolder(folderOf(lockPath), true, &error_))
+    for (const std::string& path : lockPaths) {
+        const Result result = acquireOne(path);
+        if (result != Result::acquired) {
+            if (fault_.kind == LockFault::Kind::system)
+                fault_.detail = error_;
+            release();
+            contested_ = path;
+            return result;
+        }
+    }
+    return Result::acquired;
+}
+
+InstanceLock::Result InstanceLock::acquireOne(const std::string& lockPath)
+{
+    const std::string folder = folderOf(lockPath);
+    if (!makePrivateFolder(folder, true, &error_)) {
+        fault_ = faultOf(folder, true, -1, 0);
         return Result::failed;
+    }
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error_ = openError(lockPath, errno);
+        const int code = errno;
+        error_ = openError(lockPath, code);
+        fault_ = faultOf(lockPath, false, -1, code);
         return Result::failed;
     }
     if (!checkLockFile(fd, lockPath, ::geteuid(), &error_)) {
+        fault_ = faultOf(lockPath, false, fd, 0);
         ::close(fd);
         return Result::failed;
     }
@@ -143,6 +227,7 @@ InstanceLock::Result InstanceLock::acquire(const std::string& lockPath)
         if (err == EAGAIN || err == EACCES)
             return Result::heldByOther;
         error_ = lockPath + ": cannot be locked: " + std::strerror(err);
+        fault_ = faultOf(lockPath, false, -1, err);
         return Result::failed;
     }
     // The holder's process id, for a later start that must say which
@@ -150,7 +235,7 @@ InstanceLock::Result InstanceLock::acquire(const std::string& lockPath)
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd, 0) == 0)
         (void)!::pwrite(fd, pid.data(), pid.size(), 0);
-    fd_ = fd;
+    fds_.push_back(fd);
     return Result::acquired;
 }
 
@@ -171,9 +256,9 @@ pid_t instanceProcessId(const std::string& lockPath)
 
 void InstanceLock::release()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    for (const int fd : fds_)
+        ::close(fd);
+    fds_.clear();
 }
 
 namespace {

@@ -5,11 +5,16 @@
 // raise its window. Other programs (the installer support) test the lock
 // without holding it.
 //
-// The folder is $XDG_RUNTIME_DIR, else $HOME/.local/state/quorin (created
-// with mode 0700); never a shared folder such as /tmp, where another user
+// Every start of a user takes the same lock, whatever its environment: a
+// start from the desktop session (XDG_RUNTIME_DIR names the user's run
+// folder /run/user/<uid>) and one from cron (no XDG_RUNTIME_DIR) both take
+// the lock in the user's run folder, when the system keeps one, and the lock
+// in $HOME/.local/state/quorin (created with mode 0700). A start whose
+// XDG_RUNTIME_DIR names a folder of its own (a test, a container) takes the
+// lock there alone. Never a shared folder such as /tmp, where another user
 // could take the lock first, plant links or listen in the program's place.
-// Before the lock is opened, the folder is checked with lstat: a folder, not
-// a link, owned by the user, closed to group and others.
+// Before a lock is opened, its folder is checked with lstat: a folder, not a
+// link, owned by the user, closed to group and others.
 
 #include <sys/types.h>
 
@@ -18,10 +23,15 @@
 
 namespace mox::sys {
 
-// The lock file of the named instance ("Mox5"): $XDG_RUNTIME_DIR/<name>.lock,
-// else <home>/.local/state/quorin/<name>.lock; "" when neither a runtime nor
-// a home folder is known. Every program that asks whether the instance runs
-// takes the path from here.
+// The lock files a start of the named instance ("Mox5") takes, in order:
+// $XDG_RUNTIME_DIR/<name>.lock alone when that folder is not the user's run
+// folder (<userRunRoot>/<uid>); else <run folder>/<name>.lock when the run
+// folder is there, then <home>/.local/state/quorin/<name>.lock. Empty when
+// neither a runtime nor a home folder is known.
+std::vector<std::string> instanceLockPaths(const std::string& name, const std::string& userRunRoot = "/run/user");
+// The first of them, where the running instance listens and notes its
+// process id; "" when there is none. Every program that asks whether the
+// instance runs takes the path from here.
 std::string instanceLockPath(const std::string& name);
 // The lock files that the named instance of another user may hold: in the
 // runtime directory that the session manager gives that user
@@ -39,6 +49,24 @@ InstanceState instanceState(const std::string& lockPath, uid_t owner, std::strin
 // instanceState for the lock of this user; unknown counts as not running.
 bool isInstanceRunning(const std::string& lockPath);
 
+// Why a lock cannot be taken, for the user's line.
+struct LockFault {
+    enum class Kind {
+        none,
+        noPlace, // neither a runtime nor a home folder is known
+        link, // path is a symbolic link
+        notFolder, // path (the lock's folder) is no folder
+        notFile, // path (the lock file) is no regular file
+        otherOwner, // path belongs to user owner
+        openToOthers, // group or others may enter or change path
+        system // the system refused (detail: its text)
+    };
+    Kind kind = Kind::none;
+    std::string path;
+    uid_t owner = 0;
+    std::string detail;
+};
+
 class InstanceLock {
 public:
     InstanceLock() = default;
@@ -51,13 +79,23 @@ public:
     // never through a link). heldByOther: another instance runs; failed: the
     // folder or file is unfit or cannot be opened or locked, error() tells why.
     Result acquire(const std::string& lockPath);
-    bool held() const { return fd_ >= 0; }
+    // Takes every lock of the list in order (instanceLockPaths), all or
+    // none: heldByOther at the first that another instance holds, failed at
+    // the first that cannot be taken; contested() names it.
+    Result acquire(const std::vector<std::string>& lockPaths);
+    bool held() const { return !fds_.empty(); }
     void release();
     const std::string& error() const { return error_; }
+    const LockFault& fault() const { return fault_; }
+    const std::string& contested() const { return contested_; }
 
 private:
-    int fd_ = -1;
+    Result acquireOne(const std::string& lockPath);
+
+    std::vector<int> fds_;
     std::string error_;
+    LockFault fault_;
+    std::string contested_;
 };
 
 // How a running instance took a request to raise its window.

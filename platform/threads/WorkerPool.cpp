@@ -133,36 +133,6 @@ unsigned PoolThreads() noexcept
     }
 }
 
-namespace {
-
-// Shortages of memory that code of any module met and answered for: the one
-// record of the process.
-std::atomic<std::uint64_t> g_shortages{0};
-
-} // namespace
-
-void NoteShortOfMemory() noexcept { g_shortages.fetch_add(1, std::memory_order_relaxed); }
-
-namespace {
-std::atomic<int> g_runStage{int(RunStage::starting)};
-} // namespace
-
-void NoteRunStage(RunStage stage) noexcept { g_runStage.store(int(stage), std::memory_order_release); }
-
-RunStage CurrentRunStage() noexcept { return RunStage(g_runStage.load(std::memory_order_acquire)); }
-
-std::uint64_t ShortagesOfMemory() noexcept { return g_shortages.load(std::memory_order_relaxed); }
-
-namespace {
-[[noreturn]] void NoteAndFail()
-{
-    NoteShortOfMemory();
-    throw std::bad_alloc();
-}
-} // namespace
-
-void NoteEveryFailedNew() noexcept { std::set_new_handler(&NoteAndFail); }
-
 bool TryStartDetached(std::function<void()> task) { return Run(task); }
 
 TaskGroup::~TaskGroup()

@@ -7,8 +7,8 @@
 // after a while.
 //
 // This code is the shared library libMoxThreads.so, linked by the programs
-// and by every module, so that the pool and the record of memory shortages
-// are ordinary globals, one of each per process. Every program and module
+// and by every module, so that the pool is an ordinary global, one per
+// process (as is the run's record beside it, RunRecord.h). Every program and module
 // finds the library beside its own file (run path $ORIGIN); a module loaded
 // later finds it already loaded by the program (same soname).
 //
@@ -38,31 +38,6 @@ MOX_THREADS_API unsigned UsableCpus() noexcept;
 // The most threads the pool runs at once: UsableCpus() of the thread that
 // first asked.
 MOX_THREADS_API unsigned PoolThreads() noexcept;
-
-// A shortage of memory that was met and turned into an answer (a module's
-// E_OUTOFMEMORY, a worker's failure carried to its caller) is counted in one
-// record for the whole process: a caller that went on with an answer it did
-// not check (a call made by another module for it) still learns that memory
-// ran short meanwhile. Noting needs no memory and makes no pool.
-MOX_THREADS_API void NoteShortOfMemory() noexcept;
-// The shortages noted in the process so far.
-MOX_THREADS_API std::uint64_t ShortagesOfMemory() noexcept;
-// Makes every operator new that finds no memory (in any module or library,
-// nothrow forms included) note the shortage before it fails, so that an
-// answer some code gave without it (a catch that goes on, a null that means
-// "none") still ends the run with the shortage. A program calls it once at
-// its start; it costs nothing until memory runs short.
-MOX_THREADS_API void NoteEveryFailedNew() noexcept;
-
-// How far the program's run has come, in the same record: what a shortage
-// or a stall may still leave on disk depends on it.
-enum class RunStage : int {
-    starting, // the toolkit, the window and the modules start: nothing is converted
-    running, // the program stands (a conversion may be under way)
-    programWritten // the conversion put its new MPR file in place
-};
-MOX_THREADS_API void NoteRunStage(RunStage stage) noexcept;
-MOX_THREADS_API RunStage CurrentRunStage() noexcept;
 
 // Runs task on a thread of the pool that is free now, for work nobody waits
 // for; false (task not run) when none is free. The task must not throw. A

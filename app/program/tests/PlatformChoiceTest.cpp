@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,52 @@ TEST(PlatformChoice, NamesAPlatformThatCanStartOrNone)
         const PlatformChoice choice = choosePlatform(setting, row.unattended);
         EXPECT_EQ(choice.platform, row.platform);
         EXPECT_EQ(choice.fault, row.fault);
+    }
+}
+
+// A platform of another kind is tried with its options: one that aborts here
+// counts as none, so an unattended run takes the next named that starts,
+// else offscreen; a start with a window learns why.
+TEST(PlatformChoice, APlatformThatAbortsHereCountsAsNone)
+{
+    struct Row {
+        const char* qpa;
+        bool unattended;
+        std::string platform;
+        PlatformFault fault;
+    } rows[] = {
+        {"eglfs", true, "offscreen", PlatformFault::cannotStart},
+        {"eglfs", false, "", PlatformFault::cannotStart},
+        {"eglfs;offscreen", false, "offscreen", PlatformFault::cannotStart},
+        {"linuxfb:fb=/dev/fb1;xcb", false, "xcb", PlatformFault::cannotStart},
+        {"minimalegl;vnc", true, "vnc", PlatformFault::cannotStart},
+        {"vnc:size=800x600", false, "vnc:size=800x600", PlatformFault::none},
+        {"minimal", false, "minimal", PlatformFault::none},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.qpa);
+        std::vector<std::string> tried;
+        PlatformSetting setting{row.qpa,
+                                ":0",
+                                std::nullopt,
+                                std::nullopt,
+                                std::nullopt,
+                                std::nullopt,
+                                [](const std::string& d) { return d == ":0"; },
+                                [](const std::string&) { return false; },
+                                [](const std::string&) { return true; },
+                                [&](const std::string& entry) {
+                                    tried.push_back(entry);
+                                    return entry.rfind("vnc", 0) == 0;
+                                }};
+        const PlatformChoice choice = choosePlatform(setting, row.unattended);
+        EXPECT_EQ(choice.platform, row.platform);
+        EXPECT_EQ(choice.fault, row.fault);
+        // Only platforms of another kind are tried, each with its options.
+        for (const std::string& entry : tried)
+            EXPECT_TRUE(entry.rfind("xcb", 0) != 0 && entry.rfind("offscreen", 0) != 0 && entry != "minimal") << entry;
+        if (std::string(row.qpa) == "linuxfb:fb=/dev/fb1;xcb")
+            EXPECT_EQ(tried, std::vector<std::string>{"linuxfb:fb=/dev/fb1"});
     }
 }
 

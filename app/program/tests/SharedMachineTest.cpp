@@ -281,7 +281,8 @@ TEST_F(SharedMachine, WithoutAHomeNothingFallsBackToASharedFolder)
     };
     // No place for the single-instance lock: an error with its reason.
     EXPECT_EQ(run({}), 3) << output_;
-    EXPECT_NE(output_.find("single-instance lock: cannot be taken: no folder for the lock"), std::string::npos)
+    EXPECT_NE(output_.find("Mox5: Die Sperre gegen einen zweiten Start kann nicht genommen werden: sie hat keinen Ort"),
+              std::string::npos)
         << output_;
     // With a runtime folder: the registry has no place, and says so.
     EXPECT_EQ(run({"XDG_RUNTIME_DIR=" + runtime.str()}), 3) << output_;
@@ -303,7 +304,10 @@ TEST_F(SharedMachine, AnUnfitLockIsAnErrorNotASecondInstance)
     const fs::path lock = dir_ / "Mox5.lock";
     fs::create_symlink(victim_ / "made-through-link", lock);
     EXPECT_EQ(convert(kSample), 3) << output_;
-    EXPECT_NE(output_.find("is a symbolic link"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("Mox5: Die Sperre gegen einen zweiten Start kann nicht genommen werden: [" + lock.string()
+                           + "] ist ein symbolischer Verweis"),
+              std::string::npos)
+        << output_;
     EXPECT_EQ(output_.find("another instance"), std::string::npos) << output_;
     EXPECT_EQ(output_.find("läuft bereits"), std::string::npos) << output_;
     EXPECT_FALSE(fs::exists(victim_ / "made-through-link"));
@@ -314,7 +318,9 @@ TEST_F(SharedMachine, AnUnfitLockIsAnErrorNotASecondInstance)
     std::ofstream(lock.string()) << "";
     ASSERT_EQ(chown(lock.c_str(), kOtherUser, kOtherUser), 0);
     EXPECT_EQ(convert(kSample), 3) << output_;
-    EXPECT_NE(output_.find("belongs to user 65534"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("[" + lock.string() + "] gehört dem Benutzer 65534, nicht dem Benutzer 0"),
+              std::string::npos)
+        << output_;
 }
 
 // The running program's raise socket under a flood of connections that each

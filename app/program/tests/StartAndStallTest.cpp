@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,10 +184,12 @@ TEST_F(StartAndStall, PlatformSettingsOfAnEndedDesktopSession)
 {
     const std::string noDisplay = ":7391"; // no X server answers there
     const std::optional<std::string> unset;
+    const char* aborts = "bricht auf diesem Rechner schon beim Start ab";
     struct Row {
         const char* what;
         std::map<std::string, std::optional<std::string>> env;
         const char* windowLine; // in the window start's line
+        int windowStatus = 3;
     } rows[] = {
         {"an unreachable display named for xcb",
          {{"DISPLAY", noDisplay}, {"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", unset}},
@@ -204,6 +209,12 @@ TEST_F(StartAndStall, PlatformSettingsOfAnEndedDesktopSession)
         {"a platform that does not exist",
          {{"DISPLAY", unset}, {"QT_QPA_PLATFORM", "nosuchplatform"}, {"WAYLAND_DISPLAY", unset}},
          "nicht installiert"},
+        // Platforms the toolkit aborts on where the machine lacks their device.
+        {"EGL without a graphics device", {{"DISPLAY", unset}, {"QT_QPA_PLATFORM", "eglfs"}}, aborts},
+        {"a frame buffer that is not there", {{"DISPLAY", unset}, {"QT_QPA_PLATFORM", "linuxfb"}}, aborts},
+        {"minimal EGL without a device", {{"DISPLAY", unset}, {"QT_QPA_PLATFORM", "minimalegl"}}, aborts},
+        // The next named platform starts: without a window, the start says so.
+        {"EGL, then offscreen", {{"DISPLAY", unset}, {"QT_QPA_PLATFORM", "eglfs;offscreen"}}, "Keine Anzeige", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -215,13 +226,75 @@ TEST_F(StartAndStall, PlatformSettingsOfAnEndedDesktopSession)
 
         putFormerMpr();
         const Ended window = run({kSample, "/Profile=" + profile_, "/Context=Test"}, row.env);
-        EXPECT_EQ(window.status, 3) << window.output;
+        EXPECT_EQ(window.status, row.windowStatus) << window.output;
         EXPECT_EQ(window.output.rfind("Mox5: ", 0), 0u) << window.output;
         EXPECT_NE(window.output.find(row.windowLine), std::string::npos) << window.output;
         EXPECT_EQ(window.output.find("could not"), std::string::npos) << window.output;
         EXPECT_EQ(std::count(window.output.begin(), window.output.end(), '\n'), 1) << window.output;
         EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), kOldMpr);
     }
+}
+
+// A display that accepts a connection and never replies (a port whose
+// forwarder's far end is gone, an X server that is stopped) counts as none:
+// the unattended run converts without it within seconds, a start with a
+// window says that the display cannot be reached.
+TEST_F(StartAndStall, ADisplayThatNeverAnswersCountsAsNone)
+{
+    std::vector<std::pair<std::string, std::string>> displays; // what, DISPLAY
+    // A TCP port of a display number that accepts and never replies.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    int number = 100 + getpid() % 800;
+    for (;; ++number) {
+        ASSERT_LT(number, 2000) << "no free port for a display";
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(std::uint16_t(6000 + number));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+            break;
+    }
+    ASSERT_EQ(listen(listener, 16), 0);
+    displays.push_back({"a port that accepts and never replies", "127.0.0.1:" + std::to_string(number)});
+
+    // An X server that stops once it listens.
+    pid_t server = -1;
+    if (fs::exists("/usr/bin/Xvfb")) {
+        int x = 300 + getpid() % 500;
+        while (fs::exists("/tmp/.X" + std::to_string(x) + "-lock"))
+            ++x;
+        server = mox::testing::startProgram(
+            {"/usr/bin/Xvfb", ":" + std::to_string(x), "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(x);
+        for (int i = 0; i < 1000 && !fs::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (server > 0 && fs::exists(socket) && kill(server, SIGSTOP) == 0)
+            displays.push_back({"a stopped X server", ":" + std::to_string(x)});
+    }
+    for (const auto& [what, display] : displays) {
+        SCOPED_TRACE(what);
+        const std::map<std::string, std::optional<std::string>> env{
+            {"DISPLAY", display}, {"QT_QPA_PLATFORM", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+        putFormerMpr();
+        const Ended unattended = run({kSample, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, env);
+        EXPECT_EQ(unattended.status, 0) << unattended.output;
+        EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), wholeMpr_);
+
+        putFormerMpr();
+        const Ended window = run({kSample, "/Profile=" + profile_, "/Context=Test"}, env);
+        EXPECT_EQ(window.status, 3) << window.output;
+        EXPECT_NE(window.output.find("Mox5: Die Anzeige [" + display + "] ist nicht erreichbar"), std::string::npos)
+            << window.output;
+        EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), kOldMpr);
+    }
+    close(listener);
+    if (server > 0) {
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+    }
+    if (displays.size() < 2)
+        GTEST_SKIP() << "no stopped X server tried: Xvfb is missing (scripts/setup.sh installs it)";
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -342,3 +415,87 @@ TEST_F(StartAndStall, AStoppedInstanceStopsNoLaterStart)
 #endif
 
 } // namespace
+
+// A start from the desktop session (XDG_RUNTIME_DIR names the user's run
+// folder) and one from cron (no XDG_RUNTIME_DIR) find the same lock, either
+// one running first: the later start is refused while the first runs (here
+// stopped, it does not answer). A start with a runtime folder of its own
+// stays apart. The user's run folder /run/user/<uid> is made on a file
+// system of the test's own (a mount name space), so that nothing else on the
+// machine sees it.
+TEST_F(StartAndStall, StartsWithAndWithoutARuntimeFolderTakeOneLock)
+{
+    if (geteuid() != 0 || mox::testing::runProgram({"/usr/bin/unshare", "--mount", "/bin/true"}) != 0)
+        GTEST_SKIP() << "needs root and a mount name space of its own (unshare) for a run folder /run/user/<uid>";
+    // The first start runs until it would put its MPR file in place and is
+    // stopped there; the second start's status and output are noted.
+    const char* script = R"sh(
+set -u
+mount --make-rprivate / && mount -t tmpfs -o mode=0755 none /run/user || exit 90
+mkdir -m 700 "/run/user/$(id -u)" || exit 91
+start() { if [ -n "$1" ]; then export XDG_RUNTIME_DIR="$1"; else unset XDG_RUNTIME_DIR; fi; }
+(start "$FIRST_XDG"; exec env LD_PRELOAD="$TROUBLE" MOX_TROUBLE_AT_MPR=stall-before "$@" >"$OUT/first.txt" 2>&1) &
+first=$!
+echo $first >"$OUT/first.pid"
+i=0
+while [ ! -S "$FIRST_SOCKET" ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i + 1)); done
+kill -STOP $first
+(start "$SECOND_XDG"; exec "$@" >"$OUT/second.txt" 2>&1)
+echo $? >"$OUT/second.status"
+kill -KILL $first
+wait $first
+exit 0
+)sh";
+    const std::string runFolder = "/run/user/" + std::to_string(geteuid());
+    const std::string own = dir_.str();
+    const fs::path home = dir_ / "home";
+    fs::create_directories(home);
+    fs::permissions(home, fs::perms::owner_all, fs::perm_options::replace);
+    struct Row {
+        const char* what;
+        std::string firstXdg, secondXdg; // "" unset
+        std::string firstSocket;
+        bool refused;
+    } rows[] = {
+        {"the session first, then cron", runFolder, "", runFolder + "/Mox5.sock", true},
+        {"cron first, then the session", "", runFolder, runFolder + "/Mox5.sock", true},
+        {"a runtime folder of its own first, then cron", own, "", own + "/Mox5.sock", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        putFormerMpr();
+        fs::remove(dir_ / "second.status");
+        const std::vector<std::string> args = {"/usr/bin/env",
+                                               "HOME=" + home.string(),
+                                               "FIRST_XDG=" + row.firstXdg,
+                                               "SECOND_XDG=" + row.secondXdg,
+                                               "FIRST_SOCKET=" + row.firstSocket,
+                                               "OUT=" + own,
+                                               "TROUBLE=" MOX_TEST_BIN_DIR "/mox_trouble_at_mpr.so",
+                                               "/usr/bin/unshare",
+                                               "--mount",
+                                               "/bin/sh",
+                                               "-c",
+                                               script,
+                                               "sh",
+                                               kBin + "/Mox5",
+                                               kSample,
+                                               "/Profile=" + profile_,
+                                               "/Context=Test",
+                                               "/Convert=1"};
+        ASSERT_EQ(mox::testing::runProgram(args, (dir_ / "script.txt").string()), 0) << readFile(dir_ / "script.txt");
+        const std::string second = readFile(dir_ / "second.txt");
+        const std::string firstPid = readFile(dir_ / "first.pid");
+        const int status = std::stoi(readFile(dir_ / "second.status"));
+        if (row.refused) {
+            EXPECT_EQ(status, 3) << second;
+            EXPECT_NE(second.find("antwortet nicht"), std::string::npos) << second;
+            EXPECT_NE(second.find("(Prozess " + firstPid.substr(0, firstPid.find('\n')) + ")"), std::string::npos)
+                << second;
+            EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), kOldMpr);
+        } else {
+            EXPECT_EQ(status, 0) << second;
+            EXPECT_EQ(readFile(mpr("Werkstueck.mpr")), wholeMpr_);
+        }
+    }
+}

@@ -22,6 +22,7 @@
 
 using mox::sys::InstanceLock;
 using mox::sys::InstanceState;
+using mox::sys::LockFault;
 using mox::sys::RaiseListener;
 namespace fs = std::filesystem;
 
@@ -82,14 +83,17 @@ int openDescriptors()
 TEST(SingleInstance, LockLivesInTheRuntimeFolderElseInAPrivateFolderOfTheHome)
 {
     mox::testing::ScopedTempDir dir("mox-instance");
+    mox::testing::ScopedTempDir runRoot("mox-run-user"); // no run folder of the user in it
     {
         ScopedEnv runtime("XDG_RUNTIME_DIR", dir.str());
-        EXPECT_EQ(mox::sys::instanceLockPath("Mox5"), dir.str() + "/Mox5.lock");
+        EXPECT_EQ(mox::sys::instanceLockPaths("Mox5", runRoot.str()),
+                  std::vector<std::string>{dir.str() + "/Mox5.lock"});
     }
     ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
     ScopedEnv home("HOME", dir.str());
-    const std::string lock = mox::sys::instanceLockPath("Mox5");
-    EXPECT_EQ(lock, dir.str() + "/.local/state/quorin/Mox5.lock");
+    const std::vector<std::string> locks = mox::sys::instanceLockPaths("Mox5", runRoot.str());
+    ASSERT_EQ(locks, std::vector<std::string>{dir.str() + "/.local/state/quorin/Mox5.lock"});
+    const std::string lock = locks.front();
     EXPECT_EQ(mox::sys::instanceSocketPath("/run/x/Mox5.lock"), "/run/x/Mox5.sock");
 
     // The folder is made on the first start, private to the user.
@@ -99,6 +103,55 @@ TEST(SingleInstance, LockLivesInTheRuntimeFolderElseInAPrivateFolderOfTheHome)
     ASSERT_EQ(lstat((dir.str() + "/.local/state/quorin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_TRUE(mox::sys::isInstanceRunning(lock));
+}
+
+// The user's run folder (<root>/<uid>, made by the system for the user's
+// sessions): a start whose XDG_RUNTIME_DIR names it and a start without
+// XDG_RUNTIME_DIR take the same locks, there and in the home, so that either
+// one finds the other running, whichever came first. A runtime folder of a
+// start's own keeps it apart.
+TEST(SingleInstance, StartsWithAndWithoutTheRunFolderMeet)
+{
+    mox::testing::ScopedTempDir homeDir("mox-instance-home");
+    mox::testing::ScopedTempDir runRoot("mox-run-user");
+    mox::testing::ScopedTempDir own("mox-instance-own");
+    const std::string run = runRoot.str() + "/" + std::to_string(geteuid());
+    ScopedEnv home("HOME", homeDir.str());
+    const std::string homeLock = homeDir.str() + "/.local/state/quorin/Mox5.lock";
+    auto locksWith = [&](std::optional<std::string> runtime) {
+        ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+        return mox::sys::instanceLockPaths("Mox5", runRoot.str());
+    };
+    // Without the user's run folder, a start without XDG_RUNTIME_DIR takes the home's lock alone.
+    EXPECT_EQ(locksWith(std::nullopt), std::vector<std::string>{homeLock});
+    InstanceLock cron;
+    ASSERT_EQ(cron.acquire(locksWith(std::nullopt)), InstanceLock::Result::acquired) << cron.error();
+
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    const std::vector<std::string> both{run + "/Mox5.lock", homeLock};
+    EXPECT_EQ(locksWith(std::nullopt), both);
+    EXPECT_EQ(locksWith(run), both);
+    EXPECT_EQ(locksWith(run + "/"), both); // the same folder under another name
+    EXPECT_EQ(locksWith(own.str()), std::vector<std::string>{own.str() + "/Mox5.lock"});
+
+    // The session's start finds the cron run in the home; it holds nothing after.
+    InstanceLock session;
+    EXPECT_EQ(session.acquire(locksWith(run)), InstanceLock::Result::heldByOther);
+    EXPECT_EQ(session.contested(), homeLock);
+    EXPECT_FALSE(session.held());
+    EXPECT_FALSE(mox::sys::isInstanceRunning(run + "/Mox5.lock"));
+    cron.release();
+
+    // The other way round: a cron run finds the session in the run folder,
+    // where the session listens.
+    ASSERT_EQ(session.acquire(locksWith(run)), InstanceLock::Result::acquired) << session.error();
+    EXPECT_TRUE(mox::sys::isInstanceRunning(run + "/Mox5.lock"));
+    EXPECT_TRUE(mox::sys::isInstanceRunning(homeLock));
+    EXPECT_EQ(cron.acquire(locksWith(std::nullopt)), InstanceLock::Result::heldByOther);
+    EXPECT_EQ(cron.contested(), run + "/Mox5.lock");
+    // A start with a folder of its own does not.
+    InstanceLock apart;
+    EXPECT_EQ(apart.acquire(locksWith(own.str())), InstanceLock::Result::acquired) << apart.error();
 }
 
 // A container with an arbitrary user id: no HOME, no password entry, no
@@ -116,7 +169,8 @@ TEST(SingleInstance, WithoutRuntimeAndHomeFolderTheLockFailsWithItsReason)
         if (!path.empty())
             return 11;
         InstanceLock lock;
-        if (lock.acquire(path) != InstanceLock::Result::failed || lock.error().find("home folder") == std::string::npos)
+        if (lock.acquire(path) != InstanceLock::Result::failed || lock.error().find("home folder") == std::string::npos
+            || lock.fault().kind != LockFault::Kind::noPlace)
             return 12;
         std::string error;
         if (mox::sys::instanceState(path, getuid(), &error) != InstanceState::unknown || error.empty())
@@ -162,6 +216,8 @@ TEST(SingleInstance, APlantedLinkOrAForeignFolderIsAnErrorNotARunningInstance)
     InstanceLock lock;
     EXPECT_EQ(lock.acquire(path), InstanceLock::Result::failed);
     EXPECT_NE(lock.error().find("symbolic link"), std::string::npos) << lock.error();
+    EXPECT_EQ(lock.fault().kind, LockFault::Kind::link);
+    EXPECT_EQ(lock.fault().path, path);
     EXPECT_FALSE(fs::exists(pointed));
     std::string error;
     EXPECT_EQ(mox::sys::instanceState(path, geteuid(), &error), InstanceState::unknown);
@@ -172,6 +228,8 @@ TEST(SingleInstance, APlantedLinkOrAForeignFolderIsAnErrorNotARunningInstance)
     ASSERT_EQ(chmod(dir.str().c_str(), 0777), 0);
     EXPECT_EQ(lock.acquire(path), InstanceLock::Result::failed);
     EXPECT_NE(lock.error().find("mode 0777"), std::string::npos) << lock.error();
+    EXPECT_EQ(lock.fault().kind, LockFault::Kind::openToOthers);
+    EXPECT_EQ(lock.fault().path, dir.str());
     ASSERT_EQ(chmod(dir.str().c_str(), 0700), 0);
 
     // A link in the folder's place.
@@ -179,12 +237,16 @@ TEST(SingleInstance, APlantedLinkOrAForeignFolderIsAnErrorNotARunningInstance)
     fs::create_symlink(elsewhere.path(), linked);
     EXPECT_EQ(lock.acquire(linked + "/Mox5.lock"), InstanceLock::Result::failed);
     EXPECT_NE(lock.error().find("symbolic link"), std::string::npos) << lock.error();
+    EXPECT_EQ(lock.fault().kind, LockFault::Kind::link);
+    EXPECT_EQ(lock.fault().path, linked);
 
     if (geteuid() != 0)
         GTEST_SKIP() << "a folder of another user needs root to make (chown)";
     ASSERT_EQ(chown(dir.str().c_str(), kOtherUser, kOtherUser), 0);
     EXPECT_EQ(lock.acquire(path), InstanceLock::Result::failed);
     EXPECT_NE(lock.error().find("belongs to user 65534"), std::string::npos) << lock.error();
+    EXPECT_EQ(lock.fault().kind, LockFault::Kind::otherOwner);
+    EXPECT_EQ(lock.fault().owner, kOtherUser);
     EXPECT_EQ(mox::sys::instanceState(path, geteuid(), &error), InstanceState::unknown);
     EXPECT_EQ(mox::sys::instanceState(path, kOtherUser, &error), InstanceState::notRunning);
 }

@@ -1,6 +1,7 @@
 // A module that reaches the process's pool, record of memory shortages and
 // heap policy from its own code, as the program's modules do.
 #include "platform/threads/HeapPolicy.h"
+#include "platform/threads/RunRecord.h"
 #include "platform/threads/WorkerPool.h"
 
 #include <atomic>

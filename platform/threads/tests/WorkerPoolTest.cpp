@@ -1,4 +1,5 @@
 #include "platform/threads/WorkerPool.h"
+#include "platform/threads/RunRecord.h"
 
 #include <gtest/gtest.h>
 
