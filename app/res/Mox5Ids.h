@@ -100,6 +100,10 @@
 // registry's folder or one above it.
 #define IDS_MPR_PARENT_OTHER_WRITER 61367
 #define IDS_REGISTRY_OTHER_WRITER 61368
+// A link of another user's on the way to the MPR folder; a folder or link on
+// the way to the log file that another user may change.
+#define IDS_MPR_PATH_LINK 61371
+#define IDS_LOGFILE_OTHER_WRITER 61372
 // Arguments of the command line the program passes over: an option it does
 // not know, an argument behind the drawing's name.
 #define IDS_OPTION_UNKNOWN 61346
