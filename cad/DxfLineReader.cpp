@@ -22,17 +22,21 @@ bool CDxfLineReader::Open(const char* path)
     openError_ = ENOENT;
     if (!path)
         return false;
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO under the name would otherwise hold the open
+    // until some writer comes (a regular file takes no notice of the flag).
+    fd_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) {
         openError_ = errno;
         return false;
     }
     struct stat info {};
     const bool known = ::fstat(fd_, &info) == 0;
-    // A folder opens but reads nothing: it is no drawing.
-    if (known && S_ISDIR(info.st_mode)) {
+    // A folder opens but reads nothing; a FIFO or a device is no file that
+    // the reader can go back in (ENXIO, as the open of a socket says).
+    if (known && !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
         Close();
-        openError_ = EISDIR;
+        openError_ = error;
         return false;
     }
     openError_ = 0;

@@ -28,7 +28,8 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     // Why the last Open failed (errno: ENOENT, EACCES, EISDIR for a folder,
-    // ...); 0 after a successful one.
+    // ENXIO for a FIFO, device or socket, ...); 0 after a successful one.
+    // Only a regular file is read, and the open never waits.
     int OpenError() const { return openError_; }
 
     // The next line; false at the end of the file (or on a read error, or

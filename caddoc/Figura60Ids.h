@@ -39,6 +39,8 @@
 #define IDS_LOAD_WHY_COUNT 268
 #define IDS_LOAD_WHY_RESULT 269
 #define IDS_LOAD_WHY_KERNEL 270
+// A name that is there but no file (a FIFO, a device, a socket).
+#define IDS_LOAD_WHY_NOT_FILE 271
 #define IDS_LOAD_VALUE_BOUND 280
 // The drawing's entities stood in several ENTITIES sections, joined on reading.
 #define IDS_LOAD_SECTIONS_JOINED 275

@@ -30,6 +30,18 @@ bool FileExists(const std::string& path)
     return !path.empty() && fs::is_regular_file(path, ec);
 }
 
+// What a name is that is there but no file (the text of its kind), or 0 for a
+// file or nothing. Asked by stat alone: a FIFO is never opened.
+std::uint32_t NoFileKind(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return 0;
+    if (S_ISDIR(st.st_mode))
+        return IDS_KIND_FOLDER;
+    return S_ISFIFO(st.st_mode) ? IDS_KIND_FIFO : IDS_KIND_OTHER;
+}
+
 } // namespace
 
 CDocConnection::CDocConnection(com::IDispatch* msgLog) : log_(msgLog) {}
@@ -107,17 +119,28 @@ bool CDocConnection::LoadDrawing(const std::string& path, short missingLevel, st
         return true;
     if (!cadDoc_)
         return false;
-    std::string file;
+    std::string file, candidate;
     if (FileExists(path)) {
         file = path;
     } else if (path.find('/') == std::string::npos && context_) {
         std::string dir;
         ContextProxy(context_).GetDxfPathname(&dir);
-        fs::path candidate = fs::path(dir) / path;
-        if (!candidate.has_extension())
-            candidate += ".dxf";
-        if (FileExists(candidate.string()))
-            file = candidate.string();
+        fs::path inDxfFolder = fs::path(dir) / path;
+        if (!inDxfFolder.has_extension())
+            inDxfFolder += ".dxf";
+        candidate = inDxfFolder.string();
+        if (FileExists(candidate))
+            file = candidate;
+    }
+    if (file.empty()) {
+        // A folder or a FIFO under the name is there, but is no drawing: said
+        // so, not "not found".
+        const std::string& named = NoFileKind(path) || !NoFileKind(candidate) ? path : candidate;
+        if (const std::uint32_t kind = NoFileKind(named)) {
+            log_.Log(missingLevel, missingText == IDS_DRAWING_NOT_FOUND ? IDS_DRAWING_NOT_A_FILE : IDS_DRAWING_NO_FILE,
+                     {named, log_.Text(kind)});
+            return false;
+        }
     }
     std::int32_t handle = -1;
     if (!file.empty())

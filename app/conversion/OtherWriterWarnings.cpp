@@ -10,8 +10,8 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
-using mox::sys::OtherWriter;
 using mox::conversion::EdProfileProxy;
+using mox::sys::OtherWriter;
 
 std::string OtherWriterReason(const CRunLog& log, const OtherWriter& writer)
 {
@@ -74,23 +74,29 @@ void WarnOfOtherWriters(CDocConnection& connection, const std::string& programFo
     }
     if (FirstOpen({programFolder}, which, writer))
         log.Log(2, IDS_PROGRAM_FOLDER_OTHER_WRITER, {which, OtherWriterReason(log, writer)});
-    // The registry's folder, and above it each folder up to the first closed
-    // one: whoever may replace it may name other modules for the programs.
+    // The registry's folder, and each folder and link on the way to it:
+    // whoever may replace one of them may name other modules for the programs.
     const std::string registry = mox::reg::registryDirectory();
     if (registry.empty())
         return;
-    if (FirstOpen({registry}, which, writer)) {
+    if (FirstOpen({registry}, which, writer))
         log.Log(2, IDS_REGISTRY_OTHER_WRITER, {registry, which, OtherWriterReason(log, writer)});
-        return;
-    }
-    const std::vector<mox::sys::OpenFolder> above = mox::sys::OpenFoldersAbove(registry);
-    if (!above.empty())
-        log.Log(2, IDS_REGISTRY_OTHER_WRITER,
-                {registry, above.front().path, OtherWriterReason(log, above.front().writer)});
+    for (const mox::sys::OpenFolder& open : mox::sys::OpenFoldersOnPath(registry))
+        log.Log(2, IDS_REGISTRY_OTHER_WRITER, {registry, open.path, OtherWriterReason(log, open.writer)});
 }
 
 void WarnOfOpenFoldersAbove(const CRunLog& log, const std::string& mprFolder)
 {
-    for (const mox::sys::OpenFolder& open : mox::sys::OpenFoldersAbove(mprFolder))
-        log.Log(2, IDS_MPR_PARENT_OTHER_WRITER, {open.path, mprFolder, OtherWriterReason(log, open.writer)});
+    for (const mox::sys::OpenFolder& open : mox::sys::OpenFoldersOnPath(mprFolder)) {
+        if (open.link)
+            log.Log(2, IDS_MPR_PATH_LINK, {open.path, mprFolder, open.writer.id});
+        else
+            log.Log(2, IDS_MPR_PARENT_OTHER_WRITER, {open.path, mprFolder, OtherWriterReason(log, open.writer)});
+    }
+}
+
+void WarnOfOpenLogFolders(const CRunLog& log, const std::string& logFile)
+{
+    for (const mox::sys::OpenFolder& open : mox::sys::OpenFoldersOnPath(logFile))
+        log.Log(2, IDS_LOGFILE_OTHER_WRITER, {logFile, open.path, OtherWriterReason(log, open.writer)});
 }

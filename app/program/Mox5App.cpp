@@ -1,5 +1,7 @@
 #include "app/program/Mox5App.h"
 
+#include "app/conversion/OtherWriterWarnings.h"
+#include "app/conversion/RunLog.h"
 #include "app/program/AboutDlg.h"
 #include "app/program/CommandLineDlg.h"
 #include "app/program/LogFileCheck.h"
@@ -405,6 +407,11 @@ void CMox5App::OpenLogFile()
         if (!EchoesMessages())
             std::cerr << "Mox5: " << *logRefused << "\n";
         msglog::MsgLogProxy(MsgLog()).AddT(short(msglog::kLevelWarning), *logRefused);
+    } else if (const std::optional<std::string>& log = commandLine.LogfileValue(); log && !log->empty()) {
+        // Another user who may change a folder on the way to the log file
+        // could put a file of theirs in its place: said, and the file written.
+        WarnOfOpenLogFolders(
+            CRunLog(MsgLog().get(), [](std::uint32_t id) { return ModuleResources::Instance().LoadString(id); }), *log);
     }
     // What the program does nothing with is not dropped without a word: a
     // mistyped option would otherwise run with the defaults it meant to change.

@@ -100,6 +100,17 @@
 // registry's folder or one above it.
 #define IDS_MPR_PARENT_OTHER_WRITER 61367
 #define IDS_REGISTRY_OTHER_WRITER 61368
+// A link of another user's on the way to the MPR folder; a folder or link on
+// the way to the log file that another user may change.
+#define IDS_MPR_PATH_LINK 61371
+#define IDS_LOGFILE_OTHER_WRITER 61372
+// A drawing named in the command line or opened in the window that is there
+// but no file (a folder, a FIFO), and what it is.
+#define IDS_DRAWING_NOT_A_FILE 61373
+#define IDS_DRAWING_NO_FILE 61374
+#define IDS_KIND_FOLDER 61375
+#define IDS_KIND_FIFO 61376
+#define IDS_KIND_OTHER 61377
 // Arguments of the command line the program passes over: an option it does
 // not know, an argument behind the drawing's name.
 #define IDS_OPTION_UNKNOWN 61346

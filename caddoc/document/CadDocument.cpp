@@ -213,6 +213,8 @@ std::string LoadFailureReason(com::IDispatch* log, int result, const CDxfReader&
             return kit::FormatText(log, IDS_LOAD_WHY_DENIED);
         case EISDIR:
             return kit::FormatText(log, IDS_LOAD_WHY_FOLDER);
+        case ENXIO:
+            return kit::FormatText(log, IDS_LOAD_WHY_NOT_FILE);
         default:
             return kit::FormatText(log, IDS_LOAD_WHY_OPEN, reader.OpenError());
         }

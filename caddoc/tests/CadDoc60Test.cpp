@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -249,6 +251,25 @@ TEST_F(CadDoc, LoadIntoMinusOneKeepsOpenDrawingsWhenSeveralAreAllowed)
     EXPECT_EQ(ok, 0);
     com::getProperty(d, ICadDoc60::DocumentFile, file, replaced);
     EXPECT_EQ(file, kSecond);
+}
+
+// A FIFO or a device under the drawing's name is no drawing: refused at
+// once with its reason, never waited on until a writer comes.
+TEST_F(CadDoc, ANameThatIsNoFileIsRefusedWithoutWaiting)
+{
+    mox::testing::ScopedTempDir dir("fifo");
+    const std::string fifo = (dir / "teil.dxf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        list->messages.clear();
+        EXPECT_EQ(load(path, -1), 0);
+        ASSERT_GE(list->messages.size(), 2u);
+        EXPECT_EQ(list->messages[1].text,
+                  "[" + path
+                      + "]\nkann nicht geladen werden da\nder Name keine Datei, sondern eine "
+                        "benannte Pipe (FIFO), ein Gerät oder einen Socket bezeichnet (Ergebnis 1).");
+    }
 }
 
 TEST_F(CadDoc, SelectionsAccumulateUntilReset)

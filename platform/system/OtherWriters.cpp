@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 namespace mox::sys {
 
@@ -32,7 +33,8 @@ OtherWriter DecideOtherWriter(const PathFacts& path, uid_t self, const std::func
         return {OtherWriter::kEverybody, 0};
     // With a mask the group bits of the mode are the mask; the owning
     // group's own right is its entry in the list.
-    const auto mask = std::find_if(path.acl.begin(), path.acl.end(), [](const AclEntry& e) { return e.tag == AclEntry::kMask; });
+    const auto mask =
+        std::find_if(path.acl.begin(), path.acl.end(), [](const AclEntry& e) { return e.tag == AclEntry::kMask; });
     const bool extended = mask != path.acl.end();
     const bool maskWrites = !extended || mask->write;
     bool groupWrites = (path.mode & S_IWGRP) != 0;
@@ -113,7 +115,8 @@ std::vector<AclEntry> ReadAcl(const std::string& path)
             if (!qualifier)
                 continue;
             e.tag = tag == ACL_USER ? AclEntry::kUser : AclEntry::kGroup;
-            e.id = tag == ACL_USER ? unsigned(*static_cast<uid_t*>(qualifier)) : unsigned(*static_cast<gid_t*>(qualifier));
+            e.id =
+                tag == ACL_USER ? unsigned(*static_cast<uid_t*>(qualifier)) : unsigned(*static_cast<gid_t*>(qualifier));
             ::acl_free(qualifier);
         } else if (tag == ACL_GROUP_OBJ) {
             e.tag = AclEntry::kGroupOwner;
@@ -132,7 +135,8 @@ std::vector<AclEntry> ReadAcl(const std::string& path)
 
 OtherWriter OtherWriterOf(const std::string& path, bool rootTrusted)
 {
-    struct stat link {}, st {};
+    struct stat link {
+    }, st{};
     if (::lstat(path.c_str(), &link) != 0 || ::stat(path.c_str(), &st) != 0)
         return {};
     PathFacts facts;
@@ -144,30 +148,106 @@ OtherWriter OtherWriterOf(const std::string& path, bool rootTrusted)
     facts.acl = ReadAcl(path);
     const uid_t self = ::geteuid();
     const std::optional<UserFacts> user = ReadUser(self);
-    return DecideOtherWriter(facts, self, [&](gid_t gid) {
-        if (!user)
-            return false;
-        const std::optional<GroupFacts> group = ReadGroup(gid, *user);
-        return group && IsOwnGroup(*user, gid, *group);
-    }, rootTrusted);
+    return DecideOtherWriter(
+        facts, self,
+        [&](gid_t gid) {
+            if (!user)
+                return false;
+            const std::optional<GroupFacts> group = ReadGroup(gid, *user);
+            return group && IsOwnGroup(*user, gid, *group);
+        },
+        rootTrusted);
 }
 
-std::vector<OpenFolder> OpenFoldersAbove(const std::string& folder)
-{
+namespace {
+
+// The walk of OpenFoldersOnPath: `at` is always a folder reached without a
+// link in its name (every link met was replaced by what it points to), so
+// that ".." is its parent by name.
+class PathWalk {
+public:
     std::vector<OpenFolder> open;
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
-    if (error || path.empty())
-        return open;
-    for (std::filesystem::path above = path.parent_path(); above != path; above = path.parent_path()) {
-        path = above;
-        // Folders above are often root's (/, /home, /srv): root may change them anyway.
-        const OtherWriter writer = OtherWriterOf(path.string(), true);
-        if (writer.kind == OtherWriter::kNone)
-            break;
-        open.push_back({path.string(), writer});
+
+    // Walks the components of `rest` from `at`; the folder reached, or none
+    // when the way ends (a component that is not there, too many links).
+    std::optional<std::filesystem::path> walk(std::filesystem::path at, const std::filesystem::path& rest,
+                                              bool lastIsTheCallers)
+    {
+        std::vector<std::filesystem::path> parts;
+        for (const std::filesystem::path& part : rest)
+            if (!part.empty() && part != ".")
+                parts.push_back(part);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i] == "..") {
+                at = at.parent_path();
+                continue;
+            }
+            checkFolder(at);
+            const std::filesystem::path entry = at / parts[i];
+            struct stat st {};
+            if (::lstat(entry.c_str(), &st) != 0)
+                return std::nullopt;
+            if (!S_ISLNK(st.st_mode)) {
+                at = entry;
+                continue;
+            }
+            if (!(lastIsTheCallers && i + 1 == parts.size()) && st.st_uid != ::geteuid() && st.st_uid != 0)
+                add({entry.string(), {OtherWriter::kOwner, long(st.st_uid)}, true});
+            if (++links_ > kMaxLinks)
+                return std::nullopt;
+            std::error_code error;
+            const std::filesystem::path target = std::filesystem::read_symlink(entry, error);
+            if (error)
+                return std::nullopt;
+            const std::optional<std::filesystem::path> reached =
+                walk(target.is_absolute() ? std::filesystem::path("/") : at, target.relative_path(), false);
+            if (!reached)
+                return std::nullopt;
+            at = *reached;
+        }
+        return at;
     }
-    return open;
+
+private:
+    // As the system resolves a name.
+    static constexpr int kMaxLinks = 40;
+
+    void checkFolder(const std::filesystem::path& folder)
+    {
+        if (!checked_.insert(folder.string()).second)
+            return;
+        // Folders on the way are often root's (/, /home, /srv): root may change them anyway.
+        const OtherWriter writer = OtherWriterOf(folder.string(), true);
+        if (writer.kind != OtherWriter::kNone)
+            add({folder.string(), writer, false});
+    }
+    void add(OpenFolder place)
+    {
+        if (std::none_of(open.begin(), open.end(), [&](const OpenFolder& o) { return o.path == place.path; }))
+            open.push_back(std::move(place));
+    }
+
+    std::set<std::string> checked_;
+    int links_ = 0;
+};
+
+} // namespace
+
+std::vector<OpenFolder> OpenFoldersOnPath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    std::filesystem::path start = path;
+    if (start.is_relative()) {
+        // The working folder is named without links.
+        std::error_code error;
+        start = std::filesystem::current_path(error) / start;
+        if (error)
+            return {};
+    }
+    PathWalk walk;
+    walk.walk("/", start.relative_path(), true);
+    return std::move(walk.open);
 }
 
 } // namespace mox::sys

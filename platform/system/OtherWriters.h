@@ -67,17 +67,27 @@ OtherWriter DecideOtherWriter(const PathFacts& path, uid_t self, const std::func
 // when the path cannot be read.
 OtherWriter OtherWriterOf(const std::string& path, bool rootTrusted = false);
 
-// A folder above a path that another user may change, with that user.
+// A place on the way to a path that another user may change, with that
+// user: a folder (its entries, and so everything below them, may be
+// replaced) or a link of theirs (they may take it away and put another in
+// its place).
 struct OpenFolder {
     std::string path;
     OtherWriter writer;
+    bool link = false;
 };
 
-// The folders above a folder (its real path, nearest first) that let
-// another user replace the entries below them, and so the folder with all it
-// holds: each up to the first one that only its owner (this user or root) may
-// change, which ends the walk, as does the root or a folder that cannot be
-// read. A folder with the sticky bit ends it too (an entry of ours stays ours).
-std::vector<OpenFolder> OpenFoldersAbove(const std::string& folder);
+// The places on the way to a path, in the order the way takes them: every
+// folder that holds a component of the path, up to the root, and every link
+// among the components that another user (not root) owns. The components are
+// taken as written, not resolved first: a link is told by its own owner, and
+// the way goes on through what it points to (a relative target from the
+// link's folder). A folder that only its owner (this user or root) may change
+// tells nothing and ends nothing; nor does one with the sticky bit that is
+// this user's or root's (an entry of ours stays ours), such as /tmp. The
+// path's own last component is left to the caller, which checks it as what
+// it is (its folder is told); the way ends at a component that is not there
+// or cannot be read, and after 40 links. Each folder is told once.
+std::vector<OpenFolder> OpenFoldersOnPath(const std::string& path);
 
 } // namespace mox::sys

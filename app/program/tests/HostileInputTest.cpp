@@ -305,6 +305,49 @@ TEST_F(HostileInput, EveryRunEndsWithItsStatusAndMessageAndNoGoodMprIsLost)
     EXPECT_EQ(readFile(victim), "wichtig\n");
 }
 
+// A drawing that is there but no file is named so: a folder, a FIFO (also
+// behind a link, and found by its bare name in the context's DXF folder).
+// Status 3, the line in the log and on standard error, the former MPR file
+// byte for byte; a FIFO is never opened, so no run waits for a writer.
+TEST_F(HostileInput, ADrawingThatIsNoFileIsNamedSoAndNeverWaitedOn)
+{
+    const std::string oldMpr = "[H\r\nVERSION=\"4.0 Alpha\"\r\n<100 \\WerkStck\\\r\nLA=\"600\"\r\n!\r\n";
+    const fs::path folder = dir_ / "ordner.dxf", fifo = dir_ / "pipe.dxf", link = dir_ / "verweis.dxf",
+                   inDxfFolder = dir_ / "dxf" / "teil.dxf";
+    fs::create_directory(folder);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, link);
+    ASSERT_EQ(::mkfifo(inDxfFolder.c_str(), 0600), 0);
+    struct Case {
+        std::string drawing; // as given
+        fs::path named; // in the message
+        std::string what;
+        std::string mprName;
+    } cases[] = {
+        {folder.string(), folder, "ein Ordner", "ordner.mpr"},
+        {fifo.string(), fifo, "eine benannte Pipe (FIFO)", "pipe.mpr"},
+        {link.string(), link, "eine benannte Pipe (FIFO)", "verweis.mpr"},
+        {"teil", inDxfFolder, "eine benannte Pipe (FIFO)", "teil.mpr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawing);
+        std::ofstream(mpr(c.mprName), std::ios::binary | std::ios::trunc) << oldMpr;
+        // Far beyond what the run takes: a run that waits on the FIFO is cut off.
+        const Run run = mox5({}, {c.drawing, "/Profile=" + profile_, "/Context=Test", "/Convert=1"}, true,
+                             3 * mox::testing::kHangSeconds);
+        EXPECT_EQ(run.status, 3) << run.output;
+        const std::string message =
+            "In Kommandozeile angegebene Zeichnung\n[" + c.named.string() + "]\nist keine Datei, sondern " + c.what;
+        EXPECT_NE(run.log.find(message), std::string::npos) << run.log;
+        EXPECT_NE(run.output.find("Mox5: In Kommandozeile angegebene Zeichnung [" + c.named.string()
+                                  + "] ist keine Datei, sondern " + c.what + "\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("nicht gefunden"), std::string::npos) << run.output;
+        EXPECT_EQ(readFile(mpr(c.mprName)), oldMpr);
+    }
+}
+
 // A polyline of a million vertices in too little address space: whatever the
 // limit, the run ends through the program's own end, either with a good MPR
 // file (status 0: the memory sufficed) or with the shortage in the log and on

@@ -342,13 +342,14 @@ TEST_F(ProgramRun, EveryEndHasItsStatusAndNamesItsCause)
          {"In Kommandozeile angegebene Zeichnung\n[" + (dir_ / "fehlt.dxf").string() + "]\nnicht gefunden"},
          "",
          ""},
-        // A folder is no drawing file: not found, as a missing one.
+        // A folder is no drawing file, and is named so.
         {"drawing is a folder",
          (dir_ / "ordner.dxf").string(),
          profile_,
          "/Context=Test",
          3,
-         {"In Kommandozeile angegebene Zeichnung\n[" + (dir_ / "ordner.dxf").string() + "]\nnicht gefunden"},
+         {"In Kommandozeile angegebene Zeichnung\n[" + (dir_ / "ordner.dxf").string()
+          + "]\nist keine Datei, sondern ein Ordner"},
          "",
          ""},
         {"drawing cut off",

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -396,4 +397,106 @@ TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
     EXPECT_EQ(mox::testing::runProgram({"/usr/bin/env", "QT_QPA_PLATFORM=xcb", kBin + "/Mox5"}), 0);
 
     unsetenv("DISPLAY");
+}
+
+// A folder that another user may change anywhere on the way to the MPR
+// folder, the log file or the registry lets them rename the closed folders
+// below it away whole and put their own in their place; a link of theirs on
+// the way lets them point it elsewhere. Each is a warning that names it and
+// who may change it (status 2), at every level up to the root, the path taken
+// as written. The test's own folders in the sticky, root-owned /tmp tell
+// nothing. Another user is the group "users" (100) and the user 65534.
+TEST_F(SharedMachine, EveryFolderAndLinkOnTheWayToTheRunsFilesIsTold)
+{
+    const std::string clean = (out_ / "clean.log").string();
+    EXPECT_EQ(convert(kSample, {"/Logfile=" + clean}), 0) << output_;
+    EXPECT_EQ(output_.find("Benutzer"), std::string::npos) << output_;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder of a group and a link of another user need root to make (chown)";
+    const gid_t group = 100;
+    if (!getgrgid(group))
+        GTEST_SKIP() << "no group 100 in the user database";
+
+    enum Target { kMpr, kLog, kRegistry };
+    enum Change { kGroupWrites, kNeighboursLink, kNeighboursLinkInTmp };
+    const char* const targetNames[] = {"MPR folder", "log file", "registry"};
+    const char* const changeNames[] = {"group may write", "neighbour's link", "neighbour's link in /tmp"};
+    mox::testing::ScopedTempDir way("mox5-way");
+    int row = 0;
+    for (const Target target : {kMpr, kLog, kRegistry})
+        for (const Change change : {kGroupWrites, kNeighboursLink, kNeighboursLinkInTmp})
+            for (const int level : {1, 2, 3}) {
+                // The link in /tmp stands where the great-grandparent is.
+                if (change == kNeighboursLinkInTmp && level != 3)
+                    continue;
+                SCOPED_TRACE(std::string(targetNames[target]) + ", " + changeNames[change] + ", level "
+                             + std::to_string(level));
+                const fs::path base = way / ("r" + std::to_string(++row));
+                const fs::path g3 = base / "g3", g2 = g3 / "g2", g1 = g2 / "g1";
+                const fs::path named = g1 / (target == kMpr ? "mpr" : target == kLog ? "Mox5.log" : "registry");
+                fs::create_directories(g1);
+                if (target == kMpr)
+                    fs::create_directory(named);
+                if (target == kRegistry) {
+                    fs::create_directory(named);
+                    for (const auto& hive : fs::directory_iterator(registry_.path()))
+                        if (hive.is_regular_file())
+                            fs::copy_file(hive.path(), named / hive.path().filename());
+                }
+                const fs::path at = level == 1 ? g1 : level == 2 ? g2 : g3;
+                fs::path path = named; // as the run is given it
+                fs::path told = at; // the place the warning names
+                std::string reason = "die Mitglieder der Gruppe 100 dürfen schreiben";
+                fs::path tmpLink;
+                if (change == kGroupWrites) {
+                    ASSERT_EQ(chown(at.c_str(), 0, group), 0);
+                    ASSERT_EQ(chmod(at.c_str(), 02775), 0);
+                } else if (change == kNeighboursLink) {
+                    // Another folder of the owner's, which the neighbour's link names.
+                    const fs::path real = base / ("other-" + at.filename().string());
+                    fs::rename(at, real);
+                    fs::create_directory_symlink(real, at);
+                    ASSERT_EQ(lchown(at.c_str(), kOtherUser, kOtherUser), 0);
+                    reason = "gehört dem Benutzer 65534";
+                } else {
+                    tmpLink = "/tmp/mox5-neighbour-" + std::to_string(getpid()) + "-" + std::to_string(row);
+                    fs::create_directory_symlink(g3, tmpLink);
+                    ASSERT_EQ(lchown(tmpLink.c_str(), kOtherUser, kOtherUser), 0);
+                    path = tmpLink / fs::relative(named, g3);
+                    told = tmpLink;
+                    reason = "gehört dem Benutzer 65534";
+                }
+                std::string warning;
+                int status = -1;
+                if (target == kMpr) {
+                    setContext("Mpr", path.string());
+                    status = convert(kSample);
+                    setContext("Mpr", (dir_ / "mpr").string());
+                    warning = change == kGroupWrites
+                                  ? "In den Ordner [" + told.string() + "] über dem Ordner [" + path.string()
+                                        + "] der MPR-Datei darf ein anderer Benutzer schreiben (" + reason
+                                        + "); er könnte den Ordner samt der Datei austauschen\n"
+                                  : "Der Verweis [" + told.string() + "] auf dem Weg zum Ordner [" + path.string()
+                                        + "] der MPR-Datei gehört einem anderen Benutzer (65534); er könnte den "
+                                          "Ordner samt der Datei austauschen\n";
+                    EXPECT_EQ(readFile(path / "Werkstueck.mpr").rfind("[H\r\n", 0), 0u);
+                } else if (target == kLog) {
+                    status = convert(kSample, {"/Logfile=" + path.string()});
+                    warning = "Logfile [" + path.string() + "]: ein anderer Benutzer könnte es austauschen (["
+                              + told.string() + "] " + reason
+                              + "); was darin steht, muss nicht von diesem Lauf stammen\n";
+                    EXPECT_NE(readFile(path).find(warning.substr(0, warning.size() - 1)), std::string::npos);
+                } else {
+                    setenv("QUORIN_REGISTRY", path.c_str(), 1);
+                    status = convert(kSample);
+                    setenv("QUORIN_REGISTRY", registry_.str().c_str(), 1);
+                    warning = "Registry [" + path.string() + "]: ein anderer Benutzer könnte sie austauschen (["
+                              + told.string() + "] " + reason + "); sie nennt die Module, die das Programm lädt\n";
+                }
+                EXPECT_EQ(status, 2) << output_;
+                EXPECT_NE(output_.find("Mox5: " + warning), std::string::npos) << warning << "\n---- output:\n"
+                                                                               << output_;
+                if (!tmpLink.empty())
+                    fs::remove(tmpLink);
+            }
 }

@@ -75,8 +75,7 @@ TEST(OtherWriters, DecisionTable)
         {"shared group reads", Folder(0755, kShared), K::kNone, 0},
         {"shared group writes, sticky", Folder(03775, kShared), K::kNone, 0},
         {"list: a neighbour writes", Folder(0770, kOwnGroup, {groupOwnerReads, neighbour, mask}), K::kUser, 1001},
-        {"list: a neighbour reads", Folder(0750, kOwnGroup, {groupOwnerReads, neighbourReads, readMask}), K::kNone,
-         0},
+        {"list: a neighbour reads", Folder(0750, kOwnGroup, {groupOwnerReads, neighbourReads, readMask}), K::kNone, 0},
         {"list: the mask stops the neighbour", Folder(0750, kOwnGroup, {groupOwnerReads, neighbour, readMask}),
          K::kNone, 0},
         {"list: the user's own entry", Folder(0770, kOwnGroup, {groupOwnerReads, self, mask}), K::kNone, 0},
@@ -84,8 +83,7 @@ TEST(OtherWriters, DecisionTable)
          kShared},
         {"list: the own group writes", Folder(0770, kOwnGroup, {groupOwnerReads, ownGroupEntry, mask}), K::kNone, 0},
         {"list: the owning group writes", Folder(0770, kShared, {groupOwnerWrites, mask}), K::kGroup, kShared},
-        {"list: the owning group reads, the mask writes", Folder(0770, kShared, {groupOwnerReads, mask}), K::kNone,
-         0},
+        {"list: the owning group reads, the mask writes", Folder(0770, kShared, {groupOwnerReads, mask}), K::kNone, 0},
         {"list: a neighbour, sticky", Folder(01770, kOwnGroup, {groupOwnerReads, neighbour, mask}), K::kNone, 0},
     };
     for (const Case& c : cases) {
@@ -130,8 +128,7 @@ TEST(OtherWriters, AFolderThatAListOpensToAnotherUserIsNamed)
     if (!std::filesystem::exists("/usr/bin/setfacl"))
         GTEST_SKIP() << "no setfacl (scripts/setup.sh installs the acl tools)";
     const uid_t neighbour = ::geteuid() + 4711;
-    if (mox::testing::runProgram({"/usr/bin/setfacl", "-m", "u:" + std::to_string(neighbour) + ":rwx", dir.str()})
-        != 0)
+    if (mox::testing::runProgram({"/usr/bin/setfacl", "-m", "u:" + std::to_string(neighbour) + ":rwx", dir.str()}) != 0)
         GTEST_SKIP() << "the file system keeps no lists";
     const OtherWriter w = OtherWriterOf(dir.str());
     EXPECT_EQ(w.kind, OtherWriter::kUser);
@@ -142,13 +139,15 @@ TEST(OtherWriters, AFolderThatAListOpensToAnotherUserIsNamed)
     EXPECT_EQ(OtherWriterOf(dir.str()).kind, OtherWriter::kNone);
 }
 
-// Real folders above a folder, made inside a temporary folder closed to
-// everybody else, whose own place the walk never reaches: each row opens some
-// of them (bits, sticky bit, a list entry for another user or a group of
-// nobody's) and names the folders the walk tells, nearest first. The walk
-// ends at the first folder only its owner may change, open ones above it or
-// not, and follows a link to the folder's real place.
-TEST(OtherWriters, FoldersAboveAreToldUpToTheFirstClosedOne)
+// Real folders above a folder, made inside a temporary folder that only the
+// test may change: each row opens some of them (bits, sticky bit, a list
+// entry for another user or a group of nobody's) and names the folders the
+// walk tells, in the order of the path. Every folder up to the root counts:
+// a closed folder inside an open one can be renamed away whole, so an open
+// folder above a closed one is told, and a folder with the sticky bit ends
+// nothing. The temporary folder's own place (/tmp, /) tells nothing. The
+// folder is reached by its name, with a slash behind it, and through a link.
+TEST(OtherWriters, EveryFolderUpToTheRootIsTold)
 {
     mox::testing::ScopedTempDir dir("above");
     ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
@@ -165,15 +164,15 @@ TEST(OtherWriters, FoldersAboveAreToldUpToTheFirstClosedOne)
     const Case cases[] = {
         {"all closed", 0755, 0755, 0700, nullptr, {}},
         {"the nearest open to everybody", 0755, 0755, 0777, nullptr, {{"a/b/c", OtherWriter::kEverybody}}},
-        {"two open, the walk goes on",
-         0755,
+        {"two open", 0755, 0777, 0777, nullptr, {{"a/b", OtherWriter::kEverybody}, {"a/b/c", OtherWriter::kEverybody}}},
+        {"one open above two closed ones", 0777, 0755, 0755, nullptr, {{"a", OtherWriter::kEverybody}}},
+        {"a sticky folder between open ones",
          0777,
+         01777,
          0777,
          nullptr,
-         {{"a/b/c", OtherWriter::kEverybody}, {"a/b", OtherWriter::kEverybody}}},
-        {"one open above a closed one", 0777, 0755, 0755, nullptr, {}},
-        {"the sticky bit ends the walk", 0777, 01777, 0777, nullptr, {{"a/b/c", OtherWriter::kEverybody}}},
-        {"the nearest sticky", 0755, 0777, 01777, nullptr, {}},
+         {{"a", OtherWriter::kEverybody}, {"a/b/c", OtherWriter::kEverybody}}},
+        {"the nearest sticky", 0755, 0777, 01777, nullptr, {{"a/b", OtherWriter::kEverybody}}},
         {"a list lets another user write", 0755, 0755, 0755, "u:N:rwx", {{"a/b/c", OtherWriter::kUser}}},
         {"a list lets a group write", 0755, 0755, 0755, "g:G:rwx", {{"a/b/c", OtherWriter::kGroup}}},
         {"a list lets another user read", 0755, 0755, 0755, "u:N:rx", {}},
@@ -197,15 +196,58 @@ TEST(OtherWriters, FoldersAboveAreToldUpToTheFirstClosedOne)
         for (const std::string& folder : {mpr.string(), mpr.string() + "/", (dir / "link").string()}) {
             std::filesystem::remove(dir / "link");
             std::filesystem::create_directory_symlink(mpr, dir / "link");
-            const std::vector<OpenFolder> told = OpenFoldersAbove(folder);
+            const std::vector<OpenFolder> told = OpenFoldersOnPath(folder);
             ASSERT_EQ(told.size(), c.told.size()) << folder;
             for (std::size_t i = 0; i < told.size(); ++i) {
                 EXPECT_EQ(told[i].path, (real / c.told[i].first).string()) << folder;
                 EXPECT_EQ(told[i].writer.kind, c.told[i].second) << folder;
+                EXPECT_FALSE(told[i].link);
             }
         }
     }
     std::filesystem::remove(dir / "link");
+}
+
+// Links on the way are taken as written: a link of another user is told by
+// its own name (root makes it theirs), and the way goes on through what it
+// points to, a relative target from the link's folder with ".." taken by
+// name; the folder an own link leads into is told by its real name. The
+// path's own last name is the caller's to check. A loop of links ends the
+// walk.
+TEST(OtherWriters, LinksOnTheWayAreToldAndFollowed)
+{
+    namespace fs = std::filesystem;
+    mox::testing::ScopedTempDir dir("links");
+    ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
+    const fs::path real = fs::canonical(dir.path());
+    fs::create_directories(real / "open" / "real" / "mpr");
+    ASSERT_EQ(::chmod((real / "open").c_str(), 0777), 0);
+    fs::create_directories(real / "a");
+    fs::create_directory_symlink("../open/./real", real / "a" / "link");
+    auto told = [](const std::string& path) {
+        std::vector<std::pair<std::string, bool>> places;
+        for (const OpenFolder& o : OpenFoldersOnPath(path))
+            places.emplace_back(o.path, o.link);
+        return places;
+    };
+    using Told = std::vector<std::pair<std::string, bool>>;
+    const std::string open = (real / "open").string(), link = (real / "a" / "link").string();
+    EXPECT_EQ(told(link + "/mpr"), (Told{{open, false}})) << "the own link is followed";
+    EXPECT_EQ(told(link), (Told{{open, false}})) << "the last name followed too";
+    fs::create_directory_symlink("loop", real / "loop");
+    EXPECT_EQ(told((real / "loop" / "mpr").string()), Told{}) << "a loop ends the walk";
+    EXPECT_EQ(told((real / "a" / "fehlt" / "x").string()), Told{}) << "a missing name ends the walk";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user needs root to make (lchown)";
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    const std::vector<OpenFolder> places = OpenFoldersOnPath(link + "/mpr");
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[0].path, link);
+    EXPECT_TRUE(places[0].link);
+    EXPECT_EQ(places[0].writer.kind, OtherWriter::kOwner);
+    EXPECT_EQ(places[0].writer.id, 65534);
+    EXPECT_EQ(places[1].path, open);
+    EXPECT_EQ(told(link), (Told{{open, false}})) << "the last name is the caller's";
 }
 
 } // namespace
