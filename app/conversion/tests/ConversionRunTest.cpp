@@ -481,8 +481,11 @@ TEST_F(Conversion, BadInputGivesMessagesNotCrashes)
     // as the last of them: nothing follows that the count leaves out.
     EXPECT_TRUE(list->Has("kann nicht geladen werden da"));
     ASSERT_FALSE(list->messages.empty());
-    EXPECT_EQ(list->messages.back().text, "1 Fehler 0 Warnungen") << ::testing::PrintToString(list->messages);
-    EXPECT_EQ(list->At(3).size(), 1u);
+    // It closes the load as a failed run's counts close the run: in the
+    // run's form, with the error's icon.
+    EXPECT_EQ(list->messages.back().text, "1 Fehler; 0 Warnung(en)") << ::testing::PrintToString(list->messages);
+    EXPECT_EQ(list->messages.back().level, 3);
+    EXPECT_EQ(list->At(3).size(), 2u) << "the reason and the count";
     EXPECT_TRUE(list->At(2).empty());
 
     ProfileSpec p;
