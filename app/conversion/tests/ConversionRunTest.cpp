@@ -496,6 +496,16 @@ TEST_F(Conversion, BadInputGivesMessagesNotCrashes)
     EXPECT_TRUE(list->Has("Datenquelle nicht zugreifbar"));
     EXPECT_EQ(Mpr().find("TI="), std::string::npos) << "a parameter whose source failed is never written";
 
+    // A profile in a folder that is not there: the rule server says why in
+    // its own words, whatever the locale.
+    list->messages.clear();
+    long loaded = 1;
+    const std::string lost = (dir / "fehlt" / "Profil.ini").string();
+    com::invoke(editor, IEdProfile::LoadProfile, lost, &loaded);
+    EXPECT_EQ(loaded, 0);
+    EXPECT_TRUE(list->Has("Datei [" + lost + "]\nFehler [OS2 / 2 : Datei oder Ordner nicht vorhanden]"))
+        << ::testing::PrintToString(list->messages);
+
     SetContext("Mpr", "/proc/keine/mpr");
     ASSERT_TRUE(connection->SelectContext("Test"));
     EXPECT_GE(Convert(), 3);
