@@ -269,10 +269,10 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
             const CEntityAccess& access = entityAccess();
             if (access.beginLoad)
                 access.beginLoad(*drawing_, &curveLog_);
-            reader.SetBaseName(nullptr);
-            reader.SetPath(path.c_str());
             bool failed = false;
             try {
+                reader.SetBaseName(nullptr);
+                reader.SetPath(path.c_str());
                 result = reader.Read(*drawing_);
             } catch (const std::exception&) {
                 failed = true;
