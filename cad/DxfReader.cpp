@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -107,7 +108,10 @@ void CDxfReader::SetBaseName(const char* name)
 void CDxfReader::SetPath(const char* path)
 {
     Reset();
-    directory_.Assign(path);
+    // A path that could not be kept would read as a file that cannot be
+    // opened ("Systemfehler 0"): the shortage is said as one.
+    if (!directory_.Assign(path))
+        throw std::bad_alloc();
 }
 
 bool CDxfReader::Open()

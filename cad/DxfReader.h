@@ -109,7 +109,8 @@ public:
 
     // Reset, then the file name without its extension (null clears it).
     void SetBaseName(const char* name);
-    // Reset, then the directory (with a base name set) or the whole file name.
+    // Reset, then the directory (with a base name set) or the whole file name;
+    // std::bad_alloc when it cannot be kept.
     void SetPath(const char* path);
     bool Open();
     // The whole load into the builder (a drawing is filled in place).

@@ -1,6 +1,8 @@
 #include "postproc/MsgLogText.h"
 
+#include "modkit/ModuleResources.h"
 #include "modkit/MsgLogClient.h"
+#include "modkit/SystemReason.h"
 
 #include <string>
 
@@ -46,6 +48,11 @@ void CMsgLogText::LogResource(com::IDispatch* log, int level, std::uint32_t id) 
 void CMsgLogMessages::Log(int level, int stringId, const std::vector<MessageArg>& args)
 {
     CMsgLogText::LogId(m_log, level, static_cast<std::uint32_t>(stringId), args);
+}
+
+std::string CMsgLogMessages::SystemReason(int code)
+{
+    return kit::systemReason(code, [](std::uint32_t id) { return kit::ModuleResources::Instance().LoadString(id); });
 }
 
 } // namespace mox::postproc

@@ -35,6 +35,7 @@ public:
     explicit CMsgLogMessages(com::IDispatch* log = nullptr) : m_log(log) {}
     void SetLog(com::IDispatch* log) { m_log = log; }
     void Log(int level, int stringId, const std::vector<MessageArg>& args) override;
+    std::string SystemReason(int code) override;
 
 private:
     com::IDispatch* m_log;

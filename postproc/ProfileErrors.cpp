@@ -42,7 +42,8 @@ FileError::Cause causeOf(int e)
 } // namespace
 
 FileError::FileError(int osError, const std::string& fileName)
-    : std::runtime_error(std::strerror(osError)), m_cause(causeOf(osError)), m_osError(osError), m_fileName(fileName)
+    : std::runtime_error(std::strerror(osError)), m_cause(causeOf(osError)), m_osError(osError), m_fileName(fileName),
+      m_systemText(true)
 {}
 
 } // namespace mox::postproc

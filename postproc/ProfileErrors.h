@@ -57,17 +57,21 @@ public:
     FileError(int osError, const std::string& fileName);
     // A refusal of the system's own, with its cause and description.
     FileError(int osError, Cause cause, const std::string& description, const std::string& fileName)
-        : std::runtime_error(description), m_cause(cause), m_osError(osError), m_fileName(fileName)
+        : std::runtime_error(description), m_cause(cause), m_osError(osError), m_fileName(fileName), m_systemText(false)
     {}
 
     Cause cause() const { return m_cause; }
     int osError() const { return m_osError; }
     const std::string& fileName() const { return m_fileName; }
+    // The description is the system's text of osError(): a user text says
+    // the reason in the module's language instead (kit::systemReason).
+    bool systemText() const { return m_systemText; }
 
 private:
     Cause m_cause;
     int m_osError;
     std::string m_fileName;
+    bool m_systemText;
 };
 
 } // namespace mox::postproc

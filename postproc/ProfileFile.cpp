@@ -164,6 +164,12 @@ void ProfileFile::LoadTree(std::span<const std::uint8_t> bytes, ProfileTree& tre
                                                       + " Bytes hinter dem Ende des Profils: die Datei ist kein Profil");
 }
 
+void ProfileFile::LogFileError(const FileError& e)
+{
+    const std::string reason = e.systemText() ? m_messages.SystemReason(e.osError()) : std::string(e.what());
+    m_messages.Log(3, kMsgFileAccess, {e.fileName(), long(e.osError()), long(e.cause()), limitDescription(reason)});
+}
+
 bool ProfileFile::ReadProfileFile(const std::string& path)
 {
     if (path.empty()) {
@@ -181,8 +187,7 @@ bool ProfileFile::ReadProfileFile(const std::string& path)
         ApplyOptionsToDocument();
         return true;
     } catch (const FileError& e) {
-        m_messages.Log(3, kMsgFileAccess,
-                       {e.fileName(), long(e.osError()), long(e.cause()), limitDescription(e.what())});
+        LogFileError(e);
         // (An unattended run's log says it on standard error too.)
         return false;
     } catch (const ArchiveError& e) {
@@ -228,8 +233,7 @@ bool ProfileFile::WriteProfileFile()
     try {
         writeFileAtomically(path, StoreTree(m_tree));
     } catch (const FileError& e) {
-        m_messages.Log(3, kMsgFileAccess,
-                       {e.fileName(), long(e.osError()), long(e.cause()), limitDescription(e.what())});
+        LogFileError(e);
         return false;
     } catch (const ArchiveError& e) {
         m_messages.Log(3, kMsgFileFormat, {path, long(e.cause()), limitDescription(e.what())});

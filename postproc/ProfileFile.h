@@ -18,6 +18,7 @@ namespace mox::postproc {
 
 class IProfileDocument;
 class ProfileArchive;
+class FileError;
 
 class ProfileFile {
 public:
@@ -54,6 +55,9 @@ public:
     static void LoadTree(std::span<const std::uint8_t> bytes, ProfileTree& tree);
 
 private:
+    // Message 163 with the file's name, the error and its reason.
+    void LogFileError(const FileError& e);
+
     ProfileTree& m_tree;
     IProfileMessages& m_messages;
     IProfileDocument* m_document = nullptr;

@@ -3,6 +3,8 @@
 // rest of the module: the message log (texts by string id of the module's
 // string table, printf arguments), the old INI import and the overwrite question.
 
+#include "modkit/SystemReason.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +21,9 @@ class IProfileMessages {
 public:
     virtual ~IProfileMessages() = default;
     virtual void Log(int level, int stringId, const std::vector<MessageArg>& args) = 0;
+    // Why a file operation failed with error number `code`, in the module's
+    // texts; without them as the system says it.
+    virtual std::string SystemReason(int code) { return kit::systemReason(code, {}); }
 };
 
 // String ids of the messages the profile file logs.

@@ -60,7 +60,7 @@ bool CMprFile::OpenFile(const std::string& path)
         refusal = EISDIR;
     if (refusal != 0) {
         if (log_)
-            log_->Log(3, IDS_MPR_CANNOT_OPEN_REASON, {path, std::strerror(refusal)});
+            log_->Log(3, IDS_MPR_CANNOT_OPEN_REASON, {path, log_->SystemReason(refusal)});
         return false;
     }
     WarnOfOpenFolder(dirName);
@@ -136,7 +136,7 @@ bool CMprFile::Close()
         if (log_ && fileError_.stage == mox::sys::ReplaceFileError::swapped)
             log_->Log(3, IDS_MPR_SWAPPED, {path_});
         else if (log_)
-            log_->Log(3, IDS_MPR_CANNOT_WRITE, {path_, std::strerror(fileError_.code)});
+            log_->Log(3, IDS_MPR_CANNOT_WRITE, {path_, log_->SystemReason(fileError_.code)});
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "app/conversion/ServerInterfaces.h"
 #include "app/res/Mox5Ids.h"
 #include "modkit/LogFormat.h"
+#include "modkit/SystemReason.h"
 #include "platform/resources/EmbeddedResources.h"
 
 using namespace mox;
@@ -89,6 +90,8 @@ void CRunLog::LogSourceEntity(short level, std::uint32_t id, std::int32_t source
         }
     MsgLogProxy(log_).AddTS(level, *text, source, sourceValue);
 }
+
+std::string CRunLog::SystemReason(int code) const { return kit::systemReason(code, texts_); }
 
 void CRunLog::AddR(short level, std::uint32_t id) const
 {

@@ -39,6 +39,9 @@ public:
     // that a click on the line can select it; a handle of 0 adds nothing.
     void LogSourceEntity(short level, std::uint32_t id, std::int32_t source, std::int32_t sourceValue,
                          std::int32_t entity, Args args = {}) const;
+    // Why a file operation failed with error number `code`, in the program's
+    // texts (kit::systemReason): German whatever the locale.
+    std::string SystemReason(int code) const;
     // The text of a string id unformatted (a "%" stays as it stands).
     void AddR(short level, std::uint32_t id) const;
     // The closing line of a run that reached the given level: "Konvertierung

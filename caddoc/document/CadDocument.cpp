@@ -271,10 +271,10 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
             const CEntityAccess& access = entityAccess();
             if (access.beginLoad)
                 access.beginLoad(*drawing_, &curveLog_);
-            reader.SetBaseName(nullptr);
-            reader.SetPath(path.c_str());
             bool failed = false;
             try {
+                reader.SetBaseName(nullptr);
+                reader.SetPath(path.c_str());
                 result = reader.Read(*drawing_);
             } catch (const std::exception&) {
                 failed = true;
@@ -337,10 +337,12 @@ bool CCadDocument::Load(com::IDispatch* log, const std::string& path)
     short level = 0;
     long errors = 0, warnings = 0;
     logStatistics(log, level, errors, warnings);
+    // The counts close the load as they close a run: a load that failed
+    // with an error in the error's icon, one that only warned as information.
     if (level < 2)
         LogText(log, 1, IDS_LOAD_OK);
     else
-        LogText(log, 1, IDS_LOAD_ERRORS, errors, warnings);
+        LogText(log, level >= 3 ? 3 : 1, IDS_LOAD_ERRORS, errors, warnings);
     logStatisticReset(log);
     loadLog_ = nullptr;
     // Without a log the read result alone decides.

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, "[" + kData
                           + "/missing.dxf]\nkann nicht geladen werden da\n"
                             "die Datei nicht vorhanden ist (Ergebnis 1)."},
-                  {1, "1 Fehler 0 Warnungen"}},
+                  {3, "1 Fehler; 0 Warnung(en)"}},
                  false},
         // Message 203 ends with the reader's reason and the line it names
         // (line numbers counted in the fixtures, see make_fixtures.py).
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kData,
                  {{1, "Lade Datei: " + kData + " ..."},
                   {3, "[" + kData + "]\nkann nicht geladen werden da\nder Name einen Ordner bezeichnet (Ergebnis 1)."},
-                  {1, "1 Fehler 0 Warnungen"}},
+                  {3, "1 Fehler; 0 Warnung(en)"}},
                  false},
         LoadCase{"Truncated",
                  kData + "/truncated.dxf",
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, "[" + kData
                           + "/truncated.dxf]\nkann nicht geladen werden da\n"
                             "die Datei in Zeile 1857 zu früh endet (Ergebnis 4)."},
-                  {1, "1 Fehler 0 Warnungen"}},
+                  {3, "1 Fehler; 0 Warnung(en)"}},
                  false},
         LoadCase{"DecimalComma",
                  kData + "/comma.dxf",
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, "[" + kData
                           + "/comma.dxf]\nkann nicht geladen werden da\n"
                             "in Zeile 1858 ein Wert keine Zahl ist (Ergebnis 3)."},
-                  {1, "1 Fehler 0 Warnungen"}},
+                  {3, "1 Fehler; 0 Warnung(en)"}},
                  false},
         LoadCase{"Binary",
                  kData + "/binary.dxf",
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, "[" + kData
                           + "/binary.dxf]\nkann nicht geladen werden da\n"
                             "sie eine binäre DXF-Datei ist, die nicht gelesen werden kann (Ergebnis 5)."},
-                  {1, "1 Fehler 0 Warnungen"}},
+                  {3, "1 Fehler; 0 Warnung(en)"}},
                  false},
         LoadCase{"CountTheFileCannotHold",
                  kData + "/badcount.dxf",
@@ -167,17 +167,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, "[" + kData
                           + "/badcount.dxf]\nkann nicht geladen werden da\n"
                             "in Zeile 10 eine Anzahl steht, die die Datei nicht enthalten kann (Ergebnis 6)."},
-                  {1, "1 Fehler 0 Warnungen"}},
+                  {3, "1 Fehler; 0 Warnung(en)"}},
                  false},
         LoadCase{"Empty",
                  "",
-                 {{1, "Lade Datei:  ..."}, {3, "Kein Zeichnungsname angegeben !"}, {1, "1 Fehler 0 Warnungen"}},
+                 {{1, "Lade Datei:  ..."}, {3, "Kein Zeichnungsname angegeben !"}, {3, "1 Fehler; 0 Warnung(en)"}},
                  false},
         LoadCase{"NoEntities",
                  kData + "/noentities.dxf",
                  {{1, "Lade Datei: " + kData + "/noentities.dxf ..."},
                   {3, "Entity-Sektion in [" + kData + "/noentities.dxf] fehlt."},
-                  {1, "1 Fehler 0 Warnungen"}},
+                  {3, "1 Fehler; 0 Warnung(en)"}},
                  false},
         LoadCase{"Part", kPart, {{1, "Lade Datei: " + kPart + " ..."}, {1, "ok."}}, true}),
     [](const auto& info) { return std::string(info.param.name); });

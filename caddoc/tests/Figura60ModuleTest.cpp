@@ -174,10 +174,10 @@ TEST_F(Figura60Module, LoadingMessagesReachTheMessageLog)
                                                                {3, "[" + kData
                                                                        + "/missing.dxf]\nkann nicht geladen werden da\n"
                                                                          "die Datei nicht vorhanden ist (Ergebnis 1)."},
-                                                               {1, "1 Fehler 0 Warnungen"},
+                                                               {3, "1 Fehler; 0 Warnung(en)"},
                                                                {1, "Lade Datei:  ..."},
                                                                {3, "Kein Zeichnungsname angegeben !"},
-                                                               {1, "1 Fehler 0 Warnungen"}}));
+                                                               {3, "1 Fehler; 0 Warnung(en)"}}));
     com::invoke(doc, ICadDoc60::Reset);
     com::invoke(log, msglog::IMsgLog::DetachList);
 }
@@ -333,11 +333,13 @@ TEST_P(Figura60WithoutKernel, ASplineIsAReadErrorWithTheReason)
     const std::string why = GetParam().make(kernel);
     ASSERT_FALSE(why.empty());
     EXPECT_EQ(load(kData + "/views.dxf"), 0);
-    EXPECT_EQ(list->At(3), std::vector<std::string>{"[" + kData
-                                                    + "/views.dxf]\nkann nicht geladen werden da\n"
-                                                      "der SPLINE in Zeile 2999 die Kurvenbibliothek braucht, die "
-                                                      "nicht geladen werden kann: "
-                                                    + kernel.string() + why + " (Ergebnis 9)."});
+    // The reason, and the load's count that closes it as an error.
+    EXPECT_EQ(list->At(3), (std::vector<std::string>{"[" + kData
+                                                         + "/views.dxf]\nkann nicht geladen werden da\n"
+                                                           "der SPLINE in Zeile 2999 die Kurvenbibliothek braucht, "
+                                                           "die nicht geladen werden kann: "
+                                                         + kernel.string() + why + " (Ergebnis 9).",
+                                                     "1 Fehler; 0 Warnung(en)"}));
     EXPECT_EQ(load(kData + "/part.dxf"), 1);
 }
 
@@ -610,7 +612,8 @@ TEST_F(Figura60Drawings, DrawingWithoutEntitiesIsNotLoaded)
     ASSERT_EQ(list->messages.size(), 3u);
     EXPECT_EQ(list->messages[1].level, 3);
     EXPECT_EQ(list->messages[1].text, "Entity-Sektion in [" + kData + "/noentities.dxf] fehlt.");
-    EXPECT_EQ(list->messages[2].text, "1 Fehler 0 Warnungen");
+    EXPECT_EQ(list->messages[2].text, "1 Fehler; 0 Warnung(en)");
+    EXPECT_EQ(list->messages[2].level, 3);
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "controls/msglog/MsgLogFile.h"
 
+#include "modkit/ModuleTexts.h"
+#include "modkit/SystemReason.h"
+#include "platform/system/OwnModule.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -16,6 +20,13 @@
 namespace mox::msglog {
 
 namespace {
+
+// Why a system call failed, in the module's texts (its language library,
+// else its own): German whatever the locale.
+std::string reasonOf(int code)
+{
+    return kit::systemReason(code, [](std::uint32_t id) { return kit::loadModuleString(sys::OwnModulePath(), id); });
+}
 
 std::tm localNow()
 {
@@ -53,12 +64,12 @@ int openLogFile(const std::string& path, std::string& error, bool& notALog)
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     if (fd < 0) {
-        error = errno == ELOOP ? "der Name ist ein symbolischer Verweis" : std::strerror(errno);
+        error = errno == ELOOP ? "der Name ist ein symbolischer Verweis" : reasonOf(errno);
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        error = std::strerror(errno);
+        error = reasonOf(errno);
     else if (!S_ISREG(st.st_mode))
         error = "keine gewöhnliche Datei";
     else if (st.st_uid != ::geteuid())
@@ -77,7 +88,7 @@ int openLogFile(const std::string& path, std::string& error, bool& notALog)
         error = "die Datei ist kein Protokoll dieses Programms";
         notALog = true;
     } else if (::ftruncate(fd, 0) != 0)
-        error = std::strerror(errno);
+        error = reasonOf(errno);
     else
         return fd;
     ::close(fd);
@@ -314,7 +325,7 @@ void CMsgLogFile::noteWriteFailure(int error)
     if (m_writeFailed)
         return;
     m_writeFailed = true;
-    m_error = std::strerror(error);
+    m_error = reasonOf(error);
 }
 
 bool CMsgLogFile::takeWriteFailure()

@@ -124,7 +124,7 @@ TEST(Glossa60EndToEnd, AnEnglishLibraryMadeByTheToolReachesTheRunningDrawingModu
         return list->texts;
     };
     ASSERT_EQ(loadTexts(), (std::vector<std::string>{"Lade Datei:  ...", "Kein Zeichnungsname angegeben !",
-                                                     "1 Fehler 0 Warnungen"}));
+                                                     "1 Fehler; 0 Warnung(en)"}));
 
     // The tool: the German library is in use, so it works on a copy.
     CModuleRow row(module, 1);

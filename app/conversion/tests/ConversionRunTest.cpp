@@ -481,8 +481,11 @@ TEST_F(Conversion, BadInputGivesMessagesNotCrashes)
     // as the last of them: nothing follows that the count leaves out.
     EXPECT_TRUE(list->Has("kann nicht geladen werden da"));
     ASSERT_FALSE(list->messages.empty());
-    EXPECT_EQ(list->messages.back().text, "1 Fehler 0 Warnungen") << ::testing::PrintToString(list->messages);
-    EXPECT_EQ(list->At(3).size(), 1u);
+    // It closes the load as a failed run's counts close the run: in the
+    // run's form, with the error's icon.
+    EXPECT_EQ(list->messages.back().text, "1 Fehler; 0 Warnung(en)") << ::testing::PrintToString(list->messages);
+    EXPECT_EQ(list->messages.back().level, 3);
+    EXPECT_EQ(list->At(3).size(), 2u) << "the reason and the count";
     EXPECT_TRUE(list->At(2).empty());
 
     ProfileSpec p;
@@ -492,6 +495,16 @@ TEST_F(Conversion, BadInputGivesMessagesNotCrashes)
     EXPECT_LT(Convert(), 3);
     EXPECT_TRUE(list->Has("Datenquelle nicht zugreifbar"));
     EXPECT_EQ(Mpr().find("TI="), std::string::npos) << "a parameter whose source failed is never written";
+
+    // A profile in a folder that is not there: the rule server says why in
+    // its own words, whatever the locale.
+    list->messages.clear();
+    long loaded = 1;
+    const std::string lost = (dir / "fehlt" / "Profil.ini").string();
+    com::invoke(editor, IEdProfile::LoadProfile, lost, &loaded);
+    EXPECT_EQ(loaded, 0);
+    EXPECT_TRUE(list->Has("Datei [" + lost + "]\nFehler [OS2 / 2 : Datei oder Ordner nicht vorhanden]"))
+        << ::testing::PrintToString(list->messages);
 
     SetContext("Mpr", "/proc/keine/mpr");
     ASSERT_TRUE(connection->SelectContext("Test"));

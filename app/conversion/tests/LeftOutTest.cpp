@@ -220,7 +220,7 @@ TEST_F(LeftOut, InsertsThatPlaceNothingAreNamedOncePerBlock)
     EXPECT_EQ(Warnings({"Block [XREF] ist eine externe Referenz"}).size(), 1u);
     EXPECT_EQ(Warnings({"Block [FEHLT]"}).size(), 1u);
     // The load says what it warned of.
-    EXPECT_TRUE(list->Has("0 Fehler 2 Warnungen"));
+    EXPECT_TRUE(list->Has("0 Fehler; 2 Warnung(en)"));
 }
 
 } // namespace

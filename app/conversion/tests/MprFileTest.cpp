@@ -11,6 +11,7 @@
 #include "platform/testing/ReadFile.h"
 #include "platform/testing/RunProgram.h"
 #include "platform/testing/ScopedTempDir.h"
+#include "platform/testing/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -524,13 +525,15 @@ TEST_F(MprWriting, DirectoryThatCannotTakeTheFileFailsAtOpenWithTheReason)
     mox::testing::ScopedTempDir dir("mpr");
     std::ofstream((dir / "datei").string()) << "no folder\n";
     fs::create_directory(dir / "ordner.mpr");
+    // The reason in the program's words, not the system's (a job from cron
+    // runs in the C locale, whose reasons are English).
     const struct {
         std::string path;
-        int reason;
+        const char* reason;
     } cases[] = {
-        {"/nonexistent-dir/a.mpr", ENOENT},
-        {(dir / "datei" / "a.mpr").string(), ENOTDIR},
-        {(dir / "ordner.mpr").string(), EISDIR},
+        {"/nonexistent-dir/a.mpr", "Datei oder Ordner nicht vorhanden"},
+        {(dir / "datei" / "a.mpr").string(), "ein Teil des Pfades ist kein Ordner"},
+        {(dir / "ordner.mpr").string(), "an dieser Stelle steht ein Ordner"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -539,9 +542,53 @@ TEST_F(MprWriting, DirectoryThatCannotTakeTheFileFailsAtOpenWithTheReason)
         EXPECT_FALSE(mpr.OpenFile(c.path));
         EXPECT_FALSE(mpr.IsOpen());
         ASSERT_EQ(list->At(3).size(), 1u);
-        EXPECT_EQ(list->At(3)[0],
-                  "MPR-Datei [" + c.path + "] kann nicht geöffnet werden: " + std::string(std::strerror(c.reason)));
+        EXPECT_EQ(list->At(3)[0], "MPR-Datei [" + c.path + "] kann nicht geöffnet werden: " + c.reason);
     }
+    // A folder the user may not write in; root may write anywhere, so the
+    // open is tried as an unprivileged user.
+    fs::create_directory(dir / "zu");
+    fs::permissions(dir / "zu", fs::perms(0555));
+    const std::string closed = (dir / "zu" / "a.mpr").string();
+    list->messages.clear();
+    EXPECT_EQ(mox::testing::runUnprivileged([&] {
+                  CMprFile mpr(2, runLog.get());
+                  if (mpr.OpenFile(closed))
+                      return 1;
+                  const std::vector<std::string> errors = list->At(3);
+                  return errors
+                                 == std::vector<std::string>{"MPR-Datei [" + closed
+                                                             + "] kann nicht geöffnet werden: keine Berechtigung"}
+                             ? 0
+                             : 2;
+              }),
+              0);
+}
+
+// The reasons of failed file operations that users meet most come from the
+// program's texts whatever the locale; any other is the system's own.
+TEST_F(MprWriting, CommonReasonsOfFailedFileOperationsAreTheProgramsOwn)
+{
+    const struct {
+        int code;
+        const char* reason;
+    } cases[] = {
+        {EACCES, "keine Berechtigung"},
+        {EPERM, "keine Berechtigung"},
+        {ENOENT, "Datei oder Ordner nicht vorhanden"},
+        {ENOTDIR, "ein Teil des Pfades ist kein Ordner"},
+        {ENOSPC, "kein Platz mehr auf dem Datenträger"},
+        {EDQUOT, "der dem Benutzer zugeteilte Speicherplatz ist erschöpft"},
+        {EROFS, "das Dateisystem ist schreibgeschützt"},
+        {EISDIR, "an dieser Stelle steht ein Ordner"},
+        {EIO, std::strerror(EIO)},
+        {ENAMETOOLONG, std::strerror(ENAMETOOLONG)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runLog->SystemReason(c.code), c.reason) << c.code;
+    // A module whose texts lack them says the system's words.
+    const CRunLog bare(log.get(), [](std::uint32_t) { return std::optional<std::string>(); });
+    EXPECT_EQ(bare.SystemReason(EROFS), std::strerror(EROFS));
+    EXPECT_TRUE(list->messages.empty()) << "a missing reason is no missing text";
 }
 
 // In a folder that others may write in, one of them can rename a file of

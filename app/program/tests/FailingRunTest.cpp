@@ -138,6 +138,11 @@ TEST_F(FailingRun, EveryFailureSaysWhyOnStandardErrorAndKeepsTheFormerFiles)
     const fs::path elsewhere = dir_ / "anderswo";
     ASSERT_EQ(mox::testing::runProgram({kBin + "/mox-sample", "context", "Ohne", elsewhere.string(), profile_}), 0);
     fs::remove_all(elsewhere / "mpr");
+    // A context whose MPR folder is a plain file.
+    const fs::path plainMpr = dir_ / "datei";
+    ASSERT_EQ(mox::testing::runProgram({kBin + "/mox-sample", "context", "Datei", plainMpr.string(), profile_}), 0);
+    fs::remove_all(plainMpr / "mpr");
+    std::ofstream(plainMpr / "mpr") << "no folder\n";
     const fs::path hive = registry_.path() / "HKEY_CURRENT_USER.reg";
     ASSERT_TRUE(fs::exists(hive));
     const std::string missing = (dir_ / "fehlt.dxf").string();
@@ -147,6 +152,8 @@ TEST_F(FailingRun, EveryFailureSaysWhyOnStandardErrorAndKeepsTheFormerFiles)
     const std::string notALog = "] wird nicht geschrieben: die Datei ist kein Protokoll dieses Programms.";
     const std::string profile = "/Profile=" + profile_;
     const std::map<std::string, std::optional<std::string>> noEnv;
+    const std::map<std::string, std::optional<std::string>> cLocale = {
+        {"LC_ALL", "C"}, {"LANG", "C"}, {"LANGUAGE", std::nullopt}};
 
     struct Case {
         std::string name;
@@ -169,11 +176,25 @@ TEST_F(FailingRun, EveryFailureSaysWhyOnStandardErrorAndKeepsTheFormerFiles)
          {"Mox5: [" + unreadable.string() + "] kann nicht geladen werden da in Zeile 10 ein Wert keine Zahl ist"}},
         {"unknown context", {kSample, profile, "/Context=Gibtsnicht", "/Convert=1"}, noEnv, 3,
          {"Mox5: [Gibtsnicht] Kontext nicht gefunden\n"}},
+        // The reason in the program's words, also in the C locale of a job from cron.
         {"missing MPR folder",
          {kSample, profile, "/Context=Ohne", "/Convert=1"},
-         noEnv,
+         cLocale,
          3,
-         {"Mox5: MPR-Datei [" + (elsewhere / "mpr" / "Werkstueck.mpr").string() + "] kann nicht geöffnet werden"}},
+         {"Mox5: MPR-Datei [" + (elsewhere / "mpr" / "Werkstueck.mpr").string()
+          + "] kann nicht geöffnet werden: Datei oder Ordner nicht vorhanden\n"}},
+        {"a file where the MPR folder belongs",
+         {kSample, profile, "/Context=Datei", "/Convert=1"},
+         cLocale,
+         3,
+         {"Mox5: MPR-Datei [" + (plainMpr / "mpr" / "Werkstueck.mpr").string()
+          + "] kann nicht geöffnet werden: ein Teil des Pfades ist kein Ordner\n"}},
+        {"profile in a missing folder",
+         {kSample, "/Profile=" + (dir_ / "fehlt" / "Profil.ini").string(), "/Context=Test", "/Convert=1"},
+         cLocale,
+         3,
+         {"Mox5: Fehler beim Dateizugriff: Datei [" + (dir_ / "fehlt" / "Profil.ini").string()
+          + "] Fehler [OS2 / 2 : Datei oder Ordner nicht vorhanden]\n"}},
         {"no drawing", {profile, "/Context=Test", "/Convert=1"}, noEnv, 3, {"Mox5: Kein DXF-Name als Vorlage für MPR-Namen gefunden\n"}},
         {"broken profile",
          {kSample, "/Profile=" + broken, "/Context=Test", "/Convert=1"},
@@ -331,7 +352,7 @@ TEST_F(FailingRun, ALogThatCannotBeWrittenIsAWarning)
                                 {{"LD_PRELOAD", MOX_TEST_BIN_DIR "/mox_full_disk_log.so"}}, dir_.path());
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_NE(run.err.find("Mox5: Logfile [" + log + "] kann nicht geschrieben werden; die Meldungen ab hier fehlen "
-                           "darin. (No space left on device)\n"),
+                           "darin. (kein Platz mehr auf dem Datenträger)\n"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(readFile(mpr("Werkstueck.mpr")).rfind("[H\r\n", 0), 0u);

@@ -921,7 +921,7 @@ TEST_F(MainWindow, AfterAConversionTheListShowsLoadsAndProfileErrors)
         ASSERT_GE(load.size(), 3u) << ::testing::PrintToString(load);
         EXPECT_EQ(load.front(), "Lade Datei: " + broken.string() + " ...");
         EXPECT_NE(load[1].find("kann nicht geladen werden da"), std::string::npos) << load[1];
-        EXPECT_EQ(load.back(), "1 Fehler 0 Warnungen")
+        EXPECT_EQ(load.back(), "1 Fehler; 0 Warnung(en)")
             << "the count closes the load: " << ::testing::PrintToString(load);
         EXPECT_EQ(work->Page(), 0);
         EXPECT_EQ(loadedFile(), drawing.string()) << "the drawing shown before stays";

@@ -101,8 +101,8 @@ TEST_F(SharedMachine, AnUnusableLogfileIsToldAndTheRunGoesOn)
         const char* reason;
     };
     std::vector<Case> cases = {{"", "kein Dateiname angegeben"},
-                               {dir_.str(), "Is a directory"},
-                               {(dir_ / "fehlt" / "x.log").string(), "No such file or directory"},
+                               {dir_.str(), "an dieser Stelle steht ein Ordner"},
+                               {(dir_ / "fehlt" / "x.log").string(), "Datei oder Ordner nicht vorhanden"},
                                {(dir_ / std::string(300, 'n')).string(), "File name too long"}};
     if (geteuid() == 0) {
         const fs::path foreign = victim_ / "foreign.log";

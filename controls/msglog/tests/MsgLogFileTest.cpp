@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -235,17 +237,25 @@ TEST_F(MsgLogFileTest, UnopenableFileIsReportedOnceAndTheLogGoesOn)
 {
     const auto plainFile = dir.path() / "plain";
     std::ofstream(plainFile) << "x";
-    // A missing folder, a plain file as folder, no name, a folder, a name too long.
-    const std::string paths[] = {(dir.path() / "missing" / "x.log").string(), (plainFile / "x.log").string(), "",
-                                 dir.str(), (dir.path() / std::string(300, 'n')).string()};
-    for (const std::string& path : paths) {
+    // A missing folder, a plain file as folder, no name, a folder, a name too
+    // long: the common reasons in the module's words whatever the locale,
+    // others in the system's.
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {{(dir.path() / "missing" / "x.log").string(), "Datei oder Ordner nicht vorhanden"},
+                 {(plainFile / "x.log").string(), "ein Teil des Pfades ist kein Ordner"},
+                 {"", "kein Dateiname angegeben"},
+                 {dir.str(), "an dieser Stelle steht ein Ordner"},
+                 {(dir.path() / std::string(300, 'n')).string(), std::strerror(ENAMETOOLONG)}};
+    for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
         com::invoke(disp, IMsgLog::ListReset);
         com::invoke(disp, IMsgLog::StatisticReset);
         ::testing::internal::CaptureStderr();
         com::invoke(disp, IMsgLog::File, path, com::Variant());
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.rfind("Logfile [" + path + "] kann nicht geöffnet werden. (", 0), 0u) << said;
+        EXPECT_EQ(said, "Logfile [" + path + "] kann nicht geöffnet werden. (" + reason + ")\n");
         com::invoke(disp, IMsgLog::AddT, short(1), "still logging");
         ASSERT_EQ(list->model().count(), 2);
         EXPECT_EQ(list->model().record(0)->text(), "Logfile [" + path + "] kann nicht geöffnet werden.");
