@@ -108,6 +108,10 @@ void CRunLog::LogClosing(short level, const std::string& time, std::int32_t erro
         Log(3, IDS_RUN_FAILED, {time, errors, warnings});
     else
         Log(1, IDS_RUN_SUCCEEDED, {time, errors, warnings});
+    // Asking for the statistics ends a step of the log: the lines it
+    // gathered go to its file now, not a moment later, so that a script
+    // that follows the file sees the run's end at once.
+    (void)GetStatistics();
 }
 
 CRunLog::Statistics CRunLog::GetStatistics() const

@@ -46,7 +46,8 @@ public:
     void AddR(short level, std::uint32_t id) const;
     // The closing line of a run that reached the given level: "Konvertierung
     // erfolgreich" as information, "Fehler gefunden !!!" as an error, with
-    // the time and the counts of the run's messages.
+    // the time and the counts of the run's messages. It ends the run's
+    // step: the log file has it at once.
     void LogClosing(short level, const std::string& time, std::int32_t errors, std::int32_t warnings) const;
 
     // The highest level logged since the statistics were reset, with the

@@ -3,6 +3,7 @@
 #include "app/program/Mox5Resources.h"
 #include "app/program/StallWatch.h"
 #include "app/res/Mox5Ids.h"
+#include "platform/threads/EndFlush.h"
 #include "platform/threads/RunRecord.h"
 
 #include <atomic>
@@ -75,6 +76,9 @@ void Take(Line& line, std::uint32_t id, const std::string& argument = {})
     }
     const std::size_t size = std::strlen(line.text);
     (void)!::write(STDERR_FILENO, line.text, size);
+    // The log's lines still waiting to be written reach its file; the
+    // process's exit handlers are skipped.
+    mox::sys::FlushBeforeEnd();
     ::_exit(status);
 }
 

@@ -3,11 +3,14 @@
 #include "modkit/ModuleTexts.h"
 #include "modkit/SystemReason.h"
 #include "platform/system/OwnModule.h"
+#include "platform/threads/EndFlush.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,12 +124,21 @@ int g_openCount = 0;
 struct sigaction g_former[std::size(kSignals)];
 bool g_installed[std::size(kSignals)] = {};
 
-void flushOnSignal(int signal)
+// What the open files gathered, for an end of the process that runs no exit
+// handlers.
+void flushOpenFilesNow() noexcept
 {
     const int savedErrno = errno;
     for (auto& slot : g_openFiles)
         if (CMsgLogFile* file = slot.load(std::memory_order_acquire))
             file->flushFromSignal();
+    errno = savedErrno;
+}
+
+void flushOnSignal(int signal)
+{
+    const int savedErrno = errno;
+    flushOpenFilesNow();
     // The signal takes its former course once the handler returns.
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         if (kSignals[i] == signal)
@@ -168,8 +180,10 @@ void registerOpenFile(CMsgLogFile* file)
     for (auto& slot : g_openFiles) {
         CMsgLogFile* empty = nullptr;
         if (slot.compare_exchange_strong(empty, file)) {
-            if (g_openCount++ == 0)
+            if (g_openCount++ == 0) {
                 installHandlers();
+                (void)sys::AddEndFlush(&flushOpenFilesNow);
+            }
             return;
         }
     }
@@ -182,8 +196,10 @@ void unregisterOpenFile(CMsgLogFile* file)
     for (auto& slot : g_openFiles) {
         CMsgLogFile* expected = file;
         if (slot.compare_exchange_strong(expected, nullptr)) {
-            if (--g_openCount == 0)
+            if (--g_openCount == 0) {
+                sys::RemoveEndFlush(&flushOpenFilesNow);
                 removeHandlers();
+            }
             return;
         }
     }
@@ -216,19 +232,25 @@ bool CMsgLogFile::openStamped(const std::string& path, const char* stampWord)
     m_error.clear();
     // The path is kept so that reset() opens this file again, whatever the file holds by then.
     m_path = path;
-    m_writeFailed = false;
+    m_writeFailed.store(false);
     m_failureTold = false;
-    m_fd = openLogFile(path, m_error, m_notALog);
-    if (m_fd < 0)
+    const int fd = openLogFile(path, m_error, m_notALog);
+    if (fd < 0)
         return false;
     if (!m_block)
         m_block = new char[kBlockSize];
     m_used.store(0);
     m_written.store(0);
+    m_ending.store(false);
+    m_fd.store(fd);
     registerOpenFile(this);
-    const std::string head = "Logfile: " + path + "\n";
-    append(head.data(), head.size());
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        const std::string head = "Logfile: " + path + "\n";
+        append(head.data(), head.size());
+    }
     stamp(stampWord);
+    startWriter();
     return true;
 }
 
@@ -240,28 +262,31 @@ void CMsgLogFile::stamp(const char* word)
     char line[96];
     const int n = std::snprintf(line, sizeof line, "%s%s,%02d.%02d at %02d:%02d:%02d\n", word, day, t.tm_mday,
                                 t.tm_mon + 1, t.tm_hour, t.tm_min, t.tm_sec);
+    const std::lock_guard<std::mutex> lock(m_lock);
     if (n > 0)
         append(line, std::min(std::size_t(n), sizeof line - 1));
-    flush();
+    flushLocked();
 }
 
+// Nothing here asks for memory: a run that ends short of memory closes its
+// log file with the closing stamp.
 void CMsgLogFile::close(bool withStamp)
 {
-    if (m_fd < 0)
+    if (m_fd.load() < 0)
         return;
+    stopWriter();
     if (withStamp)
         stamp("closed: ");
     flush();
     unregisterOpenFile(this);
-    ::close(m_fd);
-    m_fd = -1;
+    ::close(m_fd.exchange(-1));
     delete[] m_block;
     m_block = nullptr;
 }
 
 bool CMsgLogFile::reset()
 {
-    if (m_fd < 0)
+    if (m_fd.load() < 0)
         return true;
     const std::string path = m_path;
     return openStamped(path, "reopened:");
@@ -269,68 +294,165 @@ bool CMsgLogFile::reset()
 
 void CMsgLogFile::write(const std::string& text)
 {
-    if (m_fd < 0)
+    if (m_fd.load(std::memory_order_relaxed) < 0)
         return;
-    append(text.data(), text.size());
-    append("\n", 1);
-    flush();
+    bool wake = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        const bool nothingWaited = m_used.load(std::memory_order_relaxed) <= m_written.load(std::memory_order_relaxed);
+        append(text.data(), text.size());
+        append("\n", 1);
+        if (!m_writer.joinable()) {
+            flushLocked();
+        } else if (nothingWaited) {
+            // The file's thread sleeps until something waits.
+            m_firstWaiting = std::chrono::steady_clock::now();
+            wake = true;
+        }
+    }
+    if (wake)
+        m_wake.notify_one();
 }
 
 void CMsgLogFile::append(const char* data, std::size_t size)
 {
     std::size_t used = m_used.load(std::memory_order_relaxed);
     if (used + size > kBlockSize) {
-        flush();
-        used = 0;
+        flushLocked();
+        used = m_used.load(std::memory_order_relaxed);
     }
-    if (size > kBlockSize) {
-        if (const int error = writeAll(m_fd, data, size))
+    // An entry larger than the block, or one that meets a block an end of
+    // the process is writing from, goes to the file directly.
+    if (used + size > kBlockSize) {
+        flushLocked();
+        if (const int error = writeAll(m_fd.load(std::memory_order_relaxed), data, size))
             noteWriteFailure(error);
         return;
     }
     std::memcpy(m_block + used, data, size);
-    // Published only once complete: a handler writes whole entries or none.
+    // Published only once complete: an end of the process writes whole entries or none.
     m_used.store(used + size, std::memory_order_release);
 }
 
 void CMsgLogFile::flush()
 {
-    if (m_fd < 0)
+    const std::lock_guard<std::mutex> lock(m_lock);
+    flushLocked();
+}
+
+void CMsgLogFile::flushLocked()
+{
+    const int fd = m_fd.load(std::memory_order_relaxed);
+    if (fd < 0)
         return;
+    std::size_t written = m_written.load(std::memory_order_acquire);
     const std::size_t used = m_used.load(std::memory_order_acquire);
-    const std::size_t written = m_written.load(std::memory_order_acquire);
-    if (used > written)
-        if (const int error = writeAll(m_fd, m_block + written, used - written))
-            noteWriteFailure(error);
-    m_written.store(used, std::memory_order_release);
-    // The count of added bytes goes first: a handler between the two stores
-    // finds nothing left to write.
-    m_used.store(0, std::memory_order_release);
-    m_written.store(0, std::memory_order_release);
+    if (used > written) {
+        // Claimed before they are written, and said to be on their way
+        // before they are claimed: an end of the process that took them
+        // first writes them itself, one that comes later waits for this write.
+        m_writingThread.store(::gettid(), std::memory_order_seq_cst);
+        if (m_written.compare_exchange_strong(written, used, std::memory_order_seq_cst)) {
+            const int error = writeAll(fd, m_block + written, used - written);
+            m_writingThread.store(0, std::memory_order_seq_cst);
+            if (error)
+                noteWriteFailure(error);
+        } else {
+            m_writingThread.store(0, std::memory_order_seq_cst);
+            return;
+        }
+    }
+    // No entry is added while the lock is held, so everything added is in
+    // the file: the block starts anew, unless an end of the process may be
+    // reading it. The count of added bytes goes first: an end between the
+    // two stores finds nothing left to write.
+    if (m_ending.load(std::memory_order_seq_cst))
+        return;
+    m_used.store(0, std::memory_order_seq_cst);
+    m_written.store(0, std::memory_order_seq_cst);
 }
 
 void CMsgLogFile::flushFromSignal() noexcept
 {
-    const int fd = m_fd;
-    const std::size_t used = m_used.load(std::memory_order_acquire);
-    const std::size_t written = m_written.load(std::memory_order_acquire);
-    if (fd < 0 || used <= written)
+    m_ending.store(true, std::memory_order_seq_cst);
+    const int fd = m_fd.load(std::memory_order_acquire);
+    if (fd < 0)
         return;
-    (void)writeAll(fd, m_block + written, used - written);
-    m_written.store(used, std::memory_order_release);
+    // A write of the file's thread under way goes first, so that the lines
+    // stay in order, and one it began meanwhile ends before the process
+    // does; for half a second at most: a disk that takes longer keeps the rest.
+    const pid_t self = ::gettid();
+    int pauses = 500;
+    const auto letWriterFinish = [&] {
+        for (; pauses > 0; --pauses) {
+            const pid_t writing = m_writingThread.load(std::memory_order_seq_cst);
+            if (writing == 0 || writing == self)
+                return;
+            timespec pause{0, 1000000};
+            ::nanosleep(&pause, nullptr);
+        }
+    };
+    letWriterFinish();
+    // The count of written bytes first (see flushLocked).
+    std::size_t written = m_written.load(std::memory_order_seq_cst);
+    const std::size_t used = m_used.load(std::memory_order_seq_cst);
+    if (used > written && m_written.compare_exchange_strong(written, used, std::memory_order_seq_cst))
+        (void)writeAll(fd, m_block + written, used - written);
+    letWriterFinish();
+}
+
+void CMsgLogFile::startWriter()
+{
+    if (!sys::MechanismOn(sys::Mechanism::LogWriteBehind))
+        return;
+    try {
+        m_stop = false;
+        m_writer = std::thread(&CMsgLogFile::writeBehind, this);
+    } catch (...) {
+        // No thread: each entry is written when it is added.
+    }
+}
+
+void CMsgLogFile::stopWriter()
+{
+    if (!m_writer.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_writer.join();
+}
+
+void CMsgLogFile::writeBehind()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    while (!m_stop) {
+        if (m_used.load(std::memory_order_relaxed) <= m_written.load(std::memory_order_relaxed)) {
+            m_wake.wait(lock);
+            continue;
+        }
+        const auto due = m_firstWaiting + kWriteDelay;
+        if (std::chrono::steady_clock::now() < due) {
+            m_wake.wait_until(lock, due);
+            continue;
+        }
+        flushLocked();
+    }
 }
 
 void CMsgLogFile::noteWriteFailure(int error)
 {
-    if (m_writeFailed)
+    if (m_writeFailed.load(std::memory_order_relaxed))
         return;
-    m_writeFailed = true;
     m_error = reasonOf(error);
+    m_writeFailed.store(true, std::memory_order_release);
 }
 
 bool CMsgLogFile::takeWriteFailure()
 {
-    if (!m_writeFailed || m_failureTold)
+    if (!m_writeFailed.load(std::memory_order_acquire) || m_failureTold)
         return false;
     m_failureTold = true;
     return true;

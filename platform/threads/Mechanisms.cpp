@@ -37,6 +37,8 @@ constexpr std::array<MechanismInfo, kMechanismCount> kTable{{
     {NoImagePluginProbe, "no-image-plugin-probe",
      "bitmap resources and a bar's extension icon load no image format plug-in", true},
     {SurfaceWhenDrawn, "surface-when-drawn", "a window makes its drawing surface only when something is drawn", true},
+    {LogWriteBehind, "log-write-behind",
+     "the log file's lines are gathered and written by a thread of their own shortly after, not one write each", true},
 }};
 
 constexpr bool InTableOrder()

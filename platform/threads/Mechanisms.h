@@ -45,6 +45,7 @@ enum class Mechanism : std::uint8_t {
     StartFontsAndViewsAhead,
     NoImagePluginProbe,
     SurfaceWhenDrawn,
+    LogWriteBehind,
     Count
 };
 

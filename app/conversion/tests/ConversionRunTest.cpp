@@ -178,6 +178,34 @@ TEST_F(Conversion, WholeRunWritesTheExpectedFile)
     EXPECT_TRUE(list->Has("Konvertierung erfolgreich"));
 }
 
+// The run's closing line is in the log file when the run ends, whether it
+// succeeded or failed: a script that follows the file sees the end at once,
+// not a moment later when the file's thread writes what the log gathered.
+TEST_F(Conversion, TheClosingLineIsInTheLogFileWhenTheRunEnds)
+{
+    const struct {
+        const char* closing;
+        bool withContext;
+    } cases[] = {{"] Konvertierung erfolgreich\n", true}, {"] Fehler gefunden !!!\n", false}};
+    LoadProfile(FullProfile());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closing);
+        if (!c.withContext)
+            ASSERT_TRUE(reg::regDeleteTree(reg::HKEY_CURRENT_USER, kContextKey));
+        const fs::path path = dir / (c.withContext ? "good.log" : "failed.log");
+        com::invoke(log, IMsgLog::File, path.string(), com::Variant());
+        Convert();
+        const std::string file = mox::testing::readFile(path);
+        const std::size_t closing = file.rfind(c.closing);
+        ASSERT_NE(closing, std::string::npos) << file;
+        // Its count line ends the file.
+        const std::size_t counts = closing + std::string(c.closing).size();
+        EXPECT_EQ(file.find('\n', counts), file.size() - 1) << file.substr(closing);
+        EXPECT_NE(file.find(" Warnung(en)\n", counts), std::string::npos) << file.substr(closing);
+        com::invoke(log, IMsgLog::File, com::Variant(), com::Variant());
+    }
+}
+
 // A profile that another user could change is named, as is a program
 // folder another user may write in: the profile in a folder that everybody
 // may write in, the profile file opened to another user by its

@@ -5,8 +5,10 @@
 #include "modkit/IMsgLog.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/testing/ReadFile.h"
+#include "platform/testing/ScopedMechanism.h"
 #include "platform/testing/ScopedRegistry.h"
 #include "platform/testing/ScopedTempDir.h"
+#include "platform/threads/EndFlush.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +18,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 using namespace mox;
 using namespace mox::msglog;
@@ -38,6 +45,18 @@ std::tm at(int wday, int mday, int mon, int h, int m, int s)
     t.tm_min = m;
     t.tm_sec = s;
     return t;
+}
+
+// The file once it holds the text, or as it is when a generous deadline passes.
+std::string fileOnceItHolds(const std::filesystem::path& path, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        std::string content = readFile(path);
+        if (content.find(text) != std::string::npos || std::chrono::steady_clock::now() > deadline)
+            return content;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 class MsgLogFileTest : public ::testing::Test {
@@ -124,42 +143,52 @@ TEST_F(MsgLogFileTest, FileResetStartsTheOpenFileAnew)
     EXPECT_EQ(readFile(path), "Logfile: " + path.string() + "\nreopened:Monday,05.03 at 14:05:31\nafter\n");
 }
 
-// Each entry is in the file as soon as it is logged, whatever its level and
-// size and whether or not a step of the log's user ends: a script that
-// follows the file never waits for a line that is decided already.
-TEST_F(MsgLogFileTest, EachEntryReachesTheFileWhenItIsLogged)
+// Each entry reaches the file shortly after it is logged, whatever its level
+// and size, with nothing logged after it and no step of the log's user
+// ended: a script that follows the file never waits long for a line that is
+// decided already. With the writing behind switched off each one is there at
+// once. (The deadline is generous: a busy machine may be slow to run the
+// file's thread; how soon the lines come is the benchmark's business.)
+TEST_F(MsgLogFileTest, EachEntryReachesTheFileShortlyAfterItIsLogged)
 {
-    const auto path = dir.path() / "lines.log";
-    com::invoke(disp, IMsgLog::File, path.string(), com::Variant());
-    std::string expected = readFile(path);
-    const std::string longLine(CMsgLogFile::kBlockSize + 10, 'x');
-    const std::pair<short, std::string> entries[] = {
-        {1, "[08:00:00] Konvertierung gestartet..."},
-        {-1, "trace only in the file"},
-        {2, "Zeile 1\nZeile 2"},
-        {1, longLine},
-        {1, "[08:00:01] Konvertierung erfolgreich\n0 Fehler; 0 Warnung(en)"}};
-    for (const auto& [level, text] : entries) {
-        com::invoke(disp, IMsgLog::AddT, level, text);
-        expected += text + "\n";
-        EXPECT_EQ(readFile(path), expected) << text.substr(0, 40);
+    for (const bool behind : {true, false}) {
+        SCOPED_TRACE(behind ? "written behind" : "written as logged");
+        const mox::testing::ScopedMechanism mechanism(sys::Mechanism::LogWriteBehind, behind);
+        const auto path = dir.path() / (behind ? "behind.log" : "lines.log");
+        com::invoke(disp, IMsgLog::File, path.string(), com::Variant());
+        std::string expected = readFile(path);
+        const std::string longLine(CMsgLogFile::kBlockSize + 10, 'x');
+        const std::pair<short, std::string> entries[] = {
+            {1, "[08:00:00] Konvertierung gestartet..."},
+            {-1, "trace only in the file"},
+            {2, "Zeile 1\nZeile 2"},
+            {1, longLine},
+            {1, "[08:00:01] Konvertierung erfolgreich\n0 Fehler; 0 Warnung(en)"}};
+        for (const auto& [level, text] : entries) {
+            com::invoke(disp, IMsgLog::AddT, level, text);
+            expected += text + "\n";
+            EXPECT_EQ(behind ? fileOnceItHolds(path, expected) : readFile(path), expected) << text.substr(0, 40);
+        }
+        // Many short entries in a row, more than a block holds.
+        for (int i = 0; i < 5000; ++i) {
+            const std::string text = "Meldung " + std::to_string(i);
+            com::invoke(disp, IMsgLog::AddT, short(1), text);
+            expected += text + "\n";
+        }
+        EXPECT_EQ(behind ? fileOnceItHolds(path, expected) : readFile(path), expected);
+        com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
+        EXPECT_EQ(readFile(path), expected + "closed: Monday,05.03 at 14:05:31\n");
+        next = 0;
     }
-    // Many short entries in a row: every one of them is there at once.
-    for (int i = 0; i < 2000; ++i) {
-        const std::string text = "Meldung " + std::to_string(i);
-        com::invoke(disp, IMsgLog::AddT, short(1), text);
-        expected += text + "\n";
-    }
-    EXPECT_EQ(readFile(path), expected);
-    com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
-    EXPECT_EQ(readFile(path), expected + "closed: Monday,05.03 at 14:05:31\n");
 }
 
 // The same seen from outside the logging process: the line is in the file
-// while the process still runs, and stays when it is killed (SIGKILL, which
-// no handler sees) right after logging it.
+// shortly after it was logged while the process still runs, without
+// anything logged after it, and stays when the process is killed (SIGKILL,
+// which no handler sees).
 TEST_F(MsgLogFileTest, ALoggedLineIsInTheFileBeforeTheProcessEnds)
 {
+    const mox::testing::ScopedMechanism behind(sys::Mechanism::LogWriteBehind, true);
     const auto path = dir.path() / "process.log";
     int told[2];
     ASSERT_EQ(::pipe(told), 0);
@@ -178,15 +207,92 @@ TEST_F(MsgLogFileTest, ALoggedLineIsInTheFileBeforeTheProcessEnds)
     char byte = 0;
     const bool logged = ::read(told[0], &byte, 1) == 1;
     ::close(told[0]);
-    const std::string whileRunning = readFile(path);
+    const std::string line = "\n[08:00:01] Konvertierung erfolgreich\n0 Fehler; 0 Warnung(en)\n";
+    const std::string whileRunning = fileOnceItHolds(path, line);
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(logged);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    const std::string line = "\n[08:00:01] Konvertierung erfolgreich\n0 Fehler; 0 Warnung(en)\n";
     EXPECT_NE(whileRunning.find(line), std::string::npos) << whileRunning;
     EXPECT_EQ(readFile(path), whileRunning);
+}
+
+// However the process ends right after logging, before the file's thread
+// wrote anything, the file holds every line once and in order: through exit
+// without closing the log, a signal that ends it, the quick end of an
+// unattended run (the log closed, then std::_Exit), and an end that skips
+// the exit handlers (_exit) after FlushBeforeEnd, on the logging thread or
+// on another while the logging thread is stuck (a run ended as stalled). A
+// block's worth and more is logged, so that a full block was written on the
+// way and the rest waits.
+TEST_F(MsgLogFileTest, EveryEndOfTheProcessLeavesEveryLineInTheFile)
+{
+    const mox::testing::ScopedMechanism behind(sys::Mechanism::LogWriteBehind, true);
+    enum class End { exitWithoutClose, terminated, closedThenQuickExit, flushedThenExit, stalledAndEndedByAnother };
+    const struct {
+        const char* name;
+        End end;
+        bool closingStamp;
+        int status; // the exit status, or -signal
+    } cases[] = {
+        {"exit", End::exitWithoutClose, false, 0},
+        {"SIGTERM", End::terminated, false, -SIGTERM},
+        {"File closes, std::_Exit", End::closedThenQuickExit, true, 0},
+        {"FlushBeforeEnd, _exit", End::flushedThenExit, false, 4},
+        {"stalled, FlushBeforeEnd and _exit on another thread", End::stalledAndEndedByAnother, false, 3},
+    };
+    std::string lines;
+    for (int i = 0; i < 4000; ++i)
+        lines += "Makro 139 an Zeile " + std::to_string(i) + "\n";
+    ASSERT_GT(lines.size(), CMsgLogFile::kBlockSize);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.path() / "end.log";
+        std::filesystem::remove(path);
+        std::fflush(nullptr); // nothing of this process's buffers is written twice by an exit
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            com::invoke(disp, IMsgLog::File, path.string(), com::Variant());
+            std::atomic<bool> logged{false};
+            if (c.end == End::stalledAndEndedByAnother)
+                std::thread([&logged] {
+                    while (!logged.load())
+                        ::usleep(100);
+                    sys::FlushBeforeEnd();
+                    ::_exit(3);
+                }).detach();
+            for (int i = 0; i < 4000; ++i)
+                com::invoke(disp, IMsgLog::AddT, short(0), "Makro 139 an Zeile " + std::to_string(i));
+            switch (c.end) {
+            case End::exitWithoutClose:
+                std::exit(0);
+            case End::terminated:
+                ::raise(SIGTERM);
+                break;
+            case End::closedThenQuickExit:
+                com::invoke(disp, IMsgLog::File, com::Variant(), com::Variant());
+                std::_Exit(0);
+            case End::flushedThenExit:
+                sys::FlushBeforeEnd();
+                ::_exit(4);
+            case End::stalledAndEndedByAnother:
+                logged.store(true);
+                for (;;)
+                    ::pause();
+            }
+            ::_exit(99);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), c.status);
+        const std::string head = "Logfile: " + path.string() + "\ncreated: Monday,05.03 at 14:02:09\n";
+        const std::string closed = c.closingStamp ? "closed: Monday,05.03 at 14:05:31\n" : "";
+        const std::string text = readFile(path);
+        EXPECT_TRUE(text == head + lines + closed) << text.size() << " bytes, " << head.size() + lines.size()
+                                                   << " expected; the end: " << text.substr(text.size() - 100);
+    }
 }
 
 // The path is kept in memory: a path that the first line of the file cannot
