@@ -195,6 +195,26 @@ const char* AskerOf(void* direct)
         return file;
     void* frames[32];
     const int n = ::backtrace(frames, 32);
+    // Such a function used by the C library for itself (its name-service
+    // code, asked for a user's name, opens its configuration with fopen)
+    // allocates for the library: what the caller asked of the C library is
+    // the function whose frame is the outermost of the library's on the
+    // stack, and only when that one hands memory to its caller is the
+    // failure the caller's.
+    if (IsCLibrary(file)) {
+        int outer = -1;
+        for (int i = 0; i < n; ++i) {
+            if (outer < 0 && frames[i] != direct)
+                continue;
+            Dl_info f{};
+            if (!::dladdr(frames[i], &f) || !f.dli_fname || !IsCLibrary(f.dli_fname))
+                break;
+            outer = i;
+        }
+        Dl_info called{};
+        if (outer >= 0 && ::dladdr(frames[outer], &called) && !ForTheCaller(called.dli_sname))
+            return file;
+    }
     for (int i = 0; i < n; ++i) {
         Dl_info f{};
         if (::dladdr(frames[i], &f) && f.dli_fname && !IsRuntime(f.dli_fname))
