@@ -6,6 +6,7 @@
 #include "app/conversion/ConversionRun.h"
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/ServerInterfaces.h"
+#include "app/conversion/tests/WrittenContours.h"
 #include "cad/EntityIds.h"
 #include "caddoc/CadDoc60Proxy.h"
 #include "controls/msglog/testing/RecordingList.h"
@@ -248,65 +249,25 @@ inline std::vector<std::pair<double, double>> ContourSectionPoints(const std::st
 // written as "@" is the step from the last point.
 inline std::vector<std::vector<std::pair<double, double>>> RebuiltContours(const std::string& mpr, int steps = 32)
 {
+    std::string plain;
+    plain.reserve(mpr.size());
+    for (const char c : mpr)
+        if (c != '\r')
+            plain += c;
     std::vector<std::vector<std::pair<double, double>>> out;
-    const auto from = mpr.find("\n]");
-    if (from == std::string::npos)
-        return out;
-    std::istringstream lines(mpr.substr(from + 1, mpr.find("\n<", from) - from - 1));
-    std::string kind;
-    double x = 0, y = 0, r = 0;
-    int ds = 0;
-    std::pair<double, double> last;
-    auto finish = [&] {
-        if (kind == "KA" && !out.empty()) {
-            // The centre lies left of the chord for a minor counter-clockwise or a major clockwise arc.
-            const double dx = x - last.first, dy = y - last.second, chord = std::hypot(dx, dy);
-            const bool ccw = (ds & 1) != 0, major = (ds & 2) != 0;
-            const double h = std::sqrt(std::max(0.0, r * r - chord * chord / 4)), side = ccw != major ? 1.0 : -1.0;
-            const double cx = last.first + dx / 2 - side * h * dy / chord,
-                         cy = last.second + dy / 2 + side * h * dx / chord;
-            const double a0 = std::atan2(last.second - cy, last.first - cx);
-            double sweep = std::atan2(y - cy, x - cx) - a0;
-            while (ccw && sweep <= 0)
-                sweep += 2 * M_PI;
-            while (!ccw && sweep >= 0)
-                sweep -= 2 * M_PI;
-            for (int i = 1; i < steps; ++i)
-                out.back().emplace_back(cx + r * std::cos(a0 + sweep * i / steps),
-                                        cy + r * std::sin(a0 + sweep * i / steps));
-        }
-        if ((kind == "KP" || kind == "KL" || kind == "KA") && !out.empty())
-            out.back().emplace_back(x, y);
-        last = {x, y};
-        kind.clear();
-    };
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        if (line[0] == ']') {
-            finish();
-            out.emplace_back();
-        } else if (line[0] == '$') {
-            finish();
-        } else if (line == "KP" || line == "KL" || line == "KA") {
-            kind = line;
-            ds = 0;
-        } else if (!kind.empty() && line.find('=') != std::string::npos) {
-            const bool step = line.find("=@") != std::string::npos;
-            const double v = std::atof(line.c_str() + line.find('=') + (step ? 2 : 1));
-            if (line.rfind("X=", 0) == 0)
-                x = step ? last.first + v : v;
-            else if (line.rfind("Y=", 0) == 0)
-                y = step ? last.second + v : v;
-            else if (line.rfind("R=", 0) == 0)
-                r = v;
-            else if (line.rfind("DS=", 0) == 0)
-                ds = int(v);
+    for (const Contour& contour : ReadContours(plain, {0, 0})) {
+        auto& points = out.emplace_back();
+        points.emplace_back(contour.first.x, contour.first.y);
+        for (const Element& e : contour.elements) {
+            if (e.arc) {
+                const double a0 = std::atan2(e.start.y - e.centre.y, e.start.x - e.centre.x);
+                for (int i = 1; i < steps; ++i)
+                    points.emplace_back(e.centre.x + e.radius * std::cos(a0 + e.sweep * i / steps),
+                                        e.centre.y + e.radius * std::sin(a0 + e.sweep * i / steps));
+            }
+            points.emplace_back(e.end.x, e.end.y);
         }
     }
-    finish();
     return out;
 }
 
