@@ -718,27 +718,39 @@ std::string RoutingText(long count, bool repeated)
     return text;
 }
 
-int RunRuleParameters(long runs, std::vector<Program> bins)
+// A working folder of its own for each build under a new folder of /tmp
+// named after prefix: the modules registered, the sample profile, context and
+// drawing in place. False (and said) when any of it cannot be made.
+bool SampleFolders(const std::string& prefix, const std::vector<Program>& bins, fs::path& root,
+                   std::vector<fs::path>& dirs)
 {
-    if (bins.empty())
-        bins.push_back({kBin, std::nullopt});
-    char pattern[] = "/tmp/mox_rule_bench_XXXXXX";
-    if (!mkdtemp(pattern)) {
+    std::string pattern = "/tmp/" + prefix + "_XXXXXX";
+    if (!mkdtemp(pattern.data())) {
         std::fprintf(stderr, "cannot make the working directory\n");
-        return 1;
+        return false;
     }
-    const fs::path root = pattern;
-    std::vector<fs::path> dirs;
+    root = pattern;
     for (std::size_t i = 0; i < bins.size(); ++i) {
         dirs.push_back(root / ("build" + std::to_string(i)));
         if (!SetupBatch(bins[i].bin, dirs.back())) {
             std::fprintf(stderr, "%s: cannot register the modules or write the sample profile and context\n",
                          bins[i].bin.c_str());
             fs::remove_all(root);
-            return 1;
+            return false;
         }
         fs::copy_file(kSampleDrawing, dirs.back() / "Werkstueck.dxf");
     }
+    return true;
+}
+
+int RunRuleParameters(long runs, std::vector<Program> bins)
+{
+    if (bins.empty())
+        bins.push_back({kBin, std::nullopt});
+    fs::path root;
+    std::vector<fs::path> dirs;
+    if (!SampleFolders("mox_rule_bench", bins, root, dirs))
+        return 1;
     std::printf("the sample drawing with a routing rule of n parameters, best of %ld run%s\n", runs,
                 runs > 1 ? "s" : "");
     std::printf("%-9s %6s  %-50s %9s %9s %9s\n", "rule", "n", "build", "wall s", "CPU s", "KB rule");
@@ -808,23 +820,10 @@ int RunRuleCount(long runs, std::vector<Program> bins)
 {
     if (bins.empty())
         bins.push_back({kBin, std::nullopt});
-    char pattern[] = "/tmp/mox_rule_count_bench_XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::fprintf(stderr, "cannot make the working directory\n");
-        return 1;
-    }
-    const fs::path root = pattern;
+    fs::path root;
     std::vector<fs::path> dirs;
-    for (std::size_t i = 0; i < bins.size(); ++i) {
-        dirs.push_back(root / ("build" + std::to_string(i)));
-        if (!SetupBatch(bins[i].bin, dirs.back())) {
-            std::fprintf(stderr, "%s: cannot register the modules or write the sample profile and context\n",
-                         bins[i].bin.c_str());
-            fs::remove_all(root);
-            return 1;
-        }
-        fs::copy_file(kSampleDrawing, dirs.back() / "Werkstueck.dxf");
-    }
+    if (!SampleFolders("mox_rule_count_bench", bins, root, dirs))
+        return 1;
     std::printf("the sample drawing with a saw section of n rules, best of %ld run%s\n", runs, runs > 1 ? "s" : "");
     std::printf("%6s  %-50s %9s %9s %10s %9s\n", "rules", "build", "wall s", "CPU s", "KB profile", "MPR bytes");
     int result = 0;
