@@ -343,7 +343,10 @@ TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
     EndsWithTheTest programEnds{program};
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string socketPath = (dir_ / "Mox5.sock").string();
-    for (int i = 0; i < 400 && !fs::exists(socketPath); ++i)
+    // A window's start on a loaded machine (the test suite runs on every
+    // CPU) can take well over ten seconds; the wait only bounds a start that
+    // never comes.
+    for (int i = 0; i < 2400 && !fs::exists(socketPath); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_TRUE(fs::exists(socketPath)) << "the program did not start listening";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
