@@ -48,6 +48,11 @@ public:
     CSelectState& State() { return state_; }
     const CSelectState& State() const { return state_; }
     int Kind() const { return kind_; } // an EntityKind
+    // Two bits that the entity's view keeps beside the fields a walk over
+    // many entities reads anyway (state, kind, layer): a check of them
+    // touches no further memory of the entity. 0 until the view sets them.
+    unsigned WalkNote() const { return walkNote_; }
+    void SetWalkNote(unsigned note) { walkNote_ = note & 3u; }
     const CExtrusionEntry* Extrusion() const { return extrusion_; }
     double Thickness() const { return thickness_; }
     const CDxfColor& Colour() const { return colour_; }
@@ -71,8 +76,9 @@ private:
     // colour share one word, the kind numbers fit 16 bits, and the records
     // are held by the first node of their chain.
     CSelectState state_;
-    std::int16_t kind_ : 15;
+    std::int16_t kind_ : 13;
     bool inArena_ : 1 = false;
+    std::uint16_t walkNote_ : 2 = 0;
     CDxfColor colour_;
     CExtrusionEntry* extrusion_;
     double thickness_;

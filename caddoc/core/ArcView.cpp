@@ -30,6 +30,7 @@ CArcView::CArcView(CArcEntity& p)
 {
     arc.SetCentre(p.BasePoint());
     whole = WholeTurn(p, arc);
+    SetWalkNote(kLeftOutWhenTilted);
 }
 
 template <class F>

@@ -13,7 +13,11 @@
 #include <cmath>
 #include <cstdlib>
 
-CCircleView::CCircleView(CCircleEntity& p) : CEntityView(p), circle(p.Radius()) { circle.SetCentre(p.BasePoint()); }
+CCircleView::CCircleView(CCircleEntity& p) : CEntityView(p), circle(p.Radius())
+{
+    circle.SetCentre(p.BasePoint());
+    SetWalkNote(kLeftOutWhenTilted);
+}
 
 bool CCircleView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 {

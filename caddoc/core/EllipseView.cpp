@@ -30,7 +30,9 @@ CEllipseView::CEllipseView(CEllipseEntity& p)
     : CEntityView(p), curve(ToOcs(Extrusion(), p.BasePoint()), ToOcs(Extrusion(), p.MajorAxis()), p.Ratio(),
                             p.StartParameter(), p.EndParameter()),
       centre(p.BasePoint()), startParameter(p.StartParameter()), endParameter(p.EndParameter())
-{}
+{
+    SetWalkNote(kLeftOutWhenTilted);
+}
 
 CEllipseView::CEllipseView(CEllipseEntity& p, CLogSink* log) : CEllipseView(p) { Resample(log); }
 

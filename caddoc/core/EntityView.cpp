@@ -44,14 +44,32 @@ CCoordSystem CEntityView::Placed(const CCoordSystem* system) const
 
 int CEntityView::TiltedPlaneReason(const CCoordSystem& system) const
 {
+    return TiltedPlaneReason(system, UsesOcs() ? Extrusion() : nullptr);
+}
+
+int CEntityView::TiltedPlaneReason(const CCoordSystem& system, const CExtrusionEntry* extrusion)
+{
     // A tilt below a microradian moves no point of the projection measurably
     // (rounding of composed rotations is far below it).
     constexpr double kTilt = 1e-6;
-    const CCoordSystem placed = Placed(&system);
-    const CPoint3D u = placed.DirToWorld(CPoint3D(1, 0, 0));
-    const CPoint3D v = placed.DirToWorld(CPoint3D(0, 1, 0));
-    const bool tilted = !(std::fabs(u.z) <= kTilt * u.Length()) || !(std::fabs(v.z) <= kTilt * v.Length());
-    return tilted ? IDS_LEFT_OUT_NOT_PLANAR : 0;
+    // Compared squared: a walk asks this of every curve.
+    const auto steep = [](const CPoint3D& d) { return !(d.z * d.z <= kTilt * kTilt * (d.x * d.x + d.y * d.y + d.z * d.z)); };
+    const auto tilted = [&](const CCoordSystem& placed) {
+        return steep(placed.DirToWorld(CPoint3D(1, 0, 0))) || steep(placed.DirToWorld(CPoint3D(0, 1, 0)));
+    };
+    // Without an object coordinate system on either side the placed system
+    // is the system itself: no copy is made (a walk asks this of every curve).
+    bool isTilted;
+    if (!system.HasOcs() && !extrusion) {
+        // Axes without a Z part (every placement that only turns about Z,
+        // the drawing's own first of all) keep the plane level.
+        isTilted = (system.AxisX().z != 0.0 || system.AxisY().z != 0.0) && tilted(system);
+    } else {
+        CCoordSystem placed = system;
+        CExtrusionPool::SetupOcs(placed, extrusion);
+        isTilted = tilted(placed);
+    }
+    return isTilted ? IDS_LEFT_OUT_NOT_PLANAR : 0;
 }
 
 bool CEntityView::GetValue(Variant* resultPtr, short id, const CCoordSystem* system)

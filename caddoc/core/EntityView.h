@@ -77,6 +77,22 @@ public:
         (void)system;
         return 0;
     }
+    // What a view notes in the entity's walk note, so that a walk over many
+    // entities learns LeftOutReason from the memory it reads anyway where
+    // the entity alone decides: never left out, left out only where its own
+    // plane comes out tilted, or ask the view (the default).
+    enum : unsigned { kAskLeftOut = 0, kNeverLeftOut = 1, kLeftOutWhenTilted = 2 };
+    int NotedLeftOutReason(const CCoordSystem& system)
+    {
+        switch (WalkNote()) {
+        case kNeverLeftOut:
+            return 0;
+        case kLeftOutWhenTilted:
+            return TiltedPlaneReason(system, Extrusion());
+        default:
+            return LeftOutReason(system);
+        }
+    }
     // Samples an ELLIPSE or SPLINE contour again with the current precision.
     virtual void Resample(CLogSink* log) { (void)log; }
     // ELLIPSE and SPLINE: samples the contour unless it is sampled (waiting
@@ -129,6 +145,9 @@ protected:
     // coordinate system, placed by the system, is tilted against the
     // drawing's XY plane (a mirrored plane, (0, 0, -1), is not); else 0.
     int TiltedPlaneReason(const CCoordSystem& system) const;
+    // The same for a plane given by an extrusion direction (none: the XY
+    // plane of the system without its own object coordinate system).
+    static int TiltedPlaneReason(const CCoordSystem& system, const CExtrusionEntry* extrusion);
     // The common ids (layer and block numbers, extended data, attributes,
     // extents and coordinate record); placed is the system with the object
     // coordinate system, plain the one handed in (for the extents).

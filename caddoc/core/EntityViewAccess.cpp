@@ -52,7 +52,7 @@ void installEntityViews()
             if (frame.insert && frame.insert->Kind() == CDxfEntity::kInsert
                 && static_cast<const CInsertView*>(frame.insert)->Tilted())
                 return int(IDS_LEFT_OUT_TILTED_INSERT);
-        return View(e).LeftOutReason(state.coordSystem);
+        return View(e).NotedLeftOutReason(state.coordSystem);
     };
     access.filePosition = [](CEntityAttributes& e) { return View(e).FilePosition(); };
     access.extendBox = [](CEntityAttributes& e, CBoundingBox& box, const CCoordSystem& system) {

@@ -27,6 +27,7 @@ CPolylineView::CPolylineView(CPolylineEntity& p)
     contour.SetClosed(p.IsClosed());
     if (!contour.CloseIfNeeded())
         throw std::bad_alloc();
+    SetWalkNote(mesh_ ? kAskLeftOut : bulged_ && !worldVertices_ ? kLeftOutWhenTilted : kNeverLeftOut);
 }
 
 int CPolylineView::LeftOutReason(const CCoordSystem& system)
