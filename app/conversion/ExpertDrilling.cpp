@@ -109,11 +109,14 @@ int CExpertDrilling::JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bo
     auto deviation = [](const CPoint2D& offset, double i, const CPoint2D& stepW, const CPoint2D& rounding) {
         return offset - stepW * i - rounding;
     };
+    // The written places are worked out only for a candidate that passes the
+    // cheap tests: most candidates of a grouping are no part of the row.
     int result = 0;
     if (r == 1) {
-        const CPoint2D rh = head.WrittenOffset(keyed, written);
+        const auto headOffset = [&] { return head.WrittenOffset(keyed, written); };
         if (n == 1) {
             if (!precision.isZero(d.Length())) {
+                const CPoint2D rh = headOffset();
                 const CPoint2D sw = head.WrittenStep(d, connection_, written);
                 Deviations e(t);
                 e.Add(deviation({}, 0, sw, rh));
@@ -128,6 +131,7 @@ int CExpertDrilling::JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bo
         } else {
             if (n == 2 && (head.step * 0.5).IsEqual(d, t)) {
                 // The candidate lies half-way: the row 0, s becomes 0, s/2, s.
+                const CPoint2D rh = headOffset();
                 const CPoint2D sw = head.WrittenStep(d, connection_, written);
                 Deviations e(t);
                 e.Add(deviation({}, 0, sw, rh));
@@ -141,7 +145,7 @@ int CExpertDrilling::JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bo
                 }
             } else if ((head.step * double(n)).IsEqual(d, t)) {
                 Deviations e(t);
-                e.Add(deviation(d, double(n), head.WrittenStep(head.step, connection_, written), rh));
+                e.Add(deviation(d, double(n), head.WrittenStep(head.step, connection_, written), headOffset()));
                 if (e.ok) {
                     e.Merge(head.deviationLow, head.deviationHigh);
                     head.count = n + 1;
@@ -152,9 +156,9 @@ int CExpertDrilling::JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bo
         }
     } else if (r == -1) {
         d = d * -1.0;
-        const CPoint2D rc = candidate.WrittenOffset(keyed, written);
         if (n == 1) {
             if (!precision.isZero(d.Length())) {
+                const CPoint2D rc = candidate.WrittenOffset(keyed, written);
                 const CPoint2D sw = candidate.WrittenStep(d, connection_, written);
                 Deviations e(t);
                 e.Add(deviation({}, 0, sw, rc));
@@ -169,6 +173,7 @@ int CExpertDrilling::JoinRow(CMacroDrilling& head, CMacroDrilling& candidate, bo
         } else if (head.step.IsEqual(d, t)) {
             // The candidate heads the row now: every hole one written step
             // further from the new head's written position.
+            const CPoint2D rc = candidate.WrittenOffset(keyed, written);
             const CPoint2D sw = candidate.WrittenStep(head.step, connection_, written);
             Deviations e(t);
             e.Add(deviation({}, 0, sw, rc));

@@ -4,7 +4,10 @@
 #include "app/conversion/MprFile.h"
 #include "base/Precision.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 int CMacroDrilling::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnection&, bool keyed) const
 {
@@ -34,26 +37,66 @@ int CMacroDrilling::DeltaTo(CPoint2D& d, const CMacroDrilling& other, CDocConnec
     return 1;
 }
 
+namespace {
+// The last answer of a pure function of a few doubles and the precision, on
+// this thread: a grouping asks for the written step and place of the same
+// head again for every hole it adds to a row. Its key is every value the
+// answer depends on, compared bit for bit.
+struct WrittenMemo {
+    std::array<std::uint64_t, 7> key{};
+    CPoint2D answer;
+    bool valid = false;
+
+    template <class Work>
+    CPoint2D Answer(const std::array<std::uint64_t, 7>& k, Work work)
+    {
+        if (!valid || k != key) {
+            answer = work();
+            key = k;
+            valid = true;
+        }
+        return answer;
+    }
+};
+
+std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+thread_local WrittenMemo stepMemo, offsetMemo;
+} // namespace
+
 CPoint2D CMacroDrilling::WrittenStep(const CPoint2D& s, CDocConnection&, const CPrecision& written) const
 {
     // As the vertical row writes them: AB the length, WI the direction in degrees.
-    double ab = 0.0, wi = 0.0;
-    if (!CMprFile::NumberValue(s.Length(), written, ab)
-        || !CMprFile::NumberValue(s.Angle() * 57.29577951308, written, wi))
-        return s;
-    const double radians = wi * (M_PI / 180.0);
-    return {ab * std::cos(radians), ab * std::sin(radians)};
+    const std::array<std::uint64_t, 7> key{Bits(s.x), Bits(s.y), written.getDecimals(), Bits(written.getScale()),
+                                           Bits(written.getTolerance()), 0, 0};
+    return stepMemo.Answer(key, [&]() -> CPoint2D {
+        double ab = 0.0, wi = 0.0;
+        if (!CMprFile::NumberValue(s.Length(), written, ab)
+            || !CMprFile::NumberValue(s.Angle() * 57.29577951308, written, wi))
+            return s;
+        const double radians = wi * (M_PI / 180.0);
+        return {ab * std::cos(radians), ab * std::sin(radians)};
+    });
 }
 
 CPoint2D CMacroDrilling::WrittenOffset(bool keyed, const CPrecision& written) const
 {
-    CPoint2D r;
-    for (std::uint16_t i = 0; i < 2; ++i) {
-        double v = 0.0, back = 0.0;
-        if (KeyDouble(i, keyed, v) && CMprFile::NumberValue(v, written, back))
-            (i == 0 ? r.x : r.y) = back - v;
-    }
-    return r;
+    double v[2] = {0.0, 0.0};
+    bool have[2];
+    for (std::uint16_t i = 0; i < 2; ++i)
+        have[i] = KeyDouble(i, keyed, v[i]);
+    const std::array<std::uint64_t, 7> key{Bits(v[0]), Bits(v[1]), std::uint64_t(have[0]) | std::uint64_t(have[1]) << 1,
+                                           written.getDecimals(), Bits(written.getScale()),
+                                           Bits(written.getTolerance()), 1};
+    return offsetMemo.Answer(key, [&] {
+        CPoint2D r;
+        for (std::uint16_t i = 0; i < 2; ++i) {
+            double back = 0.0;
+            if (have[i] && CMprFile::NumberValue(v[i], written, back))
+                (i == 0 ? r.x : r.y) = back - v[i];
+        }
+        return r;
+    });
 }
 
 void CMacroDrilling::NoteKeys()

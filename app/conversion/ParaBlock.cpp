@@ -20,6 +20,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <boost/container/small_vector.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+
 using namespace mox;
 using namespace mox::conversion;
 using com::Variant;
@@ -552,6 +556,12 @@ class CParaBlock::TagIndex {
 public:
     explicit TagIndex(CParaBlock& block) : block_(block)
     {
+        // A block of a few entries is walked faster than indexed: most
+        // macros' blocks, each filled once.
+        if (block.Count() <= kWalked) {
+            whole_ = false;
+            return;
+        }
         const std::span<Entry> entries = block.Entries();
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const Entry& e = entries[i];
@@ -596,13 +606,16 @@ public:
 
 private:
     // The entries named by one tag, in order, and the position among them
-    // before which every entry has a value.
+    // before which every entry has a value. Most tags name one entry, and a
+    // fill makes an index for every block: one allocation for the table, none
+    // for a tag.
     struct Named {
-        std::vector<std::uint16_t> at;
+        boost::container::small_vector<std::uint16_t, 2> at;
         std::size_t empty = 0;
     };
+    static constexpr std::size_t kWalked = 16;
     CParaBlock& block_;
-    std::unordered_map<std::uint32_t, Named> byFold_;
+    boost::unordered_flat_map<std::uint32_t, Named> byFold_;
     std::size_t free_ = 0; // every entry before it is named
     bool whole_ = true;
 };
@@ -962,8 +975,25 @@ bool CParaBlock::AddFromTemplate(CDocConnection& c, const std::string& aliasList
 {
     if (Count() == 0)
         return FillFromTemplate(c, aliasList, fieldList, nameId);
-    // The tags the block does not name yet, each counted once (whatever its case).
-    std::unordered_set<std::uint32_t> seen;
+    // The tags the block does not name yet, each counted once (whatever its
+    // case). A few are looked for in a row, more in a table.
+    struct FoldSet {
+        boost::container::small_vector<std::uint32_t, 16> few;
+        boost::unordered_flat_set<std::uint32_t> many;
+        bool insert(std::uint32_t fold)
+        {
+            if (many.empty()) {
+                if (std::find(few.begin(), few.end(), fold) != few.end())
+                    return false;
+                if (few.size() < few.static_capacity) {
+                    few.push_back(fold);
+                    return true;
+                }
+                many.insert(few.begin(), few.end());
+            }
+            return many.insert(fold).second;
+        }
+    } seen;
     for (const Entry& e : Entries())
         if ((e.flags & kNamed) && e.tag)
             seen.insert(Tags().Fold(e.tag));
@@ -976,7 +1006,7 @@ bool CParaBlock::AddFromTemplate(CDocConnection& c, const std::string& aliasList
         if (!number) {
             std::uint16_t i = 0;
             missing += IndexOf(tag, i) ? 0 : 1;
-        } else if (seen.insert(Tags().Fold(number)).second) {
+        } else if (seen.insert(Tags().Fold(number))) {
             ++missing;
         }
     }
