@@ -3,6 +3,7 @@
 #include "app/conversion/DocConnection.h"
 #include "app/conversion/MprFile.h"
 #include "base/Precision.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <array>
 #include <bit>
@@ -50,6 +51,8 @@ struct WrittenMemo {
     template <class Work>
     CPoint2D Answer(const std::array<std::uint64_t, 7>& k, Work work)
     {
+        if (!mox::sys::MechanismOn(mox::sys::Mechanism::RowWrittenMemo))
+            return work();
         if (!valid || k != key) {
             answer = work();
             key = k;

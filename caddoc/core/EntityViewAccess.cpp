@@ -8,6 +8,7 @@
 #include "caddoc/core/MsgLogSink.h"
 #include "caddoc/core/SamplingContext.h"
 #include "caddoc/core/ViewDrawing.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <memory>
 
@@ -52,7 +53,9 @@ void installEntityViews()
             if (frame.insert && frame.insert->Kind() == CDxfEntity::kInsert
                 && static_cast<const CInsertView*>(frame.insert)->Tilted())
                 return int(IDS_LEFT_OUT_TILTED_INSERT);
-        return View(e).NotedLeftOutReason(state.coordSystem);
+        return mox::sys::MechanismOn(mox::sys::Mechanism::WalkLeftOutNote)
+                   ? View(e).NotedLeftOutReason(state.coordSystem)
+                   : View(e).LeftOutReason(state.coordSystem);
     };
     access.filePosition = [](CEntityAttributes& e) { return View(e).FilePosition(); };
     access.extendBox = [](CEntityAttributes& e, CBoundingBox& box, const CCoordSystem& system) {

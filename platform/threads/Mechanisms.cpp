@@ -39,6 +39,10 @@ constexpr std::array<MechanismInfo, kMechanismCount> kTable{{
     {SurfaceWhenDrawn, "surface-when-drawn", "a window makes its drawing surface only when something is drawn", true},
     {LogWriteBehind, "log-write-behind",
      "the log file's lines are gathered and written by a thread of their own shortly after, not one write each", true},
+    {WalkLeftOutNote, "walk-left-out-note",
+     "a selection walk reads whether an entity is left out from a note beside the fields it reads anyway", true},
+    {RowWrittenMemo, "row-written-memo",
+     "the grouping of holes into rows works out a head's written step and place once per row", true},
 }};
 
 constexpr bool InTableOrder()

@@ -46,6 +46,8 @@ enum class Mechanism : std::uint8_t {
     NoImagePluginProbe,
     SurfaceWhenDrawn,
     LogWriteBehind,
+    WalkLeftOutNote,
+    RowWrittenMemo,
     Count
 };
 
