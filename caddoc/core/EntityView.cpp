@@ -15,8 +15,10 @@
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/core/PickContext.h"
 
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,33 @@ CCoordSystem CEntityView::Placed(const CCoordSystem* system) const
     else
         placed.ClearOcs();
     return placed;
+}
+
+namespace {
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool SameBits(const CPoint3D& a, const CPoint3D& b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+} // namespace
+
+const CCoordSystem& CEntityView::OwnPlacement()
+{
+    static const CCoordSystem own = [] {
+        CCoordSystem system;
+        system.ClearOcs();
+        return system;
+    }();
+    return own;
+}
+
+bool CEntityView::IsOwnPlacement(const CCoordSystem& s)
+{
+    const CCoordSystem& own = OwnPlacement();
+    return !s.HasOcs() && SameBits(s.Origin(), own.Origin()) && SameBits(s.AxisX(), own.AxisX())
+           && SameBits(s.AxisY(), own.AxisY()) && SameBits(s.AxisZ(), own.AxisZ()) && SameBits(s.ScaleX(), own.ScaleX())
+           && SameBits(s.ScaleY(), own.ScaleY()) && SameBits(s.ScaleZ(), own.ScaleZ());
 }
 
 int CEntityView::TiltedPlaneReason(const CCoordSystem& system) const

@@ -141,6 +141,12 @@ protected:
     virtual bool UsesOcs() const { return true; }
     // The system with the entity's object coordinate system set up.
     CCoordSystem Placed(const CCoordSystem* system) const;
+    // No placement, as a view places its points without one.
+    static const CCoordSystem& OwnPlacement();
+    // Whether the system places points exactly as no placement does: the
+    // same bits in everything a point's way into world coordinates reads, so
+    // that every corner of a box comes out bit for bit the same.
+    static bool IsOwnPlacement(const CCoordSystem& system);
     // IDS_LEFT_OUT_NOT_PLANAR when the XY plane of the entity's object
     // coordinate system, placed by the system, is tilted against the
     // drawing's XY plane (a mirrored plane, (0, 0, -1), is not); else 0.

@@ -4,6 +4,7 @@
 #include "cad/PolylineEntity.h"
 #include "caddoc/Figura60Ids.h"
 #include "caddoc/core/StretchedCurve.h"
+#include "platform/threads/Mechanisms.h"
 
 #include <new>
 #include <vector>
@@ -28,6 +29,11 @@ CPolylineView::CPolylineView(CPolylineEntity& p)
     if (!contour.CloseIfNeeded())
         throw std::bad_alloc();
     SetWalkNote(mesh_ ? kAskLeftOut : bulged_ && !worldVertices_ ? kLeftOutWhenTilted : kNeverLeftOut);
+    // Placed where it stands as drawn, a polyline with its own plane keeps
+    // that plane's placement: only one without it keeps its box.
+    if (!(UsesOcs() && Extrusion()) && mox::sys::MechanismOn(mox::sys::Mechanism::PolylineOwnBox))
+        ownBoxKept_ = contour.ExtendBox(&ownBox_, &OwnPlacement()) && ownBox_.IsValidX() && ownBox_.IsValidY()
+                      && ownBox_.IsValidZ();
 }
 
 int CPolylineView::LeftOutReason(const CCoordSystem& system)
@@ -49,6 +55,14 @@ bool CPolylineView::HasArc() const
 bool CPolylineView::ExtendBox(CBoundingBox* box, const CCoordSystem* system)
 {
     const CCoordSystem placed = Placed(system);
+    // Each axis of a box takes the first value that lies beyond it, so that
+    // extending by the kept box's lowest and highest values ends where
+    // extending by every point ends; a box that passes its changes on to a
+    // parent is extended point by point.
+    if (ownBoxKept_ && !box->Parent() && IsOwnPlacement(placed)) {
+        box->ExtendByBox(ownBox_);
+        return true;
+    }
     return contour.ExtendBox(box, &placed);
 }
 

@@ -3,6 +3,7 @@
 // entity's flag 1 is set. The vertices of a 3D polyline or mesh are world
 // coordinates; those of the planar forms lie in the object coordinate system.
 
+#include "cad/BoundingBox.h"
 #include "caddoc/core/EntityView.h"
 #include "caddoc/core/VertexContour.h"
 
@@ -32,4 +33,9 @@ private:
     bool worldVertices_ = false;
     bool mesh_ = false;
     bool bulged_ = false; // a segment is an arc
+    bool ownBoxKept_ = false;
+    // The box where the polyline stands as drawn: the drawing's extents and
+    // a conversion's box values ask for it again and again, and the box of
+    // its arcs is costly.
+    CBoundingBox ownBox_;
 };

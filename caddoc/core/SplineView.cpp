@@ -37,35 +37,6 @@ void LogKernelMissing(CLogSink* log)
     }
 }
 
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
-bool SameBits(const CPoint3D& a, const CPoint3D& b)
-{
-    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
-}
-
-// No placement, as the view places its points without one.
-const CCoordSystem& OwnPlacement()
-{
-    static const CCoordSystem own = [] {
-        CCoordSystem system;
-        system.ClearOcs();
-        return system;
-    }();
-    return own;
-}
-
-// Whether the system places points exactly as no placement does: the same
-// bits in everything a point's way into world coordinates reads, so that
-// every corner of the box comes out bit for bit the same.
-bool IsOwnPlacement(const CCoordSystem& s)
-{
-    const CCoordSystem& own = OwnPlacement();
-    return !s.HasOcs() && SameBits(s.Origin(), own.Origin()) && SameBits(s.AxisX(), own.AxisX())
-           && SameBits(s.AxisY(), own.AxisY()) && SameBits(s.AxisZ(), own.AxisZ()) && SameBits(s.ScaleX(), own.ScaleX())
-           && SameBits(s.ScaleY(), own.ScaleY()) && SameBits(s.ScaleZ(), own.ScaleZ());
-}
-
 } // namespace
 
 // The view takes the curve over from the prototype (the reader empties the

@@ -5,9 +5,11 @@
 #include "cad/CoordSystem.h"
 #include "cad/DxfReader.h"
 #include "cad/EllipseCurve.h"
+#include "cad/ExtrusionPool.h"
 #include "cad/Layer.h"
 #include "cad/SplineCurve.h"
 #include "caddoc/core/EllipseView.h"
+#include "caddoc/core/PolylineView.h"
 #include "caddoc/core/SamplingContext.h"
 #include "caddoc/core/SamplingPrecision.h"
 #include "caddoc/core/SplineView.h"
@@ -609,6 +611,65 @@ TEST_F(CurveSampling, SplineBoxIsTheCurvesBoxWhenAskedAgain)
     EXPECT_GE(splines, 3);
     // The coarser sampling really gave other contours.
     EXPECT_GT(resampled, 0);
+}
+
+// A polyline's box where it stands as drawn is kept from the read: asked
+// again, merged into a box that holds other extents already (X from below,
+// Y beyond, a Z of -0), and placed, it is bit for bit the box that extending
+// point by point over its contour gives, for every polyline of
+// walk_boxes.dxf (bulged segments, closed and open, starting at 0 and at -0,
+// and polylines with planes of their own, which keep no box).
+TEST_F(CurveSampling, PolylineBoxIsTheContoursBoxWhenAskedAgain)
+{
+    CViewDrawing drawing;
+    CDxfReader reader;
+    reader.SetPath((std::string(MOX_TEST_DATA_DIR) + "/walk_boxes.dxf").c_str());
+    ASSERT_EQ(reader.Read(drawing), CDxfReader::kOk);
+    CCoordSystem placed;
+    placed.SetOrigin(CPoint3D(3.5, -2.25, 0));
+    placed.RotateZ(0.3);
+    // The system a polyline's points are placed by, as the view places them.
+    auto placing = [](const CPolylineView& p, const CCoordSystem* system) {
+        CCoordSystem s = system ? *system : CCoordSystem();
+        if (p.Extrusion())
+            CExtrusionPool::SetupOcs(s, p.Extrusion());
+        else
+            s.ClearOcs();
+        return s;
+    };
+    auto walk = [&](const CPolylineView& p, const CBoundingBox& start, const CCoordSystem* system) {
+        CBoundingBox box;
+        box.CopyExtents(start);
+        const CCoordSystem s = placing(p, system);
+        EXPECT_TRUE(p.contour.ExtendBox(&box, &s));
+        return Bits(box);
+    };
+    auto asked = [](CPolylineView& p, const CBoundingBox& start, const CCoordSystem* system) {
+        CBoundingBox box;
+        box.CopyExtents(start);
+        EXPECT_TRUE(p.ExtendBox(&box, system));
+        return Bits(box);
+    };
+    CBoundingBox empty;
+    CBoundingBox other;
+    other.ExtendPoint(CPoint3D(-1000, 30, -0.0));
+    other.ExtendPoint(CPoint3D(40, 1000, 0.0));
+    int polylines = 0, bulged = 0;
+    for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
+        auto* p = dynamic_cast<CPolylineView*>(CEntityView::From(n));
+        if (!p || p->contour.isEmpty())
+            continue;
+        ++polylines;
+        bulged += p->WalkNote() == CEntityView::kLeftOutWhenTilted;
+        SCOPED_TRACE(polylines);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(asked(*p, empty, nullptr), walk(*p, empty, nullptr));
+            EXPECT_EQ(asked(*p, other, nullptr), walk(*p, other, nullptr));
+            EXPECT_EQ(asked(*p, empty, &placed), walk(*p, empty, &placed));
+        }
+    }
+    EXPECT_GE(polylines, 100);
+    EXPECT_GE(bulged, 50);
 }
 
 } // namespace

@@ -43,6 +43,7 @@ constexpr std::array<MechanismInfo, kMechanismCount> kTable{{
      "a selection walk reads whether an entity is left out from a note beside the fields it reads anyway", true},
     {RowWrittenMemo, "row-written-memo",
      "the grouping of holes into rows works out a head's written step and place once per row", true},
+    {PolylineOwnBox, "polyline-own-box", "a polyline keeps the box where it stands as drawn, worked out once", true},
 }};
 
 constexpr bool InTableOrder()

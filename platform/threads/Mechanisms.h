@@ -48,6 +48,7 @@ enum class Mechanism : std::uint8_t {
     LogWriteBehind,
     WalkLeftOutNote,
     RowWrittenMemo,
+    PolylineOwnBox,
     Count
 };
 
