@@ -554,6 +554,23 @@ std::vector<std::uint64_t> Bits(const CBoundingBox& box)
     return bits;
 }
 
+// The box a view gives when asked, starting from the extents of start.
+std::vector<std::uint64_t> AskedBox(CEntityView& view, const CBoundingBox& start, const CCoordSystem* system)
+{
+    CBoundingBox box;
+    box.CopyExtents(start);
+    EXPECT_TRUE(view.ExtendBox(&box, system));
+    return Bits(box);
+}
+
+// Extents that reach into every curve of the test drawings from below on X
+// and beyond on Y, with a Z of -0 and 0.
+void ExtendToOtherExtents(CBoundingBox& other)
+{
+    other.ExtendPoint(CPoint3D(-1000, 30, -0.0));
+    other.ExtendPoint(CPoint3D(40, 1000, 0.0));
+}
+
 // A spline's box is kept between requests: asked again, merged into a box
 // that holds other extents already, placed, and after a new sampling, it is
 // bit for bit what the search for the curve's extremes gives (the curve's
@@ -576,16 +593,9 @@ TEST_F(CurveSampling, SplineBoxIsTheCurvesBoxWhenAskedAgain)
         s.curve.ExtendByExtremes(&box, &system);
         return Bits(box);
     };
-    auto asked = [](CSplineView& s, const CBoundingBox& start, const CCoordSystem* system) {
-        CBoundingBox box;
-        box.CopyExtents(start);
-        EXPECT_TRUE(s.ExtendBox(&box, system));
-        return Bits(box);
-    };
     CBoundingBox empty;
-    CBoundingBox other; // reaches into every curve from below on X, beyond on Y
-    other.ExtendPoint(CPoint3D(-1000, 30, -0.0));
-    other.ExtendPoint(CPoint3D(40, 1000, 0.0));
+    CBoundingBox other;
+    ExtendToOtherExtents(other);
     int splines = 0, resampled = 0;
     for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
         auto* s = dynamic_cast<CSplineView*>(CEntityView::From(n));
@@ -595,18 +605,18 @@ TEST_F(CurveSampling, SplineBoxIsTheCurvesBoxWhenAskedAgain)
         SCOPED_TRACE(s->Layer()->Name());
         ASSERT_FALSE(s->contour.isEmpty());
         for (int round = 0; round < 2; ++round) {
-            EXPECT_EQ(asked(*s, empty, nullptr), walk(*s, empty, own));
-            EXPECT_EQ(asked(*s, empty, &own), walk(*s, empty, own));
-            EXPECT_EQ(asked(*s, other, nullptr), walk(*s, other, own));
-            EXPECT_EQ(asked(*s, empty, &placed), walk(*s, empty, placed));
+            EXPECT_EQ(AskedBox(*s, empty, nullptr), walk(*s, empty, own));
+            EXPECT_EQ(AskedBox(*s, empty, &own), walk(*s, empty, own));
+            EXPECT_EQ(AskedBox(*s, other, nullptr), walk(*s, other, own));
+            EXPECT_EQ(AskedBox(*s, empty, &placed), walk(*s, empty, placed));
         }
         const std::uint32_t count = s->contour.getCount();
         ASSERT_TRUE(CSamplingPrecision::Set(CSamplingPrecision::kSpline, 2.0));
         s->Resample(nullptr);
         ASSERT_TRUE(CSamplingPrecision::Set(CSamplingPrecision::kSpline, CSamplingPrecision::kStart));
         resampled += s->contour.getCount() != count;
-        EXPECT_EQ(asked(*s, empty, nullptr), walk(*s, empty, own));
-        EXPECT_EQ(asked(*s, other, nullptr), walk(*s, other, own));
+        EXPECT_EQ(AskedBox(*s, empty, nullptr), walk(*s, empty, own));
+        EXPECT_EQ(AskedBox(*s, other, nullptr), walk(*s, other, own));
     }
     EXPECT_GE(splines, 3);
     // The coarser sampling really gave other contours.
@@ -644,16 +654,9 @@ TEST_F(CurveSampling, PolylineBoxIsTheContoursBoxWhenAskedAgain)
         EXPECT_TRUE(p.contour.ExtendBox(&box, &s));
         return Bits(box);
     };
-    auto asked = [](CPolylineView& p, const CBoundingBox& start, const CCoordSystem* system) {
-        CBoundingBox box;
-        box.CopyExtents(start);
-        EXPECT_TRUE(p.ExtendBox(&box, system));
-        return Bits(box);
-    };
     CBoundingBox empty;
     CBoundingBox other;
-    other.ExtendPoint(CPoint3D(-1000, 30, -0.0));
-    other.ExtendPoint(CPoint3D(40, 1000, 0.0));
+    ExtendToOtherExtents(other);
     int polylines = 0, bulged = 0;
     for (CListNode* n = drawing.getHead(); n; n = n->getNext()) {
         auto* p = dynamic_cast<CPolylineView*>(CEntityView::From(n));
@@ -663,9 +666,9 @@ TEST_F(CurveSampling, PolylineBoxIsTheContoursBoxWhenAskedAgain)
         bulged += p->WalkNote() == CEntityView::kLeftOutWhenTilted;
         SCOPED_TRACE(polylines);
         for (int round = 0; round < 2; ++round) {
-            EXPECT_EQ(asked(*p, empty, nullptr), walk(*p, empty, nullptr));
-            EXPECT_EQ(asked(*p, other, nullptr), walk(*p, other, nullptr));
-            EXPECT_EQ(asked(*p, empty, &placed), walk(*p, empty, &placed));
+            EXPECT_EQ(AskedBox(*p, empty, nullptr), walk(*p, empty, nullptr));
+            EXPECT_EQ(AskedBox(*p, other, nullptr), walk(*p, other, nullptr));
+            EXPECT_EQ(AskedBox(*p, empty, &placed), walk(*p, empty, &placed));
         }
     }
     EXPECT_GE(polylines, 100);
