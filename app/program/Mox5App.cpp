@@ -743,6 +743,8 @@ try {
     int qtArgc = int(qtArgv.size());
     qtArgv.push_back(nullptr);
     QApplication qt(qtArgc, qtArgv.data());
+    // The toolkit holds its own connection to an X display now.
+    ReleaseDisplayProbe();
     // Qt takes every locale category from the environment; numbers in MPR
     // files, profiles and logs keep the "C" decimal point. Time stamps take the
     // user's LC_TIME on their own (base::FormatLocalTime).

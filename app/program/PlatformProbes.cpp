@@ -141,6 +141,10 @@ bool XcbConnects(const std::string& display)
     return reached;
 }
 
+// The connection of the last probe that got a setup reply; -1 when none.
+// Set and closed on the main thread before and after the toolkit starts.
+int g_heldDisplay = -1;
+
 std::string OwnProgram()
 {
     std::error_code error;
@@ -200,12 +204,21 @@ bool DisplayReachable(const std::string& display, std::chrono::milliseconds boun
         const int fd = ConnectToDisplay(*address, deadline);
         if (fd < 0)
             return false;
-        const bool answered = RepliesToSetup(fd, deadline);
-        ::close(fd);
-        if (!answered)
+        if (!RepliesToSetup(fd, deadline)) {
+            ::close(fd);
             return false;
+        }
+        ReleaseDisplayProbe();
+        g_heldDisplay = fd;
     }
     return XcbConnects(display);
+}
+
+void ReleaseDisplayProbe()
+{
+    if (g_heldDisplay >= 0)
+        ::close(g_heldDisplay);
+    g_heldDisplay = -1;
 }
 
 bool CompositorAnswers(const std::string& socketPath)

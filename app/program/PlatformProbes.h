@@ -30,7 +30,18 @@ std::optional<DisplayAddress> displayAddress(const std::string& display);
 // to a connection setup within `bound`, and then a connection of the
 // library the toolkit's X platform loads itself (which also checks the
 // authorisation).
+//
+// An X server without clients starts over when its last client leaves (as
+// Xvfb does unless told -noreset), and refuses the connections that arrive
+// meanwhile; on a busy machine that takes long enough for the next
+// connection to fail. So the connection that got the setup reply is held
+// until ReleaseDisplayProbe: the library's connection, the platform's trial
+// and the toolkit's own connection all find the server with a client.
 bool DisplayReachable(const std::string& display, std::chrono::milliseconds bound = kPlatformAnswerBound);
+
+// Closes the connection DisplayReachable holds, once the toolkit holds its
+// own (nothing when none is held).
+void ReleaseDisplayProbe();
 
 // Whether a Wayland compositor listens at the socket.
 bool CompositorAnswers(const std::string& socketPath);

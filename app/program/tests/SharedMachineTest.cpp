@@ -338,17 +338,26 @@ TEST_F(SharedMachine, TheRaiseSocketOutlivesAFloodOfConnections)
     EndsWithTheTest serverEnds{server.pid};
     setenv("DISPLAY", server.display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    const pid_t program = mox::testing::startProgram({kBin + "/Mox5"});
+    const fs::path said = dir_ / "program.out";
+    const pid_t program = mox::testing::startProgram({kBin + "/Mox5"}, said.string());
     ASSERT_GT(program, 0);
     EndsWithTheTest programEnds{program};
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string socketPath = (dir_ / "Mox5.sock").string();
     // A window's start on a loaded machine (the test suite runs on every
     // CPU) can take well over ten seconds; the wait only bounds a start that
-    // never comes.
-    for (int i = 0; i < 2400 && !fs::exists(socketPath); ++i)
+    // never comes, or a program that ended.
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 2400 && !fs::exists(socketPath) && ended == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(fs::exists(socketPath)) << "the program did not start listening";
+        ended = waitpid(program, &status, WNOHANG);
+    }
+    if (ended == program)
+        programEnds.pid = -1;
+    ASSERT_TRUE(fs::exists(socketPath)) << "the program did not start listening"
+                                        << (ended == program ? ", it ended with status " + std::to_string(status) : "")
+                                        << ": " << readFile(said);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     const fs::path fds = "/proc/" + std::to_string(program) + "/fd";
